@@ -1,0 +1,76 @@
+# The README's set-up commands: `make run` and `make test` (and `make bench`).
+# Each installs the Debian packages the build needs when they are missing.
+
+PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev libicu-dev libpcre2-dev \
+	libhunspell-dev hunspell-en-us libpugixml-dev nlohmann-json3-dev zlib1g-dev libgtest-dev \
+	libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation xvfb python3
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_ASAN := build/asan
+BUILD_TSAN := build/tsan
+BUILD_RELEASE := build/release
+CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+BENCH_DATA := build/bench-data
+
+export ASAN_OPTIONS := detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
+export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+export QT_QPA_PLATFORM := offscreen
+
+.PHONY: all deps test test-asan test-tsan run build-release bench clean
+
+all: build-release
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    export DEBIAN_FRONTEND=noninteractive; \
+	    apt-get install -y --no-install-recommends $$missing || \
+	      { apt-get update && apt-get install -y --no-install-recommends $$missing; }; \
+	  else \
+	    echo "Missing packages. Run this once, then try again:"; \
+	    echo "  sudo apt-get install -y --no-install-recommends$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+test: deps test-asan test-tsan
+
+test-asan:
+	cmake -S . -B $(BUILD_ASAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=address,undefined
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) --timeout 900
+
+test-tsan:
+	cmake -S . -B $(BUILD_TSAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=thread -DWEXO_THREAD_TESTS_ONLY=ON
+	cmake --build $(BUILD_TSAN) -j $(JOBS)
+	ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) --timeout 900 --no-tests=ignore
+
+build-release:
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DWEXO_BUILD_TESTS=OFF -DWEXO_BUILD_BENCH=ON
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+run: deps build-release
+	@if [ -x $(BUILD_RELEASE)/bin/wexo ]; then \
+	  env -u QT_QPA_PLATFORM $(BUILD_RELEASE)/bin/wexo $(ARGS); \
+	else \
+	  echo "Everything is built, but the editor program is not there yet: start-up is still to come."; \
+	fi
+
+# Benchmarks read the standard inputs from $(BENCH_DATA); they are generated once from a fixed seed.
+bench: deps build-release
+	@mkdir -p $(BENCH_DATA)
+	@[ -f $(BENCH_DATA)/source_like_200mb.txt ] || python3 bench/gen_source_like.py $(BENCH_DATA)/source_like_200mb.txt
+	@for b in $(BUILD_RELEASE)/bench/*_bench; do \
+	  [ -x "$$b" ] || continue; \
+	  echo "== $$b"; WEXO_BENCH_DATA=$(CURDIR)/$(BENCH_DATA) "$$b" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || exit 1; \
+	done
+
+clean:
+	rm -rf build

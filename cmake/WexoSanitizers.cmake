@@ -1,0 +1,14 @@
+# Applies WEXO_SANITIZE to every target of the build.
+if(WEXO_SANITIZE)
+  string(REPLACE ";" "," _wexo_san "${WEXO_SANITIZE}")
+  set(_wexo_san_flags -fsanitize=${_wexo_san} -fno-omit-frame-pointer -g)
+  if(_wexo_san MATCHES "undefined")
+    list(APPEND _wexo_san_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_wexo_san_flags})
+  add_link_options(-fsanitize=${_wexo_san})
+  # Sanitized tests run unoptimised code too slowly on the large-input cases.
+  if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_options(-O1)
+  endif()
+endif()

@@ -1,0 +1,92 @@
+/** @file Codec.h
+ *  Code-page conversion by Windows code-page number, over ICU converters. One table maps the
+ *  numbers we support to ICU converter names; a number outside it is refused, never replaced. */
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct UConverter;
+
+namespace wexo::platform {
+
+inline constexpr int kCodePageUtf16LE = 1200;
+inline constexpr int kCodePageUtf16BE = 1201;
+inline constexpr int kCodePageUtf8 = 65001;
+inline constexpr int kCodePageAutoDetect = 50001;
+
+/** The "system ANSI code page": derived from the locale at first use, settable (tests fix it). */
+[[nodiscard]] int ansiCodePage() noexcept;
+void setAnsiCodePage(int codePage) noexcept;
+/** The OEM code page: 437 unless the locale says otherwise. */
+[[nodiscard]] int oemCodePage() noexcept;
+void setOemCodePage(int codePage) noexcept;
+/** The ANSI code page a locale name ("ru_RU", "zh_TW", ...) implies. */
+[[nodiscard]] int ansiCodePageForLocale(std::string_view localeName) noexcept;
+[[nodiscard]] int oemCodePageForLocale(std::string_view localeName) noexcept;
+
+/** ICU converter name of a supported code page, nullptr when the page is outside our table. */
+[[nodiscard]] const char* icuConverterName(int codePage) noexcept;
+[[nodiscard]] bool isCodePageSupported(int codePage) noexcept;
+/** Every code page of the table, ascending. */
+[[nodiscard]] std::span<const int> supportedCodePages() noexcept;
+
+class UnsupportedCodePage : public std::runtime_error {
+public:
+  explicit UnsupportedCodePage(int codePage);
+  [[nodiscard]] int codePage() const noexcept { return FCodePage; }
+
+private:
+  int FCodePage;
+};
+
+/** A streaming converter for one code page. State is kept between calls until a call with
+ *  flush = true, so a multi-byte character may straddle two chunks. Decoding substitutes
+ *  U+FFFD for bytes that do not decode; encoding substitutes "?" for characters the code page
+ *  cannot hold. Both are counted so that callers can warn instead of losing text silently.
+ *  One Codec belongs to one thread at a time. */
+class Codec {
+public:
+  explicit Codec(int codePage);  // throws UnsupportedCodePage
+  ~Codec();
+  Codec(const Codec&) = delete;
+  Codec& operator=(const Codec&) = delete;
+  Codec(Codec&&) noexcept;
+  Codec& operator=(Codec&&) noexcept;
+
+  [[nodiscard]] int codePage() const noexcept { return FCodePage; }
+
+  /** Appends the decoded text of `bytes` to `out`. */
+  void decode(std::string_view bytes, std::u16string& out, bool flush);
+  /** Appends the encoded bytes of `text` to `out`. */
+  void encode(std::u16string_view text, std::string& out, bool flush);
+
+  /** Bytes replaced by U+FFFD since construction or the last reset. */
+  [[nodiscard]] std::size_t invalidBytes() const noexcept { return *FInvalidBytes; }
+  /** Characters replaced by "?" since construction or the last reset. */
+  [[nodiscard]] std::size_t unmappableChars() const noexcept { return *FUnmappableChars; }
+  /** Drops any partial character and clears the counters. */
+  void reset() noexcept;
+
+private:
+  struct ConverterDeleter {
+    void operator()(UConverter* converter) const noexcept;
+  };
+  int FCodePage = 0;
+  std::unique_ptr<UConverter, ConverterDeleter> FConverter;
+  // Heap-held so ICU's callback context stays valid when the Codec moves.
+  std::unique_ptr<std::size_t> FInvalidBytes;
+  std::unique_ptr<std::size_t> FUnmappableChars;
+};
+
+/** One-shot conversions; the counters report what was substituted. */
+[[nodiscard]] std::u16string decodeBytes(int codePage, std::string_view bytes,
+                                         std::size_t* invalidBytes = nullptr);
+[[nodiscard]] std::string encodeText(int codePage, std::u16string_view text,
+                                     std::size_t* unmappableChars = nullptr);
+
+}  // namespace wexo::platform

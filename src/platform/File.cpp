@@ -1,0 +1,121 @@
+/** @file File.cpp */
+#include "platform/File.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wexo::platform {
+
+FileError::FileError(const std::string& path, const std::string& action, int errorNumber)
+    : std::runtime_error("Cannot " + action + " \"" + path + "\": " + std::strerror(errorNumber)),
+      FPath(path),
+      FErrorNumber(errorNumber) {}
+
+File::File(const std::string& path, Mode mode) : FPath(path) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+  }
+  do {
+    FDescriptor = ::open(path.c_str(), flags, 0666);
+  } while (FDescriptor < 0 && errno == EINTR);
+  if (FDescriptor < 0) throw FileError(path, mode == Mode::Read ? "open" : "create", errno);
+  if (mode == Mode::Read) {
+    struct stat info {};
+    if (::fstat(FDescriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+      ::close(FDescriptor);
+      FDescriptor = -1;
+      throw FileError(path, "open", EISDIR);
+    }
+  }
+}
+
+File::~File() {
+  if (FDescriptor >= 0) ::close(FDescriptor);
+}
+
+File::File(File&& other) noexcept
+    : FDescriptor(std::exchange(other.FDescriptor, -1)), FPath(std::move(other.FPath)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (FDescriptor >= 0) ::close(FDescriptor);
+    FDescriptor = std::exchange(other.FDescriptor, -1);
+    FPath = std::move(other.FPath);
+  }
+  return *this;
+}
+
+std::size_t File::read(void* buffer, std::size_t count) {
+  std::size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t got = ::read(FDescriptor, bytes + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FPath, "read", errno);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void File::write(const void* buffer, std::size_t count) {
+  std::size_t done = 0;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < count) {
+    const ssize_t put = ::write(FDescriptor, bytes + done, count - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FPath, "write", errno);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+std::int64_t File::seek(std::int64_t offset, int whence) {
+  const off_t result = ::lseek(FDescriptor, static_cast<off_t>(offset), whence);
+  if (result < 0) throw FileError(FPath, "seek in", errno);
+  return static_cast<std::int64_t>(result);
+}
+
+std::int64_t File::position() const {
+  const off_t result = ::lseek(FDescriptor, 0, SEEK_CUR);
+  if (result < 0) throw FileError(FPath, "seek in", errno);
+  return static_cast<std::int64_t>(result);
+}
+
+std::int64_t File::size() const {
+  struct stat info {};
+  if (::fstat(FDescriptor, &info) != 0) throw FileError(FPath, "read the size of", errno);
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+void File::truncate(std::int64_t size) {
+  if (::ftruncate(FDescriptor, static_cast<off_t>(size)) != 0) throw FileError(FPath, "truncate", errno);
+}
+
+void File::syncData() {
+  if (::fdatasync(FDescriptor) != 0) throw FileError(FPath, "flush", errno);
+}
+
+void File::close() {
+  if (FDescriptor < 0) return;
+  const int descriptor = std::exchange(FDescriptor, -1);
+  if (::close(descriptor) != 0 && errno != EINTR) throw FileError(FPath, "close", errno);
+}
+
+bool fileExists(const std::string& path) noexcept {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace wexo::platform

@@ -1,0 +1,60 @@
+/** @file File.h
+ *  A file handle of ours over POSIX descriptors. Every read and write is checked; a failure
+ *  throws FileError carrying the system's reason. */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace wexo::platform {
+
+class FileError : public std::runtime_error {
+public:
+  FileError(const std::string& path, const std::string& action, int errorNumber);
+  [[nodiscard]] int errorNumber() const noexcept { return FErrorNumber; }
+  [[nodiscard]] const std::string& path() const noexcept { return FPath; }
+
+private:
+  std::string FPath;
+  int FErrorNumber;
+};
+
+class File {
+public:
+  enum class Mode { Read, CreateTruncate, ReadWrite };
+
+  File() = default;
+  File(const std::string& path, Mode mode);  // throws FileError
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  [[nodiscard]] bool isOpen() const noexcept { return FDescriptor >= 0; }
+  [[nodiscard]] int descriptor() const noexcept { return FDescriptor; }
+  [[nodiscard]] const std::string& path() const noexcept { return FPath; }
+
+  /** Reads up to `count` bytes; fewer only at the end of the file. */
+  std::size_t read(void* buffer, std::size_t count);
+  /** Writes all `count` bytes or throws. */
+  void write(const void* buffer, std::size_t count);
+  /** Moves the position (whence as lseek) and returns the new one. */
+  std::int64_t seek(std::int64_t offset, int whence);
+  [[nodiscard]] std::int64_t position() const;
+  [[nodiscard]] std::int64_t size() const;
+  void truncate(std::int64_t size);
+  /** Flushes the file's data to the device. */
+  void syncData();
+  void close();
+
+private:
+  int FDescriptor = -1;
+  std::string FPath;
+};
+
+[[nodiscard]] bool fileExists(const std::string& path) noexcept;
+
+}  // namespace wexo::platform
