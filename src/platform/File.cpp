@@ -1,6 +1,8 @@
 /** @file File.cpp */
 #include "platform/File.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -10,6 +12,30 @@
 #include <unistd.h>
 
 namespace wexo::platform {
+
+namespace {
+std::atomic<std::int64_t> gWriteBudget{-1};
+
+// Returns how much of `count` may be written before the simulated disk is full.
+std::size_t takeWriteBudget(std::size_t count) noexcept {
+  std::int64_t budget = gWriteBudget.load(std::memory_order_relaxed);
+  while (budget >= 0) {
+    const auto allowed = static_cast<std::int64_t>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(budget)));
+    if (gWriteBudget.compare_exchange_weak(budget, budget - allowed, std::memory_order_relaxed)) {
+      return static_cast<std::size_t>(allowed);
+    }
+  }
+  return count;
+}
+}  // namespace
+
+void test_hooks::failWritesAfter(std::int64_t bytes) noexcept {
+  gWriteBudget.store(bytes, std::memory_order_relaxed);
+}
+
+std::int64_t test_hooks::exchangeWriteBudget(std::int64_t bytes) noexcept {
+  return gWriteBudget.exchange(bytes, std::memory_order_relaxed);
+}
 
 FileError::FileError(const std::string& path, const std::string& action, int errorNumber)
     : std::runtime_error("Cannot " + action + " \"" + path + "\": " + std::strerror(errorNumber)),
@@ -69,16 +95,18 @@ std::size_t File::read(void* buffer, std::size_t count) {
 }
 
 void File::write(const void* buffer, std::size_t count) {
+  const std::size_t allowed = takeWriteBudget(count);
   std::size_t done = 0;
   const auto* bytes = static_cast<const char*>(buffer);
-  while (done < count) {
-    const ssize_t put = ::write(FDescriptor, bytes + done, count - done);
+  while (done < allowed) {
+    const ssize_t put = ::write(FDescriptor, bytes + done, allowed - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       throw FileError(FPath, "write", errno);
     }
     done += static_cast<std::size_t>(put);
   }
+  if (allowed < count) throw FileError(FPath, "write", ENOSPC);
 }
 
 std::int64_t File::seek(std::int64_t offset, int whence) {

@@ -57,4 +57,12 @@ private:
 
 [[nodiscard]] bool fileExists(const std::string& path) noexcept;
 
+namespace test_hooks {
+/** Makes every File::write fail with ENOSPC once `bytes` more bytes were written; -1 turns it
+ *  off. Lets tests simulate a full disk part-way through a save. */
+void failWritesAfter(std::int64_t bytes) noexcept;
+/** Sets the remaining budget and returns the previous one (-1: no simulated failure). */
+std::int64_t exchangeWriteBudget(std::int64_t bytes) noexcept;
+}  // namespace test_hooks
+
 }  // namespace wexo::platform

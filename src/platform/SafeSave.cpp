@@ -1,0 +1,250 @@
+/** @file SafeSave.cpp */
+#include "platform/SafeSave.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace wexo::platform {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links (relative ones against their own folder), so the link itself is kept.
+std::string resolveLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size() - 1);
+    if (length < 0) return current;
+    std::string target(buffer.data(), static_cast<std::size_t>(length));
+    current = !target.empty() && target[0] == '/' ? target : folderOf(current) + "/" + target;
+  }
+  throw SaveError(SaveError::Kind::WriteFailed, path, "Cannot save \"" + path + "\": too many symbolic links", ELOOP);
+}
+
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+bool writableByMode(const struct stat& info) noexcept {
+  if (::geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  if (info.st_uid == ::geteuid()) return (info.st_mode & S_IWUSR) != 0;
+  if (info.st_gid == ::getegid()) return (info.st_mode & S_IWGRP) != 0;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+
+void copyContent(File& from, File& to) {
+  std::vector<char> buffer(1 << 20);
+  from.seek(0, SEEK_SET);
+  for (;;) {
+    const std::size_t got = from.read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    to.write(buffer.data(), got);
+  }
+}
+
+void syncFolder(const std::string& folder) noexcept {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);  // some file systems refuse; the rename itself has happened
+  ::close(descriptor);
+}
+
+// Creates a fresh file next to `pattern` ("...XXXXXX"), returning its path, or "" when impossible.
+std::string makeTemporary(std::string pattern, File& file) {
+  const int descriptor = ::mkstemp(pattern.data());
+  if (descriptor < 0) return {};
+  ::close(descriptor);
+  file = File(pattern, File::Mode::ReadWrite);
+  return pattern;
+}
+
+}  // namespace
+
+SaveError::SaveError(Kind kind, const std::string& path, const std::string& message, int errorNumber)
+    : std::runtime_error(message), FKind(kind), FPath(path), FErrorNumber(errorNumber) {}
+
+bool isWritableByMode(const std::string& path) noexcept {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && writableByMode(info);
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std::uint64_t> expectedSize)
+    : FTargetPath(targetPath), FResolvedPath(resolveLinks(targetPath)) {
+  struct stat info {};
+  const bool exists = ::stat(FResolvedPath.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    throw SaveError(SaveError::Kind::NotAFile, targetPath, "Cannot save \"" + targetPath + "\": it is not a file");
+  }
+  if (exists && !writableByMode(info)) {
+    throw SaveError(SaveError::Kind::ReadOnlyTarget, targetPath,
+                    "Cannot save \"" + targetPath + "\": the file is read-only", EACCES);
+  }
+  const std::string folder = folderOf(FResolvedPath);
+  const std::string hiddenName = "." + nameOf(FResolvedPath) + ".wexo-";
+  const bool folderWritable = isWritableByMode(folder);
+  const bool keepInode = exists && (info.st_nlink > 1 || info.st_uid != ::geteuid());
+
+  try {
+    if (!keepInode && folderWritable) {
+      FTempPath = makeTemporary(folder + "/" + hiddenName + "XXXXXX", FFile);
+      if (!FTempPath.empty()) {
+        FMethod = Method::ReplaceByRename;
+        const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
+        if (::fchmod(FFile.descriptor(), mode) != 0) throw FileError(FTempPath, "set the permissions of", errno);
+        if (exists && ::geteuid() == 0) {
+          if (::fchown(FFile.descriptor(), info.st_uid, info.st_gid) != 0) throw FileError(FTempPath, "set the owner of", errno);
+        }
+        return;
+      }
+    }
+    if (!exists) {
+      throw SaveError(SaveError::Kind::WriteFailed, targetPath,
+                      "Cannot save \"" + targetPath + "\": cannot create a file in its folder", errno ? errno : EACCES);
+    }
+    // Overwrite in place: keep a copy of the original to put back if writing fails.
+    if (expectedSize && *expectedSize > static_cast<std::uint64_t>(info.st_size)) {
+      struct statvfs space {};
+      if (::statvfs(folder.c_str(), &space) == 0 &&
+          static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < *expectedSize - static_cast<std::uint64_t>(info.st_size)) {
+        throw SaveError(SaveError::Kind::NoRoom, targetPath, "Cannot save \"" + targetPath + "\": not enough free space", ENOSPC);
+      }
+    }
+    File original(FResolvedPath, File::Mode::Read);
+    File backup;
+    if (folderWritable) FBackupPath = makeTemporary(folder + "/" + hiddenName + "backup-XXXXXX", backup);
+    if (FBackupPath.empty()) {
+      std::error_code error;
+      const auto temp = std::filesystem::temp_directory_path(error);
+      if (!error) FBackupPath = makeTemporary(temp.string() + "/wexo-backup-XXXXXX", backup);
+    }
+    if (!FBackupPath.empty()) {
+      try {
+        copyContent(original, backup);
+        backup.syncData();
+      } catch (const FileError&) {
+        backup.close();
+        ::unlink(FBackupPath.c_str());
+        FBackupPath.clear();
+      }
+    }
+    FMethod = FBackupPath.empty() ? Method::InPlace : Method::InPlaceWithBackup;
+    FFile = File(FResolvedPath, File::Mode::ReadWrite);
+  } catch (const FileError& error) {
+    abandon();
+    throw SaveError(SaveError::Kind::WriteFailed, targetPath, error.what(), error.errorNumber());
+  }
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  if (!FCommitted) abandon();
+}
+
+void SafeFileWriter::write(const void* data, std::size_t count) {
+  if (count == 0) return;
+  try {
+    if (FMethod != Method::ReplaceByRename) FTouchedTarget = true;
+    FFile.write(data, count);
+    FWritten += count;
+  } catch (const FileError& error) {
+    fail(error);
+  }
+}
+
+void SafeFileWriter::commit() {
+  try {
+    if (FMethod == Method::ReplaceByRename) {
+      FFile.syncData();
+      FFile.close();
+      if (::rename(FTempPath.c_str(), FResolvedPath.c_str()) != 0) throw FileError(FResolvedPath, "replace", errno);
+      FTempPath.clear();
+      syncFolder(folderOf(FResolvedPath));
+    } else {
+      FTouchedTarget = true;
+      FFile.truncate(static_cast<std::int64_t>(FWritten));
+      FFile.syncData();
+      FFile.close();
+      if (!FBackupPath.empty()) ::unlink(FBackupPath.c_str());
+      FBackupPath.clear();
+    }
+    FCommitted = true;
+  } catch (const FileError& error) {
+    fail(error);
+  }
+}
+
+void SafeFileWriter::fail(const FileError& error) {
+  abandon();
+  FCommitted = true;  // nothing left to undo
+  const int number = error.errorNumber();
+  throw SaveError(SaveError::Kind::WriteFailed, FTargetPath,
+                  "Cannot save \"" + FTargetPath + "\": " + std::strerror(number) + ". The file on disk was not changed.",
+                  number);
+}
+
+void SafeFileWriter::abandon() noexcept {
+  try {
+    if (FFile.isOpen()) FFile.close();
+  } catch (const FileError&) {
+  }
+  if (!FTempPath.empty()) {
+    ::unlink(FTempPath.c_str());
+    FTempPath.clear();
+  }
+  if (!FBackupPath.empty()) {
+    if (FTouchedTarget) {
+      // Putting the original back must not be stopped by a simulated full disk.
+      const std::int64_t budget = test_hooks::exchangeWriteBudget(-1);
+      struct RestoreBudget {
+        std::int64_t value;
+        ~RestoreBudget() { test_hooks::exchangeWriteBudget(value); }
+      } restoreBudget{budget};
+      try {
+        File backup(FBackupPath, File::Mode::Read);
+        File target(FResolvedPath, File::Mode::CreateTruncate);
+        copyContent(backup, target);
+        target.syncData();
+      } catch (const FileError&) {
+        return;  // keep the copy on disk: it is the only intact version now
+      }
+    }
+    ::unlink(FBackupPath.c_str());
+    FBackupPath.clear();
+  }
+}
+
+void writeFileSafely(const std::string& path, std::string_view bytes) {
+  SafeFileWriter writer(path, bytes.size());
+  writer.write(bytes);
+  writer.commit();
+}
+
+}  // namespace wexo::platform

@@ -1,0 +1,165 @@
+// A save never costs the old file: failures at every step leave it byte-identical.
+#include "platform/SafeSave.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace wexo::platform;
+
+namespace {
+
+class SafeSaveTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "wexo-safesave-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    FFolder = pattern;
+  }
+  void TearDown() override {
+    test_hooks::failWritesAfter(-1);
+    fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(FFolder);
+  }
+  std::string path(const std::string& name) const { return (fs::path(FFolder) / name).string(); }
+  static void put(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()));
+  }
+  std::string FFolder;
+};
+
+}  // namespace
+
+TEST_F(SafeSaveTest, ReplacesByRenameKeepingPermissions) {
+  const std::string file = path("a.txt");
+  put(file, "old");
+  ::chmod(file.c_str(), 0640);
+  writeFileSafely(file, "new content");
+  EXPECT_EQ(get(file), "new content");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(), 1u) << "no temporary file left behind";
+}
+
+TEST_F(SafeSaveTest, CreatesANewFile) {
+  writeFileSafely(path("new.txt"), "x");
+  EXPECT_EQ(get(path("new.txt")), "x");
+}
+
+TEST_F(SafeSaveTest, FullDiskHalfWayLeavesOriginalUntouched) {
+  const std::string file = path("a.txt");
+  put(file, "the original");
+  test_hooks::failWritesAfter(3);
+  try {
+    SafeFileWriter writer(file);
+    writer.write(std::string(100, 'x'));
+    writer.commit();
+    FAIL() << "the write should fail";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveError::Kind::WriteFailed);
+  }
+  test_hooks::failWritesAfter(-1);
+  EXPECT_EQ(get(file), "the original");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeSaveTest, UncommittedWriterChangesNothing) {
+  const std::string file = path("a.txt");
+  put(file, "keep");
+  {
+    SafeFileWriter writer(file);
+    writer.write("discarded");
+  }
+  EXPECT_EQ(get(file), "keep");
+  {
+    SafeFileWriter writer(path("never.txt"));
+    writer.write("discarded");
+  }
+  EXPECT_FALSE(fs::exists(path("never.txt")));
+}
+
+TEST_F(SafeSaveTest, ReadOnlyTargetIsRefusedWithItsOwnReason) {
+  const std::string file = path("ro.txt");
+  put(file, "locked");
+  ::chmod(file.c_str(), 0444);
+  try {
+    writeFileSafely(file, "new");
+    FAIL();
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveError::Kind::ReadOnlyTarget);
+  }
+  EXPECT_EQ(get(file), "locked");
+}
+
+TEST_F(SafeSaveTest, HardLinkedFileIsOverwrittenInPlace) {
+  const std::string file = path("a.txt");
+  const std::string link = path("b.txt");
+  put(file, "shared old content");
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  {
+    SafeFileWriter writer(file);
+    EXPECT_EQ(writer.method(), SafeFileWriter::Method::InPlaceWithBackup);
+    writer.write("new");
+    writer.commit();
+  }
+  EXPECT_EQ(get(link), "new") << "the link still shares the content";
+  EXPECT_EQ(entries(), 2u) << "the backup copy is removed";
+
+  test_hooks::failWritesAfter(2);
+  EXPECT_THROW(writeFileSafely(file, "a much longer replacement"), SaveError);
+  test_hooks::failWritesAfter(-1);
+  EXPECT_EQ(get(file), "new") << "restored from the copy";
+  EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(SafeSaveTest, SymbolicLinkIsFollowedAndKept) {
+  const std::string file = path("real.txt");
+  const std::string link = path("link.txt");
+  put(file, "old");
+  ASSERT_EQ(::symlink("real.txt", link.c_str()), 0);
+  writeFileSafely(link, "through the link");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(get(file), "through the link");
+}
+
+TEST_F(SafeSaveTest, ReadOnlyFolderWritesInPlace) {
+  const std::string file = path("a.txt");
+  put(file, "before");
+  ::chmod(FFolder.c_str(), 0555);
+  {
+    SafeFileWriter writer(file, 5);
+    EXPECT_NE(writer.method(), SafeFileWriter::Method::ReplaceByRename);
+    writer.write("after");
+    writer.commit();
+  }
+  EXPECT_EQ(get(file), "after");
+  test_hooks::failWritesAfter(1);
+  EXPECT_THROW(writeFileSafely(file, "broken"), SaveError);
+  test_hooks::failWritesAfter(-1);
+  EXPECT_EQ(get(file), "after");
+}
+
+TEST_F(SafeSaveTest, FolderIsNotAFile) {
+  try {
+    writeFileSafely(FFolder, "x");
+    FAIL();
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveError::Kind::NotAFile);
+  }
+}
