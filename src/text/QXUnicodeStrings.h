@@ -205,6 +205,14 @@ protected:
   std::ptrdiff_t FCapacity = 0;
   std::ptrdiff_t FCount = 0;
   std::unique_ptr<TWideStringItem[]> FList;
+
+private:
+  /** Moves the items into a new array of `slots` slots (at least FCapacity). */
+  void Reallocate(std::ptrdiff_t slots);
+
+  // Slots actually allocated: Grow reserves ahead geometrically while FCapacity keeps the
+  // list's own steps, so that appending stays linear at any size.
+  std::ptrdiff_t FAllocated = 0;
 };
 
 }  // namespace wexo
