@@ -485,13 +485,16 @@ void TElWideStringList::PutObject(int Index, TObject* AObject) {
 void TElWideStringList::SetCapacity(std::ptrdiff_t NewCapacity) {
   // Never below Count: the items in use keep their slots.
   NewCapacity = std::max(NewCapacity, FCount);
-  if (NewCapacity == FCapacity && NewCapacity == FAllocated) return;
+  if (NewCapacity > FAllocated) {
+    // Small steps up reserve ahead, so that a list grown step by step is copied O(log n) times.
+    Reallocate(std::max(NewCapacity, FAllocated + FAllocated / 2));
+  } else if (NewCapacity < FCapacity) {
+    Reallocate(NewCapacity);
+  }
   FCapacity = NewCapacity;
-  Reallocate(NewCapacity);
 }
 
 void TElWideStringList::Reallocate(std::ptrdiff_t slots) {
-  slots = std::max(slots, FCapacity);
   if (slots == FAllocated) return;
   std::unique_ptr<TWideStringItem[]> list;
   if (slots > 0) {
@@ -598,11 +601,7 @@ void TElWideStringList::InsertItem(int Index, std::u16string_view S) {
   Changed();
 }
 
-void TElWideStringList::Grow() {
-  const std::ptrdiff_t capacity = FCapacity + (FCapacity < 2048 ? 16 : 64);
-  if (capacity > FAllocated) Reallocate(std::max(capacity, FAllocated + FAllocated / 2));
-  FCapacity = capacity;
-}
+void TElWideStringList::Grow() { SetCapacity(FCapacity + (FCapacity < 2048 ? 16 : 64)); }
 
 namespace {
 
