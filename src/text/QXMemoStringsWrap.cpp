@@ -311,14 +311,14 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
 // Row adders
 
 int TQXMemoStrings::AddFirstRow(std::u16string_view S, bool bWrapped) {
-  if (FMemo == nullptr) return TElWideStringList::Add(S);
+  if (FMemo == nullptr) return Add(S);
   AppendRecord(ExpandTabsIfWanted(S, !FMemo->PreserveTab()),
                static_cast<std::uint16_t>(DefaultBits() | (bWrapped ? kRowWrapped : 0)));
   return FRows.Count() - 1;
 }
 
 int TQXMemoStrings::AddFirstRowAsIs(std::u16string_view S, bool bWrapped) {
-  if (FMemo == nullptr) return TElWideStringList::Add(S);
+  if (FMemo == nullptr) return Add(S);
   AppendRecord(S, static_cast<std::uint16_t>(DefaultBits() | (bWrapped ? kRowWrapped : 0)));
   return FRows.Count() - 1;
 }
