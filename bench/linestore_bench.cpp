@@ -139,7 +139,8 @@ void BM_FillFromSourceLikeFile(benchmark::State& state) {
     MemoStringsHost host;
     auto store = std::make_unique<TQXMemoStrings>(&host);
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t units = ForEachLine(file, [&store](std::u16string_view line) { store->AddQuickLine(line, false); });
+    const std::size_t units =
+        ForEachLine(file, [&store](std::u16string_view line) { store->AddQuickLine(line, false, false, true); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t after = ResidentBytes();
     const double rows = static_cast<double>(store->Count());

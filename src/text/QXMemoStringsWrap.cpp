@@ -50,6 +50,23 @@ int TQXMemoStrings::AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWra
   return FRows.Count();
 }
 
+int TQXMemoStrings::AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWrapped, bool bBreakCR, bool bBreakLF) {
+  const int first = FRows.Count();
+  AddQuickLine(ws, bSetFirstLineAsWrapped);
+  if (first < FRows.Count()) {
+    const RowRecord& record = FRows.Get(first);
+    if (linestore::LoadAttr(record) == nullptr) {
+      // Loading runs with the worker halted: a plain write of the new row's record.
+      FRows.SetBits(first, static_cast<std::uint16_t>((record.bits & ~(linestore::kRowLinefeedCR | linestore::kRowLinefeedLF)) |
+                                                      (bBreakCR ? linestore::kRowLinefeedCR : 0) |
+                                                      (bBreakLF ? linestore::kRowLinefeedLF : 0)));
+    } else {
+      SetLinefeedFlags(first, bBreakCR, bBreakLF);
+    }
+  }
+  return FRows.Count();
+}
+
 void TQXMemoStrings::InsertQuickLine(int Index, std::u16string_view ws) {
   if (FMemo == nullptr) {
     InsertFirstRow(Index, ws);

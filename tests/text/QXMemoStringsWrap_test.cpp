@@ -189,6 +189,15 @@ TEST_F(Wrap, ComplexBreakpointsFollowTheLineBreakAnalysis) {
   for (int i = 0; i < store.Count(); ++i) EXPECT_GT(store.GetLineLength(i), 0);
 }
 
+TEST_F(Wrap, LoaderFormRecordsTheBreakBeforeTheLine) {
+  WindowWrap(21);
+  store.AddQuickLine(u"first", false, false, false);
+  store.AddQuickLine(u"aaaaaaaaa bbbbbbbbb ccccccccc", false, true, false);
+  store.AddQuickLine(u"lf", false, false, true);
+  EXPECT_EQ(store.Count(), 4);
+  EXPECT_EQ(store.GetTextWithLinefeeds(), u"first\raaaaaaaaa bbbbbbbbb ccccccccc\nlf");
+}
+
 TEST_F(Wrap, FirstRowMayContinueTheRowBefore) {
   WindowWrap(41);
   store.AddQuickLine(u"head", false);
