@@ -8,7 +8,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -87,6 +89,27 @@ std::string windowSocketPath(WindowId window) {
   char name[32] = {};
   std::snprintf(name, sizeof name, "/w-%016llx.sock", static_cast<unsigned long long>(window));
   return privateRuntimeFolder() + name;
+}
+
+void removeStaleWindowSockets() noexcept {
+  try {
+    const std::string folder = privateRuntimeFolder();
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = ::readdir(listing)) {
+      unsigned long long id = 0;
+      int length = 0;
+      // The process id is the window id's upper half; a process that is gone answers ESRCH.
+      if (std::sscanf(entry->d_name, "w-%16llx.sock%n", &id, &length) == 1 &&
+          static_cast<std::size_t>(length) == std::strlen(entry->d_name) &&
+          ::kill(static_cast<pid_t>(id >> 32), 0) != 0 && errno == ESRCH) {
+        ::unlinkat(::dirfd(listing), entry->d_name, 0);
+      }
+    }
+    ::closedir(listing);
+  } catch (...) {
+    // Leftover sockets do no harm beyond their names.
+  }
 }
 
 std::string encodeWindowMessage(const WindowMessage& message) {

@@ -47,6 +47,9 @@ struct WindowMessage {
  *  PrivateFolderError when the folder is not usable. */
 [[nodiscard]] std::string windowSocketPath(WindowId window);
 
+/** Removes the sockets that crashed processes left in the private runtime folder. */
+void removeStaleWindowSockets() noexcept;
+
 [[nodiscard]] std::string encodeWindowMessage(const WindowMessage& message);
 [[nodiscard]] std::string encodeWindowReply(std::uint64_t result);
 

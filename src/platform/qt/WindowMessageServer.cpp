@@ -92,6 +92,7 @@ bool WindowMessageServer::listen() {
     return false;
   }
   // A file of that name can only be left by a dead process that had our id: ids are per process.
+  removeStaleWindowSockets();
   QLocalServer::removeServer(FSocketPath);
   FServer = new QLocalServer(this);
   FServer->setMaxPendingConnections(kMaxConnections);
