@@ -28,7 +28,14 @@ protected:
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     FFolder = pattern;
   }
-  void TearDown() override { fs::remove_all(FFolder); }
+  void TearDown() override {
+    // A block left by a process that ended without letting go is removed by the next creator.
+    for (const char* name : {"Block", "Other block"}) {
+      SharedBlock cleaner(name, 100, FFolder);
+      if (cleaner.createOrJoin() == SharedBlock::Attach::Created) cleaner.release();
+    }
+    fs::remove_all(FFolder);
+  }
 
   static mode_t modeOf(const std::string& path) {
     struct stat info {};
