@@ -15,8 +15,9 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 inline constexpr std::uint32_t kSystemColorTag = 0xFF000000u;
 
+/** A system colour: the tag in the high byte and the colour's index in the low byte. */
 [[nodiscard]] constexpr bool isSystemColor(TColor color) noexcept {
-  return (static_cast<std::uint32_t>(color) & 0xFF000000u) == kSystemColorTag;
+  return (static_cast<std::uint32_t>(color) & 0xFFFFFF00u) == kSystemColorTag;
 }
 
 /** The colour's red, green and blue; system colours come from the active palette. clNone and
