@@ -88,6 +88,8 @@ std::optional<double> parseLocaleDateTime(std::u16string_view text, LocaleDateTi
       }
       if (!format) continue;
       format->setTimeZone(*icu::TimeZone::getGMT());
+      // Lenient parsing reads "2024-02-30" as some date: a value that is no date is none.
+      format->setLenient(false);
       if (const auto result = parseWhole(*format, source)) return result;
     }
   }

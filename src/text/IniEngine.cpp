@@ -199,6 +199,20 @@ constexpr bool isQuote(char16_t c) noexcept { return c == u'"' || c == u'\''; }
 
 }  // namespace
 
+std::vector<std::u16string_view> splitIniLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+    if (start < text.size() && text[start] == u'\r') ++start;
+    if (start < text.size() && text[start] == u'\n') ++start;
+  }
+  return lines;
+}
+
 std::u16string_view trimIniText(std::u16string_view text) noexcept {
   std::size_t first = 0;
   std::size_t last = text.size();
@@ -364,11 +378,8 @@ void IniDocument::setText(std::u16string_view text) {
   FEndsWithLineBreak = text.empty() || text.back() == u'\r' || text.back() == u'\n';
 
   Section* current = &FSections.front();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string_view::npos) end = text.size();
-    Line line = makeLine(text.substr(start, end - start));
+  for (const std::u16string_view raw : splitIniLines(text)) {
+    Line line = makeLine(raw);
     if (line.kind == LineKind::Header) {
       FSections.emplace_back();
       current = &FSections.back();
@@ -376,9 +387,6 @@ void IniDocument::setText(std::u16string_view text) {
     } else {
       current->lines.push_back(std::move(line));
     }
-    start = end;
-    if (start < text.size() && text[start] == u'\r') ++start;
-    if (start < text.size() && text[start] == u'\n') ++start;
   }
   rebuildSectionIndex();
   for (std::size_t i = 1; i < FSections.size(); ++i) indexSection(static_cast<std::uint32_t>(i));
@@ -588,26 +596,36 @@ bool isMissing(const platform::FileError& error) noexcept {
   return error.errorNumber() == ENOENT || error.errorNumber() == ENOTDIR;
 }
 
-IniFileContent loadIniFile(const std::string& path, std::optional<platform::FileStamp>& stamp) {
-  IniFileContent content;
+std::optional<DecodedIniText> readIniText(const std::string& path, std::optional<platform::FileStamp>& stamp) {
   stamp.reset();
   platform::File file;
   try {
     file = platform::File(path, platform::File::Mode::Read);
   } catch (const platform::FileError& error) {
-    if (isMissing(error)) return content;
+    if (isMissing(error)) return std::nullopt;
     throw;
   }
   stamp = platform::fileStamp(file);
-  const DecodedIniText decoded = decodeIniBytes(readAll(file));
-  content.document.setText(decoded.text);
-  content.format = decoded.format;
+  return decodeIniBytes(readAll(file));
+}
+
+IniFileContent loadIniFile(const std::string& path, std::optional<platform::FileStamp>& stamp) {
+  IniFileContent content;
+  const std::optional<DecodedIniText> decoded = readIniText(path, stamp);
+  if (!decoded) return content;
+  content.document.setText(decoded->text);
+  content.format = decoded->format;
   content.exists = true;
-  content.invalidBytes = decoded.invalidBytes;
+  content.invalidBytes = decoded->invalidBytes;
   return content;
 }
 
 }  // namespace
+
+std::optional<DecodedIniText> readIniText(const std::string& path) {
+  std::optional<platform::FileStamp> stamp;
+  return readIniText(path, stamp);
+}
 
 IniFileContent loadIniFile(const std::string& path) {
   std::optional<platform::FileStamp> stamp;

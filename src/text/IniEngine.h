@@ -42,6 +42,9 @@ struct DecodedIniText {
 [[nodiscard]] std::string encodeIniText(std::u16string_view text, IniTextFormat& format);
 [[nodiscard]] bool isValidUtf8(std::string_view bytes) noexcept;
 
+/** The lines of `text`, split at CR LF, LF and CR; a break at the end starts no further line. */
+[[nodiscard]] std::vector<std::u16string_view> splitIniLines(std::u16string_view text);
+
 /** Removes the characters up to U+0020 at both ends. */
 [[nodiscard]] std::u16string_view trimIniText(std::u16string_view text) noexcept;
 /** A trimmed value without one pair of enclosing quotes (" or '). */
@@ -155,6 +158,9 @@ struct IniFileContent {
   std::size_t invalidBytes = 0;
 };
 
+/** The decoded text of a file, nothing when it is missing. Throws platform::FileError when the
+ *  file exists but cannot be read. */
+[[nodiscard]] std::optional<DecodedIniText> readIniText(const std::string& path);
 /** Reads an INI file; a missing file gives an empty document. Throws platform::FileError when
  *  the file exists but cannot be read. Never writes. */
 [[nodiscard]] IniFileContent loadIniFile(const std::string& path);

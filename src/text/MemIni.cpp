@@ -2,8 +2,11 @@
 #include "text/MemIni.h"
 
 #include <algorithm>
+#include <array>
 
-#include "text/IniValues.h"
+#include "platform/File.h"
+#include "platform/SafeSave.h"
+#include "text/Streams.h"
 
 namespace wexo {
 
@@ -13,18 +16,17 @@ IniTextFormat formatOf(IniEncoding encoding) noexcept {
 }
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// TMemIniFileW
+
 TMemIniFileW::TMemIniFileW(const std::string& FileName, IniEncoding Encoding)
-    : FFileName(FileName), FFormat(formatOf(Encoding)) {
+    : TCustomIniFile(FileName), FFormat(formatOf(Encoding)) {
   Load();
 }
 
 void TMemIniFileW::Load() {
-  if (FFileName.empty()) {
-    FDocument.clear();
-    FInvalidBytes = 0;
-    return;
-  }
-  IniFileContent content = loadIniFile(FFileName);
+  IniFileContent content;
+  if (!FFileName.empty()) content = loadIniFile(FFileName);
   FDocument = std::move(content.document);
   FInvalidBytes = content.invalidBytes;
 }
@@ -48,20 +50,50 @@ void TMemIniFileW::WriteString(std::u16string_view Section, std::u16string_view 
   FDocument.setValue(Section, Ident, Value);
 }
 
-int TMemIniFileW::ReadInteger(std::u16string_view Section, std::u16string_view Ident, int Default) const {
-  return parseIniInteger(ReadString(Section, Ident, u"")).value_or(Default);
+void TMemIniFileW::ReadSection(std::u16string_view Section, TElWideStrings& Strings) const {
+  std::vector<std::u16string> names;
+  {
+    const std::scoped_lock lock(FMutex);
+    names = FDocument.keyNames(Section);
+  }
+  assignIniList(Strings, names);
 }
 
-void TMemIniFileW::WriteInteger(std::u16string_view Section, std::u16string_view Ident, int Value) {
-  WriteString(Section, Ident, formatIniInteger(Value));
+void TMemIniFileW::ReadSections(TElWideStrings& Strings) const {
+  std::vector<std::u16string> names;
+  {
+    const std::scoped_lock lock(FMutex);
+    names = FDocument.sectionNames();
+  }
+  assignIniList(Strings, names);
 }
 
-bool TMemIniFileW::ReadBool(std::u16string_view Section, std::u16string_view Ident, bool Default) const {
-  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+void TMemIniFileW::ReadSectionValues(std::u16string_view Section, TElWideStrings& Strings) const {
+  std::vector<std::u16string> lines;
+  {
+    const std::scoped_lock lock(FMutex);
+    lines = FDocument.sectionLines(Section);
+  }
+  assignIniList(Strings, lines);
 }
 
-void TMemIniFileW::WriteBool(std::u16string_view Section, std::u16string_view Ident, bool Value) {
-  WriteString(Section, Ident, Value ? u"1" : u"0");
+void TMemIniFileW::EraseSection(std::u16string_view Section) {
+  const std::scoped_lock lock(FMutex);
+  FDocument.eraseSection(Section);
+}
+
+void TMemIniFileW::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
+  const std::scoped_lock lock(FMutex);
+  FDocument.deleteKey(Section, Ident);
+}
+
+void TMemIniFileW::UpdateFile() {
+  const std::scoped_lock lock(FMutex);
+  saveIniFile(FFileName, FDocument, FFormat);
+}
+
+bool TMemIniFileW::ValueExists(std::u16string_view Section, std::u16string_view Ident) const {
+  return StoredValue(Section, Ident).has_value();
 }
 
 bool TMemIniFileW::ReadWideString(std::u16string_view Key, std::u16string_view ValueName, std::u16string_view DefValue,
@@ -86,44 +118,33 @@ void TMemIniFileW::WriteWideString(std::u16string_view Key, std::u16string_view 
   WriteString(Key, ValueName, Value);
 }
 
-bool TMemIniFileW::SectionExists(std::u16string_view Section) const {
-  const std::scoped_lock lock(FMutex);
-  return FDocument.hasSection(Section);
-}
-
-bool TMemIniFileW::ValueExists(std::u16string_view Section, std::u16string_view Ident) const {
-  return StoredValue(Section, Ident).has_value();
-}
-
-void TMemIniFileW::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
-  const std::scoped_lock lock(FMutex);
-  FDocument.deleteKey(Section, Ident);
-}
-
-void TMemIniFileW::EraseSection(std::u16string_view Section) {
-  const std::scoped_lock lock(FMutex);
-  FDocument.eraseSection(Section);
-}
-
 void TMemIniFileW::Clear() {
   const std::scoped_lock lock(FMutex);
   FDocument.clear();
 }
 
-void TMemIniFileW::UpdateFile() {
+void TMemIniFileW::GetStrings(TElWideStrings& List) const {
+  std::u16string text;
+  {
+    const std::scoped_lock lock(FMutex);
+    text = FDocument.text();
+  }
+  std::vector<std::u16string> lines;
+  for (const std::u16string_view line : splitIniLines(text)) lines.emplace_back(line);
+  assignIniList(List, lines);
+}
+
+void TMemIniFileW::SetStrings(const TElWideStrings& List) {
+  std::u16string text;
+  for (int i = 0; i < List.Count(); ++i) text.append(List.Get(i)).append(u"\r\n");
   const std::scoped_lock lock(FMutex);
-  saveIniFile(FFileName, FDocument, FFormat);
+  FDocument.setText(text);
 }
 
 void TMemIniFileW::Rename(const std::string& FileName, bool Reload) {
   const std::scoped_lock lock(FMutex);
   FFileName = FileName;
   if (Reload) Load();
-}
-
-std::string TMemIniFileW::FileName() const {
-  const std::scoped_lock lock(FMutex);
-  return FFileName;
 }
 
 IniTextFormat TMemIniFileW::Format() const {
@@ -134,6 +155,109 @@ IniTextFormat TMemIniFileW::Format() const {
 std::size_t TMemIniFileW::InvalidBytes() const {
   const std::scoped_lock lock(FMutex);
   return FInvalidBytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIniFileW
+
+std::u16string TIniFileW::ReadLargeString(std::u16string_view Section, std::u16string_view Ident,
+                                          std::u16string_view Default) const {
+  try {
+    const std::optional<std::u16string> value = getProfileString(FFileName, Section, Ident);
+    return value ? *value : std::u16string(Default);
+  } catch (const platform::FileError&) {
+    return {};
+  }
+}
+
+bool TIniFileW::ReadLargeWideString(std::u16string_view Section, std::u16string_view Ident,
+                                    std::u16string_view Default, std::u16string& Value) const {
+  std::u16string value = ReadLargeString(Section, Ident, Default);
+  if (!value.empty()) {
+    Value = std::move(value);
+    return true;
+  }
+  Value = Default;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIniFileUTF16
+
+TIniFileUTF16::TIniFileUTF16(const std::string& sFile) : TQXIniFile(sFile), FFilePath(sFile) {
+  // An existing file is read as it is, whatever its encoding: a read never rewrites it.
+  if (!platform::fileExists(sFile)) platform::writeFileSafely(sFile, "\xFF\xFE");
+}
+
+std::u16string TIniFileUTF16::ReadString(std::u16string_view Section, std::u16string_view Ident,
+                                         std::u16string_view Default) const {
+  const std::scoped_lock lock(FLock);
+  return TQXIniFile::ReadString(Section, Ident, Default);
+}
+
+std::u16string TIniFileUTF16::ReadStringEx(std::u16string_view Section, std::u16string_view Ident,
+                                           std::u16string_view Default) const {
+  return ReadString(Section, Ident, Default);
+}
+
+bool TIniFileUTF16::ReadWideString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Default,
+                                   std::u16string& Value) const {
+  Value = ReadString(Section, Ident, Default);
+  return true;
+}
+
+void TIniFileUTF16::ReadSection(std::u16string_view Section, TElWideStrings& Strings) const {
+  const std::scoped_lock lock(FLock);
+  TQXIniFile::ReadSection(Section, Strings);
+}
+
+void TIniFileUTF16::ReadSections(TElWideStrings& Strings) const {
+  const std::scoped_lock lock(FLock);
+  TQXIniFile::ReadSections(Strings);
+}
+
+void TIniFileUTF16::ReadSectionValues(std::u16string_view Section, TElWideStrings& Strings) const {
+  const std::scoped_lock lock(FLock);
+  TQXIniFile::ReadSectionValues(Section, Strings);
+}
+
+void TIniFileUTF16::WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) {
+  const std::scoped_lock lock(FLock);
+  TQXIniFile::WriteString(Section, Ident, Value);
+}
+
+void TIniFileUTF16::WriteWideString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) {
+  WriteString(Section, Ident, Value);
+}
+
+void TIniFileUTF16::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
+  const std::scoped_lock lock(FLock);
+  TQXIniFile::DeleteKey(Section, Ident);
+}
+
+void TIniFileUTF16::EraseSection(std::u16string_view Section) {
+  const std::scoped_lock lock(FLock);
+  TQXIniFile::EraseSection(Section);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int DetectIniBom(TStream& Stream) {
+  const std::int64_t start = Stream.GetPosition();
+  const std::int64_t remaining = Stream.GetSize() - start;
+  std::array<unsigned char, 3> mark{};
+  if (remaining >= 2) {
+    Stream.ReadBuffer(mark.data(), 2);
+    if (mark[0] == 0xFF && mark[1] == 0xFE) return 1;
+    if (mark[0] == 0xFE && mark[1] == 0xFF) return 2;
+    Stream.SetPosition(start);
+  }
+  if (remaining >= 3) {
+    Stream.ReadBuffer(mark.data(), 3);
+    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return 3;
+    Stream.SetPosition(start);
+  }
+  return 0;
 }
 
 }  // namespace wexo

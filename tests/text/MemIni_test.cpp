@@ -6,6 +6,7 @@
 
 #include "IniTestSupport.h"
 #include "platform/SafeSave.h"
+#include "text/Streams.h"
 
 using namespace wexo;
 using wexo::testing::utf16le;
@@ -172,6 +173,148 @@ TEST_F(MemIniTest, MissingFileGivesAnEmptyTableAndUpdateFileCreatesIt) {
   ini.WriteString(u"Window", u"OpenInNewWindow", u"1");
   ini.UpdateFile();
   EXPECT_EQ(get(file), utf16le(u"[Window]\r\nOpenInNewWindow=1\r\n"));
+}
+
+TEST_F(MemIniTest, SectionListsAndWholeTableForms) {
+  const std::string file = path("Wexo.ini");
+  put(file, utf16le(kSettings));
+  TMemIniFileW ini(file, IniEncoding::Utf16LE);
+  TElWideStringList list;
+  ini.ReadSections(list);
+  EXPECT_EQ(list.GetCommaText(), u"Window,Find");
+  ini.ReadSections(u"w", list);
+  EXPECT_EQ(list.GetCommaText(), u"Window");
+  ini.ReadSection(u"find", list);
+  EXPECT_EQ(list.GetCommaText(), u"History0,Empty");
+  ini.ReadSectionValues(u"find", list);
+  EXPECT_EQ(list.GetCommaText(), u"History0=needle,Empty=");
+  EXPECT_TRUE(ini.SectionExists(u"FIND"));
+  EXPECT_FALSE(ini.SectionExists(u"Nothing"));
+
+  ini.EraseSection(u"find");
+  ini.DeleteKey(u"window", u"caption");
+  ini.GetStrings(list);
+  EXPECT_EQ(list.GetText(), u"; Wexo settings\r\n[Window]\r\nOpenInNewWindow=1\r\n\r\n");
+  list.Add(u"[Extra]");
+  list.Add(u"k=v");
+  ini.SetStrings(list);
+  EXPECT_EQ(ini.ReadString(u"extra", u"K", u""), u"v");
+  ini.Clear();
+  EXPECT_FALSE(ini.ValueExists(u"Extra", u"k"));
+  ini.Rename(file, true);
+  EXPECT_EQ(ini.ReadString(u"Find", u"History0", u""), u"needle");
+  ini.Rename(path("elsewhere.ini"), false);
+  ini.UpdateFile();
+  EXPECT_EQ(get(path("elsewhere.ini")), get(file));
+}
+
+TEST_F(MemIniTest, TypedValuesThroughTheSettingsTable) {
+  TMemIniFileW ini(path("t.ini"), IniEncoding::Utf16LE);
+  ini.WriteFloat(u"Printing", u"Margin", 2.5);
+  ini.WriteDate(u"Save", u"Last", encodeDateTime(2023, 12, 31));
+  EXPECT_EQ(ini.ReadString(u"Printing", u"Margin", u""), u"2.5");
+  EXPECT_EQ(ini.ReadFloat(u"Printing", u"Margin", 0), 2.5);
+  EXPECT_EQ(ini.ReadString(u"Save", u"Last", u""), u"2023-12-31");
+  EXPECT_EQ(ini.ReadDate(u"Save", u"Last", 0), encodeDateTime(2023, 12, 31));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TIniFileUTF16 and TIniFileW
+
+class ProfileIniTest : public wexo::testing::IniFolderTest {
+protected:
+  void SetUp() override {
+    IniFolderTest::SetUp();
+    clearProfileCache();
+  }
+};
+
+TEST_F(ProfileIniTest, ListingLanguageFilesNeverRewritesThem) {
+  const std::string file = path("Deutsch.ini");
+  const std::string bytes = utf8(u"[Language]\nName=Deutsch\n[Messages]\n172=Rückgängig-Fehler\n");
+  put(file, bytes);
+  age(file);
+  const auto before = modified(file);
+  {
+    TIniFileUTF16 ini(file);
+    EXPECT_EQ(ini.ReadString(u"Language", u"Name", u""), u"Deutsch");
+    std::u16string value;
+    EXPECT_TRUE(ini.ReadWideString(u"Messages", u"172", u"", value));
+    EXPECT_EQ(value, u"Rückgängig-Fehler");
+    EXPECT_TRUE(ini.ReadWideString(u"Messages", u"999", u"none", value));
+    EXPECT_EQ(value, u"none");
+    TElWideStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list.GetCommaText(), u"Language,Messages");
+    ini.ReadSection(u"messages", list);
+    EXPECT_EQ(list.GetCommaText(), u"172");
+    ini.ReadSectionValues(u"Language", list);
+    EXPECT_EQ(list.GetCommaText(), u"Name=Deutsch");
+    EXPECT_EQ(ini.FilePath(), file);
+  }
+  EXPECT_EQ(get(file), bytes);
+  EXPECT_EQ(modified(file), before);
+}
+
+TEST_F(ProfileIniTest, Utf16IniCreatesMissingFilesAndWritesUtf16) {
+  const std::string fresh = path("User defined.ini");
+  { TIniFileUTF16 ini(fresh); }
+  EXPECT_EQ(get(fresh), "\xFF\xFE");
+
+  const std::string file = path("English.ini");
+  put(file, utf8(u"[Hints]\n007=Cut\n"));
+  TIniFileUTF16 ini(file);
+  ini.WriteWideString(u"Hints", u"008", u"Copy – ©");
+  EXPECT_EQ(get(file), utf16le(u"[Hints]\n007=Cut\n008=Copy – ©\n"));
+  const std::u16string longValue(10000, u'x');
+  ini.WriteString(u"Hints", u"long", longValue);
+  EXPECT_EQ(ini.ReadString(u"Hints", u"long", u""), longValue);
+  EXPECT_EQ(ini.ReadStringEx(u"Hints", u"LONG", u""), longValue);
+  ini.DeleteKey(u"Hints", u"long");
+  ini.EraseSection(u"Nothing");
+  EXPECT_EQ(get(file), utf16le(u"[Hints]\n007=Cut\n008=Copy – ©\n"));
+  EXPECT_EQ(ini.ReadInteger(u"Hints", u"007", -1), -1);
+}
+
+TEST_F(ProfileIniTest, LargeReads) {
+  const std::string file = path("html.ini");
+  put(file, "[Hints]\nempty=\nlong=" + std::string(70000, 'a') + "\n");
+  TIniFileW ini(file);
+  EXPECT_EQ(ini.ReadLargeString(u"Hints", u"long", u"d").size(), 70000U);
+  EXPECT_EQ(ini.ReadString(u"Hints", u"long", u"d").size(), 70000U);
+  EXPECT_EQ(ini.ReadLargeString(u"Hints", u"empty", u"d"), u"");
+  EXPECT_EQ(ini.ReadLargeString(u"Hints", u"missing", u"d"), u"d");
+  std::u16string value;
+  EXPECT_FALSE(ini.ReadLargeWideString(u"Hints", u"empty", u"d", value));
+  EXPECT_EQ(value, u"d");
+  EXPECT_TRUE(ini.ReadLargeWideString(u"Hints", u"long", u"d", value));
+  EXPECT_EQ(value.size(), 70000U);
+
+  std::filesystem::create_directory(path("folder.ini"));
+  TIniFileW unreadable(path("folder.ini"));
+  EXPECT_EQ(unreadable.ReadLargeString(u"Hints", u"long", u"d"), u"");
+  EXPECT_EQ(unreadable.ReadString(u"Hints", u"long", u"d"), u"d");
+  EXPECT_THROW(unreadable.WriteString(u"Hints", u"long", u"x"), EIniFileException);
+}
+
+TEST(DetectIniBomTest, ReadsAMarkOrGoesBack) {
+  struct Case {
+    std::string bytes;
+    int result;
+    std::int64_t position;
+  };
+  const std::vector<Case> cases{{"\xEF\xBB\xBF\x41", 3, 3}, {"\xFF\xFE\x41", 1, 2}, {"\xFE\xFF", 2, 2},
+                                {"AB", 0, 0},                {"\xEF\xBB", 0, 0},       {"", 0, 0},
+                                {"\xEF", 0, 0}};
+  for (const Case& each : cases) {
+    TMemoryStream stream(each.bytes);
+    EXPECT_EQ(DetectIniBom(stream), each.result) << each.bytes;
+    EXPECT_EQ(stream.GetPosition(), each.position) << each.bytes;
+  }
+  TMemoryStream shifted(std::string_view("x\xFF\xFE"));
+  shifted.SetPosition(1);
+  EXPECT_EQ(DetectIniBom(shifted), 1);
+  EXPECT_EQ(shifted.GetPosition(), 3);
 }
 
 }  // namespace
