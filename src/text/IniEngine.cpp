@@ -2,6 +2,7 @@
 #include "text/IniEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <functional>
 #include <list>
@@ -203,8 +204,8 @@ std::vector<std::u16string_view> splitIniLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string_view::npos) end = text.size();
+    std::size_t end = start;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
     lines.push_back(text.substr(start, end - start));
     start = end;
     if (start < text.size() && text[start] == u'\r') ++start;
@@ -292,9 +293,13 @@ void NameIndex::addFirst(std::uint32_t index, std::u16string_view name, std::uin
   }
 }
 
-void NameIndex::grow() {
+void NameIndex::reserve(std::size_t count) {
+  if (count * 2 > FSlots.size()) grow(count * 2);
+}
+
+void NameIndex::grow(std::size_t least) {
   std::vector<Slot> old = std::move(FSlots);
-  FSlots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+  FSlots.assign(std::bit_ceil(std::max<std::size_t>({16, old.size() * 2, least})), Slot{});
   const std::size_t mask = FSlots.size() - 1;
   for (const Slot& slot : old) {
     if (slot.index == kEmpty) continue;
@@ -324,9 +329,9 @@ Line makeLine(std::u16string_view raw) {
     line.kind = LineKind::Blank;
   } else if (trimmed.front() == u';') {
     line.kind = LineKind::Comment;
-  } else if (const std::size_t close = trimmed.find(u']'); trimmed.front() == u'[' && close != std::u16string_view::npos) {
+  } else if (trimmed.front() == u'[' && trimmed.find(u']') != std::u16string_view::npos) {
     // "[name]" with anything after the first "]" ignored, unless the line ends with "]".
-    const std::size_t end = trimmed.back() == u']' ? trimmed.size() - 1 : close;
+    const std::size_t end = trimmed.back() == u']' ? trimmed.size() - 1 : trimmed.find(u']');
     const std::u16string_view name = trimIniText(trimmed.substr(1, end - 1));
     line.kind = LineKind::Header;
     line.nameStart = offsetIn(text, name);
@@ -417,6 +422,7 @@ std::size_t IniDocument::lineCount() const noexcept {
 
 void IniDocument::rebuildSectionIndex() {
   FSectionIndex.clear();
+  FSectionIndex.reserve(FSections.size());
   const auto nameAt = [this](std::uint32_t i) { return FSections[i].header.name(); };
   for (std::size_t i = 1; i < FSections.size(); ++i) {
     const Line& header = FSections[i].header;
@@ -427,6 +433,7 @@ void IniDocument::rebuildSectionIndex() {
 void IniDocument::indexSection(std::uint32_t sectionIndex) {
   Section& section = FSections[sectionIndex];
   section.keys.clear();
+  section.keys.reserve(section.lines.size());
   const auto nameAt = [&section](std::uint32_t i) { return section.lines[i].name(); };
   for (std::size_t i = 0; i < section.lines.size(); ++i) {
     const Line& line = section.lines[i];

@@ -66,6 +66,8 @@ public:
     FSlots.clear();
     FCount = 0;
   }
+  /** Room for `count` entries without growing. */
+  void reserve(std::size_t count);
   template <class NameAt>
   [[nodiscard]] std::optional<std::uint32_t> find(std::u16string_view name, std::uint32_t hash,
                                                   const NameAt& nameAt) const;
@@ -78,7 +80,7 @@ private:
     std::uint32_t index = kEmpty;
   };
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
-  void grow();
+  void grow(std::size_t least = 0);
 
   std::vector<Slot> FSlots;  // size a power of two, at most half full
   std::uint32_t FCount = 0;

@@ -100,8 +100,10 @@ void assignIniList(TElWideStrings& Strings, const std::vector<std::u16string>& i
 
 EIniFileException::EIniFileException(const std::string& FileName, std::string Reason)
     : std::runtime_error([&] {
-        std::string message(SIniFileWriteError);
-        message.replace(message.find("%s"), 2, FileName);
+        const std::string_view format(SIniFileWriteError);
+        const std::size_t at = format.find("%s");
+        std::string message(format.substr(0, at));
+        message.append(FileName).append(format.substr(at + 2));
         return message;
       }()),
       FReason(std::move(Reason)) {}
@@ -397,7 +399,9 @@ void TQXMemIniFile::SetStrings(const TElWideStrings& List) {
 void TQXMemIniFile::GetStrings(TElWideStrings& List) const {
   fillList(List, false, [&] {
     for (int i = 0; i < FSections.Count(); ++i) {
-      List.Add(u"[" + FSections.Get(i) + u"]");
+      std::u16string header(1, u'[');
+      header.append(FSections.Get(i)).push_back(u']');
+      List.Add(header);
       const auto* lines = static_cast<const THashedStringList*>(FSections.GetObject(i));
       for (int k = 0; k < lines->Count(); ++k) List.Add(lines->Get(k));
       List.Add(u"");
