@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <climits>
+#include <functional>
 #include <mutex>
 #include <utility>
 
