@@ -49,25 +49,25 @@ void BM_ExpandTabsPerRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandTabsPerRow);
 
-void BM_WidePosRangeTextPerRow(benchmark::State& state) {
+/** Runs one search over every row per iteration. */
+template <class Search>
+void searchEveryRow(benchmark::State& state, Search search) {
   const std::vector<std::u16string> rows = sourceRows(false);
   for (auto _ : state) {
     int hits = 0;
-    for (const std::u16string& row : rows) hits += WidePosRangeText(u"STRASSE VALUE", row, 1, 0) != 0;
+    for (const std::u16string& row : rows) hits += search(row) != 0;
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows.size()));
 }
+
+void BM_WidePosRangeTextPerRow(benchmark::State& state) {
+  searchEveryRow(state, [](const std::u16string& row) { return WidePosRangeText(u"STRASSE VALUE", row, 1, 0); });
+}
 BENCHMARK(BM_WidePosRangeTextPerRow);
 
 void BM_WidePosRangePerRow(benchmark::State& state) {
-  const std::vector<std::u16string> rows = sourceRows(false);
-  for (auto _ : state) {
-    int hits = 0;
-    for (const std::u16string& row : rows) hits += WidePosRange(u"gamma value", row, 1, 0) != 0;
-    benchmark::DoNotOptimize(hits);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows.size()));
+  searchEveryRow(state, [](const std::u16string& row) { return WidePosRange(u"gamma value", row, 1, 0); });
 }
 BENCHMARK(BM_WidePosRangePerRow);
 
