@@ -25,10 +25,6 @@ constexpr char16_t kLF = u'\n';
 constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr char16_t kSwappedByteOrderMark = 0xFFFE;
 
-// Past this capacity the array grows by a quarter instead of a fixed step, so that appending
-// a million items one by one stays linear.
-constexpr std::ptrdiff_t kGeometricGrowthFrom = 65536;
-
 // A second owner gets its own copy, never the same object.
 TObject* copyForAnotherOwner(const TObject* object) {
   if (object == nullptr) return nullptr;
@@ -113,7 +109,8 @@ void TElWideStrings::Put(int Index, std::u16string_view S) {
 
 void TElWideStrings::PutObject(int Index, TObject* AObject) {
   // A list without objects has nowhere to keep it, and it was handed over.
-  if (AObject != GetObject(Index)) delete AObject;
+  std::unique_ptr<TObject> handed(AObject);
+  if (AObject == GetObject(Index)) static_cast<void>(handed.release());
 }
 
 void TElWideStrings::SetCapacity(std::ptrdiff_t /*NewCapacity*/) {}
@@ -282,7 +279,12 @@ void TElWideStrings::SaveToStream(TStream& Stream) {
     const unsigned char mark[2] = {0xFF, 0xFE};
     Stream.WriteBuffer(mark, 2);
     if (!text.empty()) {
-      const std::string bytes = platform::encodeText(platform::kCodePageUtf16LE, text);
+      // Unit by unit, so that a lone surrogate is written as it is, not replaced.
+      std::string bytes(text.size() * 2, '\0');
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+      }
       Stream.WriteBuffer(bytes.data(), bytes.size());
     }
   } else if (!text.empty()) {
@@ -428,6 +430,7 @@ TElWideStringList::~TElWideStringList() {
   FList.reset();
   FCount = 0;
   FCapacity = 0;
+  FAllocated = 0;
   // The objects go first to last once the items are gone (the vector keeps that order).
   for (std::unique_ptr<TObject>& object : objects) object.reset();
 }
@@ -482,14 +485,24 @@ void TElWideStringList::PutObject(int Index, TObject* AObject) {
 void TElWideStringList::SetCapacity(std::ptrdiff_t NewCapacity) {
   // Never below Count: the items in use keep their slots.
   NewCapacity = std::max(NewCapacity, FCount);
-  if (NewCapacity == FCapacity) return;
+  if (NewCapacity > FAllocated) {
+    // Small steps up reserve ahead, so that a list grown step by step is copied O(log n) times.
+    Reallocate(std::max(NewCapacity, FAllocated + FAllocated / 2));
+  } else if (NewCapacity < FCapacity) {
+    Reallocate(NewCapacity);
+  }
+  FCapacity = NewCapacity;
+}
+
+void TElWideStringList::Reallocate(std::ptrdiff_t slots) {
+  if (slots == FAllocated) return;
   std::unique_ptr<TWideStringItem[]> list;
-  if (NewCapacity > 0) {
-    list = std::make_unique<TWideStringItem[]>(static_cast<std::size_t>(NewCapacity));
+  if (slots > 0) {
+    list = std::make_unique<TWideStringItem[]>(static_cast<std::size_t>(slots));
     std::move(FList.get(), FList.get() + FCount, list.get());
   }
   FList = std::move(list);
-  FCapacity = NewCapacity;
+  FAllocated = slots;
 }
 
 void TElWideStringList::SetUpdateState(bool Updating) {
@@ -588,11 +601,7 @@ void TElWideStringList::InsertItem(int Index, std::u16string_view S) {
   Changed();
 }
 
-void TElWideStringList::Grow() {
-  std::ptrdiff_t delta = FCapacity < 2048 ? 16 : 64;
-  if (FCapacity >= kGeometricGrowthFrom) delta = FCapacity / 4;
-  SetCapacity(FCapacity + delta);
-}
+void TElWideStringList::Grow() { SetCapacity(FCapacity + (FCapacity < 2048 ? 16 : 64)); }
 
 namespace {
 

@@ -202,9 +202,19 @@ protected:
   TNotifyEvent FOnChange;
   TNotifyEvent FOnChanging;
   bool FSorted = false;
+  // Derived classes may read and write the items 0 .. FCount - 1 in place; the array itself and
+  // FCapacity change only through SetCapacity (and Grow).
   std::ptrdiff_t FCapacity = 0;
   std::ptrdiff_t FCount = 0;
   std::unique_ptr<TWideStringItem[]> FList;
+
+private:
+  /** Moves the items into a new array of `slots` slots (never fewer than FCount). */
+  void Reallocate(std::ptrdiff_t slots);
+
+  // Slots actually allocated, at least FCapacity: raising the capacity reserves ahead while
+  // FCapacity keeps the steps asked for, so that growing step by step stays linear.
+  std::ptrdiff_t FAllocated = 0;
 };
 
 }  // namespace wexo

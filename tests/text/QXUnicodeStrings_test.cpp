@@ -702,12 +702,23 @@ TEST(WideStringListCapacity, GrowsBySixteenThenBySixtyFourAndClearReleases) {
   EXPECT_EQ(list.Count(), 0);
 }
 
-TEST(WideStringListCapacity, HugeListsGrowGeometrically) {
+TEST(WideStringListCapacity, PresetCapacityIsKeptAndShrinksOnlyToCount) {
   TElWideStringList list;
-  list.SetCapacity(65536);
-  while (list.Count() < 65536) list.Add(u"");
-  list.Add(u"");
-  EXPECT_EQ(list.GetCapacity(), 65536 + 65536 / 4);
+  list.SetCapacity(5000);
+  for (int i = 0; i < 5000; ++i) list.Add(std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+  EXPECT_EQ(list.GetCapacity(), 5000);
+  list.Add(u"z");
+  EXPECT_EQ(list.GetCapacity(), 5064);
+  for (int i = 0; i < 100; ++i) list.Add(u"y");
+  EXPECT_EQ(list.GetCapacity(), 5128);
+  for (int i = 0; i < 150; ++i) list.Delete(list.Count() - 1);
+  list.SetCapacity(0);
+  EXPECT_EQ(list.GetCapacity(), 4951);
+  EXPECT_EQ(list.Get(4950), u"k");
+  EXPECT_EQ(list.Get(25), u"z");
+  list.Add(u"again");
+  EXPECT_EQ(list.GetCapacity(), 4951 + 64);
+  EXPECT_EQ(list.Get(4951), u"again");
 }
 
 // --- Sorting -------------------------------------------------------------------------------
@@ -877,6 +888,7 @@ TEST_F(WideStringListStream, SaveWritesUnicodeWithMarkOrAnsiBytes) {
   const Case cases[] = {
       {"unicode", {u"A", u"\u20AC"}, true, bytesOf({0xFF, 0xFE, 0x41, 0, 0x0D, 0, 0x0A, 0, 0xAC, 0x20, 0x0D, 0, 0x0A, 0}), 0},
       {"unicode empty", {}, true, bytesOf({0xFF, 0xFE}), 0},
+      {"unicode lone surrogate", {u"\xDC00"}, true, bytesOf({0xFF, 0xFE, 0x00, 0xDC, 0x0D, 0, 0x0A, 0}), 0},
       {"ANSI", {u"caf\u00E9", u"\u20AC"}, false, "caf\xE9\r\n\x80\r\n", 0},
       {"ANSI empty", {}, false, "", 0},
       {"ANSI unmappable", {u"a\u0416"}, false, "a?\r\n", 1},
