@@ -21,7 +21,7 @@ namespace wexo::CharsetMap {
 void BuildCharsetTable();
 [[nodiscard]] const std::vector<TCharsetRec>& CharsetTable();
 /** The default code page: 20127 (US-ASCII). */
-[[nodiscard]] int DefaultCodePage() noexcept;
+[[nodiscard]] inline int DefaultCodePage() noexcept { return kCharsetDefaultCodePage; }
 
 /** "us-ascii" gives the default code page, "windows-N" gives N (1252 when N is no number), any
  *  other name the code page of the first row with that MIME name (case ignored), else the

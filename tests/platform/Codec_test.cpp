@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,6 +199,24 @@ TEST(Codec, DoubleByteTextAcrossTwoChunksAtEveryCut) {
       ASSERT_EQ(out, text) << "code page " << codePage << ", cut at " << cut;
       ASSERT_EQ(codec.invalidBytes(), 0u);
     }
+  }
+}
+
+TEST(Codec, ArbitraryBytesDecodeInEveryCodePageWithinTheBound) {
+  std::mt19937 random(7);
+  std::string bytes(4096, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  for (int codePage : supportedCodePages()) {
+    std::size_t invalid = 0;
+    const std::u16string text = decodeBytes(codePage, bytes, &invalid);
+    EXPECT_LE(text.size(), bytes.size()) << codePage;
+    EXPECT_LE(invalid, bytes.size()) << codePage;
+    // The buffer bound holds for streaming too, with a character left pending between calls.
+    Codec codec(codePage);
+    std::u16string buffer(maxDecodedUnits(bytes.size() / 2), u'\0');
+    std::size_t units = codec.decodeInto(std::string_view(bytes).substr(0, bytes.size() / 2 + 1), buffer, false);
+    units += codec.decodeInto(std::string_view(bytes).substr(bytes.size() / 2 + 1), buffer, true);
+    EXPECT_LE(units, bytes.size() + 16) << codePage;
   }
 }
 
