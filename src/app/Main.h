@@ -17,6 +17,10 @@ class QPainter;
 class QRect;
 class QTabWidget;
 
+namespace wexo {
+class TMemIniFileW;
+}
+
 namespace wexo::app {
 
 class TRunOnce;
@@ -36,6 +40,7 @@ inline bool SessionEnding = false;     // the desktop session is ending
 inline bool PurgeTempOnExit = false;   // empty the temp folder when the first window goes
 inline TRunOnce* RunOnce = nullptr;    // the single-instance component, owned by the application
 inline TMainForm* MainForm = nullptr;  // the first main window
+inline TMemIniFileW* SettingsIni = nullptr;  // Wexo.ini in memory (UTF-16), owned by the first window
 
 /** Clears the unit's state as its finalization does (the settings-folder cache included). */
 void FinalizeMainUnit();

@@ -12,7 +12,9 @@
 #include "app/Main.h"
 #include "app/cmpRunOnce.h"
 #include "platform/qt/Input.h"
+#include "platform/File.h"
 #include "platform/qt/WindowMessageServer.h"
+#include "text/MemIni.h"
 
 namespace wexo::app {
 
@@ -38,12 +40,25 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), FHandle(platform::n
 TMainForm::~TMainForm() {
   LeaveInstanceBlock();
   if (MainForm == this) MainForm = nullptr;
+  if (SettingsIni == FSettingsIni.get()) SettingsIni = nullptr;
 }
 
 void TMainForm::FormCreate() {
   FApplicationStarted = false;
   FIsExternalForm = false;
   FWndHandle = 0;
+
+  if (MainForm == this) {
+    const QString fileName = SettingsPath(QStringLiteral("Wexo.ini"));
+    try {
+      FSettingsIni = std::make_unique<TMemIniFileW>(fileName.toLocal8Bit().toStdString(), IniEncoding::Utf16LE);
+    } catch (const platform::FileError& error) {
+      ShowErrorMessage(QStringLiteral("The settings file cannot be read, the defaults are used: %1")
+                           .arg(QString::fromLocal8Bit(error.what())));
+      FSettingsIni = std::make_unique<TMemIniFileW>(std::string(), IniEncoding::Utf16LE);
+    }
+    SettingsIni = FSettingsIni.get();
+  }
 
   ParamsTimer = new QTimer(this);
   ParamsTimer->setInterval(500);
@@ -132,8 +147,7 @@ void TMainForm::LeaveInstanceBlock() {
 }
 
 bool TMainForm::OpenInNewWindowSetting() const {
-  // [Window] OpenInNewWindow, default False: the settings table does not exist yet.
-  return false;
+  return SettingsIni != nullptr && SettingsIni->ReadBool(u"Window", u"OpenInNewWindow", false);
 }
 
 std::uint64_t TMainForm::WMCopyData(const platform::CopyDataStruct& data) {

@@ -8,11 +8,16 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/WindowMessage.h"
 
 class QTimer;
+
+namespace wexo {
+class TMemIniFileW;
+}
 
 namespace wexo::platform::qt {
 class WindowMessageServer;
@@ -60,6 +65,7 @@ private:
   [[nodiscard]] bool OpenInNewWindowSetting() const;
 
   platform::WindowId FHandle;
+  std::unique_ptr<TMemIniFileW> FSettingsIni;  // the first window's: SettingsIni points to it
   platform::qt::WindowMessageServer* FMessageServer = nullptr;
   bool FLeftInstanceBlock = false;
 };

@@ -164,6 +164,32 @@ TEST_F(HandOverTest, EveryIdentifierIsAnswered2001) {
   }
 }
 
+TEST_F(HandOverTest, SettingDecidesWhetherHandedFilesOpenInANewWindow) {
+  test::ScopedEnvironment config("XDG_CONFIG_HOME", FRuntime / "config");
+  UseAppData = true;
+  FinalizeMainUnit();
+  QDir().mkpath(FRuntime.qpath() + QStringLiteral("/config/Wexo"));
+  QFile ini(FRuntime.qpath() + QStringLiteral("/config/Wexo/Wexo.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("\xff\xfe");
+  ini.write(reinterpret_cast<const char*>(u"[Window]\r\nOpenInNewWindow=1\r\n"), 29 * 2);
+  ini.close();
+  startFirstInstance();
+  EXPECT_FALSE(FForm->FOpenInNewWindow);
+  EXPECT_EQ(send(FForm->Handle(), kCopyDataCommandLine, utf16(QStringLiteral("/x/a.txt|"))).result, kCopyDataResult);
+  EXPECT_TRUE(FForm->FOpenInNewWindow);
+
+  FForm.reset();
+  delete RunOnce;
+  RunOnce = nullptr;
+  ASSERT_TRUE(QFile::remove(ini.fileName()));
+  startFirstInstance();
+  EXPECT_EQ(send(FForm->Handle(), kCopyDataCommandLine, utf16(QStringLiteral("/x/a.txt|"))).result, kCopyDataResult);
+  EXPECT_FALSE(FForm->FOpenInNewWindow) << "off by default";
+  UseAppData = false;
+  FinalizeMainUnit();
+}
+
 TEST_F(HandOverTest, MalformedDataIsRefusedAndTheWindowCarriesOn) {
   startFirstInstance();
   EXPECT_EQ(send(FForm->Handle(), kCopyDataCommandLine, "abc").result, 0u) << "odd length is no UTF-16 text";
