@@ -49,7 +49,11 @@ std::string escapedName(const std::string& name) {
       result += '%' + hex(byte, 2);
     }
   }
-  if (result.empty() || result[0] == '.') result.insert(0, "_");
+  if (result.empty() || result[0] == '.') {
+    std::string prefixed(1, '_');  // no hidden file names
+    prefixed += result;
+    result = std::move(prefixed);
+  }
   if (result.size() > 120) result = result.substr(0, 100) + "~" + hex(fnv1a(name), 16);
   return result;
 }

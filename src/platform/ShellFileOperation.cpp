@@ -358,7 +358,12 @@ ShellResult shellFileOperation(ShellOperation operation, const std::vector<std::
     const std::vector<std::string> items = expandSources(sources, flags);
     if (operation == ShellOperation::Delete) {
       const bool toTrash = (flags & FOF_ALLOWUNDO) != 0;
-      const std::string what = items.size() == 1 ? "\"" + nameOf(items[0]) + "\"" : std::to_string(items.size()) + " items";
+      std::string what = std::to_string(items.size()) + " items";
+      if (items.size() == 1) {
+        what = '"';
+        what += nameOf(items[0]);
+        what += '"';
+      }
       if (!items.empty() &&
           !run.ask(toTrash ? "Do you want to move " + what + " to the trash?" : "Do you want to delete " + what + " for good?")) {
         result.anyAborted = true;
