@@ -33,7 +33,6 @@ std::optional<QString> copyDataText(const platform::CopyDataStruct& data) {
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), FHandle(platform::newWindowId()) {
   if (MainForm == nullptr) MainForm = this;  // the first window is known before its creation runs
   setWindowTitle(QStringLiteral("Wexo"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
   FormCreate();
 }
 
@@ -176,7 +175,8 @@ std::uint64_t TMainForm::HandleWindowMessage(const platform::WindowMessage& mess
     return WMCopyData(data);
   }
   if (message.message == platform::WM_BRING_TO_FRONT) {
-    if (isVisible() && !isActiveWindow()) platform::qt::bringWindowToFront(this);
+    // A minimised window is not in front, even while it still holds the focus.
+    if (isVisible() && (isMinimized() || !isActiveWindow())) platform::qt::bringWindowToFront(this);
     return 1;
   }
   return 0;

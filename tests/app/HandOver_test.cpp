@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -256,6 +257,47 @@ TEST_F(HandOverTest, ProcessOfAnotherUserIsNotHeard) {
             QFile::Permissions());
   server.close();
   EXPECT_FALSE(QFileInfo::exists(socketPath)) << "the socket goes with the window";
+}
+
+TEST_F(HandOverTest, SilentOrTooManySendersAreDropped) {
+  int handled = 0;
+  platform::qt::WindowMessageServer server(platform::newWindowId(), [&handled](const platform::WindowMessage&) {
+    ++handled;
+    return kCopyDataResult;
+  });
+  server.setIdleTimeout(50ms);
+  ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
+  const std::string path = server.socketPath().toStdString();
+  std::vector<int> silent;
+  for (int i = 0; i < platform::qt::WindowMessageServer::kMaxConnections + 1; ++i) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    silent.push_back(descriptor);
+  }
+  EXPECT_TRUE(test::serveUntil([&server] { return server.refusedCount() >= 1; }));
+  EXPECT_TRUE(test::serveUntil([&server] {
+    return server.refusedCount() == platform::qt::WindowMessageServer::kMaxConnections + 1;
+  })) << "one was over the limit, the others stayed silent";
+  for (const int descriptor : silent) ::close(descriptor);
+  const platform::SendResult after = send(server.window(), kCopyDataPaste, utf16(QStringLiteral("x")));
+  EXPECT_EQ(after.result, kCopyDataResult) << "the window still answers: " << after.error;
+  EXPECT_EQ(handled, 1);
+}
+
+TEST_F(HandOverTest, BringToFrontRestoresAMinimisedWindow) {
+  startFirstInstance();
+  FForm->showMinimized();
+  ASSERT_TRUE(FForm->isMinimized());
+  platform::WindowMessage message;
+  message.message = platform::WM_BRING_TO_FRONT;
+  const platform::SendResult result =
+      test::callWhileServing([&] { return platform::sendWindowMessage(FForm->Handle(), message, 10s); });
+  EXPECT_TRUE(result.answered()) << result.error;
+  EXPECT_FALSE(FForm->isMinimized());
+  EXPECT_TRUE(FForm->isVisible());
 }
 
 TEST_F(HandOverTest, SilentFirstInstanceIsGivenUpWithAMessage) {

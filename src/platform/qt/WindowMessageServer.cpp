@@ -21,7 +21,7 @@ public:
       : QObject(server), FServer(server), FSocket(socket) {
     socket->setParent(this);
     FIdle.setSingleShot(true);
-    FIdle.start(WindowMessageServer::kIdleTimeout);
+    FIdle.start(server->FIdleTimeout);
     connect(&FIdle, &QTimer::timeout, this, [this] { drop(QStringLiteral("the sender stayed silent")); });
     connect(socket, &QLocalSocket::readyRead, this, &WindowMessageConnection::readFrame);
     connect(socket, &QLocalSocket::disconnected, this, [this] {

@@ -40,6 +40,8 @@ public:
 
   /** The user whose processes may send: the current user unless a test says otherwise. */
   void setAllowedUserId(unsigned userId) noexcept { FAllowedUserId = userId; }
+  /** How long a connection may stay silent before it is dropped (tests shorten it). */
+  void setIdleTimeout(std::chrono::milliseconds timeout) noexcept { FIdleTimeout = timeout; }
   /** Connections dropped so far: another user, too many, malformed or silent. */
   [[nodiscard]] int refusedCount() const noexcept { return FRefused; }
 
@@ -57,6 +59,7 @@ private:
   QString FSocketPath;
   QString FError;
   unsigned FAllowedUserId;
+  std::chrono::milliseconds FIdleTimeout = kIdleTimeout;
   int FConnections = 0;
   int FRefused = 0;
 };
