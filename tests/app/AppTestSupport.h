@@ -1,6 +1,5 @@
-// What the program's tests share: the application object on the offscreen platform, private
-// temporary folders, environment variables set for one test, and running a blocking call on a
-// thread while the main thread keeps serving window messages.
+// What the program's tests share: the application object on the offscreen platform, and running
+// a blocking call on a thread while the main thread keeps serving window messages.
 #pragma once
 
 #include <QApplication>
@@ -20,6 +19,8 @@
 
 #include <unistd.h>
 
+#include "../common/TemporaryFolder.h"
+
 // Readable values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(QLatin1Char(',')).toStdString(); }
@@ -35,52 +36,8 @@ inline QApplication& application() {
   return *app;
 }
 
-class TemporaryFolder {
-public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wexo-app-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  [[nodiscard]] const std::string& path() const noexcept { return FPath; }
-  [[nodiscard]] QString qpath() const { return QString::fromStdString(FPath); }
-  [[nodiscard]] std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-  std::string FPath;
-};
-
-/** Sets (or with nullopt unsets) an environment variable until the end of the scope. */
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (FOld) {
-      ::setenv(FName.c_str(), FOld->c_str(), 1);
-    } else {
-      ::unsetenv(FName.c_str());
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-  std::string FName;
-  std::optional<std::string> FOld;
-};
+/** A folder's path as Qt takes it. */
+inline QString qpath(const TemporaryFolder& folder) { return QString::fromStdString(folder.path()); }
 
 /** Processes events until `done` holds; a generous bound only keeps a broken test from hanging. */
 template <typename Done>

@@ -73,11 +73,11 @@ protected:
     auto* process = new QProcess;
     FProcesses.append(process);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.qpath());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FRuntime.qpath() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), test::qpath(FRuntime));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), test::qpath(FRuntime) + QStringLiteral("/config"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process->setProcessEnvironment(environment);
-    process->setWorkingDirectory(folder.isEmpty() ? FRuntime.qpath() : folder);
+    process->setWorkingDirectory(folder.isEmpty() ? test::qpath(FRuntime) : folder);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(program, arguments);
     EXPECT_TRUE(process->waitForStarted(10000)) << program.toStdString();
@@ -130,7 +130,7 @@ protected:
 
 TEST_F(HandOverTest, SecondStartHandsItsFilesToTheFirstWindow) {
   startFirstInstance();
-  const QString work = FRuntime.qpath() + QStringLiteral("/work");
+  const QString work = test::qpath(FRuntime) + QStringLiteral("/work");
   QDir().mkpath(work);
   const ProcessResult second = runSecond({QStringLiteral("a.txt"), QStringLiteral("b.txt")}, work);
   EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
@@ -140,7 +140,7 @@ TEST_F(HandOverTest, SecondStartHandsItsFilesToTheFirstWindow) {
 
   const ProcessResult third = runSecond({QStringLiteral("/L:20"), QStringLiteral("-hex"), QStringLiteral("../c.txt")}, work);
   EXPECT_EQ(third.exitCode, 0) << third.output.toStdString();
-  EXPECT_TRUE(FForm->FParamStrings.endsWith(QStringLiteral("/L:20|-hex|") + FRuntime.qpath() + QStringLiteral("/c.txt|")))
+  EXPECT_TRUE(FForm->FParamStrings.endsWith(QStringLiteral("/L:20|-hex|") + test::qpath(FRuntime) + QStringLiteral("/c.txt|")))
       << "appended in arrival order, switches unchanged: " << FForm->FParamStrings.toStdString();
   EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
 }
@@ -169,8 +169,8 @@ TEST_F(HandOverTest, SettingDecidesWhetherHandedFilesOpenInANewWindow) {
   test::ScopedEnvironment config("XDG_CONFIG_HOME", FRuntime / "config");
   UseAppData = true;
   FinalizeMainUnit();
-  QDir().mkpath(FRuntime.qpath() + QStringLiteral("/config/Wexo"));
-  QFile ini(FRuntime.qpath() + QStringLiteral("/config/Wexo/Wexo.ini"));
+  QDir().mkpath(test::qpath(FRuntime) + QStringLiteral("/config/Wexo"));
+  QFile ini(test::qpath(FRuntime) + QStringLiteral("/config/Wexo/Wexo.ini"));
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("\xff\xfe");
   ini.write(reinterpret_cast<const char*>(u"[Window]\r\nOpenInNewWindow=1\r\n"), 29 * 2);
@@ -349,7 +349,7 @@ TEST_F(HandOverTest, KilledFirstInstanceLeavesNothingToWaitFor) {
   const platform::WindowId window = waitForRegisteredWindow(first, FOptions.BlockName);
   ASSERT_NE(window, 0u) << QString::fromLocal8Bit(first->readAll()).toStdString();
 
-  const QString work = FRuntime.qpath();
+  const QString work = test::qpath(FRuntime);
   const ProcessResult second = runSecond({QStringLiteral("a.txt")}, work);
   EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
   EXPECT_TRUE(second.output.contains(QStringLiteral("reply=2001"))) << second.output.toStdString();

@@ -280,7 +280,7 @@ TEST(MainUtilities, FilesFoldersAndEnvironment) {
   test::ScopedEnvironment config("XDG_CONFIG_HOME", folder / "config");
   test::ScopedEnvironment home("HOME", folder.path());
   EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA), QString::fromStdString(folder / "config"));
-  EXPECT_EQ(GetSpecialFolderPath(CSIDL_PROFILE), folder.qpath());
+  EXPECT_EQ(GetSpecialFolderPath(CSIDL_PROFILE), test::qpath(folder));
   EXPECT_EQ(GetSpecialFolderPath(0x7777), QString());
 
   EXPECT_FALSE(IsAeroCompositionEnabled());
@@ -302,9 +302,9 @@ TEST(MainUtilities, ShellFileOperationDeletesToTheTrash) {
   EXPECT_FALSE(std::filesystem::exists(folder / "gone.txt"));
   EXPECT_FALSE(std::filesystem::exists(folder / "data/Trash/files/gone.txt"));
   EXPECT_TRUE(ShellFileOperation({QString::fromStdString(folder / "data/Trash/files/old.txt")},
-                                 {folder.qpath() + QStringLiteral("/back.txt")}, 1, quiet, false));
+                                 {test::qpath(folder) + QStringLiteral("/back.txt")}, 1, quiet, false));
   EXPECT_TRUE(std::filesystem::exists(folder / "back.txt"));
-  EXPECT_FALSE(ShellFileOperation({folder.qpath()}, {}, 9, quiet, false)) << "no such operation";
+  EXPECT_FALSE(ShellFileOperation({test::qpath(folder)}, {}, 9, quiet, false)) << "no such operation";
 }
 
 TEST(MainUtilities, SortTabsByCaption) {

@@ -137,7 +137,7 @@ TEST_F(RunOnceTest, WindowsRegisterAtFirstShowAndTheLastOneFreesTheBlock) {
 
 TEST_F(RunOnceTest, CommandLineOfALaterStart) {
   test::TemporaryFolder work;
-  const QString folder = QFileInfo(work.qpath()).canonicalFilePath();
+  const QString folder = QFileInfo(test::qpath(work)).canonicalFilePath();
   const QString saved = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(folder));
   QFile(folder + QStringLiteral("/-hex")).open(QIODevice::WriteOnly);  // a file, not a switch

@@ -3,6 +3,8 @@
 #include "platform/PrivateFolder.h"
 #include "platform/SharedBlock.h"
 
+#include "../common/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,18 +25,12 @@ namespace {
 
 class SharedBlockTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wexo-block-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
   void TearDown() override {
     // A block left by a process that ended without letting go is removed by the next creator.
     for (const char* name : {"Block", "Other block"}) {
       SharedBlock cleaner(name, 100, FFolder);
       if (cleaner.createOrJoin() == SharedBlock::Attach::Created) cleaner.release();
     }
-    fs::remove_all(FFolder);
   }
 
   static mode_t modeOf(const std::string& path) {
@@ -44,7 +40,8 @@ protected:
   }
   static bool objectExists(const std::string& name) { return fs::exists("/dev/shm" + name); }
 
-  std::string FFolder;
+  wexo::test::TemporaryFolder FTemporary;
+  const std::string FFolder = FTemporary.path();
 };
 
 }  // namespace
@@ -173,9 +170,7 @@ TEST_F(SharedBlockTest, LongAndOddNamesMakeValidObjectNames) {
 }
 
 TEST_F(SharedBlockTest, RuntimeFolderIsCreatedPrivateAndChecked) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedValue = saved != nullptr ? saved : "";
-  ::setenv("XDG_RUNTIME_DIR", FFolder.c_str(), 1);
+  const wexo::test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", FFolder);
   const std::string folder = privateRuntimeFolder();
   EXPECT_EQ(folder, FFolder + "/wexo");
   EXPECT_EQ(modeOf(folder), 0700u);
@@ -194,10 +189,5 @@ TEST_F(SharedBlockTest, RuntimeFolderIsCreatedPrivateAndChecked) {
     fs::create_directory(foreign);
     ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
     EXPECT_THROW(ensurePrivateFolder(foreign), PrivateFolderError) << "a folder of another user";
-  }
-  if (saved != nullptr) {
-    ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
   }
 }

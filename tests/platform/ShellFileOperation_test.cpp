@@ -2,6 +2,8 @@
 // freedesktop.org trash) and rename, with wildcards, folders and questions before replacing.
 #include "platform/ShellFileOperation.h"
 
+#include "../common/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,22 +23,6 @@ namespace {
 
 class ShellFileOperationTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wexo-shell-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    FSavedDataHome = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
-  }
-  void TearDown() override {
-    if (FSavedDataHome) {
-      ::setenv("XDG_DATA_HOME", FSavedDataHome->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-    fs::remove_all(FFolder);
-  }
   std::string path(const std::string& name) const { return FFolder + "/" + name; }
   void put(const std::string& name, const std::string& bytes) const {
     fs::create_directories(fs::path(path(name)).parent_path());
@@ -50,8 +36,9 @@ protected:
   }
   bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(path(name))); }
 
-  std::string FFolder;
-  std::optional<std::string> FSavedDataHome;
+  wexo::test::TemporaryFolder FTemporary;
+  const std::string FFolder = FTemporary.path();
+  wexo::test::ScopedEnvironment FDataHome{"XDG_DATA_HOME", FFolder + "/data"};
 };
 
 constexpr unsigned kQuiet = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;

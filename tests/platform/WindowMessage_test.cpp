@@ -2,6 +2,8 @@
 // peer check, and a sender that never waits longer than it was told.
 #include "platform/WindowMessage.h"
 
+#include "../common/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,13 +40,6 @@ std::string littleEndian32(std::uint32_t value) {
 
 class SocketFolder : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wexo-msg-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override { fs::remove_all(FFolder); }
-
   // A listening socket that never accepts: the sender's connect succeeds, no answer comes.
   int listenSilently(const std::string& path) {
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -56,7 +51,8 @@ protected:
     return descriptor;
   }
 
-  std::string FFolder;
+  wexo::test::TemporaryFolder FTemporary;
+  const std::string FFolder = FTemporary.path();
 };
 
 }  // namespace
@@ -191,9 +187,7 @@ TEST_F(SocketFolder, SenderReadsTheAnswer) {
 }
 
 TEST_F(SocketFolder, SocketsOfDeadProcessesAreRemoved) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string savedValue = saved != nullptr ? saved : "";
-  ::setenv("XDG_RUNTIME_DIR", FFolder.c_str(), 1);
+  const wexo::test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", FFolder);
   const std::string folder = FFolder + "/wexo";
   const std::string own = windowSocketPath(newWindowId());
   ASSERT_EQ(own.rfind(folder + "/w-", 0), 0u) << own;
@@ -207,9 +201,4 @@ TEST_F(SocketFolder, SocketsOfDeadProcessesAreRemoved) {
   EXPECT_TRUE(fs::exists(own));
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(unrelated));
-  if (saved != nullptr) {
-    ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
 }
