@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -27,8 +28,8 @@ bool IsSwitchArgument(const QString& argument) {
 }
 
 QString ExpandFileArgument(const QString& argument) {
-  QString folder = QString::fromLocal8Bit(platform::currentFolder().c_str());
-  if (folder.isEmpty()) folder = QString::fromLocal8Bit(platform::environmentVariable("PWD").value_or("/").c_str());
+  QString folder = QFile::decodeName(QByteArray::fromStdString(platform::currentFolder()));
+  if (folder.isEmpty()) folder = QFile::decodeName(QByteArray::fromStdString(platform::environmentVariable("PWD").value_or("/")));
   const QString path = QDir::isAbsolutePath(argument) ? argument : folder + QLatin1Char('/') + argument;
   // Through a symbolic link ".." leads to the link target's parent, so the folder is resolved
   // by the file system rather than by cutting the text.

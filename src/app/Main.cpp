@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
@@ -36,7 +37,7 @@ std::optional<QString> gSettingsFolderCache;
 QStringList gProgramArguments;
 ErrorMessageSink gErrorMessageSink;
 
-QString fromLocal(const std::string& text) { return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())); }
+QString fromLocal(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 // The value of a text made of hexadecimal digits only (at most 16); nothing otherwise.
 std::optional<std::uint64_t> hexValue(QStringView text) {
@@ -51,6 +52,18 @@ std::optional<std::uint64_t> hexValue(QStringView text) {
     value = value * 16 + static_cast<std::uint64_t>(digit);
   }
   return value;
+}
+
+// A whole decimal number: an optional sign and digits only, within the integer range.
+std::optional<int> decimalValue(const QString& text) {
+  const qsizetype start = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+  if (text.size() == start) return std::nullopt;
+  for (qsizetype i = start; i < text.size(); ++i) {
+    if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return std::nullopt;
+  }
+  bool isNumber = false;
+  const int value = text.toInt(&isNumber, 10);
+  return isNumber ? std::optional<int>(value) : std::nullopt;
 }
 
 // Delphi's Round: halves go to the even neighbour.
@@ -212,10 +225,10 @@ bool ShellFileOperation(const QStringList& sourceList, const QStringList& destin
   if (kind == platform::ShellOperation::Delete && toRecycleBin) flags |= platform::FOF_ALLOWUNDO;
   const QString title = QString::fromLatin1(kTitles[operation - 1]);
   std::vector<std::string> sources;
-  for (const QString& source : sourceList) sources.push_back(source.toLocal8Bit().toStdString());
+  for (const QString& source : sourceList) sources.push_back(QFile::encodeName(source).toStdString());
   std::vector<std::string> destinations;
   if (kind != platform::ShellOperation::Delete) {
-    for (const QString& destination : destinationList) destinations.push_back(destination.toLocal8Bit().toStdString());
+    for (const QString& destination : destinationList) destinations.push_back(QFile::encodeName(destination).toStdString());
   }
   const platform::ShellConfirm ask = [&title](const std::string& question) {
     return QMessageBox::question(MainForm, title, QString::fromLocal8Bit(question.c_str())) == QMessageBox::Yes;
@@ -247,16 +260,7 @@ bool MouseButtonsSwapped() { return platform::qt::mouseButtonsSwapped(); }
 
 bool IsPrimaryMouseButtonDown() { return platform::qt::isPrimaryMouseButtonDown(); }
 
-int TextToIntDef(const QString& text, int defaultValue) {
-  const qsizetype start = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
-  if (text.size() == start) return defaultValue;
-  for (qsizetype i = start; i < text.size(); ++i) {
-    if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return defaultValue;
-  }
-  bool isNumber = false;
-  const int value = text.toInt(&isNumber, 10);
-  return isNumber ? value : defaultValue;
-}
+int TextToIntDef(const QString& text, int defaultValue) { return decimalValue(text).value_or(defaultValue); }
 
 QString HexToText(const QString& text, int groupWidth) {
   QString result;
@@ -451,16 +455,14 @@ TColor TextToColorValue(const QString& text) {
   }
   if (text.startsWith(QLatin1Char('-'))) {
     // A stored system colour is negative; keep it rather than lose it as "no colour".
-    bool isNumber = false;
-    const int value = text.toInt(&isNumber, 10);
-    return isNumber && platform::qt::isSystemColor(value) ? value : platform::qt::clNone;
+    const auto value = decimalValue(text);
+    return value && platform::qt::isSystemColor(*value) ? *value : platform::qt::clNone;
   }
   if (text.startsWith(QLatin1Char('$'))) {
     const auto value = hexValue(QStringView(text).mid(1));
     if (value && *value <= 0xFFFFFFFFu) return static_cast<TColor>(static_cast<std::uint32_t>(*value));
-  } else {
-    const int value = TextToIntDef(text, 0);
-    if (value != 0 || TextToIntDef(text, 1) == 0) return value;
+  } else if (const auto value = decimalValue(text)) {
+    return *value;
   }
   throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
 }

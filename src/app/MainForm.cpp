@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -11,8 +12,8 @@
 #include "app/CommandLine.h"
 #include "app/Main.h"
 #include "app/cmpRunOnce.h"
-#include "platform/qt/Input.h"
 #include "platform/File.h"
+#include "platform/qt/Input.h"
 #include "platform/qt/WindowMessageServer.h"
 #include "text/MemIni.h"
 
@@ -50,7 +51,7 @@ void TMainForm::FormCreate() {
   if (MainForm == this) {
     const QString fileName = SettingsPath(QStringLiteral("Wexo.ini"));
     try {
-      FSettingsIni = std::make_unique<TMemIniFileW>(fileName.toLocal8Bit().toStdString(), IniEncoding::Utf16LE);
+      FSettingsIni = std::make_unique<TMemIniFileW>(QFile::encodeName(fileName).toStdString(), IniEncoding::Utf16LE);
     } catch (const platform::FileError& error) {
       ShowErrorMessage(QStringLiteral("The settings file cannot be read, the defaults are used: %1")
                            .arg(QString::fromLocal8Bit(error.what())));
