@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 #include "platform/Codec.h"
@@ -410,12 +411,8 @@ void TQXMemoStrings::AddStrings(const TElWideStrings& Strings) {
 
 void TQXMemoStrings::Assign(const TElWideStrings& Source) {
   if (&Source == this) return;
-  if (FMemo == nullptr) {
-    TElWideStringList::Assign(Source);
-    return;
-  }
-  Clear();
-  AddStrings(Source);
+  AssignSilent(Source);
+  if (FMemo == nullptr) return;
   FMemo->SetLetRefresh(true);
   FMemo->LinesChanged(false, false, true);
   FMemo->SetSyntaxUpdate(true);
@@ -519,62 +516,34 @@ void TQXMemoStrings::Move(int CurIndex, int NewIndex) {
 }
 
 bool TQXMemoStrings::Find(std::u16string_view S, int& Index) const {
-  bool result = false;
+  // The first row that does not sort before S; a sorted store holds no duplicates unless it
+  // accepts them, and then the first of them is the one wanted.
   int low = 0;
-  int high = FRows.Count() - 1;
-  while (low <= high) {
-    const int i = low + (high - low) / 2;
-    const int c = platform::collateIgnoreCase(GetLineView(i), S);
-    if (c < 0) {
-      low = i + 1;
+  int count = FRows.Count();
+  while (count > 0) {
+    const int half = count / 2;
+    if (platform::collateIgnoreCase(GetLineView(low + half), S) < 0) {
+      low += half + 1;
+      count -= half + 1;
     } else {
-      high = i - 1;
-      if (c == 0) {
-        result = true;
-        if (FDuplicates != TDuplicates::dupAccept) low = i;
-      }
+      count = half;
     }
   }
   Index = low;
-  return result;
+  return low < FRows.Count() && platform::collateIgnoreCase(GetLineView(low), S) == 0;
 }
 
 void TQXMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
-  if (FSorted || FRows.Count() < 2) return;
+  const int count = FRows.Count();
+  if (FSorted || count < 2) return;
   Changing();
-  // Quicksort over row indexes with the middle row as pivot; the scans stay inside the range
-  // whatever the compare function says, and the smaller part recurses.
-  struct Sorter {
-    TQXMemoStrings& store;
-    const TElWideStringListSortCompare& compare;
-    void Run(int left, int right) {
-      while (left < right) {
-        int i = left;
-        int j = right;
-        int pivot = left + (right - left) / 2;
-        do {
-          while (i < right && compare(store, i, pivot) < 0) ++i;
-          while (j > left && compare(store, j, pivot) > 0) --j;
-          if (i <= j) {
-            if (i != j) store.FRows.Swap(i, j);
-            if (pivot == i) pivot = j;
-            else if (pivot == j) pivot = i;
-            ++i;
-            --j;
-          }
-        } while (i <= j);
-        if (j - left < right - i) {
-          if (left < j) Run(left, j);
-          left = i;
-        } else {
-          if (i < right) Run(i, right);
-          right = j;
-        }
-      }
-    }
-  };
   try {
-    Sorter{*this, Compare}.Run(0, FRows.Count() - 1);
+    // The rows stay in place while the order is worked out, so Compare sees stable indexes;
+    // the merge sort never leaves its range, whatever Compare answers.
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(*this, a, b) < 0; });
+    ReorderRows(0, order);
   } catch (...) {
     InvalidateCaches();
     Changed();
@@ -582,6 +551,26 @@ void TQXMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
   }
   InvalidateCaches();
   Changed();
+}
+
+void TQXMemoStrings::ReorderRows(int first, const std::vector<int>& order) {
+  // Swaps along the permutation; rows move with their attributes.
+  const int n = static_cast<int>(order.size());
+  std::vector<int> where(order.size());
+  std::vector<int> at(order.size());
+  std::iota(where.begin(), where.end(), 0);
+  std::iota(at.begin(), at.end(), 0);
+  for (int i = 0; i < n; ++i) {
+    const int wanted = order[static_cast<std::size_t>(i)];
+    const int current = where[static_cast<std::size_t>(wanted)];
+    if (current == i) continue;
+    FRows.Swap(first + i, first + current);
+    const int displaced = at[static_cast<std::size_t>(i)];
+    at[static_cast<std::size_t>(current)] = displaced;
+    where[static_cast<std::size_t>(displaced)] = current;
+    at[static_cast<std::size_t>(i)] = wanted;
+    where[static_cast<std::size_t>(wanted)] = i;
+  }
 }
 
 void TQXMemoStrings::Sort() {

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/MemoStringsHost.h"
 #include "text/QXMemoStringsRows.h"
@@ -341,6 +342,8 @@ private:
   void InvalidateCaches() noexcept;
   [[nodiscard]] std::u16string_view ExpandTabsIfWanted(std::u16string_view S, bool expand);
   void EraseRows(int Index, int n);
+  /** Puts the row that stands at first + order[k] at first + k. */
+  void ReorderRows(int first, const std::vector<int>& order);
   void InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
   void AppendRecord(std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
 

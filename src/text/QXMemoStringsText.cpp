@@ -446,22 +446,7 @@ void TQXMemoStrings::QuickSortA(int aFirst, int aLast) {
     std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
       return platform::naturalCompare(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]) < 0;
     });
-    // Apply the permutation by swaps; rows move with their attributes.
-    std::vector<int> where(static_cast<std::size_t>(n));
-    std::vector<int> at(static_cast<std::size_t>(n));
-    std::iota(where.begin(), where.end(), 0);
-    std::iota(at.begin(), at.end(), 0);
-    for (int i = 0; i < n; ++i) {
-      const int wanted = order[static_cast<std::size_t>(i)];
-      const int current = where[static_cast<std::size_t>(wanted)];
-      if (current == i) continue;
-      FRows.Swap(aFirst + i, aFirst + current);
-      const int displaced = at[static_cast<std::size_t>(i)];
-      at[static_cast<std::size_t>(current)] = displaced;
-      where[static_cast<std::size_t>(displaced)] = current;
-      at[static_cast<std::size_t>(i)] = wanted;
-      where[static_cast<std::size_t>(wanted)] = i;
-    }
+    ReorderRows(aFirst, order);
   });
   InvalidateCaches();
 }

@@ -65,24 +65,8 @@ void TTextAttribute::ReportIndexFlagChange() noexcept {
 }
 
 void TTextAttribute::ClearStyle(bool bFolding) {
+  Style.Clear(bFolding);
   Style.SetFlags(0);
-  Style.NodeSection = -1;
-  TStyleProperties& p = Style.Properties;
-  p.SetFlags(0);
-  p.ScriptType = TScriptType::scNone;
-  p.ScriptTypeOld = TScriptType::scNone;
-  p.BracketId = -1;
-  p.Index = -1;
-  p.CommentStyle = 0;
-  p.ScriptStringId = -1;
-  Style.Block.Cache.clear();
-  Style.Block.Id = -1;
-  Style.Block.Force = false;
-  Style.Block.IsLine = false;
-  if (bFolding) {
-    Style.NodeStyles.clear();
-    Style.RegionStyles.clear();
-  }
 }
 
 std::unique_ptr<TObject> TAttribute::Clone() const {

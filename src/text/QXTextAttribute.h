@@ -139,8 +139,8 @@ public:
   WEXO_ATTRIBUTE_FLAG(LinefeedCR, 2, taLinefeedCR)
   WEXO_ATTRIBUTE_FLAG(LinefeedLF, 2, taLinefeedLF)
 
-  /** Resets the row's lexer state: flags, kinds and the block; the node and region lists too
-   *  with bFolding. */
+  /** Resets the row's lexer state to the start-of-document state with every flag clear; the
+   *  node and region lists too with bFolding. */
   void ClearStyle(bool bFolding);
 
   std::int8_t Bookmark = -1;

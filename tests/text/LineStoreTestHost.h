@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "text/MemoStringsHost.h"
 #include "text/QXMemoStrings.h"
@@ -115,6 +118,17 @@ inline TLineStoreTuning TinyStorage() {
   tuning.MinGarbageUnits = 16;
   return tuning;
 }
+
+/** One store with tiny storage over a test host: the fixture of the store's test sections. */
+class StoreFixture : public ::testing::Test {
+protected:
+  LineStoreTestHost host;
+  TQXMemoStrings store{&host, TinyStorage()};
+
+  void Fill(std::initializer_list<std::u16string_view> rows) {
+    for (const auto row : rows) store.DoAdd(row);
+  }
+};
 
 /** The rows of a store, for comparisons. */
 inline std::vector<std::u16string> RowsOf(const TQXMemoStrings& store) {

@@ -14,11 +14,8 @@ using wexo::testing::TinyStorage;
 
 namespace {
 
-class Positions : public ::testing::Test {
+class Positions : public wexo::testing::StoreFixture {
 protected:
-  LineStoreTestHost host;
-  TQXMemoStrings store{&host, TinyStorage()};
-
   /** Rows: first, continuation, first, continuation, first. */
   void FiveRows(std::u16string_view a = u"0123456789", std::u16string_view b = u"abcdefghij") {
     host.wordWrap = true;

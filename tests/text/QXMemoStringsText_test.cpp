@@ -7,22 +7,13 @@
 #include "LineStoreTestHost.h"
 
 using namespace wexo;
-using wexo::testing::LineStoreTestHost;
 using wexo::testing::RowsOf;
 using wexo::testing::TinyStorage;
 using wexo::testing::WrappedOf;
 
 namespace {
 
-class StoreText : public ::testing::Test {
-protected:
-  LineStoreTestHost host;
-  TQXMemoStrings store{&host, TinyStorage()};
-
-  void Fill(std::initializer_list<std::u16string_view> rows) {
-    for (const auto row : rows) store.DoAdd(row);
-  }
-};
+using StoreText = wexo::testing::StoreFixture;
 
 using Rows = std::vector<std::u16string>;
 

@@ -7,18 +7,14 @@
 #include "LineStoreTestHost.h"
 
 using namespace wexo;
-using wexo::testing::LineStoreTestHost;
 using wexo::testing::RowsOf;
 using wexo::testing::TinyStorage;
 using wexo::testing::WrappedOf;
 
 namespace {
 
-class Wrap : public ::testing::Test {
+class Wrap : public wexo::testing::StoreFixture {
 protected:
-  LineStoreTestHost host;
-  TQXMemoStrings store{&host, TinyStorage()};
-
   std::vector<std::size_t> RowLengths() {
     std::vector<std::size_t> lengths;
     for (int i = 0; i < store.Count(); ++i) lengths.push_back(store.GetLineView(i).size());

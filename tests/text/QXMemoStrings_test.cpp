@@ -16,16 +16,10 @@ using wexo::testing::TinyStorage;
 
 namespace {
 
-class LineStore : public ::testing::Test {
+class LineStore : public wexo::testing::StoreFixture {
 protected:
-  LineStoreTestHost host;
-  TQXMemoStrings store{&host, TinyStorage()};
   int changing = 0;
   int changed = 0;
-
-  void Fill(std::initializer_list<std::u16string_view> rows) {
-    for (const auto row : rows) store.DoAdd(row);
-  }
   void CountEvents() {
     store.SetOnChanging([this](TObject*) { ++changing; });
     store.SetOnChange([this](TObject*) { ++changed; });
@@ -503,6 +497,18 @@ TEST_F(LineStore, ListOperationsWorkOnTheRows) {
   EXPECT_EQ(store.GetTextStr(), u"a\r\nb\r\nc\r\n");
   EXPECT_NE(dynamic_cast<TAttribute*>(store.GetObject(0)), nullptr);
   EXPECT_EQ(store.GetObject(3), nullptr);
+}
+
+TEST_F(LineStore, CustomSortEndsWhateverTheComparisonSays) {
+  Fill({u"d", u"b", u"a", u"c", u"e", u"f", u"g"});
+  store.GetMutableLineAttribute(2)->Bookmark = 2;
+  store.CustomSort([](TElWideStringList&, int, int) { return 1; });  // contradicts itself
+  std::vector<std::u16string> rows = RowsOf(store);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"a", u"b", u"c", u"d", u"e", u"f", u"g"}));
+  store.CustomSort([](TElWideStringList& list, int a, int b) { return list.Get(a).compare(list.Get(b)); });
+  EXPECT_EQ(RowsOf(store), (std::vector<std::u16string>{u"a", u"b", u"c", u"d", u"e", u"f", u"g"}));
+  EXPECT_EQ(store.GetLineAttribute(0).Bookmark, 2);
 }
 
 TEST_F(LineStore, StoreWithoutEditorWorksOnPlainRows) {
