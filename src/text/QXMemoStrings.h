@@ -13,10 +13,13 @@
  *    background worker.
  *
  *  Threads: the store belongs to the main thread. The worker reads rows only through the
- *  FromThread readers; every other mutator runs while the editor holds the worker halted
- *  (WorkerHalt), and Clear, Add, AddLine, DeleteLinesSilent, SetLineAttribute and SetLineStyle
- *  also take the lock. An attribute object the worker obtained stays valid only while its row
- *  exists, which the halting guarantees.
+ *  FromThread readers (and may store lexer states with SetLineStyle). Every mutator that
+ *  inserts, deletes, replaces or re-wraps rows runs while the editor holds the worker halted
+ *  (WorkerHalt). Appending (Add, AddLine), SetLineAttribute, SetLineStyle, the attribute
+ *  writers and the flag setters (SetHiddenLine, SetLineWrapped, SetLinefeedFlags) take the lock
+ *  and may run while the worker reads; Clear and DeleteLinesSilent take it too, but they free
+ *  rows and so want the halt as well. An attribute object the worker obtained stays valid only
+ *  while its row exists, which the halting guarantees.
  *
  *  Storage: rows are small records in blocks with a block table and Fenwick-tree totals; texts
  *  live in a UTF-16 arena; a row keeps no attribute object until something writes to its
