@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace wexo {
 
@@ -58,15 +59,18 @@ public:
   [[nodiscard]] virtual std::ptrdiff_t GetCapacity() const;
   [[nodiscard]] virtual std::ptrdiff_t GetCount() const = 0;
   [[nodiscard]] virtual TObject* GetObject(int Index) const;
+  /** Takes the object out of item Index without freeing it; the item then holds none. A list
+   *  that cannot take objects out hands over a copy (TObject::Clone) or nullptr instead. */
+  [[nodiscard]] virtual std::unique_ptr<TObject> ExtractObject(int Index);
   [[nodiscard]] virtual std::u16string GetTextStr() const;
   virtual void Put(int Index, std::u16string_view S);
-  /** Takes ownership of AObject (which may be nullptr). */
+  /** Takes ownership of AObject (which may be nullptr), also when the call raises. */
   virtual void PutObject(int Index, TObject* AObject);
   virtual void SetCapacity(std::ptrdiff_t NewCapacity);
   virtual void SetTextStr(std::u16string_view Value);
   virtual void SetUpdateState(bool Updating);
   virtual int Add(std::u16string_view S);
-  /** Takes ownership of AObject. */
+  /** Takes ownership of AObject, also when the call raises. */
   virtual int AddObject(std::u16string_view S, TObject* AObject);
   virtual void AddStrings(const TElWideStrings& Strings);
   virtual void Clear() = 0;
@@ -93,7 +97,7 @@ public:
   void SetValue(std::u16string_view Name, std::u16string_view Value);
   [[nodiscard]] std::u16string GetValueFromIndex(int Index) const;
   [[nodiscard]] int IndexOfObject(const TObject* AObject) const;
-  /** Takes ownership of AObject. */
+  /** Takes ownership of AObject, also when the call raises. */
   void InsertObject(int Index, std::u16string_view S, TObject* AObject);
   [[nodiscard]] std::u16string GetCommaText() const;
   void SetCommaText(std::u16string_view Value);
@@ -103,12 +107,39 @@ public:
   void SetSaveUnicode(bool Value) noexcept { FSaveUnicode = Value; }
   [[nodiscard]] bool Saved() const noexcept { return FSaved; }
   [[nodiscard]] int UpdateCount() const noexcept { return FUpdateCount; }
+  /** Characters the last 8-bit SaveToStream could not hold in the ANSI code page (written as
+   *  "?"), so that a caller can warn instead of losing text silently. */
+  [[nodiscard]] std::size_t UnmappableChars() const noexcept { return FUnmappableChars; }
+  /** Bytes the last 8-bit LoadFromStream could not decode (read as U+FFFD). */
+  [[nodiscard]] std::size_t InvalidBytes() const noexcept { return FInvalidBytes; }
 
 protected:
+  /** Runs `work` inside BeginUpdate ... EndUpdate; the EndUpdate runs also when `work` raises. */
+  template <typename Work>
+  void RunInUpdate(Work&& work);
+
   int FUpdateCount = 0;
   bool FSaveUnicode = false;
   bool FSaved = false;
+  std::size_t FUnmappableChars = 0;
+  std::size_t FInvalidBytes = 0;
 };
+
+template <typename Work>
+void TElWideStrings::RunInUpdate(Work&& work) {
+  BeginUpdate();
+  try {
+    std::forward<Work>(work)();
+  } catch (...) {
+    try {
+      EndUpdate();
+    } catch (...) {
+      // The first failure is the one to report; the depth is balanced either way.
+    }
+    throw;
+  }
+  EndUpdate();
+}
 
 struct TWideStringItem {
   std::u16string FString;
@@ -128,6 +159,7 @@ public:
   [[nodiscard]] std::ptrdiff_t GetCapacity() const override;
   [[nodiscard]] std::ptrdiff_t GetCount() const override;
   [[nodiscard]] TObject* GetObject(int Index) const override;
+  [[nodiscard]] std::unique_ptr<TObject> ExtractObject(int Index) override;
   void Put(int Index, std::u16string_view S) override;
   void PutObject(int Index, TObject* AObject) override;
   void SetCapacity(std::ptrdiff_t NewCapacity) override;
@@ -138,6 +170,8 @@ public:
   void Exchange(int Index1, int Index2) override;
   [[nodiscard]] int IndexOf(std::u16string_view S) const override;
   void Insert(int Index, std::u16string_view S) override;
+  /** Refuses a sorted list before anything changes. */
+  void Move(int CurIndex, int NewIndex) override;
 
   virtual void SetSorted(bool Value);
   virtual void Changed();
@@ -168,9 +202,19 @@ protected:
   TNotifyEvent FOnChange;
   TNotifyEvent FOnChanging;
   bool FSorted = false;
+  // Derived classes may read and write the items 0 .. FCount - 1 in place; the array itself and
+  // FCapacity change only through SetCapacity (and Grow).
   std::ptrdiff_t FCapacity = 0;
   std::ptrdiff_t FCount = 0;
   std::unique_ptr<TWideStringItem[]> FList;
+
+private:
+  /** Moves the items into a new array of `slots` slots (never fewer than FCount). */
+  void Reallocate(std::ptrdiff_t slots);
+
+  // Slots actually allocated, at least FCapacity: raising the capacity reserves ahead while
+  // FCapacity keeps the steps asked for, so that growing step by step stays linear.
+  std::ptrdiff_t FAllocated = 0;
 };
 
 }  // namespace wexo
