@@ -259,7 +259,7 @@ std::u16string_view TTextDecoder::Decode(std::string_view input, bool last) {
         unsigned char joined[8] = {};
         std::memcpy(joined, FPending, FPendingCount);
         const std::size_t taken = std::min<std::size_t>(count, 4 - FPendingCount);
-        std::memcpy(joined + FPendingCount, bytes, taken);
+        if (taken > 0) std::memcpy(joined + FPendingCount, bytes, taken);
         const std::size_t joinedCount = FPendingCount + taken;
         std::size_t used = 0;
         char16_t units[8];
@@ -279,7 +279,7 @@ std::u16string_view TTextDecoder::Decode(std::string_view input, bool last) {
       std::size_t used = 0;
       written += DecodeUtf8(bytes, count, out + written, last, used, FInvalidBytes);
       FPendingCount = count - used;
-      std::memcpy(FPending, bytes + used, FPendingCount);
+      if (FPendingCount > 0) std::memcpy(FPending, bytes + used, FPendingCount);
       return {out, written};
     }
 
