@@ -3,10 +3,10 @@
 #include "platform/Codec.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -15,42 +15,6 @@
 namespace wexo::platform {
 
 namespace {
-
-struct CodePageName {
-  int codePage;
-  const char* icuName;
-};
-
-// Canonical ICU names, so that no alias is ambiguous. Sorted by code page.
-constexpr std::array kCodePageNames{
-    CodePageName{437, "ibm-437_P100-1995"},
-    CodePageName{850, "ibm-850_P100-1995"},
-    CodePageName{866, "ibm-866_P100-1995"},
-    CodePageName{874, "windows-874-2000"},
-    CodePageName{932, "ibm-943_P15A-2003"},
-    CodePageName{936, "windows-936-2000"},
-    CodePageName{949, "windows-949-2000"},
-    CodePageName{950, "windows-950-2000"},
-    CodePageName{1200, "UTF-16LE"},
-    CodePageName{1201, "UTF-16BE"},
-    CodePageName{1250, "ibm-5346_P100-1998"},
-    CodePageName{1251, "ibm-5347_P100-1998"},
-    CodePageName{1252, "ibm-5348_P100-1997"},
-    CodePageName{1253, "ibm-5349_P100-1998"},
-    CodePageName{1254, "ibm-5350_P100-1998"},
-    CodePageName{1255, "ibm-9447_P100-2002"},
-    CodePageName{1256, "ibm-9448_X100-2005"},
-    CodePageName{1257, "ibm-9449_P100-2002"},
-    CodePageName{1258, "ibm-5354_P100-1998"},
-    CodePageName{65001, "UTF-8"},
-};
-
-constexpr std::array<int, kCodePageNames.size()> makeCodePageList() {
-  std::array<int, kCodePageNames.size()> list{};
-  for (std::size_t i = 0; i < kCodePageNames.size(); ++i) list[i] = kCodePageNames[i].codePage;
-  return list;
-}
-constexpr auto kCodePageList = makeCodePageList();
 
 std::atomic<int> gAnsiCodePage{0};
 std::atomic<int> gOemCodePage{0};
@@ -150,20 +114,6 @@ void setOemCodePage(int codePage) noexcept {
   gOemCodePage.store(codePage, std::memory_order_relaxed);
 }
 
-const char* icuConverterName(int codePage) noexcept {
-  const auto it = std::lower_bound(kCodePageNames.begin(), kCodePageNames.end(), codePage,
-                                   [](const CodePageName& entry, int value) { return entry.codePage < value; });
-  return it != kCodePageNames.end() && it->codePage == codePage ? it->icuName : nullptr;
-}
-
-bool isCodePageSupported(int codePage) noexcept {
-  return icuConverterName(codePage) != nullptr;
-}
-
-std::span<const int> supportedCodePages() noexcept {
-  return kCodePageList;
-}
-
 UnsupportedCodePage::UnsupportedCodePage(int codePage)
     : std::runtime_error("Code page " + std::to_string(codePage) + " is not supported"),
       FCodePage(codePage) {}
@@ -199,55 +149,143 @@ void Codec::reset() noexcept {
   *FUnmappableChars = 0;
 }
 
+namespace {
+
+// Conversions run through a small buffer that stays in the first-level cache and is appended to
+// the result: cheaper than growing the result with zero-filled space ICU then overwrites.
+constexpr std::size_t kBlockSize = 8192;
+// ICU refuses a source or target of a gigabyte or more in one call.
+constexpr std::size_t kMaxPiece = std::size_t{1} << 28;
+
+[[noreturn]] void conversionFailed(const char* what, UErrorCode error) {
+  throw std::runtime_error(std::string(what) + u_errorName(error));
+}
+
+template <typename Pointer>
+Pointer pieceEnd(Pointer begin, Pointer end) noexcept {
+  return begin + std::min(static_cast<std::size_t>(end - begin), kMaxPiece);
+}
+
+}  // namespace
+
 void Codec::decode(std::string_view bytes, std::u16string& out, bool flush) {
   const char* source = bytes.data();
   const char* const sourceEnd = source + bytes.size();
-  std::size_t used = out.size();
-  // A byte gives at most one code unit in every page of the table, plus what was pending.
-  out.resize(used + bytes.size() + 8);
+  out.reserve(out.size() + bytes.size());
+  UChar block[kBlockSize];
   for (;;) {
-    UChar* target = reinterpret_cast<UChar*>(out.data()) + used;
-    UChar* const targetStart = target;
-    UChar* const targetEnd = reinterpret_cast<UChar*>(out.data()) + out.size();
+    const char* const limit = pieceEnd(source, sourceEnd);
+    const bool last = limit == sourceEnd;
+    UChar* target = block;
     UErrorCode error = U_ZERO_ERROR;
-    ucnv_toUnicode(FConverter.get(), &target, targetEnd, &source, sourceEnd, nullptr, flush, &error);
-    used += static_cast<std::size_t>(target - targetStart);
-    if (error == U_BUFFER_OVERFLOW_ERROR) {
-      out.resize(out.size() + static_cast<std::size_t>(sourceEnd - source) + 64);
-      continue;
-    }
-    out.resize(used);
-    if (U_FAILURE(error)) throw std::runtime_error(std::string("Decoding failed: ") + u_errorName(error));
-    return;
+    ucnv_toUnicode(FConverter.get(), &target, block + kBlockSize, &source, limit, nullptr, flush && last, &error);
+    out.append(reinterpret_cast<const char16_t*>(block), static_cast<std::size_t>(target - block));
+    if (error == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(error)) conversionFailed("Decoding failed: ", error);
+    if (last) return;
   }
 }
 
 void Codec::encode(std::u16string_view text, std::string& out, bool flush) {
   const UChar* source = reinterpret_cast<const UChar*>(text.data());
   const UChar* const sourceEnd = source + text.size();
-  std::size_t used = out.size();
-  out.resize(used + static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(
-                        static_cast<int32_t>(std::min<std::size_t>(text.size(), 1u << 26)),
-                        ucnv_getMaxCharSize(FConverter.get()))) + 16);
+  out.reserve(out.size() + text.size());
+  char block[kBlockSize * 2];
   for (;;) {
-    char* target = out.data() + used;
-    char* const targetStart = target;
-    char* const targetEnd = out.data() + out.size();
+    const UChar* const limit = pieceEnd(source, sourceEnd);
+    const bool last = limit == sourceEnd;
+    char* target = block;
     UErrorCode error = U_ZERO_ERROR;
-    ucnv_fromUnicode(FConverter.get(), &target, targetEnd, &source, sourceEnd, nullptr, flush, &error);
-    used += static_cast<std::size_t>(target - targetStart);
-    if (error == U_BUFFER_OVERFLOW_ERROR) {
-      out.resize(out.size() + static_cast<std::size_t>(sourceEnd - source) * 4 + 64);
-      continue;
-    }
-    out.resize(used);
-    if (U_FAILURE(error)) throw std::runtime_error(std::string("Encoding failed: ") + u_errorName(error));
-    return;
+    ucnv_fromUnicode(FConverter.get(), &target, block + sizeof block, &source, limit, nullptr, flush && last, &error);
+    out.append(block, static_cast<std::size_t>(target - block));
+    if (error == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(error)) conversionFailed("Encoding failed: ", error);
+    if (last) return;
   }
 }
 
-std::u16string decodeBytes(int codePage, std::string_view bytes, std::size_t* invalidBytes) {
+std::size_t Codec::decodeInto(std::string_view bytes, std::span<char16_t> target, bool flush) {
+  const char* source = bytes.data();
+  const char* const sourceEnd = source + bytes.size();
+  UChar* const targetStart = reinterpret_cast<UChar*>(target.data());
+  UChar* const targetEnd = targetStart + target.size();
+  UChar* position = targetStart;
+  for (;;) {
+    const char* const limit = pieceEnd(source, sourceEnd);
+    const bool last = limit == sourceEnd;
+    UChar* const targetLimit = pieceEnd(position, targetEnd);
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_toUnicode(FConverter.get(), &position, targetLimit, &source, limit, nullptr, flush && last, &error);
+    if (error == U_BUFFER_OVERFLOW_ERROR) {
+      if (targetLimit != targetEnd) continue;
+      ucnv_resetToUnicode(FConverter.get());
+      throw std::length_error("Decoding buffer too small");
+    }
+    if (U_FAILURE(error)) conversionFailed("Decoding failed: ", error);
+    if (last) return static_cast<std::size_t>(position - targetStart);
+  }
+}
+
+std::size_t Codec::encodeInto(std::u16string_view text, std::span<char> target, bool flush) {
+  const UChar* source = reinterpret_cast<const UChar*>(text.data());
+  const UChar* const sourceEnd = source + text.size();
+  char* const targetEnd = target.data() + target.size();
+  char* position = target.data();
+  for (;;) {
+    const UChar* const limit = pieceEnd(source, sourceEnd);
+    const bool last = limit == sourceEnd;
+    char* const targetLimit = pieceEnd(position, targetEnd);
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_fromUnicode(FConverter.get(), &position, targetLimit, &source, limit, nullptr, flush && last, &error);
+    if (error == U_BUFFER_OVERFLOW_ERROR) {
+      if (targetLimit != targetEnd) continue;
+      ucnv_resetFromUnicode(FConverter.get());
+      throw std::length_error("Encoding buffer too small");
+    }
+    if (U_FAILURE(error)) conversionFailed("Encoding failed: ", error);
+    if (last) return static_cast<std::size_t>(position - target.data());
+  }
+}
+
+int Codec::maxCharSize() const noexcept {
+  return ucnv_getMaxCharSize(FConverter.get());
+}
+
+namespace {
+
+// Opening a converter costs far more than converting a short string; each thread keeps the few
+// it used last. A cached Codec is reset before every use.
+Codec& cachedCodec(int codePage) {
+  constexpr std::size_t kCacheSize = 6;
+  thread_local std::vector<Codec> cache;
+  for (std::size_t i = 0; i < cache.size(); ++i) {
+    if (cache[i].codePage() == codePage) {
+      if (i != 0) std::swap(cache[i], cache[0]);
+      cache[0].reset();
+      return cache[0];
+    }
+  }
   Codec codec(codePage);
+  if (cache.size() == kCacheSize) cache.pop_back();
+  cache.insert(cache.begin(), std::move(codec));
+  return cache[0];
+}
+
+}  // namespace
+
+std::size_t maxDecodedUnits(std::size_t byteCount) noexcept {
+  // At most one unit per byte in every page of the table; the slack covers a pending partial
+  // character of a streaming converter.
+  return byteCount + 16;
+}
+
+std::size_t maxEncodedBytes(int codePage, std::size_t unitCount) {
+  const auto maxCharSize = static_cast<std::size_t>(cachedCodec(codePage).maxCharSize());
+  return (unitCount + 10) * maxCharSize;
+}
+
+std::u16string decodeBytes(int codePage, std::string_view bytes, std::size_t* invalidBytes) {
+  Codec& codec = cachedCodec(codePage);
   std::u16string text;
   codec.decode(bytes, text, true);
   if (invalidBytes != nullptr) *invalidBytes = codec.invalidBytes();
@@ -255,11 +293,27 @@ std::u16string decodeBytes(int codePage, std::string_view bytes, std::size_t* in
 }
 
 std::string encodeText(int codePage, std::u16string_view text, std::size_t* unmappableChars) {
-  Codec codec(codePage);
+  Codec& codec = cachedCodec(codePage);
   std::string bytes;
   codec.encode(text, bytes, true);
   if (unmappableChars != nullptr) *unmappableChars = codec.unmappableChars();
   return bytes;
+}
+
+std::size_t decodeBytesInto(int codePage, std::string_view bytes, std::span<char16_t> target,
+                            std::size_t* invalidBytes) {
+  Codec& codec = cachedCodec(codePage);
+  const std::size_t written = codec.decodeInto(bytes, target, true);
+  if (invalidBytes != nullptr) *invalidBytes = codec.invalidBytes();
+  return written;
+}
+
+std::size_t encodeTextInto(int codePage, std::u16string_view text, std::span<char> target,
+                           std::size_t* unmappableChars) {
+  Codec& codec = cachedCodec(codePage);
+  const std::size_t written = codec.encodeInto(text, target, true);
+  if (unmappableChars != nullptr) *unmappableChars = codec.unmappableChars();
+  return written;
 }
 
 }  // namespace wexo::platform

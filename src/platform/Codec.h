@@ -29,16 +29,24 @@ void setOemCodePage(int codePage) noexcept;
 [[nodiscard]] int ansiCodePageForLocale(std::string_view localeName) noexcept;
 [[nodiscard]] int oemCodePageForLocale(std::string_view localeName) noexcept;
 
-/** ICU converter name of a supported code page, nullptr when the page is outside our table. */
+/** ICU converter name of a supported code page, nullptr when the page is outside our table.
+ *  The table and its listing live in CodePages.cpp (see CodePageList.h). */
 [[nodiscard]] const char* icuConverterName(int codePage) noexcept;
 [[nodiscard]] bool isCodePageSupported(int codePage) noexcept;
 /** Every code page of the table, ascending. */
 [[nodiscard]] std::span<const int> supportedCodePages() noexcept;
 
+/** Upper bounds of a conversion's output, for callers that convert into buffers of their own. */
+[[nodiscard]] std::size_t maxDecodedUnits(std::size_t byteCount) noexcept;
+[[nodiscard]] std::size_t maxEncodedBytes(int codePage, std::size_t unitCount);  // throws UnsupportedCodePage
+
+/** A code page outside our table, refused where it was asked for; what() is the message to show. */
 class UnsupportedCodePage : public std::runtime_error {
 public:
   explicit UnsupportedCodePage(int codePage);
   [[nodiscard]] int codePage() const noexcept { return FCodePage; }
+  /** The most bytes one character takes in this code page. */
+  [[nodiscard]] int maxCharSize() const noexcept;
 
 private:
   int FCodePage;
@@ -59,11 +67,19 @@ public:
   Codec& operator=(Codec&&) noexcept;
 
   [[nodiscard]] int codePage() const noexcept { return FCodePage; }
+  /** The most bytes one character takes in this code page. */
+  [[nodiscard]] int maxCharSize() const noexcept;
 
   /** Appends the decoded text of `bytes` to `out`. */
   void decode(std::string_view bytes, std::u16string& out, bool flush);
   /** Appends the encoded bytes of `text` to `out`. */
   void encode(std::u16string_view text, std::string& out, bool flush);
+  /** Decodes into a buffer of the caller and returns the units written. A buffer too small throws
+   *  std::length_error and drops the converter's state; maxDecodedUnits is always enough. */
+  std::size_t decodeInto(std::string_view bytes, std::span<char16_t> target, bool flush);
+  /** Encodes into a buffer of the caller and returns the bytes written (maxEncodedBytes is
+   *  always enough); as decodeInto otherwise. */
+  std::size_t encodeInto(std::u16string_view text, std::span<char> target, bool flush);
 
   /** Bytes replaced by U+FFFD since construction or the last reset. */
   [[nodiscard]] std::size_t invalidBytes() const noexcept { return *FInvalidBytes; }
@@ -83,10 +99,16 @@ private:
   std::unique_ptr<std::size_t> FUnmappableChars;
 };
 
-/** One-shot conversions; the counters report what was substituted. */
+/** One-shot conversions; the counters report what was substituted. They reuse a converter per
+ *  code page and thread, so that converting many short strings costs no converter set-up. */
 [[nodiscard]] std::u16string decodeBytes(int codePage, std::string_view bytes,
                                          std::size_t* invalidBytes = nullptr);
 [[nodiscard]] std::string encodeText(int codePage, std::u16string_view text,
                                      std::size_t* unmappableChars = nullptr);
+/** One-shot conversions into buffers of the caller; they return the units or bytes written. */
+std::size_t decodeBytesInto(int codePage, std::string_view bytes, std::span<char16_t> target,
+                            std::size_t* invalidBytes = nullptr);
+std::size_t encodeTextInto(int codePage, std::u16string_view text, std::span<char> target,
+                           std::size_t* unmappableChars = nullptr);
 
 }  // namespace wexo::platform
