@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "platform/Codec.h"
-#include "text/DocumentDetection.h"
+#include "text/CharsetMap.h"
+#include "text/QXUniUtils.h"
 #include "text/TextCodecs.h"
 
 namespace wexo {
@@ -83,10 +84,10 @@ int detectCodePage(std::string_view sample, const TLoadRequest& request) {
   const int preferred = request.DefaultEncoding;
   if (!request.DetectUTF8 && !request.DetectAll) return preferred;
   bool plain = false;
-  const bool utf8 = SampleLooksLikeUtf8(sample, plain);
+  const bool utf8 = LooksLikeUtf8(sample, plain);
   int cp = preferred;
   TElWideStringList candidates;
-  if (!utf8 && request.DetectAll) cp = DetectSampleCodePage(sample, candidates, preferred);
+  if (!utf8 && request.DetectAll) cp = CharsetMap::DetectCodePage(sample, candidates, preferred);
   if (utf8 || cp == platform::kCodePageUtf8) return platform::kCodePageUtf8;
   // A declared UTF-8 that the bytes contradict is not believed.
   auto declared = [&](int fallback) {

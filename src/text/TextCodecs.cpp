@@ -240,10 +240,11 @@ std::u16string_view TTextDecoder::Decode(std::string_view input, bool last) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
   std::size_t count = input.size();
   switch (FForm) {
-    case TTextForm::CodePage:
-      FCodecOut.clear();
-      FCodec->decode(input, FCodecOut, last);
-      return FCodecOut;
+    case TTextForm::CodePage: {
+      const std::size_t room = platform::maxDecodedUnits(count);
+      char16_t* out = Reserve(room);
+      return {out, FCodec->decodeInto(input, {out, room}, last)};
+    }
 
     case TTextForm::BytePerChar: {
       char16_t* out = Reserve(count + 16);

@@ -81,7 +81,6 @@ private:
 
   TTextForm FForm;
   std::unique_ptr<platform::Codec> FCodec;
-  std::u16string FCodecOut;
   std::unique_ptr<char16_t[]> FBuffer;
   std::size_t FCapacity = 0;
   unsigned char FPending[4] = {};  // the start of a character cut by the chunk's end

@@ -144,9 +144,10 @@ void TTextWriter::WriteText(std::u16string_view text) {
         break;
       }
       case TTextForm::CodePage: {
-        FCodecOut.clear();
+        const std::size_t room = platform::maxEncodedBytes(FCodePage, take);
+        char* out = Room(room);
         const std::uint64_t before = FCodec->unmappableChars();
-        FCodec->encode(text.substr(0, take), FCodecOut, lastSlice);
+        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice);
         const std::uint64_t lost = FCodec->unmappableChars() - before;
         if (lost != 0) {
           if (FFirstUnencodable.Row < 0) {
@@ -154,7 +155,6 @@ void TTextWriter::WriteText(std::u16string_view text) {
           }
           FUnencodable += lost;
         }
-        WriteBytes(FCodecOut);
         break;
       }
     }

@@ -70,7 +70,6 @@ private:
   TTextForm FForm;
   int FCodePage;
   std::unique_ptr<platform::Codec> FCodec;
-  std::string FCodecOut;
   TOutput FOutput;
   std::unique_ptr<char[]> FBuffer;
   std::size_t FSize;
