@@ -20,16 +20,18 @@ constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kParagraphSeparator = 0x2029;
 constexpr std::int64_t kProgressStep = 10'000;
 
-[[nodiscard]] inline bool isSpecial(char16_t c, bool tabs, bool quotes) noexcept {
-  return c == kCR || c == kLF || (c & 0xFFFE) == kLineSeparator || (tabs && c == kTab) || (quotes && c == kQuote);
+[[nodiscard]] inline bool isSpecial(char16_t c, bool tabs, bool quotes, bool separators) noexcept {
+  return c == kCR || c == kLF || (separators && (c & 0xFFFE) == kLineSeparator) || (tabs && c == kTab) ||
+         (quotes && c == kQuote);
 }
 
 /** The index of the next break, or of a tab or quote when asked for; n when there is none. */
-std::size_t findSpecial(const char16_t* p, std::size_t i, std::size_t n, bool tabs, bool quotes) noexcept {
+std::size_t findSpecial(const char16_t* p, std::size_t i, std::size_t n, bool tabs, bool quotes,
+                        bool separators) noexcept {
   const __m128i cr = _mm_set1_epi16(kCR);
   const __m128i lf = _mm_set1_epi16(kLF);
-  const __m128i separatorMask = _mm_set1_epi16(static_cast<short>(0xFFFE));
-  const __m128i separator = _mm_set1_epi16(static_cast<short>(kLineSeparator));
+  const __m128i separatorMask = _mm_set1_epi16(static_cast<short>(separators ? 0xFFFE : 0xFFFF));
+  const __m128i separator = _mm_set1_epi16(static_cast<short>(separators ? kLineSeparator : kCR));
   // Characters not asked for are replaced by CR, which is looked for anyway.
   const __m128i tab = _mm_set1_epi16(tabs ? kTab : kCR);
   const __m128i quote = _mm_set1_epi16(quotes ? kQuote : kCR);
@@ -42,15 +44,16 @@ std::size_t findSpecial(const char16_t* p, std::size_t i, std::size_t n, bool ta
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
   }
   for (; i < n; ++i) {
-    if (isSpecial(p[i], tabs, quotes)) return i;
+    if (isSpecial(p[i], tabs, quotes, separators)) return i;
   }
   return n;
 }
 
 }  // namespace
 
-void TLineSplitter::Reset(bool csv) {
+void TLineSplitter::Reset(bool csv, bool separators) {
   FTotals = {};
+  FSeparators = separators;
   FBefore = TLineBreak::None;
   FCsv = csv;
   FInString = false;
@@ -111,7 +114,7 @@ void TLineSplitter::Split(std::u16string_view text) {
   }
   std::size_t start = i;
   while (i < n) {
-    i = findSpecial(p, i, n, !FTotals.HasTabs, FCsv);
+    i = findSpecial(p, i, n, !FTotals.HasTabs, FCsv, FSeparators);
     if (i == n) break;
     const char16_t c = p[i];
     if (c == kTab) {

@@ -38,8 +38,9 @@ class TLineSplitter {
 public:
   explicit TLineSplitter(TLineSink& sink) : FSink(sink) {}
 
-  /** Starts a new text: the first line will be a new line (no break before it). */
-  void Reset(bool csv);
+  /** Starts a new text: the first line will be a new line (no break before it). Without
+   *  `separators` U+2028 and U+2029 are ordinary characters. */
+  void Reset(bool csv, bool separators = true);
   /** Starts a text that continues the sink's last line (a log file's tail). */
   void ResetContinuing(bool csv, bool inQuotes);
   /** Splits the next chunk. */
@@ -65,6 +66,7 @@ private:
   TSplitTotals FTotals;
   TLineBreak FBefore = TLineBreak::None;
   bool FCsv = false;
+  bool FSeparators = true;
   bool FInString = false;
   bool FPendingCR = false;
   bool FLineOpen = false;     // the sink's last line takes more text

@@ -156,3 +156,12 @@ TEST(LineSplitterTest, ProgressAtMostEveryTenThousandCharacters) {
   ASSERT_FALSE(reports.empty());
   for (std::size_t k = 1; k < reports.size(); ++k) EXPECT_GT(reports[k] - reports[k - 1], 10'000);
 }
+
+TEST(LineSplitterTest, SeparatorsCanBeOrdinaryCharacters) {
+  RecordingSink sink;
+  TLineSplitter splitter(sink);
+  splitter.Reset(false, false);
+  splitter.Split(u"a\u2028b\u2029c\r\nd");
+  splitter.Finish();
+  EXPECT_EQ(sink.lines, (std::vector<Line>{{u"a\u2028b\u2029c", B::None}, {u"d", B::CRLF}}));
+}
