@@ -60,7 +60,7 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, char16_t* out, boo
     i += length;
   };
   while (i < n) {
-    if (i + 16 <= n) {
+    if (s[i] < 0x80 && i + 16 <= n) {
       // Units written never outrun bytes read, so the 16-unit store stays inside the caller's room.
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
@@ -152,47 +152,56 @@ std::size_t EncodeUtf8(const char16_t* text, std::size_t n, char* out, bool flus
   std::size_t i = 0;
   auto* o = reinterpret_cast<unsigned char*>(out);
   while (i < n) {
-    if (i + 16 <= n) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
-      const __m128i any = _mm_and_si128(_mm_or_si128(a, b), highBits);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
-        i += 16;
-        o += 16;
+    // An ASCII stretch, 8 units at a time; the room of 3 bytes per unit covers the 8-byte stores.
+    while (i + 8 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+      const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero)));
+      if (ascii == 0xFFFF) {
+        i += 8;
+        o += 8;
         continue;
       }
+      const unsigned run = static_cast<unsigned>(std::countr_one(ascii)) / 2;
+      i += run;
+      o += run;
+      break;
     }
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      *o++ = static_cast<unsigned char>(c);
-      ++i;
-    } else if (c < 0x800) {
-      *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      ++i;
-    } else if (c < 0xD800 || c > 0xDFFF) {
-      *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-      ++i;
-    } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(text[i + 1])) {
-      const std::uint32_t cp = 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) +
-                               (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
-      *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-      *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-      i += 2;
-    } else if (isHighSurrogate(c) && i + 1 == n && !flush) {
-      break;  // its partner may come with the next piece
-    } else {
-      // A lone surrogate has no UTF-8 form.
-      *o++ = 0xEF;
-      *o++ = 0xBF;
-      *o++ = 0xBD;
-      ++unencodable;
-      ++i;
+    // Characters one by one until the next ASCII stretch that the wide path can take.
+    while (i < n) {
+      const char16_t c = text[i];
+      if (c < 0x80) {
+        if (i + 8 <= n) break;
+        *o++ = static_cast<unsigned char>(c);
+        ++i;
+      } else if (c < 0x800) {
+        *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+        *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        ++i;
+      } else if (c < 0xD800 || c > 0xDFFF) {
+        *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        ++i;
+      } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(text[i + 1])) {
+        const std::uint32_t cp = 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) +
+                                 (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
+        *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+        *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        i += 2;
+      } else if (isHighSurrogate(c) && i + 1 == n && !flush) {
+        consumed = i;  // its partner may come with the next piece
+        return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
+      } else {
+        // A lone surrogate has no UTF-8 form.
+        *o++ = 0xEF;
+        *o++ = 0xBF;
+        *o++ = 0xBD;
+        ++unencodable;
+        ++i;
+      }
     }
   }
   consumed = i;

@@ -29,6 +29,21 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
       FBuffer(new char[std::max<std::size_t>(bufferSize, 64)]),
       FSize(std::max<std::size_t>(bufferSize, 64)) {
   if (form == TTextForm::CodePage) FCodec = std::make_unique<platform::Codec>(codePage);
+  const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
+  const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
+  const bool bigEndian = form == TTextForm::Utf16BE;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t length = 0;
+    for (char16_t unit : breaks[k]) {
+      if (!wide) {
+        FBreakBytes[k][length++] = static_cast<char>(unit);
+      } else {
+        FBreakBytes[k][length++] = static_cast<char>(bigEndian ? 0 : unit);
+        FBreakBytes[k][length++] = static_cast<char>(bigEndian ? unit : 0);
+      }
+    }
+    FBreakLength[k] = length;
+  }
 }
 
 TTextWriter::~TTextWriter() = default;
@@ -78,19 +93,18 @@ void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool cont
 }
 
 void TTextWriter::WriteBreak(TLineBreak kind) {
+  if (kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) {
+    const std::size_t k = kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2;
+    std::memcpy(Room(FBreakLength[k]), FBreakBytes[k], FBreakLength[k]);
+    FUsed += FBreakLength[k];
+    return;
+  }
   char16_t units[2] = {};
   std::size_t count = 0;
   switch (kind) {
-    case TLineBreak::CR: units[count++] = u'\r'; break;
-    case TLineBreak::LF: units[count++] = u'\n'; break;
-    case TLineBreak::CRLF:
-      units[count++] = u'\r';
-      units[count++] = u'\n';
-      break;
     case TLineBreak::LineSeparator: units[count++] = 0x2028; break;
     case TLineBreak::ParagraphSeparator: units[count++] = 0x2029; break;
-    case TLineBreak::None:
-    case TLineBreak::AfterParagraph: return;
+    default: return;
   }
   if (count == 1 && units[0] > 0xFF && FForm == TTextForm::BytePerChar) {
     // A separator kept from an earlier encoding has no byte here: a plain break stands for it.
