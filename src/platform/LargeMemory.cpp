@@ -1,0 +1,56 @@
+/** @file LargeMemory.cpp */
+#include "platform/LargeMemory.h"
+
+#include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace wexo::platform {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t pageSize() noexcept {
+  static const std::size_t size = [] {
+    const long value = ::sysconf(_SC_PAGESIZE);
+    return value > 0 ? static_cast<std::size_t>(value) : std::size_t{4096};
+  }();
+  return size;
+}
+
+std::size_t roundUp(std::size_t value, std::size_t unit) noexcept { return (value + unit - 1) / unit * unit; }
+
+void* mapAnonymous(std::size_t bytes) {
+  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+void* allocateLarge(std::size_t bytes) {
+  const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
+  if (size < kHugePageThreshold) return mapAnonymous(size);
+  // Huge pages need 2 MB alignment: map more and give back the unaligned head and tail.
+  auto* raw = static_cast<char*>(mapAnonymous(size + kHugePage));
+  const auto address = reinterpret_cast<std::uintptr_t>(raw);
+  char* aligned = raw + (roundUp(address, kHugePage) - address);
+  if (aligned != raw) (void)::munmap(raw, static_cast<std::size_t>(aligned - raw));
+  char* const tail = aligned + size;
+  const std::size_t tailBytes = static_cast<std::size_t>(raw + size + kHugePage - tail);
+  if (tailBytes != 0) (void)::munmap(tail, tailBytes);
+#ifdef MADV_HUGEPAGE
+  // Advice only: a kernel without transparent huge pages ignores it.
+  (void)::madvise(aligned, size, MADV_HUGEPAGE);
+#endif
+  return aligned;
+}
+
+void freeLarge(void* block, std::size_t bytes) noexcept {
+  if (block != nullptr) (void)::munmap(block, roundUp(bytes == 0 ? 1 : bytes, pageSize()));
+}
+
+}  // namespace wexo::platform

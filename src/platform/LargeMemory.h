@@ -1,0 +1,19 @@
+/** @file LargeMemory.h
+ *  Large blocks of memory straight from the system (text arenas of big documents): no heap
+ *  bookkeeping per block, freed pages go back to the system at once, and blocks of several
+ *  megabytes are offered to the kernel for huge pages, which makes first touches much cheaper. */
+#pragma once
+
+#include <cstddef>
+
+namespace wexo::platform {
+
+/** A zero-filled block of at least `bytes` bytes (pages are touched only when written); throws
+ *  std::bad_alloc when the system has none. */
+[[nodiscard]] void* allocateLarge(std::size_t bytes);
+/** Gives back a block of allocateLarge; `bytes` is the size asked for. */
+void freeLarge(void* block, std::size_t bytes) noexcept;
+/** Size from which blocks are offered for huge pages. */
+inline constexpr std::size_t kHugePageThreshold = std::size_t{4} << 20;
+
+}  // namespace wexo::platform

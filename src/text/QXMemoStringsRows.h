@@ -1,0 +1,366 @@
+/** @file QXMemoStringsRows.h
+ *  The line store's storage (internal to the store). Row texts live in large UTF-16 chunks (an
+ *  arena: a changed row's new text goes to fresh space and the garbage is compacted away when it
+ *  grows); rows are small fixed records in blocks of a few hundred, reached through a block
+ *  table; per-block totals (text length, rows, first rows of logical lines, hidden rows) sit in
+ *  a Fenwick tree. So finding a row, a logical line or a character offset costs O(log blocks +
+ *  block size), inserting or deleting a row moves one block, and appending is amortised O(1).
+ *
+ *  A row keeps no attribute object while its attribute has the default values apart from a few
+ *  flags, which the record holds; the store creates the object when something writes to it.
+ *
+ *  Threads: everything here runs on the main thread, except Get with a cursor of the caller's,
+ *  which the store's locked readers use. Every write to the table happens while the store's lock
+ *  is held or while the background worker is halted, so those readers never meet a change. */
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace wexo {
+class TAttribute;
+}
+
+namespace wexo::linestore {
+
+/** Flags a record holds for a row without attribute object. */
+enum RowBit : std::uint16_t {
+  kRowWrapped = 1,
+  kRowLinefeedCR = 2,
+  kRowLinefeedLF = 4,
+  kRowHidden = 8,
+  kRowSpellCheck = 16,
+};
+inline constexpr std::uint16_t kRowBitsMask = 31;
+inline constexpr int kRowBitCombinations = 32;
+
+/** One row. For a row with an attribute object the object is the truth for every flag; `bits`
+ *  then only mirrors its Wrapped and Hidden flags, for the totals. */
+struct RowRecord {
+  const char16_t* text;  // nullptr when empty
+  std::uint32_t length;
+  std::uint16_t bits;
+  std::uint16_t spare;
+  TAttribute* attr;  // owned by the store; nullptr while the row keeps its defaults
+};
+static_assert(sizeof(RowRecord) == 24);
+
+/** The attribute object of a record; the worker may publish one concurrently (under the lock),
+ *  so the pointer is read with acquire semantics. */
+[[nodiscard]] inline TAttribute* LoadAttr(const RowRecord& record) noexcept {
+  return std::atomic_ref<TAttribute*>(const_cast<TAttribute*&>(record.attr)).load(std::memory_order_acquire);
+}
+inline void PublishAttr(RowRecord& record, TAttribute* attr) noexcept {
+  std::atomic_ref<TAttribute*>(record.attr).store(attr, std::memory_order_release);
+}
+
+/** The record flags of an attribute object. */
+[[nodiscard]] std::uint16_t BitsOf(const TAttribute& attr) noexcept;
+/** The flags of a row, from its object when it has one. */
+[[nodiscard]] inline std::uint16_t EffectiveBits(const RowRecord& record) noexcept {
+  const TAttribute* attr = LoadAttr(record);
+  return attr != nullptr ? BitsOf(*attr) : record.bits;
+}
+
+struct BlockTotals {
+  std::int64_t length = 0;
+  std::int32_t rows = 0;
+  std::int32_t firstRows = 0;  // rows that start a logical line (not Wrapped)
+  std::int32_t hidden = 0;
+  std::int32_t reserved = 0;
+
+  BlockTotals& operator+=(const BlockTotals& o) noexcept {
+    length += o.length;
+    rows += o.rows;
+    firstRows += o.firstRows;
+    hidden += o.hidden;
+    return *this;
+  }
+  BlockTotals& operator-=(const BlockTotals& o) noexcept {
+    length -= o.length;
+    rows -= o.rows;
+    firstRows -= o.firstRows;
+    hidden -= o.hidden;
+    return *this;
+  }
+  [[nodiscard]] bool operator==(const BlockTotals&) const = default;
+};
+
+[[nodiscard]] inline BlockTotals TotalsOf(const RowRecord& record) noexcept {
+  BlockTotals t;
+  t.length = record.length;
+  t.rows = 1;
+  t.firstRows = (record.bits & kRowWrapped) == 0 ? 1 : 0;
+  t.hidden = (record.bits & kRowHidden) != 0 ? 1 : 0;
+  return t;
+}
+
+class RowTable;
+
+/** A block of rows: this header, followed in the same allocation by the table's block
+ *  capacity of records. */
+struct RowBlock {
+  RowTable* table;
+  std::int32_t index;  // position in the table's block list
+  std::int32_t count;
+  BlockTotals totals;
+  bool flagsDirty;  // an attribute of one of its rows changed Wrapped or Hidden
+
+  [[nodiscard]] RowRecord* rows() noexcept { return reinterpret_cast<RowRecord*>(this + 1); }
+  [[nodiscard]] const RowRecord* rows() const noexcept { return reinterpret_cast<const RowRecord*>(this + 1); }
+};
+static_assert(sizeof(RowBlock) % alignof(RowRecord) == 0);
+
+/** Fenwick tree of block totals. */
+class TotalsTree {
+public:
+  void Rebuild(const std::vector<RowBlock*>& blocks);
+  void PushBack(const BlockTotals& value);
+  void Add(int block, const BlockTotals& delta) noexcept;
+  /** Totals of blocks 0 .. blocks - 1. */
+  [[nodiscard]] BlockTotals Prefix(int blocks) const noexcept;
+  /** The largest k with key(Prefix(k)) <= target; `before` receives Prefix(k). `key` must not
+   *  decrease when blocks are added. */
+  template <typename Key>
+  [[nodiscard]] int Descend(Key key, std::int64_t target, BlockTotals& before) const {
+    int pos = 0;
+    before = BlockTotals{};
+    for (int step = FTopBit; step > 0; step >>= 1) {
+      const int next = pos + step;
+      if (next > FSize) continue;
+      BlockTotals candidate = before;
+      candidate += FTree[static_cast<std::size_t>(next)];
+      if (key(candidate) <= target) {
+        pos = next;
+        before = candidate;
+      }
+    }
+    return pos;
+  }
+  [[nodiscard]] int Size() const noexcept { return FSize; }
+
+private:
+  void SetSize(int size);
+  std::vector<BlockTotals> FTree{BlockTotals{}};  // 1-based
+  int FSize = 0;
+  int FTopBit = 0;
+};
+
+/** UTF-16 text storage for the rows. */
+class TextArena {
+public:
+  TextArena(std::size_t firstChunkUnits, std::size_t maxChunkUnits) noexcept;
+  ~TextArena();
+  TextArena(const TextArena&) = delete;
+  TextArena& operator=(const TextArena&) = delete;
+  TextArena(TextArena&& other) noexcept;
+  TextArena& operator=(TextArena&& other) noexcept;
+
+  /** Room for `units` (> 0) code units; throws std::bad_alloc. */
+  [[nodiscard]] char16_t* Allocate(std::size_t units);
+  /** Lengthens or shortens the text at `text` in place when it is the latest allocation (and,
+   *  to lengthen it, the chunk has room); shortening any other text only counts the garbage. */
+  [[nodiscard]] bool Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept;
+  /** A text no longer referenced. */
+  void Release(const char16_t* text, std::size_t units) noexcept;
+  void Clear() noexcept;
+
+  [[nodiscard]] std::size_t Live() const noexcept { return FLive; }
+  [[nodiscard]] std::size_t Garbage() const noexcept { return FGarbage; }
+  [[nodiscard]] std::size_t Reserved() const noexcept;
+
+private:
+  struct Chunk {
+    char16_t* data;
+    std::size_t units;
+  };
+  void NewChunk(std::size_t atLeast);
+
+  std::vector<Chunk> FChunks;
+  char16_t* FFree = nullptr;
+  std::size_t FRoom = 0;
+  std::size_t FNextChunk;
+  std::size_t FMaxChunk;
+  std::size_t FLive = 0;
+  std::size_t FGarbage = 0;
+};
+
+/** The rows in blocks, with the totals. */
+class RowTable {
+public:
+  /** Where the last lookup of one thread ended; sequential access then costs O(1). */
+  struct Cursor {
+    std::uint64_t generation = ~std::uint64_t{0};
+    int block = 0;
+    int first = 0;
+  };
+
+  RowTable(int blockCapacity, std::recursive_mutex& lock);
+  ~RowTable();
+  RowTable(const RowTable&) = delete;
+  RowTable& operator=(const RowTable&) = delete;
+
+  [[nodiscard]] int Count() const noexcept { return FCount; }
+  [[nodiscard]] int BlockCapacity() const noexcept { return FBlockCapacity; }
+  [[nodiscard]] int BlockCount() const noexcept { return static_cast<int>(FBlocks.size()); }
+
+  /** Row `index` (0 <= index < Count). The reference is valid until the next change. */
+  [[nodiscard]] const RowRecord& Get(int index) const { return Get(index, FCursor); }
+  [[nodiscard]] const RowRecord& Get(int index, Cursor& cursor) const;
+
+  void SetText(int index, const char16_t* text, std::uint32_t length);
+  /** A row without attribute object: its flags. With one: the store has changed the object's
+   *  flags and passes its new bits. */
+  void SetBits(int index, std::uint16_t bits);
+  /** Gives the row `attr` (or none), published for the worker's readers. The record's bits
+   *  follow the object; without one they stay as they are. */
+  void SetAttr(int index, TAttribute* attr);
+  void Swap(int a, int b);
+  /** Gives a row that keeps its defaults the object `attr` made from its record flags (so no
+   *  total changes). Any thread, with the store's lock held and the caller's cursor. */
+  void AdoptAttr(int index, TAttribute* attr, Cursor& cursor) const;
+  /** The main thread's cursor. */
+  [[nodiscard]] Cursor& MainCursor() const noexcept { return FCursor; }
+
+  void Append(const RowRecord& record);
+  void Insert(int index, const RowRecord& record);
+  void InsertMany(int index, const RowRecord* records, int n);
+  /** Removes rows index .. index + n - 1; `onErase` is called with each record first. */
+  template <typename OnErase>
+  void Erase(int index, int n, OnErase&& onErase);
+  /** Drops every block (the store has freed the texts and objects). */
+  void Clear() noexcept;
+
+  /** f(index, record) for rows first .. last in order. */
+  template <typename F>
+  void ForEach(int first, int last, F&& f) const;
+  /** f(record) for every row; f may change the text pointer only. */
+  template <typename F>
+  void ForEachText(F&& f);
+
+  [[nodiscard]] BlockTotals Totals();
+  /** Totals of rows 0 .. row - 1 (0 <= row <= Count). */
+  [[nodiscard]] BlockTotals TotalsBefore(int row);
+  /** The row index of the first row of logical line k (0-based); Count when there is none. */
+  [[nodiscard]] int RowOfFirstRow(int k);
+  /** The block holding the row where key(totals of the rows before it) passes target: the
+   *  largest block b with key(totals before b) <= target. */
+  template <typename Key>
+  [[nodiscard]] int FindBlock(Key key, std::int64_t target, BlockTotals& before) {
+    Sync();
+    return FTree.Descend(key, target, before);
+  }
+  [[nodiscard]] const RowBlock& Block(int b) const noexcept { return *FBlocks[static_cast<std::size_t>(b)]; }
+  /** The first row index of block b. */
+  [[nodiscard]] int BlockFirstRow(int b);
+
+  /** Called by an attribute whose Wrapped or Hidden flag changed (main thread). */
+  static void ReportFlagChange(RowBlock* block) noexcept;
+  /** Brings the mirrored flags and totals of reported blocks up to date. */
+  void Sync();
+
+private:
+  [[nodiscard]] std::pair<RowBlock*, int> Locate(int index, Cursor& cursor) const;
+  [[nodiscard]] RowBlock* NewBlock();
+  void FreeBlock(RowBlock* block) noexcept;
+  void Place(RowBlock* block, int at, const RowRecord& record) noexcept;
+  /** Splits a full block in two halves; returns the new second block. */
+  RowBlock* Split(RowBlock* block);
+  void InsertBlocks(int at, const std::vector<RowBlock*>& blocks);
+  void Reindex(int from) noexcept;
+  static BlockTotals Recount(const RowBlock& block) noexcept;
+  void MergeAround(int b);
+  void StructureChanged() noexcept { ++FGeneration; }
+
+  int FBlockCapacity;
+  std::recursive_mutex& FLock;
+  std::vector<RowBlock*> FBlocks;
+  TotalsTree FTree;
+  BlockTotals FTotals;
+  int FCount = 0;
+  std::uint64_t FGeneration = 0;
+  mutable Cursor FCursor;
+  bool FAnyDirty = false;
+};
+
+template <typename OnErase>
+void RowTable::Erase(int index, int n, OnErase&& onErase) {
+  if (n <= 0) return;
+  Sync();
+  auto [first, offset] = Locate(index, FCursor);
+  int b = first->index;
+  int remaining = n;
+  bool emptied = false;
+  while (remaining > 0) {
+    RowBlock* block = FBlocks[static_cast<std::size_t>(b)];
+    const int k = std::min(remaining, block->count - offset);
+    RowRecord* rows = block->rows();
+    BlockTotals removed;
+    for (int i = offset; i < offset + k; ++i) {
+      removed += TotalsOf(rows[i]);
+      onErase(static_cast<const RowRecord&>(rows[i]));
+    }
+    const int after = block->count - offset - k;
+    if (after > 0) {
+      std::memmove(static_cast<void*>(rows + offset), rows + offset + k, static_cast<std::size_t>(after) * sizeof(RowRecord));
+    }
+    block->count -= k;
+    block->totals -= removed;
+    FTotals -= removed;
+    FCount -= k;
+    BlockTotals delta;
+    delta -= removed;
+    FTree.Add(b, delta);
+    if (block->count == 0) emptied = true;
+    remaining -= k;
+    offset = 0;
+    ++b;
+  }
+  StructureChanged();
+  int keep = first->index;
+  if (emptied) {
+    std::vector<RowBlock*> kept;
+    kept.reserve(FBlocks.size());
+    for (RowBlock* block : FBlocks) {
+      if (block->count == 0) FreeBlock(block);
+      else kept.push_back(block);
+    }
+    FBlocks.swap(kept);
+    Reindex(0);
+    FTree.Rebuild(FBlocks);
+    keep = std::min(keep, static_cast<int>(FBlocks.size()) - 1);
+  }
+  if (keep >= 0) MergeAround(keep);
+}
+
+template <typename F>
+void RowTable::ForEach(int first, int last, F&& f) const {
+  if (first > last) return;
+  Cursor cursor = FCursor;
+  auto [block, offset] = Locate(first, cursor);
+  int b = block->index;
+  int index = first;
+  while (index <= last) {
+    const RowBlock* current = FBlocks[static_cast<std::size_t>(b)];
+    const RowRecord* rows = current->rows();
+    for (int i = offset; i < current->count && index <= last; ++i, ++index) f(index, rows[i]);
+    offset = 0;
+    ++b;
+  }
+}
+
+template <typename F>
+void RowTable::ForEachText(F&& f) {
+  for (RowBlock* block : FBlocks) {
+    RowRecord* rows = block->rows();
+    for (int i = 0; i < block->count; ++i) f(rows[i]);
+  }
+}
+
+}  // namespace wexo::linestore

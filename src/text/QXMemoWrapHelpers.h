@@ -1,0 +1,58 @@
+/** @file QXMemoWrapHelpers.h
+ *  The editor's helpers that cutting lines into rows relies on: display columns with tabs,
+ *  the break search for word wrap (break characters, the comment-terminator rule, complex-script
+ *  break opportunities from ICU's line-break analysis) and the complex-script test. The line
+ *  store's splitters call them; the editor's own wrap engine and painter use the same ones.
+ *  Positions are 1-based, as in the row texts the callers cut. Safe on any thread. */
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wexo {
+
+/** Space, tab, comma, full stop, colon, semicolon, "=", ")", "}", "]", ">", "(", "{", "[", "<". */
+[[nodiscard]] bool IsLineBreakCharacter(char16_t c) noexcept;
+/** "(", "{", "[", "<": the row ends before them. */
+[[nodiscard]] bool IsOpeningBracket(char16_t c) noexcept;
+
+/** The number of characters of W from 0-based offset indx (within the first ALen characters;
+ *  ALen < 0: all of W) that fill vx display columns: a tab advances to the next multiple of
+ *  TabSize and counts only when at most half of it lies beyond vx; characters past the end take
+ *  one column each. vx <= 0, an empty W or indx not below ALen gives vx. */
+[[nodiscard]] int ToRealStringPos(int vx, std::u16string_view W, int indx, int ALen, int TabSize) noexcept;
+/** The character index of display column vx in `text` (vx < 1 gives vx). */
+[[nodiscard]] int ToRealCursorPos(std::u16string_view text, int vx, int TabSize) noexcept;
+
+/** The last position of a row of W whose cut is wanted before position nMargin: the last break
+ *  character in the look-back window of nOffset positions (never at positions 1 .. 8; before an
+ *  opening bracket), else nMargin - 1; 0 for an empty W, W's length when W is shorter than
+ *  nMargin. A comment terminator of two or more characters (commentEndA first, then
+ *  commentEndB) that the cut would split moves whole to the next row. */
+[[nodiscard]] int FindLineBreakFromString(std::u16string_view W, int nMargin, int nOffset,
+                                          std::u16string_view commentEndA = {},
+                                          std::u16string_view commentEndB = {}) noexcept;
+/** The same over the first len characters of W, without the comment rule. */
+[[nodiscard]] int FindLineBreakFromBuffer(std::u16string_view W, int len, int nMargin, int nOffset) noexcept;
+
+/** How the complex-script break analysis sees a row. */
+struct TComplexBreakOptions {
+  bool Enabled = false;  // the editor's WrapAtComplexBreakpoints
+  bool OemText = false;  // byte-per-character text shown as OEM glyphs
+};
+
+/** The last position of a row of W ending before nMargin, scanning from the end of W: the last
+ *  break character before nMargin (before an opening bracket) and, when enabled, the last
+ *  complex-script break or white-space opportunity before nMargin, the later of the two;
+ *  nMargin - 1 when neither lies after nMargin - nOffset. W is changed in place (made visible
+ *  as painted) when the complex analysis runs. */
+[[nodiscard]] int FindLineBreak(std::u16string& W, int nMargin, int nOffset, const TComplexBreakOptions& options);
+/** The last complex-script break opportunity at or before nPos (1-based result: the last
+ *  character of the row; 0 when there is none). W is made visible as painted first. */
+[[nodiscard]] int FindComplexLineBreak(std::u16string& W, int nPos, bool OemText);
+
+/** Whether text needs complex-script shaping: right-to-left characters, combining marks, joiners,
+ *  surrogate pairs, or the scripts that reorder or form clusters (Indic, South-East Asian, ...). */
+[[nodiscard]] bool IsComplexScriptText(std::u16string_view text) noexcept;
+
+}  // namespace wexo
