@@ -43,7 +43,10 @@ double statusMB(const char* key) {
 
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-class BenchHost : public MemoStringsHost {};
+class BenchHost : public MemoStringsHost {
+public:
+  bool DetectUTF8() const override { return true; }
+};
 
 const std::string& utf16File() {
   static const std::string path = [] {
