@@ -433,6 +433,7 @@ private:
   void PrepareSave();
   [[nodiscard]] TWriteFormat MakeWriteFormat() const;
   void WriteRows(TDocumentWriter& writer) const;
+  std::size_t ConvertRows(std::size_t (TQXMemoStrings::*convert)(int, int), int cp);
 
   // Text building.
   [[nodiscard]] std::u16string_view BreakBefore(int row, bool bBinaryMode, bool bOnlyCRLF, bool bHexTextData) const;

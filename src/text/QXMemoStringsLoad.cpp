@@ -38,6 +38,18 @@ private:
   TNotifyEvent FSaved;
 };
 
+/** BeginUpdate now, EndUpdate on the way out. */
+class UpdateScope {
+public:
+  explicit UpdateScope(TElWideStrings& list) : FList(list) { FList.BeginUpdate(); }
+  ~UpdateScope() { FList.EndUpdate(); }
+  UpdateScope(const UpdateScope&) = delete;
+  UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+  TElWideStrings& FList;
+};
+
 }  // namespace
 
 /** Lines from the splitter into the store. A line that a chunk's end cut goes on in its last
@@ -256,11 +268,7 @@ void TQXMemoStrings::LoadFromStream(TStream& Stream) {
 void TQXMemoStrings::SetTextStr(std::u16string_view Value) { AddTextChunk(Value); }
 
 void TQXMemoStrings::AddTextChunk(std::u16string_view Value) {
-  BeginUpdate();
-  struct EndUpdateOnExit {
-    TQXMemoStrings& store;
-    ~EndUpdateOnExit() { store.EndUpdate(); }
-  } endUpdate{*this};
+  UpdateScope update(*this);
   if (!FMonitorLogFile) {
     ClearQuick();
     FBreakCounts = {};
@@ -281,11 +289,7 @@ void TQXMemoStrings::AddTextChunk(std::u16string_view Value) {
 }
 
 void TQXMemoStrings::SetTextStrSilent(std::u16string_view Value) {
-  BeginUpdate();
-  struct EndUpdateOnExit {
-    TQXMemoStrings& store;
-    ~EndUpdateOnExit() { store.EndUpdate(); }
-  } endUpdate{*this};
+  UpdateScope update(*this);
   struct Mark {
     int row;
     int bookmark;  // -1: a line mark
@@ -340,11 +344,7 @@ void TQXMemoStrings::AppendTail() {
     bytes.resize(file.read(bytes.data(), bytes.size()));
   }
   HandlersDetached detached(*this, FMemo);
-  BeginUpdate();
-  struct EndUpdateOnExit {
-    TQXMemoStrings& store;
-    ~EndUpdateOnExit() { store.EndUpdate(); }
-  } endUpdate{*this};
+  UpdateScope update(*this);
   const bool bytePerChar = Host().BinaryMode() || (Host().IsASCII() && TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage);
   // A character or CR LF pair the writer has only half written waits for the next tail.
   const TTailText tail = DecodeTail(bytes, static_cast<int>(FCodePage), bytePerChar);

@@ -277,32 +277,26 @@ void TQXMemoStrings::LineConvertAsciiToString(int index, int nCodepage) {
   SetAt(index, row);
 }
 
-std::size_t TQXMemoStrings::ConvertAnsiLinesToAnsi(int cp) {
-  if (isUnicodeCodePage(static_cast<int>(FCodePage))) return ConvertStringLinesToAnsi(cp);
+std::size_t TQXMemoStrings::ConvertRows(std::size_t (TQXMemoStrings::*convert)(int, int), int cp) {
   std::size_t lost = 0;
   for (int row = 0; row < Count(); ++row) {
-    lost += LineConvertAnsiToAnsi(row, cp);
+    lost += (this->*convert)(row, cp);
     if (FMemo != nullptr) FMemo->ChangeLineHistory(row);
   }
   return lost;
+}
+
+std::size_t TQXMemoStrings::ConvertAnsiLinesToAnsi(int cp) {
+  if (isUnicodeCodePage(static_cast<int>(FCodePage))) return ConvertStringLinesToAnsi(cp);
+  return ConvertRows(&TQXMemoStrings::LineConvertAnsiToAnsi, cp);
 }
 
 std::size_t TQXMemoStrings::ConvertStringLinesToAnsi(int cp) {
-  std::size_t lost = 0;
-  for (int row = 0; row < Count(); ++row) {
-    lost += LineConvertStringToAnsi(row, cp);
-    if (FMemo != nullptr) FMemo->ChangeLineHistory(row);
-  }
-  return lost;
+  return ConvertRows(&TQXMemoStrings::LineConvertStringToAnsi, cp);
 }
 
 std::size_t TQXMemoStrings::ConvertStringLinesToAscii(int cp) {
-  std::size_t lost = 0;
-  for (int row = 0; row < Count(); ++row) {
-    lost += LineConvertStringToAscii(row, cp);
-    if (FMemo != nullptr) FMemo->ChangeLineHistory(row);
-  }
-  return lost;
+  return ConvertRows(&TQXMemoStrings::LineConvertStringToAscii, cp);
 }
 
 void TQXMemoStrings::ConvertAsciiLinesToString() {

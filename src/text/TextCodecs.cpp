@@ -81,65 +81,48 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, char16_t* out, boo
       ++i;
       continue;
     }
-    const std::size_t left = n - i;
+    // A lead byte: how many continuation bytes follow, and the range its first one must lie in.
+    std::size_t need = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    std::uint32_t cp = 0;
     if (b >= 0xC2 && b <= 0xDF) {
-      if (left < 2) goto incomplete;
-      if (!isContinuation(s[i + 1])) {
-        bad(1);
-        continue;
-      }
-      *o++ = static_cast<char16_t>(((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
-      i += 2;
+      need = 1;
+      cp = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      cp = b & 0x0Fu;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      cp = b & 0x07u;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      bad(1);
       continue;
     }
-    if (b >= 0xE0 && b <= 0xEF) {
-      const unsigned char low = b == 0xE0 ? 0xA0 : 0x80;
-      const unsigned char high = b == 0xED ? 0x9F : 0xBF;
-      if (left < 2) goto incomplete;
-      if (s[i + 1] < low || s[i + 1] > high) {
-        bad(1);
-        continue;
-      }
-      if (left < 3) goto incomplete;
-      if (!isContinuation(s[i + 2])) {
-        bad(2);
-        continue;
-      }
-      *o++ = static_cast<char16_t>(((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
-      i += 3;
+    const std::size_t left = n - i;
+    std::size_t k = 1;
+    for (; k <= need && k < left; ++k) {
+      const unsigned char c = s[i + k];
+      if (k == 1 ? (c < low || c > high) : !isContinuation(c)) break;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if (k <= need) {
+      // A well-formed start that the input cuts off waits for more, unless this is the end.
+      if (k == left && !flush) break;
+      bad(k);
       continue;
     }
-    if (b >= 0xF0 && b <= 0xF4) {
-      const unsigned char low = b == 0xF0 ? 0x90 : 0x80;
-      const unsigned char high = b == 0xF4 ? 0x8F : 0xBF;
-      if (left < 2) goto incomplete;
-      if (s[i + 1] < low || s[i + 1] > high) {
-        bad(1);
-        continue;
-      }
-      if (left < 3) goto incomplete;
-      if (!isContinuation(s[i + 2])) {
-        bad(2);
-        continue;
-      }
-      if (left < 4) goto incomplete;
-      if (!isContinuation(s[i + 3])) {
-        bad(3);
-        continue;
-      }
-      const std::uint32_t cp = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) |
-                               (s[i + 3] & 0x3Fu);
+    if (cp >= 0x10000) {
       *o++ = static_cast<char16_t>(0xD7C0 + (cp >> 10));
       *o++ = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
-      i += 4;
-      continue;
+    } else {
+      *o++ = static_cast<char16_t>(cp);
     }
-    bad(1);
-    continue;
-  incomplete:
-    // s[i..n) is a well-formed start of a character that the input cuts off.
-    if (!flush) break;
-    bad(left);
+    i += need + 1;
   }
   consumed = i;
   return static_cast<std::size_t>(o - out);

@@ -7,28 +7,13 @@
 #include <vector>
 
 #include "platform/Codec.h"
+#include "RecordingLineSink.h"
 
 using namespace wexo;
 
 namespace {
 
-struct Line {
-  std::u16string text;
-  TLineBreak before;
-  bool operator==(const Line&) const = default;
-};
-
-class RecordingSink : public TLineSink {
-public:
-  void AddSplitLine(std::u16string_view text, TLineBreak before) override { lines.push_back({std::u16string(text), before}); }
-  void ContinueSplitLine(std::u16string_view text) override { lines.back().text += text; }
-  std::vector<std::u16string> texts() const {
-    std::vector<std::u16string> out;
-    for (const Line& line : lines) out.push_back(line.text);
-    return out;
-  }
-  std::vector<Line> lines;
-};
+using RecordingSink = wexo::tests::RecordingLineSink;
 
 struct Read {
   TLoadOutcome outcome;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/File.h"
+#include "TempFolderTest.h"
 
 namespace fs = std::filesystem;
 using namespace wexo;
@@ -79,26 +80,8 @@ TEST(DocumentWriterTest, BinaryWritesBytesOnlyAndUtf16KeepsTheOddByte) {
   EXPECT_EQ(write({{u"a", B::None}, {u"b", B::CRLF}}, utf16), std::string("\xFE\xFF\0a\0\r\0\n\0bz", 11));
 }
 
-class SaveFileSafelyTest : public ::testing::Test {
+class SaveFileSafelyTest : public wexo::tests::TempFolderTest {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wexo-docwriter-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override {
-    platform::test_hooks::failWritesAfter(-1);
-    fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(FFolder);
-  }
-  std::string path(const std::string& name) const { return (fs::path(FFolder) / name).string(); }
-  static void put(const std::string& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-  static std::string get(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
   static TSaveResult save(const std::string& file, const std::string& content, bool overwriteReadOnly = false,
                           bool commit = true) {
     return SaveFileSafely(
@@ -108,12 +91,6 @@ protected:
         },
         [&] { return commit; });
   }
-  static mode_t modeOf(const std::string& file) {
-    struct stat info {};
-    ::stat(file.c_str(), &info);
-    return info.st_mode & 07777;
-  }
-  std::string FFolder;
 };
 
 TEST_F(SaveFileSafelyTest, FailuresLeaveTheOldFile) {

@@ -2,6 +2,8 @@
 // whatever chunk edges the text is fed with.
 #include "text/LineSplitter.h"
 
+#include "RecordingLineSink.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,21 +14,8 @@ using namespace wexo;
 
 namespace {
 
-struct Line {
-  std::u16string text;
-  TLineBreak before;
-  bool operator==(const Line&) const = default;
-};
-
-class RecordingSink : public TLineSink {
-public:
-  void AddSplitLine(std::u16string_view text, TLineBreak before) override { lines.push_back({std::u16string(text), before}); }
-  void ContinueSplitLine(std::u16string_view text) override {
-    ASSERT_FALSE(lines.empty());
-    lines.back().text += text;
-  }
-  std::vector<Line> lines;
-};
+using Line = wexo::tests::SplitLine;
+using RecordingSink = wexo::tests::RecordingLineSink;
 
 std::vector<Line> splitWhole(std::u16string_view text, bool csv = false, TSplitTotals* totals = nullptr) {
   RecordingSink sink;

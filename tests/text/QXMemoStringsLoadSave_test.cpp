@@ -15,6 +15,7 @@
 
 #include "platform/Codec.h"
 #include "platform/File.h"
+#include "TempFolderTest.h"
 
 namespace fs = std::filesystem;
 using namespace wexo;
@@ -50,28 +51,11 @@ public:
   }
 };
 
-class LoadSaveTest : public ::testing::Test {
+class LoadSaveTest : public wexo::tests::TempFolderTest {
 protected:
   void SetUp() override {
+    TempFolderTest::SetUp();
     platform::setAnsiCodePage(1252);
-    std::string pattern = (fs::temp_directory_path() / "wexo-loadsave-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override {
-    platform::test_hooks::failWritesAfter(-1);
-    fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(FFolder);
-  }
-  std::string path(const std::string& name) const { return (fs::path(FFolder) / name).string(); }
-  static void put(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
   }
   static std::vector<std::u16string> rows(const TQXMemoStrings& store) {
     std::vector<std::u16string> out;
@@ -97,7 +81,6 @@ protected:
     return get(out);
   }
   TestHost FHost;
-  std::string FFolder;
 };
 
 /** A text of every script the tests need, with every break kind between its lines. */
@@ -387,9 +370,7 @@ TEST_F(LoadSaveTest, SaveThatCannotWriteLeavesTheOldFile) {
   result = store->SaveToFile(file, nullptr, agreed);
   EXPECT_TRUE(result.Ok()) << result.Message;
   EXPECT_EQ(get(file), "changed\r\nline two\r\n");
-  struct stat info {};
-  ::stat(file.c_str(), &info);
-  EXPECT_EQ(info.st_mode & 0777, 0444u) << "read-only again";
+  EXPECT_EQ(modeOf(file), 0444u) << "read-only again";
 }
 
 TEST_F(LoadSaveTest, SetNewlineTypeFollowsEditorConfig) {
