@@ -36,6 +36,9 @@ constexpr std::array kDetectorNames{
 };
 
 constexpr int kCodePageUsAscii = 20127;
+// ICU's level for "the text fits this charset, but nothing points to it": the detector gives it
+// to most charsets for most texts. Below the best match such entries are noise.
+constexpr int kNoEvidenceConfidence = 10;
 
 bool isPlainSevenBit(std::string_view bytes) noexcept {
   return std::none_of(bytes.begin(), bytes.end(), [](char c) {
@@ -80,7 +83,7 @@ std::vector<DetectedEncoding> detectCodePages(std::string_view bytes, std::size_
     const int confidence = ucsdet_getConfidence(matches[i], &matchError);
     if (U_FAILURE(matchError) || name == nullptr) continue;
     const int codePage = codePageForDetectorName(name);
-    if (codePage == 0) continue;
+    if (codePage == 0 || (!results.empty() && confidence <= kNoEvidenceConfidence)) continue;
     const bool seen = std::any_of(results.begin(), results.end(),
                                   [codePage](const DetectedEncoding& found) { return found.codePage == codePage; });
     if (!seen) results.push_back({codePage, 100, confidence});

@@ -18,6 +18,7 @@ struct DetectedEncoding {
 };
 
 /** The encodings `bytes` may be in, best first, one entry per code page, at most `maxResults`.
+ *  After the best one, only matches with more than ICU's no-evidence confidence (10) are kept.
  *  Text of 7-bit bytes only (no escape sequence and no NUL byte) is reported as US-ASCII (20127)
  *  alone. Names the detector gives that have no code page in our table are left out; empty text
  *  gives no entry. */

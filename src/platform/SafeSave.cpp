@@ -109,7 +109,9 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
                     "Cannot save \"" + targetPath + "\": the file is read-only", EACCES);
   }
   const std::string folder = folderOf(FResolvedPath);
-  const std::string hiddenName = "." + nameOf(FResolvedPath) + ".wexo-";
+  std::string hiddenName(1, '.');
+  hiddenName += nameOf(FResolvedPath);
+  hiddenName += ".wexo-";
   const bool folderWritable = isWritableByMode(folder);
   const bool keepInode = exists && (info.st_nlink > 1 || info.st_uid != ::geteuid());
 

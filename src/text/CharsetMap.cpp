@@ -11,9 +11,7 @@ namespace wexo::CharsetMap {
 namespace {
 
 TCharsetTable& Table() {
-  static TCharsetTable table(TCharsetModule::CharsetMap);
-  table.BuildCharsetTable();
-  return table;
+  return TCharsetTable::Instance(TCharsetModule::CharsetMap);
 }
 
 // For the buffer routines no value stands for the default code page.
@@ -27,10 +25,6 @@ void BuildCharsetTable() {
 
 const std::vector<TCharsetRec>& CharsetTable() {
   return Table().Rows();
-}
-
-int DefaultCodePage() noexcept {
-  return kCharsetDefaultCodePage;
 }
 
 int MimeCharsetToCodePage(std::u16string_view MimeName) {

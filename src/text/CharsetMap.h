@@ -21,7 +21,7 @@ namespace wexo::CharsetMap {
 void BuildCharsetTable();
 [[nodiscard]] const std::vector<TCharsetRec>& CharsetTable();
 /** The default code page: 20127 (US-ASCII). */
-[[nodiscard]] int DefaultCodePage() noexcept;
+[[nodiscard]] inline int DefaultCodePage() noexcept { return kCharsetDefaultCodePage; }
 
 /** "us-ascii" gives the default code page, "windows-N" gives N (1252 when N is no number), any
  *  other name the code page of the first row with that MIME name (case ignored), else the
@@ -38,10 +38,11 @@ void BuildCharsetTable();
  *  system ANSI code page, UTF-8, UTF-16 LE and UTF-16 BE first, each Unicode name followed by its
  *  " []" variant (no byte-order mark) when WithBomVariants. */
 void FillEncodingList(TElWideStrings& List, bool WithBomVariants);
-/** Detects the code page of `Text` (its first 8,192 bytes). Returns Preferred (the system ANSI
- *  code page when 0) for text the service reads as US-ASCII or cannot place; otherwise fills
- *  Candidates with the encoding list headed by the detected encodings, best first, each as
- *  "name|percent#confidence", and returns the first one's code page. */
+/** Detects the code page of `Text` (its first 8,192 bytes). When the service finds candidates,
+ *  Candidates becomes the encoding list headed by them, best first, each as
+ *  "name|percent#confidence", and the first one's code page is returned; US-ASCII (7-bit text)
+ *  stands there as Preferred (the system ANSI code page when 0). When it finds none, Candidates
+ *  stays as it was and Preferred is returned. */
 [[nodiscard]] int DetectCodePage(std::string_view Text, TElWideStrings& Candidates, int Preferred);
 
 /** UTF-16 to bytes of CodePage (-1: the default code page, 0: the system ANSI code page).

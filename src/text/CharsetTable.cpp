@@ -141,6 +141,14 @@ std::span<const TCharsetRec> BuiltinCharsetRows(TCharsetModule Module) {
 TCharsetTable::TCharsetTable(TCharsetModule Module, TCodePageLister Lister)
     : FModule(Module), FLister(std::move(Lister)) {}
 
+TCharsetTable& TCharsetTable::Instance(TCharsetModule Module) {
+  static TCharsetTable document(TCharsetModule::CharsetMap);
+  static TCharsetTable dialog(TCharsetModule::unitCharsetMap);
+  TCharsetTable& table = Module == TCharsetModule::CharsetMap ? document : dialog;
+  table.BuildCharsetTable();
+  return table;
+}
+
 void TCharsetTable::BuildCharsetTable() {
   std::call_once(FBuilt, [this] { Build(); });
 }

@@ -60,6 +60,9 @@ public:
   TCharsetTable(const TCharsetTable&) = delete;
   TCharsetTable& operator=(const TCharsetTable&) = delete;
 
+  /** The module's own table, built on first use. */
+  [[nodiscard]] static TCharsetTable& Instance(TCharsetModule Module);
+
   /** Builds the table once; later calls return at once. Safe to call from any thread. */
   void BuildCharsetTable();
   [[nodiscard]] const std::vector<TCharsetRec>& Rows();

@@ -3,7 +3,9 @@
 #include "text/QXUniUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -63,6 +65,46 @@ std::u16string mapUnits(std::u16string_view s, Map map) {
   return result;
 }
 
+/** The upper- and lower-case copies of a search pattern, made once per search. Patterns of
+ *  ordinary length stay on the stack: the line store searches row by row. */
+class FoldedPattern {
+public:
+  explicit FoldedPattern(std::u16string_view sub) {
+    char16_t* upper = FInlineUpper.data();
+    char16_t* lower = FInlineLower.data();
+    if (sub.size() > kInlineLength) {
+      FHeapUpper.resize(sub.size());
+      FHeapLower.resize(sub.size());
+      upper = FHeapUpper.data();
+      lower = FHeapLower.data();
+    }
+    for (std::size_t k = 0; k < sub.size(); ++k) {
+      upper[k] = upperUnit(sub[k]);
+      lower[k] = lowerUnit(sub[k]);
+    }
+    Upper = std::u16string_view(upper, sub.size());
+    Lower = std::u16string_view(lower, sub.size());
+  }
+  FoldedPattern(const FoldedPattern&) = delete;
+  FoldedPattern& operator=(const FoldedPattern&) = delete;
+
+  /** Whether text character c matches pattern position k. */
+  bool operator()(char16_t c, std::ptrdiff_t k) const noexcept {
+    const auto index = static_cast<std::size_t>(k);
+    return c == Upper[index] || c == Lower[index];
+  }
+
+  std::u16string_view Upper;
+  std::u16string_view Lower;
+
+private:
+  static constexpr std::size_t kInlineLength = 64;
+  std::array<char16_t, kInlineLength> FInlineUpper{};
+  std::array<char16_t, kInlineLength> FInlineLower{};
+  std::u16string FHeapUpper;
+  std::u16string FHeapLower;
+};
+
 /** Forward substring search over text[0 .. textLen): the first position from `start` whose
  *  match ends at or before `limit` (the end when 0 or below). `equal(c, k)` tells whether text
  *  character c matches pattern position k. */
@@ -101,20 +143,10 @@ int searchWild(std::u16string_view sub, const char16_t* text, std::ptrdiff_t tex
                        [sub](char16_t c, std::ptrdiff_t k) { return c == sub[static_cast<std::size_t>(k)] || c == u'?'; });
 }
 
-/** Case-insensitive search against the pattern's upper- and lower-case copies. */
-int searchFolded(std::u16string_view upper, std::u16string_view lower, const char16_t* text,
-                 std::ptrdiff_t textLen, int start, int limit) noexcept {
-  return searchForward(std::ssize(upper), text, textLen, start, limit, [upper, lower](char16_t c, std::ptrdiff_t k) {
-    const auto index = static_cast<std::size_t>(k);
-    return c == upper[index] || c == lower[index];
-  });
-}
-
 int searchText(std::u16string_view sub, const char16_t* text, std::ptrdiff_t textLen, int start, int limit) {
   if (sub.empty() || start < 0) return 0;
-  const std::u16string upper = mapUnits(sub, upperUnit);
-  const std::u16string lower = mapUnits(sub, lowerUnit);
-  return searchFolded(upper, lower, text, textLen, start, limit);
+  const FoldedPattern pattern(sub);
+  return searchForward(std::ssize(sub), text, textLen, start, limit, std::cref(pattern));
 }
 
 /** The first i in start .. limit (the end when 0 or below) whose character matches. */
@@ -161,13 +193,8 @@ auto exactEqual(std::u16string_view sub) noexcept {
 }
 
 int backwardText(std::u16string_view sub, const char16_t* text, std::ptrdiff_t textLen, std::ptrdiff_t last) {
-  const std::u16string upper = mapUnits(sub, upperUnit);
-  const std::u16string lower = mapUnits(sub, lowerUnit);
-  return searchBackward(std::ssize(sub), text, textLen, last, 1,
-                        [&upper, &lower](char16_t c, std::ptrdiff_t k) {
-                          const auto index = static_cast<std::size_t>(k);
-                          return c == upper[index] || c == lower[index];
-                        });
+  const FoldedPattern pattern(sub);
+  return searchBackward(std::ssize(sub), text, textLen, last, 1, std::cref(pattern));
 }
 
 /** The buffer length the character searches may read: `len`, but never past the buffer. */
@@ -180,6 +207,17 @@ std::ptrdiff_t readableLength(std::u16string_view buf, int len) noexcept {
 bool bufferSearchFits(std::u16string_view sub, std::u16string_view buf, int len, int start) noexcept {
   const std::ptrdiff_t subLen = std::ssize(sub);
   return len >= 0 && lengthOf(buf) >= len && len >= subLen && start + subLen - 1 <= len;
+}
+
+template <class List>
+int indexOfCollated(std::u16string_view s, const List& list, int high) {
+  int index = 0;
+  for (const auto& item : list) {
+    if (index > high) break;
+    if (platform::collate(s, item) == 0) return index;
+    ++index;
+  }
+  return -1;
 }
 
 struct RegExHooks {
@@ -272,19 +310,11 @@ bool WideCompareAt(std::u16string_view s1, std::u16string_view s2, int Index, in
 }
 
 int WideIndexOfStr(std::u16string_view s, std::span<const std::u16string> list, int high) {
-  const std::ptrdiff_t last = std::min<std::ptrdiff_t>(high, std::ssize(list) - 1);
-  for (std::ptrdiff_t i = 0; i <= last; ++i) {
-    if (platform::collate(s, list[static_cast<std::size_t>(i)]) == 0) return static_cast<int>(i);
-  }
-  return -1;
+  return indexOfCollated(s, list, high);
 }
 
 int WideIndexOfStr(std::u16string_view s, std::initializer_list<std::u16string_view> list, int high) {
-  const std::ptrdiff_t last = std::min<std::ptrdiff_t>(high, std::ssize(list) - 1);
-  for (std::ptrdiff_t i = 0; i <= last; ++i) {
-    if (platform::collate(s, *(list.begin() + i)) == 0) return static_cast<int>(i);
-  }
-  return -1;
+  return indexOfCollated(s, list, high);
 }
 
 std::u16string WideLowerCopy(std::u16string_view s) {

@@ -7,9 +7,7 @@ namespace wexo::unitCharsetMap {
 namespace {
 
 TCharsetTable& Table() {
-  static TCharsetTable table(TCharsetModule::unitCharsetMap);
-  table.BuildCharsetTable();
-  return table;
+  return TCharsetTable::Instance(TCharsetModule::unitCharsetMap);
 }
 
 }  // namespace
@@ -20,10 +18,6 @@ void BuildCharsetTable() {
 
 const std::vector<TCharsetRec>& CharsetTable() {
   return Table().Rows();
-}
-
-int DefaultCodePage() noexcept {
-  return kCharsetDefaultCodePage;
 }
 
 int CharsetNameToCodePage(std::u16string_view Name, int DefaultCodePage) {

@@ -17,7 +17,7 @@ namespace wexo::unitCharsetMap {
 
 void BuildCharsetTable();
 [[nodiscard]] const std::vector<TCharsetRec>& CharsetTable();
-[[nodiscard]] int DefaultCodePage() noexcept;
+[[nodiscard]] inline int DefaultCodePage() noexcept { return kCharsetDefaultCodePage; }
 
 /** The code page of the first row with that display name (case ignored), else DefaultCodePage;
  *  "Auto-Detect" always gives 50001. */

@@ -89,6 +89,9 @@ TEST(QXUniUtilsSearch, ForwardCaseInsensitive) {
       {u"ABC", u"xxabcxx", 1, 5, false, 3},
       {u"ABC", u"xxabcxx", -1, 0, false, 0},
       {u"", u"abc", 1, 0, false, 0},
+      // A pattern longer than any row buffer a search keeps at hand.
+      {std::u16string(70, u'A') + u"b", u"x" + std::u16string(70, u'a') + u"B", 1, 0, false, 2},
+      {std::u16string(70, u'A') + u"b", u"x" + std::u16string(70, u'a') + u"c", 1, 0, false, 0},
   };
   for (const ForwardCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
@@ -202,6 +205,9 @@ TEST(QXUniUtilsSearch, BackwardCaseInsensitive) {
   EXPECT_EQ(WideBackPosText(u"ab", u"xAbyab", 2, 0), 0);
   EXPECT_EQ(WideBackPosText(u"ab", u"xAbyab", -1, 0), 0);
   EXPECT_EQ(WideBackPosText(u"", u"xAbyab", 6, 0), 0);
+  const std::u16string longPattern = std::u16string(80, u'Q') + u"z";
+  const std::u16string longText = u"q" + std::u16string(80, u'q') + u"Z" + std::u16string(81, u'q');
+  EXPECT_EQ(WideBackPosText(longPattern, longText, 999, 0), 2);
 }
 
 TEST(QXUniUtilsSearch, BackwardInBuffers) {

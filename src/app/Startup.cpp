@@ -1,0 +1,113 @@
+/** @file Startup.cpp */
+#include "app/Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "app/Main.h"
+#include "app/MainForm.h"
+#include "app/cmpRunOnce.h"
+#include "platform/qt/StyleManager.h"
+
+namespace wexo::app {
+
+InstanceOutcome RunSingleInstance(const StartupOptions& options, std::uint64_t appHandle) {
+  InstanceOutcome outcome;
+  RunOnce = new TRunOnce(QCoreApplication::instance(), options.BlockName);
+  RunOnce->SetSendTimeout(options.SendTimeout);
+  if (RunOnce->Check(appHandle)) {
+    if (!RunOnce->IsFirstInstance()) {
+      qWarning("wexo: no single instance: %s", qPrintable(RunOnce->LastError()));
+    }
+    return outcome;
+  }
+
+  const auto sleep = options.Sleep ? options.Sleep
+                                   : std::function<void(std::chrono::milliseconds)>(
+                                         [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+  bool registered = false;
+  while (outcome.RoundsPolled < options.WaitRounds) {
+    if (RunOnce->GetWinHandle() != 0) {
+      registered = true;
+      break;
+    }
+    ++outcome.RoundsPolled;
+    sleep(options.WaitInterval);
+  }
+
+  if (!registered) {
+    // The first instance never showed a window: this process takes its place.
+    RunOnce->ClearAll(appHandle);
+    outcome.TookOver = true;
+    return outcome;
+  }
+
+  const bool handedOver = RunOnce->SendToInstance();
+  outcome.Reply = RunOnce->LastReply();
+  outcome.kind = handedOver ? InstanceOutcome::Kind::HandedOver : InstanceOutcome::Kind::HandOverFailed;
+  if (!handedOver) {
+    outcome.Error = RunOnce->LastError() + QStringLiteral(" The files were not handed over.");
+  } else if (!RunOnce->RefusedArguments().isEmpty()) {
+    outcome.kind = InstanceOutcome::Kind::HandOverFailed;
+    outcome.Error = QStringLiteral("A file name holding \"|\" cannot be handed to the running Wexo:\n%1")
+                        .arg(RunOnce->RefusedArguments().join(QLatin1Char('\n')));
+  }
+  RunOnce->FreeFiles();
+  delete RunOnce;
+  RunOnce = nullptr;
+  return outcome;
+}
+
+void LoadUserInterfaceStyles() {
+  auto& styles = platform::qt::StyleManager::instance();
+  QStringList folders{SettingsPath(QStringLiteral("Styles"))};
+  const QString installed = InstallDataFolder() + QStringLiteral("/Styles");
+  if (QFileInfo(installed).canonicalFilePath() != QFileInfo(folders.first()).canonicalFilePath()) folders.append(installed);
+  for (const QString& folder : folders) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.vsf")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+      if (styles.isValidStyle(file.filePath())) styles.loadFromFile(file.filePath());
+    }
+  }
+}
+
+int RunProgram(const StartupOptions& options) {
+  try {
+    if (ParamStr(0).isEmpty()) SetProgramArguments(QCoreApplication::arguments());
+    SessionEnding = false;
+    UseAppData = UseAppDataFolder();
+    if (UseAppData) {
+      QString error;
+      if (!EnsureSettingsFolder(&error)) ShowErrorMessage(error);
+    }
+
+    const InstanceOutcome outcome = RunSingleInstance(options, platform::newWindowId());
+    if (outcome.kind != InstanceOutcome::Kind::FirstInstance) {
+      if (!outcome.Error.isEmpty()) ShowErrorMessage(outcome.Error);
+      return outcome.ExitCode();
+    }
+
+    LoadUserInterfaceStyles();
+    QApplication::setQuitOnLastWindowClosed(true);
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    const int exitCode = QApplication::exec();
+    form.reset();
+    delete RunOnce;
+    RunOnce = nullptr;
+    FinalizeMainUnit();
+    return exitCode;
+  } catch (const std::exception& error) {
+    ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+    return 1;
+  }
+}
+
+}  // namespace wexo::app
