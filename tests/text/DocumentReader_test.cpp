@@ -13,7 +13,7 @@ using namespace wexo;
 
 namespace {
 
-using RecordingSink = wexo::tests::RecordingLineSink;
+using RecordingSink = wexo::test::RecordingLineSink;
 
 struct Read {
   TLoadOutcome outcome;

@@ -80,7 +80,7 @@ TEST(DocumentWriterTest, BinaryWritesBytesOnlyAndUtf16KeepsTheOddByte) {
   EXPECT_EQ(write({{u"a", B::None}, {u"b", B::CRLF}}, utf16), std::string("\xFE\xFF\0a\0\r\0\n\0bz", 11));
 }
 
-class SaveFileSafelyTest : public wexo::tests::TempFolderTest {
+class SaveFileSafelyTest : public wexo::test::TempFolderTest {
 protected:
   static TSaveResult save(const std::string& file, const std::string& content, bool overwriteReadOnly = false,
                           bool commit = true) {

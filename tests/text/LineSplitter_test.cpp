@@ -14,8 +14,8 @@ using namespace wexo;
 
 namespace {
 
-using Line = wexo::tests::SplitLine;
-using RecordingSink = wexo::tests::RecordingLineSink;
+using Line = wexo::test::SplitLine;
+using RecordingSink = wexo::test::RecordingLineSink;
 
 std::vector<Line> splitWhole(std::u16string_view text, bool csv = false, TSplitTotals* totals = nullptr) {
   RecordingSink sink;

@@ -51,7 +51,7 @@ public:
   }
 };
 
-class LoadSaveTest : public wexo::tests::TempFolderTest {
+class LoadSaveTest : public wexo::test::TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();

@@ -8,7 +8,7 @@
 
 #include "text/LineSplitter.h"
 
-namespace wexo::tests {
+namespace wexo::test {
 
 struct SplitLine {
   std::u16string text;
@@ -31,4 +31,4 @@ public:
   std::vector<SplitLine> lines;
 };
 
-}  // namespace wexo::tests
+}  // namespace wexo::test
