@@ -151,6 +151,7 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
 }
 
 void TQXMemoStrings::SaveTextToStream(TStream& Stream) {
+  PrepareSave();
   TDocumentWriter writer(MakeWriteFormat(),
                          [&Stream](const char* bytes, std::size_t count) { Stream.WriteBuffer(bytes, count); });
   WriteRows(writer);
@@ -160,6 +161,7 @@ void TQXMemoStrings::SaveTextToStream(TStream& Stream) {
 }
 
 void TQXMemoStrings::SaveToStream(TStream& Stream) {
+  PrepareSave();
   TWriteFormat format = MakeWriteFormat();
   format.Binary = false;
   format.TrailingOddByte.reset();

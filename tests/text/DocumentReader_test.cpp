@@ -164,3 +164,38 @@ TEST(DocumentTailTest, HoldsBackCutCharactersAndALoneCR) {
     EXPECT_EQ(tail.Consumed, c.consumed) << c.codePage << " " << c.bytes;
   }
 }
+
+TEST(DocumentReaderTest, DetectionAsksTheHostWhoMayChooseAnotherCodePage) {
+  const std::string cyrillic = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! \xDD\xF2\xEE \xF2\xE5\xEA\xF1\xF2.";
+  TMemoryStream stream(cyrillic);
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.DefaultEncoding = 1252;
+  request.DetectAll = true;
+  request.FilePath = "/tmp/doc.txt";
+  bool asked = false;
+  request.OnDetectCP = [&](TObject* sender, std::uint32_t& cp, const TElWideStrings&, const std::string& file) {
+    asked = true;
+    EXPECT_EQ(sender, nullptr);
+    EXPECT_EQ(file, "/tmp/doc.txt");
+    cp = 1251;
+  };
+  RecordingSink sink;
+  const TLoadOutcome outcome = ReadDocument(stream, request, sink);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(outcome.CodePage, 1251);
+  EXPECT_EQ(sink.texts()[0].substr(0, 6), u"\u041F\u0440\u0438\u0432\u0435\u0442");
+}
+
+TEST(DocumentReaderTest, DeclaredUtf8IsNotBelievedAgainstTheBytes) {
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.DefaultEncoding = 1252;
+  request.DetectUTF8 = true;
+  request.CodePageXML = 65001;
+  RecordingSink sink;
+  TMemoryStream latin("caf\xE9 cr\xE8me");
+  EXPECT_EQ(ReadDocument(latin, request, sink).CodePage, 1252);
+  TMemoryStream plain("plain text");
+  EXPECT_EQ(ReadDocument(plain, request, sink).CodePage, 65001);
+}

@@ -485,3 +485,27 @@ TEST_F(LoadSaveTest, ProgressStartsAtZeroAndEndsWithMinusOne) {
   EXPECT_EQ(reports.front(), std::make_pair(std::int64_t{0}, std::int64_t{250'000}));
   EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{-1}, std::int64_t{0}));
 }
+
+TEST_F(LoadSaveTest, MissingFileChangesNothing) {
+  auto store = load("a.txt", "kept", 1252);
+  store->LoadFromFile(path("missing.txt"), true, nullptr);
+  EXPECT_EQ(rows(*store), std::vector<std::u16string>{u"kept"});
+}
+
+TEST_F(LoadSaveTest, SaveToStreamWritesTheWholeTextWithOneBreakKind) {
+  auto store = load("a.txt", "a\rb\nc", 1252);
+  EXPECT_EQ(store->SysTextType(), TSysTextType::sttMixedWindows);
+  TMemoryStream stream;
+  store->SaveToStream(stream);
+  EXPECT_EQ(std::string(stream.View()), "a\r\nb\r\nc");
+  auto empty = load("e.txt", "", 1200);
+  empty->SetCodePage(1200);
+  FHost.SetUseBOM(true);
+  TMemoryStream marked;
+  empty->SaveToStream(marked);
+  EXPECT_EQ(std::string(marked.View()), "\xFF\xFE") << "UTF-16 writes its mark even for no text";
+  empty->SetCodePage(65001);
+  TMemoryStream nothing;
+  empty->SaveToStream(nothing);
+  EXPECT_EQ(nothing.View().size(), 0u);
+}
