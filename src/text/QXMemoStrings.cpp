@@ -358,8 +358,8 @@ void TQXMemoStrings::SetUpdateState(bool Updating) {
 }
 
 int TQXMemoStrings::Add(std::u16string_view S) {
-  if (FMemo == nullptr) return TElWideStringList::Add(S);
-  const bool expand = !FMemo->BinaryMode() && !FMemo->PreserveTab();
+  // The list's own Add works on an item array this class does not use: the same steps here.
+  const bool expand = FMemo != nullptr && !FMemo->BinaryMode() && !FMemo->PreserveTab();
   const std::u16string text(ExpandTabsIfWanted(S, expand));
   int position = FRows.Count();
   if (FSorted && Find(text, position)) {
@@ -370,8 +370,10 @@ int TQXMemoStrings::Add(std::u16string_view S) {
     }
   }
   Changing();
-  {
+  if (FMemo != nullptr) {
     const std::lock_guard guard(FLock);
+    InsertRowRaw(position, text);
+  } else {
     InsertRowRaw(position, text);
   }
   Changed();

@@ -241,6 +241,10 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
       [weight](const BlockTotals& t) { return t.length + static_cast<std::int64_t>(weight) * t.firstRows; },
       target + shift, before);
   int first = before.rows;
+  if (b >= FRows.BlockCount()) {
+    b = FRows.BlockCount() - 1;
+    first = FRows.BlockFirstRow(b);
+  }
   std::int64_t start = RowStartOffset(first, weight);
   if (start > target && b > 0) {
     --b;

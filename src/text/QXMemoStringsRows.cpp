@@ -161,26 +161,69 @@ std::size_t TextArena::Reserved() const noexcept {
 }
 
 // ---------------------------------------------------------------------------------------------
+// BlockPool
+
+namespace {
+
+constexpr std::size_t kMaxSlabBlocks = 512;
+
+}  // namespace
+
+BlockPool::~BlockPool() { Reset(); }
+
+void* BlockPool::Take() {
+  if (!FFree.empty()) {
+    void* block = FFree.back();
+    FFree.pop_back();
+    return block;
+  }
+  if (FLeft == 0) {
+    const std::size_t blocks = FNextSlabBlocks;
+    const std::size_t bytes = blocks * FBlockBytes;
+    auto* data = static_cast<char*>(platform::allocateLarge(bytes));
+    FSlabs.push_back(Slab{data, bytes});
+    FFree.reserve(FFree.size() + blocks);  // Give never allocates
+    FNext = data;
+    FLeft = blocks;
+    FNextSlabBlocks = std::min(FNextSlabBlocks * 2, kMaxSlabBlocks);
+  }
+  void* block = FNext;
+  FNext += FBlockBytes;
+  --FLeft;
+  return block;
+}
+
+void BlockPool::Give(void* block) noexcept { FFree.push_back(block); }
+
+void BlockPool::Reset() noexcept {
+  for (const Slab& slab : FSlabs) platform::freeLarge(slab.data, slab.bytes);
+  FSlabs.clear();
+  FFree.clear();
+  FNext = nullptr;
+  FLeft = 0;
+  FNextSlabBlocks = 8;
+}
+
+// ---------------------------------------------------------------------------------------------
 // RowTable
 
 RowTable::RowTable(int blockCapacity, std::recursive_mutex& lock)
-    : FBlockCapacity(std::max(blockCapacity, 2)), FLock(lock) {}
+    : FBlockCapacity(std::max(blockCapacity, 2)),
+      FLock(lock),
+      FPool(sizeof(RowBlock) + static_cast<std::size_t>(FBlockCapacity) * sizeof(RowRecord)) {}
 
 RowTable::~RowTable() { Clear(); }
 
-RowBlock* RowTable::NewBlock() {
-  void* memory = ::operator new(sizeof(RowBlock) + static_cast<std::size_t>(FBlockCapacity) * sizeof(RowRecord));
-  return new (memory) RowBlock{this, 0, 0, BlockTotals{}, false};
-}
+RowBlock* RowTable::NewBlock() { return new (FPool.Take()) RowBlock{this, 0, 0, BlockTotals{}, false}; }
 
 void RowTable::FreeBlock(RowBlock* block) noexcept {
   block->~RowBlock();
-  ::operator delete(block);
+  FPool.Give(block);
 }
 
 void RowTable::Clear() noexcept {
-  for (RowBlock* block : FBlocks) FreeBlock(block);
   FBlocks.clear();
+  FPool.Reset();
   FTree.Rebuild(FBlocks);
   FTotals = BlockTotals{};
   FCount = 0;

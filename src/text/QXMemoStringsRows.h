@@ -191,6 +191,33 @@ private:
   std::size_t FGarbage = 0;
 };
 
+/** Memory for row blocks: slabs that double in size (large ones in huge pages, so that filling
+ *  millions of rows takes few page faults), with a free list of released blocks. */
+class BlockPool {
+public:
+  explicit BlockPool(std::size_t blockBytes) noexcept : FBlockBytes(blockBytes) {}
+  ~BlockPool();
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+
+  [[nodiscard]] void* Take();
+  void Give(void* block) noexcept;
+  /** Gives every slab back to the system; every block must have been given back or dropped. */
+  void Reset() noexcept;
+
+private:
+  struct Slab {
+    char* data;
+    std::size_t bytes;
+  };
+  std::size_t FBlockBytes;
+  std::vector<Slab> FSlabs;
+  std::vector<void*> FFree;
+  char* FNext = nullptr;
+  std::size_t FLeft = 0;  // blocks left in the newest slab
+  std::size_t FNextSlabBlocks = 8;
+};
+
 /** The rows in blocks, with the totals. */
 class RowTable {
 public:
@@ -280,6 +307,7 @@ private:
 
   int FBlockCapacity;
   std::recursive_mutex& FLock;
+  BlockPool FPool;
   std::vector<RowBlock*> FBlocks;
   TotalsTree FTree;
   BlockTotals FTotals;

@@ -50,6 +50,23 @@ int TQXMemoStrings::AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWra
   return FRows.Count();
 }
 
+int TQXMemoStrings::AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWrapped, bool bBreakCR, bool bBreakLF) {
+  const int first = FRows.Count();
+  AddQuickLine(ws, bSetFirstLineAsWrapped);
+  if (first < FRows.Count()) {
+    const RowRecord& record = FRows.Get(first);
+    if (linestore::LoadAttr(record) == nullptr) {
+      // Loading runs with the worker halted: a plain write of the new row's record.
+      FRows.SetBits(first, static_cast<std::uint16_t>((record.bits & ~(linestore::kRowLinefeedCR | linestore::kRowLinefeedLF)) |
+                                                      (bBreakCR ? linestore::kRowLinefeedCR : 0) |
+                                                      (bBreakLF ? linestore::kRowLinefeedLF : 0)));
+    } else {
+      SetLinefeedFlags(first, bBreakCR, bBreakLF);
+    }
+  }
+  return FRows.Count();
+}
+
 void TQXMemoStrings::InsertQuickLine(int Index, std::u16string_view ws) {
   if (FMemo == nullptr) {
     InsertFirstRow(Index, ws);
@@ -311,14 +328,14 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
 // Row adders
 
 int TQXMemoStrings::AddFirstRow(std::u16string_view S, bool bWrapped) {
-  if (FMemo == nullptr) return TElWideStringList::Add(S);
+  if (FMemo == nullptr) return Add(S);
   AppendRecord(ExpandTabsIfWanted(S, !FMemo->PreserveTab()),
                static_cast<std::uint16_t>(DefaultBits() | (bWrapped ? kRowWrapped : 0)));
   return FRows.Count() - 1;
 }
 
 int TQXMemoStrings::AddFirstRowAsIs(std::u16string_view S, bool bWrapped) {
-  if (FMemo == nullptr) return TElWideStringList::Add(S);
+  if (FMemo == nullptr) return Add(S);
   AppendRecord(S, static_cast<std::uint16_t>(DefaultBits() | (bWrapped ? kRowWrapped : 0)));
   return FRows.Count() - 1;
 }

@@ -1,0 +1,304 @@
+// The line store's speed and memory: filling 4.7 million rows of the standard 200 MB input
+// through the quick line adders (time and bytes per row beyond the text), inserting and deleting
+// a row in the middle of 5 million rows, character offsets at the end of 5 million rows right
+// after an edit near the top, and cutting 1 million lines into rows at 120 columns.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+#include <unicode/ustring.h>
+
+#include "text/MemoStringsHost.h"
+#include "text/QXMemoStrings.h"
+
+using namespace wexo;
+
+namespace {
+
+constexpr int kBigRows = 5'000'000;
+
+std::size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+/** The standard input: from $WEXO_BENCH_DATA (make bench), else generated once. */
+std::string SourceLikeFile() {
+  if (const char* folder = std::getenv("WEXO_BENCH_DATA")) {
+    const std::filesystem::path path = std::filesystem::path(folder) / "source_like_200mb.txt";
+    if (std::filesystem::exists(path)) return path.string();
+  }
+  const std::filesystem::path path = "build/bench-data/source_like_200mb.txt";
+  if (!std::filesystem::exists(path)) {
+    std::filesystem::create_directories(path.parent_path());
+    const std::string command = "python3 bench/gen_source_like.py " + path.string();
+    if (std::system(command.c_str()) != 0) return {};
+  }
+  return path.string();
+}
+
+/** Streams a UTF-8 file line by line into `add`, through reused buffers, as a loader would. */
+template <typename Add>
+std::size_t ForEachLine(const std::string& file, Add&& add) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return 0;
+  constexpr std::size_t kChunk = 1 << 20;
+  std::vector<char> bytes(kChunk * 2);
+  std::u16string text(kChunk * 2 + 16, u'\0');
+  std::size_t kept = 0;
+  std::size_t units = 0;
+  for (;;) {
+    const std::size_t read = std::fread(bytes.data() + kept, 1, kChunk, in);
+    const std::size_t have = kept + read;
+    if (have == 0) break;
+    // Decode up to the last line break; the rest waits for the next chunk.
+    std::size_t cut = have;
+    if (read != 0) {
+      while (cut > 0 && bytes[cut - 1] != '\n') --cut;
+      if (cut == 0) cut = have;
+    }
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()), &length,
+                         bytes.data(), static_cast<int32_t>(cut), 0xFFFD, nullptr, &status);
+    const std::u16string_view decoded(text.data(), static_cast<std::size_t>(length));
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+      if (decoded[i] == u'\n') {
+        add(decoded.substr(start, i - start));
+        units += i - start;
+        start = i + 1;
+      }
+    }
+    if (start < decoded.size()) {
+      add(decoded.substr(start));
+      units += decoded.size() - start;
+    }
+    kept = have - cut;
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.begin() + static_cast<std::ptrdiff_t>(have),
+              bytes.begin());
+    if (read == 0) break;
+  }
+  std::fclose(in);
+  return units;
+}
+
+std::u16string RandomRow(std::mt19937& random, std::size_t maxLength) {
+  static const std::u16string alphabet = u"abcdefgh ijklmnop(){};=\u00E9\u0434";
+  std::u16string row(random() % (maxLength + 1), u'a');
+  for (char16_t& c : row) c = alphabet[random() % alphabet.size()];
+  return row;
+}
+
+/** An editor whose word wrap the benchmarks switch. */
+class SwitchableHost : public MemoStringsHost {
+public:
+  bool wrap = false;
+  [[nodiscard]] bool WordWrap() const override { return wrap; }
+};
+
+SwitchableHost& BigHost() {
+  static SwitchableHost host;
+  return host;
+}
+
+/** A store of 5 million short rows, built once from a fixed seed. */
+TQXMemoStrings& BigStore() {
+  static SwitchableHost& host = BigHost();
+  static std::unique_ptr<TQXMemoStrings> store = [] {
+    auto created = std::make_unique<TQXMemoStrings>(&host);
+    std::mt19937 random(42);
+    for (int i = 0; i < kBigRows; ++i) created->AddQuickLine(RandomRow(random, 40), false);
+    return created;
+  }();
+  return *store;
+}
+
+// ---- Filling the store from the 200 MB file ------------------------------------------------------
+
+void BM_FillFromSourceLikeFile(benchmark::State& state) {
+  const std::string file = SourceLikeFile();
+  if (file.empty()) {
+    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    return;
+  }
+  for (auto _ : state) {
+    const std::size_t before = ResidentBytes();
+    MemoStringsHost host;
+    auto store = std::make_unique<TQXMemoStrings>(&host);
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t units =
+        ForEachLine(file, [&store](std::u16string_view line) { store->AddQuickLine(line, false, false, true); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t after = ResidentBytes();
+    const double rows = static_cast<double>(store->Count());
+    state.counters["rows"] = rows;
+    state.counters["code_units"] = static_cast<double>(units);
+    state.counters["bytes_per_row"] = (static_cast<double>(after) - 2.0 * static_cast<double>(units)) / rows;
+    state.counters["bytes_per_row_over_start"] =
+        (static_cast<double>(after) - static_cast<double>(before) - 2.0 * static_cast<double>(units)) / rows;
+    state.counters["resident_MB"] = static_cast<double>(after) / 1e6;
+    state.counters["fill_s"] = seconds;
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_FillFromSourceLikeFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/** The same reading and decoding without a store: the fill's time minus this is the store's share. */
+void BM_ReadSourceLikeFileWithoutStore(benchmark::State& state) {
+  const std::string file = SourceLikeFile();
+  if (file.empty()) {
+    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    return;
+  }
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    ForEachLine(file, [&lines](std::u16string_view line) {
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+    });
+    state.counters["rows"] = static_cast<double>(lines);
+  }
+}
+BENCHMARK(BM_ReadSourceLikeFileWithoutStore)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Inserting and deleting in the middle of 5 million rows ----------------------------------------
+
+void BM_InsertDeleteMiddleOf5M(benchmark::State& state) {
+  TQXMemoStrings& store = BigStore();
+  std::mt19937 random(7);
+  for (auto _ : state) {
+    const int at = kBigRows / 4 + static_cast<int>(random() % (kBigRows / 2));
+    store.InsertSilent(at, u"a row inserted in the middle");
+    store.DoDelete(at);
+  }
+  state.counters["rows"] = store.Count();
+}
+BENCHMARK(BM_InsertDeleteMiddleOf5M)->Unit(benchmark::kMicrosecond);
+
+void BM_InsertMiddleOf5M(benchmark::State& state) {
+  TQXMemoStrings& store = BigStore();
+  std::mt19937 random(8);
+  const int start = store.Count();
+  for (auto _ : state) {
+    const int at = store.Count() / 2 + static_cast<int>(random() % 1000);
+    store.InsertSilent(at, u"inserted");  // blocks fill up and split now and then
+  }
+  // Back to 5 million rows for the other cases.
+  while (store.Count() > start) store.DoDelete(store.Count() / 2);
+}
+BENCHMARK(BM_InsertMiddleOf5M)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_DeleteMiddleOf5M(benchmark::State& state) {
+  TQXMemoStrings& store = BigStore();
+  std::mt19937 random(9);
+  const int start = store.Count();
+  for (auto _ : state) store.DoDelete(store.Count() / 2 + static_cast<int>(random() % 1000));
+  while (store.Count() < start) store.InsertSilent(store.Count() / 2, u"refill");
+}
+BENCHMARK(BM_DeleteMiddleOf5M)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// ---- Offsets at the end of 5 million rows, first query after an edit near the top -----------------
+
+void BM_OffsetOfLastRowAfterEditNearTop(benchmark::State& state) {
+  TQXMemoStrings& store = BigStore();
+  const int last = store.Count() - 1;
+  bool insert = true;
+  for (auto _ : state) {
+    if (insert) store.InsertSilent(10, u"edit near the top");
+    else store.DoDelete(10);
+    insert = !insert;
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t pos = 0;
+    store.GetCharPosFromXY(3, last, pos);
+    benchmark::DoNotOptimize(pos);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_OffsetOfLastRowAfterEditNearTop)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+void BM_PositionOfOffsetNearEndAfterEditNearTop(benchmark::State& state) {
+  TQXMemoStrings& store = BigStore();
+  bool insert = true;
+  for (auto _ : state) {
+    if (insert) store.InsertAt(12, u"typed", 1);
+    else store.DeleteAt(12, 1, 5);
+    insert = !insert;
+    std::int64_t end = 0;
+    store.GetCharPosFromXY(0, store.Count() - 1, end);
+    const auto start = std::chrono::steady_clock::now();
+    int x = 0;
+    int y = 0;
+    store.GetXYFromCharPos(end - 7, x, y, false, 0);
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_PositionOfOffsetNearEndAfterEditNearTop)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+void BM_LogicalLineOfLastRowAfterEditNearTop(benchmark::State& state) {
+  TQXMemoStrings& rows = BigStore();
+  BigHost().wrap = true;
+  const int last = rows.Count() - 1;
+  bool wrapped = true;
+  for (auto _ : state) {
+    rows.SetLineWrapped(11, wrapped);  // joins and splits a line near the top
+    wrapped = !wrapped;
+    const auto start = std::chrono::steady_clock::now();
+    int cx = 2;
+    int cy = last;
+    rows.GetUnwrappedPos(cx, cy);
+    benchmark::DoNotOptimize(cy);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  rows.SetLineWrapped(11, false);
+  BigHost().wrap = false;
+}
+BENCHMARK(BM_LogicalLineOfLastRowAfterEditNearTop)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+// ---- Cutting lines into rows ------------------------------------------------------------------------
+
+class WrapAt120 : public MemoStringsHost {
+public:
+  [[nodiscard]] bool WordWrap() const override { return true; }
+  [[nodiscard]] int VisiblePosCount() const override { return 121; }  // margin 120
+  [[nodiscard]] bool IndentWrappedLines() const override { return false; }
+};
+
+void BM_CutOneMillionLinesAt120Columns(benchmark::State& state) {
+  std::mt19937 random(5);
+  std::vector<std::u16string> lines;
+  lines.reserve(1'000'000);
+  for (int i = 0; i < 1'000'000; ++i) {
+    std::u16string line;
+    const int words = static_cast<int>(random() % 50);
+    for (int w = 0; w < words; ++w) {
+      line += RandomRow(random, 9);
+      line += u' ';
+    }
+    lines.push_back(std::move(line));
+  }
+  for (auto _ : state) {
+    WrapAt120 host;
+    TQXMemoStrings store(&host);
+    for (const std::u16string& line : lines) store.AddQuickLine(line, false);
+    state.counters["rows"] = store.Count();
+    benchmark::DoNotOptimize(store.Count());
+  }
+}
+BENCHMARK(BM_CutOneMillionLinesAt120Columns)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Large blocks: zero-filled, writable to their last byte, given back whole.
+#include "platform/LargeMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace wexo::platform;
+
+TEST(LargeMemory, BlocksAreZeroedAndWritable) {
+  for (const std::size_t bytes : {std::size_t{1}, std::size_t{5000}, kHugePageThreshold + 123}) {
+    auto* block = static_cast<unsigned char*>(allocateLarge(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[bytes - 1], 0);
+    block[0] = 1;
+    block[bytes - 1] = 2;
+    if (bytes >= kHugePageThreshold) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2u << 20), 0u);
+    }
+    freeLarge(block, bytes);
+  }
+  freeLarge(nullptr, 10);
+}
