@@ -66,9 +66,17 @@ public:
       return;
     }
     const int row = FStore.Count();
-    if (FPlainRows) FStore.DoAdd(text);
-    else FStore.AddQuickLine(text, false);
-    FStore.SetLineBreakBefore(row, before);
+    const bool cr = before == TLineBreak::CR || before == TLineBreak::CRLF;
+    const bool lf = before == TLineBreak::LF || before == TLineBreak::CRLF;
+    if (FPlainRows) {
+      FStore.DoAdd(text);
+      FStore.SetLineBreakBefore(row, before);
+    } else if (cr || lf || before == TLineBreak::None) {
+      FStore.AddQuickLine(text, false, cr, lf);
+    } else {
+      FStore.AddQuickLine(text, false);
+      FStore.SetLineBreakBefore(row, before);
+    }
   }
 
   void ContinueSplitLine(std::u16string_view text) override {
