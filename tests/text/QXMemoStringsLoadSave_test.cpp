@@ -15,6 +15,7 @@
 
 #include "platform/Codec.h"
 #include "platform/File.h"
+#include "LineStoreTestHost.h"
 #include "TempFolderTest.h"
 
 namespace fs = std::filesystem;
@@ -22,28 +23,22 @@ using namespace wexo;
 
 namespace {
 
-class TestHost : public MemoStringsHost {
+/** The line-store test host with the settings and calls of loading and saving. */
+class TestHost : public wexo::testing::LineStoreTestHost {
 public:
-  bool binary = false;
-  bool ascii = false;
-  bool csv = false;
+  TestHost() { preserveTab = true; }
   bool detectUtf8 = true;
   bool detectAll = false;
   int defaultEncoding = 1252;
   std::string endOfLine;
-  int linesChangedCalls = 0;
   bool letRefresh = true;
   std::vector<std::string> messages;
   std::vector<int> bookmarksAnnounced;
 
-  bool BinaryMode() const override { return binary; }
-  bool IsASCII() const override { return ascii; }
-  bool HandleCSV() const override { return csv; }
   bool DetectUTF8() const override { return detectUtf8; }
   bool DetectAll() const override { return detectAll; }
   int DefaultEncoding() const override { return defaultEncoding; }
   std::string EdCfg_EndOfLine() const override { return endOfLine; }
-  void LinesChanged(bool, bool, bool) override { ++linesChangedCalls; }
   void SetLetRefresh(bool Value) override { letRefresh = Value; }
   void ShowErrorMessage(const std::string& Message) override { messages.push_back(Message); }
   void SetBookmarkListValue(int Index, bool Value) override {
@@ -156,7 +151,7 @@ TEST_F(LoadSaveTest, BreakKindsSeparatorsAndEndsComeBack) {
   };
   for (const std::string& bytes : documents) {
     for (std::size_t chunk : {kLoadChunkSize, std::size_t{4}, std::size_t{5}}) {
-      EXPECT_EQ(roundTrip("breaks.txt", bytes, 65001, chunk), bytes) << testing::PrintToString(bytes) << " " << chunk;
+      EXPECT_EQ(roundTrip("breaks.txt", bytes, 65001, chunk), bytes) << ::testing::PrintToString(bytes) << " " << chunk;
     }
   }
 }
@@ -203,7 +198,7 @@ TEST_F(LoadSaveTest, EmptyFileKeepsTypeAndMarkFlag) {
 }
 
 TEST_F(LoadSaveTest, BinaryFileComesBackWithEveryByte) {
-  FHost.binary = true;
+  FHost.binaryMode = true;
   std::string bytes = "\xFF\xFE";
   std::mt19937 random(9);
   for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(random() % 256);
@@ -220,7 +215,7 @@ TEST_F(LoadSaveTest, BinaryFileComesBackWithEveryByte) {
 }
 
 TEST_F(LoadSaveTest, CsvKeepsQuotedBreaksInOneRow) {
-  FHost.csv = true;
+  FHost.handleCsv = true;
   const std::string bytes = "x,\"1\r\n2\",y\r\nz\r\n";
   for (std::size_t chunk : {kLoadChunkSize, std::size_t{4}, std::size_t{6}}) {
     auto store = load("t.csv", bytes, 1252, chunk);
@@ -233,7 +228,7 @@ TEST_F(LoadSaveTest, CsvKeepsQuotedBreaksInOneRow) {
 }
 
 TEST_F(LoadSaveTest, QuoteLeftOpenByOneTextDoesNotReachTheNext) {
-  FHost.csv = true;
+  FHost.handleCsv = true;
   auto store = load("open.csv", "a,\"unclosed\r\nfield", 1252);
   EXPECT_EQ(store->Count(), 1);
   store->SetTextStr(u"p\r\nq");
@@ -288,7 +283,7 @@ TEST_F(LoadSaveTest, CharactersTheCodePageCannotHoldAreCountedAndTheFileKept) {
 }
 
 TEST_F(LoadSaveTest, AsciiAndBinaryViewsNeverDropAHighByte) {
-  FHost.ascii = true;
+  FHost.isAscii = true;
   auto store = load("a.nfo", "\xDB\xB0 \x80\r\n", 437);
   EXPECT_EQ(rows(*store)[0], u"\u00DB\u00B0 \u0080") << "one character per byte";
   store->SetAt(0, u"\u00DB\u2591");
