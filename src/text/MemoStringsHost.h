@@ -55,7 +55,7 @@ public:
   [[nodiscard]] virtual bool HardWrapAtRightMargin() const { return false; }
   [[nodiscard]] virtual bool IndentWrappedLines() const { return true; }
   /** True while a file is being loaded. */
-  [[nodiscard]] virtual bool OpeningFile() const { return false; }
+  [[nodiscard]] virtual bool OpeningFile() const { return FOpeningFile; }
   /** Whole character cells across the text area. */
   [[nodiscard]] virtual int VisiblePosCount() const { return 80; }
   [[nodiscard]] virtual bool WordWrapHScroll() const { return FWordWrapHScroll; }
@@ -112,7 +112,39 @@ public:
   /** Repaints the editor. */
   virtual void Refresh() {}
 
+  // ---- Loading and saving --------------------------------------------------------------------
+  [[nodiscard]] virtual bool UseBOM() const { return FUseBOM; }
+  virtual void SetUseBOM(bool Value) { FUseBOM = Value; }
+  /** The encoding of automatic detection's fallback (0: the system ANSI code page). */
+  [[nodiscard]] virtual int DefaultEncoding() const { return 0; }
+  [[nodiscard]] virtual bool DetectUTF8() const { return false; }
+  [[nodiscard]] virtual bool DetectAll() const { return false; }
+  /** The code page an XML or HTML file declares, -1 for none. */
+  [[nodiscard]] virtual int CodePageXML() const { return -1; }
+  [[nodiscard]] virtual std::string FilePath() const { return {}; }
+  /** EditorConfig's end_of_line value, empty when none. */
+  [[nodiscard]] virtual std::string EdCfg_EndOfLine() const { return {}; }
+  [[nodiscard]] virtual bool HasTabs() const { return FHasTabs; }
+  virtual void SetHasTabs(bool Value) { FHasTabs = Value; }
+  virtual void SetOpeningFile(bool Value) { FOpeningFile = Value; }
+  virtual void ClearSelection(bool bRedraw) { static_cast<void>(bRedraw); }
+  virtual void ClearUndoList() {}
+  /** Attaches or detaches the editor's FontChanged handler from its font. */
+  virtual void SetFontChangedAttached(bool Attached) { static_cast<void>(Attached); }
+  /** The split partner's LetRefresh and LinesChanged(False, True, True) after a load. */
+  virtual void RefreshSplitPartner() {}
+  virtual void SetBookmarkListValue(int Index, bool Value) {
+    static_cast<void>(Index);
+    static_cast<void>(Value);
+  }
+  virtual void ChangeLineHistory(int Row) { static_cast<void>(Row); }
+  /** A message the user must see (a failed save). */
+  virtual void ShowErrorMessage(const std::string& Message) { static_cast<void>(Message); }
+
 private:
+  bool FUseBOM = false;
+  bool FHasTabs = false;
+  bool FOpeningFile = false;
   bool FForceWrap = false;
   bool FWordWrapHScroll = false;
   int FRealTopLine = 0;

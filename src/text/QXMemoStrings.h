@@ -29,14 +29,18 @@
 #pragma once
 
 #include <atomic>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/DocumentReader.h"
+#include "text/DocumentWriter.h"
 #include "text/MemoStringsHost.h"
 #include "text/QXMemoStringsRows.h"
 #include "text/QXTextAttribute.h"
@@ -289,7 +293,8 @@ public:
   void SetCodePage(std::uint32_t Value) noexcept { FCodePage = Value; }
   [[nodiscard]] int LockCount() const noexcept { return FLockCount; }
   [[nodiscard]] TSysTextType SysTextType() const noexcept { return FSysTextType.load(std::memory_order_relaxed); }
-  void SetSysTextType(TSysTextType Value) noexcept { FSysTextType.store(Value, std::memory_order_relaxed); }
+  /** Sets the type as EditorConfig's end_of_line allows; the row flags stay. */
+  void SetSysTextType(TSysTextType Value);
   /** Rows whose Hidden flag is clear. */
   [[nodiscard]] int VisibleCount() const;
   [[nodiscard]] int RealCount() const { return GetRealCount(); }
@@ -314,6 +319,69 @@ public:
   [[nodiscard]] std::size_t TextUnits() const noexcept { return FArena.Live(); }
   [[nodiscard]] std::size_t GarbageUnits() const noexcept { return FArena.Garbage(); }
   [[nodiscard]] std::size_t ReservedUnits() const noexcept { return FArena.Reserved(); }
+
+  // ---- Loading (QXMemoStringsLoad.cpp) and saving (QXMemoStringsSave.cpp) --------------------
+  /** Loads AStream when given, else the file; nothing when there is neither. A load that fails
+   *  part-way leaves what was read and marks the document incomplete (see SaveToFile). */
+  void LoadFromFile(const std::string& FileName, bool bClearUndo, TStream* AStream);
+  void LoadFromFile(const std::string& FileName) override { LoadFromFile(FileName, false, nullptr); }
+  void LoadFromStream(TStream& Stream) override;
+  void SetTextStr(std::u16string_view Value) override;
+  /** Replaces the text with plain rows (CR, LF, CR LF only), keeping line marks and bookmarks
+   *  by row index. */
+  void SetTextStrSilent(std::u16string_view Value);
+  /** Adds what the file grew by since the last load, tail or save. */
+  void AppendTail();
+  [[nodiscard]] static std::u16string BinaryToString(std::string_view S, int len);
+  /** Saves to AStream when given (always true), else to the file; false after showing why. */
+  bool SaveToFile(const std::string& FileName, TStream* AStream);
+  void SaveToFile(const std::string& FileName) override { static_cast<void>(SaveToFile(FileName, nullptr)); }
+  /** The save, with what the user agreed to; refusals and failures leave the file as it was. */
+  TSaveResult SaveToFile(const std::string& FileName, TStream* AStream, const TSaveOptions& Options);
+  void SaveTextToStream(TStream& Stream);
+  void SaveToStream(TStream& Stream) override;
+  /** Characters the document would lose in CodePage (with the first one's place). */
+  [[nodiscard]] std::uint64_t CountUnencodable(int CodePage, TTextPosition* First) const;
+  /** Sets the type (EditorConfig's end_of_line first) and every row's break flags. */
+  void SetNewlineType(TSysTextType Value);
+  /** The whole-document conversions; each returns the characters the code page could not hold. */
+  std::size_t ConvertAnsiLinesToAnsi(int cp);
+  std::size_t ConvertStringLinesToAnsi(int cp);
+  std::size_t ConvertStringLinesToAscii(int cp);
+  void ConvertAsciiLinesToString();
+  std::size_t LineConvertAnsiToAnsi(int index, int nCodepage);
+  std::size_t LineConvertStringToAnsi(int index, int nCodepage);
+  std::size_t LineConvertStringToAscii(int index, int nCodepage);
+  void LineConvertAsciiToString(int index, int nCodepage);
+  /** One byte per character; a character above U+00FF throws EWideCharInByteMode. */
+  [[nodiscard]] static std::string StringToBinary(std::u16string_view text);
+  [[nodiscard]] bool IsAnsiBetween(int line, int ns, int ne) const;
+  [[nodiscard]] bool IsLineBlank(int line) const;
+  /** The break that stood before the row, as loading recorded it. */
+  [[nodiscard]] TLineBreak GetLineBreakBefore(int Index) const;
+  void SetLineBreakBefore(int Index, TLineBreak Value);
+
+  [[nodiscard]] std::int64_t CurrentStreamPos() const noexcept { return FCurrentStreamPos; }
+  [[nodiscard]] bool MonitorLogFile() const noexcept { return FMonitorLogFile; }
+  void SetMonitorLogFile(bool Value) noexcept { FMonitorLogFile = Value; }
+  [[nodiscard]] const TDetectCPEvent& OnDetectCP() const noexcept { return FOnDetectCP; }
+  void SetOnDetectCP(TDetectCPEvent Handler) { FOnDetectCP = std::move(Handler); }
+  [[nodiscard]] const TProgressEvent& OnProgress() const noexcept { return FOnProgress; }
+  void SetOnProgress(TProgressEvent Handler) { FOnProgress = std::move(Handler); }
+  [[nodiscard]] bool UseBOM() const noexcept { return FUseBOM; }
+  [[nodiscard]] bool SaveUnicode() const noexcept { return FSaveUnicode; }
+  [[nodiscard]] bool SaveBigUnicode() const noexcept { return FSaveBigUnicode; }
+  [[nodiscard]] bool SaveUTF() const noexcept { return FSaveUTF; }
+  [[nodiscard]] bool SaveCodePage() const noexcept { return FSaveCodePage; }
+  [[nodiscard]] std::int64_t Size() const noexcept { return FSize; }
+  /** The last load failed part-way: the rows are not the whole file. */
+  [[nodiscard]] bool LoadIncomplete() const noexcept { return FLoadIncomplete; }
+  /** Bytes the last load could not decode (shown as U+FFFD). */
+  [[nodiscard]] std::uint64_t LoadInvalidBytes() const noexcept { return FLoadInvalidBytes; }
+  /** The byte left over at the end of a UTF-16 file of odd length; saved back in UTF-16. */
+  [[nodiscard]] const std::optional<unsigned char>& TrailingOddByte() const noexcept { return FTrailingOddByte; }
+  /** Bytes read per chunk (tests lower it to cross chunk edges with short files). */
+  void SetLoadChunkSize(std::size_t Value) noexcept { FLoadChunkSize = Value; }
 
 protected:
   /** The editor, or the default settings for a store without one. */
@@ -361,6 +429,21 @@ private:
   [[nodiscard]] int LastRowOfLine(int row) const;
   [[nodiscard]] std::int64_t RowStartOffset(int row, int breakWeight) const;
 
+  // Loading and saving.
+  class TStoreLineSink;
+  struct TBreakCounts {
+    std::uint64_t CR = 0;
+    std::uint64_t LF = 0;
+    std::uint64_t CRLF = 0;
+  };
+  void AddTextChunk(std::u16string_view Value);
+  void CountBreaks(const TSplitTotals& totals);
+  void ApplySplitTotals(const TSplitTotals& totals);
+  void PrepareSave();
+  [[nodiscard]] TWriteFormat MakeWriteFormat() const;
+  void WriteRows(TDocumentWriter& writer) const;
+  std::size_t ConvertRows(std::size_t (TQXMemoStrings::*convert)(int, int), int cp);
+
   // Text building.
   [[nodiscard]] std::u16string_view BreakBefore(int row, bool bBinaryMode, bool bOnlyCRLF, bool bHexTextData) const;
 
@@ -384,6 +467,28 @@ private:
   bool FIllegalControlCodes = false;
   std::string FFileName;
   TRegExMemoFindEvent FOnRegExFind;
+
+  // Loading and saving.
+  std::int64_t FCurrentStreamPos = 0;
+  bool FMonitorLogFile = false;
+  TDetectCPEvent FOnDetectCP;
+  TProgressEvent FOnProgress;
+  bool FSaveUnicode = false;
+  bool FSaveBigUnicode = false;
+  bool FSaveUTF = false;
+  bool FSaveCodePage = false;
+  bool FUseBOM = false;
+  bool FInString = false;
+  std::int64_t FSize = 0;
+  TBreakCounts FBreakCounts;
+  bool FHasTabsSoFar = false;
+  bool FLoadIncomplete = false;
+  std::uint64_t FLoadInvalidBytes = 0;
+  std::optional<unsigned char> FTrailingOddByte;
+  std::uint64_t FLastUnencodable = 0;
+  std::size_t FLoadChunkSize = kLoadChunkSize;
+  int FAsciiTableCodePage = -1;
+  std::array<char16_t, 256> FAsciiTable{};
 };
 
 }  // namespace wexo

@@ -74,7 +74,16 @@ enum TTextAttributeFlag : int {
 };
 
 /** Bit numbers of the 4 further flags (GetValue2/SetValue2). */
-enum TTextAttributeFlag2 : int { taNodeEndBefore = 0, taTempNodeEndBefore = 1, taLinefeedCR = 2, taLinefeedLF = 3 };
+enum TTextAttributeFlag2 : int {
+  taNodeEndBefore = 0,
+  taTempNodeEndBefore = 1,
+  taLinefeedCR = 2,
+  taLinefeedLF = 3,
+  // The break before the row was U+2028 (LS), U+2029 (PS: the separator's own empty row), or
+  // the row follows such an empty row with nothing between them (both).
+  taLinefeedLS = 4,
+  taLinefeedPS = 5
+};
 
 #define WEXO_ATTRIBUTE_FLAG(Name, Word, Bit)                                   \
   [[nodiscard]] bool Name() const noexcept { return GetValue##Word(Bit); } \
@@ -138,6 +147,8 @@ public:
   WEXO_ATTRIBUTE_FLAG(TempNodeEndBefore, 2, taTempNodeEndBefore)
   WEXO_ATTRIBUTE_FLAG(LinefeedCR, 2, taLinefeedCR)
   WEXO_ATTRIBUTE_FLAG(LinefeedLF, 2, taLinefeedLF)
+  WEXO_ATTRIBUTE_FLAG(LinefeedLS, 2, taLinefeedLS)
+  WEXO_ATTRIBUTE_FLAG(LinefeedPS, 2, taLinefeedPS)
 
   /** Resets the row's lexer state to the start-of-document state with every flag clear; the
    *  node and region lists too with bFolding. */

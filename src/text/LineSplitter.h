@@ -1,0 +1,79 @@
+/** @file LineSplitter.h
+ *  Cuts UTF-16 text into logical lines at CR, LF, CR LF, U+2028 and U+2029, remembering the kind
+ *  of every break, chunk after chunk: a break or a line that a chunk's end cuts is completed by
+ *  the next chunk. In CSV mode breaks inside double quotes belong to the line. */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace wexo {
+
+/** The break that stands before a row. `AfterParagraph` is the row that follows the empty row a
+ *  U+2029 makes: no character of its own stands before it. */
+enum class TLineBreak : std::uint8_t { None, CR, LF, CRLF, LineSeparator, ParagraphSeparator, AfterParagraph };
+
+/** Where split lines go (the line store). */
+class TLineSink {
+public:
+  virtual ~TLineSink() = default;
+  /** A new logical line with the break that stood before it. */
+  virtual void AddSplitLine(std::u16string_view text, TLineBreak before) = 0;
+  /** More text of the last line (a chunk's end had cut it). */
+  virtual void ContinueSplitLine(std::u16string_view text) = 0;
+};
+
+/** Break counts and measures of one split (over all chunks of a load). */
+struct TSplitTotals {
+  std::uint64_t CR = 0;
+  std::uint64_t LF = 0;
+  std::uint64_t CRLF = 0;
+  bool HasTabs = false;
+  std::int64_t LongestLine = 80;  // characters between two line starts, the break included
+};
+
+class TLineSplitter {
+public:
+  explicit TLineSplitter(TLineSink& sink) : FSink(sink) {}
+
+  /** Starts a new text: the first line will be a new line (no break before it). Without
+   *  `separators` U+2028 and U+2029 are ordinary characters. */
+  void Reset(bool csv, bool separators = true);
+  /** Starts a text that continues the sink's last line (a log file's tail). */
+  void ResetContinuing(bool csv, bool inQuotes);
+  /** Splits the next chunk. */
+  void Split(std::u16string_view text);
+  /** Ends the text: a final CR, LF or CR LF (or U+2028) gets its empty last row. */
+  void Finish();
+
+  [[nodiscard]] const TSplitTotals& Totals() const noexcept { return FTotals; }
+  [[nodiscard]] bool InQuotes() const noexcept { return FInString; }
+  /** The text so far ended inside a line (nothing after its last break yet). */
+  [[nodiscard]] bool LineOpen() const noexcept { return FLineOpen; }
+
+  /** Called with (characters split so far, `ProgressTotal`) at most once per 10,000 characters. */
+  std::function<void(std::int64_t, std::int64_t)> OnProgress;
+  std::int64_t ProgressTotal = 0;
+
+private:
+  void EndLine(std::size_t length);
+  void TakeBreak(TLineBreak kind, std::size_t length);
+  void Place(std::u16string_view piece);
+
+  TLineSink& FSink;
+  TSplitTotals FTotals;
+  TLineBreak FBefore = TLineBreak::None;
+  bool FCsv = false;
+  bool FSeparators = true;
+  bool FInString = false;
+  bool FPendingCR = false;
+  bool FLineOpen = false;     // the sink's last line takes more text
+  bool FEndsWithBreak = false;
+  std::int64_t FLineLength = 0;
+  std::int64_t FPassed = 0;
+  std::int64_t FReported = 0;
+};
+
+}  // namespace wexo

@@ -1,0 +1,93 @@
+/** @file TextCodecs.h
+ *  Streaming conversion between the bytes of a document file and UTF-16 text: fast UTF-8 and
+ *  UTF-16 paths of our own, every other code page through platform::Codec. A decoder keeps an
+ *  incomplete character between chunks, so chunk edges never cut one; bytes that do not decode
+ *  and characters that cannot be encoded are counted, never dropped silently. */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Codec.h"
+
+namespace wexo {
+
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
+inline constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+
+/** Swaps the two bytes of every unit in place; a count of 0 or less swaps up to the first zero unit. */
+void SwapUtf16ByteOrder(char16_t* units, std::ptrdiff_t count) noexcept;
+
+/** How the bytes of a document become text. */
+enum class TTextForm : std::uint8_t {
+  Utf16LE,
+  Utf16BE,
+  Utf8,
+  CodePage,     // any code page of the platform table, streamed through platform::Codec
+  BytePerChar,  // binary and ASCII modes: byte b is the character U+00bb
+};
+
+/** The form of a code page number: 1200, 1201 and 65001 have their own paths. */
+[[nodiscard]] TTextForm TextFormOfCodePage(int codePage) noexcept;
+
+/** Decodes UTF-8 into `out`, which must have room for bytes.size() + 16 units. Returns the units
+ *  written. `consumed` receives the bytes used: an incomplete sequence at the end is left unless
+ *  `flush`. Every maximal ill-formed subsequence becomes one U+FFFD and its bytes are added to
+ *  `invalidBytes`. */
+std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t count, char16_t* out, bool flush,
+                       std::size_t& consumed, std::uint64_t& invalidBytes) noexcept;
+
+/** Encodes UTF-16 as UTF-8 into `out`, which must have room for 3 bytes per unit. Returns the
+ *  bytes written. A lone surrogate becomes U+FFFD and is counted in `unencodable`; a high
+ *  surrogate that ends the text is left unconsumed unless `flush` (`consumed` tells). */
+std::size_t EncodeUtf8(const char16_t* text, std::size_t count, char* out, bool flush,
+                       std::size_t& consumed, std::uint64_t& unencodable) noexcept;
+
+/** Each byte becomes one character U+0000-U+00FF; `out` needs room for count + 16 units. */
+void WidenBytes(const unsigned char* bytes, std::size_t count, char16_t* out) noexcept;
+
+/** The low byte of each character; returns the index of the first character above U+00FF, or
+ *  count when there is none (the bytes up to it are written). */
+std::size_t NarrowToBytes(const char16_t* text, std::size_t count, char* out) noexcept;
+
+/** A streaming decoder for one load: feed it the file chunk by chunk. */
+class TTextDecoder {
+public:
+  /** `codePage` matters only for TTextForm::CodePage. Throws platform::UnsupportedCodePage. */
+  TTextDecoder(TTextForm form, int codePage);
+  ~TTextDecoder();
+  TTextDecoder(const TTextDecoder&) = delete;
+  TTextDecoder& operator=(const TTextDecoder&) = delete;
+
+  /** Decodes the next chunk; with `last` nothing is held back. The view stays valid until the
+   *  next call. A UTF-16 high surrogate or an incomplete character at the end waits for more. */
+  std::u16string_view Decode(std::string_view bytes, bool last);
+
+  [[nodiscard]] TTextForm Form() const noexcept { return FForm; }
+  /** Bytes that did not decode and were shown as U+FFFD. */
+  [[nodiscard]] std::uint64_t InvalidBytes() const noexcept;
+  /** Bytes of an incomplete character held for the next chunk (UTF-8 and UTF-16 forms). */
+  [[nodiscard]] std::size_t PendingBytes() const noexcept { return FPendingCount + (FHeldSurrogate != 0 ? 2 : 0); }
+  /** UTF-16: the byte that was left over at the end of an input of odd length. */
+  [[nodiscard]] std::optional<unsigned char> OddTrailingByte() const noexcept { return FOddByte; }
+
+private:
+  char16_t* Reserve(std::size_t units);
+
+  TTextForm FForm;
+  std::unique_ptr<platform::Codec> FCodec;
+  std::unique_ptr<char16_t[]> FBuffer;
+  std::size_t FCapacity = 0;
+  unsigned char FPending[4] = {};  // the start of a character cut by the chunk's end
+  std::size_t FPendingCount = 0;
+  char16_t FHeldSurrogate = 0;
+  std::uint64_t FInvalidBytes = 0;
+  std::optional<unsigned char> FOddByte;
+};
+
+}  // namespace wexo

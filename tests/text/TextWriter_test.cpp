@@ -1,0 +1,101 @@
+// The row writer: each form's bytes, breaks in the document's encoding, and what it does with
+// characters that the encoding cannot hold.
+#include "text/TextWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace wexo;
+
+namespace {
+
+struct Collected {
+  std::string bytes;
+  TTextWriter::TOutput output() {
+    return [this](const char* data, std::size_t count) { bytes.append(data, count); };
+  }
+};
+
+}  // namespace
+
+TEST(TextWriterTest, EachFormWritesMarkTextAndBreaks) {
+  struct Case {
+    TTextForm form;
+    int codePage;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {TTextForm::Utf8, 65001, "\xEF\xBB\xBF" "a\xC3\xA9\r\nb\xE2\x80\xA8" "c"},
+      {TTextForm::Utf16LE, 1200, std::string("\xFF\xFE" "a\0\xE9\0\r\0\n\0b\0\x28\x20" "c\0", 16)},
+      {TTextForm::Utf16BE, 1201, std::string("\xFE\xFF\0a\0\xE9\0\r\0\n\0b\x20\x28\0c", 16)},
+      {TTextForm::CodePage, 1252, "a\xE9\r\nb?c"},
+  };
+  for (const Case& c : cases) {
+    Collected out;
+    TTextWriter writer(c.form, c.codePage, out.output());
+    writer.WriteMark();
+    writer.WriteRow(u"a\u00E9", 0, false);
+    writer.WriteBreak(TLineBreak::CRLF);
+    writer.WriteRow(u"b", 1, false);
+    writer.WriteBreak(TLineBreak::LineSeparator);
+    writer.WriteRow(u"c", 2, false);
+    writer.Flush();
+    EXPECT_EQ(out.bytes, c.expected) << c.codePage;
+    EXPECT_EQ(writer.BytesWritten(), c.expected.size());
+    EXPECT_EQ(writer.Unencodable(), c.codePage == 1252 ? 1u : 0u) << "U+2028 has no byte in 1252";
+  }
+}
+
+TEST(TextWriterTest, CountsUnencodableCharactersAndFindsTheFirst) {
+  Collected out;
+  TTextWriter writer(TTextForm::CodePage, 1252, out.output());
+  writer.WriteRow(u"first line", 0, false);
+  writer.WriteBreak(TLineBreak::LF);
+  writer.WriteRow(u"abc", 1, false);
+  writer.WriteRow(u"de\u03A9f\u4E2D", 2, true);  // continues line 1 after "abc"
+  writer.Flush();
+  EXPECT_EQ(out.bytes, "first line\nabcde?f?");
+  EXPECT_EQ(writer.Unencodable(), 2u);
+  EXPECT_EQ(writer.FirstUnencodable().Line, 1);
+  EXPECT_EQ(writer.FirstUnencodable().Column, 5);
+  EXPECT_EQ(writer.FirstUnencodable().Row, 2);
+}
+
+TEST(TextWriterTest, LoneSurrogateInUtf8IsCountedWithItsPlace) {
+  Collected out;
+  TTextWriter writer(TTextForm::Utf8, 65001, out.output());
+  writer.WriteRow(u"ok\U0001F600x\xDC00", 0, false);
+  writer.Flush();
+  EXPECT_EQ(writer.Unencodable(), 1u);
+  EXPECT_EQ(writer.FirstUnencodable().Column, 5);
+}
+
+TEST(TextWriterTest, ByteModeRefusesCharactersAboveFF) {
+  Collected out;
+  TTextWriter writer(TTextForm::BytePerChar, 1252, out.output());
+  writer.WriteRow(std::u16string(u"\x00\xFF\x80", 3), 0, false);
+  writer.WriteBreak(TLineBreak::CRLF);
+  try {
+    writer.WriteRow(u"ab\u20AC", 1, false);
+    FAIL() << "the euro sign has no single byte";
+  } catch (const EWideCharInByteMode& error) {
+    EXPECT_EQ(error.Position().Line, 1);
+    EXPECT_EQ(error.Position().Column, 2);
+    EXPECT_NE(std::string(error.what()).find("U+20AC at line 2, column 3"), std::string::npos) << error.what();
+  }
+}
+
+TEST(TextWriterTest, RowsLongerThanTheBufferAreWrittenWhole) {
+  std::u16string row;
+  for (int i = 0; i < 5000; ++i) row += i % 7 == 0 ? u"\U0001F600" : u"x\u00E9";
+  for (TTextForm form : {TTextForm::Utf8, TTextForm::Utf16LE, TTextForm::Utf16BE}) {
+    Collected out;
+    const int codePage = form == TTextForm::Utf8 ? 65001 : form == TTextForm::Utf16LE ? 1200 : 1201;
+    TTextWriter writer(form, codePage, out.output(), 64);
+    writer.WriteRow(row, 0, false);
+    writer.Flush();
+    EXPECT_EQ(out.bytes, wexo::platform::encodeText(codePage, row));
+    EXPECT_EQ(writer.Unencodable(), 0u);
+  }
+}
