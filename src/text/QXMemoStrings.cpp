@@ -248,14 +248,7 @@ void TQXMemoStrings::SetRowFlag(int Index, std::uint16_t bit, int attributeFlag,
   const std::lock_guard guard(FLock);
   const RowRecord& record = FRows.Get(Index);
   if (TAttribute* attr = LoadAttr(record)) {
-    if (bit == kRowLinefeedCR || bit == kRowLinefeedLF) {
-      const auto mask = static_cast<std::uint16_t>(1u << attributeFlag);
-      const std::uint16_t flags2 = attr->BooleanArray2();
-      attr->SetBooleanArraysQuietly(attr->BooleanArray(),
-                                    static_cast<std::uint16_t>(Value ? (flags2 | mask) : (flags2 & ~mask)));
-    } else {
-      attr->SetValueQuietly(attributeFlag, Value);
-    }
+    attr->SetValueQuietly(attributeFlag, Value);
     FRows.SetBits(Index, linestore::BitsOf(*attr));
   } else {
     FRows.SetBits(Index, static_cast<std::uint16_t>(Value ? (record.bits | bit) : (record.bits & ~bit)));
@@ -663,9 +656,12 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
   }
   TAttribute* target = Materialise(Index);
   if (target == &A) return;
-  constexpr std::uint16_t ownFlags2 = (1u << taLinefeedCR) | (1u << taLinefeedLF);
+  // The row keeps the break that stands before it, whatever kind it is.
+  constexpr std::uint16_t ownFlags2 =
+      (1u << taLinefeedCR) | (1u << taLinefeedLF) | (1u << taLinefeedLS) | (1u << taLinefeedPS);
+  constexpr std::uint16_t takenFlags2 = (1u << taNodeEndBefore) | (1u << taTempNodeEndBefore);
   const auto flags2 =
-      static_cast<std::uint16_t>((target->BooleanArray2() & ownFlags2) | (A.BooleanArray2() & ~ownFlags2 & 0x3u));
+      static_cast<std::uint16_t>((target->BooleanArray2() & ownFlags2) | (A.BooleanArray2() & takenFlags2));
   target->SetBooleanArraysQuietly(A.BooleanArray(), flags2);
   target->Bookmark = A.Bookmark;
   target->FindId = A.FindId;
@@ -736,17 +732,19 @@ bool TQXMemoStrings::GetLinefeedLF(int Index) const { return InStore(Index) && (
 
 void TQXMemoStrings::SetLinefeedFlags(int Index, bool CR, bool LF) {
   if (!InStore(Index)) return;
+  const std::lock_guard guard(FLock);
   const RowRecord& record = FRows.Get(Index);
-  if (LoadAttr(record) == nullptr) {
-    // The loader sets one row after the other: without object this is a plain record write.
-    const auto bits = static_cast<std::uint16_t>((record.bits & ~(kRowLinefeedCR | kRowLinefeedLF)) |
-                                                 (CR ? kRowLinefeedCR : 0) | (LF ? kRowLinefeedLF : 0));
-    const std::lock_guard guard(FLock);
-    FRows.SetBits(Index, bits);
+  const auto breakBits = static_cast<std::uint16_t>((CR ? kRowLinefeedCR : 0) | (LF ? kRowLinefeedLF : 0));
+  if (TAttribute* attr = LoadAttr(record)) {
+    // A CR or LF break replaces any other kind recorded before the row.
+    constexpr std::uint16_t breaks =
+        (1u << taLinefeedCR) | (1u << taLinefeedLF) | (1u << taLinefeedLS) | (1u << taLinefeedPS);
+    const auto flags2 = static_cast<std::uint16_t>((attr->BooleanArray2() & ~breaks) | Flags2OfBits(breakBits));
+    attr->SetBooleanArraysQuietly(attr->BooleanArray(), flags2);
+    FRows.SetBits(Index, linestore::BitsOf(*attr));
     return;
   }
-  SetRowFlag(Index, kRowLinefeedCR, taLinefeedCR, CR);
-  SetRowFlag(Index, kRowLinefeedLF, taLinefeedLF, LF);
+  FRows.SetBits(Index, static_cast<std::uint16_t>((record.bits & ~(kRowLinefeedCR | kRowLinefeedLF)) | breakBits));
 }
 
 int TQXMemoStrings::VisibleCount() const {

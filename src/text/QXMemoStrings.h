@@ -135,7 +135,8 @@ public:
   void SetHiddenLine(int index, bool value);
   /** The row's Wrapped flag (IsLineWrapped) and its setter, without creating an object. */
   void SetLineWrapped(int Index, bool Value);
-  /** The break before the row (LinefeedCR, LinefeedLF), without creating an object. */
+  /** The break before the row (LinefeedCR, LinefeedLF), without creating an object; setting
+   *  them replaces any other kind of break recorded before the row. */
   [[nodiscard]] bool GetLinefeedCR(int Index) const;
   [[nodiscard]] bool GetLinefeedLF(int Index) const;
   void SetLinefeedFlags(int Index, bool CR, bool LF);
@@ -401,6 +402,7 @@ private:
   void AfterGarbage();
   void Compact();
   [[nodiscard]] std::uint16_t RowBits(int Index) const;
+  /** Wrapped, Hidden or SpellCheck of a row, in its object or its record. */
   void SetRowFlag(int Index, std::uint16_t bit, int attributeFlag, bool Value);
   /** The row's own attribute, created from its record flags when it has none; under the lock,
    *  from either thread. */

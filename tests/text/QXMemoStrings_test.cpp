@@ -119,6 +119,11 @@ TEST_F(LineStore, SetLineAttributeKeepsTheRowsBreakStyleAndPlaceholderState) {
   EXPECT_EQ(store.VisibleCount(), 1);  // kept exact, also when Hidden comes in with a copy
   store.SetLineAttribute(7, value);    // outside: nothing
   EXPECT_EQ(store.Count(), 2);
+  store.SetLineBreakBefore(0, TLineBreak::LineSeparator);
+  store.SetLineAttribute(0, value);
+  EXPECT_EQ(store.GetLineBreakBefore(0), TLineBreak::LineSeparator);  // any kind of break stays
+  store.SetLinefeedFlags(0, true, false);
+  EXPECT_EQ(store.GetLineBreakBefore(0), TLineBreak::CR);  // and a CR or LF break replaces it
 }
 
 TEST_F(LineStore, DefaultRowsShareOneImmutableAttributeUntilWritten) {
