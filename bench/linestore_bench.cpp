@@ -188,6 +188,20 @@ void BM_InsertDeleteMiddleOf5M(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertDeleteMiddleOf5M)->Unit(benchmark::kMicrosecond);
 
+/** The worst case: every insert lands in a full block, which splits in two. */
+void BM_InsertSplittingAFullBlockOf5M(benchmark::State& state) {
+  MemoStringsHost host;
+  TQXMemoStrings store(&host);
+  std::mt19937 random(43);
+  for (int i = 0; i < kBigRows; ++i) store.AddQuickLine(RandomRow(random, 40), false);  // every block full
+  int at = kBigRows / 4;
+  for (auto _ : state) {
+    store.InsertSilent(at, u"inserted into a full block");
+    at += 1031;  // a new block each time
+  }
+}
+BENCHMARK(BM_InsertSplittingAFullBlockOf5M)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
 void BM_InsertMiddleOf5M(benchmark::State& state) {
   TQXMemoStrings& store = BigStore();
   std::mt19937 random(8);
