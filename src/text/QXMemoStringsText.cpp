@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include <unicode/uchar.h>
 
@@ -57,10 +58,26 @@ bool SubstitutesControls(const MemoStringsHost& host) { return !(host.IsASCII() 
 
 }  // namespace
 
+namespace {
+
+// The U+2028 or U+2029 that stood before a row, so that texts built from rows give it back;
+// empty for the row after a U+2029's own empty row. No value for rows after other breaks.
+std::optional<std::u16string_view> separatorBefore(const TAttribute& attribute) {
+  const bool ls = attribute.LinefeedLS();
+  const bool ps = attribute.LinefeedPS();
+  if (ls && ps) return std::u16string_view();
+  if (ls) return std::u16string_view(u"\u2028");
+  if (ps) return std::u16string_view(u"\u2029");
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::u16string_view TQXMemoStrings::BreakBefore(int row, bool bBinaryMode, bool bOnlyCRLF, bool bHexTextData) const {
   if (bBinaryMode || !InStore(row)) return {};
   const std::uint16_t bits = RowBits(row);
   if ((bits & kRowWrapped) != 0) return {};
+  if (const auto separator = separatorBefore(GetLineAttribute(row))) return *separator;
   if (bOnlyCRLF && !bHexTextData) return u"\r\n";
   const bool cr = (bits & kRowLinefeedCR) != 0;
   const bool lf = (bits & kRowLinefeedLF) != 0;
@@ -136,7 +153,9 @@ void TQXMemoStrings::BuildFullText(std::u16string& str) const {
       const TAttribute* attr = linestore::LoadAttr(record);
       if (attr != nullptr && !attr->Enabled) return;
       put(record.length != 0 ? std::u16string_view(record.text, record.length) : std::u16string_view());
-      if (r < count - 1 && (RowBits(r + 1) & kRowWrapped) == 0) put(lineBreak);
+      if (r < count - 1 && (RowBits(r + 1) & kRowWrapped) == 0) {
+        put(separatorBefore(GetLineAttribute(r + 1)).value_or(lineBreak));
+      }
     });
   };
   std::size_t length = 0;

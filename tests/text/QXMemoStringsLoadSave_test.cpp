@@ -169,6 +169,12 @@ TEST_F(LoadSaveTest, RowsAndTypeAfterLoading) {
   EXPECT_EQ(store->SysTextType(), TSysTextType::sttMixedWindows);
   store = load("a.txt", "a\xE2\x80\xA9" "b", 65001);
   EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"a", u"", u"b"}));
+  store = load("a.txt", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\r\nd", 65001);
+  EXPECT_EQ(store->GetTextWithLinefeeds(), u"a\u2028b\u2029c\r\nd") << "texts built from rows keep the separators";
+  EXPECT_EQ(store->GetText(0, 2, 1, 1, false, true, false), u"a\u2028b\u2029") << "also between selected rows";
+  std::u16string full;
+  store->BuildFullText(full);
+  EXPECT_EQ(full, u"a\u2028b\u2029c\r\nd");
   EXPECT_EQ(FHost.linesChangedCalls > 0, true);
   EXPECT_TRUE(FHost.letRefresh);
 }
