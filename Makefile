@@ -15,7 +15,7 @@ BENCH_DATA := build/bench-data
 export ASAN_OPTIONS := detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
-export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS := print_suppressions=0
 export QT_QPA_PLATFORM := offscreen
 
 .PHONY: all deps test test-asan test-tsan run build-release bench clean
