@@ -1,6 +1,7 @@
 /** @file LargeMemory.cpp */
 #include "platform/LargeMemory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -21,6 +22,18 @@ std::size_t pageSize() noexcept {
   return size;
 }
 
+/** Blocks still to be given before allocations fail; negative: no failure planned. */
+std::atomic<long> allocationsBeforeFailure{-1};
+
+/** Counts a block against a planned failure; throws once the count is used up. */
+void countAllocation() {
+  long left = allocationsBeforeFailure.load(std::memory_order_relaxed);
+  while (left >= 0) {
+    if (left == 0) throw std::bad_alloc();
+    if (allocationsBeforeFailure.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) return;
+  }
+}
+
 std::size_t roundUp(std::size_t value, std::size_t unit) noexcept { return (value + unit - 1) / unit * unit; }
 
 void* mapAnonymous(std::size_t bytes) {
@@ -31,7 +44,12 @@ void* mapAnonymous(std::size_t bytes) {
 
 }  // namespace
 
+void failLargeAllocationsAfter(long count) noexcept {
+  allocationsBeforeFailure.store(count < 0 ? -1 : count, std::memory_order_relaxed);
+}
+
 void* allocateLarge(std::size_t bytes) {
+  countAllocation();
   const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
   if (size < kHugePageThreshold) return mapAnonymous(size);
   // Huge pages need 2 MB alignment: map more and give back the unaligned head and tail.

@@ -13,6 +13,10 @@ namespace wexo::platform {
 [[nodiscard]] void* allocateLarge(std::size_t bytes);
 /** Gives back a block of allocateLarge; `bytes` is the size asked for. */
 void freeLarge(void* block, std::size_t bytes) noexcept;
+/** For tests of what a failed allocation leaves behind: after `count` more blocks have been
+ *  given, allocateLarge throws std::bad_alloc until this is called again; a negative count
+ *  lifts the failure. */
+void failLargeAllocationsAfter(long count) noexcept;
 /** Size from which blocks are offered for huge pages. */
 inline constexpr std::size_t kHugePageThreshold = std::size_t{4} << 20;
 

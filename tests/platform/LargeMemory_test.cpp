@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 
 using namespace wexo::platform;
 
@@ -21,4 +22,15 @@ TEST(LargeMemory, BlocksAreZeroedAndWritable) {
     freeLarge(block, bytes);
   }
   freeLarge(nullptr, 10);
+}
+
+TEST(LargeMemory, PlannedFailureThrowsUntilLifted) {
+  failLargeAllocationsAfter(1);
+  void* first = allocateLarge(100);
+  EXPECT_THROW(static_cast<void>(allocateLarge(100)), std::bad_alloc);
+  EXPECT_THROW(static_cast<void>(allocateLarge(100)), std::bad_alloc);
+  failLargeAllocationsAfter(-1);
+  void* later = allocateLarge(100);
+  freeLarge(first, 100);
+  freeLarge(later, 100);
 }
