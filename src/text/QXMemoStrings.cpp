@@ -140,14 +140,20 @@ void TQXMemoStrings::ReleaseRecord(const RowRecord& record) noexcept {
   delete LoadAttr(record);
 }
 
-void TQXMemoStrings::AfterGarbage() {
-  if (FArena.Garbage() > std::max(FTuning.MinGarbageUnits, FArena.Live())) Compact();
+void TQXMemoStrings::AfterGarbage() noexcept {
+  if (FArena.Garbage() <= std::max(FTuning.MinGarbageUnits, FArena.Live())) return;
+  try {
+    Compact();
+  } catch (...) {
+    // Compaction can wait for memory: the texts stay where they are and the change stands.
+  }
 }
 
 void TQXMemoStrings::Compact() {
+  const auto live = static_cast<std::size_t>(FRows.Totals().length);
+  linestore::TextArena fresh(std::clamp(live, FTuning.FirstChunkUnits, FTuning.MaxChunkUnits), FTuning.MaxChunkUnits);
+  fresh.Reserve(live);  // the only allocation: once it succeeds, no text can be left behind
   const std::lock_guard guard(FLock);
-  const std::size_t first = std::clamp(FArena.Live(), FTuning.FirstChunkUnits, FTuning.MaxChunkUnits);
-  linestore::TextArena fresh(first, FTuning.MaxChunkUnits);
   FRows.ForEachText([&fresh](RowRecord& record) {
     if (record.length == 0) return;
     char16_t* copy = fresh.Allocate(record.length);

@@ -399,7 +399,8 @@ private:
                                                 TAttribute* attr = nullptr);
   void ReleaseRecord(const linestore::RowRecord& record) noexcept;
   void ReplaceText(int Index, std::u16string_view text);
-  void AfterGarbage();
+  /** Compacts the texts when the garbage outgrows them; never fails the change before it. */
+  void AfterGarbage() noexcept;
   void Compact();
   [[nodiscard]] std::uint16_t RowBits(int Index) const;
   /** Wrapped, Hidden or SpellCheck of a row, in its object or its record. */

@@ -113,6 +113,10 @@ char16_t* TextArena::Allocate(std::size_t units) {
   return text;
 }
 
+void TextArena::Reserve(std::size_t units) {
+  if (units > FRoom) NewChunk(units);
+}
+
 bool TextArena::Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept {
   const bool latest = text != nullptr && text + length == FFree;
   if (newLength <= length) {

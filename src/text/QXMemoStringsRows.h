@@ -164,6 +164,9 @@ public:
 
   /** Room for `units` (> 0) code units; throws std::bad_alloc. */
   [[nodiscard]] char16_t* Allocate(std::size_t units);
+  /** Makes sure that allocations of `units` code units in all come without a new chunk, so that
+   *  they cannot fail; throws std::bad_alloc. */
+  void Reserve(std::size_t units);
   /** Lengthens or shortens the text at `text` in place when it is the latest allocation (and,
    *  to lengthen it, the chunk has room); shortening any other text only counts the garbage. */
   [[nodiscard]] bool Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept;

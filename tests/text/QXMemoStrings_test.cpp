@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <thread>
 
 #include "LineStoreTestHost.h"
+#include "platform/LargeMemory.h"
 
 using namespace wexo;
 using wexo::testing::LineStoreTestHost;
@@ -548,6 +550,38 @@ TEST_F(LineStore, GarbageIsCompactedAndTextsSurvive) {
   for (int i = 0; i < 40; ++i) {
     EXPECT_EQ(store.Get(i), u"changed " + std::u16string(1, char16_t(u'A' + (i + 29) % 26)));
   }
+}
+
+namespace {
+
+/** Lets `count` more large blocks through and fails the ones after, while it lives. */
+class LargeAllocationsFailAfter {
+public:
+  explicit LargeAllocationsFailAfter(long count) { platform::failLargeAllocationsAfter(count); }
+  ~LargeAllocationsFailAfter() { platform::failLargeAllocationsAfter(-1); }
+  LargeAllocationsFailAfter(const LargeAllocationsFailAfter&) = delete;
+  LargeAllocationsFailAfter& operator=(const LargeAllocationsFailAfter&) = delete;
+};
+
+}  // namespace
+
+TEST_F(LineStore, CompactionWithoutMemoryLeavesEveryTextInPlace) {
+  for (int i = 0; i < 40; ++i) store.DoAdd(std::u16string(20, char16_t(u'A' + i % 26)));
+  auto expected = [](int i, std::size_t length) { return std::u16string(length, char16_t(u'A' + i % 26)); };
+  {
+    // Shrinking a row needs no memory; the compaction it triggers waits for some.
+    const LargeAllocationsFailAfter failing(0);
+    for (int i = 0; i < 40; ++i) EXPECT_NO_THROW(store.Put(i, expected(i, 5)));
+  }
+  EXPECT_GT(store.GarbageUnits(), store.TextUnits());
+  {
+    // Memory for one block only: the texts (more than one chunk's worth) move all at once.
+    const LargeAllocationsFailAfter failing(1);
+    EXPECT_NO_THROW(store.Put(0, expected(0, 4)));
+  }
+  EXPECT_EQ(store.GarbageUnits(), 0u);
+  EXPECT_EQ(store.Get(0), expected(0, 4));
+  for (int i = 1; i < 40; ++i) EXPECT_EQ(store.Get(i), expected(i, 5));
 }
 
 TEST_F(LineStore, PrepareLinesOpensRoomForALogicalLine) {
