@@ -505,10 +505,13 @@ void TQXMemoStrings::Move(int CurIndex, int NewIndex) {
   if (!InStore(NewIndex)) Error(SListIndexError, NewIndex);
   Changing();
   {
+    // The row goes to its new place before it leaves the old one, so that a move that cannot
+    // get memory loses nothing.
     const std::lock_guard guard(FLock);
     const RowRecord record = FRows.Get(CurIndex);
-    FRows.Erase(CurIndex, 1, [](const RowRecord&) {});
-    FRows.Insert(NewIndex, record);
+    const bool down = NewIndex > CurIndex;
+    FRows.Insert(down ? NewIndex + 1 : NewIndex, record);
+    FRows.Erase(down ? CurIndex : CurIndex + 1, 1, [](const RowRecord&) {});
   }
   InvalidateCaches();
   Changed();

@@ -29,6 +29,19 @@ void TotalsTree::SetSize(int size) {
   FTopBit = size > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(size))) : 0;
 }
 
+namespace {
+
+/** Capacity for n elements, growing geometrically so that reserving one more each time stays
+ *  amortised O(1). */
+template <typename T>
+void ReserveGrowing(std::vector<T>& v, std::size_t n) {
+  if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+}
+
+}  // namespace
+
+void TotalsTree::Reserve(std::size_t blocks) { ReserveGrowing(FTree, blocks + 1); }
+
 void TotalsTree::Rebuild(const std::vector<RowBlock*>& blocks) {
   const int n = static_cast<int>(blocks.size());
   FTree.assign(static_cast<std::size_t>(n) + 1, BlockTotals{});
@@ -184,9 +197,11 @@ void* BlockPool::Take() {
   if (FLeft == 0) {
     const std::size_t blocks = FNextSlabBlocks;
     const std::size_t bytes = blocks * FBlockBytes;
+    FSlabs.reserve(FSlabs.size() + 1);
+    FFree.reserve(FSlabBlocks + blocks);  // room for every block of every slab: Give never allocates
     auto* data = static_cast<char*>(platform::allocateLarge(bytes));
     FSlabs.push_back(Slab{data, bytes});
-    FFree.reserve(FFree.size() + blocks);  // Give never allocates
+    FSlabBlocks += blocks;
     FNext = data;
     FLeft = blocks;
     FNextSlabBlocks = std::min(FNextSlabBlocks * 2, kMaxSlabBlocks);
@@ -205,6 +220,7 @@ void BlockPool::Reset() noexcept {
   FFree.clear();
   FNext = nullptr;
   FLeft = 0;
+  FSlabBlocks = 0;
   FNextSlabBlocks = 8;
 }
 
@@ -368,10 +384,16 @@ void RowTable::Swap(int a, int b) {
   FTree.Add(blockB->index, back);
 }
 
+void RowTable::ReserveBlocks(std::size_t more) {
+  ReserveGrowing(FBlocks, FBlocks.size() + more);
+  FTree.Reserve(FBlocks.size() + more);
+}
+
 void RowTable::Append(const RowRecord& record) {
   Sync();
   RowBlock* block = FBlocks.empty() ? nullptr : FBlocks.back();
   if (block == nullptr || block->count == FBlockCapacity) {
+    ReserveBlocks(1);
     block = NewBlock();
     block->index = static_cast<std::int32_t>(FBlocks.size());
     FBlocks.push_back(block);
@@ -387,6 +409,7 @@ void RowTable::Append(const RowRecord& record) {
 }
 
 RowBlock* RowTable::Split(RowBlock* block) {
+  ReserveBlocks(1);
   RowBlock* second = NewBlock();
   const int half = block->count / 2;
   const int moved = block->count - half;
@@ -396,11 +419,11 @@ RowBlock* RowTable::Split(RowBlock* block) {
   block->count = half;
   block->totals = Recount(*block);
   second->totals = Recount(*second);
-  InsertBlocks(block->index + 1, {second});
+  InsertBlocks(block->index + 1, std::span<RowBlock* const>(&second, 1));
   return second;
 }
 
-void RowTable::InsertBlocks(int at, const std::vector<RowBlock*>& blocks) {
+void RowTable::InsertBlocks(int at, std::span<RowBlock* const> blocks) noexcept {
   FBlocks.insert(FBlocks.begin() + at, blocks.begin(), blocks.end());
   Reindex(at);
   FTree.Rebuild(FBlocks);
@@ -464,16 +487,24 @@ void RowTable::InsertMany(int index, const RowRecord* records, int n) {
     return;
   }
   // Cut the block at the insertion point; the new rows and then the old tail fill it and as
-  // many fresh blocks as they need.
+  // many fresh blocks as they need, all taken before the first row moves.
   std::vector<RowRecord> tail(rows + offset, rows + block->count);
-  block->count = offset;
+  const std::int64_t total = std::int64_t{offset} + n + static_cast<std::int64_t>(tail.size());
+  const auto newBlocks = static_cast<std::size_t>((total + FBlockCapacity - 1) / FBlockCapacity - 1);
   std::vector<RowBlock*> added;
+  added.reserve(newBlocks);
+  ReserveBlocks(newBlocks);
+  try {
+    while (added.size() < newBlocks) added.push_back(NewBlock());
+  } catch (...) {
+    for (RowBlock* taken : added) FreeBlock(taken);
+    throw;
+  }
+  block->count = offset;
   RowBlock* current = block;
+  std::size_t next = 0;
   auto place = [&](const RowRecord& record) {
-    if (current->count == FBlockCapacity) {
-      current = NewBlock();
-      added.push_back(current);
-    }
+    if (current->count == FBlockCapacity) current = added[next++];
     Place(current, current->count, record);
     ++current->count;
   };
@@ -495,6 +526,18 @@ void RowTable::InsertMany(int index, const RowRecord* records, int n) {
   } else {
     InsertBlocks(block->index + 1, added);
   }
+}
+
+void RowTable::DropEmptyBlocks() noexcept {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FBlocks.size(); ++i) {
+    RowBlock* block = FBlocks[i];
+    if (block->count == 0) FreeBlock(block);
+    else FBlocks[kept++] = block;
+  }
+  FBlocks.resize(kept);
+  Reindex(0);
+  FTree.Rebuild(FBlocks);
 }
 
 void RowTable::MergeAround(int b) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,8 @@ static_assert(sizeof(RowBlock) % alignof(RowRecord) == 0);
 /** Fenwick tree of block totals. */
 class TotalsTree {
 public:
+  /** Room for `blocks` blocks, so that PushBack and Rebuild up to that many allocate nothing. */
+  void Reserve(std::size_t blocks);
   void Rebuild(const std::vector<RowBlock*>& blocks);
   void PushBack(const BlockTotals& value);
   void Add(int block, const BlockTotals& delta) noexcept;
@@ -218,10 +221,12 @@ private:
   std::vector<void*> FFree;
   char* FNext = nullptr;
   std::size_t FLeft = 0;  // blocks left in the newest slab
+  std::size_t FSlabBlocks = 0;  // blocks in all slabs
   std::size_t FNextSlabBlocks = 8;
 };
 
-/** The rows in blocks, with the totals. */
+/** The rows in blocks, with the totals. A change that needs memory takes all of it before it
+ *  changes anything: when it throws, the table is as it was. */
 class RowTable {
 public:
   /** Where the last lookup of one thread ended; sequential access then costs O(1). */
@@ -300,9 +305,14 @@ private:
   [[nodiscard]] RowBlock* NewBlock();
   void FreeBlock(RowBlock* block) noexcept;
   void Place(RowBlock* block, int at, const RowRecord& record) noexcept;
+  /** Room in the block list and the tree for `more` further blocks. */
+  void ReserveBlocks(std::size_t more);
   /** Splits a full block in two halves; returns the new second block. */
   RowBlock* Split(RowBlock* block);
-  void InsertBlocks(int at, const std::vector<RowBlock*>& blocks);
+  /** Puts blocks into the list at `at`; ReserveBlocks has made room for them. */
+  void InsertBlocks(int at, std::span<RowBlock* const> blocks) noexcept;
+  /** Drops the blocks that erasing emptied. */
+  void DropEmptyBlocks() noexcept;
   void Reindex(int from) noexcept;
   static BlockTotals Recount(const RowBlock& block) noexcept;
   void MergeAround(int b);
@@ -356,15 +366,7 @@ void RowTable::Erase(int index, int n, OnErase&& onErase) {
   StructureChanged();
   int keep = first->index;
   if (emptied) {
-    std::vector<RowBlock*> kept;
-    kept.reserve(FBlocks.size());
-    for (RowBlock* block : FBlocks) {
-      if (block->count == 0) FreeBlock(block);
-      else kept.push_back(block);
-    }
-    FBlocks.swap(kept);
-    Reindex(0);
-    FTree.Rebuild(FBlocks);
+    DropEmptyBlocks();
     keep = std::min(keep, static_cast<int>(FBlocks.size()) - 1);
   }
   if (keep >= 0) MergeAround(keep);

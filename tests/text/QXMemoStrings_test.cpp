@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <random>
 #include <thread>
@@ -582,6 +583,39 @@ TEST_F(LineStore, CompactionWithoutMemoryLeavesEveryTextInPlace) {
   EXPECT_EQ(store.GarbageUnits(), 0u);
   EXPECT_EQ(store.Get(0), expected(0, 4));
   for (int i = 1; i < 40; ++i) EXPECT_EQ(store.Get(i), expected(i, 5));
+}
+
+TEST_F(LineStore, OperationsWithoutMemoryChangeNothing) {
+  // 32 rows fill every block of the first slab (blocks of 4 rows, 8 blocks to a slab).
+  for (int i = 0; i < 32; ++i) store.DoAdd(std::u16string(1, char16_t(u'A' + i % 26)) + u"row");
+  store.GetMutableLineAttribute(0)->Bookmark = 3;
+  store.SetHiddenLine(5, true);
+  const std::vector<std::u16string> rows = RowsOf(store);
+  std::int64_t end = 0;
+  store.GetCharPosFromXY(9, 31, end);
+  const std::vector<std::function<void()>> needMemory = {
+      [&] { store.PrepareLines(1, 6); },  // spreads a block over new ones
+      [&] { store.InsertSilent(2, u""); }, // splits a full block
+      [&] { store.Move(0, 20); },          // into a full block
+      [&] { store.DoAdd(u""); },           // a new block at the end
+  };
+  for (std::size_t k = 0; k < needMemory.size(); ++k) {
+    {
+      const LargeAllocationsFailAfter failing(0);
+      EXPECT_THROW(needMemory[k](), std::bad_alloc) << k;
+    }
+    EXPECT_EQ(RowsOf(store), rows) << k;
+    EXPECT_EQ(store.VisibleCount(), 31) << k;
+    EXPECT_EQ(store.GetLineAttribute(0).Bookmark, 3) << k;
+    std::int64_t pos = 0;
+    store.GetCharPosFromXY(9, 31, pos);
+    EXPECT_EQ(pos, end) << k;
+  }
+  store.Move(0, 20);
+  EXPECT_EQ(store.Get(20), rows[0]);
+  EXPECT_EQ(store.GetLineAttribute(20).Bookmark, 3);
+  store.PrepareLines(1, 6);
+  EXPECT_EQ(store.Count(), 37);
 }
 
 TEST_F(LineStore, PrepareLinesOpensRoomForALogicalLine) {
