@@ -184,16 +184,8 @@ void TQXMemoStrings::ReplaceText(int Index, std::u16string_view text) {
 
 std::u16string_view TQXMemoStrings::ExpandTabsIfWanted(std::u16string_view S, bool expand) {
   if (!expand || S.find(u'\t') == std::u16string_view::npos) return S;
-  const int tab = std::max(Host().TabSize(), 1);
-  FExpandBuffer.clear();
-  for (const char16_t c : S) {
-    if (c == u'\t') {
-      const std::size_t column = FExpandBuffer.size();
-      FExpandBuffer.append(static_cast<std::size_t>(tab) - column % static_cast<std::size_t>(tab), u' ');
-    } else {
-      FExpandBuffer.push_back(c);
-    }
-  }
+  bool changed = false;
+  FExpandBuffer = ExpandTabs(S, Host().TabSize(), changed);
   return FExpandBuffer;
 }
 

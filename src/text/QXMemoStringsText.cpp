@@ -41,18 +41,6 @@ int ExpandedWidth(std::u16string_view text, int tab) noexcept {
   return static_cast<int>(column);
 }
 
-void AppendExpanded(std::u16string& out, std::u16string_view text, int tab) {
-  const std::size_t start = out.size();
-  for (const char16_t c : text) {
-    if (c == u'\t') {
-      const std::size_t column = out.size() - start;
-      out.append(static_cast<std::size_t>(tab) - column % static_cast<std::size_t>(tab), u' ');
-    } else {
-      out.push_back(c);
-    }
-  }
-}
-
 /** The row as painted: control characters shown, except OEM text in the font "Terminal". */
 bool SubstitutesControls(const MemoStringsHost& host) { return !(host.IsASCII() && host.FontName() == u"Terminal"); }
 
@@ -245,9 +233,8 @@ void TQXMemoStrings::SetText(std::u16string_view value) {
 }
 
 std::u16string TQXMemoStrings::GetTabExpanded(int Index) const {
-  std::u16string result;
-  if (InStore(Index)) AppendExpanded(result, GetLineView(Index), std::max(Host().TabSize(), 1));
-  return result;
+  bool changed = false;
+  return InStore(Index) ? ExpandTabs(GetLineView(Index), Host().TabSize(), changed) : std::u16string();
 }
 
 std::u16string TQXMemoStrings::GetVisual(int Index, bool /*bShowTabs*/, bool bShowLinebreaks, bool bShowSpaces,
@@ -257,9 +244,8 @@ std::u16string TQXMemoStrings::GetVisual(int Index, bool /*bShowTabs*/, bool bSh
   std::u16string s(GetLineView(Index));
   if (bShowSpaces) TQXUniUtils::WSubstituteWhiteSpace(s, static_cast<int>(s.size()), u'\u00B7');
   if (bTabExpanded) {
-    std::u16string expanded;
-    AppendExpanded(expanded, s, std::max(host.TabSize(), 1));
-    s.swap(expanded);
+    bool changed = false;
+    s = ExpandTabs(s, host.TabSize(), changed);
   }
   if (bShowLinebreaks && Index < FRows.Count() - 1 && (!Wraps() || !IsLineWrapped(Index + 1))) s.push_back(u'\u00B6');
   if (bSubCtrl && SubstitutesControls(host)) ShowWhitespace(s, false, host.IsASCII(), host.BinaryMode());

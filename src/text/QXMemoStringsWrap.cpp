@@ -250,7 +250,6 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     const bool complexBreaks = host.WrapAtComplexBreakpoints();
     const TComplexBreakOptions complexOptions{complexBreaks, host.IsASCII()};
     const bool asIs = host.PreserveTab();
-    std::u16string measured;
     std::u16string scratch;
     while (p <= c) {
       const std::size_t sliceLength = static_cast<std::size_t>(std::max(atColumn ? 2 * k : 3 * k, 0));
@@ -260,19 +259,13 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         const int j = indentWrapped && !binary && p > 1 ? indent / cell : 0;
         fit = std::min(k - j, static_cast<int>(t.size()));
       } else {
-        const bool hasTab = t.find(u'\t') != std::u16string_view::npos;
-        std::u16string_view toMeasure = t;
-        if (hasTab) {
-          measured.clear();
-          const int step = std::max(tab, 1);
-          for (const char16_t ch : t) {
-            if (ch == u'\t') measured.append(static_cast<std::size_t>(step) - measured.size() % static_cast<std::size_t>(step), u'h');
-            else measured.push_back(ch);
-          }
-          toMeasure = measured;
+        if (t.find(u'\t') == std::u16string_view::npos) {
+          fit = host.TextFit(t, px);
+        } else {
+          // A tab is measured as the letters h that fill its columns.
+          bool changed = false;
+          fit = ToRealCursorPos(t, host.TextFit(ExpandTabs(t, tab, changed, u'h'), px), tab);
         }
-        fit = host.TextFit(toMeasure, px);
-        if (hasTab) fit = ToRealCursorPos(t, fit, tab);
       }
       int f = 0;
       if (adding) {
