@@ -39,12 +39,6 @@ int TQXMemoStrings::AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWra
     AppendRecord(ws, static_cast<std::uint16_t>(DefaultBits() | (bSetFirstLineAsWrapped ? kRowWrapped : 0)));
     return FRows.Count();
   }
-  const MemoStringsHost& host = *FMemo;
-  if (!host.WordWrap() && !host.ForceWrap() && ws.size() <= static_cast<std::size_t>(host.ForcewrapLength())) {
-    if (host.PreserveTab()) AddFirstRowAsIs(ws, bSetFirstLineAsWrapped);
-    else AddFirstRow(ws, bSetFirstLineAsWrapped);
-    return FRows.Count();
-  }
   int next = 0;
   CutLine(Splitter::Add, FRows.Count(), ws, bSetFirstLineAsWrapped, next);
   return FRows.Count();
@@ -92,8 +86,6 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
   const bool wordWrap = host.WordWrap();
   bool forceWrap = host.ForceWrap();
   const int forcedLength = host.ForcewrapLength();
-  const bool binary = host.BinaryMode();
-  const int tab = host.TabSize();
   int rows = 0;
 
   // Writes the next row of the line.
@@ -162,6 +154,8 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     return;
   }
 
+  const bool binary = host.BinaryMode();
+  const int tab = host.TabSize();
   const bool adding = kind == Splitter::Add;
   CutKind cut = CutKind::Monospaced;
   int width = 0;
