@@ -1,7 +1,8 @@
 // The line store's speed and memory: filling 4.7 million rows of the standard 200 MB input
 // through the quick line adders (time and bytes per row beyond the text), inserting and deleting
 // a row in the middle of 5 million rows, character offsets at the end of 5 million rows right
-// after an edit near the top, and cutting 1 million lines into rows at 120 columns.
+// after an edit near the top, and cutting 1 million lines into rows at 120 columns (with and
+// without indented continuation rows).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -292,27 +293,58 @@ public:
   [[nodiscard]] bool IndentWrappedLines() const override { return false; }
 };
 
-void BM_CutOneMillionLinesAt120Columns(benchmark::State& state) {
-  std::mt19937 random(5);
-  std::vector<std::u16string> lines;
-  lines.reserve(1'000'000);
-  for (int i = 0; i < 1'000'000; ++i) {
-    std::u16string line;
-    const int words = static_cast<int>(random() % 50);
-    for (int w = 0; w < words; ++w) {
-      line += RandomRow(random, 9);
-      line += u' ';
+/** The editor's default: continuation rows indented like their line. */
+class WrapAt120Indented : public WrapAt120 {
+public:
+  [[nodiscard]] bool IndentWrappedLines() const override { return true; }
+};
+
+/** One million lines of up to 50 short words; with `indented`, line i starts with i mod 13
+ *  spaces. */
+const std::vector<std::u16string>& MillionLines(bool indented) {
+  static const std::vector<std::u16string> plain = [] {
+    std::mt19937 random(5);
+    std::vector<std::u16string> made;
+    made.reserve(1'000'000);
+    for (int i = 0; i < 1'000'000; ++i) {
+      std::u16string line;
+      const int words = static_cast<int>(random() % 50);
+      for (int w = 0; w < words; ++w) {
+        line += RandomRow(random, 9);
+        line += u' ';
+      }
+      made.push_back(std::move(line));
     }
-    lines.push_back(std::move(line));
-  }
+    return made;
+  }();
+  if (!indented) return plain;
+  static const std::vector<std::u16string> withIndent = [] {
+    std::vector<std::u16string> made;
+    made.reserve(plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) made.push_back(std::u16string(i % 13, u' ') + plain[i]);
+    return made;
+  }();
+  return withIndent;
+}
+
+template <typename Host>
+void CutMillionLines(benchmark::State& state, bool indented) {
+  const std::vector<std::u16string>& lines = MillionLines(indented);
   for (auto _ : state) {
-    WrapAt120 host;
+    Host host;
     TQXMemoStrings store(&host);
     for (const std::u16string& line : lines) store.AddQuickLine(line, false);
     state.counters["rows"] = store.Count();
     benchmark::DoNotOptimize(store.Count());
   }
 }
+
+void BM_CutOneMillionLinesAt120Columns(benchmark::State& state) { CutMillionLines<WrapAt120>(state, false); }
 BENCHMARK(BM_CutOneMillionLinesAt120Columns)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_CutOneMillionIndentedLinesAt120Columns(benchmark::State& state) {
+  CutMillionLines<WrapAt120Indented>(state, true);
+}
+BENCHMARK(BM_CutOneMillionIndentedLinesAt120Columns)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

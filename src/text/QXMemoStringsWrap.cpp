@@ -5,6 +5,7 @@
 #include "text/QXMemoStrings.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/QXMemoWrapHelpers.h"
 
@@ -178,8 +179,13 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
   const int cell = std::max(host.CellWidth(), 1);
   const std::u16string endA = host.CommentEndA();
   const std::u16string endB = host.CommentEndB();
-  // The row whose indent narrows the following rows.
-  auto indentRow = [&] { return adding ? FRows.Count() - 1 : Index; };
+  // The indent of the line, which narrows the rows after its first: that of the last row added
+  // (or of row Index), taken once the first row stands, since no later row changes it.
+  std::optional<int> lineIndent;
+  auto mainLineIndent = [&] {
+    if (!lineIndent) lineIndent = GetMainLineIndent(adding ? FRows.Count() - 1 : Index);
+    return *lineIndent;
+  };
   int p = 1;
 
   if (cut != CutKind::Proportional) {
@@ -216,7 +222,7 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
       if (indentWrapped && !binary) {
-        d = std::max(GetMainLineIndent(indentRow()) / cell - 1, 0);
+        d = std::max(mainLineIndent() / cell - 1, 0);
         if (d > 0) e = margin - d;
         if (adding && e < kMinContinuationWidth) {
           host.SetWordWrapHScroll(true);
@@ -299,7 +305,7 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
       if (indentWrapped) {
-        indent = GetMainLineIndent(indentRow());
+        indent = mainLineIndent();
         if (indent > 0) px = base - indent;
         if (adding && px < kMinContinuationWidth) {
           host.SetWordWrapHScroll(true);

@@ -98,6 +98,19 @@ TEST_F(Wrap, IndentedContinuationRowsAreNarrower) {
   EXPECT_FALSE(host.WordWrapHScroll());
 }
 
+TEST_F(Wrap, InsertedAndReplacedLinesAreNarrowedByTheirOwnIndent) {
+  WindowWrap(41);
+  host.indentWrappedLines = true;
+  Fill({u"top", u"bottom"});
+  const std::u16string line = Repeat(u' ', 8) + Repeat(u'x', 200);
+  const Lengths cut = {3, 40, 26, 26, 26, 26, 26, 26, 12, 6};
+  store.InsertQuickLine(1, line);
+  EXPECT_EQ(RowLengths(), cut);
+  EXPECT_EQ(store.PutQuickLine(1, line), 9);
+  EXPECT_EQ(RowLengths(), cut);
+  EXPECT_EQ(store.Get(9), u"bottom");
+}
+
 TEST_F(Wrap, FixedCutWithIndentedRowsAsksForHorizontalScrolling) {
   host.forcewrapLength = 20;
   host.indentWrappedLines = true;
