@@ -15,7 +15,14 @@ using linestore::RowRecord;
 
 namespace {
 
-constexpr int kBinaryRowLength = 80;
+/** Binary rows hold 80 characters: a column beyond a row's end is folded into the rows after
+ *  it. */
+void FoldBinaryColumn(int& cx, int& cy) noexcept {
+  constexpr int kBinaryRowLength = 80;
+  if (cx < kBinaryRowLength) return;
+  cy += cx / kBinaryRowLength;
+  cx %= kBinaryRowLength;
+}
 
 }  // namespace
 
@@ -158,10 +165,7 @@ void TQXMemoStrings::GetUnwrappedLinePos(int& cy) const {
 void TQXMemoStrings::GetUnwrappedPos(int& cx, int& cy) const {
   const MemoStringsHost& host = Host();
   if (host.BinaryMode()) {
-    if (cx >= kBinaryRowLength) {
-      cy += cx / kBinaryRowLength;
-      cx %= kBinaryRowLength;
-    }
+    FoldBinaryColumn(cx, cy);
     return;
   }
   if (host.HardWrapAtRightMargin() || !Wraps()) return;
@@ -174,10 +178,7 @@ void TQXMemoStrings::GetUnwrappedPos(int& cx, int& cy) const {
 
 void TQXMemoStrings::GetWrappedPos(int& cx, int& cy) const {
   if (Host().BinaryMode()) {
-    if (cx >= kBinaryRowLength) {
-      cy += cx / kBinaryRowLength;
-      cx %= kBinaryRowLength;
-    }
+    FoldBinaryColumn(cx, cy);
     return;
   }
   int unused = cx;
