@@ -1,8 +1,8 @@
 // The line store's speed and memory: filling 4.7 million rows of the standard 200 MB input
 // through the quick line adders (time and bytes per row beyond the text), inserting and deleting
 // a row in the middle of 5 million rows, character offsets at the end of 5 million rows right
-// after an edit near the top, and cutting 1 million lines into rows at 120 columns (with and
-// without indented continuation rows).
+// after an edit near the top, the whole text of 5 million rows, and cutting 1 million lines into
+// rows at 120 columns (with and without indented continuation rows).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -283,6 +283,18 @@ void BM_LogicalLineOfLastRowAfterEditNearTop(benchmark::State& state) {
   BigHost().wrap = false;
 }
 BENCHMARK(BM_LogicalLineOfLastRowAfterEditNearTop)->UseManualTime()->Unit(benchmark::kNanosecond);
+
+// ---- The whole text of 5 million rows ---------------------------------------------------------------
+
+void BM_WholeTextOf5MRows(benchmark::State& state) {
+  TQXMemoStrings& store = BigStore();
+  for (auto _ : state) {
+    const std::u16string text = store.GetText();
+    benchmark::DoNotOptimize(text.data());
+    state.counters["code_units"] = static_cast<double>(text.size());
+  }
+}
+BENCHMARK(BM_WholeTextOf5MRows)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // ---- Cutting lines into rows ------------------------------------------------------------------------
 

@@ -93,25 +93,22 @@ std::u16string TQXMemoStrings::GetText(int starty, int endy, int startx, int end
     const std::size_t to = static_cast<std::size_t>(endx);
     return to > from ? std::u16string(first.substr(from, to - from)) : std::u16string();
   }
-  // Measured first, then filled: one allocation of the exact length.
-  auto forEachPiece = [&](auto&& put) {
-    put(from < first.size() ? first.substr(from) : std::u16string_view());
-    put(BreakBefore(starty + 1, bBinaryMode, bOnlyCRLF, bHexTextData));
-    if (starty + 1 <= endy - 1) {
-      FRows.ForEach(starty + 1, endy - 1, [&](int r, const RowRecord& record) {
-        const TAttribute* attr = linestore::LoadAttr(record);
-        if (attr != nullptr && !attr->Enabled) return;
-        put(record.length != 0 ? std::u16string_view(record.text, record.length) : std::u16string_view());
-        put(BreakBefore(r + 1, bBinaryMode, bOnlyCRLF, bHexTextData));
-      });
-    }
-    put(last.substr(0, static_cast<std::size_t>(endx)));
-  };
-  std::size_t length = 0;
-  forEachPiece([&length](std::u16string_view piece) { length += piece.size(); });
+  // One allocation, room for every row's text and two characters per break, filled in one pass.
+  const std::int64_t room = FRows.TotalsBefore(endy + 1).length - FRows.TotalsBefore(starty).length +
+                            2 * static_cast<std::int64_t>(endy - starty);
   std::u16string result;
-  result.reserve(length);
-  forEachPiece([&result](std::u16string_view piece) { result.append(piece); });
+  result.reserve(static_cast<std::size_t>(room));
+  result.append(from < first.size() ? first.substr(from) : std::u16string_view());
+  result.append(BreakBefore(starty + 1, bBinaryMode, bOnlyCRLF, bHexTextData));
+  if (starty + 1 <= endy - 1) {
+    FRows.ForEach(starty + 1, endy - 1, [&](int r, const RowRecord& record) {
+      const TAttribute* attr = linestore::LoadAttr(record);
+      if (attr != nullptr && !attr->Enabled) return;
+      if (record.length != 0) result.append(record.text, record.length);
+      result.append(BreakBefore(r + 1, bBinaryMode, bOnlyCRLF, bHexTextData));
+    });
+  }
+  result.append(last.substr(0, static_cast<std::size_t>(endx)));
   return result;
 }
 
@@ -135,22 +132,18 @@ void TQXMemoStrings::BuildFullText(std::u16string& str) const {
     default: break;
   }
   const int count = FRows.Count();
-  auto forEachPiece = [&](auto&& put) {
-    if (count == 0) return;
-    FRows.ForEach(0, count - 1, [&](int r, const RowRecord& record) {
-      const TAttribute* attr = linestore::LoadAttr(record);
-      if (attr != nullptr && !attr->Enabled) return;
-      put(record.length != 0 ? std::u16string_view(record.text, record.length) : std::u16string_view());
-      if (r < count - 1 && (RowBits(r + 1) & kRowWrapped) == 0) {
-        put(separatorBefore(GetLineAttribute(r + 1)).value_or(lineBreak));
-      }
-    });
-  };
-  std::size_t length = 0;
-  forEachPiece([&length](std::u16string_view piece) { length += piece.size(); });
   str.clear();
-  str.reserve(length);
-  forEachPiece([&str](std::u16string_view piece) { str.append(piece); });
+  if (count == 0) return;
+  // One allocation, room for every row's text and two characters per break, filled in one pass.
+  str.reserve(static_cast<std::size_t>(FRows.Totals().length + 2 * static_cast<std::int64_t>(count - 1)));
+  FRows.ForEach(0, count - 1, [&](int r, const RowRecord& record) {
+    const TAttribute* attr = linestore::LoadAttr(record);
+    if (attr != nullptr && !attr->Enabled) return;
+    if (record.length != 0) str.append(record.text, record.length);
+    if (r < count - 1 && (RowBits(r + 1) & kRowWrapped) == 0) {
+      str.append(separatorBefore(GetLineAttribute(r + 1)).value_or(lineBreak));
+    }
+  });
 }
 
 void TQXMemoStrings::SetText(std::u16string_view value) {
