@@ -202,8 +202,7 @@ public:
   // ---- Wrapped rows ------------------------------------------------------------------------
   /** Appends logical line ws as rows (cut as the editor's wrap settings say); with
    *  bSetFirstLineAsWrapped the first row continues the row before it. No per-line allocation,
-   *  no notification. Returns Count. The quick adders copy ws; it must not view the store's own
-   *  rows, which they change. */
+   *  no notification. Returns Count. ws may view one of the store's own rows. */
   int AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWrapped);
   /** The same, recording the line break that stood before the line (the loader's form). */
   int AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWrapped, bool bBreakCR, bool bBreakLF);

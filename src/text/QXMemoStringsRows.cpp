@@ -2,6 +2,7 @@
 #include "text/QXMemoStringsRows.h"
 
 #include <bit>
+#include <functional>
 #include <new>
 
 #include "platform/LargeMemory.h"
@@ -160,6 +161,12 @@ void TextArena::Release(const char16_t* text, std::size_t units) noexcept {
   } else {
     FGarbage += units;
   }
+}
+
+bool TextArena::Holds(const char16_t* text) const noexcept {
+  return std::any_of(FChunks.begin(), FChunks.end(), [text](const Chunk& chunk) {
+    return std::less_equal<>()(chunk.data, text) && std::less<>()(text, chunk.data + chunk.units);
+  });
 }
 
 void TextArena::Clear() noexcept {

@@ -175,6 +175,8 @@ public:
   [[nodiscard]] bool Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept;
   /** A text no longer referenced. */
   void Release(const char16_t* text, std::size_t units) noexcept;
+  /** Whether `text` points into this arena (a view of a row). */
+  [[nodiscard]] bool Holds(const char16_t* text) const noexcept;
   void Clear() noexcept;
 
   [[nodiscard]] std::size_t Live() const noexcept { return FLive; }

@@ -147,6 +147,12 @@ void TQXMemoStrings::BuildFullText(std::u16string& str) const {
 }
 
 void TQXMemoStrings::SetText(std::u16string_view value) {
+  if (FArena.Holds(value.data())) {
+    // A view of a row, which replacing the rows overwrites or moves: set a copy.
+    const std::u16string text(value);
+    SetText(text);
+    return;
+  }
   RunInUpdate([&] {
     const MemoStringsHost& host = Host();
     const bool csv = IsCsvDocument();

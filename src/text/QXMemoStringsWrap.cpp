@@ -72,6 +72,11 @@ void TQXMemoStrings::InsertQuickLine(int Index, std::u16string_view ws) {
 }
 
 int TQXMemoStrings::PutQuickLine(int Index, std::u16string_view ws) {
+  if (FArena.Holds(ws.data())) {
+    // A view of a row, which the cut overwrites or compaction moves: cut a copy.
+    const std::u16string line(ws);
+    return PutQuickLine(Index, line);
+  }
   int next = Index + 1;
   if (FMemo == nullptr) {
     Put(Index, ws);

@@ -121,6 +121,12 @@ TEST_F(StoreText, SetTextGivesEveryRowTheBreakThatStoodBeforeIt) {
   EXPECT_EQ(store.GetTextWithLinefeeds(), u"q\r" + mixed);
 }
 
+TEST_F(StoreText, SetTextMayTakeItsTextFromARow) {
+  Fill({u"first line of the text\nsecond\nthird\nfourth line", u"x"});
+  store.SetText(store.GetLineView(0));  // the first row shrinks: its garbage is compacted away
+  EXPECT_EQ(RowsOf(store), (Rows{u"first line of the text", u"second", u"third", u"fourth line"}));
+}
+
 TEST_F(StoreText, SetTextReusesRowsAndMarksOnlyAppendedRows) {
   Fill({u"one", u"two"});
   store.GetMutableLineAttribute(1)->Bookmark = 3;

@@ -237,6 +237,15 @@ TEST_F(Wrap, PutQuickLineReusesAndDeletesContinuationRows) {
   EXPECT_EQ(store.GetText(), u"before\r\n" + longer + u"\r\nafter");
 }
 
+TEST_F(Wrap, PutQuickLineMayReCutTheRowItReplaces) {
+  WindowWrap(21);
+  const std::u16string line = u"aaaaaaaaa bbbbbbbbb ccccccccc ddddddddd eeeee";
+  Fill({line, u"x"});  // one row, not yet cut; its shorter first row leaves garbage to compact
+  EXPECT_EQ(store.PutQuickLine(0, store.GetLineView(0)), 3);
+  EXPECT_EQ(RowsOf(store), (std::vector<std::u16string>{u"aaaaaaaaa bbbbbbbbb ", u"ccccccccc ddddddddd ", u"eeeee", u"x"}));
+  EXPECT_EQ(store.GetText(), line + u"\r\nx");
+}
+
 TEST_F(Wrap, InsertQuickLinePastTheEndAddsEmptyRowsFirst) {
   WindowWrap(41);
   store.AddQuickLine(u"only", false);
