@@ -857,13 +857,13 @@ int TQXMemoStrings::DeleteAt(int line, int index, int len) {
 void TQXMemoStrings::OverWriteAt(int line, std::u16string_view S, int index) {
   if (S.empty() || !InStore(line)) return;
   const RowRecord& record = FRows.Get(line);
-  auto* text = const_cast<char16_t*>(record.text);
-  const long long length = record.length;
-  for (std::size_t k = 0; k < S.size(); ++k) {
-    const long long pos = static_cast<long long>(index) + static_cast<long long>(k);
-    if (pos > length) break;
-    if (pos >= 1) text[pos - 1] = S[k];
-  }
+  // Positions index .. index + |S| - 1, cut to the row; S may view the row itself.
+  const long long first = std::max<long long>(index, 1);
+  const long long last = std::min(static_cast<long long>(index) + static_cast<long long>(S.size()) - 1,
+                                  static_cast<long long>(record.length));
+  if (last < first) return;
+  std::memmove(const_cast<char16_t*>(record.text) + (first - 1), S.data() + (first - index),
+               static_cast<std::size_t>(last - first + 1) * sizeof(char16_t));
 }
 
 std::unique_ptr<TAttribute> TQXMemoStrings::ClearLine(int index, bool bFreeObject) {

@@ -303,6 +303,8 @@ TEST_F(LineStore, RowEditsMayTakeTheirTextFromTheSameRow) {
   EXPECT_EQ(store.Get(0), u"cdabcdef");
   store.SetAt(0, store.GetLineView(0).substr(3));
   EXPECT_EQ(store.Get(0), u"bcdef");
+  store.OverWriteAt(0, store.GetLineView(0), 2);
+  EXPECT_EQ(store.Get(0), u"bbcde");
 }
 
 TEST_F(LineStore, TabsAreExpandedOnlyWhenTheEditorAsks) {
