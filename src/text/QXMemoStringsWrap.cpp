@@ -211,14 +211,14 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     const bool asIs = host.PreserveTab() || binary;
     while (p <= c) {
       if (!fixed && !atColumn) a = ToRealStringPos(e, ws, p - 1, c, tab);
-      const int g = p + a;
+      const std::int64_t g = std::int64_t{p} + a;  // a wide margin may take a past INT_MAX - p
       int f = 0;
       if (g > c) {
         f = c;
       } else if (fixed || absolute) {
-        f = g;
+        f = static_cast<int>(g);
       } else {
-        const int m = indentWrapped && !binary && p > 1 ? g - d : g;
+        const int m = static_cast<int>(indentWrapped && !binary && p > 1 ? g - d : g);
         const int n = a >= 20 ? 20 : a - 1;
         f = FindLineBreakFromString(ws, m, n, endA, endB);
         if (f == 0) f = c;

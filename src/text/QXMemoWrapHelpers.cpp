@@ -49,7 +49,8 @@ int WalkColumns(std::u16string_view text, std::size_t start, std::size_t end, in
   long long c = 0;
   while (c < vx) {
     const std::size_t at = start + static_cast<std::size_t>(i);
-    if (at < end && text[at] == u'\t') {
+    if (at >= end) return i + static_cast<int>(vx - c);  // past the end: one column each
+    if (text[at] == u'\t') {
       c = (c / tab + 1) * tab;
       if (vx < c - tab / 2) break;
       ++i;
