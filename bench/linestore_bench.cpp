@@ -1,8 +1,9 @@
 // The line store's speed and memory: filling 4.7 million rows of the standard 200 MB input
 // through the quick line adders (time and bytes per row beyond the text), inserting and deleting
 // a row in the middle of 5 million rows, character offsets at the end of 5 million rows right
-// after an edit near the top, the whole text of 5 million rows, and cutting 1 million lines into
-// rows at 120 columns (with and without indented continuation rows).
+// after an edit near the top, the whole text of 5 million rows, setting the text of 1 million
+// lines, and cutting 1 million lines into rows at 120 columns (with and without indented
+// continuation rows).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -295,6 +296,32 @@ void BM_WholeTextOf5MRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeTextOf5MRows)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/** Setting the text of an empty editor to 1 million lines: the appended rows are marked as
+ *  changed; memory per row beyond the text. */
+void BM_SetTextOfOneMillionLines(benchmark::State& state) {
+  std::u16string text;
+  std::mt19937 random(17);
+  for (int i = 0; i < 1'000'000; ++i) {
+    text += RandomRow(random, 40);
+    text += u"\r\n";
+  }
+  for (auto _ : state) {
+    const std::size_t before = ResidentBytes();
+    MemoStringsHost host;
+    TQXMemoStrings store(&host);
+    const auto start = std::chrono::steady_clock::now();
+    store.SetText(text);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rows = static_cast<double>(store.Count());
+    state.counters["rows"] = rows;
+    state.counters["bytes_per_row_over_start"] =
+        (static_cast<double>(ResidentBytes()) - static_cast<double>(before) - 2.0 * static_cast<double>(store.TextUnits())) /
+        rows;
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_SetTextOfOneMillionLines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Cutting lines into rows ------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 
 namespace wexo {
 
+using linestore::kRowChangedOnce;
 using linestore::kRowHidden;
 using linestore::kRowLinefeedCR;
 using linestore::kRowLinefeedLF;
@@ -38,6 +39,7 @@ std::uint32_t FlagsOfBits(std::uint16_t bits) noexcept {
   if ((bits & kRowWrapped) != 0) flags |= 1u << taWrapped;
   if ((bits & kRowHidden) != 0) flags |= 1u << taHidden;
   if ((bits & kRowSpellCheck) != 0) flags |= 1u << taSpellCheck;
+  if ((bits & kRowChangedOnce) != 0) flags |= 1u << taChanged;
   return flags;
 }
 
@@ -190,11 +192,13 @@ std::u16string_view TQXMemoStrings::ExpandTabsIfWanted(std::u16string_view S, bo
 }
 
 bool TQXMemoStrings::HoldsOnlyDefaults(const TAttribute& A) {
-  constexpr std::uint32_t recordFlags = (1u << taWrapped) | (1u << taHidden) | (1u << taSpellCheck);
+  constexpr std::uint32_t recordFlags =
+      (1u << taWrapped) | (1u << taHidden) | (1u << taSpellCheck) | (1u << taChanged);
   constexpr std::uint16_t recordFlags2 = (1u << taLinefeedCR) | (1u << taLinefeedLF);
   return (A.BooleanArray() & ~recordFlags) == 0 && (A.BooleanArray2() & ~recordFlags2) == 0 && A.Bookmark == -1 &&
-         A.ChangeHistory == 0 && A.ChangeLastSavedAt == -100 && A.Enabled && !A.ExpandingClip && A.FindId == 0 &&
-         A.FindWrapLen == 0 && A.FindWrapPos == 0 && A.Indent == 0 && A.LineNr == 0 && A.SelNodeTopIdNr == 0 &&
+         A.ChangeHistory == (A.Changed() ? 1 : 0) && A.ChangeLastSavedAt == -100 && A.Enabled && !A.ExpandingClip &&
+         A.FindId == 0 && A.FindWrapLen == 0 && A.FindWrapPos == 0 && A.Indent == 0 && A.LineNr == 0 &&
+         A.SelNodeTopIdNr == 0 &&
          A.SpellList.empty() && A.TextDiffKind == 0 && A.TodoId == 0 && A.UndoNr == -1 && A.Braces1.empty() &&
          A.Braces2.empty() && A.Braces3.empty() && A.ceListItem == TCEListItemType::ceNone &&
          A.ceTempListItem == TCEListItemType::ceNone && A.NodeTopIdNrList.empty() && A.TempNodeTopIdNrList.empty() &&
@@ -202,9 +206,13 @@ bool TQXMemoStrings::HoldsOnlyDefaults(const TAttribute& A) {
          A.Rgn_Level == -1 && A.TempRgn_Level == -1 && A.Style == ClearedStyle();
 }
 
+std::uint16_t TQXMemoStrings::RecordBits(const TAttribute& A) noexcept {
+  return static_cast<std::uint16_t>(linestore::BitsOf(A) | (A.Changed() ? kRowChangedOnce : 0));
+}
+
 void TQXMemoStrings::AppendRecord(std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A) {
   if (A && HoldsOnlyDefaults(*A)) {
-    bits = linestore::BitsOf(*A);
+    bits = RecordBits(*A);
     A.reset();
   }
   const RowRecord record = MakeRecord(S, bits, A.get());
@@ -219,7 +227,7 @@ void TQXMemoStrings::AppendRecord(std::u16string_view S, std::uint16_t bits, std
 
 void TQXMemoStrings::InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A) {
   if (A && HoldsOnlyDefaults(*A)) {
-    bits = linestore::BitsOf(*A);
+    bits = RecordBits(*A);
     A.reset();
   }
   const RowRecord record = MakeRecord(S, bits, A.get());
@@ -257,6 +265,7 @@ std::unique_ptr<TAttribute> TQXMemoStrings::NewAttribute(std::uint16_t bits) {
   auto attr = std::make_unique<TAttribute>();
   ResetFields(*attr, bits);
   attr->SetBooleanArraysQuietly(FlagsOfBits(bits), Flags2OfBits(bits));
+  if ((bits & kRowChangedOnce) != 0) attr->ChangeHistory = 1;
   return attr;
 }
 
@@ -390,7 +399,7 @@ void TQXMemoStrings::AddStrings(const TElWideStrings& Strings) {
       TAttribute* old = LoadAttr(record);
       if (HoldsOnlyDefaults(*copy)) {
         FRows.SetAttr(index, nullptr);
-        FRows.SetBits(index, linestore::BitsOf(*copy));
+        FRows.SetBits(index, RecordBits(*copy));
       } else {
         FRows.SetAttr(index, copy.release());
       }
@@ -650,7 +659,8 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
   if (LoadAttr(record) == nullptr && full != nullptr && HoldsOnlyDefaults(*full)) {
     // Nothing beyond the record's flags: the row stays without object.
     const std::uint16_t kept = record.bits & (kRowLinefeedCR | kRowLinefeedLF);
-    const std::uint16_t taken = linestore::BitsOf(*full) & (kRowWrapped | kRowHidden | kRowSpellCheck);
+    const std::uint16_t taken =
+        RecordBits(*full) & (kRowWrapped | kRowHidden | kRowSpellCheck | kRowChangedOnce);
     FRows.SetBits(Index, static_cast<std::uint16_t>(kept | taken));
     InvalidateCaches();
     return;

@@ -410,7 +410,11 @@ private:
   [[nodiscard]] static const TAttribute& SharedDefault(std::uint16_t bits);
   void AssignLineAttribute(int Index, const TTextAttribute& A);
   [[nodiscard]] static std::unique_ptr<TAttribute> NewAttribute(std::uint16_t bits);
+  /** Whether A says nothing that a record's flags cannot (the defaults, the record flags, and
+   *  at most one change). */
   [[nodiscard]] static bool HoldsOnlyDefaults(const TAttribute& A);
+  /** The record flags of an attribute that holds only defaults. */
+  [[nodiscard]] static std::uint16_t RecordBits(const TAttribute& A) noexcept;
   [[nodiscard]] std::u16string UnwrappedLine(int Index, int& nLines, linestore::RowTable::Cursor& cursor) const;
   void InvalidateCaches() noexcept;
   [[nodiscard]] std::u16string_view ExpandTabsIfWanted(std::u16string_view S, bool expand);

@@ -37,9 +37,12 @@ enum RowBit : std::uint16_t {
   kRowLinefeedLF = 4,
   kRowHidden = 8,
   kRowSpellCheck = 16,
+  // Changed, with a change history of 1 (a row the text setter appended); only a row without
+  // object keeps it in its record.
+  kRowChangedOnce = 32,
 };
-inline constexpr std::uint16_t kRowBitsMask = 31;
-inline constexpr int kRowBitCombinations = 32;
+inline constexpr std::uint16_t kRowBitsMask = 63;
+inline constexpr int kRowBitCombinations = 64;
 
 /** One row. For a row with an attribute object the object is the truth for every flag; `bits`
  *  then only mirrors its Wrapped and Hidden flags, for the totals. */

@@ -14,6 +14,7 @@
 
 namespace wexo {
 
+using linestore::kRowChangedOnce;
 using linestore::kRowLinefeedCR;
 using linestore::kRowLinefeedLF;
 using linestore::kRowWrapped;
@@ -173,10 +174,16 @@ void TQXMemoStrings::SetText(std::u16string_view value) {
       } else {
         AddQuickLine(line, false);
         j = FRows.Count();
-        TAttribute* added = Materialise(j - 1);
-        added->SetChangeSaved(false);
-        added->SetChanged(true);
-        ++added->ChangeHistory;
+        const RowRecord& record = FRows.Get(j - 1);
+        if (linestore::LoadAttr(record) == nullptr && (record.bits & kRowChangedOnce) == 0) {
+          // A fresh row: changed once, which its record holds without an object.
+          FRows.SetBits(j - 1, static_cast<std::uint16_t>(record.bits | kRowChangedOnce));
+        } else {
+          TAttribute* added = Materialise(j - 1);
+          added->SetChangeSaved(false);
+          added->SetChanged(true);
+          ++added->ChangeHistory;
+        }
       }
       if (!firstLine) SetLinefeedFlags(head, (breakBits & kRowLinefeedCR) != 0, (breakBits & kRowLinefeedLF) != 0);
       firstLine = false;

@@ -137,6 +137,13 @@ TEST_F(StoreText, SetTextReusesRowsAndMarksOnlyAppendedRows) {
   EXPECT_TRUE(store.GetLineAttribute(2).Changed());
   EXPECT_EQ(store.GetLineAttribute(2).ChangeHistory, 1);
   EXPECT_GE(host.MaxLength(), 180);
+  store.SetText(u"uno\ndos\ntres\ncuatro\ncinco");
+  EXPECT_EQ(&store.GetLineAttribute(3), &store.GetLineAttribute(4));  // appended rows share their marks
+  EXPECT_TRUE(store.GetLineAttribute(4).Changed());
+  EXPECT_FALSE(store.GetLineAttribute(4).ChangeSaved());
+  ++store.GetMutableLineAttribute(3)->ChangeHistory;
+  EXPECT_EQ(store.GetLineAttribute(3).ChangeHistory, 2);
+  EXPECT_EQ(store.GetLineAttribute(4).ChangeHistory, 1);
 }
 
 TEST_F(StoreText, SetTextRewrapsAndHonoursCsvAndBinaryMode) {

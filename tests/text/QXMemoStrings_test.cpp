@@ -138,6 +138,35 @@ TEST_F(LineStore, DefaultRowsShareOneImmutableAttributeUntilWritten) {
   EXPECT_NE(&store.GetLineAttribute(1), &store.GetLineAttribute(0));
 }
 
+TEST_F(LineStore, ARowChangedOnceKeepsItsMarkWithoutAnObject) {
+  auto changed = [&](int history) {
+    std::unique_ptr<TAttribute> attr = store.CreateAttribute();
+    attr->SetChanged(true);
+    attr->ChangeHistory = history;
+    return attr;
+  };
+  store.AddLine(u"once", changed(1));
+  store.AddLine(u"once too", changed(1));
+  store.AddLine(u"twice", changed(2));
+  Fill({u"plain"});
+  EXPECT_EQ(&store.GetLineAttribute(0), &store.GetLineAttribute(1));  // one shared default
+  EXPECT_NE(&store.GetLineAttribute(0), &store.GetLineAttribute(3));
+  for (const int row : {0, 1}) {
+    EXPECT_TRUE(store.GetLineAttribute(row).Changed()) << row;
+    EXPECT_EQ(store.GetLineAttribute(row).ChangeHistory, 1) << row;
+  }
+  EXPECT_EQ(store.GetLineAttribute(2).ChangeHistory, 2);
+  store.SetLineAttribute(3, *changed(1));
+  EXPECT_EQ(&store.GetLineAttribute(3), &store.GetLineAttribute(0));
+  store.GetMutableLineAttribute(0)->ChangeHistory = 5;
+  EXPECT_EQ(store.GetLineAttribute(0).ChangeHistory, 5);
+  EXPECT_EQ(store.GetLineAttribute(1).ChangeHistory, 1);
+  EXPECT_TRUE(store.CopyAttribute(&store.GetLineAttribute(1))->Changed());
+  store.SetLineAttribute(1, *store.CreateAttribute());
+  EXPECT_FALSE(store.GetLineAttribute(1).Changed());
+  EXPECT_EQ(store.GetLineAttribute(1).ChangeHistory, 0);
+}
+
 TEST_F(LineStore, OutOfRangeAttributeReadsHandOutNothingToFree) {
   Fill({u"a"});
   const TAttribute& outside = store.GetLineAttribute(5);
