@@ -43,15 +43,10 @@ bool unitMatches(char16_t query, char16_t key, bool caseSensitive) noexcept {
 }
 
 void fillList(TElWideStrings& Strings, bool clearFirst, const auto& fill) {
-  Strings.BeginUpdate();
-  try {
+  Strings.RunInUpdate([&] {
     if (clearFirst) Strings.Clear();
     fill();
-  } catch (...) {
-    Strings.EndUpdate();
-    throw;
-  }
-  Strings.EndUpdate();
+  });
 }
 
 TDateTime readDateTime(const TCustomIniFile& ini, std::u16string_view section, std::u16string_view name,
