@@ -83,8 +83,33 @@ std::string makeTemporary(std::string pattern, File& file) {
   const int descriptor = ::mkstemp(pattern.data());
   if (descriptor < 0) return {};
   ::close(descriptor);
-  file = File(pattern, File::Mode::ReadWrite);
+  try {
+    file = File(pattern, File::Mode::ReadWrite);
+  } catch (const FileError&) {
+    ::unlink(pattern.c_str());
+    throw;
+  }
   return pattern;
+}
+
+// Gives a new file the owner, group and permissions the replaced one had. False when the group
+// cannot be given (a user who is no member of it): the file must then be written in place.
+bool takeOwnerAndMode(const File& file, const struct stat* original, mode_t mode) {
+  if (original != nullptr) {
+    struct stat created {};
+    if (::fstat(file.descriptor(), &created) != 0) throw FileError(file.path(), "read the owner of", errno);
+    const bool root = ::geteuid() == 0;
+    if (root || created.st_gid != original->st_gid) {
+      const uid_t owner = root ? original->st_uid : static_cast<uid_t>(-1);
+      if (::fchown(file.descriptor(), owner, original->st_gid) != 0) {
+        if (!root && errno == EPERM) return false;
+        throw FileError(file.path(), "set the owner of", errno);
+      }
+    }
+  }
+  // After the owner: changing it clears the set-user-ID and set-group-ID bits.
+  if (::fchmod(file.descriptor(), mode) != 0) throw FileError(file.path(), "set the permissions of", errno);
+  return true;
 }
 
 }  // namespace
@@ -115,17 +140,19 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
   const bool folderWritable = isWritableByMode(folder);
   const bool keepInode = exists && (info.st_nlink > 1 || info.st_uid != ::geteuid());
 
+  const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
+
   try {
     if (!keepInode && folderWritable) {
       FTempPath = makeTemporary(folder + "/" + hiddenName + "XXXXXX", FFile);
       if (!FTempPath.empty()) {
-        FMethod = Method::ReplaceByRename;
-        const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
-        if (::fchmod(FFile.descriptor(), mode) != 0) throw FileError(FTempPath, "set the permissions of", errno);
-        if (exists && ::geteuid() == 0) {
-          if (::fchown(FFile.descriptor(), info.st_uid, info.st_gid) != 0) throw FileError(FTempPath, "set the owner of", errno);
+        if (takeOwnerAndMode(FFile, exists ? &info : nullptr, mode)) {
+          FMethod = Method::ReplaceByRename;
+          return;
         }
-        return;
+        FFile.close();
+        ::unlink(FTempPath.c_str());
+        FTempPath.clear();
       }
     }
     if (!exists) {

@@ -1,7 +1,8 @@
 /** @file SafeSave.h
  *  Writing a file so that a failure never costs the old one. The usual way is a temporary file
- *  beside the target, synced and renamed over it. A file with several hard links or another owner
- *  is overwritten in place after a copy of it is put aside (renaming would break the links or
+ *  beside the target, synced and renamed over it, with the old file's owner, group and permissions.
+ *  A file with several hard links, another owner or a group that a new file of this user cannot
+ *  have is overwritten in place after a copy of it is put aside (renaming would break the links or
  *  change the owner); a target whose folder is not writable is overwritten in place after checking
  *  there is room. A symbolic link is followed and kept. A read-only target is refused. */
 #pragma once

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,4 +164,45 @@ TEST_F(SafeSaveTest, FolderIsNotAFile) {
   } catch (const SaveError& error) {
     EXPECT_EQ(error.kind(), SaveError::Kind::NotAFile);
   }
+}
+
+TEST_F(SafeSaveTest, SpecialPermissionBitsSurviveTheRename) {
+  const std::string file = path("tool.sh");
+  put(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 06755), 0);
+  writeFileSafely(file, "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 06755u) << "giving the owner must not clear the set-ID bits";
+}
+
+TEST_F(SafeSaveTest, GroupThatANewFileCannotHaveIsKeptByWritingInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to a user outside its group";
+  // A user who owns the file but is no member of its group: a new file could not get that group.
+  constexpr uid_t kUser = 4321;
+  constexpr gid_t kUserGroup = 4321;
+  constexpr gid_t kOtherGroup = 4322;
+  const std::string folder = path("user");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(folder.c_str(), kUser, kUserGroup), 0);
+  ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+  const std::string file = folder + "/shared.txt";
+  put(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), kUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  EXPECT_EXIT(
+      {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0) std::_Exit(2);
+        SafeFileWriter writer(file);
+        const bool inPlace = writer.method() != SafeFileWriter::Method::ReplaceByRename;
+        writer.write("new");
+        writer.commit();
+        std::_Exit(inPlace ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(get(file), "new");
+  EXPECT_EQ(info.st_gid, kOtherGroup);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
