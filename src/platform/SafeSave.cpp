@@ -71,6 +71,18 @@ void copyContent(File& from, File& to) {
   }
 }
 
+// Whether the folder's free space takes `size` bytes written over a file of `originalSize`.
+bool roomFor(const std::string& folder, std::uint64_t originalSize, std::uint64_t size) noexcept {
+  if (size <= originalSize) return true;
+  struct statvfs space {};
+  return ::statvfs(folder.c_str(), &space) != 0 ||
+         static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize >= size - originalSize;
+}
+
+SaveError noRoom(const std::string& path) {
+  return {SaveError::Kind::NoRoom, path, "Cannot save \"" + path + "\": not enough free space", ENOSPC};
+}
+
 void syncFolder(const std::string& folder) noexcept {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
@@ -160,13 +172,8 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
                       "Cannot save \"" + targetPath + "\": cannot create a file in its folder", errno ? errno : EACCES);
     }
     // Overwrite in place: keep a copy of the original to put back if writing fails.
-    if (expectedSize && *expectedSize > static_cast<std::uint64_t>(info.st_size)) {
-      struct statvfs space {};
-      if (::statvfs(folder.c_str(), &space) == 0 &&
-          static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < *expectedSize - static_cast<std::uint64_t>(info.st_size)) {
-        throw SaveError(SaveError::Kind::NoRoom, targetPath, "Cannot save \"" + targetPath + "\": not enough free space", ENOSPC);
-      }
-    }
+    FOriginalSize = static_cast<std::uint64_t>(info.st_size);
+    if (expectedSize && !roomFor(folder, FOriginalSize, *expectedSize)) throw noRoom(targetPath);
     File original(FResolvedPath, File::Mode::Read);
     File backup;
     if (folderWritable) FBackupPath = makeTemporary(folder + "/" + hiddenName + "backup-XXXXXX", backup);
@@ -195,6 +202,12 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
 
 SafeFileWriter::~SafeFileWriter() {
   if (!FCommitted) abandon();
+}
+
+void SafeFileWriter::checkRoom(std::uint64_t size) const {
+  if (FMethod != Method::ReplaceByRename && !roomFor(folderOf(FResolvedPath), FOriginalSize, size)) {
+    throw noRoom(FTargetPath);
+  }
 }
 
 void SafeFileWriter::write(const void* data, std::size_t count) {
@@ -231,15 +244,17 @@ void SafeFileWriter::commit() {
 }
 
 void SafeFileWriter::fail(const FileError& error) {
-  abandon();
+  const bool intact = abandon();
   FCommitted = true;  // nothing left to undo
   const int number = error.errorNumber();
-  throw SaveError(SaveError::Kind::WriteFailed, FTargetPath,
-                  "Cannot save \"" + FTargetPath + "\": " + std::strerror(number) + ". The file on disk was not changed.",
-                  number);
+  std::string message = "Cannot save \"" + FTargetPath + "\": " + std::strerror(number) + ". ";
+  if (intact) message += "The file on disk was not changed.";
+  else if (!FBackupPath.empty()) message += "The file on disk may be incomplete; its old content is in \"" + FBackupPath + "\".";
+  else message += "The file on disk may be incomplete.";
+  throw SaveError(SaveError::Kind::WriteFailed, FTargetPath, message, number);
 }
 
-void SafeFileWriter::abandon() noexcept {
+bool SafeFileWriter::abandon() noexcept {
   try {
     if (FFile.isOpen()) FFile.close();
   } catch (const FileError&) {
@@ -262,12 +277,14 @@ void SafeFileWriter::abandon() noexcept {
         copyContent(backup, target);
         target.syncData();
       } catch (const FileError&) {
-        return;  // keep the copy on disk: it is the only intact version now
+        return false;  // keep the copy on disk: it is the only intact version now
       }
     }
     ::unlink(FBackupPath.c_str());
     FBackupPath.clear();
+    return true;
   }
+  return !FTouchedTarget;
 }
 
 void writeFileSafely(const std::string& path, std::string_view bytes) {

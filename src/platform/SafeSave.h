@@ -49,6 +49,9 @@ public:
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+  /** Writing in place: throws SaveError (NoRoom) when `size` bytes of new content would not fit.
+   *  Nothing happens for the other methods, whose failures never reach the target. */
+  void checkRoom(std::uint64_t size) const;
   /** Appends bytes; throws SaveError (WriteFailed) on any failure. */
   void write(const void* data, std::size_t count);
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
@@ -61,7 +64,8 @@ public:
   [[nodiscard]] std::uint64_t bytesWritten() const noexcept { return FWritten; }
 
 private:
-  void abandon() noexcept;
+  /** Drops what was written; false when the target could not be given its old content back. */
+  bool abandon() noexcept;
   [[noreturn]] void fail(const FileError& error);
 
   std::string FTargetPath;
@@ -71,6 +75,7 @@ private:
   Method FMethod = Method::ReplaceByRename;
   File FFile;
   std::uint64_t FWritten = 0;
+  std::uint64_t FOriginalSize = 0;  // writing in place: the target's size before
   bool FCommitted = false;
   bool FTouchedTarget = false;
 };

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../common/TemporaryFolder.h"
+
 namespace fs = std::filesystem;
 using namespace wexo::platform;
 
@@ -205,4 +207,37 @@ TEST_F(SafeSaveTest, GroupThatANewFileCannotHaveIsKeptByWritingInPlace) {
   EXPECT_EQ(get(file), "new");
   EXPECT_EQ(info.st_gid, kOtherGroup);
   EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST_F(SafeSaveTest, FailureSaysWhetherTheFileKeptItsContent) {
+  const std::string file = path("a.txt");
+  put(file, "old content");
+  ::chmod(FFolder.c_str(), 0555);
+  const auto failedSaveMessage = [&file] {
+    try {
+      SafeFileWriter writer(file);
+      test_hooks::failWritesAfter(2);
+      writer.write("a longer new content");
+      writer.commit();
+    } catch (const SaveError& error) {
+      test_hooks::failWritesAfter(-1);
+      return std::string(error.what());
+    }
+    test_hooks::failWritesAfter(-1);
+    ADD_FAILURE() << "the save should fail";
+    return std::string();
+  };
+  std::string message = failedSaveMessage();
+  EXPECT_NE(message.find("was not changed"), std::string::npos) << message;
+  EXPECT_EQ(get(file), "old content") << "put back from the copy";
+
+  // Without any place for a copy the file is written in place, and a failure cannot be undone.
+  const wexo::test::ScopedEnvironment noTemporaryFolder("TMPDIR", path("missing"));
+  {
+    SafeFileWriter writer(file);
+    EXPECT_EQ(writer.method(), SafeFileWriter::Method::InPlace);
+  }
+  message = failedSaveMessage();
+  EXPECT_EQ(message.find("was not changed"), std::string::npos) << message;
+  EXPECT_NE(message.find("may be incomplete"), std::string::npos) << message;
 }
