@@ -264,11 +264,14 @@ std::size_t TQXMemoStrings::LineConvertStringToAscii(int index, int nCodepage) {
 void TQXMemoStrings::LineConvertAsciiToString(int index, int nCodepage) {
   if (!InStore(index)) return;
   if (FAsciiTableCodePage != nCodepage) {
-    std::string all(256, '\0');
-    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    const std::u16string table = platform::decodeBytes(nCodepage, all);
-    // A byte that is no character of the page keeps its own value, so nothing is lost.
-    for (std::size_t b = 0; b < 256; ++b) FAsciiTable[b] = b < table.size() && table[b] != 0xFFFD ? table[b] : static_cast<char16_t>(b);
+    // Each byte on its own: read together, a lead byte of a double-byte page would take the next.
+    for (std::size_t b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      std::size_t invalid = 0;
+      const std::u16string one = platform::decodeBytes(nCodepage, {&byte, 1}, &invalid);
+      // A lead byte, or a byte that is no character of the page, keeps its own value: nothing is lost.
+      FAsciiTable[b] = one.size() == 1 && invalid == 0 ? one[0] : static_cast<char16_t>(b);
+    }
     FAsciiTableCodePage = nCodepage;
   }
   std::u16string row(GetLineView(index));

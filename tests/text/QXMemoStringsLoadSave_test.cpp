@@ -425,6 +425,14 @@ TEST_F(LoadSaveTest, RowConversions) {
   EXPECT_TRUE(store->IsLineBlank(99));
 }
 
+TEST_F(LoadSaveTest, AsciiViewOfADoubleByteCodePageTurnsBackByteByByte) {
+  FHost.isAscii = true;
+  auto store = load("kana.txt", "\xB1\x82\xA1\xDF", 932);
+  EXPECT_EQ(rows(*store)[0], u"\u00B1\u0082\u00A1\u00DF");
+  store->ConvertAsciiLinesToString();
+  EXPECT_EQ(rows(*store)[0], u"\uFF71\u0082\uFF61\uFF9F") << "a lead byte alone is no character; it keeps its value";
+}
+
 TEST_F(LoadSaveTest, SetTextStrSilentKeepsMarksByRow) {
   auto store = load("a.txt", std::string(), 1252);
   std::u16string text;
