@@ -79,9 +79,8 @@ private:
   TProgressEvent FProgress;
 };
 
-/** The code page automatic detection settles on for `sample`. */
-int detectCodePage(std::string_view sample, const TLoadRequest& request) {
-  const int preferred = request.DefaultEncoding;
+/** The code page automatic detection settles on for `sample`; `preferred` is the default encoding. */
+int detectCodePage(std::string_view sample, const TLoadRequest& request, int preferred) {
   if (!request.DetectUTF8 && !request.DetectAll) return preferred;
   bool plain = false;
   const bool utf8 = LooksLikeUtf8(sample, plain);
@@ -89,9 +88,11 @@ int detectCodePage(std::string_view sample, const TLoadRequest& request) {
   TElWideStringList candidates;
   if (!utf8 && request.DetectAll) cp = CharsetMap::DetectCodePage(sample, candidates, preferred);
   if (utf8 || cp == platform::kCodePageUtf8) return platform::kCodePageUtf8;
-  // A declared UTF-8 that the bytes contradict is not believed.
+  // A declared UTF-8 that the bytes contradict is not believed, nor a declared code page that
+  // has no converter: the declaration is the file's word, and the file must still open.
   auto declared = [&](int fallback) {
     if (request.CodePageXML < 0) return fallback;
+    if (request.CodePageXML != 0 && !platform::isCodePageSupported(request.CodePageXML)) return fallback;
     return request.CodePageXML == platform::kCodePageUtf8 && !plain ? preferred : request.CodePageXML;
   };
   if (request.DetectAll) {
@@ -163,7 +164,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
     }
   } else {
     if (requested == platform::kCodePageAutoDetect) {
-      codePage = detectCodePage(detectionSample(first, size > static_cast<std::int64_t>(got)), request);
+      codePage = detectCodePage(detectionSample(first, size > static_cast<std::int64_t>(got)), request, defaultEncoding);
       if (codePage == 0 || codePage == platform::kCodePageAutoDetect) codePage = defaultEncoding;
     }
     form = TextFormOfCodePage(codePage);

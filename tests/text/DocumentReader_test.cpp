@@ -199,3 +199,20 @@ TEST(DocumentReaderTest, DeclaredUtf8IsNotBelievedAgainstTheBytes) {
   TMemoryStream plain("plain text");
   EXPECT_EQ(ReadDocument(plain, request, sink).CodePage, 65001);
 }
+
+TEST(DocumentReaderTest, DeclaredCodePageWithoutConverterIsNotTaken) {
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.DefaultEncoding = 1252;
+  request.DetectUTF8 = true;
+  request.CodePageXML = 9999;  // what a file declaring "windows-9999" gives
+  for (bool detectAll : {false, true}) {
+    request.DetectAll = detectAll;
+    TMemoryStream stream("caf\xE9 cr\xE8me br\xFBl\xE9e");
+    RecordingSink sink;
+    const TLoadOutcome outcome = ReadDocument(stream, request, sink);
+    EXPECT_NE(outcome.CodePage, 9999) << detectAll;
+    EXPECT_TRUE(wexo::platform::isCodePageSupported(outcome.CodePage)) << outcome.CodePage;
+    ASSERT_EQ(sink.texts().size(), 1u);
+  }
+}
