@@ -247,6 +247,12 @@ std::size_t Codec::encodeInto(std::u16string_view text, std::span<char> target, 
   }
 }
 
+std::size_t Codec::pendingBytes() const noexcept {
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t pending = ucnv_toUCountPending(FConverter.get(), &error);
+  return U_SUCCESS(error) && pending > 0 ? static_cast<std::size_t>(pending) : 0;
+}
+
 int Codec::maxCharSize() const noexcept {
   return ucnv_getMaxCharSize(FConverter.get());
 }

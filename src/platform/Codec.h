@@ -81,6 +81,8 @@ public:
    *  always enough); as decodeInto otherwise. */
   std::size_t encodeInto(std::u16string_view text, std::span<char> target, bool flush);
 
+  /** Bytes of an incomplete character that decoding holds until more bytes or a flush come. */
+  [[nodiscard]] std::size_t pendingBytes() const noexcept;
   /** Bytes replaced by U+FFFD since construction or the last reset. */
   [[nodiscard]] std::size_t invalidBytes() const noexcept { return *FInvalidBytes; }
   /** Characters replaced by "?" since construction or the last reset. */

@@ -202,30 +202,14 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
 TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
   TTailText tail;
   const TTextForm form = bytePerChar ? TTextForm::BytePerChar : TextFormOfCodePage(codePage);
-  const bool utf16 = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
-  std::size_t usable = bytes.size();
-  if (form == TTextForm::CodePage) {
-    // A double-byte character cut by the end: find how many bytes the converter still waits for.
-    TTextDecoder waiting(form, codePage);
-    const std::u16string withoutEnd(waiting.Decode(bytes, false));
-    TTextDecoder flushed(form, codePage);
-    if (std::u16string_view(flushed.Decode(bytes, true)) != withoutEnd) {
-      for (std::size_t held = 1; held <= std::min<std::size_t>(3, bytes.size()); ++held) {
-        TTextDecoder shorter(form, codePage);
-        if (std::u16string_view(shorter.Decode(bytes.substr(0, bytes.size() - held), true)) == withoutEnd) {
-          usable = bytes.size() - held;
-          break;
-        }
-      }
-    }
-  }
   TTextDecoder decoder(form, codePage);
-  tail.Text = std::u16string(decoder.Decode(bytes.substr(0, usable), false));
-  std::size_t consumed = usable - decoder.PendingBytes();
+  tail.Text = std::u16string(decoder.Decode(bytes, false));
+  // A character the writer has only begun waits in the decoder: its bytes are not consumed.
+  std::size_t consumed = bytes.size() - decoder.PendingBytes();
   // A lone CR at the end waits too: its LF may still come.
   if (!tail.Text.empty() && tail.Text.back() == u'\r') {
     tail.Text.pop_back();
-    consumed -= utf16 ? 2 : 1;
+    consumed -= form == TTextForm::Utf16LE || form == TTextForm::Utf16BE ? 2 : 1;
   }
   tail.InvalidBytes = decoder.InvalidBytes();
   tail.Consumed = consumed;

@@ -71,8 +71,8 @@ public:
   [[nodiscard]] TTextForm Form() const noexcept { return FForm; }
   /** Bytes that did not decode and were shown as U+FFFD. */
   [[nodiscard]] std::uint64_t InvalidBytes() const noexcept;
-  /** Bytes of an incomplete character held for the next chunk (UTF-8 and UTF-16 forms). */
-  [[nodiscard]] std::size_t PendingBytes() const noexcept { return FPendingCount + (FHeldSurrogate != 0 ? 2 : 0); }
+  /** Bytes of an incomplete character (or of a high surrogate) held for the next chunk. */
+  [[nodiscard]] std::size_t PendingBytes() const noexcept;
   /** UTF-16: the byte that was left over at the end of an input of odd length. */
   [[nodiscard]] std::optional<unsigned char> OddTrailingByte() const noexcept { return FOddByte; }
 

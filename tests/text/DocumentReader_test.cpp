@@ -157,6 +157,10 @@ TEST(DocumentTailTest, HoldsBackCutCharactersAndALoneCR) {
       {std::string("a\0\x3D\xD8", 4), 1200, u"a", 2},
       {"a\x82", 932, u"a", 1},  // a Shift-JIS lead byte waits for its trail byte
       {"a\x82\xA0", 932, u"a\u3042", 3},
+      {"a\xB0", 936, u"a", 1},
+      {"a\x81\x30\x81", 54936, u"a", 1},  // three bytes of a four-byte character
+      {"a\x81\x30\x81\x30\r", 54936, u"a\u0080", 5},
+      {"\xD5\xCA\r\n", 950, u"\u689B\r\n", 4},
   };
   for (const Case& c : cases) {
     const TTailText tail = DecodeTail(c.bytes, c.codePage, false);
@@ -208,7 +212,7 @@ TEST(DocumentReaderTest, DeclaredCodePageWithoutConverterIsNotTaken) {
   request.CodePageXML = 9999;  // what a file declaring "windows-9999" gives
   for (bool detectAll : {false, true}) {
     request.DetectAll = detectAll;
-    TMemoryStream stream("caf\xE9 cr\xE8me br\xFBl\xE9e");
+    TMemoryStream stream("caf\xE9 cr\xE8me br\xFBl\xE9" "e");
     RecordingSink sink;
     const TLoadOutcome outcome = ReadDocument(stream, request, sink);
     EXPECT_NE(outcome.CodePage, 9999) << detectAll;
