@@ -285,9 +285,13 @@ std::size_t maxDecodedUnits(std::size_t byteCount) noexcept {
   return byteCount + 16;
 }
 
+std::size_t Codec::maxEncodedBytes(std::size_t unitCount) const noexcept {
+  // The slack covers the shift sequences of the stateful pages.
+  return (unitCount + 10) * static_cast<std::size_t>(maxCharSize());
+}
+
 std::size_t maxEncodedBytes(int codePage, std::size_t unitCount) {
-  const auto maxCharSize = static_cast<std::size_t>(cachedCodec(codePage).maxCharSize());
-  return (unitCount + 10) * maxCharSize;
+  return cachedCodec(codePage).maxEncodedBytes(unitCount);
 }
 
 std::u16string decodeBytes(int codePage, std::string_view bytes, std::size_t* invalidBytes) {

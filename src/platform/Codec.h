@@ -69,6 +69,8 @@ public:
   [[nodiscard]] int codePage() const noexcept { return FCodePage; }
   /** The most bytes one character takes in this code page. */
   [[nodiscard]] int maxCharSize() const noexcept;
+  /** An upper bound of the bytes `unitCount` units encode to (see maxEncodedBytes). */
+  [[nodiscard]] std::size_t maxEncodedBytes(std::size_t unitCount) const noexcept;
 
   /** Appends the decoded text of `bytes` to `out`. */
   void decode(std::string_view bytes, std::u16string& out, bool flush);

@@ -158,7 +158,7 @@ void TTextWriter::WriteText(std::u16string_view text) {
         break;
       }
       case TTextForm::CodePage: {
-        const std::size_t room = platform::maxEncodedBytes(FCodePage, take);
+        const std::size_t room = FCodec->maxEncodedBytes(take);
         char* out = Room(room);
         const std::uint64_t before = FCodec->unmappableChars();
         FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice);
