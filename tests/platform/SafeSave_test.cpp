@@ -5,46 +5,24 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../common/TemporaryFolder.h"
+#include "../text/TempFolderTest.h"
 
 namespace fs = std::filesystem;
 using namespace wexo::platform;
 
 namespace {
 
-class SafeSaveTest : public ::testing::Test {
+class SafeSaveTest : public wexo::test::TempFolderTest {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wexo-safesave-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override {
-    test_hooks::failWritesAfter(-1);
-    fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(FFolder);
-  }
-  std::string path(const std::string& name) const { return (fs::path(FFolder) / name).string(); }
-  static void put(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()));
   }
-  std::string FFolder;
 };
 
 }  // namespace
