@@ -353,11 +353,17 @@ void TQXMemoStrings::AppendTail() {
   }
   HandlersDetached detached(*this, FMemo);
   UpdateScope update(*this);
-  const bool bytePerChar = Host().BinaryMode() || (Host().IsASCII() && TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage);
+  TStoreLineSink sink(*this, false);
+  if (Host().BinaryMode()) {
+    // Bytes go on filling rows of 80, CR and LF among them, as loading puts them.
+    if (!bytes.empty()) sink.ContinueSplitLine(BinaryToString(bytes, -1));
+    FCurrentStreamPos += static_cast<std::int64_t>(bytes.size());
+    return;
+  }
+  const bool bytePerChar = Host().IsASCII() && TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage;
   // A character or CR LF pair the writer has only half written waits for the next tail.
   const TTailText tail = DecodeTail(bytes, static_cast<int>(FCodePage), bytePerChar);
   FLoadInvalidBytes += tail.InvalidBytes;
-  TStoreLineSink sink(*this, false);
   TLineSplitter splitter(sink);
   splitter.ResetContinuing(IsCsvDocument(), FInString);
   splitter.Split(tail.Text);

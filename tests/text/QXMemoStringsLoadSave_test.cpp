@@ -483,6 +483,18 @@ TEST_F(LoadSaveTest, AppendTailContinuesTheLastRowAndWaitsForHalfCharacters) {
   EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"new"}));
 }
 
+TEST_F(LoadSaveTest, AppendTailInBinaryModeKeepsEveryByte) {
+  FHost.binaryMode = true;
+  const std::string file = path("log.bin");
+  auto store = load("log.bin", std::string(78, 'a'), 50001);
+  std::ofstream(file, std::ios::binary | std::ios::app) << "b\r\nc\r";
+  store->AppendTail();
+  EXPECT_EQ(rows(*store), (std::vector<std::u16string>{std::u16string(78, u'a') + u"b\r", u"\nc\r"}));
+  EXPECT_FALSE(store->IsLineWrapped(1));
+  ASSERT_TRUE(store->SaveToFile(path("log-out.bin"), nullptr, TSaveOptions{}).Ok());
+  EXPECT_EQ(get(path("log-out.bin")), std::string(78, 'a') + "b\r\nc\r");
+}
+
 TEST_F(LoadSaveTest, ProgressStartsAtZeroAndEndsWithMinusOne) {
   TQXMemoStrings store(&FHost);
   std::vector<std::pair<std::int64_t, std::int64_t>> reports;
