@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "platform/Codec.h"
+#include "platform/File.h"
 #include "text/DocumentWriter.h"
 #include "text/QXMemoStrings.h"
 
@@ -108,7 +109,7 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
     result.Unencodable = FLastUnencodable;
     return result;
   }
-  if (FLoadIncomplete && FileName == FFileName && !Options.OverwriteIncomplete) {
+  if (FLoadIncomplete && platform::sameFile(FileName, FFileName) && !Options.OverwriteIncomplete) {
     result.Status = TSaveResult::TStatus::IncompleteDocument;
     result.Message = "\"" + FileName + "\" could not be read completely; saving now would replace it with the part "
                      "that was read.";
@@ -117,7 +118,7 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
   if (FLoadInvalidBytes > 0 && !Options.AllowLossy) {
     result.Status = TSaveResult::TStatus::Lossy;
     result.UndecodedBytes = FLoadInvalidBytes;
-    result.Message = std::to_string(FLoadInvalidBytes) + " bytes of \"" + FileName +
+    result.Message = std::to_string(FLoadInvalidBytes) + " bytes of \"" + (FFileName.empty() ? FileName : FFileName) +
                      "\" could not be read in its encoding; they would be saved as U+FFFD.";
     return result;
   }

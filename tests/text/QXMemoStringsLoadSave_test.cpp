@@ -313,18 +313,24 @@ TEST_F(LoadSaveTest, OddLengthUtf16KeepsItsLastByte) {
   EXPECT_EQ(roundTrip("marks.txt", twoMarks, 50001, kLoadChunkSize), twoMarks);
 }
 
-TEST_F(LoadSaveTest, FailedLoadMarksTheDocumentAndSavingOverItAsks) {
-  class FailingStream : public TMemoryStream {
-  public:
-    using TMemoryStream::TMemoryStream;
-    std::size_t Read(void* buffer, std::size_t count) override {
-      if (FReads++ == 2) throw std::runtime_error("Input/output error");
-      return TMemoryStream::Read(buffer, count);
-    }
+namespace {
 
-  private:
-    int FReads = 0;
-  };
+/** A stream whose third read fails, as a disk might. */
+class FailingStream : public TMemoryStream {
+public:
+  using TMemoryStream::TMemoryStream;
+  std::size_t Read(void* buffer, std::size_t count) override {
+    if (FReads++ == 2) throw std::runtime_error("Input/output error");
+    return TMemoryStream::Read(buffer, count);
+  }
+
+private:
+  int FReads = 0;
+};
+
+}  // namespace
+
+TEST_F(LoadSaveTest, FailedLoadMarksTheDocumentAndSavingOverItAsks) {
   const std::string original(2000, 'x');
   put(path("big.txt"), original);
   TQXMemoStrings store(&FHost);
@@ -341,6 +347,22 @@ TEST_F(LoadSaveTest, FailedLoadMarksTheDocumentAndSavingOverItAsks) {
   TSaveOptions agreed;
   agreed.OverwriteIncomplete = true;
   EXPECT_TRUE(store.SaveToFile(path("big.txt"), nullptr, agreed).Ok());
+}
+
+TEST_F(LoadSaveTest, FailedLoadIsKnownUnderAnotherSpellingOfItsPath) {
+  const std::string original(2000, 'x');
+  put(path("big.txt"), original);
+  ASSERT_EQ(::symlink("big.txt", path("link.txt").c_str()), 0);
+  TQXMemoStrings store(&FHost);
+  store.SetCodePage(1252);
+  store.SetLoadChunkSize(100);
+  FailingStream stream(original);
+  EXPECT_THROW(store.LoadFromFile(path("big.txt"), true, &stream), std::runtime_error);
+  for (const std::string& spelling : {FFolder + "/./big.txt", path("link.txt")}) {
+    EXPECT_EQ(store.SaveToFile(spelling, nullptr, TSaveOptions{}).Status, TSaveResult::TStatus::IncompleteDocument)
+        << spelling;
+  }
+  EXPECT_EQ(get(path("big.txt")), original);
 }
 
 TEST_F(LoadSaveTest, SaveThatCannotWriteLeavesTheOldFile) {
