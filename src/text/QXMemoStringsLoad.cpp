@@ -136,21 +136,6 @@ void TQXMemoStrings::SetLineBreakBefore(int Index, TLineBreak Value) {
   }
 }
 
-TLineBreak TQXMemoStrings::GetLineBreakBefore(int Index) const {
-  const TAttribute& attribute = GetLineAttribute(Index);
-  const bool ls = attribute.LinefeedLS();
-  const bool ps = attribute.LinefeedPS();
-  if (ls && ps) return TLineBreak::AfterParagraph;
-  if (ls) return TLineBreak::LineSeparator;
-  if (ps) return TLineBreak::ParagraphSeparator;
-  const bool cr = GetLinefeedCR(Index);
-  const bool lf = GetLinefeedLF(Index);
-  if (cr && lf) return TLineBreak::CRLF;
-  if (cr) return TLineBreak::CR;
-  if (lf) return TLineBreak::LF;
-  return TLineBreak::None;
-}
-
 void TQXMemoStrings::CountBreaks(const TSplitTotals& totals) {
   FBreakCounts.CR += totals.CR;
   FBreakCounts.LF += totals.LF;

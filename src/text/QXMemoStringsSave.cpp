@@ -57,6 +57,10 @@ constexpr std::array<char16_t, 32> kControlGlyphs = {
 
 }  // namespace
 
+TLineBreak TQXMemoStrings::GetLineBreakBefore(int Index) const {
+  return InStore(Index) ? breakOfRecord(FRows.Get(Index)) : TLineBreak::None;
+}
+
 TWriteFormat TQXMemoStrings::MakeWriteFormat() const {
   const MemoStringsHost& host = Host();
   TWriteFormat format;
