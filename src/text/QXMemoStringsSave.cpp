@@ -242,19 +242,31 @@ void TQXMemoStrings::SetSysTextType(TSysTextType Value) {
 
 // ---- Row conversions ---------------------------------------------------------------------------
 
+namespace {
+
+/** `row` as bytes of code page `from`, read again as code page `to`. `lost` counts the characters
+ *  `from` cannot hold and the bytes `to` cannot read: both come back as substitutes. */
+std::u16string reread(std::u16string_view row, int from, int to, std::size_t& lost) {
+  std::size_t unencodable = 0;
+  std::size_t undecodable = 0;
+  std::u16string text = platform::decodeBytes(to, platform::encodeText(from, row, &unencodable), &undecodable);
+  lost = unencodable + undecodable;
+  return text;
+}
+
+}  // namespace
+
 std::size_t TQXMemoStrings::LineConvertAnsiToAnsi(int index, int nCodepage) {
   if (!InStore(index)) return 0;
   std::size_t lost = 0;
-  const std::string bytes = platform::encodeText(static_cast<int>(FCodePage), GetLineView(index), &lost);
-  SetAt(index, platform::decodeBytes(nCodepage, bytes));
+  SetAt(index, reread(GetLineView(index), static_cast<int>(FCodePage), nCodepage, lost));
   return lost;
 }
 
 std::size_t TQXMemoStrings::LineConvertStringToAnsi(int index, int nCodepage) {
   if (!InStore(index)) return 0;
   std::size_t lost = 0;
-  const std::string bytes = platform::encodeText(nCodepage, GetLineView(index), &lost);
-  SetAt(index, platform::decodeBytes(nCodepage, bytes));
+  SetAt(index, reread(GetLineView(index), nCodepage, nCodepage, lost));
   return lost;
 }
 

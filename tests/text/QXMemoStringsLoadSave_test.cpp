@@ -439,6 +439,8 @@ TEST_F(LoadSaveTest, RowConversions) {
   store->SetAt(1, u"\u00E4");  // read as 1252, it was meant as 1251
   EXPECT_EQ(store->LineConvertAnsiToAnsi(1, 1251), 0u);
   EXPECT_EQ(rows(*store)[1], u"\u0434");
+  store->SetAt(1, u"\u00E4\u00FF");  // read as 1252; the bytes E4 FF are no Shift-JIS character
+  EXPECT_GT(store->LineConvertAnsiToAnsi(1, 932), 0u) << "what the new code page cannot read is counted";
   store->SetAt(1, u"ab\tc");
   EXPECT_FALSE(store->IsAnsiBetween(1, 1, 0));
   EXPECT_TRUE(store->IsAnsiBetween(1, 1, 2));
