@@ -99,3 +99,21 @@ TEST(TextWriterTest, RowsLongerThanTheBufferAreWrittenWhole) {
     EXPECT_EQ(writer.Unencodable(), 0u);
   }
 }
+
+TEST(TextWriterTest, CodePageRowsLongerThanTheBufferKeepPairsAndPlaces) {
+  std::u16string row;
+  for (int i = 0; i < 500; ++i) row += i % 5 == 0 ? u"\U0001F600" : u"\u4E2Dx";
+  Collected out;
+  TTextWriter gb18030(TTextForm::CodePage, 54936, out.output(), 64);
+  gb18030.WriteRow(row, 0, false);
+  gb18030.Flush();
+  EXPECT_EQ(out.bytes, wexo::platform::encodeText(54936, row)) << "a pair cut by a slice is encoded whole";
+  EXPECT_EQ(gb18030.Unencodable(), 0u);
+
+  Collected latin;
+  TTextWriter cp1252(TTextForm::CodePage, 1252, latin.output(), 64);
+  cp1252.WriteRow(std::u16string(100, u'x') + u"\u03A9" + std::u16string(50, u'y') + u"\u4E2D", 0, false);
+  cp1252.Flush();
+  EXPECT_EQ(cp1252.Unencodable(), 2u);
+  EXPECT_EQ(cp1252.FirstUnencodable().Column, 100) << "the place counts the slices before it";
+}
