@@ -82,8 +82,7 @@ private:
   std::int64_t FLine = -1;
   std::int64_t FLineColumn = 0;
   // CR, LF and CR LF as bytes of the form, made once.
-  char FBreakBytes[3][4] = {};
-  std::size_t FBreakLength[3] = {};
+  std::string FBreakBytes[3];
 };
 
 }  // namespace wexo

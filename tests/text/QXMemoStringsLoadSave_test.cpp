@@ -122,8 +122,10 @@ TEST_F(LoadSaveTest, EveryEncodingComesBackByteForByteAtEveryChunkEdge) {
       {"utf16le.txt", 1200, platform::encodeText(1200, text)},
       {"utf16be-mark.txt", 50001, std::string("\xFE\xFF") + platform::encodeText(1201, text)},
       {"utf16be.txt", 1201, platform::encodeText(1201, text)},
+      {"utf32le-mark.txt", 50001, platform::encodeText(12000, u"\uFEFF" + text)},
+      {"utf32be-mark.txt", 50001, platform::encodeText(12001, u"\uFEFF" + text)},
   };
-  for (int codePage : {1252, 1251, 437, 932, 936, 949, 950}) {
+  for (int codePage : {1252, 1251, 437, 932, 936, 949, 950, 20424, 12000}) {
     cases.push_back({"cp" + std::to_string(codePage) + ".txt", codePage,
                      platform::encodeText(codePage, encodable(text, codePage))});
   }

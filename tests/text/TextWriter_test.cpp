@@ -30,6 +30,7 @@ TEST(TextWriterTest, EachFormWritesMarkTextAndBreaks) {
       {TTextForm::Utf16LE, 1200, std::string("\xFF\xFE" "a\0\xE9\0\r\0\n\0b\0\x28\x20" "c\0", 16)},
       {TTextForm::Utf16BE, 1201, std::string("\xFE\xFF\0a\0\xE9\0\r\0\n\0b\x20\x28\0c", 16)},
       {TTextForm::CodePage, 1252, "a\xE9\r\nb?c"},
+      {TTextForm::CodePage, 12000, std::string("a\0\0\0\xE9\0\0\0\r\0\0\0\n\0\0\0" "b\0\0\0\x28\x20\0\0" "c\0\0\0", 28)},
   };
   for (const Case& c : cases) {
     Collected out;
@@ -116,4 +117,21 @@ TEST(TextWriterTest, CodePageRowsLongerThanTheBufferKeepPairsAndPlaces) {
   cp1252.Flush();
   EXPECT_EQ(cp1252.Unencodable(), 2u);
   EXPECT_EQ(cp1252.FirstUnencodable().Column, 100) << "the place counts the slices before it";
+}
+
+TEST(TextWriterTest, BreaksAreBytesOfTheCodePage) {
+  for (int codePage : {20424, 20420, 12001, 50220}) {
+    Collected out;
+    TTextWriter writer(TTextForm::CodePage, codePage, out.output());
+    writer.WriteRow(u"A", 0, false);
+    writer.WriteBreak(TLineBreak::CRLF);
+    writer.WriteRow(codePage == 50220 ? u"\u65E5" : u"B", 1, false);
+    writer.WriteBreak(TLineBreak::LF);
+    writer.WriteRow(u"C", 2, false);
+    writer.WriteBreak(TLineBreak::CR);
+    writer.Flush();
+    const std::u16string text = codePage == 50220 ? u"A\r\n\u65E5\nC\r" : u"A\r\nB\nC\r";
+    EXPECT_EQ(out.bytes, wexo::platform::encodeText(codePage, text)) << codePage;
+    EXPECT_EQ(wexo::platform::decodeBytes(codePage, out.bytes), text) << codePage;
+  }
 }
