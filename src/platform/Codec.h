@@ -17,6 +17,8 @@ namespace wexo::platform {
 inline constexpr int kCodePageUtf16LE = 1200;
 inline constexpr int kCodePageUtf16BE = 1201;
 inline constexpr int kCodePageUtf8 = 65001;
+inline constexpr int kCodePageUtf32LE = 12000;
+inline constexpr int kCodePageUtf32BE = 12001;
 inline constexpr int kCodePageAutoDetect = 50001;
 
 /** The "system ANSI code page": derived from the locale at first use, settable (tests fix it). */

@@ -135,9 +135,13 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   std::size_t skip = 0;
   bool useBOM = false;
 
-  if (startsWith(first, kUtf16LEMark) || startsWith(first, kUtf16BEMark) || wantUtf16LE || wantUtf16BE) {
-    const bool littleMark = startsWith(first, kUtf16LEMark);
-    const bool bigMark = startsWith(first, kUtf16BEMark);
+  // FF FE 00 00 is the mark of UTF-32, not a UTF-16 mark and a NUL.
+  const bool utf32LittleMark = startsWith(first, kUtf32LEMark);
+  const bool utf32BigMark = startsWith(first, kUtf32BEMark);
+  const bool littleMark = startsWith(first, kUtf16LEMark) && !utf32LittleMark;
+  const bool bigMark = startsWith(first, kUtf16BEMark);
+
+  if (littleMark || bigMark || wantUtf16LE || wantUtf16BE) {
     if (request.BinaryMode) {
       // The mark stays part of the data.
       form = TTextForm::BytePerChar;
@@ -163,7 +167,10 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
       useBOM = true;
     }
   } else {
-    if (requested == platform::kCodePageAutoDetect) {
+    if (requested == platform::kCodePageAutoDetect && (utf32LittleMark || utf32BigMark)) {
+      // The converter reads the mark as a character, so that it is written back as it stood.
+      codePage = utf32LittleMark ? platform::kCodePageUtf32LE : platform::kCodePageUtf32BE;
+    } else if (requested == platform::kCodePageAutoDetect) {
       codePage = detectCodePage(detectionSample(first, size > static_cast<std::int64_t>(got)), request, defaultEncoding);
       if (codePage == 0 || codePage == platform::kCodePageAutoDetect) codePage = defaultEncoding;
     }

@@ -19,6 +19,8 @@ namespace wexo {
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 inline constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 inline constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+inline constexpr std::string_view kUtf32LEMark{"\xFF\xFE\0\0", 4};
+inline constexpr std::string_view kUtf32BEMark{"\0\0\xFE\xFF", 4};
 
 /** Swaps the two bytes of every unit in place; a count of 0 or less swaps up to the first zero unit. */
 void SwapUtf16ByteOrder(char16_t* units, std::ptrdiff_t count) noexcept;

@@ -57,6 +57,10 @@ TEST(DocumentReaderTest, MarksAndRequestsDecideTheEncoding) {
       {1251, "\xE4\xE0", 1251, false, {u"\u0434\u0430"}},
       {1201, std::string("\0a\0b", 4), 1201, false, {u"ab"}},  // big-endian without a mark
       {1200, std::string("a\0b\0", 4), 1200, false, {u"ab"}},
+      // UTF-32 marks: the first two bytes of the little-endian one are no UTF-16 mark here.
+      {50001, std::string("\xFF\xFE\0\0" "a\0\0\0", 8), 12000, false, {u"\uFEFFa"}},
+      {12000, std::string("\xFF\xFE\0\0" "a\0\0\0", 8), 12000, false, {u"\uFEFFa"}},
+      {50001, std::string("\0\0\xFE\xFF\0\0\0a", 8), 12001, false, {u"\uFEFFa"}},
   };
   for (const Case& c : cases) {
     const Read r = read(c.bytes, c.requested);
