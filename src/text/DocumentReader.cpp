@@ -216,7 +216,12 @@ TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
   // A lone CR at the end waits too: its LF may still come.
   if (!tail.Text.empty() && tail.Text.back() == u'\r') {
     tail.Text.pop_back();
-    consumed -= form == TTextForm::Utf16LE || form == TTextForm::Utf16BE ? 2 : 1;
+    switch (form) {
+      case TTextForm::Utf16LE:
+      case TTextForm::Utf16BE: consumed -= 2; break;
+      case TTextForm::CodePage: consumed -= platform::encodeText(codePage, u"\r").size(); break;
+      default: consumed -= 1; break;
+    }
   }
   tail.InvalidBytes = decoder.InvalidBytes();
   tail.Consumed = consumed;

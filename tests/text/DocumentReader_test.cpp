@@ -165,6 +165,8 @@ TEST(DocumentTailTest, HoldsBackCutCharactersAndALoneCR) {
       {"a\x81\x30\x81", 54936, u"a", 1},  // three bytes of a four-byte character
       {"a\x81\x30\x81\x30\r", 54936, u"a\u0080", 5},
       {"\xD5\xCA\r\n", 950, u"\u689B\r\n", 4},
+      {std::string("a\0\0\0\r\0\0\0", 8), 12000, u"a", 4},  // a CR of four bytes
+      {std::string("a\0\0\0\r\0", 6), 12000, u"a", 4},
   };
   for (const Case& c : cases) {
     const TTailText tail = DecodeTail(c.bytes, c.codePage, false);
