@@ -219,3 +219,21 @@ TEST_F(SafeSaveTest, FailureSaysWhetherTheFileKeptItsContent) {
   EXPECT_EQ(message.find("was not changed"), std::string::npos) << message;
   EXPECT_NE(message.find("may be incomplete"), std::string::npos) << message;
 }
+
+TEST_F(SafeSaveTest, DanglingLinkGetsItsTargetAndALinkLoopIsRefused) {
+  const std::string link = path("link.txt");
+  ASSERT_EQ(::symlink("new.txt", link.c_str()), 0);
+  writeFileSafely(link, "created");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(get(path("new.txt")), "created");
+
+  const std::string loop = path("loop.txt");
+  ASSERT_EQ(::symlink("loop.txt", loop.c_str()), 0);
+  try {
+    writeFileSafely(loop, "x");
+    FAIL() << "a link to itself names no file";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.errorNumber(), ELOOP);
+  }
+  EXPECT_TRUE(fs::is_symlink(loop));
+}

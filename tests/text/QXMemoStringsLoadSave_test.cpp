@@ -398,6 +398,16 @@ TEST_F(LoadSaveTest, SaveThatCannotWriteLeavesTheOldFile) {
   EXPECT_EQ(modeOf(file), 0444u) << "read-only again";
 }
 
+TEST_F(LoadSaveTest, CodePageWithoutConverterIsRefusedAndTheFileKept) {
+  auto store = load("doc.txt", "text\r\n", 1252);
+  store->SetCodePage(50001);  // never settled by a load
+  const TSaveResult result = store->SaveToFile(path("doc.txt"), nullptr, TSaveOptions{});
+  EXPECT_EQ(result.Status, TSaveResult::TStatus::Failed);
+  EXPECT_NE(result.Message.find("50001"), std::string::npos) << result.Message;
+  EXPECT_EQ(get(path("doc.txt")), "text\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
 TEST_F(LoadSaveTest, SetNewlineTypeFollowsEditorConfig) {
   auto store = load("a.txt", "a\rb\nc", 1252);
   FHost.endOfLine = "crlf";
