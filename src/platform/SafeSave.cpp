@@ -146,8 +146,10 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
                     "Cannot save \"" + targetPath + "\": the file is read-only", EACCES);
   }
   const std::string folder = folderOf(FResolvedPath);
+  // Short enough that the temporary names stay within the 255 bytes a file name may have.
+  constexpr std::size_t kNameBytesKept = 200;
   std::string hiddenName(1, '.');
-  hiddenName += nameOf(FResolvedPath);
+  hiddenName += nameOf(FResolvedPath).substr(0, kNameBytesKept);
   hiddenName += ".wexo-";
   const bool folderWritable = isWritableByMode(folder);
   const bool keepInode = exists && (info.st_nlink > 1 || info.st_uid != ::geteuid());

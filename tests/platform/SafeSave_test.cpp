@@ -237,3 +237,14 @@ TEST_F(SafeSaveTest, DanglingLinkGetsItsTargetAndALinkLoopIsRefused) {
   }
   EXPECT_TRUE(fs::is_symlink(loop));
 }
+
+TEST_F(SafeSaveTest, LongestFileNameIsStillReplacedByRename) {
+  const std::string file = path(std::string(255, 'n'));
+  put(file, "old");
+  SafeFileWriter writer(file);
+  EXPECT_EQ(writer.method(), SafeFileWriter::Method::ReplaceByRename);
+  writer.write("new");
+  writer.commit();
+  EXPECT_EQ(get(file), "new");
+  EXPECT_EQ(entries(), 1u);
+}
