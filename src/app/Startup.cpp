@@ -83,15 +83,16 @@ int RunProgram(const StartupOptions& options) {
     if (ParamStr(0).isEmpty()) SetProgramArguments(QCoreApplication::arguments());
     SessionEnding = false;
     UseAppData = UseAppDataFolder();
-    if (UseAppData) {
-      QString error;
-      if (!EnsureSettingsFolder(&error)) ShowErrorMessage(error);
-    }
 
     const InstanceOutcome outcome = RunSingleInstance(options, platform::newWindowId());
     if (outcome.kind != InstanceOutcome::Kind::FirstInstance) {
       if (!outcome.Error.isEmpty()) ShowErrorMessage(outcome.Error);
       return outcome.ExitCode();
+    }
+    // Only the instance that stays needs the folder; a later start hands over and is gone.
+    if (UseAppData) {
+      QString error;
+      if (!EnsureSettingsFolder(&error)) ShowErrorMessage(error);
     }
 
     LoadUserInterfaceStyles();

@@ -83,6 +83,8 @@ public:
   void moveEntry(const std::string& source, std::string target);
 
 private:
+  // Copies an entry whose target was settled already: nothing is asked again.
+  void copySettled(const std::string& source, const std::string& target, const struct stat& info);
   void copyFile(const std::string& source, const std::string& target, const struct stat& info);
   void copyLink(const std::string& source, const std::string& target);
   // Settles an existing target: false when the entry is to be skipped; `target` may change.
@@ -153,10 +155,14 @@ void Operation::copyEntry(const std::string& source, std::string target) {
     throw Failure{"Cannot copy the folder \"" + source + "\" into itself"};
   }
   if (!settleCollision(target, *info, true)) return;
-  if (S_ISLNK(info->st_mode)) {
+  copySettled(source, target, *info);
+}
+
+void Operation::copySettled(const std::string& source, const std::string& target, const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) {
     copyLink(source, target);
-  } else if (S_ISDIR(info->st_mode)) {
-    if (::mkdir(target.c_str(), (info->st_mode & 07777) | S_IRWXU) != 0 && !(errno == EEXIST && isFolder(linkStatus(target)))) {
+  } else if (S_ISDIR(info.st_mode)) {
+    if (::mkdir(target.c_str(), (info.st_mode & 07777) | S_IRWXU) != 0 && !(errno == EEXIST && isFolder(linkStatus(target)))) {
       throw Failure{"Cannot create the folder \"" + target + "\": " + systemReason(errno)};
     }
     std::error_code error;
@@ -165,7 +171,7 @@ void Operation::copyEntry(const std::string& source, std::string target) {
     }
     if (error) throw Failure{"Cannot read the folder \"" + source + "\": " + error.message()};
   } else {
-    copyFile(source, target, *info);
+    copyFile(source, target, info);
   }
 }
 
@@ -187,7 +193,8 @@ void Operation::moveEntry(const std::string& source, std::string target) {
   }
   if (::rename(source.c_str(), target.c_str()) == 0) return;
   if (errno != EXDEV) throw Failure{"Cannot move \"" + source + "\": " + systemReason(errno)};
-  copyEntry(source, target);
+  // The collision was settled above: asking again could leave the copy undone and the source gone.
+  copySettled(source, target, *info);
   removeEntry(source);
 }
 

@@ -85,42 +85,6 @@ int effectiveAnsiCodePage(const IniTextFormat& format) noexcept {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view bytes) noexcept {
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned lead = data[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // no overlong forms
-      if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-    } else {
-      return false;
-    }
-    if (size - i < length) return false;
-    if (data[i + 1] < low || data[i + 1] > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((data[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 DecodedIniText decodeIniBytes(std::string_view bytes) {
   DecodedIniText result;
   const auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
@@ -136,13 +100,17 @@ DecodedIniText decodeIniBytes(std::string_view bytes) {
   } else if (const auto utf16 = guessUnmarkedUtf16(bytes)) {
     result.format = IniTextFormat{*utf16, false, 0};
     decodeUtf16(bytes, *utf16 == IniEncoding::Utf16BE, result);
-  } else if (isValidUtf8(bytes)) {
-    result.format = IniTextFormat{IniEncoding::Utf8, false, 0};
-    decodeWithCodePage(platform::kCodePageUtf8, bytes, result);
   } else {
-    const int codePage = platform::ansiCodePage();
-    result.format = IniTextFormat{IniEncoding::Ansi, false, codePage};
-    decodeWithCodePage(codePage, bytes, result);
+    // UTF-8 when every byte decodes as UTF-8 (the decoder refuses overlong forms, surrogates
+    // and cut sequences), else the ANSI code page.
+    std::size_t invalid = 0;
+    result.text = platform::decodeBytes(platform::kCodePageUtf8, bytes, &invalid);
+    result.format = IniTextFormat{IniEncoding::Utf8, false, 0};
+    if (invalid != 0) {
+      const int codePage = platform::ansiCodePage();
+      result.format = IniTextFormat{IniEncoding::Ansi, false, codePage};
+      decodeWithCodePage(codePage, bytes, result);
+    }
   }
   return result;
 }

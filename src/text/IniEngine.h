@@ -40,7 +40,6 @@ struct DecodedIniText {
 /** Encodes `text` in `format`. An ANSI format that cannot hold every character becomes UTF-8
  *  with a mark, so that nothing is replaced by "?". */
 [[nodiscard]] std::string encodeIniText(std::u16string_view text, IniTextFormat& format);
-[[nodiscard]] bool isValidUtf8(std::string_view bytes) noexcept;
 
 /** The lines of `text`, split at CR LF, LF and CR; a break at the end starts no further line. */
 [[nodiscard]] std::vector<std::u16string_view> splitIniLines(std::u16string_view text);

@@ -5,21 +5,21 @@
 #include <array>
 #include <bit>
 
-#include <unicode/uchar.h>
-
 #include "platform/File.h"
 #include "platform/SafeSave.h"
+#include "text/QXUniUtils.h"
 #include "text/Streams.h"
 
 namespace wexo {
 
 namespace {
 
+// The lists' case-insensitive lookups fold the letters A-Z only.
+char16_t lowerAZ(char16_t c) noexcept { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
 std::u16string lowerAZ(std::u16string_view text) {
   std::u16string lowered(text);
-  for (char16_t& c : lowered) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
+  for (char16_t& c : lowered) c = lowerAZ(c);
   return lowered;
 }
 
@@ -35,23 +35,11 @@ std::size_t bucketsFor(std::ptrdiff_t count) noexcept {
   return kPrimes.back();
 }
 
-// A unit of a case-insensitive lookup matches the key's unit or its lower- or upper-case form.
-bool unitMatches(char16_t query, char16_t key, bool caseSensitive) noexcept {
-  if (query == key) return true;
-  if (caseSensitive) return false;
-  return static_cast<UChar32>(query) == u_tolower(key) || static_cast<UChar32>(query) == u_toupper(key);
-}
-
 void fillList(TElWideStrings& Strings, bool clearFirst, const auto& fill) {
-  Strings.BeginUpdate();
-  try {
+  Strings.RunInUpdate([&] {
     if (clearFirst) Strings.Clear();
     fill();
-  } catch (...) {
-    Strings.EndUpdate();
-    throw;
-  }
-  Strings.EndUpdate();
+  });
 }
 
 TDateTime readDateTime(const TCustomIniFile& ini, std::u16string_view section, std::u16string_view name,
@@ -268,14 +256,14 @@ std::int32_t TStringHash::PValueOf(const char16_t* PKey, std::size_t len, bool b
     const bool small = len <= buffer.size();
     if (!small) lowered.resize(len);
     char16_t* target = small ? buffer.data() : lowered.data();
-    for (std::size_t i = 0; i < len; ++i) target[i] = (PKey[i] >= u'A' && PKey[i] <= u'Z') ? static_cast<char16_t>(PKey[i] + 32) : PKey[i];
+    std::transform(PKey, PKey + len, target, [](char16_t c) { return lowerAZ(c); });
     hash = HashOf(std::u16string_view(target, len));
   }
+  // A unit of the query matches the key's unit, or without bCase its lower- or upper-case form.
   for (const THashItem* item = Buckets[hash % FBucketCount]; item != nullptr; item = item->Next) {
-    if (item->Key.size() != len) continue;
-    std::size_t i = 0;
-    while (i < len && unitMatches(query[i], item->Key[i], bCase)) ++i;
-    if (i == len) return item->Value;
+    if (item->Key.size() == len && TQXUniUtils::QXWStrLComp(item->Key.data(), PKey, static_cast<int>(len), bCase)) {
+      return item->Value;
+    }
   }
   return -1;
 }

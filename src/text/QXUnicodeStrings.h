@@ -113,11 +113,11 @@ public:
   /** Bytes the last 8-bit LoadFromStream could not decode (read as U+FFFD). */
   [[nodiscard]] std::size_t InvalidBytes() const noexcept { return FInvalidBytes; }
 
-protected:
   /** Runs `work` inside BeginUpdate ... EndUpdate; the EndUpdate runs also when `work` raises. */
   template <typename Work>
   void RunInUpdate(Work&& work);
 
+protected:
   int FUpdateCount = 0;
   bool FSaveUnicode = false;
   bool FSaved = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <cctype>
 #include <sstream>
@@ -35,6 +36,18 @@ protected:
     return out.str();
   }
   bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(path(name))); }
+  // A fresh folder on another file system than the test's (removed by the caller); nothing when
+  // there is none.
+  std::optional<std::string> folderElsewhere() const {
+    struct stat here {};
+    struct stat shm {};
+    if (::stat(FFolder.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
+      return std::nullopt;
+    }
+    std::string folder = "/dev/shm/wexo-shell-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) return std::nullopt;
+    return folder;
+  }
 
   wexo::test::TemporaryFolder FTemporary;
   const std::string FFolder = FTemporary.path();
@@ -135,17 +148,32 @@ TEST_F(ShellFileOperationTest, MovingMergesFoldersAndAcrossFileSystems) {
   EXPECT_EQ(get("to/from/c.txt"), "c");
   EXPECT_FALSE(exists("from"));
 
-  struct stat here {};
-  struct stat shm {};
-  if (::stat(FFolder.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
-    GTEST_SKIP() << "no second file system to move to";
-  }
-  std::string other = "/dev/shm/wexo-shell-XXXXXX";
-  ASSERT_NE(::mkdtemp(other.data()), nullptr);
+  const std::optional<std::string> elsewhere = folderElsewhere();
+  if (!elsewhere) GTEST_SKIP() << "no second file system to move to";
+  const std::string& other = *elsewhere;
   result = shellFileOperation(ShellOperation::Move, {path("to/from")}, {other}, kQuiet);
   EXPECT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(fs::exists(other + "/from/sub/b.txt"));
   EXPECT_FALSE(exists("to/from"));
+  fs::remove_all(other);
+}
+
+TEST_F(ShellFileOperationTest, MovingOntoAFileOfAnotherFileSystemAsksOnce) {
+  const std::optional<std::string> elsewhere = folderElsewhere();
+  if (!elsewhere) GTEST_SKIP() << "no second file system to move to";
+  const std::string& other = *elsewhere;
+  std::ofstream(other + "/a.txt", std::ios::binary) << "old";
+  put("a.txt", "new");
+  // Only the first answer is a yes: a second question would find the copy declined after the
+  // move was agreed, and the source gone.
+  int questions = 0;
+  const ShellConfirm confirm = [&questions](const std::string&) { return ++questions == 1; };
+  const ShellResult result = shellFileOperation(ShellOperation::Move, {path("a.txt")}, {other}, 0, confirm);
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(questions, 1);
+  std::ifstream moved(other + "/a.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), "new");
+  EXPECT_FALSE(exists("a.txt"));
   fs::remove_all(other);
 }
 

@@ -1,46 +1,25 @@
-// Files for the INI tests: a scratch folder, raw bytes in and out, and file times.
+// Files for the INI tests: a scratch folder with the ANSI code page fixed, file times, and UTF-16
+// bytes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "TempFolderTest.h"
 #include "platform/Codec.h"
-#include "platform/File.h"
 
 namespace wexo::testing {
 
-class IniFolderTest : public ::testing::Test {
+class IniFolderTest : public test::TempFolderTest {
 protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wexo-ini-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
+    TempFolderTest::SetUp();
     platform::setAnsiCodePage(1252);
-  }
-  void TearDown() override {
-    platform::test_hooks::failWritesAfter(-1);
-    std::filesystem::remove_all(FFolder);
-  }
-  [[nodiscard]] std::string path(const std::string& name) const { return (std::filesystem::path(FFolder) / name).string(); }
-
-  static void put(const std::string& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  [[nodiscard]] static std::string get(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
   }
   /** Puts the file's modification time an hour back, so that any write would show. */
   static void age(const std::string& file) {
@@ -52,8 +31,6 @@ protected:
   [[nodiscard]] std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(FFolder), std::filesystem::directory_iterator()));
   }
-
-  std::string FFolder;
 };
 
 /** UTF-16 little-endian bytes of `text`, with the mark FF FE first when `mark`. */
