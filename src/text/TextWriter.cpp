@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace wexo {
 
@@ -33,20 +35,23 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
   const bool bigEndian = form == TTextForm::Utf16BE;
   for (std::size_t k = 0; k < 3; ++k) {
+    std::string bytes;
     if (form == TTextForm::CodePage) {
       // Not every page writes them as the bytes 0D and 0A (UTF-32, EBCDIC). A row's text ends
       // with the converter back in its first state, where the break starts too.
-      FBreakBytes[k] = platform::encodeText(codePage, breaks[k]);
-      continue;
-    }
-    for (char16_t unit : breaks[k]) {
-      if (!wide) {
-        FBreakBytes[k] += static_cast<char>(unit);
-      } else {
-        FBreakBytes[k] += static_cast<char>(bigEndian ? 0 : unit);
-        FBreakBytes[k] += static_cast<char>(bigEndian ? unit : 0);
+      bytes = platform::encodeText(codePage, breaks[k]);
+    } else if (!wide) {
+      for (char16_t unit : breaks[k]) bytes += static_cast<char>(unit);
+    } else {
+      for (char16_t unit : breaks[k]) {
+        const char low = static_cast<char>(unit);
+        bytes += bigEndian ? '\0' : low;
+        bytes += bigEndian ? low : '\0';
       }
     }
+    if (bytes.size() > sizeof FBreakBytes[k]) throw std::length_error("Line break too long in code page " + std::to_string(codePage));
+    std::memcpy(FBreakBytes[k], bytes.data(), bytes.size());
+    FBreakLength[k] = bytes.size();
   }
 }
 
@@ -98,9 +103,9 @@ void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool cont
 
 void TTextWriter::WriteBreak(TLineBreak kind) {
   if (kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) {
-    const std::string& bytes = FBreakBytes[kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2];
-    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
-    FUsed += bytes.size();
+    const std::size_t k = kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2;
+    std::memcpy(Room(FBreakLength[k]), FBreakBytes[k], FBreakLength[k]);
+    FUsed += FBreakLength[k];
     return;
   }
   char16_t units[2] = {};
