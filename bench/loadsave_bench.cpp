@@ -109,7 +109,8 @@ void loadCase(benchmark::State& state, const std::string& path, int codePage) {
   state.counters["transient_MB"] = peak - afterLoad;
 }
 
-void saveCase(benchmark::State& state, const std::string& path, int codePage) {
+/** Loads `path` as `codePage` and saves it, in `saveCodePage` when that is not 0. */
+void saveCase(benchmark::State& state, const std::string& path, int codePage, int saveCodePage = 0) {
   if (path.empty() || !platform::fileExists(path)) {
     state.SkipWithError("input missing: run `make bench` to generate it");
     return;
@@ -118,6 +119,7 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage) {
   TQXMemoStrings store(&host);
   store.SetCodePage(static_cast<std::uint32_t>(codePage));
   store.LoadFromFile(path, true, nullptr);
+  if (saveCodePage != 0) store.SetCodePage(static_cast<std::uint32_t>(saveCodePage));
   const std::string target = "/dev/shm/wexo-loadsave-bench-" + std::to_string(::getpid());
   double peak = 0;
   double before = 0;
@@ -151,6 +153,10 @@ void BM_Load_Utf8SourceLike200MB_Detected(benchmark::State& state) {
 void BM_Save_Utf8SourceLike200MB(benchmark::State& state) {
   saveCase(state, dataFile("source_like_200mb.txt"), 65001);
 }
+// A code page that holds every character, so that the whole text goes through the converter.
+void BM_Save_Gb18030SourceLike200MB(benchmark::State& state) {
+  saveCase(state, dataFile("source_like_200mb.txt"), 65001, 54936);
+}
 void BM_Load_Utf16_1GB(benchmark::State& state) { loadCase(state, utf16File(), 50001); }
 void BM_Save_Utf16_1GB(benchmark::State& state) { saveCase(state, utf16File(), 50001); }
 
@@ -159,5 +165,6 @@ void BM_Save_Utf16_1GB(benchmark::State& state) { saveCase(state, utf16File(), 5
 BENCHMARK(BM_Load_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Detected)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Save_Gb18030SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);

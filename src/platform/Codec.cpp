@@ -247,6 +247,12 @@ std::size_t Codec::encodeInto(std::u16string_view text, std::span<char> target, 
   }
 }
 
+std::size_t Codec::pendingBytes() const noexcept {
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t pending = ucnv_toUCountPending(FConverter.get(), &error);
+  return U_SUCCESS(error) && pending > 0 ? static_cast<std::size_t>(pending) : 0;
+}
+
 int Codec::maxCharSize() const noexcept {
   return ucnv_getMaxCharSize(FConverter.get());
 }
@@ -279,9 +285,13 @@ std::size_t maxDecodedUnits(std::size_t byteCount) noexcept {
   return byteCount + 16;
 }
 
+std::size_t Codec::maxEncodedBytes(std::size_t unitCount) const noexcept {
+  // The slack covers the shift sequences of the stateful pages.
+  return (unitCount + 10) * static_cast<std::size_t>(maxCharSize());
+}
+
 std::size_t maxEncodedBytes(int codePage, std::size_t unitCount) {
-  const auto maxCharSize = static_cast<std::size_t>(cachedCodec(codePage).maxCharSize());
-  return (unitCount + 10) * maxCharSize;
+  return cachedCodec(codePage).maxEncodedBytes(unitCount);
 }
 
 std::u16string decodeBytes(int codePage, std::string_view bytes, std::size_t* invalidBytes) {

@@ -17,6 +17,8 @@ namespace wexo::platform {
 inline constexpr int kCodePageUtf16LE = 1200;
 inline constexpr int kCodePageUtf16BE = 1201;
 inline constexpr int kCodePageUtf8 = 65001;
+inline constexpr int kCodePageUtf32LE = 12000;
+inline constexpr int kCodePageUtf32BE = 12001;
 inline constexpr int kCodePageAutoDetect = 50001;
 
 /** The "system ANSI code page": derived from the locale at first use, settable (tests fix it). */
@@ -69,6 +71,8 @@ public:
   [[nodiscard]] int codePage() const noexcept { return FCodePage; }
   /** The most bytes one character takes in this code page. */
   [[nodiscard]] int maxCharSize() const noexcept;
+  /** An upper bound of the bytes `unitCount` units encode to (see maxEncodedBytes). */
+  [[nodiscard]] std::size_t maxEncodedBytes(std::size_t unitCount) const noexcept;
 
   /** Appends the decoded text of `bytes` to `out`. */
   void decode(std::string_view bytes, std::u16string& out, bool flush);
@@ -81,6 +85,8 @@ public:
    *  always enough); as decodeInto otherwise. */
   std::size_t encodeInto(std::u16string_view text, std::span<char> target, bool flush);
 
+  /** Bytes of an incomplete character that decoding holds until more bytes or a flush come. */
+  [[nodiscard]] std::size_t pendingBytes() const noexcept;
   /** Bytes replaced by U+FFFD since construction or the last reset. */
   [[nodiscard]] std::size_t invalidBytes() const noexcept { return *FInvalidBytes; }
   /** Characters replaced by "?" since construction or the last reset. */

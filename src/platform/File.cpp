@@ -146,4 +146,12 @@ bool fileExists(const std::string& path) noexcept {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+bool sameFile(const std::string& a, const std::string& b) noexcept {
+  if (a == b) return true;
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 }  // namespace wexo::platform

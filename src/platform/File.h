@@ -56,6 +56,8 @@ private:
 };
 
 [[nodiscard]] bool fileExists(const std::string& path) noexcept;
+/** Whether two paths name the same file (the same spelling, or links and relative forms of it). */
+[[nodiscard]] bool sameFile(const std::string& a, const std::string& b) noexcept;
 
 namespace test_hooks {
 /** Makes every File::write fail with ENOSPC once `bytes` more bytes were written; -1 turns it

@@ -71,6 +71,18 @@ void copyContent(File& from, File& to) {
   }
 }
 
+// Whether the folder's free space takes `size` bytes written over a file of `originalSize`.
+bool roomFor(const std::string& folder, std::uint64_t originalSize, std::uint64_t size) noexcept {
+  if (size <= originalSize) return true;
+  struct statvfs space {};
+  return ::statvfs(folder.c_str(), &space) != 0 ||
+         static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize >= size - originalSize;
+}
+
+SaveError noRoom(const std::string& path) {
+  return {SaveError::Kind::NoRoom, path, "Cannot save \"" + path + "\": not enough free space", ENOSPC};
+}
+
 void syncFolder(const std::string& folder) noexcept {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
@@ -83,8 +95,33 @@ std::string makeTemporary(std::string pattern, File& file) {
   const int descriptor = ::mkstemp(pattern.data());
   if (descriptor < 0) return {};
   ::close(descriptor);
-  file = File(pattern, File::Mode::ReadWrite);
+  try {
+    file = File(pattern, File::Mode::ReadWrite);
+  } catch (const FileError&) {
+    ::unlink(pattern.c_str());
+    throw;
+  }
   return pattern;
+}
+
+// Gives a new file the owner, group and permissions the replaced one had. False when the group
+// cannot be given (a user who is no member of it): the file must then be written in place.
+bool takeOwnerAndMode(const File& file, const struct stat* original, mode_t mode) {
+  if (original != nullptr) {
+    struct stat created {};
+    if (::fstat(file.descriptor(), &created) != 0) throw FileError(file.path(), "read the owner of", errno);
+    const bool root = ::geteuid() == 0;
+    if (root || created.st_gid != original->st_gid) {
+      const uid_t owner = root ? original->st_uid : static_cast<uid_t>(-1);
+      if (::fchown(file.descriptor(), owner, original->st_gid) != 0) {
+        if (!root && errno == EPERM) return false;
+        throw FileError(file.path(), "set the owner of", errno);
+      }
+    }
+  }
+  // After the owner: changing it clears the set-user-ID and set-group-ID bits.
+  if (::fchmod(file.descriptor(), mode) != 0) throw FileError(file.path(), "set the permissions of", errno);
+  return true;
 }
 
 }  // namespace
@@ -109,23 +146,27 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
                     "Cannot save \"" + targetPath + "\": the file is read-only", EACCES);
   }
   const std::string folder = folderOf(FResolvedPath);
+  // Short enough that the temporary names stay within the 255 bytes a file name may have.
+  constexpr std::size_t kNameBytesKept = 200;
   std::string hiddenName(1, '.');
-  hiddenName += nameOf(FResolvedPath);
+  hiddenName += nameOf(FResolvedPath).substr(0, kNameBytesKept);
   hiddenName += ".wexo-";
   const bool folderWritable = isWritableByMode(folder);
   const bool keepInode = exists && (info.st_nlink > 1 || info.st_uid != ::geteuid());
+
+  const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
 
   try {
     if (!keepInode && folderWritable) {
       FTempPath = makeTemporary(folder + "/" + hiddenName + "XXXXXX", FFile);
       if (!FTempPath.empty()) {
-        FMethod = Method::ReplaceByRename;
-        const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
-        if (::fchmod(FFile.descriptor(), mode) != 0) throw FileError(FTempPath, "set the permissions of", errno);
-        if (exists && ::geteuid() == 0) {
-          if (::fchown(FFile.descriptor(), info.st_uid, info.st_gid) != 0) throw FileError(FTempPath, "set the owner of", errno);
+        if (takeOwnerAndMode(FFile, exists ? &info : nullptr, mode)) {
+          FMethod = Method::ReplaceByRename;
+          return;
         }
-        return;
+        FFile.close();
+        ::unlink(FTempPath.c_str());
+        FTempPath.clear();
       }
     }
     if (!exists) {
@@ -133,13 +174,8 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
                       "Cannot save \"" + targetPath + "\": cannot create a file in its folder", errno ? errno : EACCES);
     }
     // Overwrite in place: keep a copy of the original to put back if writing fails.
-    if (expectedSize && *expectedSize > static_cast<std::uint64_t>(info.st_size)) {
-      struct statvfs space {};
-      if (::statvfs(folder.c_str(), &space) == 0 &&
-          static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < *expectedSize - static_cast<std::uint64_t>(info.st_size)) {
-        throw SaveError(SaveError::Kind::NoRoom, targetPath, "Cannot save \"" + targetPath + "\": not enough free space", ENOSPC);
-      }
-    }
+    FOriginalSize = static_cast<std::uint64_t>(info.st_size);
+    if (expectedSize && !roomFor(folder, FOriginalSize, *expectedSize)) throw noRoom(targetPath);
     File original(FResolvedPath, File::Mode::Read);
     File backup;
     if (folderWritable) FBackupPath = makeTemporary(folder + "/" + hiddenName + "backup-XXXXXX", backup);
@@ -168,6 +204,12 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
 
 SafeFileWriter::~SafeFileWriter() {
   if (!FCommitted) abandon();
+}
+
+void SafeFileWriter::checkRoom(std::uint64_t size) const {
+  if (FMethod != Method::ReplaceByRename && !roomFor(folderOf(FResolvedPath), FOriginalSize, size)) {
+    throw noRoom(FTargetPath);
+  }
 }
 
 void SafeFileWriter::write(const void* data, std::size_t count) {
@@ -204,15 +246,17 @@ void SafeFileWriter::commit() {
 }
 
 void SafeFileWriter::fail(const FileError& error) {
-  abandon();
+  const bool intact = abandon();
   FCommitted = true;  // nothing left to undo
   const int number = error.errorNumber();
-  throw SaveError(SaveError::Kind::WriteFailed, FTargetPath,
-                  "Cannot save \"" + FTargetPath + "\": " + std::strerror(number) + ". The file on disk was not changed.",
-                  number);
+  std::string message = "Cannot save \"" + FTargetPath + "\": " + std::strerror(number) + ". ";
+  if (intact) message += "The file on disk was not changed.";
+  else if (!FBackupPath.empty()) message += "The file on disk may be incomplete; its old content is in \"" + FBackupPath + "\".";
+  else message += "The file on disk may be incomplete.";
+  throw SaveError(SaveError::Kind::WriteFailed, FTargetPath, message, number);
 }
 
-void SafeFileWriter::abandon() noexcept {
+bool SafeFileWriter::abandon() noexcept {
   try {
     if (FFile.isOpen()) FFile.close();
   } catch (const FileError&) {
@@ -235,12 +279,14 @@ void SafeFileWriter::abandon() noexcept {
         copyContent(backup, target);
         target.syncData();
       } catch (const FileError&) {
-        return;  // keep the copy on disk: it is the only intact version now
+        return false;  // keep the copy on disk: it is the only intact version now
       }
     }
     ::unlink(FBackupPath.c_str());
     FBackupPath.clear();
+    return true;
   }
+  return !FTouchedTarget;
 }
 
 void writeFileSafely(const std::string& path, std::string_view bytes) {

@@ -1,7 +1,8 @@
 /** @file SafeSave.h
  *  Writing a file so that a failure never costs the old one. The usual way is a temporary file
- *  beside the target, synced and renamed over it. A file with several hard links or another owner
- *  is overwritten in place after a copy of it is put aside (renaming would break the links or
+ *  beside the target, synced and renamed over it, with the old file's owner, group and permissions.
+ *  A file with several hard links, another owner or a group that a new file of this user cannot
+ *  have is overwritten in place after a copy of it is put aside (renaming would break the links or
  *  change the owner); a target whose folder is not writable is overwritten in place after checking
  *  there is room. A symbolic link is followed and kept. A read-only target is refused. */
 #pragma once
@@ -48,6 +49,9 @@ public:
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+  /** Writing in place: throws SaveError (NoRoom) when `size` bytes of new content would not fit.
+   *  Nothing happens for the other methods, whose failures never reach the target. */
+  void checkRoom(std::uint64_t size) const;
   /** Appends bytes; throws SaveError (WriteFailed) on any failure. */
   void write(const void* data, std::size_t count);
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
@@ -60,7 +64,8 @@ public:
   [[nodiscard]] std::uint64_t bytesWritten() const noexcept { return FWritten; }
 
 private:
-  void abandon() noexcept;
+  /** Drops what was written; false when the target could not be given its old content back. */
+  bool abandon() noexcept;
   [[noreturn]] void fail(const FileError& error);
 
   std::string FTargetPath;
@@ -70,6 +75,7 @@ private:
   Method FMethod = Method::ReplaceByRename;
   File FFile;
   std::uint64_t FWritten = 0;
+  std::uint64_t FOriginalSize = 0;  // writing in place: the target's size before
   bool FCommitted = false;
   bool FTouchedTarget = false;
 };

@@ -82,11 +82,11 @@ public:
    *  0 for the system ANSI code page, and 28591 is read as 1252 (the pages agree but on 80-9F, and
    *  reading it one way everywhere keeps every byte of a round trip). */
   [[nodiscard]] static int ConversionCodePage(int CodePage, int DefaultSentinel) noexcept;
+  /** The default ANSI code page of a locale ("ru_RU" gives 1251); "" gives the system's. */
+  [[nodiscard]] static int LocaleAnsiCodePage(std::string_view LocaleName) noexcept;
   /** Decodes with the modules' rules: false and an empty text when nothing decodes (no bytes, or
    *  only a shift sequence of a stateful code page). Throws platform::UnsupportedCodePage for a
    *  code page outside the table. */
-  /** The default ANSI code page of a locale ("ru_RU" gives 1251); "" gives the system's. */
-  [[nodiscard]] static int LocaleAnsiCodePage(std::string_view LocaleName) noexcept;
   static bool DecodeToString(std::string_view Bytes, std::u16string& Text, int CodePage,
                              std::size_t* InvalidBytes);
 

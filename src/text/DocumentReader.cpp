@@ -79,9 +79,8 @@ private:
   TProgressEvent FProgress;
 };
 
-/** The code page automatic detection settles on for `sample`. */
-int detectCodePage(std::string_view sample, const TLoadRequest& request) {
-  const int preferred = request.DefaultEncoding;
+/** The code page automatic detection settles on for `sample`; `preferred` is the default encoding. */
+int detectCodePage(std::string_view sample, const TLoadRequest& request, int preferred) {
   if (!request.DetectUTF8 && !request.DetectAll) return preferred;
   bool plain = false;
   const bool utf8 = LooksLikeUtf8(sample, plain);
@@ -89,9 +88,11 @@ int detectCodePage(std::string_view sample, const TLoadRequest& request) {
   TElWideStringList candidates;
   if (!utf8 && request.DetectAll) cp = CharsetMap::DetectCodePage(sample, candidates, preferred);
   if (utf8 || cp == platform::kCodePageUtf8) return platform::kCodePageUtf8;
-  // A declared UTF-8 that the bytes contradict is not believed.
+  // A declared UTF-8 that the bytes contradict is not believed, nor a declared code page that
+  // has no converter: the declaration is the file's word, and the file must still open.
   auto declared = [&](int fallback) {
     if (request.CodePageXML < 0) return fallback;
+    if (request.CodePageXML != 0 && !platform::isCodePageSupported(request.CodePageXML)) return fallback;
     return request.CodePageXML == platform::kCodePageUtf8 && !plain ? preferred : request.CodePageXML;
   };
   if (request.DetectAll) {
@@ -134,9 +135,13 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   std::size_t skip = 0;
   bool useBOM = false;
 
-  if (startsWith(first, kUtf16LEMark) || startsWith(first, kUtf16BEMark) || wantUtf16LE || wantUtf16BE) {
-    const bool littleMark = startsWith(first, kUtf16LEMark);
-    const bool bigMark = startsWith(first, kUtf16BEMark);
+  // FF FE 00 00 is the mark of UTF-32, not a UTF-16 mark and a NUL.
+  const bool utf32LittleMark = startsWith(first, kUtf32LEMark);
+  const bool utf32BigMark = startsWith(first, kUtf32BEMark);
+  const bool littleMark = startsWith(first, kUtf16LEMark) && !utf32LittleMark;
+  const bool bigMark = startsWith(first, kUtf16BEMark);
+
+  if (littleMark || bigMark || wantUtf16LE || wantUtf16BE) {
     if (request.BinaryMode) {
       // The mark stays part of the data.
       form = TTextForm::BytePerChar;
@@ -162,8 +167,11 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
       useBOM = true;
     }
   } else {
-    if (requested == platform::kCodePageAutoDetect) {
-      codePage = detectCodePage(detectionSample(first, size > static_cast<std::int64_t>(got)), request);
+    if (requested == platform::kCodePageAutoDetect && (utf32LittleMark || utf32BigMark)) {
+      // The converter reads the mark as a character, so that it is written back as it stood.
+      codePage = utf32LittleMark ? platform::kCodePageUtf32LE : platform::kCodePageUtf32BE;
+    } else if (requested == platform::kCodePageAutoDetect) {
+      codePage = detectCodePage(detectionSample(first, size > static_cast<std::int64_t>(got)), request, defaultEncoding);
       if (codePage == 0 || codePage == platform::kCodePageAutoDetect) codePage = defaultEncoding;
     }
     form = TextFormOfCodePage(codePage);
@@ -201,30 +209,19 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
 TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
   TTailText tail;
   const TTextForm form = bytePerChar ? TTextForm::BytePerChar : TextFormOfCodePage(codePage);
-  const bool utf16 = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
-  std::size_t usable = bytes.size();
-  if (form == TTextForm::CodePage) {
-    // A double-byte character cut by the end: find how many bytes the converter still waits for.
-    TTextDecoder waiting(form, codePage);
-    const std::u16string withoutEnd(waiting.Decode(bytes, false));
-    TTextDecoder flushed(form, codePage);
-    if (std::u16string_view(flushed.Decode(bytes, true)) != withoutEnd) {
-      for (std::size_t held = 1; held <= std::min<std::size_t>(3, bytes.size()); ++held) {
-        TTextDecoder shorter(form, codePage);
-        if (std::u16string_view(shorter.Decode(bytes.substr(0, bytes.size() - held), true)) == withoutEnd) {
-          usable = bytes.size() - held;
-          break;
-        }
-      }
-    }
-  }
   TTextDecoder decoder(form, codePage);
-  tail.Text = std::u16string(decoder.Decode(bytes.substr(0, usable), false));
-  std::size_t consumed = usable - decoder.PendingBytes();
+  tail.Text = std::u16string(decoder.Decode(bytes, false));
+  // A character the writer has only begun waits in the decoder: its bytes are not consumed.
+  std::size_t consumed = bytes.size() - decoder.PendingBytes();
   // A lone CR at the end waits too: its LF may still come.
   if (!tail.Text.empty() && tail.Text.back() == u'\r') {
     tail.Text.pop_back();
-    consumed -= utf16 ? 2 : 1;
+    switch (form) {
+      case TTextForm::Utf16LE:
+      case TTextForm::Utf16BE: consumed -= 2; break;
+      case TTextForm::CodePage: consumed -= platform::encodeText(codePage, u"\r").size(); break;
+      default: consumed -= 1; break;
+    }
   }
   tail.InvalidBytes = decoder.InvalidBytes();
   tail.Consumed = consumed;

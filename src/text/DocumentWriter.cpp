@@ -88,6 +88,17 @@ TSaveResult SaveFileSafely(const std::string& path, bool overwriteReadOnly, std:
 
   try {
     platform::SafeFileWriter writer(path, expectedSize);
+    if (writer.method() != platform::SafeFileWriter::Method::ReplaceByRename) {
+      // Writing in place changes the file from the first byte: first make sure the content may
+      // be written at all and that it fits.
+      std::uint64_t size = 0;
+      produce([&size](const char*, std::size_t count) { size += count; });
+      if (!mayCommit()) {
+        result.Status = TSaveResult::TStatus::Lossy;
+        return result;
+      }
+      writer.checkRoom(size);
+    }
     produce([&writer](const char* bytes, std::size_t count) { writer.write(bytes, count); });
     if (!mayCommit()) {
       result.Status = TSaveResult::TStatus::Lossy;

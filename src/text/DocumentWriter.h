@@ -79,8 +79,10 @@ struct TSaveResult {
 };
 
 /** Runs `produce` (which writes the whole content to the output it is given) into `path` by the
- *  safe-save recipe. `checkLossy` is asked once the content is produced and before it becomes
- *  the file's: returning false keeps the old file. */
+ *  safe-save recipe. `mayCommit` is asked once the content is produced and before it becomes
+ *  the file's: returning false keeps the old file. Where the file must be written in place,
+ *  `produce` and `mayCommit` run once more beforehand, into no file, so that a refusal, an
+ *  exception of `produce` or a lack of room never reaches the file. */
 TSaveResult SaveFileSafely(const std::string& path, bool overwriteReadOnly, std::optional<std::uint64_t> expectedSize,
                            const std::function<void(const TTextWriter::TOutput&)>& produce,
                            const std::function<bool()>& mayCommit);

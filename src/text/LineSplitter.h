@@ -50,8 +50,6 @@ public:
 
   [[nodiscard]] const TSplitTotals& Totals() const noexcept { return FTotals; }
   [[nodiscard]] bool InQuotes() const noexcept { return FInString; }
-  /** The text so far ended inside a line (nothing after its last break yet). */
-  [[nodiscard]] bool LineOpen() const noexcept { return FLineOpen; }
 
   /** Called with (characters split so far, `ProgressTotal`) at most once per 10,000 characters. */
   std::function<void(std::int64_t, std::int64_t)> OnProgress;
@@ -69,8 +67,7 @@ private:
   bool FSeparators = true;
   bool FInString = false;
   bool FPendingCR = false;
-  bool FLineOpen = false;     // the sink's last line takes more text
-  bool FEndsWithBreak = false;
+  bool FLineOpen = false;  // the sink's last line takes more text
   std::int64_t FLineLength = 0;
   std::int64_t FPassed = 0;
   std::int64_t FReported = 0;

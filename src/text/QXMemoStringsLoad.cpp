@@ -136,21 +136,6 @@ void TQXMemoStrings::SetLineBreakBefore(int Index, TLineBreak Value) {
   }
 }
 
-TLineBreak TQXMemoStrings::GetLineBreakBefore(int Index) const {
-  const TAttribute& attribute = GetLineAttribute(Index);
-  const bool ls = attribute.LinefeedLS();
-  const bool ps = attribute.LinefeedPS();
-  if (ls && ps) return TLineBreak::AfterParagraph;
-  if (ls) return TLineBreak::LineSeparator;
-  if (ps) return TLineBreak::ParagraphSeparator;
-  const bool cr = GetLinefeedCR(Index);
-  const bool lf = GetLinefeedLF(Index);
-  if (cr && lf) return TLineBreak::CRLF;
-  if (cr) return TLineBreak::CR;
-  if (lf) return TLineBreak::LF;
-  return TLineBreak::None;
-}
-
 void TQXMemoStrings::CountBreaks(const TSplitTotals& totals) {
   FBreakCounts.CR += totals.CR;
   FBreakCounts.LF += totals.LF;
@@ -353,11 +338,17 @@ void TQXMemoStrings::AppendTail() {
   }
   HandlersDetached detached(*this, FMemo);
   UpdateScope update(*this);
-  const bool bytePerChar = Host().BinaryMode() || (Host().IsASCII() && TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage);
+  TStoreLineSink sink(*this, false);
+  if (Host().BinaryMode()) {
+    // Bytes go on filling rows of 80, CR and LF among them, as loading puts them.
+    if (!bytes.empty()) sink.ContinueSplitLine(BinaryToString(bytes, -1));
+    FCurrentStreamPos += static_cast<std::int64_t>(bytes.size());
+    return;
+  }
+  const bool bytePerChar = Host().IsASCII() && TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage;
   // A character or CR LF pair the writer has only half written waits for the next tail.
   const TTailText tail = DecodeTail(bytes, static_cast<int>(FCodePage), bytePerChar);
   FLoadInvalidBytes += tail.InvalidBytes;
-  TStoreLineSink sink(*this, false);
   TLineSplitter splitter(sink);
   splitter.ResetContinuing(IsCsvDocument(), FInString);
   splitter.Split(tail.Text);

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "platform/Codec.h"
+#include "platform/File.h"
 #include "text/DocumentWriter.h"
 #include "text/QXMemoStrings.h"
 
@@ -55,6 +56,10 @@ constexpr std::array<char16_t, 32> kControlGlyphs = {
 }
 
 }  // namespace
+
+TLineBreak TQXMemoStrings::GetLineBreakBefore(int Index) const {
+  return InStore(Index) ? breakOfRecord(FRows.Get(Index)) : TLineBreak::None;
+}
 
 TWriteFormat TQXMemoStrings::MakeWriteFormat() const {
   const MemoStringsHost& host = Host();
@@ -108,7 +113,7 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
     result.Unencodable = FLastUnencodable;
     return result;
   }
-  if (FLoadIncomplete && FileName == FFileName && !Options.OverwriteIncomplete) {
+  if (FLoadIncomplete && platform::sameFile(FileName, FFileName) && !Options.OverwriteIncomplete) {
     result.Status = TSaveResult::TStatus::IncompleteDocument;
     result.Message = "\"" + FileName + "\" could not be read completely; saving now would replace it with the part "
                      "that was read.";
@@ -117,7 +122,7 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
   if (FLoadInvalidBytes > 0 && !Options.AllowLossy) {
     result.Status = TSaveResult::TStatus::Lossy;
     result.UndecodedBytes = FLoadInvalidBytes;
-    result.Message = std::to_string(FLoadInvalidBytes) + " bytes of \"" + FileName +
+    result.Message = std::to_string(FLoadInvalidBytes) + " bytes of \"" + (FFileName.empty() ? FileName : FFileName) +
                      "\" could not be read in its encoding; they would be saved as U+FFFD.";
     return result;
   }
@@ -237,19 +242,31 @@ void TQXMemoStrings::SetSysTextType(TSysTextType Value) {
 
 // ---- Row conversions ---------------------------------------------------------------------------
 
+namespace {
+
+/** `row` as bytes of code page `from`, read again as code page `to`. `lost` counts the characters
+ *  `from` cannot hold and the bytes `to` cannot read: both come back as substitutes. */
+std::u16string reread(std::u16string_view row, int from, int to, std::size_t& lost) {
+  std::size_t unencodable = 0;
+  std::size_t undecodable = 0;
+  std::u16string text = platform::decodeBytes(to, platform::encodeText(from, row, &unencodable), &undecodable);
+  lost = unencodable + undecodable;
+  return text;
+}
+
+}  // namespace
+
 std::size_t TQXMemoStrings::LineConvertAnsiToAnsi(int index, int nCodepage) {
   if (!InStore(index)) return 0;
   std::size_t lost = 0;
-  const std::string bytes = platform::encodeText(static_cast<int>(FCodePage), GetLineView(index), &lost);
-  SetAt(index, platform::decodeBytes(nCodepage, bytes));
+  SetAt(index, reread(GetLineView(index), static_cast<int>(FCodePage), nCodepage, lost));
   return lost;
 }
 
 std::size_t TQXMemoStrings::LineConvertStringToAnsi(int index, int nCodepage) {
   if (!InStore(index)) return 0;
   std::size_t lost = 0;
-  const std::string bytes = platform::encodeText(nCodepage, GetLineView(index), &lost);
-  SetAt(index, platform::decodeBytes(nCodepage, bytes));
+  SetAt(index, reread(GetLineView(index), nCodepage, nCodepage, lost));
   return lost;
 }
 
@@ -264,11 +281,14 @@ std::size_t TQXMemoStrings::LineConvertStringToAscii(int index, int nCodepage) {
 void TQXMemoStrings::LineConvertAsciiToString(int index, int nCodepage) {
   if (!InStore(index)) return;
   if (FAsciiTableCodePage != nCodepage) {
-    std::string all(256, '\0');
-    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    const std::u16string table = platform::decodeBytes(nCodepage, all);
-    // A byte that is no character of the page keeps its own value, so nothing is lost.
-    for (std::size_t b = 0; b < 256; ++b) FAsciiTable[b] = b < table.size() && table[b] != 0xFFFD ? table[b] : static_cast<char16_t>(b);
+    // Each byte on its own: read together, a lead byte of a double-byte page would take the next.
+    for (std::size_t b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      std::size_t invalid = 0;
+      const std::u16string one = platform::decodeBytes(nCodepage, {&byte, 1}, &invalid);
+      // A lead byte, or a byte that is no character of the page, keeps its own value: nothing is lost.
+      FAsciiTable[b] = one.size() == 1 && invalid == 0 ? one[0] : static_cast<char16_t>(b);
+    }
     FAsciiTableCodePage = nCodepage;
   }
   std::u16string row(GetLineView(index));

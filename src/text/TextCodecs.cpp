@@ -220,6 +220,11 @@ std::uint64_t TTextDecoder::InvalidBytes() const noexcept {
   return FCodec ? FCodec->invalidBytes() : FInvalidBytes;
 }
 
+std::size_t TTextDecoder::PendingBytes() const noexcept {
+  if (FCodec) return FCodec->pendingBytes();
+  return FPendingCount + (FHeldSurrogate != 0 ? 2 : 0);
+}
+
 char16_t* TTextDecoder::Reserve(std::size_t units) {
   if (units > FCapacity) {
     FCapacity = std::max(units, FCapacity + FCapacity / 2);

@@ -19,6 +19,8 @@ namespace wexo {
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 inline constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
 inline constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
+inline constexpr std::string_view kUtf32LEMark{"\xFF\xFE\0\0", 4};
+inline constexpr std::string_view kUtf32BEMark{"\0\0\xFE\xFF", 4};
 
 /** Swaps the two bytes of every unit in place; a count of 0 or less swaps up to the first zero unit. */
 void SwapUtf16ByteOrder(char16_t* units, std::ptrdiff_t count) noexcept;
@@ -71,8 +73,8 @@ public:
   [[nodiscard]] TTextForm Form() const noexcept { return FForm; }
   /** Bytes that did not decode and were shown as U+FFFD. */
   [[nodiscard]] std::uint64_t InvalidBytes() const noexcept;
-  /** Bytes of an incomplete character held for the next chunk (UTF-8 and UTF-16 forms). */
-  [[nodiscard]] std::size_t PendingBytes() const noexcept { return FPendingCount + (FHeldSurrogate != 0 ? 2 : 0); }
+  /** Bytes of an incomplete character (or of a high surrogate) held for the next chunk. */
+  [[nodiscard]] std::size_t PendingBytes() const noexcept;
   /** UTF-16: the byte that was left over at the end of an input of odd length. */
   [[nodiscard]] std::optional<unsigned char> OddTrailingByte() const noexcept { return FOddByte; }
 

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace wexo {
 
@@ -33,16 +35,23 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
   const bool bigEndian = form == TTextForm::Utf16BE;
   for (std::size_t k = 0; k < 3; ++k) {
-    std::size_t length = 0;
-    for (char16_t unit : breaks[k]) {
-      if (!wide) {
-        FBreakBytes[k][length++] = static_cast<char>(unit);
-      } else {
-        FBreakBytes[k][length++] = static_cast<char>(bigEndian ? 0 : unit);
-        FBreakBytes[k][length++] = static_cast<char>(bigEndian ? unit : 0);
+    std::string bytes;
+    if (form == TTextForm::CodePage) {
+      // Not every page writes them as the bytes 0D and 0A (UTF-32, EBCDIC). A row's text ends
+      // with the converter back in its first state, where the break starts too.
+      bytes = platform::encodeText(codePage, breaks[k]);
+    } else if (!wide) {
+      for (char16_t unit : breaks[k]) bytes += static_cast<char>(unit);
+    } else {
+      for (char16_t unit : breaks[k]) {
+        const char low = static_cast<char>(unit);
+        bytes += bigEndian ? '\0' : low;
+        bytes += bigEndian ? low : '\0';
       }
     }
-    FBreakLength[k] = length;
+    if (bytes.size() > sizeof FBreakBytes[k]) throw std::length_error("Line break too long in code page " + std::to_string(codePage));
+    std::memcpy(FBreakBytes[k], bytes.data(), bytes.size());
+    FBreakLength[k] = bytes.size();
   }
 }
 
@@ -158,7 +167,7 @@ void TTextWriter::WriteText(std::u16string_view text) {
         break;
       }
       case TTextForm::CodePage: {
-        const std::size_t room = platform::maxEncodedBytes(FCodePage, take);
+        const std::size_t room = FCodec->maxEncodedBytes(take);
         char* out = Room(room);
         const std::uint64_t before = FCodec->unmappableChars();
         FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice);

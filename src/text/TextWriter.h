@@ -81,8 +81,8 @@ private:
   std::int64_t FRow = -1;
   std::int64_t FLine = -1;
   std::int64_t FLineColumn = 0;
-  // CR, LF and CR LF as bytes of the form, made once.
-  char FBreakBytes[3][4] = {};
+  // CR, LF and CR LF as bytes of the form, made once (eight for CR LF in UTF-32).
+  char FBreakBytes[3][8] = {};
   std::size_t FBreakLength[3] = {};
 };
 

@@ -195,7 +195,9 @@ TEST(Codec, DoubleByteTextAcrossTwoChunksAtEveryCut) {
       Codec codec(codePage);
       std::u16string out;
       codec.decode(std::string_view(bytes).substr(0, cut), out, false);
+      ASSERT_EQ(encodeText(codePage, out).size() + codec.pendingBytes(), cut) << "the cut character waits";
       codec.decode(std::string_view(bytes).substr(cut), out, true);
+      ASSERT_EQ(codec.pendingBytes(), 0u);
       ASSERT_EQ(out, text) << "code page " << codePage << ", cut at " << cut;
       ASSERT_EQ(codec.invalidBytes(), 0u);
     }

@@ -3,44 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "../common/TemporaryFolder.h"
+#include "../text/TempFolderTest.h"
 
 namespace fs = std::filesystem;
 using namespace wexo::platform;
 
 namespace {
 
-class SafeSaveTest : public ::testing::Test {
+class SafeSaveTest : public wexo::test::TempFolderTest {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "wexo-safesave-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override {
-    test_hooks::failWritesAfter(-1);
-    fs::permissions(FFolder, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(FFolder);
-  }
-  std::string path(const std::string& name) const { return (fs::path(FFolder) / name).string(); }
-  static void put(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string get(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()));
   }
-  std::string FFolder;
 };
 
 }  // namespace
@@ -162,4 +144,107 @@ TEST_F(SafeSaveTest, FolderIsNotAFile) {
   } catch (const SaveError& error) {
     EXPECT_EQ(error.kind(), SaveError::Kind::NotAFile);
   }
+}
+
+TEST_F(SafeSaveTest, SpecialPermissionBitsSurviveTheRename) {
+  const std::string file = path("tool.sh");
+  put(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 06755), 0);
+  writeFileSafely(file, "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 06755u) << "giving the owner must not clear the set-ID bits";
+}
+
+TEST_F(SafeSaveTest, GroupThatANewFileCannotHaveIsKeptByWritingInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to a user outside its group";
+  // A user who owns the file but is no member of its group: a new file could not get that group.
+  constexpr uid_t kUser = 4321;
+  constexpr gid_t kUserGroup = 4321;
+  constexpr gid_t kOtherGroup = 4322;
+  const std::string folder = path("user");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(folder.c_str(), kUser, kUserGroup), 0);
+  ASSERT_EQ(::chmod(FFolder.c_str(), 0755), 0);
+  const std::string file = folder + "/shared.txt";
+  put(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), kUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  EXPECT_EXIT(
+      {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0) std::_Exit(2);
+        SafeFileWriter writer(file);
+        const bool inPlace = writer.method() != SafeFileWriter::Method::ReplaceByRename;
+        writer.write("new");
+        writer.commit();
+        std::_Exit(inPlace ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(get(file), "new");
+  EXPECT_EQ(info.st_gid, kOtherGroup);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST_F(SafeSaveTest, FailureSaysWhetherTheFileKeptItsContent) {
+  const std::string file = path("a.txt");
+  put(file, "old content");
+  ::chmod(FFolder.c_str(), 0555);
+  const auto failedSaveMessage = [&file] {
+    try {
+      SafeFileWriter writer(file);
+      test_hooks::failWritesAfter(2);
+      writer.write("a longer new content");
+      writer.commit();
+    } catch (const SaveError& error) {
+      test_hooks::failWritesAfter(-1);
+      return std::string(error.what());
+    }
+    test_hooks::failWritesAfter(-1);
+    ADD_FAILURE() << "the save should fail";
+    return std::string();
+  };
+  std::string message = failedSaveMessage();
+  EXPECT_NE(message.find("was not changed"), std::string::npos) << message;
+  EXPECT_EQ(get(file), "old content") << "put back from the copy";
+
+  // Without any place for a copy the file is written in place, and a failure cannot be undone.
+  const wexo::test::ScopedEnvironment noTemporaryFolder("TMPDIR", path("missing"));
+  {
+    SafeFileWriter writer(file);
+    EXPECT_EQ(writer.method(), SafeFileWriter::Method::InPlace);
+  }
+  message = failedSaveMessage();
+  EXPECT_EQ(message.find("was not changed"), std::string::npos) << message;
+  EXPECT_NE(message.find("may be incomplete"), std::string::npos) << message;
+}
+
+TEST_F(SafeSaveTest, DanglingLinkGetsItsTargetAndALinkLoopIsRefused) {
+  const std::string link = path("link.txt");
+  ASSERT_EQ(::symlink("new.txt", link.c_str()), 0);
+  writeFileSafely(link, "created");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(get(path("new.txt")), "created");
+
+  const std::string loop = path("loop.txt");
+  ASSERT_EQ(::symlink("loop.txt", loop.c_str()), 0);
+  try {
+    writeFileSafely(loop, "x");
+    FAIL() << "a link to itself names no file";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.errorNumber(), ELOOP);
+  }
+  EXPECT_TRUE(fs::is_symlink(loop));
+}
+
+TEST_F(SafeSaveTest, LongestFileNameIsStillReplacedByRename) {
+  const std::string file = path(std::string(255, 'n'));
+  put(file, "old");
+  SafeFileWriter writer(file);
+  EXPECT_EQ(writer.method(), SafeFileWriter::Method::ReplaceByRename);
+  writer.write("new");
+  writer.commit();
+  EXPECT_EQ(get(file), "new");
+  EXPECT_EQ(entries(), 1u);
 }

@@ -57,6 +57,10 @@ TEST(DocumentReaderTest, MarksAndRequestsDecideTheEncoding) {
       {1251, "\xE4\xE0", 1251, false, {u"\u0434\u0430"}},
       {1201, std::string("\0a\0b", 4), 1201, false, {u"ab"}},  // big-endian without a mark
       {1200, std::string("a\0b\0", 4), 1200, false, {u"ab"}},
+      // UTF-32 marks: the first two bytes of the little-endian one are no UTF-16 mark here.
+      {50001, std::string("\xFF\xFE\0\0" "a\0\0\0", 8), 12000, false, {u"\uFEFFa"}},
+      {12000, std::string("\xFF\xFE\0\0" "a\0\0\0", 8), 12000, false, {u"\uFEFFa"}},
+      {50001, std::string("\0\0\xFE\xFF\0\0\0a", 8), 12001, false, {u"\uFEFFa"}},
   };
   for (const Case& c : cases) {
     const Read r = read(c.bytes, c.requested);
@@ -157,6 +161,12 @@ TEST(DocumentTailTest, HoldsBackCutCharactersAndALoneCR) {
       {std::string("a\0\x3D\xD8", 4), 1200, u"a", 2},
       {"a\x82", 932, u"a", 1},  // a Shift-JIS lead byte waits for its trail byte
       {"a\x82\xA0", 932, u"a\u3042", 3},
+      {"a\xB0", 936, u"a", 1},
+      {"a\x81\x30\x81", 54936, u"a", 1},  // three bytes of a four-byte character
+      {"a\x81\x30\x81\x30\r", 54936, u"a\u0080", 5},
+      {"\xD5\xCA\r\n", 950, u"\u689B\r\n", 4},
+      {std::string("a\0\0\0\r\0\0\0", 8), 12000, u"a", 4},  // a CR of four bytes
+      {std::string("a\0\0\0\r\0", 6), 12000, u"a", 4},
   };
   for (const Case& c : cases) {
     const TTailText tail = DecodeTail(c.bytes, c.codePage, false);
@@ -198,4 +208,21 @@ TEST(DocumentReaderTest, DeclaredUtf8IsNotBelievedAgainstTheBytes) {
   EXPECT_EQ(ReadDocument(latin, request, sink).CodePage, 1252);
   TMemoryStream plain("plain text");
   EXPECT_EQ(ReadDocument(plain, request, sink).CodePage, 65001);
+}
+
+TEST(DocumentReaderTest, DeclaredCodePageWithoutConverterIsNotTaken) {
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.DefaultEncoding = 1252;
+  request.DetectUTF8 = true;
+  request.CodePageXML = 9999;  // what a file declaring "windows-9999" gives
+  for (bool detectAll : {false, true}) {
+    request.DetectAll = detectAll;
+    TMemoryStream stream("caf\xE9 cr\xE8me br\xFBl\xE9" "e");
+    RecordingSink sink;
+    const TLoadOutcome outcome = ReadDocument(stream, request, sink);
+    EXPECT_NE(outcome.CodePage, 9999) << detectAll;
+    EXPECT_TRUE(wexo::platform::isCodePageSupported(outcome.CodePage)) << outcome.CodePage;
+    ASSERT_EQ(sink.texts().size(), 1u);
+  }
 }

@@ -144,3 +144,25 @@ TEST_F(SaveFileSafelyTest, ReadOnlyFileInReadOnlyFolder) {
   EXPECT_EQ(get(file), "old");
   EXPECT_EQ(modeOf(file), 0444u);
 }
+
+TEST_F(SaveFileSafelyTest, WritingInPlaceIsSettledBeforeTheFileIsTouched) {
+  // No temporary file beside the target and none elsewhere: the file can only be written in place.
+  const std::string file = path("a.txt");
+  put(file, "old content");
+  ::chmod(FFolder.c_str(), 0555);
+  const wexo::test::ScopedEnvironment noTemporaryFolder("TMPDIR", path("missing"));
+  EXPECT_EQ(save(file, "lossy", false, false).Status, TSaveResult::TStatus::Lossy);
+  EXPECT_EQ(get(file), "old content");
+  const TSaveResult thrown = SaveFileSafely(
+      file, false, std::nullopt,
+      [](const TTextWriter::TOutput& out) {
+        out("half", 4);
+        throw EWideCharInByteMode({0, 2, 0}, u'\u20AC');
+      },
+      [] { return true; });
+  EXPECT_EQ(thrown.Status, TSaveResult::TStatus::WideCharInByteMode);
+  EXPECT_EQ(get(file), "old content");
+  const TSaveResult result = save(file, "new");
+  EXPECT_TRUE(result.Ok()) << result.Message;
+  EXPECT_EQ(get(file), "new");
+}

@@ -122,8 +122,10 @@ TEST_F(LoadSaveTest, EveryEncodingComesBackByteForByteAtEveryChunkEdge) {
       {"utf16le.txt", 1200, platform::encodeText(1200, text)},
       {"utf16be-mark.txt", 50001, std::string("\xFE\xFF") + platform::encodeText(1201, text)},
       {"utf16be.txt", 1201, platform::encodeText(1201, text)},
+      {"utf32le-mark.txt", 50001, platform::encodeText(12000, u"\uFEFF" + text)},
+      {"utf32be-mark.txt", 50001, platform::encodeText(12001, u"\uFEFF" + text)},
   };
-  for (int codePage : {1252, 1251, 437, 932, 936, 949, 950}) {
+  for (int codePage : {1252, 1251, 437, 932, 936, 949, 950, 20424, 12000}) {
     cases.push_back({"cp" + std::to_string(codePage) + ".txt", codePage,
                      platform::encodeText(codePage, encodable(text, codePage))});
   }
@@ -313,18 +315,24 @@ TEST_F(LoadSaveTest, OddLengthUtf16KeepsItsLastByte) {
   EXPECT_EQ(roundTrip("marks.txt", twoMarks, 50001, kLoadChunkSize), twoMarks);
 }
 
-TEST_F(LoadSaveTest, FailedLoadMarksTheDocumentAndSavingOverItAsks) {
-  class FailingStream : public TMemoryStream {
-  public:
-    using TMemoryStream::TMemoryStream;
-    std::size_t Read(void* buffer, std::size_t count) override {
-      if (FReads++ == 2) throw std::runtime_error("Input/output error");
-      return TMemoryStream::Read(buffer, count);
-    }
+namespace {
 
-  private:
-    int FReads = 0;
-  };
+/** A stream whose third read fails, as a disk might. */
+class FailingStream : public TMemoryStream {
+public:
+  using TMemoryStream::TMemoryStream;
+  std::size_t Read(void* buffer, std::size_t count) override {
+    if (FReads++ == 2) throw std::runtime_error("Input/output error");
+    return TMemoryStream::Read(buffer, count);
+  }
+
+private:
+  int FReads = 0;
+};
+
+}  // namespace
+
+TEST_F(LoadSaveTest, FailedLoadMarksTheDocumentAndSavingOverItAsks) {
   const std::string original(2000, 'x');
   put(path("big.txt"), original);
   TQXMemoStrings store(&FHost);
@@ -341,6 +349,22 @@ TEST_F(LoadSaveTest, FailedLoadMarksTheDocumentAndSavingOverItAsks) {
   TSaveOptions agreed;
   agreed.OverwriteIncomplete = true;
   EXPECT_TRUE(store.SaveToFile(path("big.txt"), nullptr, agreed).Ok());
+}
+
+TEST_F(LoadSaveTest, FailedLoadIsKnownUnderAnotherSpellingOfItsPath) {
+  const std::string original(2000, 'x');
+  put(path("big.txt"), original);
+  ASSERT_EQ(::symlink("big.txt", path("link.txt").c_str()), 0);
+  TQXMemoStrings store(&FHost);
+  store.SetCodePage(1252);
+  store.SetLoadChunkSize(100);
+  FailingStream stream(original);
+  EXPECT_THROW(store.LoadFromFile(path("big.txt"), true, &stream), std::runtime_error);
+  for (const std::string& spelling : {FFolder + "/./big.txt", path("link.txt")}) {
+    EXPECT_EQ(store.SaveToFile(spelling, nullptr, TSaveOptions{}).Status, TSaveResult::TStatus::IncompleteDocument)
+        << spelling;
+  }
+  EXPECT_EQ(get(path("big.txt")), original);
 }
 
 TEST_F(LoadSaveTest, SaveThatCannotWriteLeavesTheOldFile) {
@@ -372,6 +396,16 @@ TEST_F(LoadSaveTest, SaveThatCannotWriteLeavesTheOldFile) {
   EXPECT_TRUE(result.Ok()) << result.Message;
   EXPECT_EQ(get(file), "changed\r\nline two\r\n");
   EXPECT_EQ(modeOf(file), 0444u) << "read-only again";
+}
+
+TEST_F(LoadSaveTest, CodePageWithoutConverterIsRefusedAndTheFileKept) {
+  auto store = load("doc.txt", "text\r\n", 1252);
+  store->SetCodePage(50001);  // never settled by a load
+  const TSaveResult result = store->SaveToFile(path("doc.txt"), nullptr, TSaveOptions{});
+  EXPECT_EQ(result.Status, TSaveResult::TStatus::Failed);
+  EXPECT_NE(result.Message.find("50001"), std::string::npos) << result.Message;
+  EXPECT_EQ(get(path("doc.txt")), "text\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()), 1) << "no temporary file left";
 }
 
 TEST_F(LoadSaveTest, SetNewlineTypeFollowsEditorConfig) {
@@ -417,12 +451,22 @@ TEST_F(LoadSaveTest, RowConversions) {
   store->SetAt(1, u"\u00E4");  // read as 1252, it was meant as 1251
   EXPECT_EQ(store->LineConvertAnsiToAnsi(1, 1251), 0u);
   EXPECT_EQ(rows(*store)[1], u"\u0434");
+  store->SetAt(1, u"\u00E4\u00FF");  // read as 1252; the bytes E4 FF are no Shift-JIS character
+  EXPECT_GT(store->LineConvertAnsiToAnsi(1, 932), 0u) << "what the new code page cannot read is counted";
   store->SetAt(1, u"ab\tc");
   EXPECT_FALSE(store->IsAnsiBetween(1, 1, 0));
   EXPECT_TRUE(store->IsAnsiBetween(1, 1, 2));
   store->SetAt(1, u" \u00A0\t");
   EXPECT_TRUE(store->IsLineBlank(1));
   EXPECT_TRUE(store->IsLineBlank(99));
+}
+
+TEST_F(LoadSaveTest, AsciiViewOfADoubleByteCodePageTurnsBackByteByByte) {
+  FHost.isAscii = true;
+  auto store = load("kana.txt", "\xB1\x82\xA1\xDF", 932);
+  EXPECT_EQ(rows(*store)[0], u"\u00B1\u0082\u00A1\u00DF");
+  store->ConvertAsciiLinesToString();
+  EXPECT_EQ(rows(*store)[0], u"\uFF71\u0082\uFF61\uFF9F") << "a lead byte alone is no character; it keeps its value";
 }
 
 TEST_F(LoadSaveTest, SetTextStrSilentKeepsMarksByRow) {
@@ -473,6 +517,18 @@ TEST_F(LoadSaveTest, AppendTailContinuesTheLastRowAndWaitsForHalfCharacters) {
   put(file, "new");  // the log was rotated: read afresh
   store->AppendTail();
   EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"new"}));
+}
+
+TEST_F(LoadSaveTest, AppendTailInBinaryModeKeepsEveryByte) {
+  FHost.binaryMode = true;
+  const std::string file = path("log.bin");
+  auto store = load("log.bin", std::string(78, 'a'), 50001);
+  std::ofstream(file, std::ios::binary | std::ios::app) << "b\r\nc\r";
+  store->AppendTail();
+  EXPECT_EQ(rows(*store), (std::vector<std::u16string>{std::u16string(78, u'a') + u"b\r", u"\nc\r"}));
+  EXPECT_FALSE(store->IsLineWrapped(1));
+  ASSERT_TRUE(store->SaveToFile(path("log-out.bin"), nullptr, TSaveOptions{}).Ok());
+  EXPECT_EQ(get(path("log-out.bin")), std::string(78, 'a') + "b\r\nc\r");
 }
 
 TEST_F(LoadSaveTest, ProgressStartsAtZeroAndEndsWithMinusOne) {

@@ -30,6 +30,7 @@ TEST(TextWriterTest, EachFormWritesMarkTextAndBreaks) {
       {TTextForm::Utf16LE, 1200, std::string("\xFF\xFE" "a\0\xE9\0\r\0\n\0b\0\x28\x20" "c\0", 16)},
       {TTextForm::Utf16BE, 1201, std::string("\xFE\xFF\0a\0\xE9\0\r\0\n\0b\x20\x28\0c", 16)},
       {TTextForm::CodePage, 1252, "a\xE9\r\nb?c"},
+      {TTextForm::CodePage, 12000, std::string("a\0\0\0\xE9\0\0\0\r\0\0\0\n\0\0\0" "b\0\0\0\x28\x20\0\0" "c\0\0\0", 28)},
   };
   for (const Case& c : cases) {
     Collected out;
@@ -97,5 +98,40 @@ TEST(TextWriterTest, RowsLongerThanTheBufferAreWrittenWhole) {
     writer.Flush();
     EXPECT_EQ(out.bytes, wexo::platform::encodeText(codePage, row));
     EXPECT_EQ(writer.Unencodable(), 0u);
+  }
+}
+
+TEST(TextWriterTest, CodePageRowsLongerThanTheBufferKeepPairsAndPlaces) {
+  std::u16string row;
+  for (int i = 0; i < 500; ++i) row += i % 5 == 0 ? u"\U0001F600" : u"\u4E2Dx";
+  Collected out;
+  TTextWriter gb18030(TTextForm::CodePage, 54936, out.output(), 64);
+  gb18030.WriteRow(row, 0, false);
+  gb18030.Flush();
+  EXPECT_EQ(out.bytes, wexo::platform::encodeText(54936, row)) << "a pair cut by a slice is encoded whole";
+  EXPECT_EQ(gb18030.Unencodable(), 0u);
+
+  Collected latin;
+  TTextWriter cp1252(TTextForm::CodePage, 1252, latin.output(), 64);
+  cp1252.WriteRow(std::u16string(100, u'x') + u"\u03A9" + std::u16string(50, u'y') + u"\u4E2D", 0, false);
+  cp1252.Flush();
+  EXPECT_EQ(cp1252.Unencodable(), 2u);
+  EXPECT_EQ(cp1252.FirstUnencodable().Column, 100) << "the place counts the slices before it";
+}
+
+TEST(TextWriterTest, BreaksAreBytesOfTheCodePage) {
+  for (int codePage : {20424, 20420, 12001, 50220}) {
+    Collected out;
+    TTextWriter writer(TTextForm::CodePage, codePage, out.output());
+    writer.WriteRow(u"A", 0, false);
+    writer.WriteBreak(TLineBreak::CRLF);
+    writer.WriteRow(codePage == 50220 ? u"\u65E5" : u"B", 1, false);
+    writer.WriteBreak(TLineBreak::LF);
+    writer.WriteRow(u"C", 2, false);
+    writer.WriteBreak(TLineBreak::CR);
+    writer.Flush();
+    const std::u16string text = codePage == 50220 ? u"A\r\n\u65E5\nC\r" : u"A\r\nB\nC\r";
+    EXPECT_EQ(out.bytes, wexo::platform::encodeText(codePage, text)) << codePage;
+    EXPECT_EQ(wexo::platform::decodeBytes(codePage, out.bytes), text) << codePage;
   }
 }
