@@ -1,7 +1,8 @@
 // Loading and saving large documents through the line store: time and peak memory.
 //
 // Inputs (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py, and utf16_1gb.txt,
-// made here on first use from it (its text as UTF-16 LE with a mark, repeated to 1 GiB).
+// made here on first use from it (its text as UTF-16 LE with a mark, repeated to 1 GiB), and
+// shift_jis_200mb.txt, Japanese prose in code page 932 made here on first use from a fixed seed.
 // Peak memory is measured per iteration: the high-water mark is reset before each load or save
 // (/proc/self/clear_refs), so run one case per process for the cleanest figures, e.g.
 //   build/release/bench/loadsave_bench --benchmark_filter=Load/Utf8
@@ -13,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -68,6 +71,51 @@ const std::string& utf16File() {
       out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(units * 2));
       room -= units * 2;
       if (units < text.size()) break;
+    }
+    return target;
+  }();
+  return path;
+}
+
+/** 200 MB of Japanese prose in Shift-JIS: kana and kanji with some ASCII words, digits, full-width
+ *  punctuation and symbols of the NEC rows, CR LF breaks. The bytes are what the converter writes,
+ *  so a load finds nothing that would change, and the check of every sequence runs in full. */
+const std::string& shiftJisFile() {
+  static const std::string path = [] {
+    const std::string target = dataFile("shift_jis_200mb.txt");
+    if (platform::fileExists(target)) return target;
+    constexpr std::size_t kBytes = 200'000'000;
+    constexpr std::u16string_view kana =
+        u"\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053\u3055\u3057\u3059\u305B\u305D"
+        u"\u305F\u3061\u3064\u3066\u3068\u306A\u306B\u306E\u306F\u3078\u307E\u3082\u3084\u3088\u3089"
+        u"\u308A\u308B\u308C\u308D\u308F\u3092\u3093\u30A2\u30A4\u30AF\u30B3\u30B9\u30C6\u30C8\u30EB";
+    constexpr std::u16string_view kanji =
+        u"\u65E5\u672C\u8A9E\u6587\u5B57\u4F1A\u793E\u96FB\u8ECA\u65B0\u805E\u4ED5\u4E8B\u5927\u5B66"
+        u"\u6642\u9593\u4EBA\u5E74\u6708\u5206\u524D\u5F8C\u4E0A\u4E0B\u5DE6\u53F3\u5C71\u5DDD\u6C34"
+        u"\u7530\u753A\u6751\u5E02\u770C\u56FD\u5BB6\u5B50\u5973\u7537\u51FA\u5165\u898B\u884C\u6765";
+    constexpr std::u16string_view marks = u"\u3002\u3001\u300C\u300D\u30FB\uFF08\uFF09\u2460\u2252\u2235\uFF71\uFF9D";
+    constexpr std::u16string_view ascii = u"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::mt19937 random(20240917);
+    std::ofstream out(target, std::ios::binary);
+    std::size_t written = 0;
+    std::u16string text;
+    while (written < kBytes) {
+      text.clear();
+      for (int line = 0; line < 1000; ++line) {
+        const std::size_t length = 10 + random() % 60;
+        for (std::size_t i = 0; i < length; ++i) {
+          const unsigned pick = random() % 100;
+          if (pick < 45) text += kana[random() % kana.size()];
+          else if (pick < 80) text += kanji[random() % kanji.size()];
+          else if (pick < 88) text += marks[random() % marks.size()];
+          else if (pick < 97) text += ascii[random() % ascii.size()];
+          else text += u' ';
+        }
+        text += u"\r\n";
+      }
+      const std::string bytes = platform::encodeText(932, text);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      written += bytes.size();
     }
     return target;
   }();
@@ -158,6 +206,7 @@ void BM_Save_Gb18030SourceLike200MB(benchmark::State& state) {
   saveCase(state, dataFile("source_like_200mb.txt"), 65001, 54936);
 }
 void BM_Load_Utf16_1GB(benchmark::State& state) { loadCase(state, utf16File(), 50001); }
+void BM_Load_ShiftJis200MB(benchmark::State& state) { loadCase(state, shiftJisFile(), 932); }
 void BM_Save_Utf16_1GB(benchmark::State& state) { saveCase(state, utf16File(), 50001); }
 
 }  // namespace
@@ -166,5 +215,6 @@ BENCHMARK(BM_Load_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Detected)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Gb18030SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Load_ShiftJis200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);

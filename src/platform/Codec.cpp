@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/RoundTrip.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -122,6 +125,57 @@ void Codec::ConverterDeleter::operator()(UConverter* converter) const noexcept {
   ucnv_close(converter);
 }
 
+/** The bytes decoded so far that would be written back differently. A stateful page keeps the
+ *  bytes of the line being decoded and its text encoded again until the line ends, where both
+ *  streams are in the same state; lines that differ are counted by their differing middle. */
+struct Codec::RoundTripCount {
+  explicit RoundTripCount(const RoundTripProfile& profile) {
+    if (profile.Check == RoundTripCheck::Scan) scanner.emplace(profile);
+    else encoder = std::make_unique<Codec>(profile.CodePage);
+  }
+  void reset() noexcept {
+    changed = 0;
+    if (scanner) scanner->reset();
+    if (encoder) encoder->reset();
+    source.clear();
+    encoded.clear();
+  }
+  void compareLine(std::string_view bytes, std::u16string_view text, bool lineEnds, bool last) {
+    source.append(bytes);
+    encoder->encode(text, encoded, last);
+    if (lineEnds || last) {
+      settle();
+      return;
+    }
+    if (source.size() < kLongLine) return;
+    // A long line: what both sides agree on so far can go.
+    const auto [s, e] = std::mismatch(source.begin(), source.end(), encoded.begin(), encoded.end());
+    const std::size_t same = static_cast<std::size_t>(s - source.begin());
+    source.erase(0, same);
+    encoded.erase(0, same);
+    if (source.size() + encoded.size() > 4 * kLongLine) settle();
+  }
+  void settle() {
+    if (source != encoded) {
+      const std::size_t shorter = std::min(source.size(), encoded.size());
+      std::size_t prefix = 0;
+      while (prefix < shorter && source[prefix] == encoded[prefix]) ++prefix;
+      std::size_t suffix = 0;
+      while (suffix < shorter - prefix && source[source.size() - 1 - suffix] == encoded[encoded.size() - 1 - suffix]) ++suffix;
+      changed += std::max(source.size(), encoded.size()) - prefix - suffix;
+    }
+    source.clear();
+    encoded.clear();
+  }
+
+  static constexpr std::size_t kLongLine = 1 << 16;
+  std::optional<RoundTripScanner> scanner;
+  std::unique_ptr<Codec> encoder;
+  std::string source;
+  std::string encoded;
+  std::size_t changed = 0;
+};
+
 Codec::Codec(int codePage)
     : FCodePage(codePage),
       FInvalidBytes(std::make_unique<std::size_t>(0)),
@@ -137,6 +191,8 @@ Codec::Codec(int codePage)
   ucnv_setToUCallBack(FConverter.get(), substituteOnDecode, FInvalidBytes.get(), nullptr, nullptr, &error);
   ucnv_setFromUCallBack(FConverter.get(), substituteOnEncode, FUnmappableChars.get(), nullptr, nullptr, &error);
   if (U_FAILURE(error)) throw UnsupportedCodePage(codePage);
+  FAnnouncesAscii = ucnv_getType(FConverter.get()) == UCNV_HZ;
+  FStateful = isStatefulConverter(FConverter.get());
 }
 
 Codec::~Codec() = default;
@@ -147,6 +203,22 @@ void Codec::reset() noexcept {
   ucnv_reset(FConverter.get());
   *FInvalidBytes = 0;
   *FUnmappableChars = 0;
+  FEncodedAny = false;
+  if (FRoundTrip) FRoundTrip->reset();
+}
+
+void Codec::checkRoundTrip(bool on) {
+  if (!on) {
+    FRoundTrip.reset();
+    return;
+  }
+  if (FRoundTrip) return;
+  const RoundTripProfile& profile = roundTripProfile(FCodePage);
+  if (profile.Check != RoundTripCheck::None) FRoundTrip = std::make_unique<RoundTripCount>(profile);
+}
+
+std::size_t Codec::changedBytes() const noexcept {
+  return FRoundTrip ? FRoundTrip->changed : 0;
 }
 
 namespace {
@@ -169,6 +241,12 @@ Pointer pieceEnd(Pointer begin, Pointer end) noexcept {
 }  // namespace
 
 void Codec::decode(std::string_view bytes, std::u16string& out, bool flush) {
+  if (FRoundTrip) {
+    const std::size_t size = out.size();
+    out.resize(size + maxDecodedUnits(bytes.size()));
+    out.resize(size + decodeInto(bytes, std::span<char16_t>(out).subspan(size), flush));
+    return;
+  }
   const char* source = bytes.data();
   const char* const sourceEnd = source + bytes.size();
   out.reserve(out.size() + bytes.size());
@@ -197,6 +275,7 @@ void Codec::encode(std::u16string_view text, std::string& out, bool flush) {
     char* target = block;
     UErrorCode error = U_ZERO_ERROR;
     ucnv_fromUnicode(FConverter.get(), &target, block + sizeof block, &source, limit, nullptr, flush && last, &error);
+    if (!FEncodedAny && target != block) target -= dropNeedlessShift(block, target);
     out.append(block, static_cast<std::size_t>(target - block));
     if (error == U_BUFFER_OVERFLOW_ERROR) continue;
     if (U_FAILURE(error)) conversionFailed("Encoding failed: ", error);
@@ -205,6 +284,31 @@ void Codec::encode(std::u16string_view text, std::string& out, bool flush) {
 }
 
 std::size_t Codec::decodeInto(std::string_view bytes, std::span<char16_t> target, bool flush) {
+  if (!FRoundTrip) return toUnicode(bytes, target, flush);
+  if (!FRoundTrip->scanner) return toUnicodeByLines(bytes, target, flush);
+  const std::size_t written = toUnicode(bytes, target, flush);
+  FRoundTrip->changed += FRoundTrip->scanner->scan(bytes, flush);
+  return written;
+}
+
+std::size_t Codec::toUnicodeByLines(std::string_view bytes, std::span<char16_t> target, bool flush) {
+  // A line ends in the same state on both sides: there the bytes and the text written back must agree.
+  std::size_t written = 0;
+  do {
+    const std::size_t cut = bytes.find('\n');
+    const std::string_view line = bytes.substr(0, cut == std::string_view::npos ? bytes.size() : cut + 1);
+    bytes.remove_prefix(line.size());
+    const bool last = flush && bytes.empty();
+    const std::size_t units = toUnicode(line, target.subspan(written), last);
+    const std::u16string_view text(target.data() + written, units);
+    const bool lineEnds = !text.empty() && text.back() == u'\n' && pendingBytes() == 0;
+    FRoundTrip->compareLine(line, text, lineEnds, last);
+    written += units;
+  } while (!bytes.empty());
+  return written;
+}
+
+std::size_t Codec::toUnicode(std::string_view bytes, std::span<char16_t> target, bool flush) {
   const char* source = bytes.data();
   const char* const sourceEnd = source + bytes.size();
   UChar* const targetStart = reinterpret_cast<UChar*>(target.data());
@@ -236,15 +340,26 @@ std::size_t Codec::encodeInto(std::u16string_view text, std::span<char> target, 
     const bool last = limit == sourceEnd;
     char* const targetLimit = pieceEnd(position, targetEnd);
     UErrorCode error = U_ZERO_ERROR;
+    char* const start = position;
     ucnv_fromUnicode(FConverter.get(), &position, targetLimit, &source, limit, nullptr, flush && last, &error);
+    if (!FEncodedAny && position != start) position -= dropNeedlessShift(start, position);
     if (error == U_BUFFER_OVERFLOW_ERROR) {
       if (targetLimit != targetEnd) continue;
       ucnv_resetFromUnicode(FConverter.get());
+      FEncodedAny = false;
       throw std::length_error("Encoding buffer too small");
     }
     if (U_FAILURE(error)) conversionFailed("Encoding failed: ", error);
     if (last) return static_cast<std::size_t>(position - target.data());
   }
+}
+
+std::size_t Codec::dropNeedlessShift(char* begin, char* end) noexcept {
+  FEncodedAny = true;
+  const auto size = static_cast<std::size_t>(end - begin);
+  if (!FAnnouncesAscii || size < 2 || begin[0] != '~' || begin[1] != '}') return 0;
+  std::memmove(begin, begin + 2, size - 2);
+  return 2;
 }
 
 std::size_t Codec::pendingBytes() const noexcept {
@@ -294,11 +409,13 @@ std::size_t maxEncodedBytes(int codePage, std::size_t unitCount) {
   return cachedCodec(codePage).maxEncodedBytes(unitCount);
 }
 
-std::u16string decodeBytes(int codePage, std::string_view bytes, std::size_t* invalidBytes) {
+std::u16string decodeBytes(int codePage, std::string_view bytes, std::size_t* invalidBytes, std::size_t* changedBytes) {
   Codec& codec = cachedCodec(codePage);
+  codec.checkRoundTrip(changedBytes != nullptr);
   std::u16string text;
   codec.decode(bytes, text, true);
   if (invalidBytes != nullptr) *invalidBytes = codec.invalidBytes();
+  if (changedBytes != nullptr) *changedBytes = codec.changedBytes();
   return text;
 }
 
@@ -313,6 +430,7 @@ std::string encodeText(int codePage, std::u16string_view text, std::size_t* unma
 std::size_t decodeBytesInto(int codePage, std::string_view bytes, std::span<char16_t> target,
                             std::size_t* invalidBytes) {
   Codec& codec = cachedCodec(codePage);
+  codec.checkRoundTrip(false);
   const std::size_t written = codec.decodeInto(bytes, target, true);
   if (invalidBytes != nullptr) *invalidBytes = codec.invalidBytes();
   return written;

@@ -57,7 +57,8 @@ private:
 /** A streaming converter for one code page. State is kept between calls until a call with
  *  flush = true, so a multi-byte character may straddle two chunks. Decoding substitutes
  *  U+FFFD for bytes that do not decode; encoding substitutes "?" for characters the code page
- *  cannot hold. Both are counted so that callers can warn instead of losing text silently.
+ *  cannot hold. Both are counted so that callers can warn instead of losing text silently; on
+ *  request decoding also counts the bytes that would not come back (see checkRoundTrip).
  *  One Codec belongs to one thread at a time. */
 class Codec {
 public:
@@ -87,6 +88,16 @@ public:
 
   /** Bytes of an incomplete character that decoding holds until more bytes or a flush come. */
   [[nodiscard]] std::size_t pendingBytes() const noexcept;
+  /** A page whose bytes depend on a shift state (ISO-2022, HZ): a text must be encoded as one
+   *  stream, flushed at its end only, to come out as it was read. */
+  [[nodiscard]] bool isStateful() const noexcept { return FStateful; }
+
+  /** From now on decoding also counts the bytes whose text this code page would write back as
+   *  other bytes (changedBytes). Pages that bring every sequence back pay nothing; a stateful page
+   *  is then decoded line by line and each line compared with its text encoded again. */
+  void checkRoundTrip(bool on = true);
+  /** Bytes that decoded to text written back differently, since checkRoundTrip or the last reset. */
+  [[nodiscard]] std::size_t changedBytes() const noexcept;
   /** Bytes replaced by U+FFFD since construction or the last reset. */
   [[nodiscard]] std::size_t invalidBytes() const noexcept { return *FInvalidBytes; }
   /** Characters replaced by "?" since construction or the last reset. */
@@ -98,17 +109,29 @@ private:
   struct ConverterDeleter {
     void operator()(UConverter* converter) const noexcept;
   };
+  struct RoundTripCount;
+
+  std::size_t toUnicode(std::string_view bytes, std::span<char16_t> target, bool flush);
+  std::size_t toUnicodeByLines(std::string_view bytes, std::span<char16_t> target, bool flush);
+  std::size_t dropNeedlessShift(char* begin, char* end) noexcept;
+
   int FCodePage = 0;
   std::unique_ptr<UConverter, ConverterDeleter> FConverter;
+  std::unique_ptr<RoundTripCount> FRoundTrip;
+  // HZ announces ASCII before a text that starts with it, although every text starts there.
+  bool FAnnouncesAscii = false;
+  bool FEncodedAny = false;
+  bool FStateful = false;
   // Heap-held so ICU's callback context stays valid when the Codec moves.
   std::unique_ptr<std::size_t> FInvalidBytes;
   std::unique_ptr<std::size_t> FUnmappableChars;
 };
 
-/** One-shot conversions; the counters report what was substituted. They reuse a converter per
- *  code page and thread, so that converting many short strings costs no converter set-up. */
+/** One-shot conversions; the counters report what was substituted (and, when asked for, the bytes
+ *  whose text would be written back differently). They reuse a converter per code page and
+ *  thread, so that converting many short strings costs no converter set-up. */
 [[nodiscard]] std::u16string decodeBytes(int codePage, std::string_view bytes,
-                                         std::size_t* invalidBytes = nullptr);
+                                         std::size_t* invalidBytes = nullptr, std::size_t* changedBytes = nullptr);
 [[nodiscard]] std::string encodeText(int codePage, std::u16string_view text,
                                      std::size_t* unmappableChars = nullptr);
 /** One-shot conversions into buffers of the caller; they return the units or bytes written. */

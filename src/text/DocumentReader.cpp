@@ -199,6 +199,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   feed.Finish();
 
   outcome.InvalidBytes = decoder.InvalidBytes();
+  outcome.ChangedBytes = decoder.ChangedBytes();
   outcome.OddTrailingByte = decoder.OddTrailingByte();
   outcome.Totals = feed.Splitter().Totals();
   outcome.InQuotes = feed.Splitter().InQuotes();
@@ -219,11 +220,15 @@ TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
     switch (form) {
       case TTextForm::Utf16LE:
       case TTextForm::Utf16BE: consumed -= 2; break;
-      case TTextForm::CodePage: consumed -= platform::encodeText(codePage, u"\r").size(); break;
+      case TTextForm::CodePage:
+        // The CR alone, without the header a stateful page writes before its first character.
+        consumed -= platform::encodeText(codePage, u"\n\r").size() - platform::encodeText(codePage, u"\n").size();
+        break;
       default: consumed -= 1; break;
     }
   }
   tail.InvalidBytes = decoder.InvalidBytes();
+  tail.ChangedBytes = decoder.ChangedBytes();
   tail.Consumed = consumed;
   return tail;
 }

@@ -51,6 +51,8 @@ struct TLoadOutcome {
   bool UseBOM = false;
   bool BytePerChar = false;  // the bytes were read one per character (binary or ASCII mode)
   std::uint64_t InvalidBytes = 0;
+  /** Bytes that decoded to characters the code page writes back as other bytes. */
+  std::uint64_t ChangedBytes = 0;
   std::optional<unsigned char> OddTrailingByte;  // UTF-16 of odd length
   TSplitTotals Totals;
   bool InQuotes = false;
@@ -69,6 +71,7 @@ struct TTailText {
   std::u16string Text;
   std::size_t Consumed = 0;
   std::uint64_t InvalidBytes = 0;
+  std::uint64_t ChangedBytes = 0;
 };
 [[nodiscard]] TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar);
 

@@ -47,7 +47,7 @@ void TDocumentWriter::Finish() {
     const char byte = static_cast<char>(*FFormat.TrailingOddByte);
     FWriter.WriteBytes({&byte, 1});
   }
-  FWriter.Flush();
+  FWriter.Finish();
 }
 
 namespace {

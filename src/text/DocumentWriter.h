@@ -52,8 +52,9 @@ private:
 struct TSaveOptions {
   /** Save over the file although loading it failed part-way. */
   bool OverwriteIncomplete = false;
-  /** Write although characters are replaced (the encoding cannot hold them) or bytes that did
-   *  not decode when the file was read are written as U+FFFD. */
+  /** Write although characters are replaced (the encoding cannot hold them), bytes that did
+   *  not decode when the file was read are written as U+FFFD, or bytes the file was read from
+   *  come back as other bytes. */
   bool AllowLossy = false;
   /** Save over a read-only file of ours: it is made writable for the save and read-only again. */
   bool OverwriteReadOnly = false;
@@ -66,13 +67,14 @@ struct TSaveResult {
     Failed,                // the file could not be written (message says why)
     ReadOnlyTarget,        // refused: the file is read-only (may retry with OverwriteReadOnly)
     IncompleteDocument,    // refused: the document is what is left of a failed load
-    Lossy,                 // refused: characters would be replaced (may retry with AllowLossy)
+    Lossy,                 // refused: characters or bytes would be replaced (may retry with AllowLossy)
     WideCharInByteMode,    // refused: a character above U+00FF in binary or ASCII mode
   };
   TStatus Status = TStatus::Saved;
   std::string Message;
   std::uint64_t Unencodable = 0;  // characters replaced or that would be
   std::uint64_t UndecodedBytes = 0;
+  std::uint64_t ChangedBytes = 0;  // read as characters the code page writes back as other bytes
   TTextPosition FirstUnencodable;
   std::uint64_t BytesWritten = 0;
   [[nodiscard]] bool Ok() const noexcept { return Status == TStatus::Saved; }

@@ -344,7 +344,8 @@ public:
   [[nodiscard]] std::uint64_t CountUnencodable(int CodePage, TTextPosition* First) const;
   /** Sets the type (EditorConfig's end_of_line first) and every row's break flags. */
   void SetNewlineType(TSysTextType Value);
-  /** The whole-document conversions; each returns the characters the code page could not hold. */
+  /** The whole-document conversions; each returns what did not convert faithfully: characters
+   *  the code page could not hold, bytes it could not read or would write back differently. */
   std::size_t ConvertAnsiLinesToAnsi(int cp);
   std::size_t ConvertStringLinesToAnsi(int cp);
   std::size_t ConvertStringLinesToAscii(int cp);
@@ -378,6 +379,9 @@ public:
   [[nodiscard]] bool LoadIncomplete() const noexcept { return FLoadIncomplete; }
   /** Bytes the last load could not decode (shown as U+FFFD). */
   [[nodiscard]] std::uint64_t LoadInvalidBytes() const noexcept { return FLoadInvalidBytes; }
+  /** Bytes the last load read as characters that its code page writes back as other bytes: saving
+   *  would change them (the duplicate codes of Shift-JIS or Big5, escapes of a stateful page). */
+  [[nodiscard]] std::uint64_t LoadChangedBytes() const noexcept { return FLoadChangedBytes; }
   /** The byte left over at the end of a UTF-16 file of odd length; saved back in UTF-16. */
   [[nodiscard]] const std::optional<unsigned char>& TrailingOddByte() const noexcept { return FTrailingOddByte; }
   /** Bytes read per chunk (tests lower it to cross chunk edges with short files). */
@@ -392,6 +396,9 @@ protected:
 
 private:
   friend class TQXMemoStringsTester;
+
+  /** Why saving what the last load read would lose or change bytes of FileName. */
+  [[nodiscard]] std::string LoadLossMessage(const std::string& FileName) const;
 
   // Storage helpers.
   [[nodiscard]] linestore::RowRecord MakeRecord(std::u16string_view text, std::uint16_t bits,
@@ -490,6 +497,7 @@ private:
   bool FHasTabsSoFar = false;
   bool FLoadIncomplete = false;
   std::uint64_t FLoadInvalidBytes = 0;
+  std::uint64_t FLoadChangedBytes = 0;
   std::optional<unsigned char> FTrailingOddByte;
   std::uint64_t FLastUnencodable = 0;
   std::size_t FLoadChunkSize = kLoadChunkSize;

@@ -213,6 +213,7 @@ void TQXMemoStrings::LoadFromStream(TStream& Stream) {
   FBreakCounts = {};
   FHasTabsSoFar = false;
   FLoadInvalidBytes = 0;
+  FLoadChangedBytes = 0;
   FTrailingOddByte.reset();
   const std::int64_t size = Stream.GetSize() - Stream.GetPosition();
   FSize = size;
@@ -254,6 +255,7 @@ void TQXMemoStrings::LoadFromStream(TStream& Stream) {
   FUseBOM = outcome.UseBOM;
   FInString = outcome.InQuotes;
   FLoadInvalidBytes = outcome.InvalidBytes;
+  FLoadChangedBytes = outcome.ChangedBytes;
   FTrailingOddByte = outcome.OddTrailingByte;
   ApplySplitTotals(outcome.Totals);
 }
@@ -349,6 +351,7 @@ void TQXMemoStrings::AppendTail() {
   // A character or CR LF pair the writer has only half written waits for the next tail.
   const TTailText tail = DecodeTail(bytes, static_cast<int>(FCodePage), bytePerChar);
   FLoadInvalidBytes += tail.InvalidBytes;
+  FLoadChangedBytes += tail.ChangedBytes;
   TLineSplitter splitter(sink);
   splitter.ResetContinuing(IsCsvDocument(), FInString);
   splitter.Split(tail.Text);

@@ -119,11 +119,11 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
                      "that was read.";
     return result;
   }
-  if (FLoadInvalidBytes > 0 && !Options.AllowLossy) {
+  if ((FLoadInvalidBytes > 0 || FLoadChangedBytes > 0) && !Options.AllowLossy) {
     result.Status = TSaveResult::TStatus::Lossy;
     result.UndecodedBytes = FLoadInvalidBytes;
-    result.Message = std::to_string(FLoadInvalidBytes) + " bytes of \"" + (FFileName.empty() ? FileName : FFileName) +
-                     "\" could not be read in its encoding; they would be saved as U+FFFD.";
+    result.ChangedBytes = FLoadChangedBytes;
+    result.Message = LoadLossMessage(FFileName.empty() ? FileName : FFileName);
     return result;
   }
   const TWriteFormat format = MakeWriteFormat();
@@ -150,9 +150,24 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
     FCurrentStreamPos = static_cast<std::int64_t>(result.BytesWritten);
     FLoadIncomplete = false;
     FLoadInvalidBytes = 0;
+    FLoadChangedBytes = 0;
     FFileName = FileName;
   }
   return result;
+}
+
+std::string TQXMemoStrings::LoadLossMessage(const std::string& FileName) const {
+  std::string message;
+  if (FLoadInvalidBytes > 0) {
+    message = std::to_string(FLoadInvalidBytes) + " bytes of \"" + FileName +
+              "\" could not be read in its encoding; they would be saved as U+FFFD.";
+  }
+  if (FLoadChangedBytes > 0) {
+    if (!message.empty()) message += ' ';
+    message += std::to_string(FLoadChangedBytes) + " bytes of \"" + FileName + "\" were read in code page " +
+               std::to_string(FCodePage) + " as characters it writes as other bytes; saving would change them.";
+  }
+  return message;
 }
 
 void TQXMemoStrings::SaveTextToStream(TStream& Stream) {
@@ -245,12 +260,15 @@ void TQXMemoStrings::SetSysTextType(TSysTextType Value) {
 namespace {
 
 /** `row` as bytes of code page `from`, read again as code page `to`. `lost` counts the characters
- *  `from` cannot hold and the bytes `to` cannot read: both come back as substitutes. */
+ *  `from` cannot hold and the bytes `to` cannot read, both of which come back as substitutes, and
+ *  the bytes `to` reads as characters it would write back as other bytes. */
 std::u16string reread(std::u16string_view row, int from, int to, std::size_t& lost) {
   std::size_t unencodable = 0;
   std::size_t undecodable = 0;
-  std::u16string text = platform::decodeBytes(to, platform::encodeText(from, row, &unencodable), &undecodable);
-  lost = unencodable + undecodable;
+  std::size_t changed = 0;
+  std::u16string text =
+      platform::decodeBytes(to, platform::encodeText(from, row, &unencodable), &undecodable, &changed);
+  lost = unencodable + undecodable + changed;
   return text;
 }
 

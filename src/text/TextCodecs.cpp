@@ -211,13 +211,20 @@ std::size_t NarrowToBytes(const char16_t* text, std::size_t count, char* out) no
 }
 
 TTextDecoder::TTextDecoder(TTextForm form, int codePage) : FForm(form) {
-  if (form == TTextForm::CodePage) FCodec = std::make_unique<platform::Codec>(codePage);
+  if (form == TTextForm::CodePage) {
+    FCodec = std::make_unique<platform::Codec>(codePage);
+    FCodec->checkRoundTrip();
+  }
 }
 
 TTextDecoder::~TTextDecoder() = default;
 
 std::uint64_t TTextDecoder::InvalidBytes() const noexcept {
   return FCodec ? FCodec->invalidBytes() : FInvalidBytes;
+}
+
+std::uint64_t TTextDecoder::ChangedBytes() const noexcept {
+  return FCodec ? FCodec->changedBytes() : 0;
 }
 
 std::size_t TTextDecoder::PendingBytes() const noexcept {

@@ -1,8 +1,9 @@
 /** @file TextCodecs.h
  *  Streaming conversion between the bytes of a document file and UTF-16 text: fast UTF-8 and
  *  UTF-16 paths of our own, every other code page through platform::Codec. A decoder keeps an
- *  incomplete character between chunks, so chunk edges never cut one; bytes that do not decode
- *  and characters that cannot be encoded are counted, never dropped silently. */
+ *  incomplete character between chunks, so chunk edges never cut one; bytes that do not decode,
+ *  bytes whose text would be written back as other bytes, and characters that cannot be encoded
+ *  are counted, never dropped silently. */
 #pragma once
 
 #include <cstddef>
@@ -73,6 +74,9 @@ public:
   [[nodiscard]] TTextForm Form() const noexcept { return FForm; }
   /** Bytes that did not decode and were shown as U+FFFD. */
   [[nodiscard]] std::uint64_t InvalidBytes() const noexcept;
+  /** Bytes that decoded to characters the code page writes back as other bytes (the duplicate
+   *  codes of Shift-JIS, say, or escapes of a stateful page that are not the converter's own). */
+  [[nodiscard]] std::uint64_t ChangedBytes() const noexcept;
   /** Bytes of an incomplete character (or of a high surrogate) held for the next chunk. */
   [[nodiscard]] std::size_t PendingBytes() const noexcept;
   /** UTF-16: the byte that was left over at the end of an input of odd length. */

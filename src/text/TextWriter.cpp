@@ -30,7 +30,10 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
       FOutput(std::move(output)),
       FBuffer(new char[std::max<std::size_t>(bufferSize, 64)]),
       FSize(std::max<std::size_t>(bufferSize, 64)) {
-  if (form == TTextForm::CodePage) FCodec = std::make_unique<platform::Codec>(codePage);
+  if (form == TTextForm::CodePage) {
+    FCodec = std::make_unique<platform::Codec>(codePage);
+    FStateful = FCodec->isStateful();
+  }
   const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
   const bool bigEndian = form == TTextForm::Utf16BE;
@@ -73,6 +76,20 @@ void TTextWriter::Flush() {
   FUsed = 0;
 }
 
+void TTextWriter::Finish() {
+  if (FStateful) {
+    const std::size_t room = FCodec->maxEncodedBytes(0);
+    const std::uint64_t before = FCodec->unmappableChars();
+    FUsed += FCodec->encodeInto({}, {Room(room), room}, true);
+    if (FCodec->unmappableChars() != before) {
+      // A lone high surrogate the converter held at the end.
+      FUnencodable += FCodec->unmappableChars() - before;
+      if (FFirstUnencodable.Row < 0) FFirstUnencodable = {FLine, FLineColumn, FRow};
+    }
+  }
+  Flush();
+}
+
 void TTextWriter::WriteBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t take = std::min(bytes.size(), FSize);
@@ -102,7 +119,7 @@ void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool cont
 }
 
 void TTextWriter::WriteBreak(TLineBreak kind) {
-  if (kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) {
+  if ((kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) && !FStateful) {
     const std::size_t k = kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2;
     std::memcpy(Room(FBreakLength[k]), FBreakBytes[k], FBreakLength[k]);
     FUsed += FBreakLength[k];
@@ -111,6 +128,12 @@ void TTextWriter::WriteBreak(TLineBreak kind) {
   char16_t units[2] = {};
   std::size_t count = 0;
   switch (kind) {
+    case TLineBreak::CR: units[count++] = u'\r'; break;
+    case TLineBreak::LF: units[count++] = u'\n'; break;
+    case TLineBreak::CRLF:
+      units[count++] = u'\r';
+      units[count++] = u'\n';
+      break;
     case TLineBreak::LineSeparator: units[count++] = 0x2028; break;
     case TLineBreak::ParagraphSeparator: units[count++] = 0x2029; break;
     default: return;
@@ -170,7 +193,7 @@ void TTextWriter::WriteText(std::u16string_view text) {
         const std::size_t room = FCodec->maxEncodedBytes(take);
         char* out = Room(room);
         const std::uint64_t before = FCodec->unmappableChars();
-        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice);
+        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice && !FStateful);
         const std::uint64_t lost = FCodec->unmappableChars() - before;
         if (lost != 0) {
           if (FFirstUnencodable.Row < 0) {

@@ -56,6 +56,8 @@ public:
   void WriteBreak(TLineBreak kind);
   /** Hands every buffered byte to the output. */
   void Flush();
+  /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */
+  void Finish();
 
   /** Characters written as a substitute because the encoding cannot hold them. */
   [[nodiscard]] std::uint64_t Unencodable() const noexcept { return FUnencodable; }
@@ -70,6 +72,9 @@ private:
   TTextForm FForm;
   int FCodePage;
   std::unique_ptr<platform::Codec> FCodec;
+  // A stateful page (ISO-2022, HZ) is one stream from the first row to Finish, breaks included,
+  // so that no row or break announces a shift state of its own.
+  bool FStateful = false;
   TOutput FOutput;
   std::unique_ptr<char[]> FBuffer;
   std::size_t FSize;
