@@ -207,6 +207,30 @@ void BM_Save_Gb18030SourceLike200MB(benchmark::State& state) {
 }
 void BM_Load_Utf16_1GB(benchmark::State& state) { loadCase(state, utf16File(), 50001); }
 void BM_Load_ShiftJis200MB(benchmark::State& state) { loadCase(state, shiftJisFile(), 932); }
+// What the load of the same file spends in decoding, in the loader's chunks, without (0) and with
+// (1) the check for sequences that would not come back: the difference is the check's cost.
+void BM_Decode_ShiftJis200MB(benchmark::State& state) {
+  std::ifstream in(shiftJisFile(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    state.SkipWithError("input missing: run `make bench` to generate it");
+    return;
+  }
+  platform::Codec codec(932);
+  if (state.range(0) != 0) codec.checkRoundTrip();
+  std::u16string buffer(platform::maxDecodedUnits(kLoadChunkSize), u'\0');
+  for (auto _ : state) {
+    codec.reset();
+    std::size_t units = 0;
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kLoadChunkSize) {
+      const std::string_view chunk = std::string_view(bytes).substr(offset, kLoadChunkSize);
+      units += codec.decodeInto(chunk, buffer, offset + kLoadChunkSize >= bytes.size());
+    }
+    benchmark::DoNotOptimize(units);
+  }
+  state.counters["changed"] = static_cast<double>(codec.changedBytes());
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
 void BM_Save_Utf16_1GB(benchmark::State& state) { saveCase(state, utf16File(), 50001); }
 
 }  // namespace
@@ -216,5 +240,6 @@ BENCHMARK(BM_Load_Utf8SourceLike200MB_Detected)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Save_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Gb18030SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_ShiftJis200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Decode_ShiftJis200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);

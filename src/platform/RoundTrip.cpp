@@ -195,6 +195,20 @@ RoundTripProfile probe(int codePage) {
   }
   profile.AsciiComesBack = std::all_of(table.begin(), table.begin() + 0x80,
                                        [](std::uint16_t entry) { return entry == endOfSequence(1, false); });
+  // States come after the state that leads to them: the last ones first tells each state whether
+  // a changing sequence goes through it.
+  std::vector<bool> leadsToChange(prefixes.size(), false);
+  for (std::size_t state = prefixes.size(); state-- > 0;) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const std::uint16_t entry = table[state * 256 + byte];
+      const bool next = (entry & kRoundTripNextState) != 0;
+      if (next) profile.Inner[byte] = true;
+      const bool change = next ? leadsToChange[entry & ~kRoundTripNextState] : (entry >> 3) != 0;
+      if (!change) continue;
+      leadsToChange[state] = true;
+      if (state == 0) profile.FirstBytes.push_back(static_cast<unsigned char>(byte));
+    }
+  }
   return profile;
 }
 
@@ -216,16 +230,28 @@ const RoundTripProfile& roundTripProfile(int codePage) {
   return *slot;
 }
 
-RoundTripScanner::RoundTripScanner(const RoundTripProfile& profile) noexcept
-    : FTable(profile.Table.data()), FAsciiComesBack(profile.AsciiComesBack) {}
+namespace {
 
-std::size_t RoundTripScanner::run(const unsigned char* bytes, std::size_t count, std::size_t start,
-                                  std::uint64_t& changed) const noexcept {
-  const std::uint16_t* const table = FTable;
+// Looking for more first bytes than this costs more than following every sequence.
+constexpr std::size_t kMostFirstBytes = 8;
+
+}  // namespace
+
+RoundTripScanner::RoundTripScanner(const RoundTripProfile& profile) noexcept
+    : FProfile(profile), FByFirstBytes(profile.FirstBytes.size() <= kMostFirstBytes) {}
+
+std::size_t RoundTripScanner::follow(const unsigned char* bytes, std::size_t count, std::size_t start,
+                                     std::size_t limit, std::uint64_t& changed, bool& open) const noexcept {
+  const std::uint16_t* const table = FProfile.Table.data();
+  const bool skipAscii = FProfile.AsciiComesBack;
   std::size_t state = 0;
   std::size_t i = start;
-  while (i < count) {
-    if (state == 0 && FAsciiComesBack && bytes[i] < 0x80 && i + 16 <= count) {
+  while (start <= limit) {
+    if (i == count) {
+      open = true;
+      return start;
+    }
+    if (state == 0 && skipAscii && bytes[i] < 0x80 && i + 16 <= count) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
       i += high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
@@ -246,11 +272,81 @@ std::size_t RoundTripScanner::run(const unsigned char* bytes, std::size_t count,
   return start;
 }
 
+std::size_t RoundTripScanner::followFirstBytes(const unsigned char* bytes, std::size_t count, std::size_t start,
+                                               std::uint64_t& changed, bool& open) const noexcept {
+  const std::vector<unsigned char>& firstBytes = FProfile.FirstBytes;
+  const std::array<bool, 256>& inner = FProfile.Inner;
+  const std::uint16_t* const table = FProfile.Table.data();
+  __m128i wanted[kMostFirstBytes];
+  for (std::size_t k = 0; k < firstBytes.size(); ++k) wanted[k] = _mm_set1_epi8(static_cast<char>(firstBytes[k]));
+  // Sequences surely start at `start` and after every byte that is no inner byte: from the
+  // nearest such place before a first byte, the table tells whether the byte starts a sequence.
+  auto followTo = [&](std::size_t limit) {
+    std::size_t from = limit;
+    while (from > start && inner[bytes[from - 1]]) --from;
+    return follow(bytes, count, from, limit, changed, open);
+  };
+  // Whether the sequence that would start at `at` does not come back. Most first bytes found are
+  // inner bytes of other sequences; this tells them apart without finding where sequences start.
+  auto wouldChange = [&](std::size_t at) {
+    std::size_t state = 0;
+    for (std::size_t i = at; i < count; ++i) {
+      const std::uint16_t entry = table[state * 256 + bytes[i]];
+      if ((entry & kRoundTripNextState) == 0) return (entry >> 3) != 0;
+      state = entry & ~kRoundTripNextState;
+    }
+    return true;  // cut by the end: the next piece decides
+  };
+  // The same for two bytes without a branch: a sequence longer than two bytes counts as changing.
+  auto mayChange = [&](std::size_t at) -> unsigned {
+    const std::uint16_t first = table[bytes[at]];
+    const unsigned next = first >> 15;
+    const std::uint16_t second = table[(next * (first & ~kRoundTripNextState)) * 256 + bytes[at + 1]];
+    return next != 0 ? (second >> 3) : (first >> 3);
+  };
+  auto candidates = [&](std::size_t at) -> unsigned {
+    const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    __m128i any = _mm_setzero_si128();
+    for (std::size_t k = 0; k < firstBytes.size(); ++k) any = _mm_or_si128(any, _mm_cmpeq_epi8(data, wanted[k]));
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
+  };
+  auto followCandidates = [&](std::size_t block, std::uint64_t found) {
+    for (; found != 0; found &= found - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(found));
+      if (at < start || !wouldChange(at)) continue;
+      start = followTo(at);
+      if (open) return;
+    }
+  };
+  // Blocks of 64 bytes with a byte to spare after them, so that two bytes can be read at every place.
+  std::size_t block = start;
+  for (; block + 65 <= count; block += 64) {
+    const std::uint64_t found = candidates(block) | std::uint64_t{candidates(block + 16)} << 16 |
+                                std::uint64_t{candidates(block + 32)} << 32 | std::uint64_t{candidates(block + 48)} << 48;
+    if (found == 0) continue;
+    unsigned suspect = 0;
+    for (std::uint64_t rest = found; rest != 0; rest &= rest - 1) {
+      suspect |= mayChange(block + static_cast<std::size_t>(std::countr_zero(rest)));
+    }
+    if (suspect == 0) continue;
+    followCandidates(block, found);
+    if (open) return start;
+  }
+  for (; block < count; ++block) {
+    if (std::find(firstBytes.begin(), firstBytes.end(), bytes[block]) == firstBytes.end()) continue;
+    followCandidates(block, 1);
+    if (open) return start;
+  }
+  // The last bytes decide what waits for the next piece.
+  return start < count ? followTo(count - 1) : start;
+}
+
 std::uint64_t RoundTripScanner::scan(std::string_view piece, bool last) {
   std::uint64_t changed = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   const std::size_t count = piece.size();
   std::size_t start = 0;
+  bool open = false;
   if (FCarryCount > 0) {
     // Finish the sequences that begin in the carried bytes: none is longer than four bytes.
     unsigned char joined[16];
@@ -258,35 +354,21 @@ std::uint64_t RoundTripScanner::scan(std::string_view piece, bool last) {
     const std::size_t taken = std::min<std::size_t>(count, 8);
     if (taken > 0) std::memcpy(joined + FCarryCount, bytes, taken);
     const std::size_t joinedCount = FCarryCount + taken;
-    std::size_t at = 0;
-    while (at < FCarryCount) {
-      std::size_t state = 0;
-      std::size_t i = at;
-      for (;;) {
-        if (i == joinedCount) {
-          // Still open: the whole piece was too short to finish it.
-          FCarryCount = last ? 0 : joinedCount - at;
-          if (!last) std::memmove(FCarry, joined + at, FCarryCount);
-          return changed;
-        }
-        const std::uint16_t entry = FTable[state * 256 + joined[i]];
-        if ((entry & kRoundTripNextState) != 0) {
-          state = entry & ~kRoundTripNextState;
-          ++i;
-          continue;
-        }
-        changed += (entry >> 3) & 7u;
-        at += entry & 7u;
-        break;
-      }
+    const std::size_t at = follow(joined, joinedCount, 0, FCarryCount - 1, changed, open);
+    if (open) {
+      // The whole piece was too short to finish it.
+      FCarryCount = last ? 0 : joinedCount - at;
+      if (!last) std::memmove(FCarry, joined + at, FCarryCount);
+      return changed;
     }
     start = at - FCarryCount;
     FCarryCount = 0;
   }
-  const std::size_t open = run(bytes, count, start, changed);
-  if (!last && open < count) {
-    FCarryCount = std::min<std::size_t>(count - open, sizeof FCarry);
-    std::memcpy(FCarry, bytes + open, FCarryCount);
+  const std::size_t rest = FByFirstBytes ? followFirstBytes(bytes, count, start, changed, open)
+                                         : (start < count ? follow(bytes, count, start, count - 1, changed, open) : start);
+  if (open && !last) {
+    FCarryCount = std::min<std::size_t>(count - rest, sizeof FCarry);
+    std::memcpy(FCarry, bytes + rest, FCarryCount);
   }
   return changed;
 }

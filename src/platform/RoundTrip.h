@@ -7,6 +7,7 @@
  *  silently. */
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -34,6 +35,11 @@ struct RoundTripProfile {
   /** Sequences that decode to characters the page writes back as other bytes. */
   std::size_t ChangingSequences = 0;
   std::vector<std::uint16_t> Table;
+  /** Bytes that leave a sequence open (lead and middle bytes): after any other byte a new
+   *  sequence starts, whatever came before. */
+  std::array<bool, 256> Inner{};
+  /** The bytes the sequences that do not come back start with. */
+  std::vector<unsigned char> FirstBytes;
   /** Bytes 00-7F are single characters that come back: runs of them are skipped wholesale. */
   bool AsciiComesBack = false;
 };
@@ -50,7 +56,9 @@ inline constexpr std::uint16_t kRoundTripNextState = 0x8000;
 
 /** Counts, in a stream of bytes of a page whose check is Scan, the bytes of the sequences that
  *  would be written back differently. A sequence cut by the end of a piece is completed by the
- *  next piece. */
+ *  next piece. Where those sequences start with a few distinct bytes, only the places of those
+ *  bytes are looked at: each is traced back to the nearest byte after which a sequence surely
+ *  starts, and the sequences from there are followed through the table. */
 class RoundTripScanner {
 public:
   explicit RoundTripScanner(const RoundTripProfile& profile) noexcept;
@@ -60,12 +68,17 @@ public:
   void reset() noexcept { FCarryCount = 0; }
 
 private:
-  /** Scans from `start`; returns where the sequence left open at the end starts (`count` when
-   *  none is open) and adds the changing bytes to `changed`. */
-  std::size_t run(const unsigned char* bytes, std::size_t count, std::size_t start, std::uint64_t& changed) const noexcept;
+  /** Follows the sequences from `start` (where one starts) until one starts after `limit`, and
+   *  returns where that one starts; `open` when the bytes end inside a sequence, whose start is
+   *  returned then. The changing bytes are added to `changed`. */
+  std::size_t follow(const unsigned char* bytes, std::size_t count, std::size_t start, std::size_t limit,
+                     std::uint64_t& changed, bool& open) const noexcept;
+  /** As follow to the end, looking only at the places of the first bytes. */
+  std::size_t followFirstBytes(const unsigned char* bytes, std::size_t count, std::size_t start,
+                               std::uint64_t& changed, bool& open) const noexcept;
 
-  const std::uint16_t* FTable;
-  bool FAsciiComesBack;
+  const RoundTripProfile& FProfile;
+  bool FByFirstBytes;
   unsigned char FCarry[8] = {};  // the start of a sequence that the last piece cut
   std::size_t FCarryCount = 0;
 };

@@ -211,6 +211,7 @@ TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
   TTailText tail;
   const TTextForm form = bytePerChar ? TTextForm::BytePerChar : TextFormOfCodePage(codePage);
   TTextDecoder decoder(form, codePage);
+  decoder.ContinueText();
   tail.Text = std::u16string(decoder.Decode(bytes, false));
   // A character the writer has only begun waits in the decoder: its bytes are not consumed.
   std::size_t consumed = bytes.size() - decoder.PendingBytes();

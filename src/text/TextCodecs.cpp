@@ -223,6 +223,13 @@ std::uint64_t TTextDecoder::InvalidBytes() const noexcept {
   return FCodec ? FCodec->invalidBytes() : FInvalidBytes;
 }
 
+void TTextDecoder::ContinueText() {
+  if (!FCodec || !FCodec->isStateful()) return;
+  const std::string lineEnd = platform::encodeText(FCodec->codePage(), u"\n");
+  char16_t discarded[64];
+  (void)FCodec->decodeInto(lineEnd, discarded, false);
+}
+
 std::uint64_t TTextDecoder::ChangedBytes() const noexcept {
   return FCodec ? FCodec->changedBytes() : 0;
 }

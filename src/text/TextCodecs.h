@@ -67,6 +67,9 @@ public:
   TTextDecoder(const TTextDecoder&) = delete;
   TTextDecoder& operator=(const TTextDecoder&) = delete;
 
+  /** The bytes to come continue a text read before (a log file's tail): a stateful code page
+   *  starts in the state a line ends in, past the header it writes once at the very start. */
+  void ContinueText();
   /** Decodes the next chunk; with `last` nothing is held back. The view stays valid until the
    *  next call. A UTF-16 high surrogate or an incomplete character at the end waits for more. */
   std::u16string_view Decode(std::string_view bytes, bool last);

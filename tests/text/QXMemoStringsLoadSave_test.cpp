@@ -274,6 +274,119 @@ TEST_F(LoadSaveTest, UndecodableBytesAreReportedAndSavingAsksFirst) {
   EXPECT_EQ(get(path("bad.txt")), "a\xEF\xBF\xBD" "b");
 }
 
+TEST_F(LoadSaveTest, BytesACodePageWritesBackDifferentlyAreReportedAndSavingAsksFirst) {
+  struct Case {
+    int codePage;
+    std::string bytes;
+    std::uint64_t changed;
+    std::string agreedSave;  // what the file holds once the user agreed
+  };
+  const std::vector<Case> cases = {
+      // An NEC duplicate of U+2252 between ordinary characters; the converter writes 81 E0.
+      {932, "\x82\xA0 a\x87\x90" "b\r\n\x88\x9F", 2, "\x82\xA0 a\x81\xE0" "b\r\n\x88\x9F"},
+      // An NEC-selected IBM kanji, written as the IBM code.
+      {932, "\xED\x40\r\n", 2, "\xFA\x5C\r\n"},
+      {950, "\xA2\xA4 x", 2, "\xF9\xF9 x"},
+      // JIS text that ends its line in the double-byte state: the converter switches back first.
+      {50220, "\x1B$B$\"\r\nb", 3, "\x1B$B$\"\x1B(B\r\nb"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "dup" + std::to_string(c.codePage) + ".txt";
+    auto store = load(name, c.bytes, c.codePage);
+    EXPECT_EQ(store->LoadInvalidBytes(), 0u) << c.codePage;
+    EXPECT_EQ(store->LoadChangedBytes(), c.changed) << c.codePage;
+    TSaveResult result = store->SaveToFile(path(name), nullptr, TSaveOptions{});
+    EXPECT_EQ(result.Status, TSaveResult::TStatus::Lossy) << c.codePage;
+    EXPECT_EQ(result.ChangedBytes, c.changed);
+    EXPECT_EQ(result.UndecodedBytes, 0u);
+    EXPECT_EQ(result.Message, std::to_string(c.changed) + " bytes of \"" + path(name) + "\" were read in code page " +
+                                  std::to_string(c.codePage) +
+                                  " as characters it writes as other bytes; saving would change them.");
+    EXPECT_EQ(get(path(name)), c.bytes) << "nothing is written before the user agrees";
+    EXPECT_FALSE(store->SaveToFile(path(name), nullptr)) << "the plain save refuses too";
+    TSaveOptions agreed;
+    agreed.AllowLossy = true;
+    result = store->SaveToFile(path(name), nullptr, agreed);
+    ASSERT_TRUE(result.Ok()) << result.Message;
+    EXPECT_EQ(get(path(name)), c.agreedSave) << c.codePage;
+    EXPECT_EQ(store->LoadChangedBytes(), 0u);
+    EXPECT_TRUE(store->SaveToFile(path(name), nullptr, TSaveOptions{}).Ok()) << "once saved, the file is what it shows";
+  }
+  EXPECT_EQ(FHost.messages.size(), cases.size());
+}
+
+TEST_F(LoadSaveTest, UndecodableAndChangedBytesAreBothReported) {
+  auto store = load("both.txt", "\x87\x90\x85\x40x\xFD", 932);
+  EXPECT_EQ(store->LoadChangedBytes(), 2u);
+  EXPECT_GT(store->LoadInvalidBytes(), 0u);
+  const TSaveResult result = store->SaveToFile(path("both.txt"), nullptr, TSaveOptions{});
+  EXPECT_EQ(result.Status, TSaveResult::TStatus::Lossy);
+  EXPECT_NE(result.Message.find("could not be read in its encoding"), std::string::npos) << result.Message;
+  EXPECT_NE(result.Message.find("2 bytes of"), std::string::npos) << result.Message;
+  EXPECT_NE(result.Message.find("saving would change them"), std::string::npos) << result.Message;
+}
+
+TEST_F(LoadSaveTest, DuplicateCodeCutByAChunkEdgeIsCountedOnce) {
+  // The chunk sizes put the edge before, inside and after the pair, and after each lead byte.
+  for (std::size_t lead = 0; lead < 6; ++lead) {
+    const std::string bytes = std::string(lead, 'a') + "\x82\xA0\x87\x90\x82\xA2\r\n\x87\x90";
+    for (std::size_t chunk = 4; chunk <= 12; ++chunk) {
+      auto store = load("edge.txt", bytes, 932, chunk);
+      EXPECT_EQ(store->LoadChangedBytes(), 4u) << "lead " << lead << " chunk " << chunk;
+      EXPECT_EQ(rows(*store), (std::vector<std::u16string>{std::u16string(lead, u'a') + u"\u3042\u2252\u3044", u"\u2252"}));
+    }
+  }
+}
+
+TEST_F(LoadSaveTest, CanonicalCodesOfPagesWithDuplicatesComeBackUnreported) {
+  struct Case {
+    int codePage;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      // The NEC row's own codes, U+2252 by its own code, an IBM kanji by the IBM code.
+      {932, "\x87\x40\x87\x54\x81\xE0\r\n\xFA\x5C\xFA\x40 \xB1\r\n"},
+      {950, "\xF9\xF9\xA4\x40\r\n"},
+      {51932, "\xA1\xC1\xA4\xA2\x8E\xB1\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {kLoadChunkSize, std::size_t{4}, std::size_t{5}, std::size_t{7}}) {
+      FHost.SetUseBOM(false);
+      const std::string name = "canon" + std::to_string(c.codePage) + ".txt";
+      ASSERT_EQ(roundTrip(name, c.bytes, c.codePage, chunk), c.bytes) << c.codePage << " chunk " << chunk;
+      auto store = load(name, c.bytes, c.codePage, chunk);
+      EXPECT_EQ(store->LoadChangedBytes(), 0u);
+      EXPECT_EQ(store->LoadInvalidBytes(), 0u);
+    }
+  }
+}
+
+TEST_F(LoadSaveTest, StatefulCodePagesComeBackByteForByte) {
+  // Lines longer than a row is wide are cut into continuation rows; the shift state must run on
+  // across them, and every break must be written in the state its line ended in.
+  const std::vector<std::pair<int, std::u16string>> texts = {
+      {50220, u"\u65E5\u672C\u8A9E text\r\n\u30C6\u30AD\u30B9\u30C8\nplain\r"},
+      {50225, u"\uD55C\uAD6D\uC5B4 text\r\n\uD55C\nplain\r"},
+      {50227, u"\u4E2D\u6587 text\r\n\u6C49\u5B57\nplain\r"},
+      {52936, u"\u4E2D\u6587 text ~ tilde\r\n\u6C49\u5B57\nplain\r"},
+  };
+  for (const auto& [codePage, lines] : texts) {
+    std::u16string longLine;
+    for (int i = 0; i < 6000; ++i) longLine += i % 10 == 3 ? u"a" : lines.substr(0, 1);  // cut inside a run
+    const std::u16string text = lines + longLine + u"\r\nend";
+    const std::string bytes = platform::encodeText(codePage, text);
+    ASSERT_TRUE(platform::decodeBytes(codePage, bytes) == text) << codePage;
+    for (std::size_t chunk : {kLoadChunkSize, std::size_t{5}, std::size_t{13}}) {
+      FHost.SetUseBOM(false);
+      const std::string name = "stateful" + std::to_string(codePage) + ".txt";
+      auto store = load(name, bytes, codePage, chunk);
+      EXPECT_EQ(store->LoadChangedBytes(), 0u) << codePage << " chunk " << chunk;
+      EXPECT_GT(store->Count(), 5) << "the long line takes continuation rows";
+      ASSERT_TRUE(roundTrip(name, bytes, codePage, chunk) == bytes) << codePage << " chunk " << chunk;
+    }
+  }
+}
+
 TEST_F(LoadSaveTest, CharactersTheCodePageCannotHoldAreCountedAndTheFileKept) {
   auto store = load("c.txt", "first\r\nsecond", 1252);
   store->SetAt(1, u"se\u03A9cond\u4E2D");
@@ -453,6 +566,11 @@ TEST_F(LoadSaveTest, RowConversions) {
   EXPECT_EQ(rows(*store)[1], u"\u0434");
   store->SetAt(1, u"\u00E4\u00FF");  // read as 1252; the bytes E4 FF are no Shift-JIS character
   EXPECT_GT(store->LineConvertAnsiToAnsi(1, 932), 0u) << "what the new code page cannot read is counted";
+  store->SetCodePage(28591);
+  store->SetAt(1, u"\u0087\u0090");  // read as Latin-1, meant as Shift-JIS: an NEC duplicate
+  EXPECT_EQ(store->LineConvertAnsiToAnsi(1, 932), 2u) << "bytes the new code page writes back differently are counted";
+  EXPECT_EQ(rows(*store)[1], u"\u2252");
+  store->SetCodePage(1252);
   store->SetAt(1, u"ab\tc");
   EXPECT_FALSE(store->IsAnsiBetween(1, 1, 0));
   EXPECT_TRUE(store->IsAnsiBetween(1, 1, 2));
@@ -517,6 +635,33 @@ TEST_F(LoadSaveTest, AppendTailContinuesTheLastRowAndWaitsForHalfCharacters) {
   put(file, "new");  // the log was rotated: read afresh
   store->AppendTail();
   EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"new"}));
+}
+
+TEST_F(LoadSaveTest, AppendTailCountsDuplicateCodesOfTheTail) {
+  const std::string file = path("log.txt");
+  auto store = load("log.txt", "a\r\n", 932);
+  std::ofstream(file, std::ios::binary | std::ios::app) << "\x82\xA0\x87";
+  store->AppendTail();
+  EXPECT_EQ(store->LoadChangedBytes(), 0u) << "the half-written pair waits";
+  std::ofstream(file, std::ios::binary | std::ios::app) << "\x90\r\n";
+  store->AppendTail();
+  EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"a", u"\u3042\u2252", u""}));
+  EXPECT_EQ(store->LoadChangedBytes(), 2u);
+  EXPECT_EQ(store->SaveToFile(file, nullptr, TSaveOptions{}).Status, TSaveResult::TStatus::Lossy);
+}
+
+TEST_F(LoadSaveTest, AppendTailOfAStatefulPageTakesTheCrItWithheld) {
+  const std::string file = path("log.txt");
+  const std::string header = platform::encodeText(50225, u"x\r\n");
+  auto store = load("log.txt", header, 50225);
+  std::ofstream(file, std::ios::binary | std::ios::app) << "a\r";
+  store->AppendTail();
+  std::ofstream(file, std::ios::binary | std::ios::app) << "\nb\r\n";
+  store->AppendTail();
+  EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"x", u"a", u"b", u""}));
+  EXPECT_EQ(store->LoadChangedBytes(), 0u);
+  ASSERT_TRUE(store->SaveToFile(path("log-out.txt"), nullptr, TSaveOptions{}).Ok());
+  EXPECT_EQ(get(path("log-out.txt")), get(file));
 }
 
 TEST_F(LoadSaveTest, AppendTailInBinaryModeKeepsEveryByte) {

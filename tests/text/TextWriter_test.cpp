@@ -135,3 +135,22 @@ TEST(TextWriterTest, BreaksAreBytesOfTheCodePage) {
     EXPECT_EQ(wexo::platform::decodeBytes(codePage, out.bytes), text) << codePage;
   }
 }
+
+TEST(TextWriterTest, StatefulCodePageIsOneStreamAcrossRowsAndBreaks) {
+  // Each row or break written on its own would announce the page's header or shift state again.
+  for (int codePage : {50220, 50225, 50227, 52936}) {
+    const std::u16string wide = codePage == 50225 ? u"\uD55C" : u"\u4E2D";
+    Collected out;
+    TTextWriter writer(TTextForm::CodePage, codePage, out.output());
+    writer.WriteRow(wide, 0, false);
+    writer.WriteRow(wide + u"x", 1, true);
+    writer.WriteBreak(TLineBreak::CRLF);
+    writer.WriteRow(wide, 2, false);
+    writer.WriteBreak(TLineBreak::LF);
+    writer.WriteRow(wide, 3, false);
+    writer.Finish();
+    const std::u16string text = wide + wide + u"x\r\n" + wide + u"\n" + wide;
+    EXPECT_EQ(out.bytes, wexo::platform::encodeText(codePage, text)) << codePage;
+    EXPECT_EQ(writer.Unencodable(), 0u);
+  }
+}
