@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/RoundTrip.h"
-
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/uloc.h>
+
+#include "platform/RoundTrip.h"
 
 namespace wexo::platform {
 
@@ -149,8 +149,8 @@ struct Codec::RoundTripCount {
     }
     if (source.size() < kLongLine) return;
     // A long line: what both sides agree on so far can go.
-    const auto [s, e] = std::mismatch(source.begin(), source.end(), encoded.begin(), encoded.end());
-    const std::size_t same = static_cast<std::size_t>(s - source.begin());
+    const auto differs = std::mismatch(source.begin(), source.end(), encoded.begin(), encoded.end()).first;
+    const std::size_t same = static_cast<std::size_t>(differs - source.begin());
     source.erase(0, same);
     encoded.erase(0, same);
     if (source.size() + encoded.size() > 4 * kLongLine) settle();
