@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <span>
 
 #include <unicode/uchar.h>
 
@@ -263,13 +264,15 @@ int TQXMemoStrings::GetVisualBuffer(std::u16string& s, int Index, bool /*bShowTa
   int length = GetBuffer(Index, s);
   if (length == 0 && !bShowLinebreaks) return 0;
   const MemoStringsHost& host = Host();
+  // The buffer is reused across rows: only the row's own units are converted.
+  const std::span<char16_t> row(s.data(), std::min(s.size(), static_cast<std::size_t>(length)));
   if (host.BinaryMode()) {
-    if (host.HexTextAsAscii()) ShowControlChars(s, false, 0);
-    else ShowControlCharsAnsi(s, false);
+    if (host.HexTextAsAscii()) ShowControlChars(row, false, 0);
+    else ShowControlCharsAnsi(row, false);
     return length;
   }
   if (host.IsASCII()) {
-    ShowControlChars(s, false, static_cast<int>(FCodePage));
+    ShowControlChars(row, false, static_cast<int>(FCodePage));
     return length;
   }
   if (bShowSpaces) TQXUniUtils::WSubstituteWhiteSpace(s, length, u'\u00B7');

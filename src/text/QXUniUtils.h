@@ -119,9 +119,15 @@ void WSetLength(std::u16string& s, int n);
 
 /** Control characters as glyphs, U+007F .. U+00FF as the bytes of that value in `codePage` (0 the
  *  system ANSI code page, 1 the OEM code page), breaks as markers when bBreaks. */
-void ShowControlChars(std::u16string& s, bool bBreaks, int codePage);
+void ShowControlChars(std::span<char16_t> s, bool bBreaks, int codePage);
+inline void ShowControlChars(std::u16string& s, bool bBreaks, int codePage) {
+  ShowControlChars(std::span<char16_t>(s), bBreaks, codePage);
+}
 /** Control characters as ".", U+0080 .. U+009F as Windows-1252 reads those bytes. */
-void ShowControlCharsAnsi(std::u16string& s, bool bBreaks);
+void ShowControlCharsAnsi(std::span<char16_t> s, bool bBreaks);
+inline void ShowControlCharsAnsi(std::u16string& s, bool bBreaks) {
+  ShowControlCharsAnsi(std::span<char16_t>(s), bBreaks);
+}
 /** Spaces, tabs and control characters made visible; bOEM shows U+007F .. U+00FE as code page
  *  437 reads those bytes. */
 void ShowWhitespace(std::u16string& s, bool bSpaces, bool bOEM, bool bTab);

@@ -121,7 +121,7 @@ char16_t whitespaceView(char16_t c, bool spaces, bool oem, bool tabMarker, bool 
 
 }  // namespace
 
-void ShowControlChars(std::u16string& s, bool bBreaks, int codePage) {
+void ShowControlChars(std::span<char16_t> s, bool bBreaks, int codePage) {
   // Only the system code page shows U+0000 and U+001A as dots.
   const bool dotted = codePage == 0;
   const ByteTable* table = nullptr;
@@ -141,7 +141,7 @@ void ShowControlChars(std::u16string& s, bool bBreaks, int codePage) {
   }
 }
 
-void ShowControlCharsAnsi(std::u16string& s, bool bBreaks) {
+void ShowControlCharsAnsi(std::span<char16_t> s, bool bBreaks) {
   for (char16_t& c : s) {
     if (bBreaks) {
       if (const char16_t marker = breakMarker(c); marker != 0) {

@@ -211,6 +211,10 @@ TEST_F(StoreText, VisualRowsMakeControlCharactersVisible) {
   host.binaryMode = true;
   EXPECT_EQ(store.GetVisualBuffer(buffer, 0, false, true, false, false, false), 3);
   EXPECT_NE(buffer[1], u'\x01');
+  // The reused buffer's units past the row are left alone.
+  buffer.assign(50, u'\x02');
+  EXPECT_EQ(store.GetVisualBuffer(buffer, 0, false, false, false, false, false), 3);
+  EXPECT_EQ(buffer.substr(3), std::u16string(47, u'\x02'));
 }
 
 TEST_F(StoreText, IndentsAndLengthsCountTabStops) {
