@@ -1,6 +1,6 @@
 // Row-level costs of the wide-string utilities the line store and the loader call per row or per
 // file: tab expansion, case-insensitive and exact search across rows, and the UTF-8 test.
-#include "text/QXUniUtils.h"
+#include "text/strings/QXUniUtils.h"
 
 #include <random>
 #include <string>

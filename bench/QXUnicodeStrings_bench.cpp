@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "text/QXUnicodeStrings.h"
+#include "text/strings/QXUnicodeStrings.h"
 
 using namespace wexo;
 

@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "text/IniEngine.h"
-#include "text/IniValues.h"
-#include "text/MemIni.h"
+#include "text/ini/IniEngine.h"
+#include "text/ini/IniValues.h"
+#include "text/ini/MemIni.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <unicode/ustring.h>
 
-#include "text/MemoStringsHost.h"
-#include "text/QXMemoStrings.h"
+#include "text/linestore/MemoStringsHost.h"
+#include "text/linestore/QXMemoStrings.h"
 
 using namespace wexo;
 

@@ -22,7 +22,7 @@
 
 #include "platform/Codec.h"
 #include "platform/File.h"
-#include "text/QXMemoStrings.h"
+#include "text/linestore/QXMemoStrings.h"
 
 using namespace wexo;
 

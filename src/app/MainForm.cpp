@@ -15,7 +15,7 @@
 #include "platform/File.h"
 #include "platform/qt/Input.h"
 #include "platform/qt/WindowMessageServer.h"
-#include "text/MemIni.h"
+#include "text/ini/MemIni.h"
 
 namespace wexo::app {
 

@@ -1,0 +1,508 @@
+/** @file QXMemoStrings.h
+ *  The line store: the document of one editor, a list of visual rows, each a UTF-16 text with an
+ *  attribute (TAttribute). With word wrap or forced wrap one logical line spans a first row and
+ *  continuation rows (flag Wrapped).
+ *
+ *  Naming of the variants, which every caller relies on:
+ *  - only Add, Insert, AddLine, SwapLines (when asked), Delete of a store without editor, and the
+ *    wrapped-row operations that say so raise the list's change events (OnChanging before,
+ *    OnChange after), and never while the store's lock is held;
+ *  - every other change, in particular every operation whose name ends in Silent or Quick or
+ *    begins with Do, raises nothing: the caller refreshes the editor afterwards (LinesChanged);
+ *  - names ending in FromThread take the store's lock and are the only row readers for the
+ *    background worker.
+ *
+ *  Threads: the store belongs to the main thread. The worker reads rows only through the
+ *  FromThread readers (and may store lexer states with SetLineStyle). Every mutator that
+ *  inserts, deletes, replaces or re-wraps rows runs while the editor holds the worker halted
+ *  (WorkerHalt). Appending (Add, AddLine), SetLineAttribute, SetLineStyle, the attribute
+ *  writers and the flag setters (SetHiddenLine, SetLineWrapped, SetLinefeedFlags) take the lock
+ *  and may run while the worker reads; Clear and DeleteLinesSilent take it too, but they free
+ *  rows and so want the halt as well. An attribute object the worker obtained stays valid only
+ *  while its row exists, which the halting guarantees.
+ *
+ *  Storage: rows are small records in blocks with a block table and Fenwick-tree totals; texts
+ *  live in a UTF-16 arena; a row keeps no attribute object until something writes to its
+ *  attribute (readers of a default row see a shared, immutable default). So a row costs about
+ *  24 bytes beyond its text, logical lines and character offsets are found in O(log n), and
+ *  appending rows is amortised O(1). */
+#pragma once
+
+#include <atomic>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/loadsave/DocumentReader.h"
+#include "text/loadsave/DocumentWriter.h"
+#include "text/linestore/MemoStringsHost.h"
+#include "text/linestore/QXMemoStringsRows.h"
+#include "text/linestore/QXTextAttribute.h"
+#include "text/strings/QXUniUtils.h"
+#include "text/strings/QXUnicodeStrings.h"
+
+namespace wexo {
+
+/** The line-break type of a document. */
+enum class TSysTextType : std::uint8_t {
+  sttWindows,
+  sttUnix,
+  sttMac,
+  sttMixedWindows,
+  sttMixedUnix,
+  sttMixedMac
+};
+
+/** Sizes of the storage; tests lower them to cross block and chunk edges with a few rows. */
+struct TLineStoreTuning {
+  int BlockRows = 512;                         // rows per block
+  std::size_t FirstChunkUnits = 16 * 1024;     // first text chunk, in code units
+  std::size_t MaxChunkUnits = 8 * 1024 * 1024; // chunks double up to this size
+  std::size_t MinGarbageUnits = 256 * 1024;    // garbage below this is never compacted
+};
+
+class TQXMemoStrings : public TElWideStringList {
+public:
+  /** A store for `memo` (nullptr: a store without editor, working on plain rows). */
+  explicit TQXMemoStrings(MemoStringsHost* memo = nullptr, const TLineStoreTuning& tuning = {});
+  ~TQXMemoStrings() override;
+
+  // ---- The list's operations ----------------------------------------------------------------
+  void Assign(const TElWideStrings& Source) override;
+  /** The row text; empty outside (no error). */
+  [[nodiscard]] std::u16string Get(int Index) const override;
+  [[nodiscard]] std::ptrdiff_t GetCapacity() const override;
+  [[nodiscard]] std::ptrdiff_t GetCount() const override;
+  /** The row's attribute object, created when the row has none yet; nullptr outside. */
+  [[nodiscard]] TObject* GetObject(int Index) const override;
+  [[nodiscard]] std::unique_ptr<TObject> ExtractObject(int Index) override;
+  [[nodiscard]] std::u16string GetTextStr() const override;
+  /** Replaces the row text unchanged; raises the list errors for a sorted store or an index
+   *  outside. No notification. */
+  void Put(int Index, std::u16string_view S) override;
+  /** Gives the row a new attribute (a TAttribute; any other object is freed and the row gets a
+   *  default attribute). */
+  void PutObject(int Index, TObject* AObject) override;
+  void SetCapacity(std::ptrdiff_t NewCapacity) override;
+  /** Only counts LockCount: BeginUpdate/EndUpdate raise no events on the store. */
+  void SetUpdateState(bool Updating) override;
+  int Add(std::u16string_view S) override;
+  void AddStrings(const TElWideStrings& Strings) override;
+  void Clear() override;
+  void Delete(int Index) override;
+  void Exchange(int Index1, int Index2) override;
+  [[nodiscard]] std::u16string GetText() const override;
+  [[nodiscard]] int IndexOf(std::u16string_view S) const override;
+  void Insert(int Index, std::u16string_view S) override;
+  void Move(int CurIndex, int NewIndex) override;
+  void InsertItem(int Index, std::u16string_view S) override;
+  void CustomSort(const TElWideStringListSortCompare& Compare) override;
+  bool Find(std::u16string_view S, int& Index) const override;
+  void Sort() override;
+  /** The Text setter of the store (SetText below). */
+  void SetText(const char16_t* Text) override;
+
+  // ---- Attributes --------------------------------------------------------------------------
+  [[nodiscard]] std::unique_ptr<TAttribute> CreateAttribute() const;
+  /** A new attribute copied from aValue (nullptr or another class: a reset one); the lexer
+   *  state, Indent, TodoId, SelNodeTopIdNr and ExpandingClip are never copied. */
+  [[nodiscard]] std::unique_ptr<TAttribute> CopyAttribute(const TTextAttribute* aValue) const;
+  /** Resets the flags, marks and counters of A (break flags from SysTextType). */
+  void ResetAttribute(TTextAttribute& A) const;
+  /** The row's attribute for reading: the row's own object, or a shared default (never to be
+   *  changed) for a row that keeps its defaults and for an index outside. Valid until the row
+   *  changes. */
+  [[nodiscard]] const TAttribute& GetLineAttribute(int Index) const;
+  /** The row's own attribute for writing, created when the row has none; nullptr outside. */
+  [[nodiscard]] TAttribute* GetMutableLineAttribute(int Index);
+  /** A copy (CopyAttribute) of the row's attribute; outside: a reset one. */
+  [[nodiscard]] std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
+  /** Copies A's fields into the row's attribute (AssignLineAttribute); nothing outside. */
+  void SetLineAttribute(int Index, const TTextAttribute& Value);
+  /** Copies Value into the row's lexer state, under the lock; nothing outside. */
+  void SetLineStyle(int Index, const TStyle& Value);
+  int GetSpellList(int Index, TSpellList& aSpellList) const;
+  /** Empties the misspelling marks of every row. */
+  void ClearSSA();
+  [[nodiscard]] bool GetHiddenLine(int index) const;
+  /** Keeps VisibleCount. */
+  void SetHiddenLine(int index, bool value);
+  /** The row's Wrapped flag (IsLineWrapped) and its setter, without creating an object. */
+  void SetLineWrapped(int Index, bool Value);
+  /** The break before the row (LinefeedCR, LinefeedLF), without creating an object; setting
+   *  them replaces any other kind of break recorded before the row. */
+  [[nodiscard]] bool GetLinefeedCR(int Index) const;
+  [[nodiscard]] bool GetLinefeedLF(int Index) const;
+  void SetLinefeedFlags(int Index, bool CR, bool LF);
+
+  // ---- Row primitives ----------------------------------------------------------------------
+  [[nodiscard]] std::u16string GetLineString(int index) const;
+  /** The row text without a copy; valid until the next change of the store. Empty outside. */
+  [[nodiscard]] std::u16string_view GetLineView(int index) const noexcept;
+  [[nodiscard]] int GetLineLength(int Index) const;
+  /** The character at 1-based index; 0 outside the store or the row. */
+  [[nodiscard]] char16_t GetCharAt(int line, int index) const;
+  /** Copies the row into s (lengthened to the row length + 100 when shorter, never
+   *  shortened) and returns the row length (0 outside). */
+  int GetBuffer(int Index, std::u16string& s) const;
+  /** Like Put, but tabs are expanded (editor TabSize) unless the editor keeps them. */
+  void SetLineString(int Index, std::u16string_view S);
+  /** SetLineString with the first len characters of S (expanded through the work buffer). */
+  void SetLineBuffer(int Index, std::u16string& S, int len);
+  /** Replaces the row text unchanged; nothing outside. */
+  void SetAt(int line, std::u16string_view S);
+  /** Appends the text of row sourceline to row destline. */
+  void CopyLineTo(int sourceline, int destline);
+  /** Inserts S before 1-based position index (appends past the end); the new length. */
+  int InsertAt(int line, std::u16string_view S, int index);
+  /** Deletes len characters from 1-based position index (clipped); the new length. */
+  int DeleteAt(int line, int index, int len);
+  /** Overwrites from 1-based position index; the row never grows. */
+  void OverWriteAt(int line, std::u16string_view S, int index);
+  /** Empties the row text and detaches its attribute: freed with bFreeObject, else handed to
+   *  the caller. The row then reads as a default row. */
+  std::unique_ptr<TAttribute> ClearLine(int index, bool bFreeObject);
+  /** Exchanges text and attribute of two rows; events around it when bTriggerChanged. */
+  void SwapLines(int IndexA, int IndexB, bool bTriggerChanged);
+  /** 0 for an empty store and for a store whose only row is exactly CR LF, else Count. */
+  [[nodiscard]] int GetRealCount() const;
+
+  // ---- Row insertion and deletion -----------------------------------------------------------
+  /** Appends row s with attribute A (owned from now on); events; under the lock. */
+  void AddLine(std::u16string_view s, std::unique_ptr<TAttribute> A);
+  int DoAdd(std::u16string_view S);
+  void InsertRowRaw(int Index, std::u16string_view S);
+  void DoInsert(int Index, std::u16string_view S);
+  void InsertSilent(int Index, std::u16string_view S);
+  void DeleteSilent(int Index, bool IncludeWrapped);
+  void DoDelete(int Index);
+  /** Removes rows startLine .. endLine (and the continuation rows after endLine with
+   *  IncludeWrapped), under the lock; nothing for a range outside or reversed. */
+  void DeleteLinesSilent(int startLine, int endLine, bool IncludeWrapped);
+  /** Clear without the lock; also clears IllegalControlCodes. */
+  void ClearQuick();
+  void AssignSilent(const TElWideStrings& Source);
+
+  // ---- Readers for the background worker (under the lock) ----------------------------------
+  /** The row's attribute for reading (a shared default for a default row or an index outside).
+   *  Only its flags may be read while the main thread runs. */
+  [[nodiscard]] const TAttribute& GetLineAttributeFromThread(int Index) const;
+  /** The row's own attribute for the worker's working flags and fields, created when the row
+   *  has none; nullptr outside. */
+  [[nodiscard]] TAttribute* GetMutableLineAttributeFromThread(int Index);
+  [[nodiscard]] std::u16string GetLineStringFromThread(int index) const;
+  [[nodiscard]] std::u16string GetUnwrappedLineFromThread(int index, int& nLines) const;
+
+  // ---- Wrapped rows ------------------------------------------------------------------------
+  /** Appends logical line ws as rows (cut as the editor's wrap settings say); with
+   *  bSetFirstLineAsWrapped the first row continues the row before it. No per-line allocation,
+   *  no notification. Returns Count. ws may view one of the store's own rows. */
+  int AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWrapped);
+  /** The same, recording the line break that stood before the line (the loader's form). */
+  int AddQuickLine(std::u16string_view ws, bool bSetFirstLineAsWrapped, bool bBreakCR, bool bBreakLF);
+  /** Inserts logical line ws as rows from row Index (empty rows first when Index lies past the
+   *  end). */
+  void InsertQuickLine(int Index, std::u16string_view ws);
+  /** Replaces the logical line whose first row is Index by ws, re-cut; the row after the last
+   *  row written. */
+  int PutQuickLine(int Index, std::u16string_view ws);
+  int AddFirstRow(std::u16string_view S, bool bWrapped);
+  int AddFirstRowAsIs(std::u16string_view S, bool bWrapped);
+  void AddContinuationRow(std::u16string_view S);
+  void InsertFirstRow(int Index, std::u16string_view S);
+  void InsertContinuationRow(int Index, std::u16string_view S);
+  void AddWrapped(std::u16string_view S);
+  void AddWrappedFirst(std::u16string_view S, const TTextAttribute* A);
+  void InsertWrapped(int Index, std::u16string_view S);
+  void InsertWrappedFirst(int Index, std::u16string_view S, std::unique_ptr<TAttribute> A);
+  void InsertWrappedBuffer(int Index, std::u16string_view S, int x, int len);
+  void InsertWrappedFirstBuffer(int Index, std::u16string_view S, int x, int len, std::unique_ptr<TAttribute> A);
+  void PutWrapped(int Index, std::u16string_view S, bool bCopy);
+  void PutWrappedFirst(int Index, std::u16string_view S, const TTextAttribute* A);
+  void PutWrappedBuffer(int Index, std::u16string_view S, int x, int len);
+  void PutWrappedFirstBuffer(int Index, std::u16string_view S, int x, int len);
+  void PrepareLines(int Index, int nCount);
+  void InsertLineFromReal(int Index, std::u16string_view ws);
+  void DeleteLineFromReal(int Index);
+  void ClearWrappedFlags();
+
+  // ---- Text, visual text and search helpers -------------------------------------------------
+  /** The text from (startx, starty) to (endx, endy), columns 1-based and both ends included,
+   *  with the line breaks the rows record (forced CR LF with bOnlyCRLF; the hex-text form with
+   *  bHexTextData; none in binary mode). */
+  [[nodiscard]] std::u16string GetText(int starty, int endy, int startx, int endx, bool bBinaryMode, bool bOnlyCRLF,
+                                       bool bHexTextData) const;
+  /** The whole document with each break as the rows record it. */
+  [[nodiscard]] std::u16string GetTextWithLinefeeds() const;
+  /** The whole document with the document's single break kind. */
+  void BuildFullText(std::u16string& str) const;
+  /** Replaces the whole document, reusing the rows there are. */
+  void SetText(std::u16string_view value);
+  [[nodiscard]] std::u16string GetTabExpanded(int Index) const;
+  [[nodiscard]] std::u16string GetVisual(int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces,
+                                         bool bTabExpanded, bool bSubCtrl) const;
+  int GetVisualBuffer(std::u16string& s, int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces,
+                      bool bTabExpanded, bool bSubCtrl);
+  [[nodiscard]] int GetVisualIndent(int Index, int TabSize, bool bInPixels, bool SkipBlankLines) const;
+  [[nodiscard]] int GetVisualLength(int line) const;
+  [[nodiscard]] int GetMainLineIndent(int line) const;
+  [[nodiscard]] std::u16string GetMainLineIndentString(int line) const;
+  [[nodiscard]] std::u16string GetStringAt(int line, int index, int len, bool bTrim) const;
+  std::u16string RemoveTrailingBlanks(int line, bool bSpacesOnly);
+  /** Characters selected in aMemo (64-bit: a selection may span more than 2^31). */
+  [[nodiscard]] std::int64_t SelectionLength(const MemoStringsHost& aMemo, bool bIncludeCRLF, bool bRealCRLF) const;
+  [[nodiscard]] bool IsTextComplex(int Line) const;
+  [[nodiscard]] bool IsTextComplex(std::u16string_view s) const;
+  [[nodiscard]] int WPosAt(int line, std::u16string_view SubStr, int index, bool bWildcards) const;
+  [[nodiscard]] int WNCPosAt(int line, std::u16string_view Sub, int index) const;
+  [[nodiscard]] int WRPosAt(int line, std::u16string_view SubStr, int index) const;
+  [[nodiscard]] int WNCRPosAt(int line, std::u16string_view SubStr, int index) const;
+  [[nodiscard]] int WTextPosAt(int line, std::u16string_view sub, int index, int max, bool bLowerCase) const;
+  /** The OnRegExFind hook's match in the row: its position (sx the matched text), -1 when none. */
+  [[nodiscard]] int WRegexPosAt(int line, std::u16string_view Sub, int index, std::u16string& sx) const;
+  /** Sorts rows aFirst .. aLast in natural order of their texts without surrounding blanks. */
+  void QuickSortA(int aFirst, int aLast);
+
+  // ---- Position mapping --------------------------------------------------------------------
+  [[nodiscard]] int GetRealLine(int line);
+  [[nodiscard]] int GetWrapIndex(int Index);
+  void InitSetText();
+  [[nodiscard]] int GetWrappedMainLineNumber(int line) const;
+  [[nodiscard]] bool IsLineWrapped(int Index) const;
+  [[nodiscard]] int GetWrappedLineCount(int line) const;
+  [[nodiscard]] std::u16string GetUnwrappedLine(int Index, int& nLines) const;
+  void GetUnwrappedLinePos(int& cy) const;
+  void GetUnwrappedPos(int& cx, int& cy) const;
+  void GetWrappedPos(int& cx, int& cy) const;
+  void GetWrappedPos(int& cx1, int& cx2, int& cy) const;
+  void GetCharPosFromXY(int x, int y, std::int64_t& pos) const;
+  void GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bStartFromXY, std::int64_t nStartPos) const;
+  /** Hex-view units: every row's length plus one per break between logical lines (none in
+   *  binary mode); stored as TotalHexCount. */
+  std::int64_t GetHexCount();
+
+  // ---- Properties --------------------------------------------------------------------------
+  [[nodiscard]] MemoStringsHost* Memo() const noexcept { return FMemo; }
+  [[nodiscard]] std::uint32_t CodePage() const noexcept { return FCodePage; }
+  void SetCodePage(std::uint32_t Value) noexcept { FCodePage = Value; }
+  [[nodiscard]] int LockCount() const noexcept { return FLockCount; }
+  [[nodiscard]] TSysTextType SysTextType() const noexcept { return FSysTextType.load(std::memory_order_relaxed); }
+  /** Sets the type as EditorConfig's end_of_line allows; the row flags stay. */
+  void SetSysTextType(TSysTextType Value);
+  /** Rows whose Hidden flag is clear. */
+  [[nodiscard]] int VisibleCount() const;
+  [[nodiscard]] int RealCount() const { return GetRealCount(); }
+  [[nodiscard]] std::int64_t TotalHexCount() const noexcept { return FTotalHexCount; }
+  void SetTotalHexCount(std::int64_t Value) noexcept { FTotalHexCount = Value; }
+  [[nodiscard]] const TRegExMemoFindEvent& OnRegExFind() const noexcept { return FOnRegExFind; }
+  void SetOnRegExFind(TRegExMemoFindEvent Handler) { FOnRegExFind = std::move(Handler); }
+  [[nodiscard]] bool IllegalControlCodes() const noexcept { return FIllegalControlCodes; }
+  void SetIllegalControlCodes(bool Value) noexcept { FIllegalControlCodes = Value; }
+  [[nodiscard]] const std::string& FileName() const noexcept { return FFileName; }
+  void SetFileName(std::string Value) { FFileName = std::move(Value); }
+  /** CR and LF inside double quotes do not end a line: HandleCSV and a .csv, .psv or .tsv
+   *  file name. */
+  [[nodiscard]] bool IsCsvDocument() const;
+  /** The store's re-entrant lock; the worker's readers take it. */
+  [[nodiscard]] std::recursive_mutex& Lock() const noexcept { return FLock; }
+
+  /** The row cache of GetWrapIndex (for tests). */
+  [[nodiscard]] int CachedWrapLine() const noexcept { return FWrapLine; }
+  [[nodiscard]] int CachedRealLine() const noexcept { return FRealLine; }
+  /** Code units of text held, of garbage awaiting compaction and of arena space reserved. */
+  [[nodiscard]] std::size_t TextUnits() const noexcept { return FArena.Live(); }
+  [[nodiscard]] std::size_t GarbageUnits() const noexcept { return FArena.Garbage(); }
+  [[nodiscard]] std::size_t ReservedUnits() const noexcept { return FArena.Reserved(); }
+
+  // ---- Loading (QXMemoStringsLoad.cpp) and saving (QXMemoStringsSave.cpp) --------------------
+  /** Loads AStream when given, else the file; nothing when there is neither. A load that fails
+   *  part-way leaves what was read and marks the document incomplete (see SaveToFile). */
+  void LoadFromFile(const std::string& FileName, bool bClearUndo, TStream* AStream);
+  void LoadFromFile(const std::string& FileName) override { LoadFromFile(FileName, false, nullptr); }
+  void LoadFromStream(TStream& Stream) override;
+  void SetTextStr(std::u16string_view Value) override;
+  /** Replaces the text with plain rows (CR, LF, CR LF only), keeping line marks and bookmarks
+   *  by row index. */
+  void SetTextStrSilent(std::u16string_view Value);
+  /** Adds what the file grew by since the last load, tail or save. */
+  void AppendTail();
+  [[nodiscard]] static std::u16string BinaryToString(std::string_view S, int len);
+  /** Saves to AStream when given (always true), else to the file; false after showing why. */
+  bool SaveToFile(const std::string& FileName, TStream* AStream);
+  void SaveToFile(const std::string& FileName) override { static_cast<void>(SaveToFile(FileName, nullptr)); }
+  /** The save, with what the user agreed to; refusals and failures leave the file as it was. */
+  TSaveResult SaveToFile(const std::string& FileName, TStream* AStream, const TSaveOptions& Options);
+  void SaveTextToStream(TStream& Stream);
+  void SaveToStream(TStream& Stream) override;
+  /** Characters the document would lose in CodePage (with the first one's place). */
+  [[nodiscard]] std::uint64_t CountUnencodable(int CodePage, TTextPosition* First) const;
+  /** Sets the type (EditorConfig's end_of_line first) and every row's break flags. */
+  void SetNewlineType(TSysTextType Value);
+  /** The whole-document conversions; each returns what did not convert faithfully: characters
+   *  the code page could not hold, bytes it could not read or would write back differently. */
+  std::size_t ConvertAnsiLinesToAnsi(int cp);
+  std::size_t ConvertStringLinesToAnsi(int cp);
+  std::size_t ConvertStringLinesToAscii(int cp);
+  void ConvertAsciiLinesToString();
+  std::size_t LineConvertAnsiToAnsi(int index, int nCodepage);
+  std::size_t LineConvertStringToAnsi(int index, int nCodepage);
+  std::size_t LineConvertStringToAscii(int index, int nCodepage);
+  void LineConvertAsciiToString(int index, int nCodepage);
+  /** One byte per character; a character above U+00FF throws EWideCharInByteMode. */
+  [[nodiscard]] static std::string StringToBinary(std::u16string_view text);
+  [[nodiscard]] bool IsAnsiBetween(int line, int ns, int ne) const;
+  [[nodiscard]] bool IsLineBlank(int line) const;
+  /** The break that stood before the row, as loading recorded it. */
+  [[nodiscard]] TLineBreak GetLineBreakBefore(int Index) const;
+  void SetLineBreakBefore(int Index, TLineBreak Value);
+
+  [[nodiscard]] std::int64_t CurrentStreamPos() const noexcept { return FCurrentStreamPos; }
+  [[nodiscard]] bool MonitorLogFile() const noexcept { return FMonitorLogFile; }
+  void SetMonitorLogFile(bool Value) noexcept { FMonitorLogFile = Value; }
+  [[nodiscard]] const TDetectCPEvent& OnDetectCP() const noexcept { return FOnDetectCP; }
+  void SetOnDetectCP(TDetectCPEvent Handler) { FOnDetectCP = std::move(Handler); }
+  [[nodiscard]] const TProgressEvent& OnProgress() const noexcept { return FOnProgress; }
+  void SetOnProgress(TProgressEvent Handler) { FOnProgress = std::move(Handler); }
+  [[nodiscard]] bool UseBOM() const noexcept { return FUseBOM; }
+  [[nodiscard]] bool SaveUnicode() const noexcept { return FSaveUnicode; }
+  [[nodiscard]] bool SaveBigUnicode() const noexcept { return FSaveBigUnicode; }
+  [[nodiscard]] bool SaveUTF() const noexcept { return FSaveUTF; }
+  [[nodiscard]] bool SaveCodePage() const noexcept { return FSaveCodePage; }
+  [[nodiscard]] std::int64_t Size() const noexcept { return FSize; }
+  /** The last load failed part-way: the rows are not the whole file. */
+  [[nodiscard]] bool LoadIncomplete() const noexcept { return FLoadIncomplete; }
+  /** Bytes the last load could not decode (shown as U+FFFD). */
+  [[nodiscard]] std::uint64_t LoadInvalidBytes() const noexcept { return FLoadInvalidBytes; }
+  /** Bytes the last load read as characters that its code page writes back as other bytes: saving
+   *  would change them (the duplicate codes of Shift-JIS or Big5, escapes of a stateful page). */
+  [[nodiscard]] std::uint64_t LoadChangedBytes() const noexcept { return FLoadChangedBytes; }
+  /** The byte left over at the end of a UTF-16 file of odd length; saved back in UTF-16. */
+  [[nodiscard]] const std::optional<unsigned char>& TrailingOddByte() const noexcept { return FTrailingOddByte; }
+  /** Bytes read per chunk (tests lower it to cross chunk edges with short files). */
+  void SetLoadChunkSize(std::size_t Value) noexcept { FLoadChunkSize = Value; }
+
+protected:
+  /** The editor, or the default settings for a store without one. */
+  [[nodiscard]] const MemoStringsHost& Host() const noexcept;
+  /** Record flags of a new row: the break flags of SysTextType. */
+  [[nodiscard]] std::uint16_t DefaultBits() const noexcept;
+  [[nodiscard]] bool InStore(int Index) const noexcept { return Index >= 0 && Index < FRows.Count(); }
+
+private:
+  friend class TQXMemoStringsTester;
+
+  /** Why saving what the last load read would lose or change bytes of FileName. */
+  [[nodiscard]] std::string LoadLossMessage(const std::string& FileName) const;
+
+  // Storage helpers.
+  [[nodiscard]] linestore::RowRecord MakeRecord(std::u16string_view text, std::uint16_t bits,
+                                                TAttribute* attr = nullptr);
+  void ReleaseRecord(const linestore::RowRecord& record) noexcept;
+  void ReplaceText(int Index, std::u16string_view text);
+  /** Compacts the texts when the garbage outgrows them; never fails the change before it. */
+  void AfterGarbage() noexcept;
+  void Compact();
+  [[nodiscard]] std::uint16_t RowBits(int Index) const;
+  /** Wrapped, Hidden or SpellCheck of a row, in its object or its record. */
+  void SetRowFlag(int Index, std::uint16_t bit, int attributeFlag, bool Value);
+  /** The row's own attribute, created from its record flags when it has none; under the lock,
+   *  from either thread. */
+  [[nodiscard]] TAttribute* Materialise(int Index) const;
+  [[nodiscard]] static const TAttribute& SharedDefault(std::uint16_t bits);
+  void AssignLineAttribute(int Index, const TTextAttribute& A);
+  [[nodiscard]] static std::unique_ptr<TAttribute> NewAttribute(std::uint16_t bits);
+  /** Whether A says nothing that a record's flags cannot (the defaults, the record flags, and
+   *  at most one change). */
+  [[nodiscard]] static bool HoldsOnlyDefaults(const TAttribute& A);
+  /** The record flags of an attribute that holds only defaults. */
+  [[nodiscard]] static std::uint16_t RecordBits(const TAttribute& A) noexcept;
+  [[nodiscard]] std::u16string UnwrappedLine(int Index, int& nLines, linestore::RowTable::Cursor& cursor) const;
+  void InvalidateCaches() noexcept;
+  [[nodiscard]] std::u16string_view ExpandTabsIfWanted(std::u16string_view S, bool expand);
+  void EraseRows(int Index, int n);
+  /** Puts the row that stands at first + order[k] at first + k. */
+  void ReorderRows(int first, const std::vector<int>& order);
+  void InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
+  void AppendRecord(std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
+
+  // Wrapping.
+  enum class Splitter { Add, Insert, Put };
+  void CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next);
+
+  // Position mapping.
+  [[nodiscard]] bool Wraps() const;
+  [[nodiscard]] int FirstRowOfLine(int row) const;
+  [[nodiscard]] int LogicalLineOfRow(int row) const;
+  [[nodiscard]] int LastRowOfLine(int row) const;
+  [[nodiscard]] std::int64_t RowStartOffset(int row, int breakWeight) const;
+
+  // Loading and saving.
+  class TStoreLineSink;
+  struct TBreakCounts {
+    std::uint64_t CR = 0;
+    std::uint64_t LF = 0;
+    std::uint64_t CRLF = 0;
+  };
+  void AddTextChunk(std::u16string_view Value);
+  void CountBreaks(const TSplitTotals& totals);
+  void ApplySplitTotals(const TSplitTotals& totals);
+  void PrepareSave();
+  [[nodiscard]] TWriteFormat MakeWriteFormat() const;
+  void WriteRows(TDocumentWriter& writer) const;
+  std::size_t ConvertRows(std::size_t (TQXMemoStrings::*convert)(int, int), int cp);
+
+  // Text building.
+  [[nodiscard]] std::u16string_view BreakBefore(int row, bool bBinaryMode, bool bOnlyCRLF, bool bHexTextData) const;
+
+  MemoStringsHost* FMemo;
+  TLineStoreTuning FTuning;
+  mutable std::recursive_mutex FLock;
+  mutable linestore::RowTable FRows;
+  linestore::TextArena FArena;
+  mutable linestore::RowTable::Cursor FThreadCursor;  // guarded by FLock
+  std::u16string FWST;                                // 18,000-character work buffer
+  std::u16string FExpandBuffer;                       // reused for tab expansion of new rows
+  std::u16string FScratch;                            // reused to build a changed row
+  std::ptrdiff_t FCapacityHint = 64;
+
+  std::uint32_t FCodePage;
+  int FLockCount = 0;
+  std::atomic<TSysTextType> FSysTextType{TSysTextType::sttWindows};
+  int FRealLine = 0;
+  int FWrapLine = 0;
+  std::int64_t FTotalHexCount = 0;
+  bool FIllegalControlCodes = false;
+  std::string FFileName;
+  TRegExMemoFindEvent FOnRegExFind;
+
+  // Loading and saving.
+  std::int64_t FCurrentStreamPos = 0;
+  bool FMonitorLogFile = false;
+  TDetectCPEvent FOnDetectCP;
+  TProgressEvent FOnProgress;
+  bool FSaveUnicode = false;
+  bool FSaveBigUnicode = false;
+  bool FSaveUTF = false;
+  bool FSaveCodePage = false;
+  bool FUseBOM = false;
+  bool FInString = false;
+  std::int64_t FSize = 0;
+  TBreakCounts FBreakCounts;
+  bool FHasTabsSoFar = false;
+  bool FLoadIncomplete = false;
+  std::uint64_t FLoadInvalidBytes = 0;
+  std::uint64_t FLoadChangedBytes = 0;
+  std::optional<unsigned char> FTrailingOddByte;
+  std::uint64_t FLastUnencodable = 0;
+  std::size_t FLoadChunkSize = kLoadChunkSize;
+  int FAsciiTableCodePage = -1;
+  std::array<char16_t, 256> FAsciiTable{};
+};
+
+}  // namespace wexo

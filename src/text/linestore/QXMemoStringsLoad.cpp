@@ -1,0 +1,373 @@
+/** @file QXMemoStringsLoad.cpp
+ *  The line store's loading: files and streams (through DocumentReader), whole texts, and the
+ *  tail of a growing log file. Lines go into the store through the quick line adders; each
+ *  row records the break that stood before it, so that saving writes the same bytes back. */
+#include <algorithm>
+#include <vector>
+
+#include "platform/Codec.h"
+#include "platform/File.h"
+#include "text/loadsave/DocumentReader.h"
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo {
+
+namespace {
+
+/** A tail longer than this is not read in one piece: the whole file is loaded again instead. */
+constexpr std::int64_t kLargestTail = std::int64_t{64} << 20;
+
+/** Detaches the store's change handler and the editor's font handler for a bulk change. */
+class HandlersDetached {
+public:
+  HandlersDetached(TQXMemoStrings& store, MemoStringsHost* host) : FStore(store), FHost(host) {
+    FSaved = FStore.OnChange();
+    FStore.SetOnChange(nullptr);
+    if (FHost != nullptr) FHost->SetFontChangedAttached(false);
+  }
+  ~HandlersDetached() {
+    if (FHost != nullptr) FHost->SetFontChangedAttached(true);
+    FStore.SetOnChange(std::move(FSaved));
+  }
+  HandlersDetached(const HandlersDetached&) = delete;
+  HandlersDetached& operator=(const HandlersDetached&) = delete;
+
+private:
+  TQXMemoStrings& FStore;
+  MemoStringsHost* FHost;
+  TNotifyEvent FSaved;
+};
+
+/** BeginUpdate now, EndUpdate on the way out. */
+class UpdateScope {
+public:
+  explicit UpdateScope(TElWideStrings& list) : FList(list) { FList.BeginUpdate(); }
+  ~UpdateScope() { FList.EndUpdate(); }
+  UpdateScope(const UpdateScope&) = delete;
+  UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+  TElWideStrings& FList;
+};
+
+}  // namespace
+
+/** Lines from the splitter into the store. A line that a chunk's end cut goes on in its last
+ *  row, filled up to the forced-wrap width before continuation rows follow. In binary mode the
+ *  bytes simply fill rows of 80, whatever the wrap settings. */
+class TQXMemoStrings::TStoreLineSink : public TLineSink {
+public:
+  TStoreLineSink(TQXMemoStrings& store, bool plainRows)
+      : FStore(store), FPlainRows(plainRows), FBinary(store.Host().BinaryMode()) {}
+
+  void AddSplitLine(std::u16string_view text, TLineBreak before) override {
+    if (FBinary) {
+      AddBinaryRows(text);
+      return;
+    }
+    const int row = FStore.Count();
+    const bool cr = before == TLineBreak::CR || before == TLineBreak::CRLF;
+    const bool lf = before == TLineBreak::LF || before == TLineBreak::CRLF;
+    if (FPlainRows) {
+      FStore.DoAdd(text);
+      FStore.SetLineBreakBefore(row, before);
+    } else if (cr || lf || before == TLineBreak::None) {
+      FStore.AddQuickLine(text, false, cr, lf);
+    } else {
+      FStore.AddQuickLine(text, false);
+      FStore.SetLineBreakBefore(row, before);
+    }
+  }
+
+  void ContinueSplitLine(std::u16string_view text) override {
+    const int last = FStore.Count() - 1;
+    if (last < 0) {
+      AddSplitLine(text, TLineBreak::None);
+      return;
+    }
+    const std::size_t width =
+        FBinary ? kBinaryRowLength : static_cast<std::size_t>(std::max(FStore.Host().ForcewrapLength(), 1));
+    const std::size_t length = static_cast<std::size_t>(FStore.GetLineLength(last));
+    if (FPlainRows || length + text.size() <= width) {
+      FStore.InsertAt(last, text, static_cast<int>(length) + 1);
+      return;
+    }
+    const std::size_t fill = length < width ? width - length : 0;
+    if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
+    text.remove_prefix(fill);
+    if (FBinary) {
+      AddBinaryRows(text);
+      return;
+    }
+    // The line is longer than a row may be: it goes on in continuation rows.
+    if (FStore.FMemo != nullptr) FStore.FMemo->SetForceWrap(true);
+    FStore.AddQuickLine(text, true);
+  }
+
+private:
+  static constexpr std::size_t kBinaryRowLength = 80;
+
+  void AddBinaryRows(std::u16string_view text) {
+    for (std::size_t at = 0; at < text.size(); at += kBinaryRowLength) FStore.DoAdd(text.substr(at, kBinaryRowLength));
+  }
+
+  TQXMemoStrings& FStore;
+  bool FPlainRows;
+  bool FBinary;
+};
+
+void TQXMemoStrings::SetLineBreakBefore(int Index, TLineBreak Value) {
+  switch (Value) {
+    case TLineBreak::CR: SetLinefeedFlags(Index, true, false); break;
+    case TLineBreak::LF: SetLinefeedFlags(Index, false, true); break;
+    case TLineBreak::CRLF: SetLinefeedFlags(Index, true, true); break;
+    case TLineBreak::None: SetLinefeedFlags(Index, false, false); break;
+    case TLineBreak::LineSeparator:
+    case TLineBreak::ParagraphSeparator:
+    case TLineBreak::AfterParagraph: {
+      // Rare: only these rows carry an attribute object for it.
+      SetLinefeedFlags(Index, false, false);
+      TAttribute* attribute = GetMutableLineAttribute(Index);
+      if (attribute == nullptr) return;
+      attribute->SetLinefeedLS(Value != TLineBreak::ParagraphSeparator);
+      attribute->SetLinefeedPS(Value != TLineBreak::LineSeparator);
+      break;
+    }
+  }
+}
+
+void TQXMemoStrings::CountBreaks(const TSplitTotals& totals) {
+  FBreakCounts.CR += totals.CR;
+  FBreakCounts.LF += totals.LF;
+  FBreakCounts.CRLF += totals.CRLF;
+  const std::uint64_t c = FBreakCounts.CR;
+  const std::uint64_t l = FBreakCounts.LF;
+  const std::uint64_t w = FBreakCounts.CRLF;
+  // CR LF breaks never make a Mac or Unix document mixed.
+  if (c > l && c > w) FSysTextType = l == 0 ? TSysTextType::sttMac : TSysTextType::sttMixedMac;
+  else if (l > c && l > w) FSysTextType = c == 0 ? TSysTextType::sttUnix : TSysTextType::sttMixedUnix;
+  else if (c > 0 || l > 0) FSysTextType = TSysTextType::sttMixedWindows;
+  else if (w > 0) FSysTextType = TSysTextType::sttWindows;
+}
+
+void TQXMemoStrings::ApplySplitTotals(const TSplitTotals& totals) {
+  CountBreaks(totals);
+  FHasTabsSoFar = FHasTabsSoFar || totals.HasTabs;
+  if (FMemo == nullptr) return;
+  const std::int64_t wanted = totals.LongestLine + 100;
+  if (FMemo->MaxLength() < wanted) FMemo->SetMaxLength(static_cast<int>(std::min<std::int64_t>(wanted, INT32_MAX)));
+  FMemo->SetHasTabs(FHasTabsSoFar);
+}
+
+void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, TStream* AStream) {
+  if (AStream == nullptr && !platform::fileExists(FileName)) return;
+  FCurrentStreamPos = 0;
+  FFileName = FileName;
+  FIllegalControlCodes = false;
+  FLoadIncomplete = false;
+  HandlersDetached detached(*this, FMemo);
+  if (FMemo != nullptr) {
+    FMemo->ClearSelection(true);
+    if (bClearUndo) FMemo->ClearUndoList();
+    FMemo->SetCurX(0);
+    FMemo->SetCurY(0);
+    FMemo->SetLetRefresh(false);
+    FMemo->SetOpeningFile(true);
+  }
+  FUseBOM = Host().UseBOM();
+  FSaveUnicode = FCodePage == platform::kCodePageUtf16LE;
+  FSaveUTF = FCodePage == platform::kCodePageUtf8;
+  FSaveCodePage = !FSaveUnicode && !FSaveUTF && FCodePage != platform::kCodePageAutoDetect;
+  FSaveBigUnicode = false;
+
+  auto finish = [this] {
+    if (FMemo == nullptr) return;
+    FMemo->SetCurX(0);
+    FMemo->SetCurY(0);
+    FMemo->SetOpeningFile(false);
+    FMemo->SetLetRefresh(true);
+    FMemo->LinesChanged(false, true, true);
+    FMemo->RefreshSplitPartner();
+  };
+  try {
+    if (AStream != nullptr) {
+      LoadFromStream(*AStream);
+    } else {
+      TFileStream stream(FileName, platform::File::Mode::Read);
+      LoadFromStream(stream);
+    }
+  } catch (...) {
+    // What was read stays on show, but it is not the file: saving over it must ask first.
+    FLoadIncomplete = true;
+    finish();
+    throw;
+  }
+  if (Host().BinaryMode()) ClearWrappedFlags();
+  finish();
+}
+
+void TQXMemoStrings::LoadFromStream(TStream& Stream) {
+  FInString = false;
+  BeginUpdate();
+  ClearQuick();
+  FBreakCounts = {};
+  FHasTabsSoFar = false;
+  FLoadInvalidBytes = 0;
+  FLoadChangedBytes = 0;
+  FTrailingOddByte.reset();
+  const std::int64_t size = Stream.GetSize() - Stream.GetPosition();
+  FSize = size;
+  const bool progress = static_cast<bool>(FOnProgress) && size > kProgressThreshold;
+  struct Done {
+    TQXMemoStrings& store;
+    TStream& stream;
+    bool progress;
+    ~Done() {
+      try {
+        store.FCurrentStreamPos = stream.GetSize();
+      } catch (...) {
+      }
+      if (progress) store.FOnProgress(-1, 0);
+      store.EndUpdate();
+    }
+  } done{*this, Stream, progress};
+
+  const MemoStringsHost& host = Host();
+  TLoadRequest request;
+  request.CodePage = static_cast<int>(FCodePage);
+  request.BinaryMode = host.BinaryMode();
+  request.IsASCII = host.IsASCII();
+  request.Csv = IsCsvDocument();
+  request.DefaultEncoding = host.DefaultEncoding();
+  request.DetectUTF8 = host.DetectUTF8();
+  request.DetectAll = host.DetectAll();
+  request.CodePageXML = host.CodePageXML();
+  request.FilePath = host.FilePath();
+  request.ChunkSize = FLoadChunkSize;
+  request.OnDetectCP = FOnDetectCP;
+  request.OnProgress = FOnProgress;
+
+  TStoreLineSink sink(*this, false);
+  const TLoadOutcome outcome = ReadDocument(Stream, request, sink);
+  FCodePage = static_cast<std::uint32_t>(outcome.CodePage);
+  if (outcome.Empty) return;  // the editor's mark flag stays as it was
+  if (FMemo != nullptr) FMemo->SetUseBOM(outcome.UseBOM);
+  FUseBOM = outcome.UseBOM;
+  FInString = outcome.InQuotes;
+  FLoadInvalidBytes = outcome.InvalidBytes;
+  FLoadChangedBytes = outcome.ChangedBytes;
+  FTrailingOddByte = outcome.OddTrailingByte;
+  ApplySplitTotals(outcome.Totals);
+}
+
+void TQXMemoStrings::SetTextStr(std::u16string_view Value) { AddTextChunk(Value); }
+
+void TQXMemoStrings::AddTextChunk(std::u16string_view Value) {
+  UpdateScope update(*this);
+  if (!FMonitorLogFile) {
+    ClearQuick();
+    FBreakCounts = {};
+    FHasTabsSoFar = false;
+  }
+  if (Value.empty()) return;
+  TStoreLineSink sink(*this, false);
+  TLineSplitter splitter(sink);
+  // Every whole text starts outside quotes: a quote left open by another text does not count.
+  splitter.Reset(IsCsvDocument());
+  if (FOnProgress && Value.size() > static_cast<std::size_t>(kProgressThreshold)) {
+    splitter.OnProgress = FOnProgress;
+    splitter.ProgressTotal = static_cast<std::int64_t>(Value.size());
+  }
+  splitter.Split(Value);
+  splitter.Finish();
+  ApplySplitTotals(splitter.Totals());
+}
+
+void TQXMemoStrings::SetTextStrSilent(std::u16string_view Value) {
+  UpdateScope update(*this);
+  struct Mark {
+    int row;
+    int bookmark;  // -1: a line mark
+  };
+  std::vector<Mark> marks;
+  for (int row = 0; row < Count(); ++row) {
+    const TAttribute& attribute = GetLineAttribute(row);
+    if (attribute.Linemark()) marks.push_back({row, -1});
+    else if (attribute.Bookmark >= 0) marks.push_back({row, attribute.Bookmark});
+  }
+  Clear();
+  FBreakCounts = {};
+  if (Value.empty()) return;
+  TStoreLineSink sink(*this, true);
+  if (Host().BinaryMode()) {
+    sink.AddSplitLine(Value, TLineBreak::None);  // rows of 80 bytes, the marks dropped
+    return;
+  }
+  TLineSplitter splitter(sink);
+  splitter.Reset(IsCsvDocument(), false);
+  splitter.Split(Value);
+  splitter.Finish();
+  CountBreaks(splitter.Totals());
+  for (const Mark& mark : marks) {
+    if (mark.row >= Count()) continue;
+    TAttribute* attribute = GetMutableLineAttribute(mark.row);
+    if (mark.bookmark < 0) {
+      attribute->SetLinemark(true);
+    } else {
+      attribute->Bookmark = static_cast<std::int8_t>(mark.bookmark);
+      if (FMemo != nullptr) FMemo->SetBookmarkListValue(mark.bookmark, true);
+    }
+  }
+}
+
+void TQXMemoStrings::AppendTail() {
+  if (!platform::fileExists(FFileName)) return;
+  FIllegalControlCodes = false;
+  std::int64_t size = 0;
+  std::string bytes;
+  {
+    platform::File file(FFileName, platform::File::Mode::Read);
+    size = file.size();
+    if (size < FCurrentStreamPos || size - FCurrentStreamPos > kLargestTail) {
+      // The log was cut (rotated) or grew by more than a tail: read it afresh.
+      file.close();
+      LoadFromFile(FFileName, false, nullptr);
+      return;
+    }
+    bytes.resize(static_cast<std::size_t>(size - FCurrentStreamPos));
+    file.seek(FCurrentStreamPos, SEEK_SET);
+    bytes.resize(file.read(bytes.data(), bytes.size()));
+  }
+  HandlersDetached detached(*this, FMemo);
+  UpdateScope update(*this);
+  TStoreLineSink sink(*this, false);
+  if (Host().BinaryMode()) {
+    // Bytes go on filling rows of 80, CR and LF among them, as loading puts them.
+    if (!bytes.empty()) sink.ContinueSplitLine(BinaryToString(bytes, -1));
+    FCurrentStreamPos += static_cast<std::int64_t>(bytes.size());
+    return;
+  }
+  const bool bytePerChar = Host().IsASCII() && TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage;
+  // A character or CR LF pair the writer has only half written waits for the next tail.
+  const TTailText tail = DecodeTail(bytes, static_cast<int>(FCodePage), bytePerChar);
+  FLoadInvalidBytes += tail.InvalidBytes;
+  FLoadChangedBytes += tail.ChangedBytes;
+  TLineSplitter splitter(sink);
+  splitter.ResetContinuing(IsCsvDocument(), FInString);
+  splitter.Split(tail.Text);
+  splitter.Finish();
+  FInString = splitter.InQuotes();
+  ApplySplitTotals(splitter.Totals());
+  FCurrentStreamPos += static_cast<std::int64_t>(tail.Consumed);
+}
+
+std::u16string TQXMemoStrings::BinaryToString(std::string_view S, int len) {
+  if (S.empty()) return {};
+  const std::size_t count = len < 0 ? S.size() : std::min(S.size(), static_cast<std::size_t>(len));
+  std::u16string text(count + 16, u'\0');
+  WidenBytes(reinterpret_cast<const unsigned char*>(S.data()), count, text.data());
+  text.resize(count);
+  return text;
+}
+
+}  // namespace wexo

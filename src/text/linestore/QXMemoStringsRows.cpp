@@ -1,0 +1,634 @@
+/** @file QXMemoStringsRows.cpp */
+#include "text/linestore/QXMemoStringsRows.h"
+
+#include <bit>
+#include <functional>
+#include <new>
+
+#include "platform/LargeMemory.h"
+#include "text/linestore/QXTextAttribute.h"
+
+namespace wexo::linestore {
+
+std::uint16_t BitsOf(const TAttribute& attr) noexcept {
+  const std::uint32_t flags = attr.BooleanArray();
+  const std::uint16_t flags2 = attr.BooleanArray2();
+  std::uint16_t bits = 0;
+  if ((flags & (1u << taWrapped)) != 0) bits |= kRowWrapped;
+  if ((flags & (1u << taHidden)) != 0) bits |= kRowHidden;
+  if ((flags & (1u << taSpellCheck)) != 0) bits |= kRowSpellCheck;
+  if ((flags2 & (1u << taLinefeedCR)) != 0) bits |= kRowLinefeedCR;
+  if ((flags2 & (1u << taLinefeedLF)) != 0) bits |= kRowLinefeedLF;
+  return bits;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TotalsTree
+
+void TotalsTree::SetSize(int size) {
+  FSize = size;
+  FTopBit = size > 0 ? static_cast<int>(std::bit_floor(static_cast<unsigned>(size))) : 0;
+}
+
+namespace {
+
+/** Capacity for n elements, growing geometrically so that reserving one more each time stays
+ *  amortised O(1). */
+template <typename T>
+void ReserveGrowing(std::vector<T>& v, std::size_t n) {
+  if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+}
+
+}  // namespace
+
+void TotalsTree::Reserve(std::size_t blocks) { ReserveGrowing(FTree, blocks + 1); }
+
+void TotalsTree::Rebuild(const std::vector<RowBlock*>& blocks) {
+  const int n = static_cast<int>(blocks.size());
+  FTree.assign(static_cast<std::size_t>(n) + 1, BlockTotals{});
+  for (int i = 1; i <= n; ++i) {
+    FTree[static_cast<std::size_t>(i)] += blocks[static_cast<std::size_t>(i - 1)]->totals;
+    const int parent = i + (i & -i);
+    if (parent <= n) FTree[static_cast<std::size_t>(parent)] += FTree[static_cast<std::size_t>(i)];
+  }
+  SetSize(n);
+}
+
+void TotalsTree::PushBack(const BlockTotals& value) {
+  const int m = FSize + 1;
+  // Node m covers blocks m - lowbit(m) + 1 .. m.
+  BlockTotals node = value;
+  node += Prefix(m - 1);
+  node -= Prefix(m - (m & -m));
+  FTree.push_back(node);
+  SetSize(m);
+}
+
+void TotalsTree::Add(int block, const BlockTotals& delta) noexcept {
+  for (int i = block + 1; i <= FSize; i += i & -i) FTree[static_cast<std::size_t>(i)] += delta;
+}
+
+BlockTotals TotalsTree::Prefix(int blocks) const noexcept {
+  BlockTotals sum;
+  for (int i = blocks; i > 0; i -= i & -i) sum += FTree[static_cast<std::size_t>(i)];
+  return sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TextArena
+
+TextArena::TextArena(std::size_t firstChunkUnits, std::size_t maxChunkUnits) noexcept
+    : FNextChunk(firstChunkUnits), FMaxChunk(std::max(maxChunkUnits, firstChunkUnits)) {}
+
+TextArena::~TextArena() { Clear(); }
+
+TextArena::TextArena(TextArena&& other) noexcept
+    : FChunks(std::move(other.FChunks)),
+      FFree(std::exchange(other.FFree, nullptr)),
+      FRoom(std::exchange(other.FRoom, 0)),
+      FNextChunk(other.FNextChunk),
+      FMaxChunk(other.FMaxChunk),
+      FLive(std::exchange(other.FLive, 0)),
+      FGarbage(std::exchange(other.FGarbage, 0)) {
+  other.FChunks.clear();
+}
+
+TextArena& TextArena::operator=(TextArena&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    FChunks = std::move(other.FChunks);
+    other.FChunks.clear();
+    FFree = std::exchange(other.FFree, nullptr);
+    FRoom = std::exchange(other.FRoom, 0);
+    FNextChunk = other.FNextChunk;
+    FMaxChunk = other.FMaxChunk;
+    FLive = std::exchange(other.FLive, 0);
+    FGarbage = std::exchange(other.FGarbage, 0);
+  }
+  return *this;
+}
+
+void TextArena::NewChunk(std::size_t atLeast) {
+  const std::size_t units = std::max(FNextChunk, atLeast);
+  auto* data = static_cast<char16_t*>(platform::allocateLarge(units * sizeof(char16_t)));
+  FChunks.push_back(Chunk{data, units});
+  FGarbage += FRoom;  // the unused end of the previous chunk
+  FFree = data;
+  FRoom = units;
+  FNextChunk = std::min(FNextChunk * 2, FMaxChunk);
+}
+
+char16_t* TextArena::Allocate(std::size_t units) {
+  if (units > FRoom) NewChunk(units);
+  char16_t* text = FFree;
+  FFree += units;
+  FRoom -= units;
+  FLive += units;
+  return text;
+}
+
+void TextArena::Reserve(std::size_t units) {
+  if (units > FRoom) NewChunk(units);
+}
+
+bool TextArena::Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept {
+  const bool latest = text != nullptr && text + length == FFree;
+  if (newLength <= length) {
+    const std::size_t freed = length - newLength;
+    FLive -= freed;
+    if (latest) {
+      FFree -= freed;
+      FRoom += freed;
+    } else {
+      FGarbage += freed;
+    }
+    return true;
+  }
+  const std::size_t grow = newLength - length;
+  if (!latest || grow > FRoom) return false;
+  FFree += grow;
+  FRoom -= grow;
+  FLive += grow;
+  return true;
+}
+
+void TextArena::Release(const char16_t* text, std::size_t units) noexcept {
+  if (units == 0) return;
+  FLive -= units;
+  if (text + units == FFree) {
+    FFree -= units;
+    FRoom += units;
+  } else {
+    FGarbage += units;
+  }
+}
+
+bool TextArena::Holds(const char16_t* text) const noexcept {
+  return std::any_of(FChunks.begin(), FChunks.end(), [text](const Chunk& chunk) {
+    return std::less_equal<>()(chunk.data, text) && std::less<>()(text, chunk.data + chunk.units);
+  });
+}
+
+void TextArena::Clear() noexcept {
+  for (const Chunk& chunk : FChunks) platform::freeLarge(chunk.data, chunk.units * sizeof(char16_t));
+  FChunks.clear();
+  FFree = nullptr;
+  FRoom = 0;
+  FLive = 0;
+  FGarbage = 0;
+}
+
+std::size_t TextArena::Reserved() const noexcept {
+  std::size_t units = 0;
+  for (const Chunk& chunk : FChunks) units += chunk.units;
+  return units;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BlockPool
+
+namespace {
+
+constexpr std::size_t kMaxSlabBlocks = 512;
+
+}  // namespace
+
+BlockPool::~BlockPool() { Reset(); }
+
+void* BlockPool::Take() {
+  if (!FFree.empty()) {
+    void* block = FFree.back();
+    FFree.pop_back();
+    return block;
+  }
+  if (FLeft == 0) {
+    const std::size_t blocks = FNextSlabBlocks;
+    const std::size_t bytes = blocks * FBlockBytes;
+    FSlabs.reserve(FSlabs.size() + 1);
+    FFree.reserve(FSlabBlocks + blocks);  // room for every block of every slab: Give never allocates
+    auto* data = static_cast<char*>(platform::allocateLarge(bytes));
+    FSlabs.push_back(Slab{data, bytes});
+    FSlabBlocks += blocks;
+    FNext = data;
+    FLeft = blocks;
+    FNextSlabBlocks = std::min(FNextSlabBlocks * 2, kMaxSlabBlocks);
+  }
+  void* block = FNext;
+  FNext += FBlockBytes;
+  --FLeft;
+  return block;
+}
+
+void BlockPool::Give(void* block) noexcept { FFree.push_back(block); }
+
+void BlockPool::Reset() noexcept {
+  for (const Slab& slab : FSlabs) platform::freeLarge(slab.data, slab.bytes);
+  FSlabs.clear();
+  FFree.clear();
+  FNext = nullptr;
+  FLeft = 0;
+  FSlabBlocks = 0;
+  FNextSlabBlocks = 8;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RowTable
+
+RowTable::RowTable(int blockCapacity, std::recursive_mutex& lock)
+    : FBlockCapacity(std::max(blockCapacity, 2)),
+      FLock(lock),
+      FPool(sizeof(RowBlock) + static_cast<std::size_t>(FBlockCapacity) * sizeof(RowRecord)) {}
+
+RowTable::~RowTable() { Clear(); }
+
+RowBlock* RowTable::NewBlock() { return new (FPool.Take()) RowBlock{this, 0, 0, BlockTotals{}, false}; }
+
+void RowTable::FreeBlock(RowBlock* block) noexcept {
+  block->~RowBlock();
+  FPool.Give(block);
+}
+
+void RowTable::Clear() noexcept {
+  FBlocks.clear();
+  FPool.Reset();
+  FTree.Rebuild(FBlocks);
+  FTotals = BlockTotals{};
+  FCount = 0;
+  FAnyDirty = false;
+  StructureChanged();
+}
+
+void RowTable::Place(RowBlock* block, int at, const RowRecord& record) noexcept {
+  RowRecord& slot = block->rows()[at];
+  slot = record;
+  if (record.attr != nullptr) {
+    record.attr->FOwnerBlock = block;
+    slot.bits = BitsOf(*record.attr);
+  }
+}
+
+void RowTable::Reindex(int from) noexcept {
+  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < FBlocks.size(); ++i) {
+    FBlocks[i]->index = static_cast<std::int32_t>(i);
+  }
+}
+
+BlockTotals RowTable::Recount(const RowBlock& block) noexcept {
+  BlockTotals totals;
+  const RowRecord* rows = block.rows();
+  for (int i = 0; i < block.count; ++i) totals += TotalsOf(rows[i]);
+  return totals;
+}
+
+std::pair<RowBlock*, int> RowTable::Locate(int index, Cursor& cursor) const {
+  const int blocks = static_cast<int>(FBlocks.size());
+  if (cursor.generation == FGeneration && cursor.block < blocks) {
+    RowBlock* block = FBlocks[static_cast<std::size_t>(cursor.block)];
+    if (index >= cursor.first) {
+      if (index < cursor.first + block->count) return {block, index - cursor.first};
+      const int nextFirst = cursor.first + block->count;
+      if (cursor.block + 1 < blocks) {
+        RowBlock* next = FBlocks[static_cast<std::size_t>(cursor.block + 1)];
+        if (index < nextFirst + next->count) {
+          ++cursor.block;
+          cursor.first = nextFirst;
+          return {next, index - nextFirst};
+        }
+      }
+    } else if (cursor.block > 0) {
+      RowBlock* previous = FBlocks[static_cast<std::size_t>(cursor.block - 1)];
+      const int previousFirst = cursor.first - previous->count;
+      if (index >= previousFirst) {
+        --cursor.block;
+        cursor.first = previousFirst;
+        return {previous, index - previousFirst};
+      }
+    }
+  }
+  BlockTotals before;
+  const int b = FTree.Descend([](const BlockTotals& t) { return std::int64_t{t.rows}; }, index, before);
+  cursor.generation = FGeneration;
+  cursor.block = b;
+  cursor.first = before.rows;
+  return {FBlocks[static_cast<std::size_t>(b)], index - before.rows};
+}
+
+const RowRecord& RowTable::Get(int index, Cursor& cursor) const {
+  auto [block, offset] = Locate(index, cursor);
+  return block->rows()[offset];
+}
+
+void RowTable::SetText(int index, const char16_t* text, std::uint32_t length) {
+  auto [block, offset] = Locate(index, FCursor);
+  RowRecord& record = block->rows()[offset];
+  BlockTotals delta;
+  delta.length = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(record.length);
+  record.text = length != 0 ? text : nullptr;
+  record.length = length;
+  if (delta.length != 0) {
+    block->totals += delta;
+    FTotals += delta;
+    FTree.Add(block->index, delta);
+  }
+}
+
+void RowTable::SetBits(int index, std::uint16_t bits) {
+  Sync();
+  auto [block, offset] = Locate(index, FCursor);
+  RowRecord& record = block->rows()[offset];
+  BlockTotals delta = TotalsOf(RowRecord{nullptr, 0, bits, 0, nullptr});
+  delta -= TotalsOf(RowRecord{nullptr, 0, record.bits, 0, nullptr});
+  record.bits = bits;
+  if (delta.firstRows != 0 || delta.hidden != 0) {
+    block->totals += delta;
+    FTotals += delta;
+    FTree.Add(block->index, delta);
+  }
+}
+
+void RowTable::SetAttr(int index, TAttribute* attr) {
+  Sync();
+  auto [block, offset] = Locate(index, FCursor);
+  RowRecord& record = block->rows()[offset];
+  TAttribute* old = record.attr;
+  if (old != nullptr && old != attr) old->FOwnerBlock = nullptr;
+  if (attr != nullptr) {
+    attr->FOwnerBlock = block;
+    BlockTotals delta = TotalsOf(RowRecord{nullptr, 0, BitsOf(*attr), 0, nullptr});
+    delta -= TotalsOf(RowRecord{nullptr, 0, record.bits, 0, nullptr});
+    record.bits = BitsOf(*attr);
+    block->totals += delta;
+    FTotals += delta;
+    FTree.Add(block->index, delta);
+  }
+  PublishAttr(record, attr);
+}
+
+void RowTable::AdoptAttr(int index, TAttribute* attr, Cursor& cursor) const {
+  auto [block, offset] = Locate(index, cursor);
+  attr->FOwnerBlock = block;
+  PublishAttr(block->rows()[offset], attr);
+}
+
+void RowTable::Swap(int a, int b) {
+  if (a == b) return;
+  Sync();
+  auto [blockA, offsetA] = Locate(a, FCursor);
+  auto [blockB, offsetB] = Locate(b, FCursor);
+  RowRecord& ra = blockA->rows()[offsetA];
+  RowRecord& rb = blockB->rows()[offsetB];
+  std::swap(ra, rb);
+  if (blockA == blockB) return;
+  if (ra.attr != nullptr) ra.attr->FOwnerBlock = blockA;
+  if (rb.attr != nullptr) rb.attr->FOwnerBlock = blockB;
+  BlockTotals delta = TotalsOf(ra);
+  delta -= TotalsOf(rb);
+  blockA->totals += delta;
+  FTree.Add(blockA->index, delta);
+  BlockTotals back;
+  back -= delta;
+  blockB->totals += back;
+  FTree.Add(blockB->index, back);
+}
+
+void RowTable::ReserveBlocks(std::size_t more) {
+  ReserveGrowing(FBlocks, FBlocks.size() + more);
+  FTree.Reserve(FBlocks.size() + more);
+}
+
+void RowTable::Append(const RowRecord& record) {
+  Sync();
+  RowBlock* block = FBlocks.empty() ? nullptr : FBlocks.back();
+  if (block == nullptr || block->count == FBlockCapacity) {
+    ReserveBlocks(1);
+    block = NewBlock();
+    block->index = static_cast<std::int32_t>(FBlocks.size());
+    FBlocks.push_back(block);
+    FTree.PushBack(BlockTotals{});
+  }
+  Place(block, block->count, record);
+  const BlockTotals added = TotalsOf(block->rows()[block->count]);
+  ++block->count;
+  block->totals += added;
+  FTotals += added;
+  FTree.Add(block->index, added);
+  ++FCount;
+}
+
+RowBlock* RowTable::Split(RowBlock* block) {
+  ReserveBlocks(1);
+  RowBlock* second = NewBlock();
+  const int half = block->count / 2;
+  const int moved = block->count - half;
+  RowRecord* from = block->rows() + half;
+  for (int i = 0; i < moved; ++i) Place(second, i, from[i]);
+  second->count = moved;
+  block->count = half;
+  block->totals = Recount(*block);
+  second->totals = Recount(*second);
+  InsertBlocks(block->index + 1, std::span<RowBlock* const>(&second, 1));
+  return second;
+}
+
+void RowTable::InsertBlocks(int at, std::span<RowBlock* const> blocks) noexcept {
+  FBlocks.insert(FBlocks.begin() + at, blocks.begin(), blocks.end());
+  Reindex(at);
+  FTree.Rebuild(FBlocks);
+  StructureChanged();
+}
+
+void RowTable::Insert(int index, const RowRecord& record) {
+  if (index >= FCount) {
+    Append(record);
+    return;
+  }
+  Sync();
+  auto [block, offset] = Locate(index, FCursor);
+  if (block->count == FBlockCapacity) {
+    RowBlock* second = Split(block);
+    if (offset > block->count) {
+      offset -= block->count;
+      block = second;
+    }
+  }
+  RowRecord* rows = block->rows();
+  std::memmove(static_cast<void*>(rows + offset + 1), rows + offset,
+               static_cast<std::size_t>(block->count - offset) * sizeof(RowRecord));
+  Place(block, offset, record);
+  const BlockTotals added = TotalsOf(rows[offset]);
+  ++block->count;
+  block->totals += added;
+  FTotals += added;
+  FTree.Add(block->index, added);
+  ++FCount;
+  StructureChanged();
+}
+
+void RowTable::InsertMany(int index, const RowRecord* records, int n) {
+  if (n <= 0) return;
+  if (index >= FCount) {
+    for (int i = 0; i < n; ++i) Append(records[i]);
+    return;
+  }
+  if (n == 1) {
+    Insert(index, records[0]);
+    return;
+  }
+  Sync();
+  auto [block, offset] = Locate(index, FCursor);
+  RowRecord* rows = block->rows();
+  if (block->count + n <= FBlockCapacity) {
+    std::memmove(static_cast<void*>(rows + offset + n), rows + offset,
+                 static_cast<std::size_t>(block->count - offset) * sizeof(RowRecord));
+    BlockTotals added;
+    for (int i = 0; i < n; ++i) {
+      Place(block, offset + i, records[i]);
+      added += TotalsOf(rows[offset + i]);
+    }
+    block->count += n;
+    block->totals += added;
+    FTotals += added;
+    FTree.Add(block->index, added);
+    FCount += n;
+    StructureChanged();
+    return;
+  }
+  // Cut the block at the insertion point; the new rows and then the old tail fill it and as
+  // many fresh blocks as they need, all taken before the first row moves.
+  std::vector<RowRecord> tail(rows + offset, rows + block->count);
+  const std::int64_t total = std::int64_t{offset} + n + static_cast<std::int64_t>(tail.size());
+  const auto newBlocks = static_cast<std::size_t>((total + FBlockCapacity - 1) / FBlockCapacity - 1);
+  std::vector<RowBlock*> added;
+  added.reserve(newBlocks);
+  ReserveBlocks(newBlocks);
+  try {
+    while (added.size() < newBlocks) added.push_back(NewBlock());
+  } catch (...) {
+    for (RowBlock* taken : added) FreeBlock(taken);
+    throw;
+  }
+  block->count = offset;
+  RowBlock* current = block;
+  std::size_t next = 0;
+  auto place = [&](const RowRecord& record) {
+    if (current->count == FBlockCapacity) current = added[next++];
+    Place(current, current->count, record);
+    ++current->count;
+  };
+  for (int i = 0; i < n; ++i) place(records[i]);
+  for (const RowRecord& record : tail) place(record);
+  const BlockTotals old = block->totals;
+  block->totals = Recount(*block);
+  BlockTotals grown = block->totals;
+  grown -= old;
+  for (RowBlock* fresh : added) {
+    fresh->totals = Recount(*fresh);
+    grown += fresh->totals;
+  }
+  FTotals += grown;
+  FCount += n;
+  if (added.empty()) {
+    FTree.Add(block->index, grown);
+    StructureChanged();
+  } else {
+    InsertBlocks(block->index + 1, added);
+  }
+}
+
+void RowTable::DropEmptyBlocks() noexcept {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FBlocks.size(); ++i) {
+    RowBlock* block = FBlocks[i];
+    if (block->count == 0) FreeBlock(block);
+    else FBlocks[kept++] = block;
+  }
+  FBlocks.resize(kept);
+  Reindex(0);
+  FTree.Rebuild(FBlocks);
+}
+
+void RowTable::MergeAround(int b) {
+  const int limit = FBlockCapacity / 2;
+  auto mergeInto = [&](int left) -> bool {
+    if (left < 0 || left + 1 >= static_cast<int>(FBlocks.size())) return false;
+    RowBlock* a = FBlocks[static_cast<std::size_t>(left)];
+    RowBlock* c = FBlocks[static_cast<std::size_t>(left + 1)];
+    if (a->count + c->count > limit) return false;
+    for (int i = 0; i < c->count; ++i) Place(a, a->count + i, c->rows()[i]);
+    a->count += c->count;
+    a->totals += c->totals;
+    FBlocks.erase(FBlocks.begin() + left + 1);
+    FreeBlock(c);
+    Reindex(left + 1);
+    FTree.Rebuild(FBlocks);
+    StructureChanged();
+    return true;
+  };
+  if (!mergeInto(b)) mergeInto(b - 1);
+}
+
+BlockTotals RowTable::Totals() {
+  Sync();
+  return FTotals;
+}
+
+int RowTable::BlockFirstRow(int b) {
+  Sync();
+  return FTree.Prefix(b).rows;
+}
+
+BlockTotals RowTable::TotalsBefore(int row) {
+  Sync();
+  if (row >= FCount) return FTotals;
+  if (row <= 0) return BlockTotals{};
+  auto [block, offset] = Locate(row, FCursor);
+  BlockTotals totals = FTree.Prefix(block->index);
+  const RowRecord* rows = block->rows();
+  for (int i = 0; i < offset; ++i) totals += TotalsOf(rows[i]);
+  return totals;
+}
+
+int RowTable::RowOfFirstRow(int k) {
+  Sync();
+  if (k < 0) return 0;
+  if (k >= FTotals.firstRows) return FCount;
+  BlockTotals before;
+  const int b = FTree.Descend([](const BlockTotals& t) { return std::int64_t{t.firstRows}; }, k, before);
+  const RowBlock& block = *FBlocks[static_cast<std::size_t>(b)];
+  int seen = before.firstRows;
+  const RowRecord* rows = block.rows();
+  for (int i = 0; i < block.count; ++i) {
+    if ((rows[i].bits & kRowWrapped) == 0) {
+      if (seen == k) return before.rows + i;
+      ++seen;
+    }
+  }
+  return FCount;  // not reached while the totals are right
+}
+
+void RowTable::ReportFlagChange(RowBlock* block) noexcept {
+  block->flagsDirty = true;
+  block->table->FAnyDirty = true;
+}
+
+void RowTable::Sync() {
+  if (!FAnyDirty) return;
+  const std::lock_guard guard(FLock);
+  for (RowBlock* block : FBlocks) {
+    if (!block->flagsDirty) continue;
+    RowRecord* rows = block->rows();
+    for (int i = 0; i < block->count; ++i) {
+      if (rows[i].attr != nullptr) rows[i].bits = BitsOf(*rows[i].attr);
+    }
+    const BlockTotals fresh = Recount(*block);
+    BlockTotals delta = fresh;
+    delta -= block->totals;
+    block->totals = fresh;
+    FTotals += delta;
+    FTree.Add(block->index, delta);
+    block->flagsDirty = false;
+  }
+  FAnyDirty = false;
+}
+
+}  // namespace wexo::linestore

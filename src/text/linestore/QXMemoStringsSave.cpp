@@ -1,0 +1,374 @@
+/** @file QXMemoStringsSave.cpp
+ *  The line store's saving: rows straight to the file or stream in the document's encoding, each
+ *  with the break it recorded, through the safe-save recipe; the line-break type setters; and
+ *  the row conversions between code pages and the byte-per-character (ASCII) view. */
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include <unicode/uchar.h>
+
+#include "platform/Codec.h"
+#include "platform/File.h"
+#include "text/loadsave/DocumentWriter.h"
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo {
+
+namespace {
+
+/** Glyphs that stand for the control bytes 0 .. 31 in the ASCII view. */
+constexpr std::array<char16_t, 32> kControlGlyphs = {
+    0x25AB, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x25CF, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x2584, 0x21A8, 0x2191, 0x2193, 0x002E, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+[[nodiscard]] TLineBreak singleBreakOf(TSysTextType type) noexcept {
+  switch (type) {
+    case TSysTextType::sttWindows: return TLineBreak::CRLF;
+    case TSysTextType::sttUnix: return TLineBreak::LF;
+    case TSysTextType::sttMac: return TLineBreak::CR;
+    default: return TLineBreak::None;  // mixed: each row's own
+  }
+}
+
+[[nodiscard]] TLineBreak breakOfRecord(const linestore::RowRecord& record) noexcept {
+  const TAttribute* attribute = linestore::LoadAttr(record);
+  if (attribute != nullptr) {
+    const bool ls = attribute->LinefeedLS();
+    const bool ps = attribute->LinefeedPS();
+    if (ls && ps) return TLineBreak::AfterParagraph;
+    if (ls) return TLineBreak::LineSeparator;
+    if (ps) return TLineBreak::ParagraphSeparator;
+  }
+  const std::uint16_t bits = linestore::EffectiveBits(record);
+  const bool cr = (bits & linestore::kRowLinefeedCR) != 0;
+  const bool lf = (bits & linestore::kRowLinefeedLF) != 0;
+  if (cr && lf) return TLineBreak::CRLF;
+  if (cr) return TLineBreak::CR;
+  if (lf) return TLineBreak::LF;
+  return TLineBreak::None;
+}
+
+[[nodiscard]] bool isUnicodeCodePage(int codePage) noexcept {
+  return codePage == platform::kCodePageUtf16LE || codePage == platform::kCodePageUtf16BE ||
+         codePage == platform::kCodePageUtf8 || codePage == 65000;
+}
+
+}  // namespace
+
+TLineBreak TQXMemoStrings::GetLineBreakBefore(int Index) const {
+  return InStore(Index) ? breakOfRecord(FRows.Get(Index)) : TLineBreak::None;
+}
+
+TWriteFormat TQXMemoStrings::MakeWriteFormat() const {
+  const MemoStringsHost& host = Host();
+  TWriteFormat format;
+  format.CodePage = FCodePage == 0 ? platform::ansiCodePage() : static_cast<int>(FCodePage);
+  format.Form = TextFormOfCodePage(format.CodePage);
+  // ASCII mode writes the bytes of an 8-bit code page back one per character.
+  if (host.IsASCII() && format.Form == TTextForm::CodePage) format.Form = TTextForm::BytePerChar;
+  format.Binary = host.BinaryMode();
+  format.Mark = FUseBOM && !format.Binary;
+  format.SingleBreak = singleBreakOf(FSysTextType);
+  format.TrailingOddByte = FTrailingOddByte;
+  return format;
+}
+
+void TQXMemoStrings::WriteRows(TDocumentWriter& writer) const {
+  if (Count() == 0) return;
+  FRows.ForEach(0, Count() - 1, [&writer](int, const linestore::RowRecord& record) {
+    const TAttribute* attribute = linestore::LoadAttr(record);
+    const bool enabled = attribute == nullptr || attribute->Enabled;
+    const bool wrapped = (linestore::EffectiveBits(record) & linestore::kRowWrapped) != 0;
+    writer.AddRow({record.text, record.length}, breakOfRecord(record), wrapped, enabled);
+  });
+}
+
+void TQXMemoStrings::PrepareSave() {
+  FUseBOM = Host().UseBOM();
+  FSaveUnicode = FCodePage == platform::kCodePageUtf16LE;
+  FSaveBigUnicode = FCodePage == platform::kCodePageUtf16BE;
+  FSaveUTF = FCodePage == platform::kCodePageUtf8;
+  FSaveCodePage = false;
+}
+
+bool TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* AStream) {
+  const TSaveResult result = SaveToFile(FileName, AStream, TSaveOptions{});
+  if (!result.Ok() && FMemo != nullptr) FMemo->ShowErrorMessage(result.Message);
+  return result.Ok();
+}
+
+TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* AStream, const TSaveOptions& Options) {
+  PrepareSave();
+  TSaveResult result;
+  if (AStream != nullptr) {
+    try {
+      SaveTextToStream(*AStream);
+    } catch (const EWideCharInByteMode& error) {
+      result.Status = TSaveResult::TStatus::WideCharInByteMode;
+      result.FirstUnencodable = error.Position();
+      result.Message = error.what();
+    }
+    result.Unencodable = FLastUnencodable;
+    return result;
+  }
+  if (FLoadIncomplete && platform::sameFile(FileName, FFileName) && !Options.OverwriteIncomplete) {
+    result.Status = TSaveResult::TStatus::IncompleteDocument;
+    result.Message = "\"" + FileName + "\" could not be read completely; saving now would replace it with the part "
+                     "that was read.";
+    return result;
+  }
+  if ((FLoadInvalidBytes > 0 || FLoadChangedBytes > 0) && !Options.AllowLossy) {
+    result.Status = TSaveResult::TStatus::Lossy;
+    result.UndecodedBytes = FLoadInvalidBytes;
+    result.ChangedBytes = FLoadChangedBytes;
+    result.Message = LoadLossMessage(FFileName.empty() ? FileName : FFileName);
+    return result;
+  }
+  const TWriteFormat format = MakeWriteFormat();
+  std::optional<TDocumentWriter> writer;
+  result = SaveFileSafely(
+      FileName, Options.OverwriteReadOnly, std::nullopt,
+      [&](const TTextWriter::TOutput& output) {
+        writer.emplace(format, output);
+        WriteRows(*writer);
+        writer->Finish();
+      },
+      [&] { return writer->Writer().Unencodable() == 0 || Options.AllowLossy; });
+  if (writer && result.Status != TSaveResult::TStatus::WideCharInByteMode) {
+    result.Unencodable = writer->Writer().Unencodable();
+    result.FirstUnencodable = writer->Writer().FirstUnencodable();
+  }
+  if (result.Status == TSaveResult::TStatus::Lossy) {
+    result.Message = std::to_string(result.Unencodable) + " characters of the document cannot be saved in code page " +
+                     std::to_string(format.CodePage) + "; the first stands at line " +
+                     std::to_string(result.FirstUnencodable.Line + 1) + ", column " +
+                     std::to_string(result.FirstUnencodable.Column + 1) + ".";
+  }
+  if (result.Ok()) {
+    FCurrentStreamPos = static_cast<std::int64_t>(result.BytesWritten);
+    FLoadIncomplete = false;
+    FLoadInvalidBytes = 0;
+    FLoadChangedBytes = 0;
+    FFileName = FileName;
+  }
+  return result;
+}
+
+std::string TQXMemoStrings::LoadLossMessage(const std::string& FileName) const {
+  std::string message;
+  if (FLoadInvalidBytes > 0) {
+    message = std::to_string(FLoadInvalidBytes) + " bytes of \"" + FileName +
+              "\" could not be read in its encoding; they would be saved as U+FFFD.";
+  }
+  if (FLoadChangedBytes > 0) {
+    if (!message.empty()) message += ' ';
+    message += std::to_string(FLoadChangedBytes) + " bytes of \"" + FileName + "\" were read in code page " +
+               std::to_string(FCodePage) + " as characters it writes as other bytes; saving would change them.";
+  }
+  return message;
+}
+
+void TQXMemoStrings::SaveTextToStream(TStream& Stream) {
+  PrepareSave();
+  TDocumentWriter writer(MakeWriteFormat(),
+                         [&Stream](const char* bytes, std::size_t count) { Stream.WriteBuffer(bytes, count); });
+  WriteRows(writer);
+  writer.Finish();
+  FLastUnencodable = writer.Writer().Unencodable();
+  FCurrentStreamPos = Stream.GetSize();
+}
+
+void TQXMemoStrings::SaveToStream(TStream& Stream) {
+  PrepareSave();
+  TWriteFormat format = MakeWriteFormat();
+  format.Binary = false;
+  format.TrailingOddByte.reset();
+  // The whole text with the document's single break kind.
+  if (format.SingleBreak == TLineBreak::None) format.SingleBreak = TLineBreak::CRLF;
+  const bool utf16 = format.Form == TTextForm::Utf16LE || format.Form == TTextForm::Utf16BE;
+  const bool empty = Count() == 0 || (Count() == 1 && GetLineLength(0) == 0);
+  if (empty && !utf16) {
+    FCurrentStreamPos = Stream.GetSize();
+    return;
+  }
+  TDocumentWriter writer(format, [&Stream](const char* bytes, std::size_t count) { Stream.WriteBuffer(bytes, count); });
+  WriteRows(writer);
+  writer.Finish();
+  FLastUnencodable = writer.Writer().Unencodable();
+  FCurrentStreamPos = Stream.GetSize();
+}
+
+std::uint64_t TQXMemoStrings::CountUnencodable(int CodePage, TTextPosition* First) const {
+  TWriteFormat format = MakeWriteFormat();
+  format.CodePage = CodePage;
+  format.Form = TextFormOfCodePage(CodePage);
+  if (Host().IsASCII() && format.Form == TTextForm::CodePage) format.Form = TTextForm::BytePerChar;
+  TDocumentWriter writer(format, [](const char*, std::size_t) {});
+  try {
+    WriteRows(writer);
+  } catch (const EWideCharInByteMode& error) {
+    if (First != nullptr) *First = error.Position();
+    return writer.Writer().Unencodable() + 1;
+  }
+  writer.Finish();
+  if (First != nullptr) *First = writer.Writer().FirstUnencodable();
+  return writer.Writer().Unencodable();
+}
+
+namespace {
+
+/** The type to set: EditorConfig's end_of_line decides when it names one ("crlf", "lf" or
+ *  "cr"); false when it holds another value, which leaves the type alone. */
+[[nodiscard]] bool editorConfigType(const MemoStringsHost& host, TSysTextType& type) {
+  const std::string value = host.EdCfg_EndOfLine();
+  if (value.empty()) return true;
+  if (value == "crlf") type = TSysTextType::sttWindows;
+  else if (value == "lf") type = TSysTextType::sttUnix;
+  else if (value == "cr") type = TSysTextType::sttMac;
+  else return false;  // an unknown value leaves the type alone
+  return true;
+}
+
+}  // namespace
+
+void TQXMemoStrings::SetNewlineType(TSysTextType Value) {
+  TSysTextType type = Value;
+  if (editorConfigType(Host(), type)) FSysTextType = type;
+  const bool cr = FSysTextType == TSysTextType::sttWindows || FSysTextType == TSysTextType::sttMac;
+  const bool lf = FSysTextType == TSysTextType::sttWindows || FSysTextType == TSysTextType::sttUnix;
+  for (int row = 0; row < Count(); ++row) {
+    SetLinefeedFlags(row, cr, lf);
+    // Separators become ordinary breaks of the new kind too.
+    const TAttribute& attribute = GetLineAttribute(row);
+    if (attribute.LinefeedLS() || attribute.LinefeedPS()) {
+      TAttribute* mutableAttribute = GetMutableLineAttribute(row);
+      mutableAttribute->SetLinefeedLS(false);
+      mutableAttribute->SetLinefeedPS(false);
+    }
+  }
+}
+
+void TQXMemoStrings::SetSysTextType(TSysTextType Value) {
+  TSysTextType type = Value;
+  if (editorConfigType(Host(), type)) FSysTextType = type;
+}
+
+// ---- Row conversions ---------------------------------------------------------------------------
+
+namespace {
+
+/** `row` as bytes of code page `from`, read again as code page `to`. `lost` counts the characters
+ *  `from` cannot hold and the bytes `to` cannot read, both of which come back as substitutes, and
+ *  the bytes `to` reads as characters it would write back as other bytes. */
+std::u16string reread(std::u16string_view row, int from, int to, std::size_t& lost) {
+  std::size_t unencodable = 0;
+  std::size_t undecodable = 0;
+  std::size_t changed = 0;
+  std::u16string text =
+      platform::decodeBytes(to, platform::encodeText(from, row, &unencodable), &undecodable, &changed);
+  lost = unencodable + undecodable + changed;
+  return text;
+}
+
+}  // namespace
+
+std::size_t TQXMemoStrings::LineConvertAnsiToAnsi(int index, int nCodepage) {
+  if (!InStore(index)) return 0;
+  std::size_t lost = 0;
+  SetAt(index, reread(GetLineView(index), static_cast<int>(FCodePage), nCodepage, lost));
+  return lost;
+}
+
+std::size_t TQXMemoStrings::LineConvertStringToAnsi(int index, int nCodepage) {
+  if (!InStore(index)) return 0;
+  std::size_t lost = 0;
+  SetAt(index, reread(GetLineView(index), nCodepage, nCodepage, lost));
+  return lost;
+}
+
+std::size_t TQXMemoStrings::LineConvertStringToAscii(int index, int nCodepage) {
+  if (!InStore(index)) return 0;
+  std::size_t lost = 0;
+  const std::string bytes = platform::encodeText(nCodepage, GetLineView(index), &lost);
+  SetAt(index, BinaryToString(bytes, -1));
+  return lost;
+}
+
+void TQXMemoStrings::LineConvertAsciiToString(int index, int nCodepage) {
+  if (!InStore(index)) return;
+  if (FAsciiTableCodePage != nCodepage) {
+    // Each byte on its own: read together, a lead byte of a double-byte page would take the next.
+    for (std::size_t b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      std::size_t invalid = 0;
+      const std::u16string one = platform::decodeBytes(nCodepage, {&byte, 1}, &invalid);
+      // A lead byte, or a byte that is no character of the page, keeps its own value: nothing is lost.
+      FAsciiTable[b] = one.size() == 1 && invalid == 0 ? one[0] : static_cast<char16_t>(b);
+    }
+    FAsciiTableCodePage = nCodepage;
+  }
+  std::u16string row(GetLineView(index));
+  for (char16_t& c : row) {
+    if (c < 32) c = kControlGlyphs[c];
+    else if (c <= 255) c = FAsciiTable[c];
+  }
+  SetAt(index, row);
+}
+
+std::size_t TQXMemoStrings::ConvertRows(std::size_t (TQXMemoStrings::*convert)(int, int), int cp) {
+  std::size_t lost = 0;
+  for (int row = 0; row < Count(); ++row) {
+    lost += (this->*convert)(row, cp);
+    if (FMemo != nullptr) FMemo->ChangeLineHistory(row);
+  }
+  return lost;
+}
+
+std::size_t TQXMemoStrings::ConvertAnsiLinesToAnsi(int cp) {
+  if (isUnicodeCodePage(static_cast<int>(FCodePage))) return ConvertStringLinesToAnsi(cp);
+  return ConvertRows(&TQXMemoStrings::LineConvertAnsiToAnsi, cp);
+}
+
+std::size_t TQXMemoStrings::ConvertStringLinesToAnsi(int cp) {
+  return ConvertRows(&TQXMemoStrings::LineConvertStringToAnsi, cp);
+}
+
+std::size_t TQXMemoStrings::ConvertStringLinesToAscii(int cp) {
+  return ConvertRows(&TQXMemoStrings::LineConvertStringToAscii, cp);
+}
+
+void TQXMemoStrings::ConvertAsciiLinesToString() {
+  for (int row = 0; row < Count(); ++row) LineConvertAsciiToString(row, static_cast<int>(FCodePage));
+}
+
+std::string TQXMemoStrings::StringToBinary(std::u16string_view text) {
+  std::string bytes(text.size(), '\0');
+  const std::size_t good = NarrowToBytes(text.data(), text.size(), bytes.data());
+  if (good != text.size()) {
+    // Cutting the character to its low byte would change it silently.
+    throw EWideCharInByteMode({0, static_cast<std::int64_t>(good), 0}, text[good]);
+  }
+  return bytes;
+}
+
+bool TQXMemoStrings::IsAnsiBetween(int line, int ns, int ne) const {
+  const std::u16string_view row = GetLineView(line);
+  const int length = static_cast<int>(row.size());
+  const int first = std::max(ns, 1);
+  const int last = ne <= 0 || ne > length ? length : ne;
+  for (int i = first; i <= last; ++i) {
+    const char16_t c = row[static_cast<std::size_t>(i - 1)];
+    if (c > 0xFF || c == u'\t') return false;
+  }
+  return true;
+}
+
+bool TQXMemoStrings::IsLineBlank(int line) const {
+  if (!InStore(line)) return true;
+  const std::u16string_view row = GetLineView(line);
+  return std::all_of(row.begin(), row.end(), [](char16_t c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+}  // namespace wexo

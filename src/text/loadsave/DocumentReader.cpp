@@ -1,0 +1,237 @@
+/** @file DocumentReader.cpp
+ *  One buffer of the chunk size is read into again and again, and one decoder carries every
+ *  character a chunk's end cuts into the next chunk, so chunk edges never show in the text. */
+#include "text/loadsave/DocumentReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/Codec.h"
+#include "text/codepages/CharsetMap.h"
+#include "text/strings/QXUniUtils.h"
+#include "text/loadsave/TextCodecs.h"
+
+namespace wexo {
+
+namespace {
+
+constexpr const char* kInvalidHeader = "Invalid AnsiString header read from the stream";
+
+std::size_t readFully(TStream& stream, char* buffer, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const std::size_t n = stream.Read(buffer + got, count - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+[[nodiscard]] bool startsWith(std::string_view bytes, std::string_view prefix) noexcept {
+  return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
+}
+
+/** The first piece as detection sees it: when more follows, it ends before its trailing bytes of
+ *  0x80 and above and then before its trailing CR and LF bytes (unless nothing would be left). */
+std::string_view detectionSample(std::string_view first, bool moreFollows) {
+  if (!moreFollows) return first;
+  std::size_t end = first.size();
+  while (end > 0 && static_cast<unsigned char>(first[end - 1]) >= 0x80) --end;
+  while (end > 0 && (first[end - 1] == '\r' || first[end - 1] == '\n')) --end;
+  return end == 0 ? first : first.substr(0, end);
+}
+
+/** Feeds decoded text to the sink: split into lines, or in binary mode as one growing line
+ *  that the sink cuts into rows. */
+class TextFeed {
+public:
+  TextFeed(TLineSink& sink, const TLoadRequest& request, bool binary, std::int64_t total)
+      : FSink(sink), FSplitter(sink), FBinary(binary) {
+    FSplitter.Reset(request.Csv);
+    if (request.OnProgress && total > kProgressThreshold) FProgress = request.OnProgress;
+  }
+  void Feed(std::u16string_view text) {
+    if (!FBinary) {
+      FSplitter.Split(text);
+    } else if (!text.empty()) {
+      if (FStarted) {
+        FSink.ContinueSplitLine(text);
+      } else {
+        FSink.AddSplitLine(text, TLineBreak::None);
+        FStarted = true;
+      }
+    }
+  }
+  void Finish() {
+    if (!FBinary) FSplitter.Finish();
+  }
+  void Progress(std::int64_t position, std::int64_t total) const {
+    if (FProgress) FProgress(position, total);
+  }
+  [[nodiscard]] const TLineSplitter& Splitter() const noexcept { return FSplitter; }
+
+private:
+  TLineSink& FSink;
+  TLineSplitter FSplitter;
+  bool FBinary;
+  bool FStarted = false;
+  TProgressEvent FProgress;
+};
+
+/** The code page automatic detection settles on for `sample`; `preferred` is the default encoding. */
+int detectCodePage(std::string_view sample, const TLoadRequest& request, int preferred) {
+  if (!request.DetectUTF8 && !request.DetectAll) return preferred;
+  bool plain = false;
+  const bool utf8 = LooksLikeUtf8(sample, plain);
+  int cp = preferred;
+  TElWideStringList candidates;
+  if (!utf8 && request.DetectAll) cp = CharsetMap::DetectCodePage(sample, candidates, preferred);
+  if (utf8 || cp == platform::kCodePageUtf8) return platform::kCodePageUtf8;
+  // A declared UTF-8 that the bytes contradict is not believed, nor a declared code page that
+  // has no converter: the declaration is the file's word, and the file must still open.
+  auto declared = [&](int fallback) {
+    if (request.CodePageXML < 0) return fallback;
+    if (request.CodePageXML != 0 && !platform::isCodePageSupported(request.CodePageXML)) return fallback;
+    return request.CodePageXML == platform::kCodePageUtf8 && !plain ? preferred : request.CodePageXML;
+  };
+  if (request.DetectAll) {
+    cp = declared(cp);
+    if (request.OnDetectCP) {
+      auto value = static_cast<std::uint32_t>(cp);
+      request.OnDetectCP(nullptr, value, candidates, request.FilePath);
+      cp = static_cast<int>(value);
+    }
+    return cp;
+  }
+  return declared(preferred);
+}
+
+}  // namespace
+
+TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSink& sink) {
+  TLoadOutcome outcome;
+  const std::int64_t start = stream.GetPosition();
+  const std::int64_t size = stream.GetSize() - start;
+  if (size < 0) throw EStreamError(kInvalidHeader);
+  const int defaultEncoding = request.DefaultEncoding != 0 ? request.DefaultEncoding : platform::ansiCodePage();
+  if (size == 0) {
+    outcome.Empty = true;
+    outcome.CodePage = defaultEncoding;
+    return outcome;
+  }
+  const std::size_t chunkSize = std::max<std::size_t>(request.ChunkSize, 4);
+  const std::unique_ptr<char[]> buffer(new char[chunkSize]);
+  std::size_t got = readFully(stream, buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(chunkSize))));
+  std::int64_t readSoFar = static_cast<std::int64_t>(got);
+  const std::string_view first(buffer.get(), got);
+
+  int requested = request.CodePage != 0 ? request.CodePage : platform::ansiCodePage();
+  const bool wantUtf16LE = requested == platform::kCodePageUtf16LE;
+  // A UTF-16 big-endian file without a mark takes the UTF-16 path too, never the 8-bit one.
+  const bool wantUtf16BE = requested == platform::kCodePageUtf16BE;
+  TTextForm form = TTextForm::CodePage;
+  int codePage = requested;
+  std::size_t skip = 0;
+  bool useBOM = false;
+
+  // FF FE 00 00 is the mark of UTF-32, not a UTF-16 mark and a NUL.
+  const bool utf32LittleMark = startsWith(first, kUtf32LEMark);
+  const bool utf32BigMark = startsWith(first, kUtf32BEMark);
+  const bool littleMark = startsWith(first, kUtf16LEMark) && !utf32LittleMark;
+  const bool bigMark = startsWith(first, kUtf16BEMark);
+
+  if (littleMark || bigMark || wantUtf16LE || wantUtf16BE) {
+    if (request.BinaryMode) {
+      // The mark stays part of the data.
+      form = TTextForm::BytePerChar;
+      codePage = wantUtf16BE && !littleMark ? platform::kCodePageUtf16BE : platform::kCodePageUtf16LE;
+      useBOM = littleMark || bigMark || wantUtf16LE;
+    } else {
+      const bool big = bigMark || (wantUtf16BE && !littleMark);
+      form = big ? TTextForm::Utf16BE : TTextForm::Utf16LE;
+      codePage = big ? platform::kCodePageUtf16BE : platform::kCodePageUtf16LE;
+      if (littleMark || bigMark) {
+        skip = 2;  // exactly one mark: a further U+FEFF is text
+        useBOM = true;
+      }
+    }
+  } else if (request.BinaryMode) {
+    form = TTextForm::BytePerChar;
+    if (codePage == platform::kCodePageAutoDetect) codePage = defaultEncoding;
+  } else if (requested == platform::kCodePageUtf8 || (first.size() > 2 && startsWith(first, kUtf8Mark))) {
+    form = TTextForm::Utf8;
+    codePage = platform::kCodePageUtf8;
+    if (startsWith(first, kUtf8Mark)) {
+      skip = 3;
+      useBOM = true;
+    }
+  } else {
+    if (requested == platform::kCodePageAutoDetect && (utf32LittleMark || utf32BigMark)) {
+      // The converter reads the mark as a character, so that it is written back as it stood.
+      codePage = utf32LittleMark ? platform::kCodePageUtf32LE : platform::kCodePageUtf32BE;
+    } else if (requested == platform::kCodePageAutoDetect) {
+      codePage = detectCodePage(detectionSample(first, size > static_cast<std::int64_t>(got)), request, defaultEncoding);
+      if (codePage == 0 || codePage == platform::kCodePageAutoDetect) codePage = defaultEncoding;
+    }
+    form = TextFormOfCodePage(codePage);
+    // ASCII mode reads the bytes of an 8-bit code page one per character, as it writes them.
+    if (form == TTextForm::CodePage && request.IsASCII) form = TTextForm::BytePerChar;
+  }
+
+  outcome.CodePage = codePage;
+  outcome.UseBOM = useBOM;
+  outcome.BytePerChar = form == TTextForm::BytePerChar;
+  TTextDecoder decoder(form, codePage);
+  TextFeed feed(sink, request, request.BinaryMode, size);
+  feed.Progress(0, size);
+
+  std::string_view piece = first.substr(skip);
+  for (;;) {
+    feed.Feed(decoder.Decode(piece, false));
+    feed.Progress(readSoFar, size);
+    got = readFully(stream, buffer.get(), chunkSize);
+    if (got == 0) break;
+    readSoFar += static_cast<std::int64_t>(got);
+    piece = std::string_view(buffer.get(), got);
+  }
+  feed.Feed(decoder.Decode({}, true));
+  feed.Finish();
+
+  outcome.InvalidBytes = decoder.InvalidBytes();
+  outcome.ChangedBytes = decoder.ChangedBytes();
+  outcome.OddTrailingByte = decoder.OddTrailingByte();
+  outcome.Totals = feed.Splitter().Totals();
+  outcome.InQuotes = feed.Splitter().InQuotes();
+  outcome.BytesRead = readSoFar;
+  return outcome;
+}
+
+TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
+  TTailText tail;
+  const TTextForm form = bytePerChar ? TTextForm::BytePerChar : TextFormOfCodePage(codePage);
+  TTextDecoder decoder(form, codePage);
+  decoder.ContinueText();
+  tail.Text = std::u16string(decoder.Decode(bytes, false));
+  // A character the writer has only begun waits in the decoder: its bytes are not consumed.
+  std::size_t consumed = bytes.size() - decoder.PendingBytes();
+  // A lone CR at the end waits too: its LF may still come.
+  if (!tail.Text.empty() && tail.Text.back() == u'\r') {
+    tail.Text.pop_back();
+    switch (form) {
+      case TTextForm::Utf16LE:
+      case TTextForm::Utf16BE: consumed -= 2; break;
+      case TTextForm::CodePage:
+        // The CR alone, without the header a stateful page writes before its first character.
+        consumed -= platform::encodeText(codePage, u"\n\r").size() - platform::encodeText(codePage, u"\n").size();
+        break;
+      default: consumed -= 1; break;
+    }
+  }
+  tail.InvalidBytes = decoder.InvalidBytes();
+  tail.ChangedBytes = decoder.ChangedBytes();
+  tail.Consumed = consumed;
+  return tail;
+}
+
+}  // namespace wexo

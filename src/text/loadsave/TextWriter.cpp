@@ -1,0 +1,229 @@
+/** @file TextWriter.cpp */
+#include "text/loadsave/TextWriter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace wexo {
+
+namespace {
+
+std::string describeWideChar(const TTextPosition& position, char16_t character) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(character));
+  return "The character U+" + std::string(code) + " at line " + std::to_string(position.Line + 1) + ", column " +
+         std::to_string(position.Column + 1) + " does not fit in one byte; it cannot be saved in this mode.";
+}
+
+}  // namespace
+
+EWideCharInByteMode::EWideCharInByteMode(const TTextPosition& position, char16_t character)
+    : std::runtime_error(describeWideChar(position, character)), FPosition(position) {}
+
+TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size_t bufferSize)
+    : FForm(form),
+      FCodePage(codePage),
+      FOutput(std::move(output)),
+      FBuffer(new char[std::max<std::size_t>(bufferSize, 64)]),
+      FSize(std::max<std::size_t>(bufferSize, 64)) {
+  if (form == TTextForm::CodePage) {
+    FCodec = std::make_unique<platform::Codec>(codePage);
+    FStateful = FCodec->isStateful();
+  }
+  const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
+  const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
+  const bool bigEndian = form == TTextForm::Utf16BE;
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::string bytes;
+    if (form == TTextForm::CodePage) {
+      // Not every page writes them as the bytes 0D and 0A (UTF-32, EBCDIC). A row's text ends
+      // with the converter back in its first state, where the break starts too.
+      bytes = platform::encodeText(codePage, breaks[k]);
+    } else if (!wide) {
+      for (char16_t unit : breaks[k]) bytes += static_cast<char>(unit);
+    } else {
+      for (char16_t unit : breaks[k]) {
+        const char low = static_cast<char>(unit);
+        bytes += bigEndian ? '\0' : low;
+        bytes += bigEndian ? low : '\0';
+      }
+    }
+    if (bytes.size() > sizeof FBreakBytes[k]) throw std::length_error("Line break too long in code page " + std::to_string(codePage));
+    std::memcpy(FBreakBytes[k], bytes.data(), bytes.size());
+    FBreakLength[k] = bytes.size();
+  }
+}
+
+TTextWriter::~TTextWriter() = default;
+
+char* TTextWriter::Room(std::size_t bytes) {
+  if (FUsed + bytes > FSize) Flush();
+  if (bytes > FSize) {
+    FBuffer.reset(new char[bytes]);
+    FSize = bytes;
+  }
+  return FBuffer.get() + FUsed;
+}
+
+void TTextWriter::Flush() {
+  if (FUsed == 0) return;
+  FOutput(FBuffer.get(), FUsed);
+  FWritten += FUsed;
+  FUsed = 0;
+}
+
+void TTextWriter::Finish() {
+  if (FStateful) {
+    const std::size_t room = FCodec->maxEncodedBytes(0);
+    const std::uint64_t before = FCodec->unmappableChars();
+    FUsed += FCodec->encodeInto({}, {Room(room), room}, true);
+    if (FCodec->unmappableChars() != before) {
+      // A lone high surrogate the converter held at the end.
+      FUnencodable += FCodec->unmappableChars() - before;
+      if (FFirstUnencodable.Row < 0) FFirstUnencodable = {FLine, FLineColumn, FRow};
+    }
+  }
+  Flush();
+}
+
+void TTextWriter::WriteBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t take = std::min(bytes.size(), FSize);
+    std::memcpy(Room(take), bytes.data(), take);
+    FUsed += take;
+    bytes.remove_prefix(take);
+  }
+}
+
+void TTextWriter::WriteMark() {
+  switch (FForm) {
+    case TTextForm::Utf16LE: WriteBytes(kUtf16LEMark); break;
+    case TTextForm::Utf16BE: WriteBytes(kUtf16BEMark); break;
+    case TTextForm::Utf8: WriteBytes(kUtf8Mark); break;
+    default: break;
+  }
+}
+
+void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool continuation) {
+  if (!continuation || FLine < 0) {
+    ++FLine;
+    FLineColumn = 0;
+  }
+  FRow = row;
+  WriteText(text);
+  FLineColumn += static_cast<std::int64_t>(text.size());
+}
+
+void TTextWriter::WriteBreak(TLineBreak kind) {
+  if ((kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) && !FStateful) {
+    const std::size_t k = kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2;
+    std::memcpy(Room(FBreakLength[k]), FBreakBytes[k], FBreakLength[k]);
+    FUsed += FBreakLength[k];
+    return;
+  }
+  char16_t units[2] = {};
+  std::size_t count = 0;
+  switch (kind) {
+    case TLineBreak::CR: units[count++] = u'\r'; break;
+    case TLineBreak::LF: units[count++] = u'\n'; break;
+    case TLineBreak::CRLF:
+      units[count++] = u'\r';
+      units[count++] = u'\n';
+      break;
+    case TLineBreak::LineSeparator: units[count++] = 0x2028; break;
+    case TLineBreak::ParagraphSeparator: units[count++] = 0x2029; break;
+    default: return;
+  }
+  if (count == 1 && units[0] > 0xFF && FForm == TTextForm::BytePerChar) {
+    // A separator kept from an earlier encoding has no byte here: a plain break stands for it.
+    ++FUnencodable;
+    if (FFirstUnencodable.Row < 0) FFirstUnencodable = {FLine, FLineColumn, FRow};
+    units[0] = u'\r';
+    units[1] = u'\n';
+    count = 2;
+  }
+  const std::int64_t column = FLineColumn;
+  WriteText({units, count});
+  FLineColumn = column;
+}
+
+void TTextWriter::WriteText(std::u16string_view text) {
+  // Slices keep every piece within the buffer; a pair of surrogates is never cut.
+  const std::size_t slice = std::max<std::size_t>(FSize / 4, 16);
+  std::int64_t offset = 0;
+  while (!text.empty()) {
+    const std::size_t take = std::min(text.size(), slice);
+    const bool lastSlice = take == text.size();
+    std::size_t consumed = take;
+    switch (FForm) {
+      case TTextForm::Utf16LE:
+      case TTextForm::Utf16BE: {
+        char* out = Room(take * 2);
+        std::memcpy(out, text.data(), take * 2);
+        const bool bigEndian = FForm == TTextForm::Utf16BE;
+        if (bigEndian == (std::endian::native == std::endian::little)) {
+          for (std::size_t k = 0; k < take; ++k) std::swap(out[2 * k], out[2 * k + 1]);
+        }
+        FUsed += take * 2;
+        break;
+      }
+      case TTextForm::Utf8: {
+        char* out = Room(take * 3 + 3);
+        const std::uint64_t before = FUnencodable;
+        FUsed += EncodeUtf8(text.data(), take, out, lastSlice, consumed, FUnencodable);
+        if (FUnencodable != before && FFirstUnencodable.Row < 0) {
+          FFirstUnencodable = {FLine, FLineColumn + offset + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
+        }
+        break;
+      }
+      case TTextForm::BytePerChar: {
+        char* out = Room(take);
+        const std::size_t good = NarrowToBytes(text.data(), take, out);
+        if (good != take) {
+          throw EWideCharInByteMode({FLine, FLineColumn + offset + static_cast<std::int64_t>(good), FRow}, text[good]);
+        }
+        FUsed += take;
+        break;
+      }
+      case TTextForm::CodePage: {
+        const std::size_t room = FCodec->maxEncodedBytes(take);
+        char* out = Room(room);
+        const std::uint64_t before = FCodec->unmappableChars();
+        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice && !FStateful);
+        const std::uint64_t lost = FCodec->unmappableChars() - before;
+        if (lost != 0) {
+          if (FFirstUnencodable.Row < 0) {
+            FFirstUnencodable = {FLine, FLineColumn + offset + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
+          }
+          FUnencodable += lost;
+        }
+        break;
+      }
+    }
+    text.remove_prefix(consumed);
+    offset += static_cast<std::int64_t>(consumed);
+  }
+}
+
+std::size_t TTextWriter::FirstUnencodableIn(std::u16string_view text) const {
+  const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool pair = isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]);
+    if (FForm == TTextForm::Utf8) {
+      if (!pair && (isHigh(text[i]) || isLow(text[i]))) return i;
+    } else {
+      std::size_t lost = 0;
+      (void)platform::encodeText(FCodePage, text.substr(i, pair ? 2 : 1), &lost);
+      if (lost != 0) return i;
+    }
+    if (pair) ++i;
+  }
+  return 0;
+}
+
+}  // namespace wexo

@@ -1,0 +1,94 @@
+/** @file TextWriter.h
+ *  Writes a document row by row in its encoding through one reused buffer, so a save never holds
+ *  the file's whole byte image. It counts what the encoding cannot hold and remembers where the
+ *  first such character stood; in the byte-per-character forms a character above U+00FF stops
+ *  the write (its high byte would be lost). */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/Codec.h"
+#include "text/loadsave/LineSplitter.h"
+#include "text/loadsave/TextCodecs.h"
+
+namespace wexo {
+
+/** A place in the document: a logical line and a column in it, and the row that holds it. */
+struct TTextPosition {
+  std::int64_t Line = -1;
+  std::int64_t Column = -1;
+  std::int64_t Row = -1;
+};
+
+/** A character above U+00FF met while writing bytes one per character. */
+class EWideCharInByteMode : public std::runtime_error {
+public:
+  EWideCharInByteMode(const TTextPosition& position, char16_t character);
+  [[nodiscard]] const TTextPosition& Position() const noexcept { return FPosition; }
+
+private:
+  TTextPosition FPosition;
+};
+
+class TTextWriter {
+public:
+  using TOutput = std::function<void(const char* bytes, std::size_t count)>;
+
+  /** `form` and `codePage` as for decoding; `output` receives the bytes in pieces. */
+  TTextWriter(TTextForm form, int codePage, TOutput output, std::size_t bufferSize = 1 << 20);
+  ~TTextWriter();
+  TTextWriter(const TTextWriter&) = delete;
+  TTextWriter& operator=(const TTextWriter&) = delete;
+
+  /** The byte-order mark of the form (nothing for 8-bit forms). */
+  void WriteMark();
+  /** Raw bytes, written as they are. */
+  void WriteBytes(std::string_view bytes);
+  /** Text of row `row`; `continuation` when the row goes on the line of the row before. */
+  void WriteRow(std::u16string_view text, std::int64_t row, bool continuation);
+  /** A line break in the document's encoding. `AfterParagraph` and `None` write nothing. */
+  void WriteBreak(TLineBreak kind);
+  /** Hands every buffered byte to the output. */
+  void Flush();
+  /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */
+  void Finish();
+
+  /** Characters written as a substitute because the encoding cannot hold them. */
+  [[nodiscard]] std::uint64_t Unencodable() const noexcept { return FUnencodable; }
+  [[nodiscard]] const TTextPosition& FirstUnencodable() const noexcept { return FFirstUnencodable; }
+  [[nodiscard]] std::uint64_t BytesWritten() const noexcept { return FWritten + FUsed; }
+
+private:
+  char* Room(std::size_t bytes);
+  void WriteText(std::u16string_view text);
+  [[nodiscard]] std::size_t FirstUnencodableIn(std::u16string_view text) const;
+
+  TTextForm FForm;
+  int FCodePage;
+  std::unique_ptr<platform::Codec> FCodec;
+  // A stateful page (ISO-2022, HZ) is one stream from the first row to Finish, breaks included,
+  // so that no row or break announces a shift state of its own.
+  bool FStateful = false;
+  TOutput FOutput;
+  std::unique_ptr<char[]> FBuffer;
+  std::size_t FSize;
+  std::size_t FUsed = 0;
+  std::uint64_t FWritten = 0;
+  std::uint64_t FUnencodable = 0;
+  TTextPosition FFirstUnencodable;
+  // Where the row being written stands, for reporting.
+  std::int64_t FRow = -1;
+  std::int64_t FLine = -1;
+  std::int64_t FLineColumn = 0;
+  // CR, LF and CR LF as bytes of the form, made once (eight for CR LF in UTF-32).
+  char FBreakBytes[3][8] = {};
+  std::size_t FBreakLength[3] = {};
+};
+
+}  // namespace wexo

@@ -1,0 +1,228 @@
+// Reading a document's bytes: the encoding decision, marks, chunk edges and the tail decoder.
+#include "text/loadsave/DocumentReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Codec.h"
+#include "RecordingLineSink.h"
+
+using namespace wexo;
+
+namespace {
+
+using RecordingSink = wexo::test::RecordingLineSink;
+
+struct Read {
+  TLoadOutcome outcome;
+  RecordingSink sink;
+};
+
+Read read(std::string_view bytes, int codePage, std::size_t chunkSize = kLoadChunkSize, bool detectUtf8 = true) {
+  TMemoryStream stream(bytes);
+  TLoadRequest request;
+  request.CodePage = codePage;
+  request.DefaultEncoding = 1252;
+  request.DetectUTF8 = detectUtf8;
+  request.ChunkSize = chunkSize;
+  Read result;
+  result.outcome = ReadDocument(stream, request, result.sink);
+  return result;
+}
+
+using Texts = std::vector<std::u16string>;
+
+}  // namespace
+
+TEST(DocumentReaderTest, MarksAndRequestsDecideTheEncoding) {
+  struct Case {
+    int requested;
+    std::string bytes;
+    int codePage;
+    bool useBOM;
+    Texts rows;
+  };
+  const std::vector<Case> cases = {
+      {50001, "\xEF\xBB\xBF" "a", 65001, true, {u"a"}},
+      {50001, std::string("\xFF\xFE" "a\0", 4), 1200, true, {u"a"}},
+      {1201, std::string("\xFE\xFF\0a", 4), 1201, true, {u"a"}},
+      {1200, std::string("\xFE\xFF\0a", 4), 1201, true, {u"a"}},
+      {1252, "\xEF\xBB\xBF" "a", 65001, true, {u"a"}},  // the mark wins
+      {50001, "\xEF\xBB\xBF", 65001, true, {}},
+      {50001, "a", 1252, false, {u"a"}},  // one byte cannot carry a UTF-16 mark
+      {50001, "caf\xC3\xA9", 65001, false, {u"caf\u00E9"}},
+      {50001, "caf\xE9", 1252, false, {u"caf\u00E9"}},
+      {1251, "\xE4\xE0", 1251, false, {u"\u0434\u0430"}},
+      {1201, std::string("\0a\0b", 4), 1201, false, {u"ab"}},  // big-endian without a mark
+      {1200, std::string("a\0b\0", 4), 1200, false, {u"ab"}},
+      // UTF-32 marks: the first two bytes of the little-endian one are no UTF-16 mark here.
+      {50001, std::string("\xFF\xFE\0\0" "a\0\0\0", 8), 12000, false, {u"\uFEFFa"}},
+      {12000, std::string("\xFF\xFE\0\0" "a\0\0\0", 8), 12000, false, {u"\uFEFFa"}},
+      {50001, std::string("\0\0\xFE\xFF\0\0\0a", 8), 12001, false, {u"\uFEFFa"}},
+  };
+  for (const Case& c : cases) {
+    const Read r = read(c.bytes, c.requested);
+    EXPECT_EQ(r.outcome.CodePage, c.codePage) << c.requested << " " << c.bytes;
+    EXPECT_EQ(r.outcome.UseBOM, c.useBOM) << c.requested << " " << c.bytes;
+    EXPECT_EQ(r.sink.texts(), c.rows) << c.requested << " " << c.bytes;
+  }
+}
+
+TEST(DocumentReaderTest, EmptyStreamTakesTheDefaultEncoding) {
+  const Read r = read("", 65001);
+  EXPECT_TRUE(r.outcome.Empty);
+  EXPECT_EQ(r.outcome.CodePage, 1252);
+  EXPECT_TRUE(r.sink.lines.empty());
+}
+
+TEST(DocumentReaderTest, PositionBeyondTheEndIsRefused) {
+  TMemoryStream stream("abc");
+  stream.SetPosition(10);
+  RecordingSink sink;
+  try {
+    (void)ReadDocument(stream, TLoadRequest{}, sink);
+    FAIL();
+  } catch (const EStreamError& error) {
+    EXPECT_STREQ(error.what(), "Invalid AnsiString header read from the stream");
+  }
+}
+
+TEST(DocumentReaderTest, OnlyOneMarkIsTakenAndAnOddByteIsKept) {
+  const Read r = read(std::string("\xFF\xFE\xFF\xFE" "a\0" "b", 7), 50001);
+  EXPECT_EQ(r.sink.texts(), Texts{u"\uFEFFa"});
+  ASSERT_TRUE(r.outcome.OddTrailingByte.has_value());
+  EXPECT_EQ(*r.outcome.OddTrailingByte, 'b');
+}
+
+TEST(DocumentReaderTest, InvalidBytesAreCounted) {
+  const Read r = read("a\xFF" "b", 65001);
+  EXPECT_EQ(r.sink.texts(), Texts{u"a\uFFFDb"});
+  EXPECT_EQ(r.outcome.InvalidBytes, 1u);
+}
+
+TEST(DocumentReaderTest, BinaryModeKeepsEveryByteIncludingMarks) {
+  TMemoryStream stream(std::string("\xFF\xFE\r\n\0x", 6));
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.BinaryMode = true;
+  request.ChunkSize = 4;
+  RecordingSink sink;
+  const TLoadOutcome outcome = ReadDocument(stream, request, sink);
+  EXPECT_EQ(sink.texts(), Texts{std::u16string(u"\u00FF\u00FE\r\n\0x", 6)});
+  EXPECT_TRUE(outcome.UseBOM);
+  EXPECT_TRUE(outcome.BytePerChar);
+}
+
+TEST(DocumentReaderTest, ChunkEdgesNeverShowInTheLines) {
+  // Multi-byte characters, surrogate pairs and CR LF pairs at every offset of small chunks.
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"ab\u00E9\u6587\r\n\U0001F600\rx\ny\u2028";
+  for (int codePage : {65001, 1200, 1201}) {
+    const std::string bytes = wexo::platform::encodeText(codePage, text);
+    const Read whole = read(bytes, codePage);
+    for (std::size_t chunk : {4u, 5u, 7u, 9u, 64u}) {
+      const Read pieces = read(bytes, codePage, chunk);
+      EXPECT_EQ(pieces.sink.lines, whole.sink.lines) << codePage << " chunk " << chunk;
+      EXPECT_EQ(pieces.outcome.Totals.CRLF, 40u);
+    }
+  }
+}
+
+TEST(DocumentReaderTest, ProgressFromZeroToTheSize) {
+  const std::string bytes(300'000, 'x');
+  TMemoryStream stream(bytes);
+  TLoadRequest request;
+  request.CodePage = 1252;
+  request.ChunkSize = 100'000;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+  request.OnProgress = [&](std::int64_t i, std::int64_t len) { reports.emplace_back(i, len); };
+  RecordingSink sink;
+  (void)ReadDocument(stream, request, sink);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front(), std::make_pair(std::int64_t{0}, std::int64_t{300'000}));
+  EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{300'000}, std::int64_t{300'000}));
+}
+
+TEST(DocumentTailTest, HoldsBackCutCharactersAndALoneCR) {
+  struct Case {
+    std::string bytes;
+    int codePage;
+    std::u16string text;
+    std::size_t consumed;
+  };
+  const std::vector<Case> cases = {
+      {"\xC3", 65001, u"", 0},
+      {"x\xC3\xA9\r", 65001, u"x\u00E9", 3},
+      {"x\r\n", 65001, u"x\r\n", 3},
+      {std::string("a\0\r\0", 4), 1200, u"a", 2},
+      {std::string("a\0\x3D", 3), 1200, u"a", 2},
+      {std::string("a\0\x3D\xD8", 4), 1200, u"a", 2},
+      {"a\x82", 932, u"a", 1},  // a Shift-JIS lead byte waits for its trail byte
+      {"a\x82\xA0", 932, u"a\u3042", 3},
+      {"a\xB0", 936, u"a", 1},
+      {"a\x81\x30\x81", 54936, u"a", 1},  // three bytes of a four-byte character
+      {"a\x81\x30\x81\x30\r", 54936, u"a\u0080", 5},
+      {"\xD5\xCA\r\n", 950, u"\u689B\r\n", 4},
+      {std::string("a\0\0\0\r\0\0\0", 8), 12000, u"a", 4},  // a CR of four bytes
+      {std::string("a\0\0\0\r\0", 6), 12000, u"a", 4},
+  };
+  for (const Case& c : cases) {
+    const TTailText tail = DecodeTail(c.bytes, c.codePage, false);
+    EXPECT_EQ(tail.Text, c.text) << c.codePage << " " << c.bytes;
+    EXPECT_EQ(tail.Consumed, c.consumed) << c.codePage << " " << c.bytes;
+  }
+}
+
+TEST(DocumentReaderTest, DetectionAsksTheHostWhoMayChooseAnotherCodePage) {
+  const std::string cyrillic = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! \xDD\xF2\xEE \xF2\xE5\xEA\xF1\xF2.";
+  TMemoryStream stream(cyrillic);
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.DefaultEncoding = 1252;
+  request.DetectAll = true;
+  request.FilePath = "/tmp/doc.txt";
+  bool asked = false;
+  request.OnDetectCP = [&](TObject* sender, std::uint32_t& cp, const TElWideStrings&, const std::string& file) {
+    asked = true;
+    EXPECT_EQ(sender, nullptr);
+    EXPECT_EQ(file, "/tmp/doc.txt");
+    cp = 1251;
+  };
+  RecordingSink sink;
+  const TLoadOutcome outcome = ReadDocument(stream, request, sink);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(outcome.CodePage, 1251);
+  EXPECT_EQ(sink.texts()[0].substr(0, 6), u"\u041F\u0440\u0438\u0432\u0435\u0442");
+}
+
+TEST(DocumentReaderTest, DeclaredUtf8IsNotBelievedAgainstTheBytes) {
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.DefaultEncoding = 1252;
+  request.DetectUTF8 = true;
+  request.CodePageXML = 65001;
+  RecordingSink sink;
+  TMemoryStream latin("caf\xE9 cr\xE8me");
+  EXPECT_EQ(ReadDocument(latin, request, sink).CodePage, 1252);
+  TMemoryStream plain("plain text");
+  EXPECT_EQ(ReadDocument(plain, request, sink).CodePage, 65001);
+}
+
+TEST(DocumentReaderTest, DeclaredCodePageWithoutConverterIsNotTaken) {
+  TLoadRequest request;
+  request.CodePage = 50001;
+  request.DefaultEncoding = 1252;
+  request.DetectUTF8 = true;
+  request.CodePageXML = 9999;  // what a file declaring "windows-9999" gives
+  for (bool detectAll : {false, true}) {
+    request.DetectAll = detectAll;
+    TMemoryStream stream("caf\xE9 cr\xE8me br\xFBl\xE9" "e");
+    RecordingSink sink;
+    const TLoadOutcome outcome = ReadDocument(stream, request, sink);
+    EXPECT_NE(outcome.CodePage, 9999) << detectAll;
+    EXPECT_TRUE(wexo::platform::isCodePageSupported(outcome.CodePage)) << outcome.CodePage;
+    ASSERT_EQ(sink.texts().size(), 1u);
+  }
+}

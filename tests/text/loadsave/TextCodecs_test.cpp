@@ -1,0 +1,182 @@
+// The document codecs: our UTF-8 paths agree with ICU, chunk edges never change a result, and
+// nothing is dropped without being counted.
+#include "text/loadsave/TextCodecs.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace wexo;
+
+namespace {
+
+std::u16string decodeUtf8Whole(std::string_view bytes, std::uint64_t& invalid) {
+  std::u16string out(bytes.size() + 16, u'\0');
+  std::size_t used = 0;
+  const std::size_t n = DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data(),
+                                   true, used, invalid);
+  EXPECT_EQ(used, bytes.size());
+  out.resize(n);
+  return out;
+}
+
+// Feeds `bytes` to a decoder in pieces cut at the given offsets.
+std::u16string decodeInPieces(TTextDecoder& decoder, std::string_view bytes, const std::vector<std::size_t>& cuts) {
+  std::u16string text;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    text += decoder.Decode(bytes.substr(from, cut - from), false);
+    from = cut;
+  }
+  text += decoder.Decode(bytes.substr(from), true);
+  return text;
+}
+
+std::string randomUtf8ish(std::mt19937& random, std::size_t length) {
+  // Mostly well-formed text with every kind of sequence, spiced with broken bytes.
+  static const std::vector<std::string> pieces = {"a", "bc", " ", "\r\n", "\xC3\xA9", "\xD0\xB4", "\xE6\x96\x87",
+                                                  "\xE3\x83\x87", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\x80",
+                                                  "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82",
+                                                  "\xF0\x9F\x98", "\xFF", "0123456789abcdefXYZ"};
+  std::string out;
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  while (out.size() < length) out += pieces[pick(random)];
+  return out;
+}
+
+}  // namespace
+
+TEST(Utf8DecodeTest, AgreesWithIcuOnWellAndIllFormedInput) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    const std::string bytes = randomUtf8ish(random, 1 + random() % 300);
+    std::uint64_t ours = 0;
+    std::size_t icu = 0;
+    EXPECT_EQ(decodeUtf8Whole(bytes, ours), wexo::platform::decodeBytes(65001, bytes, &icu)) << "round " << round;
+    EXPECT_EQ(ours, icu) << "round " << round;
+  }
+}
+
+TEST(Utf8DecodeTest, MaximalSubpartsBecomeOneReplacementEach) {
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+    std::uint64_t invalid;
+  };
+  const std::vector<Case> cases = {
+      {"a\xFF" "b", u"a\uFFFDb", 1},
+      {"\xE2\x82" "x", u"\uFFFDx", 2},         // a cut 3-byte sequence is one replacement
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", 3},  // an encoded surrogate is three
+      {"\xF0\x9F\x98\x80", u"\U0001F600", 0},
+      {"\xC0\xAF", u"\uFFFD\uFFFD", 2},
+      {"\xF0\x9F\x98", u"\uFFFD", 3},  // cut at the very end, flushed
+  };
+  for (const Case& c : cases) {
+    std::uint64_t invalid = 0;
+    EXPECT_EQ(decodeUtf8Whole(c.bytes, invalid), c.text);
+    EXPECT_EQ(invalid, c.invalid);
+  }
+}
+
+TEST(Utf8DecodeTest, ChunkEdgesAnywhereGiveTheSameText) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 100; ++round) {
+    const std::string bytes = randomUtf8ish(random, 50 + random() % 400);
+    std::uint64_t invalidWhole = 0;
+    const std::u16string whole = decodeUtf8Whole(bytes, invalidWhole);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 1 + random() % 5; at < bytes.size(); at += 1 + random() % 7) cuts.push_back(at);
+    TTextDecoder decoder(TTextForm::Utf8, 65001);
+    EXPECT_EQ(decodeInPieces(decoder, bytes, cuts), whole) << "round " << round;
+    EXPECT_EQ(decoder.InvalidBytes(), invalidWhole);
+  }
+}
+
+TEST(Utf8EncodeTest, RoundTripsAndCountsLoneSurrogates) {
+  const std::u16string text = u"plain ASCII text that is long enough for the wide path, "
+                              u"\u00E9\u0434\u6587\U0001F600 and more ASCII after it 0123456789";
+  std::string out(text.size() * 3, '\0');
+  std::size_t used = 0;
+  std::uint64_t unencodable = 0;
+  out.resize(EncodeUtf8(text.data(), text.size(), out.data(), true, used, unencodable));
+  EXPECT_EQ(used, text.size());
+  EXPECT_EQ(unencodable, 0u);
+  EXPECT_EQ(out, wexo::platform::encodeText(65001, text));
+
+  const std::u16string lone = u"a\xD800" u"b\xDC00";
+  std::string bytes(lone.size() * 3, '\0');
+  bytes.resize(EncodeUtf8(lone.data(), lone.size(), bytes.data(), true, used, unencodable));
+  EXPECT_EQ(bytes, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(unencodable, 2u);
+}
+
+TEST(Utf8EncodeTest, HighSurrogateAtTheEndWaitsUnlessFlushed) {
+  const std::u16string text = u"ab\xD83D";
+  std::string out(16, '\0');
+  std::size_t used = 0;
+  std::uint64_t unencodable = 0;
+  EXPECT_EQ(EncodeUtf8(text.data(), text.size(), out.data(), false, used, unencodable), 2u);
+  EXPECT_EQ(used, 2u);
+  EXPECT_EQ(unencodable, 0u);
+}
+
+TEST(Utf16DecodeTest, ByteOrdersOddBytesAndHeldSurrogates) {
+  // "a" U+1F600 "b" in both orders, cut inside units and inside the pair.
+  const std::string le("a\0\x3D\xD8\x00\xDE" "b\0", 8);
+  const std::string be("\0a\xD8\x3D\xDE\x00\0b", 8);
+  for (std::size_t cut = 1; cut < 8; ++cut) {
+    TTextDecoder little(TTextForm::Utf16LE, 1200);
+    EXPECT_EQ(decodeInPieces(little, le, {cut}), u"a\U0001F600b") << cut;
+    TTextDecoder big(TTextForm::Utf16BE, 1201);
+    EXPECT_EQ(decodeInPieces(big, be, {cut}), u"a\U0001F600b") << cut;
+    EXPECT_FALSE(big.OddTrailingByte().has_value());
+  }
+  TTextDecoder odd(TTextForm::Utf16LE, 1200);
+  EXPECT_EQ(decodeInPieces(odd, std::string("a\0b", 3), {1}), u"a");
+  ASSERT_TRUE(odd.OddTrailingByte().has_value());
+  EXPECT_EQ(*odd.OddTrailingByte(), 'b');
+}
+
+TEST(CodePageDecodeTest, DoubleByteCharactersSurviveEveryCut) {
+  // Shift-JIS and GBK text decoded piece by piece equals the whole decode.
+  const std::u16string text = u"abc\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8 xyz\u6587\u5B57\r\n";
+  for (int codePage : {932, 936, 949, 950}) {
+    std::u16string source;
+    for (char16_t c : text) {
+      std::size_t lost = 0;
+      (void)wexo::platform::encodeText(codePage, std::u16string(1, c), &lost);
+      if (lost == 0) source += c;
+    }
+    const std::string bytes = wexo::platform::encodeText(codePage, source);
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      TTextDecoder decoder(TTextForm::CodePage, codePage);
+      EXPECT_EQ(decodeInPieces(decoder, bytes, {cut}), source) << codePage << " cut " << cut;
+      EXPECT_EQ(decoder.InvalidBytes(), 0u);
+    }
+  }
+}
+
+TEST(BytePerCharTest, WidenAndNarrowKeepEveryByteAndStopAtWideCharacters) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  TTextDecoder decoder(TTextForm::BytePerChar, 0);
+  const std::u16string text(decoder.Decode(bytes, true));
+  ASSERT_EQ(text.size(), 256u);
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(text[static_cast<std::size_t>(b)], static_cast<char16_t>(b));
+  std::string back(256, '\0');
+  EXPECT_EQ(NarrowToBytes(text.data(), text.size(), back.data()), 256u);
+  EXPECT_EQ(back, bytes);
+  const std::u16string wide = u"ab\u20ACc";
+  EXPECT_EQ(NarrowToBytes(wide.data(), wide.size(), back.data()), 2u) << "the euro sign has no single byte";
+}
+
+TEST(SwapUtf16ByteOrderTest, SwapsCountedOrZeroTerminated) {
+  char16_t units[] = {0x0061, 0x1234, 0x0000};
+  SwapUtf16ByteOrder(units, 0);
+  EXPECT_EQ(units[0], 0x6100);
+  EXPECT_EQ(units[1], 0x3412);
+  SwapUtf16ByteOrder(units, 1);
+  EXPECT_EQ(units[0], 0x0061);
+}
