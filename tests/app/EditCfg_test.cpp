@@ -274,8 +274,8 @@ TEST_F(EditorConfigWalk, PathPatternsAreRelativeToTheirOwnFile) {
 TEST_F(EditorConfigWalk, AChangedFileIsReadAgain) {
   write(FRoot / ".editorconfig", "root = true\n[*]\nindent_size = 2\n");
   EXPECT_EQ(FConfig.ReadPropertiesFor(FRoot / "a.c").Indent_size, 2);
-  write(FRoot / ".editorconfig", "root = true\n[*]\nindent_size = 6\n");  // other size: a new stamp
-  EXPECT_EQ(FConfig.ReadPropertiesFor(FRoot / "a.c").Indent_size, 6);
+  write(FRoot / ".editorconfig", "root = true\n[*]\nindent_size = 16\n");  // another size: a new stamp
+  EXPECT_EQ(FConfig.ReadPropertiesFor(FRoot / "a.c").Indent_size, 16);
   EXPECT_EQ(FConfig.CachedFileCount(), 1u);
   std::filesystem::remove(FRoot / ".editorconfig");
   EXPECT_EQ(FConfig.ReadPropertiesFor(FRoot / "a.c").Indent_size, -1) << "a deleted file is no longer consulted";
