@@ -307,3 +307,63 @@ TEST_F(EditorConfigWalk, FileWithByteOrderMarkAndBinaryGarbage) {
   write(FRoot / "g/.editorconfig", garbage);
   EXPECT_NO_THROW(static_cast<void>(FConfig.ReadPropertiesFor(FRoot / "g/a.c")));
 }
+
+namespace {
+
+/** A plain backtracking matcher for literals, "?", "*", "**" and simple brackets: slow, but
+ *  obviously right, to check the memoised matcher against. */
+bool referenceMatch(std::u16string_view p, std::u16string_view n) {
+  if (p.empty()) return n.empty();
+  if (p.starts_with(u"**")) {
+    std::size_t run = 0;
+    while (run < p.size() && p[run] == u'*') ++run;
+    for (std::size_t k = 0; k <= n.size(); ++k) {
+      if (referenceMatch(p.substr(run), n.substr(k))) return true;
+    }
+    return false;
+  }
+  if (p.front() == u'*') {
+    for (std::size_t k = 0; k <= n.size(); ++k) {
+      if (referenceMatch(p.substr(1), n.substr(k))) return true;
+      if (k < n.size() && n[k] == u'/') return false;
+    }
+    return false;
+  }
+  if (n.empty()) return false;
+  if (p.front() == u'[') {  // "[xy]" or "[!xy]" with plain characters only
+    const std::size_t close = p.find(u']');
+    const bool negate = p[1] == u'!';
+    const std::u16string_view set = p.substr(negate ? 2 : 1, close - (negate ? 2 : 1));
+    const bool in = set.find(n.front()) != std::u16string_view::npos;
+    return n.front() != u'/' && in != negate && referenceMatch(p.substr(close + 1), n.substr(1));
+  }
+  if (p.front() == u'?') return referenceMatch(p.substr(1), n.substr(1));
+  return p.front() == n.front() && referenceMatch(p.substr(1), n.substr(1));
+}
+
+}  // namespace
+
+TEST(EditorConfigGlob, AgreesWithAPlainMatcherOnRandomPatterns) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  const std::u16string_view pieces[] = {u"a", u"b", u"/", u"*", u"**", u"?", u"[ab]", u"[!a]", u"."};
+  const std::u16string_view letters = u"ab/.";
+  int matched = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string pattern;
+    const std::uint32_t parts = 1 + next(6);
+    for (std::uint32_t i = 0; i < parts; ++i) pattern += pieces[next(std::size(pieces))];
+    if (pattern.find(u"***") != std::u16string::npos) continue;  // runs of stars only as * or **
+    if (pattern.find(u"**/") != std::u16string::npos) continue;  // "**/" may match nothing: not modelled
+    std::u16string name;
+    const std::uint32_t length = next(8);
+    for (std::uint32_t i = 0; i < length; ++i) name += letters[next(letters.size())];
+    const bool expected = referenceMatch(pattern, name);
+    matched += expected ? 1 : 0;
+    ASSERT_EQ(GlobMatch(pattern, name), expected) << narrow(pattern) << " vs " << narrow(name);
+  }
+  EXPECT_GT(matched, 100) << "the random cases should match now and then";
+}
