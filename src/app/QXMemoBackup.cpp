@@ -118,7 +118,8 @@ std::vector<std::string> PruneBackups(const std::string& folder, const TBackupNa
 }
 
 TBackupPlace BackupPlace(const std::string& filename, const std::string& backupFolder, bool handlesBackupError) {
-  const std::string documentFolder = fs::path(filename).parent_path().string();
+  std::string documentFolder = fs::path(filename).parent_path().string();
+  if (documentFolder.empty()) documentFolder = ".";
   if (backupFolder.empty()) return {documentFolder, false};
   const bool absolute = backupFolder.starts_with('/');
   // A relative folder always lies beside the document, whatever the current folder holds.

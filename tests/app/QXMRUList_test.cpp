@@ -12,6 +12,7 @@
 
 #include "../common/TemporaryFolder.h"
 #include "app/QXMRUList.h"
+#include "platform/File.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -167,19 +168,22 @@ TEST(RecentFilesFile, ClearingWritesAnEmptyFileAtOnce) {
 }
 
 TEST(RecentFilesFile, AFailedWriteIsReportedAndLeavesTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   test::TemporaryFolder folder;
-  const std::string path = folder / "ro/MRU.txt";
-  writeAll(path, std::string("\xFF\xFE/\0x\0\r\0\n\0", 10));
-  ::chmod(path.c_str(), 0444);
+  const std::string path = folder / "MRU.txt";
+  const std::string old("\xFF\xFE/\0x\0\r\0\n\0", 10);
+  writeAll(path, old);
   TQXMRUList list;
   list.RetryDelay = std::chrono::milliseconds(1);
   ASSERT_TRUE(list.SetFilename(path).Ok);
   list.AddFile(u"/d/new.txt");
+  platform::test_hooks::failWritesAfter(4);  // a full disk part-way through, on both tries
   const TMRUResult result = list.SaveList();
+  platform::test_hooks::failWritesAfter(-1);
   EXPECT_FALSE(result.Ok);
   EXPECT_FALSE(result.Message.empty());
-  EXPECT_EQ(readAll(path), std::string("\xFF\xFE/\0x\0\r\0\n\0", 10));
+  EXPECT_EQ(readAll(path), old);
+  EXPECT_TRUE(list.SaveList().Ok) << "the next write goes through";
+  EXPECT_EQ(DecodeMRUFile(readAll(path)), (std::vector<std::u16string>{u"/d/new.txt", u"/x"}));
 }
 
 TEST(RecentFilesMenu, CaptionsAndAccelerators) {
