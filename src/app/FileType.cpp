@@ -7,6 +7,7 @@
 #include "platform/Codec.h"
 #include "platform/File.h"
 #include "text/codepages/CharsetMap.h"
+#include "text/ini/QXIniFiles.h"
 
 namespace wexo::app {
 
@@ -23,6 +24,16 @@ std::u16string DefaultOpenAsBinary() {
   std::u16string list(kBinaryFileExtensions);
   list += kMediaFileExtensions;
   return list;
+}
+
+FileTypeSettings ReadFileTypeSettings(const TCustomIniFile* settings) {
+  FileTypeSettings result;
+  if (settings == nullptr) return result;
+  result.OpenAsBinary = settings->ReadString(u"EditorMisc", u"OpenAsBinary", result.OpenAsBinary);
+  result.DetectUTF8 = settings->ReadBool(u"EditorMisc", u"DetectUTF8", result.DetectUTF8);
+  result.DetectAll = settings->ReadBool(u"EditorMisc", u"DetectAll", result.DetectAll);
+  result.AllowIllegalCtrlChars = settings->ReadBool(u"EditorMisc", u"AllowIllegalCtrlChars", result.AllowIllegalCtrlChars);
+  return result;
 }
 
 namespace {

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace wexo {
+class TCustomIniFile;
+}
+
 namespace wexo::app {
 
 /** How a file is to be read (the main window's FOpenAs). */
@@ -34,6 +38,9 @@ struct FileTypeSettings {
   bool DetectAll = false;
   bool AllowIllegalCtrlChars = true;
 };
+
+/** The settings of section [EditorMisc], each with its default when missing or not a number. */
+[[nodiscard]] FileTypeSettings ReadFileTypeSettings(const TCustomIniFile* settings);
 
 // The tests of the UTF-16 statistics (the values of the system's IsTextUnicode flags).
 inline constexpr unsigned IS_TEXT_UNICODE_ASCII16 = 0x0001;

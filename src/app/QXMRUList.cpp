@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/SafeSave.h"
 #include "text/ini/IniEngine.h"
+#include "text/ini/QXIniFiles.h"
 
 namespace wexo::app {
 
@@ -173,6 +174,20 @@ std::vector<TMRUMenuItem> TQXMRUList::RefreshList(TMRUMenu menu) {
   items.push_back({TMRUMenuItem::Kind::Separator, u"-", {}});
   items.push_back({TMRUMenuItem::Kind::Clear, ClearMenuString, {}});
   return items;
+}
+
+void ApplyMRUSettings(TQXMRUList& list, const TCustomIniFile* settings, bool removeInvalidDefault) {
+  int menuRecent = 20;
+  int homeRecent = 50;
+  bool removeInvalid = removeInvalidDefault;
+  if (settings != nullptr) {
+    menuRecent = settings->ReadInteger(u"Customize", u"MenuRecent", menuRecent);
+    homeRecent = settings->ReadInteger(u"Customize", u"HomeRecent", homeRecent);
+    removeInvalid = settings->ReadBool(u"Customize", u"RemoveInvalidMRU", removeInvalid);
+  }
+  list.SetCapacity(std::max(menuRecent, homeRecent));
+  list.SetMaxDisplay(menuRecent);
+  list.RemoveInvalid = removeInvalid;
 }
 
 std::string EncodeMRUFile(const std::vector<std::u16string>& paths) {

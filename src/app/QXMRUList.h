@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace wexo {
+class TCustomIniFile;
+}
+
 namespace wexo::app {
 
 /** Bounds that keep a damaged or hostile list file from costing memory or time. */
@@ -98,6 +102,11 @@ private:
   std::string FFilename;
   bool FLoaded = false;
 };
+
+/** The list's options from section [Customize]: Capacity the larger of MenuRecent (default 20)
+ *  and HomeRecent (default 50), MaxDisplay MenuRecent, RemoveInvalid RemoveInvalidMRU (default
+ *  `removeInvalidDefault`: false where the options are applied, true at the first show). */
+void ApplyMRUSettings(TQXMRUList& list, const TCustomIniFile* settings, bool removeInvalidDefault = false);
 
 /** The list file's bytes for `paths`: the mark FF FE, then each path in UTF-16 little-endian
  *  followed by CR LF. */

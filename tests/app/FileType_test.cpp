@@ -11,6 +11,7 @@
 #include "../common/TemporaryFolder.h"
 #include "app/FileType.h"
 #include "platform/Codec.h"
+#include "text/ini/MemIni.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -270,4 +271,24 @@ TEST(OpenAsValues, CodePages) {
   EXPECT_EQ(OpenAsCodePage(TOpenAs::oaNone, 50001), 50001);
   EXPECT_EQ(OpenAsCodePage(TOpenAs::oaBinary, 1252), 1252);
   platform::setAnsiCodePage(0);
+}
+
+TEST(FileTypeSettingsTest, ReadFromTheSettingsWithDefaults) {
+  test::TemporaryFolder folder;
+  TMemIniFileW settings(folder / "Wexo.ini", IniEncoding::Utf16LE);
+  FileTypeSettings read = ReadFileTypeSettings(&settings);
+  EXPECT_EQ(read.OpenAsBinary, DefaultOpenAsBinary());
+  EXPECT_TRUE(read.DetectUTF8);
+  EXPECT_FALSE(read.DetectAll);
+  EXPECT_TRUE(read.AllowIllegalCtrlChars);
+  settings.WriteString(u"EditorMisc", u"OpenAsBinary", u".bin ");
+  settings.WriteString(u"EditorMisc", u"DetectUTF8", u"0");
+  settings.WriteString(u"EditorMisc", u"AllowIllegalCtrlChars", u"no");
+  read = ReadFileTypeSettings(&settings);
+  EXPECT_EQ(read.OpenAsBinary, u".bin ");
+  EXPECT_FALSE(read.DetectUTF8);
+  EXPECT_TRUE(read.AllowIllegalCtrlChars) << "not a number: the default";
+  EXPECT_EQ(ReadFileTypeSettings(nullptr).OpenAsBinary, DefaultOpenAsBinary());
+  EXPECT_EQ(DefaultOpenAsBinary().size(), kBinaryFileExtensions.size() + kMediaFileExtensions.size());
+  EXPECT_TRUE(kBinaryFileExtensions.ends_with(u".chm "));
 }

@@ -13,6 +13,7 @@
 #include "../common/TemporaryFolder.h"
 #include "app/QXMRUList.h"
 #include "platform/File.h"
+#include "text/ini/MemIni.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -230,4 +231,26 @@ TEST(RecentFilesMenu, GoneFilesAndOtherExtensionsAreDropped) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].Path, u16(kept));
   EXPECT_EQ(list.Strings(), std::vector<std::u16string>{u16(kept)});
+}
+
+TEST(RecentFilesSettings, CapacityAndDisplayFromTheOptions) {
+  test::TemporaryFolder folder;
+  TMemIniFileW settings(folder / "Wexo.ini", IniEncoding::Utf16LE);
+  TQXMRUList list;
+  ApplyMRUSettings(list, &settings);
+  EXPECT_EQ(list.Capacity(), 50);
+  EXPECT_EQ(list.MaxDisplay(), 20);
+  EXPECT_FALSE(list.RemoveInvalid);
+  ApplyMRUSettings(list, &settings, true);
+  EXPECT_TRUE(list.RemoveInvalid);
+  settings.WriteString(u"Customize", u"HomeRecent", u"5");
+  ApplyMRUSettings(list, &settings);
+  EXPECT_EQ(list.Capacity(), 20);
+  settings.WriteString(u"Customize", u"MenuRecent", u"lots");
+  settings.WriteString(u"Customize", u"HomeRecent", u"99999999");
+  settings.WriteString(u"Customize", u"RemoveInvalidMRU", u"1");
+  ApplyMRUSettings(list, &settings);
+  EXPECT_EQ(list.MaxDisplay(), 20) << "a value that is no number reads as its default";
+  EXPECT_EQ(list.Capacity(), kMRUMaxCapacity);
+  EXPECT_TRUE(list.RemoveInvalid);
 }
