@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/File.h"
@@ -47,6 +48,8 @@ struct GlobNode {
 };
 
 constexpr int kMaxBraceDepth = 64;
+// Stars and brace lists are the only elements the matcher recurses on.
+constexpr int kMaxGlobChoices = 256;
 
 /** One parsed element of a sequence, before it is linked. */
 struct Element {
@@ -141,6 +144,7 @@ public:
   /** False when the pattern nests braces too deeply to be taken as meant. */
   bool compile(std::u16string_view pattern) {
     FNodes.clear();
+    FChoices = 0;
     FNodes.push_back(GlobNode{});  // node 0: the end
     bool ok = true;
     FStart = compileSequence(pattern, 0, 0, ok);
@@ -268,6 +272,13 @@ private:
     for (auto it = elements.rbegin(); it != elements.rend() && ok; ++it) {
       GlobNode node = std::move(it->node);
       node.next = next;
+      if (node.kind == NodeKind::Star || node.kind == NodeKind::DoubleStar || node.kind == NodeKind::DoubleStarSlash ||
+          node.kind == NodeKind::Alternatives) {
+        if (++FChoices > kMaxGlobChoices) {
+          ok = false;
+          break;
+        }
+      }
       if (node.kind == NodeKind::Alternatives) {
         for (const std::u16string_view alternative : it->alternatives) {
           node.alternatives.push_back(compileSequence(alternative, next, depth + 1, ok));
@@ -290,13 +301,70 @@ private:
     return matched;
   }
 
+  /** Where a node that consumes a fixed part of the name leaves the name, nothing when it does
+   *  not match there. */
+  [[nodiscard]] std::optional<std::size_t> consume(const GlobNode& node, std::size_t pos) const {
+    const std::size_t size = FName.size();
+    switch (node.kind) {
+      case NodeKind::Literal:
+        if (pos < size && FName[pos] == node.ch) return pos + 1;
+        return std::nullopt;
+      case NodeKind::AnyChar:
+        if (pos < size) return pos + 1;
+        return std::nullopt;
+      case NodeKind::Bracket: {
+        if (pos >= size || FName[pos] == u'/') return std::nullopt;
+        const char16_t c = FName[pos];
+        const bool inSet = std::any_of(node.set.begin(), node.set.end(),
+                                       [c](const auto& range) { return c >= range.first && c <= range.second; });
+        if (inSet != node.negate) return pos + 1;
+        return std::nullopt;
+      }
+      case NodeKind::CharRange:
+        if (pos < size && FName[pos] >= node.low && FName[pos] <= node.high) return pos + 1;
+        return std::nullopt;
+      case NodeKind::NumberRange: {
+        std::size_t p = pos;
+        if (p < size && FName[p] == u'-') ++p;
+        const std::size_t digitsStart = p;
+        while (p < size && FName[p] >= u'0' && FName[p] <= u'9') ++p;
+        if (p == digitsStart || p - digitsStart > 18) return std::nullopt;
+        const std::u16string_view written = FName.substr(pos, p - pos);
+        const auto value = parseRangeNumber(written);
+        if (!value || *value < node.low || *value > node.high) return std::nullopt;
+        // The text must be the value written with the range's zero padding.
+        std::u16string expected;
+        for (const char c : std::to_string(*value < 0 ? -*value : *value)) expected.push_back(static_cast<char16_t>(c));
+        const std::size_t sign = *value < 0 ? 1 : 0;
+        while (sign + expected.size() < static_cast<std::size_t>(node.width)) expected.insert(expected.begin(), u'0');
+        if (sign != 0) expected.insert(expected.begin(), u'-');
+        if (written == expected) return p;
+        return std::nullopt;
+      }
+      default: return std::nullopt;
+    }
+  }
+
+  [[nodiscard]] static bool consumesFixedPart(NodeKind kind) noexcept {
+    return kind == NodeKind::Literal || kind == NodeKind::AnyChar || kind == NodeKind::Bracket ||
+           kind == NodeKind::CharRange || kind == NodeKind::NumberRange;
+  }
+
   [[nodiscard]] bool step(int nodeIndex, std::size_t pos) {
+    // Runs of nodes without a choice are walked in a loop: only stars and brace lists recurse,
+    // and their number is bounded, so the depth is too.
+    while (consumesFixedPart(FNodes[static_cast<std::size_t>(nodeIndex)].kind)) {
+      const GlobNode& fixed = FNodes[static_cast<std::size_t>(nodeIndex)];
+      const auto next = consume(fixed, pos);
+      if (!next) return false;
+      nodeIndex = fixed.next;
+      pos = *next;
+      if (FFailed[keyOf(nodeIndex, pos)]) return false;
+    }
     const GlobNode& node = FNodes[static_cast<std::size_t>(nodeIndex)];
     const std::size_t size = FName.size();
     switch (node.kind) {
       case NodeKind::End: return pos == size;
-      case NodeKind::Literal: return pos < size && FName[pos] == node.ch && matchFrom(node.next, pos + 1);
-      case NodeKind::AnyChar: return pos < size && matchFrom(node.next, pos + 1);
       case NodeKind::Star:
       case NodeKind::DoubleStar: {
         // A failed star at one position has failed at every later position the loop passed, so
@@ -312,7 +380,7 @@ private:
           if (p >= size || (node.kind == NodeKind::Star && FName[p] == u'/')) break;
         }
         if (!matched) {
-          for (std::size_t q = pos + 1; q < p; ++q) FFailed[keyOf(nodeIndex, q)] = true;
+          for (std::size_t q = pos; q < p; ++q) FFailed[keyOf(nodeIndex, q)] = true;
         }
         return matched;
       }
@@ -322,41 +390,15 @@ private:
           if (FName[p] == u'/' && matchFrom(node.next, p + 1)) return true;
         }
         return false;
-      case NodeKind::Bracket: {
-        if (pos >= size || FName[pos] == u'/') return false;
-        const char16_t c = FName[pos];
-        const bool inSet = std::any_of(node.set.begin(), node.set.end(),
-                                       [c](const auto& range) { return c >= range.first && c <= range.second; });
-        return inSet != node.negate && matchFrom(node.next, pos + 1);
-      }
-      case NodeKind::CharRange:
-        return pos < size && FName[pos] >= node.low && FName[pos] <= node.high && matchFrom(node.next, pos + 1);
-      case NodeKind::NumberRange: {
-        std::size_t p = pos;
-        const bool negative = p < size && FName[p] == u'-';
-        if (negative) ++p;
-        const std::size_t digitsStart = p;
-        while (p < size && FName[p] >= u'0' && FName[p] <= u'9') ++p;
-        if (p == digitsStart || p - digitsStart > 18) return false;
-        const std::u16string_view written = FName.substr(pos, p - pos);
-        const auto value = parseRangeNumber(written);
-        if (!value || *value < node.low || *value > node.high) return false;
-        // The text must be the value written with the range's zero padding.
-        std::u16string expected;
-        for (const char c : std::to_string(*value < 0 ? -*value : *value)) expected.push_back(static_cast<char16_t>(c));
-        const std::size_t sign = *value < 0 ? 1 : 0;
-        while (sign + expected.size() < static_cast<std::size_t>(node.width)) expected.insert(expected.begin(), u'0');
-        if (sign != 0) expected.insert(expected.begin(), u'-');
-        return written == expected && matchFrom(node.next, p);
-      }
       case NodeKind::Alternatives:
         return std::any_of(node.alternatives.begin(), node.alternatives.end(),
                            [this, pos](int start) { return matchFrom(start, pos); });
+      default: return false;
     }
-    return false;
   }
 
   std::vector<GlobNode> FNodes;
+  int FChoices = 0;
   int FStart = 0;
   std::u16string_view FName;
   std::vector<bool> FFailed;

@@ -67,7 +67,9 @@ struct EditorConfigEncoding {
  *  "utf-16be", "utf-16le", any case); nothing for another value, which leaves the encoding alone. */
 [[nodiscard]] std::optional<EditorConfigEncoding> EditorConfigCharset(std::string_view charset);
 
-/** Whether a glob pattern matches the whole of `name` (letter case counts). */
+/** Whether a glob pattern matches the whole of `name` (letter case counts). A pattern longer
+ *  than kEditorConfigMaxPattern, with more than 256 stars and brace lists or with braces nested
+ *  deeper than 64 matches nothing. */
 [[nodiscard]] bool GlobMatch(std::u16string_view pattern, std::u16string_view name);
 
 /** Whether a section's pattern applies to a document: `relativePath` is the document's path

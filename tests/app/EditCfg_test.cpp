@@ -115,6 +115,15 @@ TEST(EditorConfigGlob, HostilePatternsStayCheap) {
   for (int i = 0; i < 100; ++i) deep += u"}";
   EXPECT_FALSE(GlobMatch(deep, u"y")) << "braces nested beyond the bound match nothing";
   EXPECT_FALSE(GlobMatch(std::u16string(kEditorConfigMaxPattern + 1, u'*'), u"a"));
+  // The longest pattern against a name as long as a path may be: deep, but within the stack.
+  std::u16string longName(kEditorConfigMaxPattern, u'x');
+  EXPECT_TRUE(GlobMatch(longName, longName));
+  std::u16string questions(kEditorConfigMaxPattern / 2, u'?');
+  EXPECT_TRUE(GlobMatch(questions + u"*" + questions.substr(1), longName));
+  std::u16string manyStars;
+  for (int i = 0; i < 300; ++i) manyStars += u"*x";
+  EXPECT_FALSE(GlobMatch(manyStars, longName)) << "more than 256 stars and brace lists: the pattern is ignored";
+  EXPECT_TRUE(GlobMatch(manyStars.substr(0, 2 * 256), longName));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
