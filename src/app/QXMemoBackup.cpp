@@ -118,8 +118,8 @@ std::vector<std::string> PruneBackups(const std::string& folder, const TBackupNa
 }
 
 TBackupPlace BackupPlace(const std::string& filename, const std::string& backupFolder, bool handlesBackupError) {
-  std::string documentFolder = fs::path(filename).parent_path().string();
-  if (documentFolder.empty()) documentFolder = ".";
+  const std::string parent = fs::path(filename).parent_path().string();
+  const std::string documentFolder = parent.empty() ? std::string(".") : parent;
   if (backupFolder.empty()) return {documentFolder, false};
   const bool absolute = backupFolder.starts_with('/');
   // A relative folder always lies beside the document, whatever the current folder holds.
