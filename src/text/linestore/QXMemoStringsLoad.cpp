@@ -372,17 +372,20 @@ void TQXMemoStrings::AppendTail() {
   FIllegalControlCodes = false;
   std::int64_t size = 0;
   std::string bytes;
+  // A UTF-16 file of odd length ended with half a unit, kept aside: the tail brings the rest.
+  const bool halfUnit = FTrailingOddByte.has_value() && !Host().BinaryMode();
+  const std::int64_t from = FCurrentStreamPos - (halfUnit && FCurrentStreamPos > 0 ? 1 : 0);
   {
     platform::File file(FFileName, platform::File::Mode::Read);
     size = file.size();
-    if (size < FCurrentStreamPos || size - FCurrentStreamPos > kLargestTail) {
+    if (size < FCurrentStreamPos || size - from > kLargestTail) {
       // The log was cut (rotated) or grew by more than a tail: read it afresh.
       file.close();
       LoadFromFile(FFileName, false, nullptr);
       return;
     }
-    bytes.resize(static_cast<std::size_t>(size - FCurrentStreamPos));
-    file.seek(FCurrentStreamPos, SEEK_SET);
+    bytes.resize(static_cast<std::size_t>(size - from));
+    file.seek(from, SEEK_SET);
     bytes.resize(file.read(bytes.data(), bytes.size()));
   }
   HandlersDetached detached(*this, FMemo);
@@ -408,7 +411,10 @@ void TQXMemoStrings::AppendTail() {
   splitter.Finish();
   FInString = splitter.InQuotes();
   ApplySplitTotals(splitter.Totals());
-  FCurrentStreamPos += static_cast<std::int64_t>(tail.Consumed);
+  if (tail.Consumed > 0) {
+    FCurrentStreamPos = from + static_cast<std::int64_t>(tail.Consumed);
+    if (halfUnit) FTrailingOddByte.reset();
+  }
 }
 
 std::u16string TQXMemoStrings::BinaryToString(std::string_view S, int len) {
