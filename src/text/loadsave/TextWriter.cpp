@@ -231,9 +231,11 @@ void TTextWriter::WriteText(std::u16string_view text) {
         const std::size_t room = FCodec->maxEncodedBytes(take);
         char* out = Room(room);
         const std::uint64_t before = FCodec->unmappableChars();
-        // Not flushed: the line's next row goes on where this one ends (EndLineText).
-        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, false);
-        FEncoderOpen = !FStateful;
+        // A text that ends with a high surrogate is not flushed: the line's next row may begin
+        // with its low half (EndLineText flushes it otherwise).
+        const bool open = lastSlice && !FStateful && text[take - 1] >= 0xD800 && text[take - 1] <= 0xDBFF;
+        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice && !FStateful && !open);
+        FEncoderOpen = open;
         const std::uint64_t lost = FCodec->unmappableChars() - before;
         if (lost != 0) {
           if (FFirstUnencodable.Row < 0) {
