@@ -322,7 +322,9 @@ public:
 
   // ---- Loading (QXMemoStringsLoad.cpp) and saving (QXMemoStringsSave.cpp) --------------------
   /** Loads AStream when given, else the file; nothing when there is neither. A load that fails
-   *  part-way leaves what was read and marks the document incomplete (see SaveToFile). */
+   *  before it read anything (the file does not open, the code page has no converter) leaves
+   *  the document as it was, its rows and its file name; one that fails part-way leaves what
+   *  was read and marks the document incomplete (see SaveToFile). */
   void LoadFromFile(const std::string& FileName, bool bClearUndo, TStream* AStream);
   void LoadFromFile(const std::string& FileName) override { LoadFromFile(FileName, false, nullptr); }
   void LoadFromStream(TStream& Stream) override;
@@ -450,6 +452,8 @@ private:
     std::uint64_t CRLF = 0;
   };
   void AddTextChunk(std::u16string_view Value);
+  /** The load has settled how to read the bytes: the old rows go now, not before. */
+  void StartLoad();
   void CountBreaks(const TSplitTotals& totals);
   void ApplySplitTotals(const TSplitTotals& totals);
   void PrepareSave();
@@ -496,6 +500,8 @@ private:
   TBreakCounts FBreakCounts;
   bool FHasTabsSoFar = false;
   bool FLoadIncomplete = false;
+  bool FLoadStarted = false;
+  std::function<void()> FLoadStarting;  // LoadFromFile's part of starting a load
   std::uint64_t FLoadInvalidBytes = 0;
   std::uint64_t FLoadChangedBytes = 0;
   std::optional<unsigned char> FTrailingOddByte;

@@ -79,6 +79,46 @@ private:
   TProgressEvent FProgress;
 };
 
+/** Whether `bytes` are whole UTF-32 little-endian units of scalar values. */
+[[nodiscard]] bool isUtf32LittleEndianText(std::string_view bytes) noexcept {
+  if (bytes.size() % 4 != 0) return false;
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    const std::uint32_t unit = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) |
+                               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 16 |
+                               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 24;
+    if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+/** Whether the whole stream from `start` on, of which `first` was read already, is UTF-32
+ *  little-endian text. FF FE 00 00 begins a UTF-32 file, but also a UTF-16 file whose first
+ *  character is U+0000; only the whole file tells them apart. The stream is read ahead and set
+ *  back. */
+bool isUtf32LittleEndianStream(TStream& stream, std::string_view first, std::int64_t start, std::int64_t size,
+                               std::size_t chunkSize) {
+  if (size % 4 != 0) return false;
+  if (static_cast<std::int64_t>(first.size()) == size) return isUtf32LittleEndianText(first);
+  const std::size_t whole = first.size() - first.size() % 4;
+  if (!isUtf32LittleEndianText(first.substr(0, whole))) return false;
+  const std::int64_t resume = stream.GetPosition();
+  stream.SetPosition(start + static_cast<std::int64_t>(whole));
+  const std::size_t step = std::max<std::size_t>(chunkSize - chunkSize % 4, 4);
+  const std::unique_ptr<char[]> ahead(new char[step]);
+  bool utf32 = true;
+  for (;;) {
+    const std::size_t got = readFully(stream, ahead.get(), step);
+    if (got == 0) break;
+    if (!isUtf32LittleEndianText({ahead.get(), got})) {
+      utf32 = false;
+      break;
+    }
+  }
+  stream.SetPosition(resume);
+  return utf32;
+}
+
 /** The code page automatic detection settles on for `sample`; `preferred` is the default encoding. */
 int detectCodePage(std::string_view sample, const TLoadRequest& request, int preferred) {
   if (!request.DetectUTF8 && !request.DetectAll) return preferred;
@@ -135,8 +175,10 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   std::size_t skip = 0;
   bool useBOM = false;
 
-  // FF FE 00 00 is the mark of UTF-32, not a UTF-16 mark and a NUL.
-  const bool utf32LittleMark = startsWith(first, kUtf32LEMark);
+  // FF FE 00 00 is the mark of UTF-32 when the whole file reads as UTF-32; else it is the
+  // UTF-16 mark and a U+0000. A request for UTF-16 takes it as UTF-16 in any case.
+  const bool utf32LittleMark = !wantUtf16LE && startsWith(first, kUtf32LEMark) &&
+                               isUtf32LittleEndianStream(stream, first, start, size, chunkSize);
   const bool utf32BigMark = startsWith(first, kUtf32BEMark);
   const bool littleMark = startsWith(first, kUtf16LEMark) && !utf32LittleMark;
   const bool bigMark = startsWith(first, kUtf16BEMark);
@@ -183,6 +225,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   outcome.UseBOM = useBOM;
   outcome.BytePerChar = form == TTextForm::BytePerChar;
   TTextDecoder decoder(form, codePage);
+  sink.BeginText();
   TextFeed feed(sink, request, request.BinaryMode, size);
   feed.Progress(0, size);
 
