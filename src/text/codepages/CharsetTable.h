@@ -92,6 +92,8 @@ public:
 
 private:
   void Build();
+  /** The first row of the code page, or of the number our table lists its encoding under. */
+  [[nodiscard]] const TCharsetRec* FirstRowOf(int CodePage) const;
 
   TCharsetModule FModule;
   TCodePageLister FLister;

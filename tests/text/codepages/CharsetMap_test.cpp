@@ -229,6 +229,27 @@ TEST(CharsetLookups, CodePageToCharsetNameAndMimeCharset) {
   EXPECT_EQ(builtinDialog.CodePageToCharsetName(50001), u"System Default");
 }
 
+TEST(CharsetLookups, Koi8RIsKnownUnderBothItsNumbers) {
+  // 20878 is the number the KOI8-R rows ("Russian (KOI8-R)", "koi8-r") were known by.
+  TCharsetTable builtin(TCharsetModule::CharsetMap, NoService);
+  TCharsetTable builtinDialog(TCharsetModule::unitCharsetMap, NoService);
+  for (const int codePage : {20878, 20866}) {
+    EXPECT_EQ(CharsetMap::CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+    EXPECT_EQ(unitCharsetMap::CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+    EXPECT_EQ(CharsetMap::CodePageToMimeCharset(codePage), u"koi8-r") << codePage;
+    EXPECT_EQ(builtin.CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+    EXPECT_EQ(builtin.CodePageToMimeCharset(codePage), u"koi8-r") << codePage;
+    EXPECT_EQ(builtinDialog.CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+
+    std::u16string text;
+    EXPECT_TRUE(CharsetMap::MultiByteToUnicodeString("\xF1\xC1", text, codePage)) << codePage;
+    EXPECT_EQ(text, u"\u042F\u0430");
+    EXPECT_TRUE(unitCharsetMap::MultiByteToUnicodeString("\xF1\xC1", text, codePage)) << codePage;
+    EXPECT_EQ(text, u"\u042F\u0430");
+    EXPECT_EQ(CharsetMap::UnicodeToMultiByteString(u"\u042F\u0430", codePage), "\xF1\xC1") << codePage;
+  }
+}
+
 TEST(CharsetLookups, LocaleAnsiCodePage) {
   EXPECT_EQ(CharsetMap::LocaleAnsiCodePage("ru_RU"), 1251);
   EXPECT_EQ(unitCharsetMap::LocaleAnsiCodePage("ja_JP.UTF-8"), 932);
