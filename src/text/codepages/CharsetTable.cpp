@@ -324,7 +324,13 @@ bool TCharsetTable::DecodeToString(std::string_view Bytes, std::u16string& Text,
   Text.clear();
   if (InvalidBytes != nullptr) *InvalidBytes = 0;
   if (Bytes.empty()) return false;
-  Text = platform::decodeBytes(CodePage, Bytes, InvalidBytes);
+  try {
+    Text = platform::decodeBytes(CodePage, Bytes, InvalidBytes);
+  } catch (const platform::UnsupportedCodePage&) {
+    // Refused, not read as another page: no text, and every byte counts as unread.
+    if (InvalidBytes != nullptr) *InvalidBytes = Bytes.size();
+    return false;
+  }
   return !Text.empty();
 }
 

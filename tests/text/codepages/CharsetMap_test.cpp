@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -406,8 +407,9 @@ TEST(CharsetConversion, EncodesWithQuestionMarksAndCounts) {
   const std::size_t written = CharsetMap::UnicodeToMultiByteBuffer(1251, u"\u0416x", buffer, &unmappable);
   EXPECT_EQ(std::string(buffer, written), "\xC6x");
   EXPECT_EQ(unmappable, 0u);
-  EXPECT_THROW((void)CharsetMap::UnicodeToMultiByteBuffer(1252, u"abcdef", std::span<char>(buffer, 3)),
-               std::length_error);
+  // A buffer too small gets nothing, and every unit counts as lost.
+  EXPECT_EQ(CharsetMap::UnicodeToMultiByteBuffer(1252, u"abcdef", std::span<char>(buffer, 3), &unmappable), 0u);
+  EXPECT_EQ(unmappable, 6u);
 }
 
 TEST(CharsetConversion, DecodesWithEachRoutinesCodePageRules) {
@@ -474,26 +476,38 @@ TEST(CharsetConversion, Latin1IsReadAs1252EverywhereSoRoundTripsKeepEveryByte) {
   EXPECT_EQ(encoded, allBytes);
 }
 
-TEST(CharsetConversion, CodePagesOutsideTheTableAreRefused) {
-  std::u16string text;
+TEST(CharsetConversion, CodePagesOutsideTheTableAreRefusedInTheResult) {
+  // Refused, never converted with another page, and never raised: the search thread decodes
+  // files through unitCharsetMap, where an exception would end the program.
+  std::u16string text = u"old";
   char bytes[16];
   char16_t units[16];
-  const auto expectRefused = [](auto&& convert) {
-    try {
-      convert();
-      ADD_FAILURE() << "converted with an unknown code page";
-    } catch (const platform::UnsupportedCodePage& error) {
-      EXPECT_EQ(error.codePage(), 12345);
-      EXPECT_STREQ(error.what(), "Code page 12345 is not supported");
-    }
-  };
-  expectRefused([] { (void)CharsetMap::UnicodeToMultiByteString(u"x", 12345); });
-  expectRefused([&] { (void)CharsetMap::UnicodeToMultiByteBuffer(12345, u"x", bytes); });
-  expectRefused([&] { (void)CharsetMap::MultiByteToUnicodeBuffer(12345, "x", units); });
-  expectRefused([&] { (void)CharsetMap::MultiBytePCharToUnicodeString("x", 1, text, 12345); });
-  expectRefused([&] { (void)CharsetMap::MultiByteToUnicodeString("x", text, 12345); });
-  expectRefused([&] { (void)unitCharsetMap::MultiByteToUnicodeString("x", text, 12345); });
-  EXPECT_THROW((void)CharsetMap::MultiByteToUnicodeString("x", text, 50001), platform::UnsupportedCodePage);
+  std::size_t lost = 0;
+  for (const int codePage : {12345, 50001}) {
+    SCOPED_TRACE(codePage);
+    EXPECT_EQ(CharsetMap::UnicodeToMultiByteString(u"xyz", codePage, &lost), "");
+    EXPECT_EQ(lost, 3u);
+    EXPECT_EQ(CharsetMap::UnicodeToMultiByteBuffer(codePage, u"xy", bytes, &lost), 0u);
+    EXPECT_EQ(lost, 2u);
+    EXPECT_EQ(CharsetMap::MultiByteToUnicodeBuffer(codePage, "abcd", units, &lost), 0u);
+    EXPECT_EQ(lost, 4u);
+    text = u"old";
+    EXPECT_FALSE(CharsetMap::MultiBytePCharToUnicodeString("ab", 2, text, codePage, &lost));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(lost, 2u);
+    text = u"old";
+    EXPECT_FALSE(CharsetMap::MultiByteToUnicodeString("ab", text, codePage, &lost));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(lost, 2u);
+    text = u"old";
+    EXPECT_FALSE(unitCharsetMap::MultiByteToUnicodeString("abc", text, codePage, &lost));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(lost, 3u);
+  }
+  // The same call from a thread of its own ends normally.
+  bool decoded = true;
+  std::thread([&] { decoded = unitCharsetMap::MultiByteToUnicodeString("x", text, 12345); }).join();
+  EXPECT_FALSE(decoded);
 }
 
 TEST(CharsetConversion, DoubleByteTextRoundTripsThroughTheModules) {

@@ -688,6 +688,23 @@ TEST_F(LoadSaveTest, ProgressStartsAtZeroAndEndsWithMinusOne) {
   EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{-1}, std::int64_t{0}));
 }
 
+TEST_F(LoadSaveTest, RowConversionsToACodePageOutsideTheTableAreRefusedInTheirCount) {
+  // No error reaches the user: the rows stay as they are and the count says all was lost.
+  auto store = load("a.txt", "abc\r\nde", 1252);
+  for (const int codePage : {12345, 50001}) {
+    SCOPED_TRACE(codePage);
+    std::size_t lost = 0;
+    EXPECT_NO_THROW(lost = store->LineConvertAnsiToAnsi(0, codePage));
+    EXPECT_EQ(lost, 3u);
+    EXPECT_NO_THROW(lost = store->ConvertStringLinesToAnsi(codePage));
+    EXPECT_EQ(lost, 5u);
+    EXPECT_NO_THROW(lost = store->ConvertStringLinesToAscii(codePage));
+    EXPECT_EQ(lost, 5u);
+    EXPECT_NO_THROW(store->LineConvertAsciiToString(1, codePage));
+    EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"abc", u"de"}));
+  }
+}
+
 TEST_F(LoadSaveTest, ProgressFollowsALargeLoad) {
   // 270,000 bytes in rows of 50 characters and CR LF: reports at the start, every 10,000 or so
   // characters, at the end of the file, and (-1, 0) when the load is over.
