@@ -343,7 +343,8 @@ public:
   TSaveResult SaveToFile(const std::string& FileName, TStream* AStream, const TSaveOptions& Options);
   void SaveTextToStream(TStream& Stream);
   void SaveToStream(TStream& Stream) override;
-  /** Characters the document would lose in CodePage (with the first one's place). */
+  /** Characters the document would lose in CodePage (with the first one's place); all of them
+   *  for a code page outside the converter table. */
   [[nodiscard]] std::uint64_t CountUnencodable(int CodePage, TTextPosition* First) const;
   /** Sets the type (EditorConfig's end_of_line first) and every row's break flags. */
   void SetNewlineType(TSysTextType Value);

@@ -205,6 +205,11 @@ std::uint64_t TQXMemoStrings::CountUnencodable(int CodePage, TTextPosition* Firs
   format.CodePage = CodePage;
   format.Form = TextFormOfCodePage(CodePage);
   if (Host().IsASCII() && format.Form == TTextForm::CodePage) format.Form = TTextForm::BytePerChar;
+  if (format.Form == TTextForm::CodePage && !platform::isCodePageSupported(CodePage)) {
+    // A code page we cannot write in: every character would be lost, from the first on.
+    if (First != nullptr) *First = FRows.Count() > 0 ? TTextPosition{0, 0, 0} : TTextPosition{};
+    return static_cast<std::uint64_t>(FRows.Totals().length);
+  }
   TDocumentWriter writer(format, [](const char*, std::size_t) {});
   try {
     WriteRows(writer);

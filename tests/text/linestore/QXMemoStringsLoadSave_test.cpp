@@ -702,6 +702,11 @@ TEST_F(LoadSaveTest, RowConversionsToACodePageOutsideTheTableAreRefusedInTheirCo
     EXPECT_EQ(lost, 5u);
     EXPECT_NO_THROW(store->LineConvertAsciiToString(1, codePage));
     EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"abc", u"de"}));
+    TTextPosition first;
+    EXPECT_NO_THROW(lost = store->CountUnencodable(codePage, &first));
+    EXPECT_EQ(lost, 5u);
+    EXPECT_EQ(first.Line, 0);
+    EXPECT_EQ(first.Column, 0);
   }
 }
 
