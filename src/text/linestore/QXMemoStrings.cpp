@@ -223,6 +223,7 @@ void TQXMemoStrings::AppendRecord(std::u16string_view S, std::uint16_t bits, std
     throw;
   }
   static_cast<void>(A.release());
+  if (FRows.Count() == 1) KeepFirstRowUnwrapped();
 }
 
 void TQXMemoStrings::InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A) {
@@ -238,14 +239,24 @@ void TQXMemoStrings::InsertRecord(int Index, std::u16string_view S, std::uint16_
     throw;
   }
   static_cast<void>(A.release());
+  if (Index <= 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
 }
 
 void TQXMemoStrings::EraseRows(int Index, int n) {
   if (n <= 0) return;
   FRows.Erase(Index, n, [this](const RowRecord& record) { ReleaseRecord(record); });
+  if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
   AfterGarbage();
+}
+
+void TQXMemoStrings::KeepFirstRowUnwrapped() {
+  // Nothing stands before row 0 for it to continue; a flag there would make line 0 start at row 1.
+  if (FRows.Count() > 0 && (RowBits(0) & kRowWrapped) != 0) {
+    SetRowFlag(0, kRowWrapped, taWrapped, false);
+    InvalidateCaches();
+  }
 }
 
 std::uint16_t TQXMemoStrings::RowBits(int Index) const { return linestore::EffectiveBits(FRows.Get(Index)); }
@@ -346,6 +357,7 @@ void TQXMemoStrings::PutObject(int Index, TObject* AObject) {
     FRows.SetBits(Index, DefaultBits());
   }
   delete old;
+  if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
 }
 
@@ -513,6 +525,7 @@ void TQXMemoStrings::Move(int CurIndex, int NewIndex) {
     const bool down = NewIndex > CurIndex;
     FRows.Insert(down ? NewIndex + 1 : NewIndex, record);
     FRows.Erase(down ? CurIndex : CurIndex + 1, 1, [](const RowRecord&) {});
+    if (CurIndex == 0 || NewIndex == 0) KeepFirstRowUnwrapped();
   }
   InvalidateCaches();
   Changed();
@@ -547,6 +560,7 @@ void TQXMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(*this, a, b) < 0; });
     ReorderRows(0, order);
+    KeepFirstRowUnwrapped();
   } catch (...) {
     InvalidateCaches();
     Changed();
@@ -662,6 +676,7 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
     const std::uint16_t taken =
         RecordBits(*full) & (kRowWrapped | kRowHidden | kRowSpellCheck | kRowChangedOnce);
     FRows.SetBits(Index, static_cast<std::uint16_t>(kept | taken));
+    if (Index == 0) KeepFirstRowUnwrapped();
     InvalidateCaches();
     return;
   }
@@ -701,6 +716,7 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
     target->TempNodeTopIdNrList = full->TempNodeTopIdNrList;
   }
   FRows.SetBits(Index, linestore::BitsOf(*target));
+  if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
 }
 
@@ -733,7 +749,7 @@ void TQXMemoStrings::SetHiddenLine(int index, bool value) {
 
 void TQXMemoStrings::SetLineWrapped(int Index, bool Value) {
   if (!InStore(Index)) return;
-  SetRowFlag(Index, kRowWrapped, taWrapped, Value);
+  SetRowFlag(Index, kRowWrapped, taWrapped, Value && Index > 0);  // the first row starts line 0
   InvalidateCaches();
 }
 
@@ -882,9 +898,11 @@ std::unique_ptr<TAttribute> TQXMemoStrings::ClearLine(int index, bool bFreeObjec
   ReplaceText(index, {});
   {
     const std::lock_guard guard(FLock);
+    // The row keeps its place: still hidden in its fold, still a continuation row.
+    const std::uint16_t kept = RowBits(index) & (kRowHidden | kRowWrapped);
     TAttribute* old = LoadAttr(FRows.Get(index));
     FRows.SetAttr(index, nullptr);
-    FRows.SetBits(index, DefaultBits());
+    FRows.SetBits(index, static_cast<std::uint16_t>(DefaultBits() | kept));
     if (bFreeObject) delete old;
   }
   InvalidateCaches();
@@ -895,6 +913,7 @@ void TQXMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
   if (!InStore(IndexA) || !InStore(IndexB)) return;
   if (bTriggerChanged) Changing();
   FRows.Swap(IndexA, IndexB);
+  if (IndexA == 0 || IndexB == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
   if (bTriggerChanged) Changed();
 }

@@ -49,6 +49,9 @@
 
 namespace wexo {
 
+/** A date and time as days since 1899-12-30 (the fraction is the time of day); 0 for none. */
+using TDateTime = double;
+
 /** The line-break type of a document. */
 enum class TSysTextType : std::uint8_t {
   sttWindows,
@@ -342,7 +345,8 @@ public:
   TSaveResult SaveToFile(const std::string& FileName, TStream* AStream, const TSaveOptions& Options);
   void SaveTextToStream(TStream& Stream);
   void SaveToStream(TStream& Stream) override;
-  /** Characters the document would lose in CodePage (with the first one's place). */
+  /** Characters the document would lose in CodePage (with the first one's place); all of them
+   *  for a code page outside the converter table. */
   [[nodiscard]] std::uint64_t CountUnencodable(int CodePage, TTextPosition* First) const;
   /** Sets the type (EditorConfig's end_of_line first) and every row's break flags. */
   void SetNewlineType(TSysTextType Value);
@@ -364,6 +368,12 @@ public:
   [[nodiscard]] TLineBreak GetLineBreakBefore(int Index) const;
   void SetLineBreakBefore(int Index, TLineBreak Value);
 
+  /** The file's date and time as the host recorded it at loading or saving, and that of its
+   *  temporary copy; the store only keeps them (0 after construction). */
+  [[nodiscard]] TDateTime FileDateTime() const noexcept { return FFileDateTime; }
+  void SetFileDateTime(TDateTime Value) noexcept { FFileDateTime = Value; }
+  [[nodiscard]] TDateTime TempFileDateTime() const noexcept { return FTempFileDateTime; }
+  void SetTempFileDateTime(TDateTime Value) noexcept { FTempFileDateTime = Value; }
   [[nodiscard]] std::int64_t CurrentStreamPos() const noexcept { return FCurrentStreamPos; }
   [[nodiscard]] bool MonitorLogFile() const noexcept { return FMonitorLogFile; }
   void SetMonitorLogFile(bool Value) noexcept { FMonitorLogFile = Value; }
@@ -428,6 +438,8 @@ private:
   void InvalidateCaches() noexcept;
   [[nodiscard]] std::u16string_view ExpandTabsIfWanted(std::u16string_view S, bool expand);
   void EraseRows(int Index, int n);
+  /** Clears Wrapped on row 0 (after a change that may have put a continuation row there). */
+  void KeepFirstRowUnwrapped();
   /** Puts the row that stands at first + order[k] at first + k. */
   void ReorderRows(int first, const std::vector<int>& order);
   void InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
@@ -486,6 +498,8 @@ private:
   TRegExMemoFindEvent FOnRegExFind;
 
   // Loading and saving.
+  TDateTime FFileDateTime = 0;
+  TDateTime FTempFileDateTime = 0;
   std::int64_t FCurrentStreamPos = 0;
   bool FMonitorLogFile = false;
   TDetectCPEvent FOnDetectCP;
