@@ -440,7 +440,13 @@ private:
   [[nodiscard]] int FirstRowOfLine(int row) const;
   [[nodiscard]] int LogicalLineOfRow(int row) const;
   [[nodiscard]] int LastRowOfLine(int row) const;
-  [[nodiscard]] std::int64_t RowStartOffset(int row, int breakWeight) const;
+  /** Code units of the breaks in the text offsets count: as the Text getter writes them. */
+  struct TBreakUnits {
+    int LineBreak;
+    int Separator;
+  };
+  [[nodiscard]] TBreakUnits OffsetBreakUnits() const;
+  [[nodiscard]] std::int64_t RowStartOffset(int row, TBreakUnits units) const;
 
   // Loading and saving.
   class TStoreLineSink;
