@@ -234,8 +234,11 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
   std::int64_t target = pos - nStartPos;
   if (bStartFromXY) target += RowStartOffset(std::clamp(y, 0, count - 1), units) + x;
   const int lastRow = count - 1;
+  const BlockTotals all = FRows.Totals();
+  const std::int64_t shift =
+      linestore::BreakUnits(linestore::TotalsOf(FRows.Get(0)), units.LineBreak, units.Separator);
   const std::int64_t lastLength = FRows.Get(lastRow).length;
-  const std::int64_t end = RowStartOffset(lastRow, units) + lastLength;
+  const std::int64_t end = all.length + linestore::BreakUnits(all, units.LineBreak, units.Separator) - shift;
   if (target > end) {
     y = lastRow;
     x = static_cast<int>(std::max<std::int64_t>(lastLength - 1, 0));
@@ -245,8 +248,6 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
   // The offset belongs to the last row that starts at or before it: a row that a U+2029's own
   // empty row shares its start with comes after that row, and holds the character there.
   // First the block: its first row F starts at key(totals before it) + units(F) - shift.
-  const std::int64_t shift =
-      linestore::BreakUnits(linestore::TotalsOf(FRows.Get(0)), units.LineBreak, units.Separator);
   BlockTotals before;
   int b = FRows.FindBlock(
       [units](const BlockTotals& t) { return t.length + linestore::BreakUnits(t, units.LineBreak, units.Separator); },

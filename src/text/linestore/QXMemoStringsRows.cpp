@@ -586,7 +586,13 @@ BlockTotals RowTable::TotalsBefore(int row) {
   auto [block, offset] = Locate(row, FCursor);
   BlockTotals totals = FTree.Prefix(block->index);
   const RowRecord* rows = block->rows();
-  for (int i = 0; i < offset; ++i) totals += TotalsOf(rows[i]);
+  // Sum the shorter side of the row inside its block.
+  if (offset <= block->count / 2) {
+    for (int i = 0; i < offset; ++i) totals += TotalsOf(rows[i]);
+  } else {
+    totals += block->totals;
+    for (int i = offset; i < block->count; ++i) totals -= TotalsOf(rows[i]);
+  }
   return totals;
 }
 

@@ -108,16 +108,18 @@ struct BlockTotals {
 };
 
 [[nodiscard]] inline BlockTotals TotalsOf(const RowRecord& record) noexcept {
+  // Without branches: the sums over a block's rows stay a tight loop.
+  const auto bits = static_cast<std::int32_t>(record.bits);
+  const std::int32_t first = ~bits & kRowWrapped;
+  const std::int32_t ls = (bits / kRowLinefeedLS) & 1;
+  const std::int32_t ps = (bits / kRowLinefeedPS) & 1;
   BlockTotals t;
   t.length = record.length;
   t.rows = 1;
-  const bool first = (record.bits & kRowWrapped) == 0;
-  const bool ls = (record.bits & kRowLinefeedLS) != 0;
-  const bool ps = (record.bits & kRowLinefeedPS) != 0;
-  t.firstRows = first ? 1 : 0;
-  t.hidden = (record.bits & kRowHidden) != 0 ? 1 : 0;
-  t.separatorBreaks = first && ls != ps ? 1 : 0;
-  t.silentBreaks = first && ls && ps ? 1 : 0;
+  t.firstRows = first;
+  t.hidden = (bits / kRowHidden) & 1;
+  t.separatorBreaks = first & (ls ^ ps);
+  t.silentBreaks = first & ls & ps;
   return t;
 }
 
@@ -131,11 +133,10 @@ struct BlockTotals {
 
 /** The same for the one break before a row with record flags `bits`. */
 [[nodiscard]] inline int BreakUnitsBefore(std::uint16_t bits, int lineBreak, int separator) noexcept {
-  if ((bits & kRowWrapped) != 0) return 0;
-  const bool ls = (bits & kRowLinefeedLS) != 0;
-  const bool ps = (bits & kRowLinefeedPS) != 0;
-  if (ls && ps) return 0;
-  return ls || ps ? separator : lineBreak;
+  const int first = ~bits & kRowWrapped;
+  const int ls = (bits / kRowLinefeedLS) & 1;
+  const int ps = (bits / kRowLinefeedPS) & 1;
+  return first * ((1 - (ls | ps)) * lineBreak + (ls ^ ps) * separator);
 }
 
 class RowTable;
