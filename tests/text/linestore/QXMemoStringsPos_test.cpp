@@ -218,6 +218,9 @@ TEST_F(Positions, SeparatorsCountAfterEveryChangeOfTheRows) {
   std::unique_ptr<TObject> detached = store.ExtractObject(1);  // the record keeps the break
   EXPECT_EQ(store.GetText(), u"ab\u2028cd\u2029ef\r\ngh");
   EXPECT_EQ(Offset(0, 4), 10);
+  store.SetLineAttribute(1, *store.CreateAttribute());  // a row keeps its own break
+  EXPECT_EQ(store.GetLineBreakBefore(1), TLineBreak::LineSeparator);
+  EXPECT_EQ(Offset(0, 4), 10);
   store.SetLineWrapped(3, true);  // ef continues the separator's empty row
   EXPECT_EQ(store.GetText(), u"ab\u2028cd\u2029ef\r\ngh");
   EXPECT_EQ(Offset(0, 3), 6);
