@@ -27,6 +27,9 @@ using linestore::RowRecord;
 namespace {
 
 constexpr std::size_t kWorkBufferLength = 18000;
+/** Record flags of the break before a row, of every kind. */
+constexpr std::uint16_t kBreakBits =
+    kRowLinefeedCR | kRowLinefeedLF | linestore::kRowLinefeedLS | linestore::kRowLinefeedPS;
 
 /** Settings of a store without editor. */
 const MemoStringsHost& NoEditor() {
@@ -47,6 +50,8 @@ std::uint16_t Flags2OfBits(std::uint16_t bits) noexcept {
   std::uint16_t flags = 0;
   if ((bits & kRowLinefeedCR) != 0) flags |= 1u << taLinefeedCR;
   if ((bits & kRowLinefeedLF) != 0) flags |= 1u << taLinefeedLF;
+  if ((bits & linestore::kRowLinefeedLS) != 0) flags |= 1u << taLinefeedLS;
+  if ((bits & linestore::kRowLinefeedPS) != 0) flags |= 1u << taLinefeedPS;
   return flags;
 }
 
@@ -194,7 +199,8 @@ std::u16string_view TQXMemoStrings::ExpandTabsIfWanted(std::u16string_view S, bo
 bool TQXMemoStrings::HoldsOnlyDefaults(const TAttribute& A) {
   constexpr std::uint32_t recordFlags =
       (1u << taWrapped) | (1u << taHidden) | (1u << taSpellCheck) | (1u << taChanged);
-  constexpr std::uint16_t recordFlags2 = (1u << taLinefeedCR) | (1u << taLinefeedLF);
+  constexpr std::uint16_t recordFlags2 =
+      (1u << taLinefeedCR) | (1u << taLinefeedLF) | (1u << taLinefeedLS) | (1u << taLinefeedPS);
   return (A.BooleanArray() & ~recordFlags) == 0 && (A.BooleanArray2() & ~recordFlags2) == 0 && A.Bookmark == -1 &&
          A.ChangeHistory == (A.Changed() ? 1 : 0) && A.ChangeLastSavedAt == -100 && A.Enabled && !A.ExpandingClip &&
          A.FindId == 0 && A.FindWrapLen == 0 && A.FindWrapPos == 0 && A.Indent == 0 && A.LineNr == 0 &&
@@ -672,7 +678,7 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
   const RowRecord& record = FRows.Get(Index);
   if (LoadAttr(record) == nullptr && full != nullptr && HoldsOnlyDefaults(*full)) {
     // Nothing beyond the record's flags: the row stays without object.
-    const std::uint16_t kept = record.bits & (kRowLinefeedCR | kRowLinefeedLF);
+    const std::uint16_t kept = record.bits & kBreakBits;
     const std::uint16_t taken =
         RecordBits(*full) & (kRowWrapped | kRowHidden | kRowSpellCheck | kRowChangedOnce);
     FRows.SetBits(Index, static_cast<std::uint16_t>(kept | taken));
@@ -771,7 +777,7 @@ void TQXMemoStrings::SetLinefeedFlags(int Index, bool CR, bool LF) {
     FRows.SetBits(Index, linestore::BitsOf(*attr));
     return;
   }
-  FRows.SetBits(Index, static_cast<std::uint16_t>((record.bits & ~(kRowLinefeedCR | kRowLinefeedLF)) | breakBits));
+  FRows.SetBits(Index, static_cast<std::uint16_t>((record.bits & ~kBreakBits) | breakBits));
 }
 
 int TQXMemoStrings::VisibleCount() const {

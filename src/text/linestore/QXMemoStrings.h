@@ -245,7 +245,8 @@ public:
   [[nodiscard]] std::u16string GetTextWithLinefeeds() const;
   /** The whole document with the document's single break kind. */
   void BuildFullText(std::u16string& str) const;
-  /** Replaces the whole document, reusing the rows there are. */
+  /** Replaces the whole document, reusing the rows there are; cuts lines at CR, LF, CR LF,
+   *  U+2028 and U+2029 as loading does, so that setting the Text gives back the same rows. */
   void SetText(std::u16string_view value);
   [[nodiscard]] std::u16string GetTabExpanded(int Index) const;
   [[nodiscard]] std::u16string GetVisual(int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces,
@@ -284,6 +285,8 @@ public:
   void GetUnwrappedPos(int& cx, int& cy) const;
   void GetWrappedPos(int& cx, int& cy) const;
   void GetWrappedPos(int& cx1, int& cx2, int& cy) const;
+  /** Offsets index the Text: every CR, LF or CR LF two characters, U+2028 and U+2029 one, none
+   *  before a continuation row or after a U+2029's own empty row, none at all in binary mode. */
   void GetCharPosFromXY(int x, int y, std::int64_t& pos) const;
   void GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bStartFromXY, std::int64_t nStartPos) const;
   /** Hex-view units: every row's length plus one per break between logical lines (none in
@@ -454,7 +457,13 @@ private:
   [[nodiscard]] int FirstRowOfLine(int row) const;
   [[nodiscard]] int LogicalLineOfRow(int row) const;
   [[nodiscard]] int LastRowOfLine(int row) const;
-  [[nodiscard]] std::int64_t RowStartOffset(int row, int breakWeight) const;
+  /** Code units of the breaks in the text offsets count: as the Text getter writes them. */
+  struct TBreakUnits {
+    int LineBreak;
+    int Separator;
+  };
+  [[nodiscard]] TBreakUnits OffsetBreakUnits() const;
+  [[nodiscard]] std::int64_t RowStartOffset(int row, TBreakUnits units) const;
 
   // Loading and saving.
   class TStoreLineSink;

@@ -33,15 +33,12 @@ constexpr std::array<char16_t, 32> kControlGlyphs = {
 }
 
 [[nodiscard]] TLineBreak breakOfRecord(const linestore::RowRecord& record) noexcept {
-  const TAttribute* attribute = linestore::LoadAttr(record);
-  if (attribute != nullptr) {
-    const bool ls = attribute->LinefeedLS();
-    const bool ps = attribute->LinefeedPS();
-    if (ls && ps) return TLineBreak::AfterParagraph;
-    if (ls) return TLineBreak::LineSeparator;
-    if (ps) return TLineBreak::ParagraphSeparator;
-  }
   const std::uint16_t bits = linestore::EffectiveBits(record);
+  const bool ls = (bits & linestore::kRowLinefeedLS) != 0;
+  const bool ps = (bits & linestore::kRowLinefeedPS) != 0;
+  if (ls && ps) return TLineBreak::AfterParagraph;
+  if (ls) return TLineBreak::LineSeparator;
+  if (ps) return TLineBreak::ParagraphSeparator;
   const bool cr = (bits & linestore::kRowLinefeedCR) != 0;
   const bool lf = (bits & linestore::kRowLinefeedLF) != 0;
   if (cr && lf) return TLineBreak::CRLF;
