@@ -56,7 +56,7 @@ std::unique_ptr<TUndo> TInsertCharUndo::Clone(IUndoEditor* AMemo) const {
 
 void TInsertCharUndo::PerformUndo(IUndoEditor& memo) { FText = TakeOut(memo, Before(), FText); }
 
-void TInsertCharUndo::PerformRedo(IUndoEditor& memo) { PutIn(memo, After(), FText); }
+void TInsertCharUndo::PerformRedo(IUndoEditor& memo) { PutIn(memo, Before(), FText); }
 
 std::size_t TInsertCharUndo::MemoryBytes() const { return sizeof(*this) + ExtrasBytes() + FText.HeapBytes(); }
 
