@@ -90,7 +90,7 @@ std::size_t TOverwriteCharUndo::MemoryBytes() const {
 
 TDeleteCharUndo::TDeleteCharUndo(IUndoEditor* aMemo, TUndoPos before, TUndoPos after, TUndoText removed,
                                  bool bIsBackspace, bool bColumn)
-    : TUndo(aMemo, before, after, bColumn), FText(std::move(removed)), FIsBackspace(bIsBackspace) {}
+    : TUndo(aMemo, before, after, bColumn), FIsBackspace(bIsBackspace), FText(std::move(removed)) {}
 
 bool TDeleteCharUndo::Append(TUndo& NewUndo) {
   auto* next = dynamic_cast<TDeleteCharUndo*>(&NewUndo);

@@ -38,8 +38,8 @@ protected:
   [[nodiscard]] std::u16string ActionSource(std::size_t n) const override { return PlainPrefix(FText, n); }
 
 private:
+  int FSteps = 1;  // first: it fits in the base's tail padding
   TUndoText FText;
-  int FSteps = 1;
 };
 
 /** Characters that typing in overwrite mode replaced (never merged). */
@@ -82,9 +82,9 @@ protected:
   [[nodiscard]] std::u16string ActionSource(std::size_t n) const override { return PlainPrefix(FText, n); }
 
 private:
-  TUndoText FText;
-  int FSteps = 1;
+  int FSteps = 1;  // first: these fit in the base's tail padding
   bool FIsBackspace = false;
+  TUndoText FText;
 };
 
 /** A deleted line (or lines): whole lines with their marks, or, for the only line of a

@@ -39,9 +39,18 @@ TUndoText TUndoText::Clone() const {
   return copy;
 }
 
+void TUndoText::Reserve(std::size_t chars, std::size_t breaks) {
+  FChars.reserve(chars);
+  if (breaks == 0) return;
+  if (!FBreaks) FBreaks = std::make_unique<std::vector<TUndoBreak>>();
+  FBreaks->reserve(breaks);
+}
+
 TUndoText TUndoText::FromPlainText(std::u16string_view text) {
+  std::size_t breaks = 0;
+  for (const char16_t c : text) breaks += static_cast<std::size_t>(c == u'\n' || c == u'\r');
   TUndoText result;
-  result.FChars.reserve(text.size());
+  result.Reserve(text.size(), breaks);
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];

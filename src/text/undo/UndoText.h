@@ -64,6 +64,9 @@ public:
    *  kind; every other character, U+2028 and U+2029 included, stays a character. */
   [[nodiscard]] static TUndoText FromPlainText(std::u16string_view text);
 
+  /** Room for chars characters and breaks breaks (a caller that knows the size of what it
+   *  takes out saves the regrowth of a large text). */
+  void Reserve(std::size_t chars, std::size_t breaks);
   void AppendChars(std::u16string_view chars) { FChars.append(chars); }
   void AppendBreak(TUndoRowState row);
   void AppendBreak(TLineBreak kind) { AppendBreak(TUndoRowState{kind, 0, nullptr}); }

@@ -292,6 +292,9 @@ public:
       FStore.Put(from.Y, joined);
       return taken;
     }
+    std::size_t chars = first.size() - static_cast<std::size_t>(from.X);
+    for (int r = from.Y + 1; r <= to.Y; ++r) chars += static_cast<std::size_t>(FStore.GetLineLength(r));
+    taken.Reserve(chars, static_cast<std::size_t>(to.Y - from.Y));
     taken.AppendChars(first.substr(static_cast<std::size_t>(from.X)));
     for (int r = from.Y + 1; r <= to.Y; ++r) {
       taken.AppendBreak(TakeRowState(r));
@@ -315,6 +318,9 @@ public:
 
   TUndoLines DeleteUndoLines(int line, int count) override {
     TUndoLines taken;
+    std::size_t chars = 0;
+    for (int k = 0; k < count; ++k) chars += static_cast<std::size_t>(FStore.GetLineLength(line + k));
+    taken.Text.Reserve(chars, static_cast<std::size_t>(count - 1));
     taken.First = TakeRowState(line);
     taken.Text.AppendChars(FStore.GetLineView(line));
     for (int k = 1; k < count; ++k) {
