@@ -64,6 +64,14 @@ TUndo::TExtras& TUndo::Extras() {
   return *FExtras;
 }
 
+void TUndo::SetUndoData(IUndoEditor* aMemo, TUndoPos before, TUndoPos after, bool bColumn) {
+  FMasterMemo = aMemo;
+  SetBefore(before);
+  SetAfter(after);
+  SetAddedLines(0);
+  FColumn = bColumn;
+}
+
 bool TUndo::Append(TUndo& NewUndo) {
   static_cast<void>(NewUndo);
   return false;

@@ -71,6 +71,9 @@ public:
 
   /** The three-digit action code of the class ("" for the classes that set none). */
   [[nodiscard]] virtual std::u16string_view Action() const = 0;
+  /** Refills the record's editor, caret positions and column mode (SetUndoData); the class's
+   *  texts are set through its own members. */
+  void SetUndoData(IUndoEditor* aMemo, TUndoPos before, TUndoPos after, bool bColumn);
   /** Merges a newer record into this one; the list frees NewUndo when this returns true. */
   virtual bool Append(TUndo& NewUndo);
   /** A new record of the same class with AItem's data, bound to AMemo (copying a whole list). */

@@ -9,8 +9,8 @@
  *  stays one character); line breaks come and go only as TUndoText breaks. The adapter does in
  *  them what every change of the document does in the editor: change-history steps for the rows
  *  it touches (ChangeLineHistory, which reads the ChangeHistoryUndo/Redo flags the records set),
- *  re-wrapping, styles dropped from the first changed row, fold and worker requests, repaint,
- *  language-server reports. They push no undo record.
+ *  re-wrapping, styles dropped from the first changed row, the hex-view count (TotalHexCount),
+ *  fold and worker requests, repaint, language-server reports. They push no undo record.
  *
  *  Rows and their marks: DeleteUndoRange keeps the attribute of the row at `from` and returns the
  *  states of the rows it removes (one per break); InsertUndoText keeps the attribute of the row

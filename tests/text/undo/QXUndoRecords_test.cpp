@@ -247,5 +247,22 @@ TEST_F(UndoRecordsTest, SurrogatePairsGoAndComeBackWhole) {
   ExpectRoundTrip(before, editor.Snapshot());
 }
 
+TEST_F(UndoRecordsTest, RowsWithoutMarksTravelWithoutAttributeObjects) {
+  // A row that keeps its defaults leaves and comes back without an object of its own, so that
+  // undoing a million-line paste allocates nothing per row.
+  editor.Load({u"a", u"b", u"c"});
+  editor.Store().GetMutableLineAttribute(1)->Bookmark = 1;
+  EXPECT_FALSE(editor.Store().HasOwnLineAttribute(0));
+  EXPECT_TRUE(editor.Store().HasOwnLineAttribute(1));
+  EXPECT_FALSE(editor.Store().HasOwnLineAttribute(3));
+  editor.MoveCaret({0, 0});
+  editor.Select({0, 0}, {1, 2});
+  editor.Cut();
+  list.Undo();
+  EXPECT_FALSE(editor.Store().HasOwnLineAttribute(2));
+  EXPECT_TRUE(editor.Store().HasOwnLineAttribute(1));
+  EXPECT_EQ(editor.Store().GetLineAttribute(1).Bookmark, 1);
+}
+
 }  // namespace
 }  // namespace wexo::testing
