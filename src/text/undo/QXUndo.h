@@ -3,7 +3,7 @@
  *
  *  The list keeps records newest first: index 0 is the newest, the record at Pos the next to
  *  undo, the one at Pos - 1 the next to redo. It owns every record handed to Add, whether it
- *  stores, merges or drops it. Records keep logical positions (UndoPos.h) and replay through the
+ *  stores, merges or drops it. Records keep logical positions (UndoText.h) and replay through the
  *  editor's IUndoEditor; a record that cannot replay throws EUndoError after putting the
  *  document back as it found it, and the list reports it and clears itself.
  *
