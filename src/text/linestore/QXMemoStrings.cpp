@@ -662,6 +662,10 @@ const TAttribute& TQXMemoStrings::GetLineAttribute(int Index) const {
   return attr != nullptr ? *attr : SharedDefault(record.bits);
 }
 
+bool TQXMemoStrings::HasOwnLineAttribute(int Index) const {
+  return InStore(Index) && LoadAttr(FRows.Get(Index)) != nullptr;
+}
+
 TAttribute* TQXMemoStrings::GetMutableLineAttribute(int Index) { return InStore(Index) ? Materialise(Index) : nullptr; }
 
 std::unique_ptr<TAttribute> TQXMemoStrings::GetLineAttributeObject(int Index) const {

@@ -122,6 +122,9 @@ public:
    *  changed) for a row that keeps its defaults and for an index outside. Valid until the row
    *  changes. */
   [[nodiscard]] const TAttribute& GetLineAttribute(int Index) const;
+  /** Whether the row holds an attribute object of its own (a row without one reads a shared
+   *  default); false outside. */
+  [[nodiscard]] bool HasOwnLineAttribute(int Index) const;
   /** The row's own attribute for writing, created when the row has none; nullptr outside. */
   [[nodiscard]] TAttribute* GetMutableLineAttribute(int Index);
   /** A copy (CopyAttribute) of the row's attribute; outside: a reset one. */
