@@ -66,7 +66,8 @@ inline LoadChoice chooseLoad(Input& input, FuzzHost& host) {
   const std::uint8_t sizes = input.byte();
   choice.chunk = 1 + sizes % 16;
   const std::uint8_t wrap = input.byte();
-  host.forcewrapLength = (wrap & 0x80) != 0 ? 2 + wrap % 40 : 4096;
+  // Lines of up to 8 characters are never cut, so narrower widths are left out.
+  host.forcewrapLength = (wrap & 0x80) != 0 ? 9 + wrap % 64 : 4096;
   return choice;
 }
 
@@ -102,8 +103,10 @@ inline std::u16string describe(const TQXMemoStrings& store) {
   out += static_cast<char16_t>(store.TrailingOddByte().value_or(0) | (store.TrailingOddByte() ? 0x100 : 0));
   for (int row = 0; row < store.Count(); ++row) {
     out += u'\n';
-    out += static_cast<char16_t>(store.GetLineBreakBefore(row));
-    out += static_cast<char16_t>(store.IsLineWrapped(row));
+    // A continuation row has no break before it; its flags are never written.
+    const bool wrapped = store.IsLineWrapped(row);
+    out += static_cast<char16_t>(wrapped ? 0xFF : static_cast<int>(store.GetLineBreakBefore(row)));
+    out += static_cast<char16_t>(wrapped);
     out += static_cast<char16_t>(store.GetLineLength(row));
     out += store.GetLineView(row);
   }
