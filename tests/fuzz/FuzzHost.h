@@ -92,6 +92,19 @@ inline bool savingNormalisesBreaks(const TQXMemoStrings& store) {
   return false;
 }
 
+/** A line cut into rows never parts a surrogate pair or a CR LF (CSV keeps breaks in fields). */
+inline void checkRowEdges(const TQXMemoStrings& store) {
+  for (int row = 1; row < store.Count(); ++row) {
+    if (!store.IsLineWrapped(row)) continue;
+    const std::u16string_view before = store.GetLineView(row - 1);
+    const std::u16string_view after = store.GetLineView(row);
+    if (before.empty() || after.empty()) continue;
+    const bool pair = before.back() >= 0xD800 && before.back() <= 0xDBFF && after.front() >= 0xDC00 && after.front() <= 0xDFFF;
+    WEXO_FUZZ_CHECK(!pair);
+    WEXO_FUZZ_CHECK(!(before.back() == u'\r' && after.front() == u'\n'));
+  }
+}
+
 /** The rows, their breaks and wrap flags, and what the load found, for comparing two loads. */
 inline std::u16string describe(const TQXMemoStrings& store) {
   std::u16string out;

@@ -1,6 +1,6 @@
 // Loading with a tiny chunk size: whatever the bytes, the load ends; its rows never exceed the
-// forced-wrap width; the chunk size changes nothing; and where the store says the bytes came in
-// faithfully, saving gives every byte back.
+// forced-wrap width nor part a surrogate pair or a CR LF; the chunk size changes nothing; and
+// where the store says the bytes came in faithfully, saving gives every byte back.
 #include "FuzzHost.h"
 
 using namespace wexo;
@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!host.binaryMode) {
     for (int row = 0; row < store->Count(); ++row) WEXO_FUZZ_CHECK(store->GetLineLength(row) <= host.forcewrapLength);
+    fuzz::checkRowEdges(*store);
   }
 
   // The chunk size is a matter of speed only (detection looks at the first chunk, so it is left out).
