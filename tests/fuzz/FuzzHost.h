@@ -39,6 +39,7 @@ struct LoadChoice {
   int codePage = 0;          // 50001: detect
   std::size_t chunk = 7;     // bytes per read
   std::string fileName = "fuzz.txt";
+  TLineStoreTuning storage;  // tiny blocks and chunks, so that a few rows cross their edges
 };
 
 /** Reads the settings bytes: the code page, the modes, the chunk size and the wrap width. */
@@ -65,6 +66,10 @@ inline LoadChoice chooseLoad(Input& input, FuzzHost& host) {
   if (host.handleCsv && (page & 0x20) != 0) choice.fileName = "fuzz.csv";
   const std::uint8_t sizes = input.byte();
   choice.chunk = 1 + sizes % 16;
+  choice.storage.BlockRows = 2 + (sizes >> 4) % 8;
+  choice.storage.FirstChunkUnits = 8;
+  choice.storage.MaxChunkUnits = 64;
+  choice.storage.MinGarbageUnits = 16;
   const std::uint8_t wrap = input.byte();
   // Lines of up to 8 characters are never cut, so narrower widths are left out.
   host.forcewrapLength = (wrap & 0x80) != 0 ? 9 + wrap % 64 : 4096;

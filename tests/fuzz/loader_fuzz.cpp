@@ -9,7 +9,7 @@ namespace {
 
 std::unique_ptr<TQXMemoStrings> load(fuzz::FuzzHost& host, const fuzz::LoadChoice& choice, std::string_view bytes,
                                      std::size_t chunk) {
-  auto store = std::make_unique<TQXMemoStrings>(&host);
+  auto store = std::make_unique<TQXMemoStrings>(&host, choice.storage);
   host.SetUseBOM(false);
   host.SetForceWrap(false);
   store->SetCodePage(static_cast<std::uint32_t>(choice.codePage));

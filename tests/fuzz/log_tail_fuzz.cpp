@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(first.data(), static_cast<std::streamsize>(first.size()));
   }
   host.SetUseBOM(false);
-  TQXMemoStrings store(&host);
+  TQXMemoStrings store(&host, choice.storage);
   store.SetCodePage(static_cast<std::uint32_t>(choice.codePage));
   store.SetLoadChunkSize(choice.chunk);
   store.LoadFromFile(path, true, nullptr);
