@@ -1,6 +1,6 @@
-// The string list's text forms: Text and name=value pairs settle after one normalisation,
-// CommaText after two (a lone empty item); a pair set is read back; and the lists come back
-// through their byte streams.
+// The string list's text forms: Text settles after one normalisation, CommaText reads back as
+// its list (but for the written forms of empty items), a name=value pair set reads back, and
+// the lists come back through their byte streams.
 #include "FuzzSupport.h"
 #include "text/strings/QXUnicodeStrings.h"
 #include "text/strings/Streams.h"
@@ -74,17 +74,16 @@ void checkCommaText(std::u16string_view text) {
   const std::u16string once = list.GetCommaText();
   TElWideStringList second;
   second.SetCommaText(once);
-  // Only an empty item at the end (or a lone empty item) does not survive its own comma text.
-  if (list.Count() == 0 || !list.Get(list.Count() - 1).empty()) WEXO_FUZZ_CHECK(second.Equals(list));
-  // A lone empty item reads back as two quote characters: the text settles by the second round.
-  const std::u16string twice = second.GetCommaText();
-  TElWideStringList third;
-  third.SetCommaText(twice);
-  const std::u16string thrice = third.GetCommaText();
-  TElWideStringList fourth;
-  fourth.SetCommaText(thrice);
-  WEXO_FUZZ_CHECK(thrice == twice);
-  WEXO_FUZZ_CHECK(fourth.Equals(third));
+  // The text reads back as the list, but for its forms of empty items: an empty item at the end
+  // has no text after its comma, and a lone empty item is written as two quote characters.
+  TElWideStringList expected;
+  expected.Assign(list);
+  if (expected.Count() == 1 && expected.Get(0).empty()) {
+    expected.Put(0, u"\"\"");
+  } else if (expected.Count() > 1 && expected.Get(expected.Count() - 1).empty()) {
+    expected.Delete(expected.Count() - 1);
+  }
+  WEXO_FUZZ_CHECK(second.Equals(expected));
 }
 
 void checkNameValue(std::u16string_view base, std::u16string_view name, std::u16string_view value) {
