@@ -176,6 +176,73 @@ void BM_ReadSourceLikeFileWithoutStore(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSourceLikeFileWithoutStore)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- Lexer states stored for every row of the 200 MB file ----------------------------------------
+
+/** A stand-in for the scanner: the states a C-like pass leaves (brace depths, an open block
+ *  comment, an open string), so that the rows carry as many different states as real code. */
+void AdvanceState(std::u16string_view row, TStyle& style) {
+  TStyleProperties& p = style.Properties;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char16_t c = row[i];
+    const char16_t next = i + 1 < row.size() ? row[i + 1] : u'\0';
+    if (p.CommentStyle != 0) {
+      if (c == u'*' && next == u'/') {
+        p.CommentStyle = 0;
+        ++i;
+      }
+    } else if (p.BracketId > 0) {
+      if (c == u'"') p.BracketId = -1;
+    } else if (c == u'/' && next == u'*') {
+      p.CommentStyle = 1;
+      ++i;
+    } else if (c == u'"') {
+      p.BracketId = 1;
+    } else if (c == u'{') {
+      ++p.Brace2Level;
+    } else if (c == u'}') {
+      --p.Brace2Level;
+    } else if (c == u'(') {
+      ++p.Brace1Level;
+    } else if (c == u')') {
+      --p.Brace1Level;
+    }
+  }
+  p.BracketId = -1;
+}
+
+/** Memory and time of storing one valid lexer state per row after filling the store from the
+ *  standard input (the background worker's full pass). */
+void BM_StoreStateOfEveryRowOfSourceLikeFile(benchmark::State& state) {
+  const std::string file = SourceLikeFile();
+  if (file.empty()) {
+    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    return;
+  }
+  for (auto _ : state) {
+    MemoStringsHost host;
+    auto store = std::make_unique<TQXMemoStrings>(&host);
+    ForEachLine(file, [&store](std::u16string_view line) { store->AddQuickLine(line, false, false, true); });
+    const std::size_t before = ResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    TStyle style;
+    style.Clear(true);
+    const int rows = store->Count();
+    for (int row = 0; row < rows; ++row) {
+      AdvanceState(store->GetLineView(row), style);
+      TStyle stored = style;
+      stored.SetValue(sfCachedValid, true);
+      store->SetLineStyle(row, stored);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["rows"] = rows;
+    state.counters["state_bytes_per_row"] =
+        (static_cast<double>(ResidentBytes()) - static_cast<double>(before)) / static_cast<double>(rows);
+    state.counters["store_s"] = seconds;
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_StoreStateOfEveryRowOfSourceLikeFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ---- Inserting and deleting in the middle of 5 million rows ----------------------------------------
 
 void BM_InsertDeleteMiddleOf5M(benchmark::State& state) {
