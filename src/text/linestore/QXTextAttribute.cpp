@@ -14,7 +14,7 @@ constexpr std::uint32_t kIndexedFlags = bit32(taWrapped) | bit32(taHidden);
 
 }  // namespace
 
-TTextAttribute::TTextAttribute() { ClearStyle(true); }
+TTextAttribute::TTextAttribute() = default;
 
 TTextAttribute::~TTextAttribute() = default;
 
@@ -64,11 +64,6 @@ void TTextAttribute::ReportIndexFlagChange() noexcept {
   if (FOwnerBlock != nullptr) linestore::RowTable::ReportFlagChange(FOwnerBlock);
 }
 
-void TTextAttribute::ClearStyle(bool bFolding) {
-  Style.Clear(bFolding);
-  Style.SetFlags(0);
-}
-
 std::unique_ptr<TObject> TAttribute::Clone() const {
   auto copy = std::make_unique<TAttribute>();
   copy->CopyFieldsFrom(*this);
@@ -90,7 +85,6 @@ void TAttribute::CopyFieldsFrom(const TAttribute& Source) {
   LineNr = Source.LineNr;
   SelNodeTopIdNr = Source.SelNodeTopIdNr;
   SpellList = Source.SpellList;
-  Style = Source.Style;
   TextDiffKind = Source.TextDiffKind;
   TodoId = Source.TodoId;
   UndoNr = Source.UndoNr;
