@@ -2,8 +2,8 @@
 // through the quick line adders (time and bytes per row beyond the text), inserting and deleting
 // a row in the middle of 5 million rows, character offsets at the end of 5 million rows right
 // after an edit near the top, the whole text of 5 million rows, setting the text of 1 million
-// lines, and cutting 1 million lines into rows at 120 columns (with and without indented
-// continuation rows).
+// lines, cutting 1 million lines into rows at 120 columns (with and without indented
+// continuation rows), storing a lexer state for every row, and visible-row walks over folds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -238,10 +238,54 @@ void BM_StoreStateOfEveryRowOfSourceLikeFile(benchmark::State& state) {
     state.counters["state_bytes_per_row"] =
         (static_cast<double>(ResidentBytes()) - static_cast<double>(before)) / static_cast<double>(rows);
     state.counters["store_s"] = seconds;
+    state.counters["distinct_states"] = store->StoredStyleCount();
+    // An edit at the top invalidates every row; a second edit finds nothing valid.
+    const auto clearStart = std::chrono::steady_clock::now();
+    store->ClearLineStylesFrom(0);
+    const auto clearMiddle = std::chrono::steady_clock::now();
+    store->ClearLineStylesFrom(0);
+    const auto clearEnd = std::chrono::steady_clock::now();
+    state.counters["clear_all_valid_ms"] = std::chrono::duration<double, std::milli>(clearMiddle - clearStart).count();
+    state.counters["clear_none_valid_ms"] = std::chrono::duration<double, std::milli>(clearEnd - clearMiddle).count();
     state.SetIterationTime(seconds);
   }
 }
 BENCHMARK(BM_StoreStateOfEveryRowOfSourceLikeFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- Visible-row walks over 1 million rows with folds --------------------------------------------------
+
+/** 1 million rows; with folds, rows 1 .. 60 of every 100 are hidden. */
+TQXMemoStrings& FoldedStore(bool folds) {
+  static MemoStringsHost host;
+  static std::unique_ptr<TQXMemoStrings> stores[2];
+  std::unique_ptr<TQXMemoStrings>& store = stores[folds ? 1 : 0];
+  if (!store) {
+    store = std::make_unique<TQXMemoStrings>(&host);
+    for (int i = 0; i < 1'000'000; ++i) store->AddQuickLine(u"a row of text", false);
+    if (folds) {
+      for (int i = 0; i < 1'000'000; ++i) {
+        if (i % 100 >= 1 && i % 100 <= 60) store->SetHiddenLine(i, true);
+      }
+    }
+  }
+  return *store;
+}
+
+/** Page down (40 visible rows) from random rows, and a jump over 400,000 visible rows. */
+void VisibleWalks(benchmark::State& state, bool folds) {
+  TQXMemoStrings& store = FoldedStore(folds);
+  std::mt19937 random(9);
+  for (auto _ : state) {
+    const int from = static_cast<int>(random() % 1'000'000);
+    benchmark::DoNotOptimize(store.GetNextVisibleLine(from, from + 40, true));
+    benchmark::DoNotOptimize(store.GetPrevVisibleLine(from, from - 40, true));
+    benchmark::DoNotOptimize(store.GetNextVisibleLine(0, 400'000, true));
+  }
+}
+void BM_VisibleWalksWithoutHiddenRows(benchmark::State& state) { VisibleWalks(state, false); }
+BENCHMARK(BM_VisibleWalksWithoutHiddenRows)->Unit(benchmark::kNanosecond);
+void BM_VisibleWalksWith600kHiddenRows(benchmark::State& state) { VisibleWalks(state, true); }
+BENCHMARK(BM_VisibleWalksWith600kHiddenRows)->Unit(benchmark::kNanosecond);
 
 // ---- Inserting and deleting in the middle of 5 million rows ----------------------------------------
 
