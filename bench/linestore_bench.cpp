@@ -239,6 +239,9 @@ void BM_StoreStateOfEveryRowOfSourceLikeFile(benchmark::State& state) {
         (static_cast<double>(ResidentBytes()) - static_cast<double>(before)) / static_cast<double>(rows);
     state.counters["store_s"] = seconds;
     state.counters["distinct_states"] = store->StoredStyleCount();
+    int valid = 0;
+    for (int row = 0; row < rows; ++row) valid += store->IsLineStyleValid(row) ? 1 : 0;
+    state.counters["rows_stored"] = valid;
     // An edit at the top invalidates every row; a second edit finds nothing valid.
     const auto clearStart = std::chrono::steady_clock::now();
     store->ClearLineStylesFrom(0);

@@ -146,9 +146,10 @@ public:
   // row costs no attribute object for its state. The row's state is read and written here only.
   /** The stored state of the row, or of the nearest row above it whose attribute is Enabled
    *  (row 0 at the latest); bCashed receives its valid bit (CachedValid of the result). Outside
-   *  the store: the start-of-document state, not valid. Under the lock. */
+   *  the store: the start-of-document state, not valid. Main thread. */
   [[nodiscard]] TStyle GetLineStyle(int Index, bool& bCashed) const;
-  /** The row's own stored state, valid or not; outside: the start-of-document state. */
+  /** The row's own stored state, valid or not; outside: the start-of-document state. Under the
+   *  lock, either thread. */
   [[nodiscard]] TStyle GetStoredLineStyle(int Index) const;
   [[nodiscard]] bool IsLineStyleValid(int Index) const;
   /** Copies Value into the row's state unchanged (its CachedValid bit included), under the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 
 #include "LineStoreTestHost.h"
@@ -34,7 +35,9 @@ TEST(LineStyleThreads, WorkerStoresStatesWhileTheMainThreadReadsAndClears) {
       }
     });
     std::mt19937 random(2);
-    for (int round = 0; round < 2000; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int round = 0; round < 2000 || (stored.load() < 20000 && std::chrono::steady_clock::now() < deadline);
+         ++round) {
       const int row = static_cast<int>(random() % 100);
       bool valid = false;
       const TStyle style = store.GetLineStyle(row, valid);
@@ -45,5 +48,5 @@ TEST(LineStyleThreads, WorkerStoresStatesWhileTheMainThreadReadsAndClears) {
       if (round % 100 == 0) store.Add(u"appended");
     }
   }
-  EXPECT_GT(stored.load(), 0);
+  EXPECT_GE(stored.load(), 20000);
 }
