@@ -63,7 +63,8 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
   int restart = 0;
   bool blankRestart = false;
   int examined = 0;
-  int row = stopat;
+  // Rows past the last hold no state: the walk starts at the last row.
+  int row = std::min(stopat, count - 1);
   while (row >= 0) {
     bool valid = false;
     result = GetLineStyle(row, valid);
@@ -83,7 +84,7 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
       break;
     }
   }
-  if (row >= stopat) return result;
+  if (row >= stopat || restart >= count) return result;
   if (blankRestart) bFolding = false;
 
   for (int r = restart; r <= stopat && r < count; ++r) {

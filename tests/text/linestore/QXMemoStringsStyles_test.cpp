@@ -401,6 +401,14 @@ TEST_F(LineStyles, ABlankRowRestartsTheScanOnlyAfterMoreThanAHundredRows) {
   }
 }
 
+TEST_F(LineStyles, RowsPastTheEndGiveTheStateAtTheEndOfTheLastRow) {
+  FillRows(4, u"{");
+  EXPECT_EQ(cache.GetUpStyle(2'000'000'000, false).Properties.Brace2Level, 4);
+  EXPECT_EQ(cache.RowsScanned(), 4);
+  EXPECT_EQ(cache.GetUpStyle(9, false).Properties.Brace2Level, 4);
+  EXPECT_EQ(cache.RowsScanned(), 4);
+}
+
 TEST_F(LineStyles, RowZeroBlankIsARestartFromTheStartOfTheDocument) {
   store.DoAdd(u"");
   FillRows(20, u"{");
