@@ -11,12 +11,14 @@
 #include "text/linestore/WorkerHalt.h"
 
 using namespace wexo;
+using wexo::testing::LineStoreTestHost;
 using wexo::testing::TinyStorage;
 
 TEST(LineStyleThreads, WorkerStoresStatesWhileTheMainThreadReadsAndClears) {
   TLineStoreTuning tuning = TinyStorage();
   tuning.MaxStoredStyles = 8;  // the worker sweeps the table again and again
-  TQXMemoStrings store(nullptr, tuning);
+  LineStoreTestHost host;  // a store with an editor locks its appends against the worker
+  TQXMemoStrings store(&host, tuning);
   for (int i = 0; i < 100; ++i) store.DoAdd(u"row");
   std::atomic<long> stored{0};
   {
