@@ -1,7 +1,8 @@
 /** @file QXLexerState.h
- *  The lexer state at the start of a row (TStyle with its parts): what a syntax scanner carries
- *  from one row to the next. Every row attribute holds one; the scanner, the painter, folding
- *  and the background worker read and write it. Plain data, copied whole. */
+ *  The lexer state (TStyle with its parts): what a syntax scanner carries from one row to the
+ *  next. The line store keeps the state at the end of every row (TQXMemoStrings::GetLineStyle);
+ *  the scanner, the painter, folding and the background worker read and write it. Plain data,
+ *  copied whole. */
 #pragma once
 
 #include <cstddef>
@@ -225,7 +226,7 @@ void ClearStyle(TStyle& aStyle, bool bFolding);
 /** The start-of-document state that a new row holds: Clear(true) of an all-zero state, so the
  *  fields Clear keeps are zero as well. */
 [[nodiscard]] const TStyle& StartOfDocumentStyle();
-/** A hash of every field (for interning equal states). */
+/** A hash that agrees with == (for sharing equal states). */
 [[nodiscard]] std::size_t HashStyle(const TStyle& Style) noexcept;
 /** The marker word of a to-do kind: "NOTE" for 1, "TODO" for every other index. */
 [[nodiscard]] std::u16string GetTodoString(int index);

@@ -67,7 +67,9 @@ std::vector<std::uint16_t> StyleTable::Compact(const std::vector<bool>& used) {
   }
   FEntries = std::move(kept);
   FIndex.clear();
-  for (std::size_t i = 0; i < FEntries.size(); ++i) FIndex.emplace(HashStyle(FEntries[i]), static_cast<std::uint16_t>(i));
+  for (std::size_t i = 0; i < FEntries.size(); ++i) {
+    FIndex.emplace(HashStyle(FEntries[i]), static_cast<std::uint16_t>(i));
+  }
   return renumbered;
 }
 

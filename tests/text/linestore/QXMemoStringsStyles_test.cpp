@@ -44,7 +44,8 @@ public:
     return true;
   }
   [[nodiscard]] bool IsInStyleAttribute(int LineNo, int Stop) const override {
-    const std::u16string_view before = FLines.GetLineView(LineNo).substr(0, static_cast<std::size_t>(std::max(Stop, 0)));
+    const std::u16string_view row = FLines.GetLineView(LineNo);
+    const std::u16string_view before = row.substr(0, static_cast<std::size_t>(std::max(Stop, 0)));
     const std::size_t at = before.rfind(u"style=\"");
     return at != std::u16string_view::npos && before.find(u'"', at + 7) == std::u16string_view::npos;
   }
