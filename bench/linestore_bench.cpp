@@ -2,8 +2,8 @@
 // through the quick line adders (time and bytes per row beyond the text), inserting and deleting
 // a row in the middle of 5 million rows, character offsets at the end of 5 million rows right
 // after an edit near the top, the whole text of 5 million rows, setting the text of 1 million
-// lines, and cutting 1 million lines into rows at 120 columns (with and without indented
-// continuation rows).
+// lines, cutting 1 million lines into rows at 120 columns (with and without indented
+// continuation rows), storing a lexer state for every row, and visible-row walks over folds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -175,6 +175,120 @@ void BM_ReadSourceLikeFileWithoutStore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadSourceLikeFileWithoutStore)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Lexer states stored for every row of the 200 MB file ----------------------------------------
+
+/** A stand-in for the scanner: the states a C-like pass leaves (brace depths, an open block
+ *  comment, an open string), so that the rows carry as many different states as real code. */
+void AdvanceState(std::u16string_view row, TStyle& style) {
+  TStyleProperties& p = style.Properties;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char16_t c = row[i];
+    const char16_t next = i + 1 < row.size() ? row[i + 1] : u'\0';
+    if (p.CommentStyle != 0) {
+      if (c == u'*' && next == u'/') {
+        p.CommentStyle = 0;
+        ++i;
+      }
+    } else if (p.BracketId > 0) {
+      if (c == u'"') p.BracketId = -1;
+    } else if (c == u'/' && next == u'*') {
+      p.CommentStyle = 1;
+      ++i;
+    } else if (c == u'"') {
+      p.BracketId = 1;
+    } else if (c == u'{') {
+      ++p.Brace2Level;
+    } else if (c == u'}') {
+      --p.Brace2Level;
+    } else if (c == u'(') {
+      ++p.Brace1Level;
+    } else if (c == u')') {
+      --p.Brace1Level;
+    }
+  }
+  p.BracketId = -1;
+}
+
+/** Memory and time of storing one valid lexer state per row after filling the store from the
+ *  standard input (the background worker's full pass). */
+void BM_StoreStateOfEveryRowOfSourceLikeFile(benchmark::State& state) {
+  const std::string file = SourceLikeFile();
+  if (file.empty()) {
+    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    return;
+  }
+  for (auto _ : state) {
+    MemoStringsHost host;
+    auto store = std::make_unique<TQXMemoStrings>(&host);
+    ForEachLine(file, [&store](std::u16string_view line) { store->AddQuickLine(line, false, false, true); });
+    const std::size_t before = ResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    TStyle style;
+    style.Clear(true);
+    const int rows = store->Count();
+    for (int row = 0; row < rows; ++row) {
+      AdvanceState(store->GetLineView(row), style);
+      TStyle stored = style;
+      stored.SetValue(sfCachedValid, true);
+      store->SetLineStyle(row, stored);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["rows"] = rows;
+    state.counters["state_bytes_per_row"] =
+        (static_cast<double>(ResidentBytes()) - static_cast<double>(before)) / static_cast<double>(rows);
+    state.counters["store_s"] = seconds;
+    state.counters["distinct_states"] = store->StoredStyleCount();
+    int valid = 0;
+    for (int row = 0; row < rows; ++row) valid += store->IsLineStyleValid(row) ? 1 : 0;
+    state.counters["rows_stored"] = valid;
+    // An edit at the top invalidates every row; a second edit finds nothing valid.
+    const auto clearStart = std::chrono::steady_clock::now();
+    store->ClearLineStylesFrom(0);
+    const auto clearMiddle = std::chrono::steady_clock::now();
+    store->ClearLineStylesFrom(0);
+    const auto clearEnd = std::chrono::steady_clock::now();
+    state.counters["clear_all_valid_ms"] = std::chrono::duration<double, std::milli>(clearMiddle - clearStart).count();
+    state.counters["clear_none_valid_ms"] = std::chrono::duration<double, std::milli>(clearEnd - clearMiddle).count();
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_StoreStateOfEveryRowOfSourceLikeFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- Visible-row walks over 1 million rows with folds --------------------------------------------------
+
+/** 1 million rows; with folds, rows 1 .. 60 of every 100 are hidden. */
+TQXMemoStrings& FoldedStore(bool folds) {
+  static MemoStringsHost host;
+  static std::unique_ptr<TQXMemoStrings> stores[2];
+  std::unique_ptr<TQXMemoStrings>& store = stores[folds ? 1 : 0];
+  if (!store) {
+    store = std::make_unique<TQXMemoStrings>(&host);
+    for (int i = 0; i < 1'000'000; ++i) store->AddQuickLine(u"a row of text", false);
+    if (folds) {
+      for (int i = 0; i < 1'000'000; ++i) {
+        if (i % 100 >= 1 && i % 100 <= 60) store->SetHiddenLine(i, true);
+      }
+    }
+  }
+  return *store;
+}
+
+/** Page down (40 visible rows) from random rows, and a jump over 400,000 visible rows. */
+void VisibleWalks(benchmark::State& state, bool folds) {
+  TQXMemoStrings& store = FoldedStore(folds);
+  std::mt19937 random(9);
+  for (auto _ : state) {
+    const int from = static_cast<int>(random() % 1'000'000);
+    benchmark::DoNotOptimize(store.GetNextVisibleLine(from, from + 40, true));
+    benchmark::DoNotOptimize(store.GetPrevVisibleLine(from, from - 40, true));
+    benchmark::DoNotOptimize(store.GetNextVisibleLine(0, 400'000, true));
+  }
+}
+void BM_VisibleWalksWithoutHiddenRows(benchmark::State& state) { VisibleWalks(state, false); }
+BENCHMARK(BM_VisibleWalksWithoutHiddenRows)->Unit(benchmark::kNanosecond);
+void BM_VisibleWalksWith600kHiddenRows(benchmark::State& state) { VisibleWalks(state, true); }
+BENCHMARK(BM_VisibleWalksWith600kHiddenRows)->Unit(benchmark::kNanosecond);
 
 // ---- Inserting and deleting in the middle of 5 million rows ----------------------------------------
 

@@ -1,6 +1,8 @@
 /** @file QXLexerState.cpp */
 #include "text/linestore/QXLexerState.h"
 
+#include <functional>
+
 namespace wexo {
 
 void TStyle::Clear(bool bFolding) {
@@ -25,5 +27,55 @@ void TStyle::Clear(bool bFolding) {
     RegionStyles.clear();
   }
 }
+
+void ClearStyle(TStyle& aStyle, bool bFolding) { aStyle.Clear(bFolding); }
+
+TStyle CopyStyle(const TStyle& Style, bool bFolding) {
+  static_cast<void>(bFolding);
+  return Style;
+}
+
+const TStyle& StartOfDocumentStyle() {
+  static const TStyle style = [] {
+    TStyle fresh;
+    fresh.Clear(true);
+    return fresh;
+  }();
+  return style;
+}
+
+namespace {
+
+void Mix(std::size_t& seed, std::size_t value) noexcept {
+  seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+
+}  // namespace
+
+std::size_t HashStyle(const TStyle& Style) noexcept {
+  const TStyleProperties& p = Style.Properties;
+  std::size_t seed = Style.Flags();
+  Mix(seed, static_cast<std::uint32_t>(Style.NodeSection));
+  Mix(seed, p.Flags());
+  Mix(seed, static_cast<std::size_t>(p.ScriptType) | static_cast<std::size_t>(p.ScriptTypeOld) << 8 |
+                static_cast<std::size_t>(p.HyperscriptEnd) << 16);
+  const std::int8_t small[] = {p.BracketId,          p.CachedBracketId, p.Index,       p.TagNr,
+                               p.CommentStyle,       p.NestedCommentIndex, p.ScriptStringId, p.Brace1Level,
+                               p.Brace2Level,        p.Brace3Level,     Style.Block.Id};
+  for (const std::int8_t v : small) Mix(seed, static_cast<std::uint8_t>(v));
+  const TBlockStyle& b = Style.Block;
+  const bool switches[] = {b.Force,           b.IsLine,           b.HighlightKeywords, b.HighlightSymbols,
+                           b.HighlightBlocks, b.HighlightNumbers, b.HighlightStrings,  b.HighlightChars};
+  std::size_t bits = 0;
+  for (const bool v : switches) bits = bits << 1 | (v ? 1u : 0u);
+  Mix(seed, bits);
+  if (!b.HereDocString.empty()) Mix(seed, std::hash<std::u16string>{}(b.HereDocString));
+  for (const std::int8_t v : b.Cache) Mix(seed, static_cast<std::uint8_t>(v));
+  Mix(seed, Style.NodeStyles.size());
+  Mix(seed, Style.RegionStyles.size());
+  return seed;
+}
+
+std::u16string GetTodoString(int index) { return index == 1 ? u"NOTE" : u"TODO"; }
 
 }  // namespace wexo

@@ -1,9 +1,11 @@
 /** @file QXLexerState.h
- *  The lexer state at the start of a row (TStyle with its parts): what a syntax scanner carries
- *  from one row to the next. Every row attribute holds one; the scanner, the painter, folding
- *  and the background worker read and write it. Plain data, copied whole. */
+ *  The lexer state (TStyle with its parts): what a syntax scanner carries from one row to the
+ *  next. The line store keeps the state at the end of every row (TQXMemoStrings::GetLineStyle);
+ *  the scanner, the painter, folding and the background worker read and write it. Plain data,
+ *  copied whole. */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +78,10 @@ enum TStylePropertyFlag : int {
   spHyperscriptString = 16
 };
 
+#define WEXO_STYLE_FLAG(Name, Bit)                                          \
+  [[nodiscard]] bool Name() const noexcept { return GetValue(Bit); } \
+  void Set##Name(bool Value) noexcept { SetValue(Bit, Value); }
+
 /** Bit numbers of TStyle's own flag set. */
 enum TStyleFlag : int { sfCachedValid = 0, sfReserved = 1, sfScriptClosed = 2 };
 
@@ -89,6 +95,24 @@ struct TStyleProperties {
   }
   [[nodiscard]] std::uint32_t Flags() const noexcept { return FBooleanArray; }
   void SetFlags(std::uint32_t Value) noexcept { FBooleanArray = Value; }
+
+  WEXO_STYLE_FLAG(StringClosed, spStringClosed)
+  WEXO_STYLE_FLAG(StringOpened, spStringOpened)
+  WEXO_STYLE_FLAG(InComment, spInComment)
+  WEXO_STYLE_FLAG(Symbol, spSymbol)
+  WEXO_STYLE_FLAG(HexNumber, spHexNumber)
+  WEXO_STYLE_FLAG(InTag, spInTag)
+  WEXO_STYLE_FLAG(Keyword, spKeyword)
+  WEXO_STYLE_FLAG(InLineComment, spInLineComment)
+  WEXO_STYLE_FLAG(StringToEol, spStringToEol)
+  WEXO_STYLE_FLAG(Number, spNumber)
+  WEXO_STYLE_FLAG(InScript, spInScript)
+  WEXO_STYLE_FLAG(TagName, spTagName)
+  WEXO_STYLE_FLAG(Url, spUrl)
+  WEXO_STYLE_FLAG(VerbatimString, spVerbatimString)
+  WEXO_STYLE_FLAG(SavedInTag, spSavedInTag)
+  WEXO_STYLE_FLAG(DocComment, spDocComment)
+  WEXO_STYLE_FLAG(HyperscriptString, spHyperscriptString)
 
   TScriptType ScriptType = TScriptType::scNone;
   TScriptType ScriptTypeOld = TScriptType::scNone;
@@ -172,7 +196,8 @@ struct TStyle {
   }
   [[nodiscard]] std::uint16_t Flags() const noexcept { return FBooleanArray; }
   void SetFlags(std::uint16_t Value) noexcept { FBooleanArray = Value; }
-  [[nodiscard]] bool CachedValid() const noexcept { return GetValue(sfCachedValid); }
+  WEXO_STYLE_FLAG(CachedValid, sfCachedValid)
+  WEXO_STYLE_FLAG(ScriptClosed, sfScriptClosed)
 
   /** The start-of-document state: not valid, the property flags, kinds and levels reset, the
    *  block closed; with bFolding also the node and region lists emptied. What the scanner keeps
@@ -191,5 +216,19 @@ struct TStyle {
 private:
   std::uint16_t FBooleanArray = 0;
 };
+
+#undef WEXO_STYLE_FLAG
+
+/** Sets aStyle to the start-of-document state (TStyle::Clear). */
+void ClearStyle(TStyle& aStyle, bool bFolding);
+/** A full copy of Style; bFolding has no effect. */
+[[nodiscard]] TStyle CopyStyle(const TStyle& Style, bool bFolding);
+/** The start-of-document state that a new row holds: Clear(true) of an all-zero state, so the
+ *  fields Clear keeps are zero as well. */
+[[nodiscard]] const TStyle& StartOfDocumentStyle();
+/** A hash that agrees with == (for sharing equal states). */
+[[nodiscard]] std::size_t HashStyle(const TStyle& Style) noexcept;
+/** The marker word of a to-do kind: "NOTE" for 1, "TODO" for every other index. */
+[[nodiscard]] std::u16string GetTodoString(int index);
 
 }  // namespace wexo

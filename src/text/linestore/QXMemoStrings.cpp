@@ -83,14 +83,6 @@ void ResetFields(TTextAttribute& A, std::uint16_t breakBits) {
   }
 }
 
-const TStyle& ClearedStyle() {
-  static const TStyle style = [] {
-    const TAttribute fresh;
-    return fresh.Style;
-  }();
-  return style;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -101,6 +93,7 @@ TQXMemoStrings::TQXMemoStrings(MemoStringsHost* memo, const TLineStoreTuning& tu
       FTuning(tuning),
       FRows(tuning.BlockRows, FLock),
       FArena(tuning.FirstChunkUnits, tuning.MaxChunkUnits),
+      FStyles(tuning.MaxStoredStyles),
       FWST(kWorkBufferLength, u'\0'),
       FCodePage(static_cast<std::uint32_t>(platform::ansiCodePage())) {}
 
@@ -209,7 +202,7 @@ bool TQXMemoStrings::HoldsOnlyDefaults(const TAttribute& A) {
          A.Braces2.empty() && A.Braces3.empty() && A.ceListItem == TCEListItemType::ceNone &&
          A.ceTempListItem == TCEListItemType::ceNone && A.NodeTopIdNrList.empty() && A.TempNodeTopIdNrList.empty() &&
          A.NodeTopIdNr == 0 && A.TempNodeTopIdNr == 0 && A.TagId == 0 && A.NodeLevel == -1 && A.TempNodeLevel == -1 &&
-         A.Rgn_Level == -1 && A.TempRgn_Level == -1 && A.Style == ClearedStyle();
+         A.Rgn_Level == -1 && A.TempRgn_Level == -1;
 }
 
 std::uint16_t TQXMemoStrings::RecordBits(const TAttribute& A) noexcept {
@@ -728,14 +721,6 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
   FRows.SetBits(Index, linestore::BitsOf(*target));
   if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
-}
-
-void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
-  const std::lock_guard guard(FLock);
-  if (!InStore(Index)) return;
-  const RowRecord& record = FRows.Get(Index, FThreadCursor);
-  if (LoadAttr(record) == nullptr && Value == ClearedStyle()) return;
-  Materialise(Index)->Style = Value;
 }
 
 int TQXMemoStrings::GetSpellList(int Index, TSpellList& aSpellList) const {

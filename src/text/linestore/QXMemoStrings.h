@@ -43,6 +43,7 @@
 #include "text/loadsave/DocumentWriter.h"
 #include "text/linestore/MemoStringsHost.h"
 #include "text/linestore/QXMemoStringsRows.h"
+#include "text/linestore/QXMemoStringsStyles.h"
 #include "text/linestore/QXTextAttribute.h"
 #include "text/strings/QXUniUtils.h"
 #include "text/strings/QXUnicodeStrings.h"
@@ -68,6 +69,7 @@ struct TLineStoreTuning {
   std::size_t FirstChunkUnits = 16 * 1024;     // first text chunk, in code units
   std::size_t MaxChunkUnits = 8 * 1024 * 1024; // chunks double up to this size
   std::size_t MinGarbageUnits = 256 * 1024;    // garbage below this is never compacted
+  int MaxStoredStyles = linestore::kMaxStyleIds; // distinct lexer states kept
 };
 
 class TQXMemoStrings : public TElWideStringList {
@@ -131,8 +133,6 @@ public:
   [[nodiscard]] std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
   /** Copies A's fields into the row's attribute (AssignLineAttribute); nothing outside. */
   void SetLineAttribute(int Index, const TTextAttribute& Value);
-  /** Copies Value into the row's lexer state, under the lock; nothing outside. */
-  void SetLineStyle(int Index, const TStyle& Value);
   int GetSpellList(int Index, TSpellList& aSpellList) const;
   /** Empties the misspelling marks of every row. */
   void ClearSSA();
@@ -146,6 +146,39 @@ public:
   [[nodiscard]] bool GetLinefeedCR(int Index) const;
   [[nodiscard]] bool GetLinefeedLF(int Index) const;
   void SetLinefeedFlags(int Index, bool CR, bool LF);
+
+  // ---- Lexer states (QXMemoStringsStyles.cpp) -------------------------------------------------
+  // Every row holds the lexer state at its end and a valid bit. Rows share equal states, so a
+  // row costs no attribute object for its state. The row's state is read and written here only.
+  /** The stored state of the row, or of the nearest row above it whose attribute is Enabled
+   *  (row 0 at the latest); bCashed receives its valid bit (CachedValid of the result). Outside
+   *  the store: the start-of-document state, not valid. Main thread. */
+  [[nodiscard]] TStyle GetLineStyle(int Index, bool& bCashed) const;
+  /** The row's own stored state, valid or not; outside: the start-of-document state. Under the
+   *  lock, either thread. */
+  [[nodiscard]] TStyle GetStoredLineStyle(int Index) const;
+  [[nodiscard]] bool IsLineStyleValid(int Index) const;
+  /** Copies Value into the row's state unchanged (its CachedValid bit included), under the
+   *  lock; nothing outside. Either thread. */
+  void SetLineStyle(int Index, const TStyle& Value);
+  /** Clears the valid bit of every row's state; the states themselves stay. */
+  void ClearLineStyles();
+  /** The same for rows Index (negative: 0) to the last. */
+  void ClearLineStylesFrom(int Index);
+  /** Distinct states the store holds (for tests and measurements). */
+  [[nodiscard]] int StoredStyleCount() const;
+
+  // ---- Visible rows (QXMemoStringsVisible.cpp) -------------------------------------------------
+  /** The row line - from visible rows below from (each step skips hidden rows first); line
+   *  itself when line <= from; at most the last row. Without bFolding: min(line, last row). */
+  [[nodiscard]] int GetNextVisibleLine(int from, int line, bool bFolding) const;
+  /** The row from - line visible rows above from; row 0 ends the walk; line itself when
+   *  line >= from. Without bFolding: max(line, 0). */
+  [[nodiscard]] int GetPrevVisibleLine(int from, int line, bool bFolding) const;
+  /** The same with the editor's settings: line unchanged in the hex view; folding when
+   *  AllowNodes and RegionNodes. */
+  [[nodiscard]] int GetNextVisibleLine(int from, int line) const;
+  [[nodiscard]] int GetPrevVisibleLine(int from, int line) const;
 
   // ---- Row primitives ----------------------------------------------------------------------
   [[nodiscard]] std::u16string GetLineString(int index) const;
@@ -451,6 +484,12 @@ private:
   void InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
   void AppendRecord(std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
 
+  // Lexer states and visible rows.
+  /** Renumbers the states the rows use, dropping the others; under the lock. */
+  void CollectStyles();
+  /** The row of the visible row with 0-based ordinal k (k below VisibleCount). */
+  [[nodiscard]] int VisibleRowByOrdinal(std::int64_t k) const;
+
   // Wrapping.
   enum class Splitter { Add, Insert, Put };
   void CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next);
@@ -493,6 +532,9 @@ private:
   mutable std::recursive_mutex FLock;
   mutable linestore::RowTable FRows;
   linestore::TextArena FArena;
+  mutable linestore::StyleTable FStyles;  // guarded by FLock, as are the next two
+  int FStyleSetsSinceCollect = 0;
+  int FStyleCollectPause = 0;
   mutable linestore::RowTable::Cursor FThreadCursor;  // guarded by FLock
   std::u16string FWST;                                // 18,000-character work buffer
   std::u16string FExpandBuffer;                       // reused for tab expansion of new rows

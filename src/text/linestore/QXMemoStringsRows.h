@@ -54,7 +54,7 @@ struct RowRecord {
   const char16_t* text;  // nullptr when empty
   std::uint32_t length;
   std::uint16_t bits;
-  std::uint16_t spare;
+  std::uint16_t style;  // the row's lexer state: an id in the store's state table and a valid bit
   TAttribute* attr;  // owned by the store; nullptr while the row keeps its defaults
 };
 static_assert(sizeof(RowRecord) == 24);

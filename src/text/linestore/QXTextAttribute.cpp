@@ -16,7 +16,7 @@ constexpr std::uint16_t kIndexedFlags2 = (1u << taLinefeedLS) | (1u << taLinefee
 
 }  // namespace
 
-TTextAttribute::TTextAttribute() { ClearStyle(true); }
+TTextAttribute::TTextAttribute() = default;
 
 TTextAttribute::~TTextAttribute() = default;
 
@@ -68,11 +68,6 @@ void TTextAttribute::ReportIndexFlagChange() noexcept {
   if (FOwnerBlock != nullptr) linestore::RowTable::ReportFlagChange(FOwnerBlock);
 }
 
-void TTextAttribute::ClearStyle(bool bFolding) {
-  Style.Clear(bFolding);
-  Style.SetFlags(0);
-}
-
 std::unique_ptr<TObject> TAttribute::Clone() const {
   auto copy = std::make_unique<TAttribute>();
   copy->CopyFieldsFrom(*this);
@@ -94,7 +89,6 @@ void TAttribute::CopyFieldsFrom(const TAttribute& Source) {
   LineNr = Source.LineNr;
   SelNodeTopIdNr = Source.SelNodeTopIdNr;
   SpellList = Source.SpellList;
-  Style = Source.Style;
   TextDiffKind = Source.TextDiffKind;
   TodoId = Source.TodoId;
   UndoNr = Source.UndoNr;

@@ -1,7 +1,8 @@
 /** @file QXTextAttribute.h
  *  The per-row attribute of the line store: TTextAttribute (36 flags, bookmark, change marks,
- *  spelling marks, the lexer state at the start of the row, ...) and TAttribute, which adds the
- *  brace lists and the fold, region and code-structure bookkeeping.
+ *  spelling marks, ...) and TAttribute, which adds the brace lists and the fold, region and
+ *  code-structure bookkeeping. The row's lexer state is not here: the store keeps it with the
+ *  row itself (TQXMemoStrings::GetLineStyle), so that a row needs no object just to hold one.
  *
  *  The flag words are atomic: the background worker writes its working ("Temp") flags into an
  *  attribute while the main thread reads and writes the others. The other fields belong to the
@@ -91,8 +92,7 @@ enum TTextAttributeFlag2 : int {
 
 class TTextAttribute : public TObject {
 public:
-  /** Bookmark -1, both flag words 0, the start-of-document lexer state, Enabled; every other
-   *  field zero or empty. */
+  /** Bookmark -1, both flag words 0, Enabled; every other field zero or empty. */
   TTextAttribute();
   TTextAttribute(const TTextAttribute&) = delete;
   TTextAttribute& operator=(const TTextAttribute&) = delete;
@@ -150,10 +150,6 @@ public:
   WEXO_ATTRIBUTE_FLAG(LinefeedLS, 2, taLinefeedLS)
   WEXO_ATTRIBUTE_FLAG(LinefeedPS, 2, taLinefeedPS)
 
-  /** Resets the row's lexer state to the start-of-document state with every flag clear; the
-   *  node and region lists too with bFolding. */
-  void ClearStyle(bool bFolding);
-
   std::int8_t Bookmark = -1;
   std::int32_t ChangeHistory = 0;
   /** Compared with ChangeHistory, so as wide as it (a narrower field misreads after 127 edits). */
@@ -168,7 +164,6 @@ public:
   std::int32_t LineNr = 0;
   std::int32_t SelNodeTopIdNr = 0;
   TSpellList SpellList;
-  TStyle Style;
   std::int8_t TextDiffKind = 0;
   std::int32_t TodoId = 0;
   std::int32_t UndoNr = 0;
@@ -196,7 +191,7 @@ private:
 class TAttribute : public TTextAttribute {
 public:
   TAttribute() = default;
-  /** A copy of every field (lexer state included) that belongs to no row. */
+  /** A copy of every field that belongs to no row. */
   [[nodiscard]] std::unique_ptr<TObject> Clone() const override;
   /** The fields of Source, one by one; the copy stays with its own row. */
   void CopyFieldsFrom(const TAttribute& Source);

@@ -64,9 +64,12 @@ TEST_F(LineStore, NewRowsHaveTheResetValues) {
     EXPECT_EQ(attr->Rgn_Level, -1);
     EXPECT_EQ(attr->TempRgn_Level, -1);
     EXPECT_TRUE(attr->Enabled);
-    EXPECT_EQ(attr->Style.NodeSection, -1);
-    EXPECT_EQ(attr->Style.Properties.BracketId, -1);
   }
+  bool valid = true;
+  const TStyle style = store.GetLineStyle(0, valid);
+  EXPECT_FALSE(valid);
+  EXPECT_EQ(style.NodeSection, -1);
+  EXPECT_EQ(style.Properties.BracketId, -1);
 }
 
 TEST_F(LineStore, CopyAttributeNeverCopiesTheLexerStateOrTheScannerFields) {
@@ -81,7 +84,6 @@ TEST_F(LineStore, CopyAttributeNeverCopiesTheLexerStateOrTheScannerFields) {
   source.TodoId = 3;
   source.SelNodeTopIdNr = 9;
   source.ExpandingClip = true;
-  source.Style.NodeSection = 55;
   source.Braces1 = u"((";
   source.NodeTopIdNrList = {1, 2};
   const auto copy = store.CopyAttribute(&source);
@@ -94,14 +96,15 @@ TEST_F(LineStore, CopyAttributeNeverCopiesTheLexerStateOrTheScannerFields) {
   EXPECT_EQ(copy->TodoId, 0);
   EXPECT_EQ(copy->SelNodeTopIdNr, 0);
   EXPECT_FALSE(copy->ExpandingClip);
-  EXPECT_EQ(copy->Style.NodeSection, -1);
 }
 
 TEST_F(LineStore, SetLineAttributeKeepsTheRowsBreakStyleAndPlaceholderState) {
   store.SetSysTextType(TSysTextType::sttUnix);
   Fill({u"a", u"b"});
   TAttribute* row = store.GetMutableLineAttribute(1);
-  row->Style.NodeSection = 8;
+  TStyle state = StartOfDocumentStyle();
+  state.NodeSection = 8;
+  store.SetLineStyle(1, state);
   row->TodoId = 5;
   TAttribute value;
   value.SetLinefeedCR(true);
@@ -116,7 +119,7 @@ TEST_F(LineStore, SetLineAttributeKeepsTheRowsBreakStyleAndPlaceholderState) {
   EXPECT_FALSE(after.LinefeedCR());
   EXPECT_TRUE(after.LinefeedLF());
   EXPECT_TRUE(after.Enabled);
-  EXPECT_EQ(after.Style.NodeSection, 8);
+  EXPECT_EQ(store.GetStoredLineStyle(1).NodeSection, 8);
   EXPECT_EQ(after.TodoId, 5);
   EXPECT_TRUE(after.Hidden());
   EXPECT_EQ(store.VisibleCount(), 1);  // kept exact, also when Hidden comes in with a copy
@@ -216,9 +219,9 @@ TEST_F(LineStore, LineStyleIsCopiedWhole) {
   style.Block.HereDocString = u"EOF";
   style.Properties.SetValue(spInComment, true);
   store.SetLineStyle(1, style);
-  EXPECT_EQ(store.GetLineAttribute(1).Style, style);
+  EXPECT_EQ(store.GetStoredLineStyle(1), style);
   store.SetLineStyle(4, style);
-  EXPECT_EQ(store.GetLineAttribute(0).Style.NodeSection, -1);
+  EXPECT_EQ(store.GetStoredLineStyle(0).NodeSection, -1);
 }
 
 TEST_F(LineStore, BitAccessorsUseTheIndexModulo32) {
@@ -240,22 +243,22 @@ TEST_F(LineStore, BitAccessorsUseTheIndexModulo32) {
 }
 
 TEST_F(LineStore, ClearStyleResetsTheLexerState) {
-  TAttribute attr;
-  attr.Style.SetValue(sfCachedValid, true);
-  attr.Style.Properties.ScriptType = TScriptType::scPHP;
-  attr.Style.Properties.BracketId = 2;
-  attr.Style.Block.Cache = {1, 2};
-  attr.Style.Block.Id = 4;
-  attr.Style.NodeStyles.resize(2);
-  attr.ClearStyle(false);
-  EXPECT_FALSE(attr.Style.CachedValid());
-  EXPECT_EQ(attr.Style.Properties.ScriptType, TScriptType::scNone);
-  EXPECT_EQ(attr.Style.Properties.BracketId, -1);
-  EXPECT_TRUE(attr.Style.Block.Cache.empty());
-  EXPECT_EQ(attr.Style.Block.Id, -1);
-  EXPECT_EQ(attr.Style.NodeStyles.size(), 2u);
-  attr.ClearStyle(true);
-  EXPECT_TRUE(attr.Style.NodeStyles.empty());
+  TStyle style;
+  style.SetValue(sfCachedValid, true);
+  style.Properties.ScriptType = TScriptType::scPHP;
+  style.Properties.BracketId = 2;
+  style.Block.Cache = {1, 2};
+  style.Block.Id = 4;
+  style.NodeStyles.resize(2);
+  ClearStyle(style, false);
+  EXPECT_FALSE(style.CachedValid());
+  EXPECT_EQ(style.Properties.ScriptType, TScriptType::scNone);
+  EXPECT_EQ(style.Properties.BracketId, -1);
+  EXPECT_TRUE(style.Block.Cache.empty());
+  EXPECT_EQ(style.Block.Id, -1);
+  EXPECT_EQ(style.NodeStyles.size(), 2u);
+  ClearStyle(style, true);
+  EXPECT_TRUE(style.NodeStyles.empty());
 }
 
 // ---- Row primitives ----------------------------------------------------------------------------
@@ -563,7 +566,7 @@ TEST_F(LineStore, AssignCopiesRowsAndAttributesAndRefreshesTheEditor) {
   store.Assign(source);
   EXPECT_EQ(RowsOf(store), (std::vector<std::u16string>{u"one", u"two"}));
   EXPECT_EQ(store.GetLineAttribute(1).Bookmark, 6);
-  EXPECT_EQ(store.GetLineAttribute(1).Style.NodeSection, -1);  // never copied
+  EXPECT_EQ(store.GetStoredLineStyle(1).NodeSection, -1);       // never copied
   EXPECT_EQ(store.VisibleCount(), 1);                            // counted, not assumed
   EXPECT_EQ(host.linesChangedCalls, 1);
   EXPECT_EQ(host.refreshCalls, 1);

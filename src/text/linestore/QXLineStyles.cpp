@@ -1,0 +1,123 @@
+/** @file QXLineStyles.cpp */
+#include "text/linestore/QXLineStyles.h"
+
+#include <algorithm>
+
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo {
+
+bool TLineStyleCache::Scan(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding) {
+  ++FRowsScanned;
+  return FHost.GetUpLineStyle(LineNo, Start, Stop, Style, bCheckFolding);
+}
+
+TStyle TLineStyleCache::GetLineStyle(int index, bool& bCashed) const {
+  bCashed = false;
+  if (FHost.Closing() || index < 0) return StartOfDocumentStyle();
+  return FLines.GetLineStyle(index, bCashed);
+}
+
+void TLineStyleCache::SetLineStyle(int index, const TStyle& LineStyle) {
+  if (FHost.Closing() || index < 0 || index >= FLines.Count()) return;
+  TStyle stored = LineStyle;
+  stored.SetCachedValid(true);
+  FLines.SetLineStyle(index, stored);
+}
+
+void TLineStyleCache::SetLineStyleFromThread(int index, const TStyle& LineStyle) {
+  if (!FHost.Closing()) FLines.SetLineStyle(index, LineStyle);
+}
+
+void TLineStyleCache::ClearLineStyles() {
+  if (!FHost.Closing()) FLines.ClearLineStyles();
+}
+
+void TLineStyleCache::ClearLineStylesFrom(int index) { FLines.ClearLineStylesFrom(std::max(index, 0)); }
+
+void TLineStyleCache::UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept {
+  try {
+    bool valid = false;
+    TStyle stored = GetLineStyle(line, valid);
+    if (!bForce && !valid) return;
+    if (bForce) {
+      stored = Style;
+    } else {
+      stored.NodeStyles = Style.NodeStyles;
+      stored.RegionStyles = Style.RegionStyles;
+    }
+    SetLineStyle(line, stored);
+  } catch (...) {
+    // Only a cache: a state that cannot be stored is rescanned when asked for.
+  }
+}
+
+TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
+  TStyle result = StartOfDocumentStyle();
+  if (FHost.Closing()) return result;
+  const int count = FLines.Count();
+  if (count == 0 || !FHost.HasSyntax()) return result;
+
+  // Walk back to the nearest valid stored state; after more than kBlankRestartDistance rows
+  // without one, a blank row will do as a place to restart.
+  int restart = 0;
+  bool blankRestart = false;
+  int examined = 0;
+  // Rows past the last hold no state: the walk starts at the last row.
+  int row = std::min(stopat, count - 1);
+  while (row >= 0) {
+    bool valid = false;
+    result = GetLineStyle(row, valid);
+    if (valid) {
+      restart = row + 1;
+      break;
+    }
+    --row;
+    ++examined;
+    if (row >= 0 && row < count && (row == 0 || examined > kBlankRestartDistance) && FLines.IsLineBlank(row)) {
+      restart = row;
+      blankRestart = true;
+      // The restart row is scanned from the state at its own start, which is the (possibly
+      // stale) state stored with the row above it.
+      bool ignored = false;
+      if (row > 0) result = GetLineStyle(row - 1, ignored);
+      break;
+    }
+  }
+  if (row >= stopat || restart >= count) return result;
+  if (blankRestart) bFolding = false;
+
+  for (int r = restart; r <= stopat && r < count; ++r) {
+    // Row 0 starts from the true start of the document, nothing kept from a stale state.
+    if (r == 0) result = StartOfDocumentStyle();
+    if (!Scan(r, 0, -1, result, bFolding)) continue;
+    if (FUpdateMemo || !FLines.IsLineStyleValid(r)) SetLineStyle(r, result);
+  }
+  return result;
+}
+
+TScriptType TLineStyleCache::GetScriptTypeAt(int LineNo, int Stop, TStyle& Style) {
+  if (FHost.Closing()) return TScriptType::scNone;
+  Style = GetUpStyle(LineNo - 1, false);
+  if (Stop > 0) static_cast<void>(Scan(LineNo, 0, Stop, Style, false));
+  const TScriptType type = Style.Properties.ScriptType;
+  if (type == TScriptType::scHtml && FHost.IsInStyleAttribute(LineNo, Stop)) return TScriptType::scCSS;
+  return type;
+}
+
+TQXCustomMemoStyles* TLineStyleCache::GetStyleAt(int cx, int cy, TStyle& AStyle) {
+  TQXCustomMemoStyles* styles = FHost.SyntaxStylesForScriptType(GetScriptTypeAt(cy, cx, AStyle));
+  return styles != nullptr ? styles : FHost.SyntaxStyles();
+}
+
+int TLineStyleCache::GetCommentOrStringAt(int LineNo, int Stop) {
+  if (FHost.Closing()) return 0;
+  TStyle style = StartOfDocumentStyle();
+  bool ignored = false;
+  if (LineNo > 0) style = GetLineStyle(LineNo - 1, ignored);
+  static_cast<void>(Scan(LineNo, 0, Stop, style, false));
+  if (style.Properties.InComment() || style.Properties.InLineComment()) return 1;
+  return style.Properties.BracketId > 0 ? 2 : 0;
+}
+
+}  // namespace wexo

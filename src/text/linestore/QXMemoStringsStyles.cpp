@@ -1,0 +1,182 @@
+/** @file QXMemoStringsStyles.cpp
+ *  The line store's lexer states: the table of distinct states, and storing, reading and
+ *  invalidating the state of each row. */
+#include "text/linestore/QXMemoStringsStyles.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo {
+
+namespace linestore {
+
+namespace {
+
+/** The state as the table keeps it: without the valid bit, which the row holds. */
+TStyle WithoutValidBit(const TStyle& style) {
+  TStyle kept = style;
+  kept.SetCachedValid(false);
+  return kept;
+}
+
+}  // namespace
+
+StyleTable::StyleTable(int capacity) : FCapacity(std::clamp(capacity, 2, kMaxStyleIds)) {
+  FEntries.push_back(StartOfDocumentStyle());
+  FIndex.emplace(HashStyle(FEntries.front()), std::uint16_t{0});
+}
+
+const TStyle& StyleTable::At(std::uint16_t id) const noexcept {
+  const std::size_t i = id & kStyleIdMask;
+  return i < FEntries.size() ? FEntries[i] : FEntries.front();
+}
+
+int StyleTable::Intern(const TStyle& style) {
+  const bool valid = style.CachedValid();
+  const TStyle* key = &style;
+  TStyle stripped;
+  if (valid) {
+    stripped = WithoutValidBit(style);
+    key = &stripped;
+  }
+  const std::size_t hash = HashStyle(*key);
+  const auto [first, last] = FIndex.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    if (FEntries[it->second] == *key) return it->second;
+  }
+  if (Full()) return -1;
+  const auto id = static_cast<std::uint16_t>(FEntries.size());
+  FEntries.push_back(valid ? std::move(stripped) : style);
+  FIndex.emplace(hash, id);
+  return id;
+}
+
+std::vector<std::uint16_t> StyleTable::Compact(const std::vector<bool>& used) {
+  std::vector<std::uint16_t> renumbered(FEntries.size(), 0);
+  std::vector<TStyle> kept;
+  kept.reserve(FEntries.size());
+  kept.push_back(std::move(FEntries.front()));
+  for (std::size_t i = 1; i < FEntries.size(); ++i) {
+    if (i < used.size() && used[i]) {
+      renumbered[i] = static_cast<std::uint16_t>(kept.size());
+      kept.push_back(std::move(FEntries[i]));
+    }
+  }
+  FEntries = std::move(kept);
+  FIndex.clear();
+  for (std::size_t i = 0; i < FEntries.size(); ++i) {
+    FIndex.emplace(HashStyle(FEntries[i]), static_cast<std::uint16_t>(i));
+  }
+  return renumbered;
+}
+
+}  // namespace linestore
+
+using linestore::kStyleIdMask;
+using linestore::kStyleValid;
+using linestore::LoadStyleWord;
+using linestore::RowRecord;
+using linestore::StoreStyleWord;
+
+TStyle TQXMemoStrings::GetStoredLineStyle(int Index) const {
+  const std::lock_guard guard(FLock);
+  if (!InStore(Index)) return StartOfDocumentStyle();
+  const std::uint16_t word = LoadStyleWord(FRows.Get(Index, FThreadCursor));
+  TStyle style = FStyles.At(word);
+  style.SetCachedValid((word & kStyleValid) != 0);
+  return style;
+}
+
+TStyle TQXMemoStrings::GetLineStyle(int Index, bool& bCashed) const {
+  bCashed = false;
+  if (!InStore(Index)) return StartOfDocumentStyle();
+  int row = Index;
+  while (row > 0 && !GetLineAttribute(row).Enabled) --row;
+  TStyle style = GetStoredLineStyle(row);
+  bCashed = style.CachedValid();
+  return style;
+}
+
+bool TQXMemoStrings::IsLineStyleValid(int Index) const {
+  if (!InStore(Index)) return false;
+  const std::lock_guard guard(FLock);
+  return (LoadStyleWord(FRows.Get(Index, FThreadCursor)) & kStyleValid) != 0;
+}
+
+void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
+  const std::lock_guard guard(FLock);
+  if (!InStore(Index)) return;
+  if (FStyleSetsSinceCollect < std::numeric_limits<int>::max()) ++FStyleSetsSinceCollect;
+  int id = FStyles.Intern(Value);
+  // A sweep costs a pass over the rows; after one that freed nothing, the next waits until as
+  // many states have been stored as there are rows.
+  if (id < 0 && FStyleSetsSinceCollect >= FStyleCollectPause) {
+    CollectStyles();
+    FStyleSetsSinceCollect = 0;
+    FStyleCollectPause = FStyles.Full() ? FRows.Count() : 0;
+    id = FStyles.Intern(Value);
+  }
+  const RowRecord& record = FRows.Get(Index, FThreadCursor);
+  if (id < 0) {
+    // Too many different states in use to keep one more: the row holds the start state, not
+    // valid (so that it keeps no other state in use), and is rescanned when asked for.
+    StoreStyleWord(record, 0);
+    return;
+  }
+  StoreStyleWord(record, static_cast<std::uint16_t>(id | (Value.CachedValid() ? kStyleValid : 0)));
+}
+
+void TQXMemoStrings::CollectStyles() {
+  std::vector<bool> used(static_cast<std::size_t>(FStyles.Size()), false);
+  const int blocks = FRows.BlockCount();
+  for (int b = 0; b < blocks; ++b) {
+    const linestore::RowBlock& block = FRows.Block(b);
+    const RowRecord* rows = block.rows();
+    for (int i = 0; i < block.count; ++i) {
+      const std::size_t id = LoadStyleWord(rows[i]) & kStyleIdMask;
+      if (id < used.size()) used[id] = true;
+    }
+  }
+  const std::vector<std::uint16_t> renumbered = FStyles.Compact(used);
+  for (int b = 0; b < blocks; ++b) {
+    const linestore::RowBlock& block = FRows.Block(b);
+    const RowRecord* rows = block.rows();
+    for (int i = 0; i < block.count; ++i) {
+      const std::uint16_t word = LoadStyleWord(rows[i]);
+      const std::size_t id = word & kStyleIdMask;
+      const std::uint16_t fresh = id < renumbered.size() ? renumbered[id] : 0;
+      StoreStyleWord(rows[i], static_cast<std::uint16_t>(fresh | (word & kStyleValid)));
+    }
+  }
+}
+
+void TQXMemoStrings::ClearLineStyles() { ClearLineStylesFrom(0); }
+
+void TQXMemoStrings::ClearLineStylesFrom(int Index) {
+  Index = std::max(Index, 0);
+  const std::lock_guard guard(FLock);
+  if (Index >= FRows.Count()) return;
+  static_cast<void>(FRows.Get(Index, FThreadCursor));
+  const int blocks = FRows.BlockCount();
+  int offset = Index - FThreadCursor.first;
+  for (int b = FThreadCursor.block; b < blocks; ++b) {
+    const linestore::RowBlock& block = FRows.Block(b);
+    const RowRecord* rows = block.rows();
+    for (int i = offset; i < block.count; ++i) {
+      // Only rows that are valid are written, so a pass over rows that are not stays a read.
+      const std::uint16_t word = LoadStyleWord(rows[i]);
+      if ((word & kStyleValid) != 0) StoreStyleWord(rows[i], static_cast<std::uint16_t>(word & kStyleIdMask));
+    }
+    offset = 0;
+  }
+}
+
+int TQXMemoStrings::StoredStyleCount() const {
+  const std::lock_guard guard(FLock);
+  return FStyles.Size();
+}
+
+}  // namespace wexo

@@ -1,0 +1,62 @@
+/** @file QXMemoStringsStyles.h
+ *  How the line store keeps one lexer state per row without an attribute object per row (internal
+ *  to the store). A document holds few different states (most rows end in the same one or in one
+ *  of a handful of bracket depths), so every distinct state is kept once in a table and a row
+ *  holds a 15-bit id into it plus its valid bit, in its record. The record travels with the row
+ *  through inserts, deletes, swaps and sorts, so nothing else has to follow the rows.
+ *
+ *  Ids of states no row uses any more are reclaimed when the table fills up: a sweep over the
+ *  rows renumbers the ids in use. When even the states in use fill it (an adversarial document),
+ *  further new states are simply not stored: the rows stay not valid and are rescanned when asked.
+ *
+ *  Threads: the table and the rows' state words are read and written with the store's lock held;
+ *  the words are atomic so that the valid bit can also be read without it. */
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "text/linestore/QXLexerState.h"
+#include "text/linestore/QXMemoStringsRows.h"
+
+namespace wexo::linestore {
+
+/** The valid bit of a row's state word; the rest is the id (0: the start-of-document state). */
+inline constexpr std::uint16_t kStyleValid = 0x8000;
+inline constexpr std::uint16_t kStyleIdMask = 0x7FFF;
+/** Most ids a table can hand out (id 0 included). */
+inline constexpr int kMaxStyleIds = kStyleIdMask + 1;
+
+[[nodiscard]] inline std::uint16_t LoadStyleWord(const RowRecord& record) noexcept {
+  return std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(record.style)).load(std::memory_order_relaxed);
+}
+/** Records are never const objects; the store's const readers reach them through const views. */
+inline void StoreStyleWord(const RowRecord& record, std::uint16_t word) noexcept {
+  std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(record.style)).store(word, std::memory_order_relaxed);
+}
+
+/** The distinct lexer states of one store. */
+class StyleTable {
+public:
+  /** A table of at most `capacity` ids (2 .. kMaxStyleIds), id 0 being the state of a new row. */
+  explicit StyleTable(int capacity = kMaxStyleIds);
+
+  /** The state of `id`, with CachedValid clear. */
+  [[nodiscard]] const TStyle& At(std::uint16_t id) const noexcept;
+  /** The id of `style` (its CachedValid bit ignored), added when new; -1 when the table is full. */
+  [[nodiscard]] int Intern(const TStyle& style);
+  [[nodiscard]] int Size() const noexcept { return static_cast<int>(FEntries.size()); }
+  [[nodiscard]] bool Full() const noexcept { return Size() >= FCapacity; }
+  /** Keeps id 0 and the ids `used` marks; returns the new id of each old id (0 for dropped). */
+  [[nodiscard]] std::vector<std::uint16_t> Compact(const std::vector<bool>& used);
+
+private:
+  int FCapacity;
+  std::vector<TStyle> FEntries;
+  std::unordered_multimap<std::size_t, std::uint16_t> FIndex;
+};
+
+}  // namespace wexo::linestore
