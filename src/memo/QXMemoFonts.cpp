@@ -355,6 +355,10 @@ TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, const QString& te
   return entry;
 }
 
+int TQXMemoFonts::TabStop(const TMeasureOptions& options) const noexcept {
+  return options.TabInt > 0 ? options.TabInt : FTabInt;
+}
+
 void TQXMemoFonts::MakeVisible(std::u16string& text, const TMeasureOptions& options) const {
   // That font draws the control characters itself.
   if (options.IsASCII && sameName(FFont.Name(), u"Terminal")) return;
@@ -388,7 +392,7 @@ int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, b
   const int n = static_cast<int>(FWorkBuffer.size());
   const QFont font = bPrinter ? FPrinterFont : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
   QPaintDevice* device = bPrinter ? FPrinter : nullptr;
-  const CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), font, device, FTabInt, options.UseRTL);
+  const CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), font, device, TabStop(options), options.UseRTL);
   // Where the caret stands after CharX characters: the trailing edge of character CharX - 1 in
   // left-to-right text, and the place the shaped painter draws the caret at in mixed text.
   if (CharX <= n) return roundHalfEven(layout.CursorX(CharX));
@@ -415,7 +419,7 @@ void TQXMemoFonts::TextPoints(int rowIndex, std::u16string_view row, std::u16str
     return;
   }
   const QFont qfont = font != nullptr ? font->ToQFont() : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
-  const CachedLayout& layout = Layout(rowIndex, toQString(visual), qfont, nullptr, FTabInt, options.UseRTL);
+  const CachedLayout& layout = Layout(rowIndex, toQString(visual), qfont, nullptr, TabStop(options), options.UseRTL);
   const int total = roundHalfEven(layout.Width);
   const auto place = [&](int& x) {
     if (x < 0)

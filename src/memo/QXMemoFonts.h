@@ -5,6 +5,7 @@
  *  stay fast on long complex-script rows); and the weight variants of a font family. */
 #pragma once
 
+#include "memo/QXMemoTypes.h"
 #include "platform/qt/Canvas.h"
 #include "platform/qt/Fonts.h"
 
@@ -25,13 +26,6 @@ namespace wexo {
 
 using platform::qt::TCanvas;
 using platform::qt::TFont;
-using platform::qt::TFontQuality;
-
-struct TCellSize {
-  int W = 0;
-  int H = 0;
-  friend bool operator==(const TCellSize&, const TCellSize&) = default;
-};
 
 /** One weight slot: the family-name suffixes that name a face of this weight on systems that
  *  install weights as families of their own, and the weight drawn when no such face exists. */
@@ -134,6 +128,8 @@ struct TMeasureOptions {
   bool IsASCII = false;
   /** The document map's cell width (its own font's). */
   int MapCellWidth = 0;
+  /** Tab stop in pixels when it differs from the handlers' (a tab size set since); 0: theirs. */
+  int TabInt = 0;
 };
 
 /** The editor's fonts and text metrics: the results of the font handlers and the measuring of
@@ -166,6 +162,9 @@ public:
   [[nodiscard]] const TFont& MapFont() const noexcept { return FMapFont; }
   [[nodiscard]] TFontWeight* FontWeight() const noexcept { return FFontWeight.get(); }
   [[nodiscard]] TFontWeight* FontWeightAlt() const noexcept { return FFontWeightAlt.get(); }
+  /** Hands the weight cache a handler built over to its owner (the editor). */
+  [[nodiscard]] std::unique_ptr<TFontWeight> TakeFontWeight() noexcept { return std::move(FFontWeight); }
+  [[nodiscard]] std::unique_ptr<TFontWeight> TakeFontWeightAlt() noexcept { return std::move(FFontWeightAlt); }
 
   /** The font the printer measures with, and the printer (nullptr: the screen's metrics). */
   void SetPrinterFont(const QFont& font, QPaintDevice* printer);
@@ -195,6 +194,7 @@ private:
   CachedLayout& Layout(int rowIndex, const QString& text, const QFont& font, QPaintDevice* device, int tabWidth,
                        bool rtl);
   void MakeVisible(std::u16string& text, const TMeasureOptions& options) const;
+  [[nodiscard]] int TabStop(const TMeasureOptions& options) const noexcept;
 
   TFont FFont;
   TFont FAltFont;

@@ -183,7 +183,8 @@ TEST_F(FontsTest, AlternativeFontKeepsItsOwnRules) {
   ASSERT_NE(FFonts.FontWeightAlt(), nullptr);
   // The handler that runs last sets the cells: the main font's again.
   FFonts.FontChanged(monoSettings());
-  EXPECT_EQ(FFonts.CellSize(), main);
+  EXPECT_EQ(FFonts.CellSize().W, main.W);
+  EXPECT_EQ(FFonts.CellSize().H, main.H);
 
   // The pitch test, byte by byte.
   TTextMetricsInfo metrics;
