@@ -1,6 +1,7 @@
 /** @file QXMemoFonts.cpp */
 #include "memo/QXMemoFonts.h"
 
+#include "platform/Dpi.h"
 #include "text/strings/QXUniUtils.h"
 
 #include <QFontInfo>
@@ -30,27 +31,7 @@ QString toQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-/** round(numerator / denominator) with halves to even, on exact integers. */
-long long roundRatioHalfEven(long long numerator, long long denominator) {
-  if (denominator <= 0) return 0;
-  long long quotient = numerator / denominator;
-  long long remainder = numerator % denominator;
-  if (remainder < 0) {
-    remainder += denominator;
-    --quotient;
-  }
-  const long long twice = 2 * remainder;
-  if (twice > denominator || (twice == denominator && (quotient % 2) != 0)) ++quotient;
-  return quotient;
-}
-
-int roundHalfEven(double value) {
-  if (!std::isfinite(value)) return 0;
-  const double rounded = std::nearbyint(value);  // the default mode rounds halves to even
-  if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(rounded);
-}
+int roundHalfEven(double value) { return platform::RoundHalfEven(value); }
 
 int saturate(long long value) {
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
@@ -197,8 +178,8 @@ bool TQXMemoFonts::Changed(const TFontSettings& rawSettings, bool alternative) {
   font.SetPixelsPerInch(settings.ScreenDPI);
   font.SetName(alternative ? settings.AltFontName : settings.FontName);
   const int height = alternative ? settings.AltFontHeight : settings.FontHeight;
-  font.SetHeight(static_cast<int>(roundRatioHalfEven(static_cast<long long>(height) * settings.CurrentDPI,
-                                                     settings.ScreenDPI)));
+  font.SetHeight(static_cast<int>(platform::RoundRatioHalfEven(static_cast<std::int64_t>(height) * settings.CurrentDPI,
+                                                              settings.ScreenDPI)));
   font.SetStyle(0);
   const int size = std::max(1, font.Size());
   const int canvasSize = std::max(1, size + settings.FontIncreaseValue);
