@@ -264,7 +264,39 @@ void TQXMemoFonts::SetMapFont(const TFont& font) {
 
 // ---- Measuring ------------------------------------------------------------------------------
 
+namespace {
+
+// Long left-to-right rows without tabs are shaped in pieces cut after spaces, each when a
+// position in it is first asked for: a caret near the start of a long row then shapes only
+// the start. Shaping never joins across a space, so the pieces measure as the whole row does.
+constexpr int kPieceLength = 512;
+
+/** Whether the pieces of the row may be shaped apart: no tab (stops count from the row's
+ *  start) and nothing written right to left (runs reorder across the row). */
+bool mayCutIntoPieces(const QString& text) {
+  if (text.size() < 2 * kPieceLength) return false;
+  for (const QChar c : text) {
+    const char16_t unit = c.unicode();
+    if (unit == u'\t') return false;
+    if (unit < 0x0590) continue;
+    if (unit <= 0x08FF || (unit >= 0xFB1D && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFF) ||
+        unit == 0x200F || unit == 0x202B || unit == 0x202E || unit == 0x2067 || c.isSurrogate())
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 struct TQXMemoFonts::CachedLayout {
+  struct Piece {
+    int Start = 0;
+    int Length = 0;
+    qreal X = 0;
+    qreal Width = 0;
+    std::unique_ptr<QTextLayout> Layout;
+  };
+
   int Row = -1;
   QPaintDevice* Device = nullptr;
   int Tab = 0;
@@ -272,14 +304,67 @@ struct TQXMemoFonts::CachedLayout {
   std::uint64_t Generation = 0;
   QFont Font;
   QString Text;
-  std::unique_ptr<QTextLayout> Layout;
-  qreal Width = 0;
+  std::vector<Piece> Pieces;
+  int Shaped = 0;  // pieces shaped so far, from the first
   qreal SpaceWidth = 0;
   std::uint64_t LastUse = 0;
 
-  [[nodiscard]] qreal CursorX(int position, QTextLine::Edge edge = QTextLine::Leading) const {
-    const QTextLine line = Layout->lineAt(0);
-    return line.isValid() ? line.cursorToX(position, edge) : 0.0;
+  void Prepare() {
+    Pieces.clear();
+    Shaped = 0;
+    const int length = static_cast<int>(Text.size());
+    if (!mayCutIntoPieces(Text)) {
+      Pieces.push_back({0, length, 0, 0, nullptr});
+      return;
+    }
+    int start = 0;
+    while (start < length) {
+      int end = std::min(length, start + kPieceLength);
+      // Cut after a space that no combining mark follows; a piece without one runs on.
+      while (end < length && !(Text[end - 1] == u' ' && Text[end].category() != QChar::Mark_NonSpacing &&
+                               Text[end].category() != QChar::Mark_SpacingCombining))
+        ++end;
+      Pieces.push_back({start, end - start, 0, 0, nullptr});
+      start = end;
+    }
+  }
+
+  void ShapeUpTo(int index) {
+    while (Shaped <= index && Shaped < static_cast<int>(Pieces.size())) {
+      Piece& piece = Pieces[static_cast<std::size_t>(Shaped)];
+      piece.X = Shaped == 0 ? 0.0 : Pieces[static_cast<std::size_t>(Shaped - 1)].X + Pieces[static_cast<std::size_t>(Shaped - 1)].Width;
+      piece.Layout = std::make_unique<QTextLayout>(Pieces.size() == 1 ? Text : Text.mid(piece.Start, piece.Length), Font, Device);
+      QTextOption option;
+      option.setWrapMode(QTextOption::NoWrap);
+      option.setTabStopDistance(Tab > 0 ? Tab : 80);
+      option.setTextDirection(Rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+      piece.Layout->setTextOption(option);
+      piece.Layout->setCacheEnabled(true);
+      piece.Layout->beginLayout();
+      QTextLine line = piece.Layout->createLine();
+      if (line.isValid()) line.setPosition(QPointF(0, 0));
+      piece.Layout->endLayout();
+      piece.Width = line.isValid() ? line.horizontalAdvance() : 0.0;
+      ++Shaped;
+    }
+  }
+
+  /** The caret's x before character `position` (the row's width at its end). */
+  [[nodiscard]] qreal CursorX(int position) {
+    int index = 0;
+    while (index + 1 < static_cast<int>(Pieces.size()) && position >= Pieces[static_cast<std::size_t>(index + 1)].Start)
+      ++index;
+    ShapeUpTo(index);
+    const Piece& piece = Pieces[static_cast<std::size_t>(index)];
+    const QTextLine line = piece.Layout->lineAt(0);
+    return piece.X + (line.isValid() ? line.cursorToX(position - piece.Start) : 0.0);
+  }
+
+  [[nodiscard]] qreal Width() {
+    ShapeUpTo(static_cast<int>(Pieces.size()) - 1);
+    const Piece& last = Pieces.back();
+    return last.X + last.Width;
   }
 };
 
@@ -319,20 +404,8 @@ TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, const QString& te
   entry.Font = font;
   entry.Text = text;
   entry.LastUse = FUseCounter;
-  entry.Layout = std::make_unique<QTextLayout>(text, font, device);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTabStopDistance(tabWidth > 0 ? tabWidth : 80);
-  option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-  entry.Layout->setTextOption(option);
-  entry.Layout->setCacheEnabled(true);
-  entry.Layout->beginLayout();
-  QTextLine line = entry.Layout->createLine();
-  if (line.isValid()) line.setPosition(QPointF(0, 0));
-  entry.Layout->endLayout();
-  entry.Width = line.isValid() ? line.horizontalAdvance() : 0.0;
   entry.SpaceWidth = QFontMetricsF(font, device).horizontalAdvance(QChar(u' '));
+  entry.Prepare();
   return entry;
 }
 
@@ -373,11 +446,11 @@ int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, b
   const int n = static_cast<int>(FWorkBuffer.size());
   const QFont font = bPrinter ? FPrinterFont : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
   QPaintDevice* device = bPrinter ? FPrinter : nullptr;
-  const CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), font, device, TabStop(options), options.UseRTL);
+  CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), font, device, TabStop(options), options.UseRTL);
   // Where the caret stands after CharX characters: the trailing edge of character CharX - 1 in
   // left-to-right text, and the place the shaped painter draws the caret at in mixed text.
   if (CharX <= n) return roundHalfEven(layout.CursorX(CharX));
-  return roundHalfEven(layout.Width + static_cast<qreal>(CharX - n) * layout.SpaceWidth);
+  return roundHalfEven(layout.Width() + static_cast<qreal>(CharX - n) * layout.SpaceWidth);
 }
 
 void TQXMemoFonts::TextPoints(int rowIndex, std::u16string_view row, std::u16string_view visual, int& x1, int& x2,
@@ -400,15 +473,14 @@ void TQXMemoFonts::TextPoints(int rowIndex, std::u16string_view row, std::u16str
     return;
   }
   const QFont qfont = font != nullptr ? font->ToQFont() : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
-  const CachedLayout& layout = Layout(rowIndex, toQString(visual), qfont, nullptr, TabStop(options), options.UseRTL);
-  const int total = roundHalfEven(layout.Width);
+  CachedLayout& layout = Layout(rowIndex, toQString(visual), qfont, nullptr, TabStop(options), options.UseRTL);
   const auto place = [&](int& x) {
     if (x < 0)
       cells(x);  // a column before the row's start stays before it
     else if (x < n)
       x = roundHalfEven(layout.CursorX(x));
     else
-      x = saturate(static_cast<long long>(total) + static_cast<long long>(x - n) * cellWidth);
+      x = saturate(static_cast<long long>(roundHalfEven(layout.Width())) + static_cast<long long>(x - n) * cellWidth);
   };
   place(x1);
   place(x2);

@@ -310,6 +310,26 @@ TEST_F(FontsTest, ComplexScriptRowsAreShapedOnceAndThenServedFromTheCache) {
   EXPECT_EQ(FFonts.LayoutCacheMisses(), misses + 2);
 }
 
+TEST_F(FontsTest, LongRowsShapedInPiecesMeasureAsTheWholeRow) {
+  // Words of Devanagari and Latin, long enough to be shaped piece by piece.
+  std::u16string row;
+  const std::u16string words[] = {u"\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f", u"abc", u"\u0928\u092e\u0938\u094d\u0924\u0947",
+                                  u"x\u0301y", u"\u0939\u093f\u0902\u0926\u0940"};
+  for (int i = 0; row.size() < 2500; ++i) row += words[i % 5] + u" ";
+  Reference reference(q(row), referenceMono(), FFonts.TabInt());
+  const int n = static_cast<int>(row.size());
+  const std::uint64_t misses = FFonts.LayoutCacheMisses();
+  for (const int x : {1, 100, 511, 512, 513, 1000, 1024, 1500, 2047, n - 1, n})
+    EXPECT_EQ(Length(row, x), reference.Leading(x)) << x;
+  EXPECT_EQ(Length(row, n + 4), static_cast<int>(std::nearbyint(reference.Layout.lineAt(0).horizontalAdvance())) + 4 * FW);
+  int x1 = 700, x2 = 1800, x3 = n + 1;
+  FFonts.TextPoints(0, row, row, x1, x2, x3, false, FOptions);
+  EXPECT_EQ(x1, reference.Leading(700));
+  EXPECT_EQ(x2, reference.Leading(1800));
+  EXPECT_EQ(x3, static_cast<int>(std::nearbyint(reference.Layout.lineAt(0).horizontalAdvance())) + FW);
+  EXPECT_EQ(FFonts.LayoutCacheMisses(), misses + 1);
+}
+
 TEST_F(FontsTest, RightToLeftRowsAlwaysShape) {
   FOptions.UseRTL = true;
   const int width = Length(u"abc", 3);
