@@ -72,15 +72,18 @@ void BM_MonospaceTextPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_MonospaceTextPoints);
 
+/** The caret's place in the middle of the row (2,000) or at its end (4,000), the row not yet
+ *  shaped. */
 void shapedFirstTime(benchmark::State& state, const std::u16string& row) {
   wexo::TQXMemoFonts& f = fonts();
   const wexo::TMeasureOptions options;
-  benchmark::DoNotOptimize(f.TextLength(1, row, 2000, false, false, options));  // loads the fonts
+  const auto column = static_cast<int>(state.range(0));
+  benchmark::DoNotOptimize(f.TextLength(1, row, 4000, false, false, options));  // loads the fonts
   for (auto _ : state) {
     state.PauseTiming();
     f.ClearLayoutCache();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(f.TextLength(1, row, 2000, false, false, options));
+    benchmark::DoNotOptimize(f.TextLength(1, row, column, false, false, options));
   }
 }
 
@@ -100,9 +103,9 @@ void BM_ArabicRowFirstTime(benchmark::State& state) { shapedFirstTime(state, kAr
 void BM_ArabicRowFromCache(benchmark::State& state) { shapedFromCache(state, kArabic); }
 void BM_DevanagariRowFirstTime(benchmark::State& state) { shapedFirstTime(state, kDevanagari); }
 void BM_DevanagariRowFromCache(benchmark::State& state) { shapedFromCache(state, kDevanagari); }
-BENCHMARK(BM_ArabicRowFirstTime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArabicRowFirstTime)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArabicRowFromCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DevanagariRowFirstTime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DevanagariRowFirstTime)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DevanagariRowFromCache)->Unit(benchmark::kMicrosecond);
 
 void BM_DevanagariTextPointsFromCache(benchmark::State& state) {

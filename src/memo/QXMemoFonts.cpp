@@ -269,7 +269,7 @@ namespace {
 // Long left-to-right rows without tabs are shaped in pieces cut after spaces, each when a
 // position in it is first asked for: a caret near the start of a long row then shapes only
 // the start. Shaping never joins across a space, so the pieces measure as the whole row does.
-constexpr int kPieceLength = 512;
+constexpr int kPieceLength = 1024;
 
 /** Whether the pieces of the row may be shaped apart: no tab (stops count from the row's
  *  start) and nothing written right to left (runs reorder across the row). */
