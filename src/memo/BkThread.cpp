@@ -3,6 +3,7 @@
  *  every wait returns at once when the worker is stopped. */
 #include "memo/BkThread.h"
 
+#include <mutex>
 #include <thread>
 
 #include "memo/QXCustomMemo.h"
@@ -29,9 +30,24 @@ TWorkerTask DueWorkerTask(const TWorkerCounters& c, const TWorkerRequests& r) no
   return TWorkerTask::None;
 }
 
+namespace {
+std::mutex gTimingMutex;
+TWorkerTiming gTiming;  // guarded by gTimingMutex
+}  // namespace
+
+void TBackgroundThread::SetTiming(const TWorkerTiming& timing) noexcept {
+  const std::lock_guard lock(gTimingMutex);
+  gTiming = timing;
+}
+
+TWorkerTiming TBackgroundThread::Timing() noexcept {
+  const std::lock_guard lock(gTimingMutex);
+  return gTiming;
+}
+
 TBackgroundThread::TBackgroundThread(TQXCustomMemo& memo, TElWideStringList& list,
                                      std::shared_ptr<platform::qt::MainThreadGate> gate)
-    : FMemo(memo), FList(list), FGate(std::move(gate)) {}
+    : FMemo(memo), FList(list), FGate(std::move(gate)), FTiming(Timing()) {}
 
 TBackgroundThread::~TBackgroundThread() { StopAndJoin(); }
 
@@ -99,7 +115,7 @@ void TBackgroundThread::CountCycle() noexcept {
 
 void TBackgroundThread::Execute(WorkerHalt& halt) {
   FRunning.store(false, std::memory_order_relaxed);
-  if (Wait(halt, 500ms)) {
+  if (Wait(halt, FTiming.StartDelay)) {
     FCounters = TWorkerCounters{};
     FMemo.SetInvalidateCounter(0);
     FNew = true;
@@ -121,13 +137,13 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
     // Paused: binary mode, halted, or a key held down; only two counters go on.
     if (FMemo.BinaryMode() || Halted() || FMemo.KeyIsDown()) {
       FRunning.store(false, std::memory_order_relaxed);
-      if (!Wait(halt, 100ms)) return false;
+      if (!Wait(halt, FTiming.PauseWait)) return false;
       ++FCounters.CodeCounter;
       ++FCounters.SpellCounter;
       return true;
     }
     FRunning.store(true, std::memory_order_relaxed);
-    if (!Wait(halt, 20ms)) return false;
+    if (!Wait(halt, FTiming.CycleWait)) return false;
     if (Halted()) return true;
     if (FMemo.Closing()) {
       FRunning.store(false, std::memory_order_relaxed);
@@ -135,7 +151,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
       return false;
     }
     if (!IsEditorActive()) {
-      if (!Wait(halt, 500ms)) return false;
+      if (!Wait(halt, FTiming.InactiveWait)) return false;
       CountCycle();
       return true;
     }

@@ -74,8 +74,20 @@ enum class TWorkerTask : std::uint8_t {
  *  counter has passed its threshold (strictly), in the fixed order. */
 [[nodiscard]] TWorkerTask DueWorkerTask(const TWorkerCounters& counters, const TWorkerRequests& requests) noexcept;
 
+/** The worker's waits; tests shorten the start delay so that many workers start at once. */
+struct TWorkerTiming {
+  std::chrono::milliseconds StartDelay{500};
+  std::chrono::milliseconds CycleWait{20};
+  std::chrono::milliseconds PauseWait{100};
+  std::chrono::milliseconds InactiveWait{500};
+};
+
 class TBackgroundThread {
 public:
+  /** The waits of workers started from now on (process-wide; set it before creating editors). */
+  static void SetTiming(const TWorkerTiming& timing) noexcept;
+  [[nodiscard]] static TWorkerTiming Timing() noexcept;
+
   /** Creates the worker for `memo` and the tag list it fills; Start runs it. */
   TBackgroundThread(TQXCustomMemo& memo, TElWideStringList& list, std::shared_ptr<platform::qt::MainThreadGate> gate);
   ~TBackgroundThread();
@@ -140,6 +152,7 @@ private:
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FResetCode{false}, FResetTag{false}, FResetSpell{false}, FResetFold{false};
   std::atomic<std::uint64_t> FFullPasses{0}, FRowsRead{0}, FCycles{0};
+  TWorkerTiming FTiming;      // taken at construction
   TWorkerCounters FCounters;  // worker thread only
   bool FNew = true;
 };

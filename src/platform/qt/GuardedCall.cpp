@@ -141,15 +141,25 @@ bool MainThreadGate::Closed() const {
 }
 
 void MainThreadGate::RunPending() {
+  // Only the calls present now: calls posted meanwhile wait for the next wake, so busy workers
+  // cannot keep the main thread in here.
   std::unique_lock lock(FMutex);
   FWakePosted = false;
-  while (!FPending.empty()) {
-    Pending pending = std::move(FPending.front());
-    FPending.pop_front();
-    if (FClosed) continue;
+  std::deque<Pending> batch;
+  batch.swap(FPending);
+  while (!batch.empty()) {
+    Pending pending = std::move(batch.front());
+    batch.pop_front();
     if (pending.Blocking) {
-      if (*pending.Blocking != State::Waiting) continue;  // released by a halt
+      // A halt or a close that came while this batch ran releases the caller instead.
+      if (*pending.Blocking != State::Waiting || FClosed || FBlocked) {
+        *pending.Blocking = State::Released;
+        FChanged.notify_all();
+        continue;
+      }
       *pending.Blocking = State::Running;
+    } else if (FClosed) {
+      continue;
     }
     lock.unlock();
     try {
