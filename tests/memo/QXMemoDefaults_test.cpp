@@ -114,7 +114,7 @@ TEST_F(MemoDefaultsTest, EveryPropertyOfANewEditorHasItsDefault) {
       {"Font family", [](const TQXMemo& m) { return m.Font().family().toStdString(); }, "COURIER NEW"},
       {"Font pixel height", [](const TQXMemo& m) { return Text(m.Font().pixelSize()); }, "13"},
       {"Font style", [](const TQXMemo& m) { return Text(m.Font().bold() || m.Font().italic()); }, "false"},
-      {"FontHeight", [](const TQXMemo& m) { return Text(m.FontHeight()); }, Text(QFontMetrics(memo.Font()).height())},
+      {"FontHeight", [](const TQXMemo& m) { return Text(m.FontHeight()); }, "-13"},  // character height, as fonts store it
       {"AltFont", [](const TQXMemo& m) { return m.AltFont().family().toStdString() + " " + Text(m.AltFont().pointSize()); }, "Courier New 10"},
       {"KeyboardCodePage", [](const TQXMemo& m) { return Text(m.KeyboardCodePage()); }, "-1"},
       {"bounds", [](const TQXMemo& m) { return Text(m.x()) + "," + Text(m.y()) + "," + Text(m.width()) + "," + Text(m.height()); }, "0,0,350,250"},

@@ -228,7 +228,7 @@ TEST_F(MemoPropertiesTest, FontSettersKeepHeightsAndSwitchTheFontInUse) {
   big.setPixelSize(20);
   memo.SetAltFont(big);
   EXPECT_TRUE(memo.UseAltFont());
-  EXPECT_EQ(memo.AltFontHeight(), QFontMetrics(big).height());
+  EXPECT_EQ(memo.AltFontHeight(), -20);  // the character height, negative as fonts store it
   memo.SetFont(big);
   EXPECT_FALSE(memo.UseAltFont());
   memo.SetFontHeight(17);
