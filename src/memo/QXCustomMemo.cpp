@@ -10,6 +10,10 @@
 #include <QScrollBar>
 #include <QStyleHints>
 
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
 #include "memo/BkThread.h"
 #include "memo/QXMemoFonts.h"
 #include "platform/Codec.h"
@@ -25,6 +29,64 @@ std::u16string gDataFolder;  // guarded by gDataFolderMutex
 constexpr char16_t kCachedDelimiters[] = u"!\"#\u00A4%&/()=?@\u00A3${}[]*;:,.<>|\\-+~'";
 constexpr std::size_t kWorkBufferSize = 4096 + 100;
 constexpr std::size_t kBufferSize = 4106;
+
+/** Frees large documents away from the main thread, so that closing a tab over millions of rows
+ *  does not freeze the window. The documents it gets are no longer reachable from any editor or
+ *  worker; at exit it frees what is left and ends. */
+class DocumentReaper {
+public:
+  DocumentReaper() : FThread([this] { Run(); }) {}
+  ~DocumentReaper() {
+    {
+      const std::lock_guard lock(FMutex);
+      FStop = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  DocumentReaper(const DocumentReaper&) = delete;
+  DocumentReaper& operator=(const DocumentReaper&) = delete;
+
+  void Free(std::unique_ptr<TQXMemoStrings> document) {
+    {
+      const std::lock_guard lock(FMutex);
+      FQueue.push_back(std::move(document));
+    }
+    FWake.notify_one();
+  }
+
+private:
+  void Run() {
+    std::unique_lock lock(FMutex);
+    for (;;) {
+      FWake.wait(lock, [this] { return FStop || !FQueue.empty(); });
+      while (!FQueue.empty()) {
+        std::unique_ptr<TQXMemoStrings> document = std::move(FQueue.front());
+        FQueue.pop_front();
+        lock.unlock();
+        document.reset();
+        lock.lock();
+      }
+      if (FStop) return;
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::deque<std::unique_ptr<TQXMemoStrings>> FQueue;  // guarded by FMutex
+  bool FStop = false;
+  std::thread FThread;
+};
+
+// Documents below this many rows are freed at once: a thread hand-over would cost more.
+constexpr int kReaperRows = 100'000;
+
+void FreeDocument(std::unique_ptr<TQXMemoStrings> document) {
+  if (!document) return;
+  if (document->Count() < kReaperRows) return;
+  static DocumentReaper reaper;
+  reaper.Free(std::move(document));
+}
 
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& tail) {
   if (folder.empty()) return tail;
@@ -204,7 +266,9 @@ TQXCustomMemo::~TQXCustomMemo() {
   FHighlightFinds.reset();
   FLSPDiagnostics.reset();
   FHighlightExpressionList.reset();
-  FLines.reset();
+  // Nothing reads the document any more (the worker is joined): a large one is freed away from
+  // the main thread.
+  FreeDocument(std::move(FLines));
   Html.reset();
   FGutter.reset();
   FRuler.reset();
