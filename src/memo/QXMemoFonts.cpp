@@ -95,12 +95,22 @@ TFont& TFontWeight::GetFont(int AWeight) {
   return *FFontList[static_cast<std::size_t>(FontWeightSlot(AWeight))];
 }
 
-bool TFontWeight::FaceInstalled(const std::u16string& family, const TFontWeightSlot& slot) const {
+bool TFontWeight::FaceInstalled(const std::u16string& family, int slot) {
   if (family.empty()) return false;
-  if (!slot.Suffix.empty() && platform::qt::IsFontFamilyInstalled(family + std::u16string(slot.Suffix))) return true;
-  if (!slot.AltSuffix.empty() && platform::qt::IsFontFamilyInstalled(family + std::u16string(slot.AltSuffix)))
-    return true;
-  return platform::qt::HasFontFaceOfWeight(platform::qt::SubstituteFontFamily(family), slot.Weight);
+  if (family != FCheckedFamily) {
+    FCheckedFamily = family;
+    FInstalled.fill(-1);
+  }
+  signed char& answer = FInstalled[static_cast<std::size_t>(slot)];
+  if (answer < 0) {
+    const TFontWeightSlot& entry = kFontWeightSlots[static_cast<std::size_t>(slot)];
+    const bool installed =
+        (!entry.Suffix.empty() && platform::qt::IsFontFamilyInstalled(family + std::u16string(entry.Suffix))) ||
+        (!entry.AltSuffix.empty() && platform::qt::IsFontFamilyInstalled(family + std::u16string(entry.AltSuffix))) ||
+        platform::qt::HasFontFaceOfWeight(platform::qt::SubstituteFontFamily(family), entry.Weight);
+    answer = installed ? 1 : 0;
+  }
+  return answer == 1;
 }
 
 void TFontWeight::SetCanvasFontWeight(TCanvas& ACanvas, int ABoldness) {
@@ -127,7 +137,7 @@ void TFontWeight::SetCanvasFontWeight(TCanvas& ACanvas, int ABoldness) {
     platform::qt::TFontStyles style = font.Style() & ~(fsItalic | fsUnderline);
     style |= FNormalFont->Style() & (fsItalic | fsUnderline);
     font.SetStyle(style);
-    if (!FaceInstalled(FNormalFont->Name(), slot)) {
+    if (!FaceInstalled(FNormalFont->Name(), index)) {
       weight = slot.Fallback;
       continue;
     }

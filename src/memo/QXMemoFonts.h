@@ -74,12 +74,16 @@ public:
   [[nodiscard]] int DrawnWeight() const noexcept { return FDrawnWeight; }
 
 private:
-  [[nodiscard]] bool FaceInstalled(const std::u16string& family, const TFontWeightSlot& slot) const;
+  [[nodiscard]] bool FaceInstalled(const std::u16string& family, int slot);
 
   std::u16string FFamily;
   std::vector<std::unique_ptr<TFont>> FFontList;
   TFont* FNormalFont = nullptr;
   int FDrawnWeight = 400;
+  // The answers for the last family asked about (the painter asks for every segment): -1 not
+  // asked yet, else 0 or 1.
+  std::u16string FCheckedFamily;
+  std::array<signed char, kFontWeightSlots.size()> FInstalled{};
 };
 
 /** What a font handler reads of the editor. Values out of range are clamped: a zero height
