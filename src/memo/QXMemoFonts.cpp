@@ -365,6 +365,14 @@ struct TQXMemoFonts::CachedLayout {
     int index = 0;
     while (index + 1 < static_cast<int>(Pieces.size()) && position >= Pieces[static_cast<std::size_t>(index + 1)].Start)
       ++index;
+    // Rows in pieces are left to right: a piece's start is where the one before it ends, and
+    // the row's end is its width, with no caret analysis of the piece.
+    if (Pieces.size() > 1 && index > 0 && position == Pieces[static_cast<std::size_t>(index)].Start) {
+      ShapeUpTo(index - 1);
+      const Piece& before = Pieces[static_cast<std::size_t>(index - 1)];
+      return before.X + before.Width;
+    }
+    if (Pieces.size() > 1 && position >= static_cast<int>(Text.size())) return Width();
     ShapeUpTo(index);
     const Piece& piece = Pieces[static_cast<std::size_t>(index)];
     const QTextLine line = piece.Layout->lineAt(0);
