@@ -6,8 +6,8 @@
  *  a worker to park or to end, can never deadlock with a call that waits for the main thread.
  *
  *  The main thread is the thread that created the first gate (it must run a Qt event loop for
- *  calls to run). All hand-over goes through the gate's own mutex, so the calls' data are
- *  ordered for race detectors as well. */
+ *  calls to run). A worker runs no Qt code here: it wakes the main loop through an event counter
+ *  descriptor, and every hand-over goes through the gate's own mutex. */
 #pragma once
 
 #include <condition_variable>
