@@ -112,10 +112,11 @@ bool MainThreadGate::Call(std::function<void()> call) {
   return *state == State::Done;
 }
 
-void MainThreadGate::Block() {
+void MainThreadGate::Block(bool bReleaseRunning) {
   {
     const std::lock_guard lock(FMutex);
     FBlocked = true;
+    if (bReleaseRunning && FRunningCall && *FRunningCall == State::Running) *FRunningCall = State::Released;
     for (Pending& pending : FPending)
       if (pending.Blocking && *pending.Blocking == State::Waiting) *pending.Blocking = State::Released;
   }
@@ -137,6 +138,7 @@ void MainThreadGate::Close() {
   {
     const std::lock_guard lock(FMutex);
     FClosed = true;
+    if (FRunningCall && *FRunningCall == State::Running) *FRunningCall = State::Released;
     for (Pending& pending : FPending)
       if (pending.Blocking && *pending.Blocking == State::Waiting) *pending.Blocking = State::Released;
     dropped.swap(FPending);
@@ -168,6 +170,7 @@ void MainThreadGate::RunPending() {
         continue;
       }
       *pending.Blocking = State::Running;
+      FRunningCall = pending.Blocking;
     } else if (FClosed) {
       continue;
     }
@@ -180,7 +183,8 @@ void MainThreadGate::RunPending() {
     pending.Call = nullptr;
     lock.lock();
     if (pending.Blocking) {
-      *pending.Blocking = State::Done;
+      if (*pending.Blocking == State::Running) *pending.Blocking = State::Done;
+      FRunningCall.reset();
       FChanged.notify_all();
     }
   }

@@ -36,8 +36,10 @@ public:
   bool Call(std::function<void()> call);
 
   // ---- Main thread ---------------------------------------------------------------------------
-  /** Releases waiting blocking calls and refuses new ones until Unblock; queued calls stay. */
-  void Block();
+  /** Releases waiting blocking calls and refuses new ones until Unblock; queued calls stay.
+   *  With bReleaseRunning, the caller of a call the main thread is running right now is released
+   *  as well: for a stop from inside such a call, which then waits for the worker to end. */
+  void Block(bool bReleaseRunning = false);
   void Unblock();
   [[nodiscard]] bool Blocked() const;
   /** For good: waiting calls are released and nothing queued or later runs. */
@@ -55,6 +57,7 @@ private:
     std::function<void()> Call;
     std::shared_ptr<State> Blocking;  // null for a queued call
   };
+  std::shared_ptr<State> FRunningCall;  // the blocking call the main thread runs now
 
   void Wake();  // under FMutex
 
