@@ -9,7 +9,7 @@ namespace wexo::platform::qt {
 namespace {
 
 // The palette role that stands for each system colour index.
-QColor systemColor(int index) {
+QColor paletteColor(int index) {
   const QPalette palette = QGuiApplication::palette();
   switch (index) {
     case 0: return palette.color(QPalette::Mid);                       // scroll bar
@@ -45,7 +45,7 @@ QColor systemColor(int index) {
 
 QColor toQColor(TColor color) {
   if (color == clNone || color == clDefault) return {};
-  if (isSystemColor(color)) return systemColor(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFF));
+  if (isSystemColor(color)) return paletteColor(static_cast<int>(static_cast<std::uint32_t>(color) & 0xFF));
   const auto value = static_cast<std::uint32_t>(color);
   return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
 }
@@ -56,5 +56,12 @@ TColor fromQColor(const QColor& color) noexcept {
 }
 
 TColor colorToRGB(TColor color) { return isSystemColor(color) ? fromQColor(toQColor(color)) : color; }
+
+std::uint32_t toPixel(TColor color) {
+  const TColor plain = colorToRGB(color);
+  if (plain == clNone || plain == clDefault) return 0xFF000000u;
+  return 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(plain)) << 16) |
+         (static_cast<std::uint32_t>(GetGValue(plain)) << 8) | static_cast<std::uint32_t>(GetBValue(plain));
+}
 
 }  // namespace wexo::platform::qt

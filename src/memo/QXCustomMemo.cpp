@@ -1,0 +1,485 @@
+/** @file QXCustomMemo.cpp
+ *  Construction, destruction and the default behaviour of the editor control. */
+#include "memo/QXCustomMemo.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+#include "memo/BkThread.h"
+#include "memo/QXMemoFonts.h"
+#include "platform/Codec.h"
+
+namespace wexo {
+
+namespace {
+
+std::mutex gDataFolderMutex;
+std::u16string gDataFolder;  // guarded by gDataFolderMutex
+
+// Exclamation mark .. apostrophe: the characters that end a word for caret moves.
+constexpr char16_t kCachedDelimiters[] = u"!\"#\u00A4%&/()=?@\u00A3${}[]*;:,.<>|\\-+~'";
+constexpr std::size_t kWorkBufferSize = 4096 + 100;
+constexpr std::size_t kBufferSize = 4106;
+
+/** Frees large documents away from the main thread, so that closing a tab over millions of rows
+ *  does not freeze the window. The documents it gets are no longer reachable from any editor or
+ *  worker; at exit it frees what is left and ends. */
+class DocumentReaper {
+public:
+  DocumentReaper() : FThread([this] { Run(); }) {}
+  ~DocumentReaper() {
+    {
+      const std::lock_guard lock(FMutex);
+      FStop = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  DocumentReaper(const DocumentReaper&) = delete;
+  DocumentReaper& operator=(const DocumentReaper&) = delete;
+
+  void Free(std::unique_ptr<TQXMemoStrings> document) {
+    {
+      const std::lock_guard lock(FMutex);
+      FQueue.push_back(std::move(document));
+    }
+    FWake.notify_one();
+  }
+
+private:
+  void Run() {
+    std::unique_lock lock(FMutex);
+    for (;;) {
+      FWake.wait(lock, [this] { return FStop || !FQueue.empty(); });
+      while (!FQueue.empty()) {
+        std::unique_ptr<TQXMemoStrings> document = std::move(FQueue.front());
+        FQueue.pop_front();
+        lock.unlock();
+        document.reset();
+        lock.lock();
+      }
+      if (FStop) return;
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::deque<std::unique_ptr<TQXMemoStrings>> FQueue;  // guarded by FMutex
+  bool FStop = false;
+  std::thread FThread;
+};
+
+// Documents below this many rows are freed at once: a thread hand-over would cost more.
+constexpr int kReaperRows = 100'000;
+
+void FreeDocument(std::unique_ptr<TQXMemoStrings> document) {
+  if (!document) return;
+  if (document->Count() < kReaperRows) return;
+  static DocumentReaper reaper;
+  reaper.Free(std::move(document));
+}
+
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& tail) {
+  if (folder.empty()) return tail;
+  if (folder.back() == u'/') return folder + tail;
+  return folder + u'/' + tail;
+}
+
+}  // namespace
+
+std::u16string TQXCustomMemo::DataFolder() {
+  const std::lock_guard lock(gDataFolderMutex);
+  return gDataFolder;
+}
+
+void TQXCustomMemo::SetDataFolder(const std::u16string& folder) {
+  const std::lock_guard lock(gDataFolderMutex);
+  gDataFolder = folder;
+}
+
+TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
+    : QAbstractScrollArea(AOwner),
+      FoldNodeFadeTimer(10),
+      FDocumentMapPreviewTimer(300),
+      FAbbreviationHintTimer(300),
+      FAutoCompletionHintTimer(400),
+      FJSONTimer(5000),
+      FMultiCursorTimer(500),
+      FColorHintTimer(800),
+      FScrollTimer(0),
+      FScrollVTimerOff(3000),
+      FScrollHTimerOff(3000),
+      FAutoCompleteTimer(1000) {
+  // The fold fade and the timers with handlers of this control; the ones whose work comes with
+  // later units switch themselves off where they serve one delay.
+  FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimer.SetEnabled(false); });
+  FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
+  FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });
+  FAutoCompletionHintTimer.SetOnTimer([this] { FAutoCompletionHintTimer.SetEnabled(false); });
+  FJSONTimer.SetOnTimer([this] { JSONTimerTick(); });
+  FMultiCursorTimer.SetOnTimer([this] { FMultiCursorSolid = !FMultiCursorSolid; });
+  FColorHintTimer.SetOnTimer([this] { FColorHintTimer.SetEnabled(false); });
+  FScrollTimer.SetOnTimer([this] { ScrollTimerTick(); });
+  FScrollVTimerOff.SetOnTimer([this] { VertScrollBarHideTimerTick(); });
+  FScrollHTimerOff.SetOnTimer([this] { HorzScrollBarHideTimerTick(); });
+  FAutoCompleteTimer.SetOnTimer([this] { AutoCompleteTimerTick(); });
+
+  FGate = platform::qt::MainThreadGate::Create();
+
+  // Delimiters and braces.
+  FCachedDelimiters = kCachedDelimiters;
+  FSelectDelimiters = FCachedDelimiters + u" \t";
+  FSelectDelimitersAlt = u"{}[]<>.,;: \t";
+  FLeftBraces = u"({[\"'";
+  FRightBraces = u")}]\"'";
+  FTaglines.fill(-1);
+
+  FMonitorLogFileOptions = std::make_unique<TElWideStringList>();
+  FCodeExplorerTagsList = std::make_unique<TElWideStringList>();
+  ClearEditorConfigProperties();
+
+  // The line panel: shown while the vertical thumb is dragged.
+  FLinePanel = new QLabel(viewport());
+  FLinePanel->setFixedSize(100, 26);
+  QFont panelFont = FLinePanel->font();
+  panelFont.setPointSize(8);
+  FLinePanel->setFont(panelFont);
+  FLinePanel->setAlignment(Qt::AlignCenter);
+  FLinePanel->hide();
+  FLSPDiagnostics = std::make_unique<TElWideStringList>();
+
+  FHighlightExpressionList = std::make_unique<TElWideStringList>();
+  FTodoList = std::make_unique<TElWideStringList>();
+  FDoubleClickTime = QGuiApplication::styleHints() != nullptr ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 400;
+
+  FDefaultEncoding = platform::ansiCodePage();
+  FModifiedAndSaved = false;
+  FSelectionColor = colors::clHighlight;
+
+  FForcewrapLength = 4096;
+  for (std::u16string* buffer : {&FS, &FST, &FWT, &FSD, &FCW, &FWB, &FWC, &FSW, &FSUC, &FFindBuf}) buffer->reserve(kWorkBufferSize);
+  FBuffer.reserve(kBufferSize);
+
+  FMacroFolder = JoinPath(DataFolder(), u"Data/Macros/");
+  FTextCoding = TTextCoding::tcAnsi;
+
+  FHighlightSelections = std::make_unique<TElWideStringList>();
+  FHighlightWords = std::make_unique<TElWideStringList>();
+  FHighlightFinds = std::make_unique<TElWideStringList>();
+
+  // The vertical cursor line: a one-pixel child shape that follows the caret.
+  FCursorLine = new QFrame(viewport());
+  FCursorLine->setFrameShape(QFrame::VLine);
+  FCursorLine->setEnabled(false);
+  FCursorLine->hide();
+
+  resize(100, 40);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setFrameShape(QFrame::NoFrame);
+
+  // Fonts: the main and the alternative font, and the print font.
+  FFont = QFont(QStringLiteral("Courier New"), 10);
+  FFont.setStyleHint(QFont::Monospace);
+  FAltFont = FFont;
+  FPrintFont = QFont(QStringLiteral("Courier New"));
+  FPrintFont.setStyleHint(QFont::Monospace);
+  setFont(FFont);
+  // Stored as fonts store heights: negative character pixels at 96 DPI (10 points: -13).
+  FFontHeight = FAltFontHeight = -13;
+
+  Html = std::make_unique<TQXMemoStrings>(nullptr);
+  FTabSize = 4;
+  FMargin = 1;
+  FAutoIndent = true;
+
+  // The document: one empty row, added without notification.
+  FLines = std::make_unique<TQXMemoStrings>(this);
+  FLines->InsertRowRaw(0, u"");
+  FLines->SetOnChange([this](TObject*) {
+    if (OnChange) OnChange(this);
+  });
+
+  FSpellLineColor = colors::clRed;
+  FSpellLineWidth = 1;
+  FNodeIndex = 2;
+
+  FScrollBars = TScrollStyle::ssBoth;
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  verticalScrollBar()->setSingleStep(1);
+  horizontalScrollBar()->setSingleStep(1);
+
+  FScrollMode = TScrollMode::smAuto;
+  FAutoCompleteList = std::make_unique<TElWideStringList>();
+
+  FGutter = std::make_unique<TQXGutter>();
+  FGutter->Memo = this;
+  FRuler = std::make_unique<TQXRuler>();
+  FRuler->Memo = this;
+
+  FontChanged();
+
+  // The worker starts halted: it idles until the host releases it after loading.
+  FHaltBkThread.store(true, std::memory_order_relaxed);  // halted before its first cycle
+  CreateWorker();
+  HaltWorker();
+}
+
+TQXCustomMemo::~TQXCustomMemo() {
+  // The worker goes first: everything below frees what it reads.
+  FClosing.store(true, std::memory_order_relaxed);
+  StopTimersAndThreads(true);
+  if (FGate) FGate->Close();
+
+  OnGetAutoCompletionList = nullptr;
+  OnInsertAutoCompletionEntry = nullptr;
+  OnGetTagCompletionList = nullptr;
+  OnInsertTagCompletionEntry = nullptr;
+  OnGetTagkeyCompletionList = nullptr;
+  OnInsertTagkeyCompletionEntry = nullptr;
+  OnGetStopTagCompletionList = nullptr;
+  OnInsertStopTagCompletionEntry = nullptr;
+  OnURLClick = nullptr;
+  OnAutoCompletion = nullptr;
+
+  FMonitorLogFileOptions.reset();
+  FMultiCursorList.clear();
+  FCharWidthArray.clear();
+  FSyncData.aPos.clear();
+  if (FLines) FLines->SetOnChange(nullptr);
+  FScrollVTimerOff.SetEnabled(false);
+  FScrollHTimerOff.SetEnabled(false);
+  FCodeExplorerTagsList.reset();
+  FTodoList.reset();
+  FAutoCompleteList.reset();
+  FHighlightSelections.reset();
+  FHighlightWords.reset();
+  FHighlightFinds.reset();
+  FLSPDiagnostics.reset();
+  FHighlightExpressionList.reset();
+  // Nothing reads the document any more (the worker is joined): a large one is freed away from
+  // the main thread.
+  FreeDocument(std::move(FLines));
+  Html.reset();
+  FGutter.reset();
+  FRuler.reset();
+  FWWList.clear();
+  FLineBitmap.reset();
+  FFontWeight.reset();
+  FFontWeightAlt.reset();
+  FScrollTimer.SetEnabled(false);
+  FLetRefresh = false;
+  FBmpOut.reset();
+  FBmpOutTemp.reset();
+  FBmpDocMapOut.reset();
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------------
+
+void TQXCustomMemo::StopTimersAndThreads(bool bFreeThreads) {
+  FClosing.store(true, std::memory_order_relaxed);
+  FWorkerActive.store(false, std::memory_order_relaxed);
+  FHaltBkThread.store(true, std::memory_order_relaxed);
+  FJSONTimer.SetEnabled(false);
+  FMultiCursorTimer.SetEnabled(false);
+  FColorHintTimer.SetEnabled(false);
+  FAutoCompleteTimer.SetEnabled(false);
+  if (bFreeThreads) StopBackgroundThread(true);
+}
+
+bool TQXCustomMemo::IsValid() const { return isEnabled() && !Closing() && parentWidget() != nullptr; }
+
+bool TQXCustomMemo::HasFocus() const { return FHasCaret; }
+
+void TQXCustomMemo::SetFocus() {
+  if (!isEnabled() || !isVisible() || focusPolicy() == Qt::NoFocus) return;
+  try {
+    setFocus(Qt::OtherFocusReason);
+  } catch (...) {
+    // A failed focus change is not the user's concern.
+  }
+  FLetShowDocumentMapHandle = true;
+}
+
+void TQXCustomMemo::EnterMemoLock() { FLock.lock(); }
+
+void TQXCustomMemo::LeaveMemoLock() { FLock.unlock(); }
+
+void TQXCustomMemo::ClearEditorConfigProperties() {
+  FEdCfg_Charset.clear();
+  FEdCfg_EndOfLine.clear();
+  FEdCfg_IndentSize = -1;
+  FEdCfg_IndentStyle.clear();
+  FEdCfg_InsertFinalNewline.clear();
+  FEdCfg_TabWidth = -1;
+  FEdCfg_TrimTrailingWhitespace.clear();
+}
+
+// ---- Default behaviour of the virtual operations (their units fill them in) -------------------
+
+bool TQXCustomMemo::RangeHasNodes(int /*FromRow*/, int /*ToRow*/) const { return false; }
+
+void TQXCustomMemo::SetBookmark(int /*Row*/, int /*Number*/) {}
+
+void TQXCustomMemo::AddBraceToLine(int /*Row*/, char16_t /*Brace*/) {}
+
+void TQXCustomMemo::CheckBracesToHighlight(int /*x*/, int /*Y*/) {}
+
+void TQXCustomMemo::ToggleNode(int /*Row*/, bool /*bOpenAll*/, bool /*bRedraw*/) {}
+
+void TQXCustomMemo::ToggleRegion(int /*Row*/) {}
+
+void TQXCustomMemo::InvalidateNodes(bool /*bFullPaint*/, int /*ay*/, int /*by*/) {}
+
+bool TQXCustomMemo::IsWordSeparator(char16_t c) const { return FCachedDelimiters.find(c) != std::u16string::npos || IsBlankChar(c); }
+
+bool TQXCustomMemo::IsTokenSeparator(char16_t c) const { return IsWordSeparator(c); }
+
+bool TQXCustomMemo::IsBlankChar(char16_t c) const { return c == u'\t' || c == u' ' || c == u'\u00A0' || c == u'\u00B7'; }
+
+void TQXCustomMemo::DoSelectionChange(bool bMultiSelectionChange) {
+  if (OnSelectionChange) OnSelectionChange(this, bMultiSelectionChange);
+}
+
+void TQXCustomMemo::DoStatusChange() {
+  if (OnStatusChange) OnStatusChange(this);
+}
+
+void TQXCustomMemo::ClearSelection(bool bRedraw) {
+  const bool hadSelection = FSelStartX != FSelEndX || FSelStartY != FSelEndY;
+  FSelStartX = FSelEndX = FCurX;
+  FSelStartY = FSelEndY = FCurY;
+  if (bRedraw && hadSelection) Invalidate();
+}
+
+void TQXCustomMemo::ExpandSelection(bool /*bShift*/, bool /*bRedraw*/, bool /*bUpdateCaret*/, bool /*bKeepColumn*/) {}
+
+void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
+
+void TQXCustomMemo::InvalidateLines(int /*ay*/, int /*by*/) { Invalidate(); }
+
+void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
+  if (Closing()) return;
+  if (bRedraw) Invalidate();
+}
+
+bool TQXCustomMemo::SaveToFile(const std::string& /*FileName*/) { return false; }
+
+void TQXCustomMemo::ResizeEditor() {
+  if (Closing()) return;
+  Invalidate();
+}
+
+void TQXCustomMemo::UpdateLineAndBraces(int /*oldline*/, int /*newline*/, bool /*bChange*/) {}
+
+void TQXCustomMemo::Invalidate() {
+  if (Closing() || FNoUpdate) return;
+  viewport()->update();
+}
+
+void TQXCustomMemo::MakeCaret() {}
+
+void TQXCustomMemo::PlaceCaret(bool /*bShow*/) {}
+
+void TQXCustomMemo::PlaceGutter() {
+  if (FBorderStyle == TBorderStyle::bsSingle) {
+    FGutter->FLeft = FCtl3D ? 2 : 1;
+    FGutter->FTop = FGutter->FLeft;
+    FGutter->FWidth = FGutterWidth;
+  } else {
+    FGutter->FLeft = 0;
+    FGutter->FTop = 0;
+    FGutter->FWidth = FGutterWidth + 2;
+  }
+}
+
+void TQXCustomMemo::SetCurX(int Value) { FCurX = Value < 0 ? 0 : Value; }
+
+void TQXCustomMemo::SetCurY(int Value) {
+  const int last = FLines ? std::max(0, FLines->Count() - 1) : 0;
+  FCurY = std::clamp(Value, 0, last);
+}
+
+void TQXCustomMemo::SetTopLine(int Value) {
+  const int last = FLines ? std::max(0, FLines->Count() - 1) : 0;
+  FTopLine = std::clamp(Value, 0, last);
+  Invalidate();
+}
+
+int TQXCustomMemo::VisiblePosCount() const {
+  const int width = viewport()->width() - FGutterWidth - FMargin;
+  const int cell = FCellSize.W > 0 ? FCellSize.W : 1;
+  return std::max(1, width / cell);
+}
+
+void TQXCustomMemo::SetBookmarkListValue(int Index, bool Value) {
+  if (Index >= 0 && Index < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<std::size_t>(Index)] = Value;
+}
+
+void TQXCustomMemo::UpdateFoldData(bool bRedraw) {
+  if (bRedraw) Invalidate();
+}
+
+void TQXCustomMemo::ClearLineStylesFrom(int /*Row*/) {}
+
+// ---- Timers ------------------------------------------------------------------------------------
+
+void TQXCustomMemo::JSONTimerTick() {
+  FJSONTimer.SetEnabled(false);
+  SetUpdateCodeExplorerTags(true);
+}
+
+void TQXCustomMemo::VertScrollBarHideTimerTick() { FScrollVTimerOff.SetEnabled(false); }
+
+void TQXCustomMemo::HorzScrollBarHideTimerTick() { FScrollHTimerOff.SetEnabled(false); }
+
+void TQXCustomMemo::AutoCompleteTimerTick() { FAutoCompleteTimer.SetEnabled(false); }
+
+// ---- Events of the widget ----------------------------------------------------------------------
+
+void TQXCustomMemo::paintEvent(QPaintEvent* event) {
+  if (Closing() || FSuspendPainting) return;
+  try {
+    QPainter painter(viewport());
+    // Rows, gutter and caret are painted over this by the painter units.
+    painter.fillRect(event->rect(), platform::qt::toQColor(platform::qt::colorToRGB(FBkColor)));
+  } catch (...) {
+    // Painting never throws into the event loop.
+  }
+}
+
+void TQXCustomMemo::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (!Closing()) ResizeEditor();
+}
+
+void TQXCustomMemo::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  UpdateWorkerActive();
+}
+
+void TQXCustomMemo::hideEvent(QHideEvent* event) {
+  QAbstractScrollArea::hideEvent(event);
+  UpdateWorkerActive();
+}
+
+void TQXCustomMemo::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) UpdateWorkerActive();
+}
+
+void TQXCustomMemo::UpdateWorkerActive() {
+  FWorkerActive.store(!Closing() && isVisible(), std::memory_order_relaxed);
+}
+
+}  // namespace wexo

@@ -1,0 +1,1338 @@
+/** @file QXCustomMemo.h
+ *  The editor control: one widget per document tab that shows a line store with caret,
+ *  selection, folding, gutter and ruler, and owns its background worker and timers. This file
+ *  holds the class layout, the owned sub-objects, the properties and events; the behaviour lives
+ *  in files named after its units (QXCustomMemo.cpp construction and destruction,
+ *  QXMemoProperties.cpp the setters, QXMemoWorkerControl.cpp the worker, QXMemoFonts*.cpp fonts
+ *  and metrics).
+ *
+ *  Threads: everything runs on the main thread except the background worker, which reads only
+ *  the fields marked "worker reads" (atomics) and the line store through its FromThread readers,
+ *  and reaches the editor only through the guarded calls of its gate. */
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "memo/QXGutter.h"
+#include "memo/QXMemoFonts.h"
+#include "memo/QXMemoTypes.h"
+#include "platform/Dpi.h"
+#include "platform/qt/GuardedCall.h"
+#include "platform/qt/Timer.h"
+#include "text/linestore/MemoStringsHost.h"
+#include "text/linestore/QXMemoStrings.h"
+#include "text/strings/QXUnicodeStrings.h"
+
+class QLabel;
+class QFrame;
+
+namespace wexo {
+
+class TBackgroundThread;
+
+/** Plain properties: the getter and setter go straight to the field F<Name>. */
+#define WEXO_MEMO_PROPERTY(Type, Name)                        \
+  [[nodiscard]] Type Name() const { return F##Name; }         \
+  void Set##Name(Type Value) { F##Name = std::move(Value); }
+/** Plain properties that the background worker reads. */
+#define WEXO_MEMO_SHARED_PROPERTY(Type, Name)                                          \
+  [[nodiscard]] Type Name() const noexcept { return F##Name.load(std::memory_order_relaxed); } \
+  void Set##Name(Type Value) noexcept { F##Name.store(Value, std::memory_order_relaxed); }
+
+class TQXCustomMemo : public QAbstractScrollArea, public MemoStringsHost {
+  Q_OBJECT
+
+public:
+  explicit TQXCustomMemo(QWidget* AOwner = nullptr);
+  ~TQXCustomMemo() override;
+
+  /** The data folder below which "Data/Macros/" lies: process-wide, the last editor created with
+   *  one decides it for the editors created after it. */
+  [[nodiscard]] static std::u16string DataFolder();
+  static void SetDataFolder(const std::u16string& folder);
+
+  // ---- Lifecycle -----------------------------------------------------------------------------
+  /** Closing sequence: Closing and HaltBkThread on, the JSON, multi-caret, colour-hint and
+   *  completion timers off, and with bFreeThreads the worker stopped and joined. */
+  void StopTimersAndThreads(bool bFreeThreads);
+  [[nodiscard]] bool IsValid() const;
+  [[nodiscard]] bool HasFocus() const;
+  /** Takes the focus when the control can; never raises. */
+  void SetFocus();
+  void EnterMemoLock();
+  void LeaveMemoLock();
+
+  // ---- Virtual operations (abstract ones are implemented by TQXMemo) ---------------------------
+  virtual void DrawClipTabStops() = 0;
+  virtual void DrawIndentGuide() {}
+  virtual void DrawIndentGuides() {}
+  [[nodiscard]] virtual bool RangeHasNodes(int FromRow, int ToRow) const;
+  virtual void SetBookmark(int Row, int Number);
+  virtual void AddBraceToLine(int Row, char16_t Brace);
+  virtual void AnnotationBarPaint() = 0;
+  virtual void AnnotationPanelBarClick(int Y) = 0;
+  virtual void CheckBracesToHighlight(int x, int Y);
+  virtual void ToggleNode(int Row, bool bOpenAll, bool bRedraw);
+  virtual void ToggleRegion(int Row);
+  virtual void ClipLinesDeleted(int FromRow, int Count) = 0;
+  virtual void DrawClipLine(int Row) = 0;
+  virtual void DrawRuler() {}
+  [[nodiscard]] virtual bool CanModify() const { return true; }
+  virtual void ExitExpandClip() = 0;
+  virtual bool ExpandClip() = 0;
+  virtual void ClipLinesInserted(int FromRow, int Count) = 0;
+  virtual void InvalidateNodes(bool bFullPaint, int ay, int by);
+  [[nodiscard]] virtual bool IsWordSeparator(char16_t c) const;
+  [[nodiscard]] virtual bool IsTokenSeparator(char16_t c) const;
+  [[nodiscard]] virtual bool IsBlankChar(char16_t c) const;
+  virtual void JumpToMatchingBrace() {}
+  virtual void RefreshNodes() {}
+  virtual void DoSelectionChange(bool bMultiSelectionChange);
+  virtual void DoStatusChange();
+  void ChangeLineHistory(int /*Row*/) override {}
+  void ClearSelection(bool bRedraw) override;
+  virtual void DrawAnnotationLine(int line) = 0;
+  virtual void ExpandSelection(bool bShift, bool bRedraw, bool bUpdateCaret, bool bKeepColumn);
+  virtual void GotoBookmark(int Number);
+  virtual void InvalidateLines(int ay, int by);
+  void LinesChanged(bool bRedraw, bool bNew, bool SetCaret) override;
+  virtual bool SaveToFile(const std::string& FileName);
+  virtual void ResizeEditor();
+  virtual void UpdateRegion() {}
+  virtual void UpdateLineAndBraces(int oldline, int newline, bool bChange);
+  /** Repaints the whole control (painting proper comes with the painter). */
+  virtual void Invalidate();
+
+  // Caret services used by the setters; their behaviour comes with the caret.
+  virtual void MakeCaret();
+  virtual void PlaceCaret(bool bShow);
+  virtual void PlaceGutter();
+  /** The gutter width from the row count with line numbers, else 40 with a syntax, 24 without. */
+  void SetGutterWidthByLineCount();
+
+  // ---- Background worker control -----------------------------------------------------------
+  /** Halts (True) or releases (False) the worker, waiting for a halt to be acknowledged; always
+   *  True in binary mode; a release with no worker creates and starts one. */
+  void SuspendThread(bool bSuspend);
+  /** Ends the worker; with bFree waits (without time-out: the worker checks between rows) until
+   *  it has left its loop. Nothing when there is no worker or it was never started. */
+  void StopBackgroundThread(bool bFree);
+  [[nodiscard]] TBackgroundThread* BkThread() const noexcept { return FBkThread.get(); }
+  /** Called on the main thread when the worker ended on its own. */
+  void BackgroundThreadTerminate();
+  /** The worker's way into the main thread. */
+  [[nodiscard]] const std::shared_ptr<platform::qt::MainThreadGate>& Gate() const noexcept { return FGate; }
+  void UpdateCodeExplorerTagsList(bool bNew, bool& bReturn);
+  void UpdateMatchingWordsInMethod(const std::u16string& AWord, int AStartY, int AEndY);
+  /** Commits the worker's fold data (fold restore comes with folding). */
+  virtual void UpdateFoldData(bool bRedraw);
+  virtual void CheckTagsToHighlight() {}
+  /** Raises OnUpdateTodoList: without a list (the host refreshes its bookmarks) or with it. */
+  virtual void UpdateTodoList(bool bBookmarksOnly);
+  /** The worker's code-structure refresh, on the main thread. */
+  void DoCodeExplorerUpdate(bool bFullScan, bool bNeedFocus);
+  /** Binary mode without a virtual call: the worker may read it while a derived part of the
+   *  editor is still being built or already taken down. */
+  [[nodiscard]] bool BinaryModeFlag() const noexcept { return FBinaryMode.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool WorkerActive() const noexcept { return FWorkerActive.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool HasSyntaxStyles() const noexcept { return FHasSyntaxStyles; }
+  /** The annotation bar must be repainted (worker reads). */
+  [[nodiscard]] bool UpdateAnnotationBar() const noexcept { return FUpdateAnnotationBar.load(std::memory_order_relaxed); }
+  void SetUpdateAnnotationBar(bool Value) noexcept { FUpdateAnnotationBar.store(Value, std::memory_order_relaxed); }
+  /** Request flags as the worker clears them (without touching the worker's counters). */
+  void ClearRequestsFromWorker(bool bSyntaxAndFolding, bool bSpelling, bool bCodeExplorer);
+  /** The worker found the document changed under its pass: the pass is asked for again. */
+  void RequestFullScanFromWorker() noexcept {
+    FUpdateSyntax.store(true, std::memory_order_relaxed);
+    FUpdateFolding.store(true, std::memory_order_relaxed);
+  }
+  virtual void ClearLineStylesFrom(int Row);
+  /** Halts the worker for a bulk change of rows and restores the earlier state afterwards. */
+  class HaltScope {
+  public:
+    explicit HaltScope(TQXCustomMemo& memo) : FMemo(memo), FWasHalted(memo.HaltBkThread()) { FMemo.SuspendThread(true); }
+    ~HaltScope() { FMemo.SuspendThread(FWasHalted); }
+    HaltScope(const HaltScope&) = delete;
+    HaltScope& operator=(const HaltScope&) = delete;
+
+  private:
+    TQXCustomMemo& FMemo;
+    bool FWasHalted;
+  };
+
+  // ---- Line store host -------------------------------------------------------------------------
+  [[nodiscard]] int TabSize() const override { return FTabSize; }
+  [[nodiscard]] bool PreserveTab() const override { return FPreserveTab; }
+  [[nodiscard]] bool BinaryMode() const noexcept override { return FBinaryMode.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool HexView() const override { return FHexView; }
+  [[nodiscard]] bool HexTextAsAscii() const override { return FHexTextAsAscii; }
+  [[nodiscard]] bool IsASCII() const override { return FIsASCII; }
+  [[nodiscard]] bool TextDiffMode() const override { return FTextDiffMode; }
+  [[nodiscard]] bool ColumnMode() const override { return FColumnMode; }
+  [[nodiscard]] bool HandleCSV() const override { return FHandleCSV; }
+  [[nodiscard]] bool WordWrap() const override { return FWordWrap; }
+  [[nodiscard]] bool ForceWrap() const override { return FForceWrap; }
+  void SetForceWrap(bool Value) override { FForceWrap = Value; }
+  [[nodiscard]] int ForcewrapLength() const override { return FForcewrapLength; }
+  [[nodiscard]] bool WrapAtRightMargin() const override { return FWrapAtRightMargin; }
+  [[nodiscard]] int RightMargin() const override { return FRightMargin; }
+  [[nodiscard]] bool WrapAtColumn() const override { return FWrapAtColumn; }
+  [[nodiscard]] int WrapAtColumnValue() const override { return FWrapAtColumnValue; }
+  [[nodiscard]] bool WrapAtAbsoluteMargin() const override { return FWrapAtAbsoluteMargin; }
+  [[nodiscard]] bool WrapAtComplexBreakpoints() const override { return FWrapAtComplexBreakpoints; }
+  [[nodiscard]] bool HardWrapAtRightMargin() const override { return FHardWrapAtRightMargin; }
+  [[nodiscard]] bool IndentWrappedLines() const override { return FIndentWrappedLines; }
+  [[nodiscard]] bool OpeningFile() const override { return FOpeningFile; }
+  void SetOpeningFile(bool Value) override { FOpeningFile = Value; }
+  [[nodiscard]] int VisiblePosCount() const override;
+  [[nodiscard]] bool WordWrapHScroll() const override { return FWordWrapHScroll; }
+  void SetWordWrapHScroll(bool Value) override { FWordWrapHScroll = Value; }
+  [[nodiscard]] int CellWidth() const override { return FCellSize.W > 0 ? FCellSize.W : 1; }
+  [[nodiscard]] std::u16string FontName() const override { return FFont.family().toStdU16String(); }
+  [[nodiscard]] int TopLine() const override { return FTopLine < 0 ? 0 : FTopLine; }
+  virtual void SetTopLine(int Value);
+  [[nodiscard]] int RealTopLine() const override { return FRealTopLine; }
+  void SetRealTopLine(int Value) override { FRealTopLine = Value; }
+  [[nodiscard]] int CurX() const override { return FCurX; }
+  [[nodiscard]] int CurY() const override { return FCurY; }
+  void SetCurX(int Value) override;
+  void SetCurY(int Value) override;
+  [[nodiscard]] int SelStartX() const override { return FSelStartX; }
+  [[nodiscard]] int SelStartY() const override { return FSelStartY; }
+  [[nodiscard]] int SelEndX() const override { return FSelEndX; }
+  [[nodiscard]] int SelEndY() const override { return FSelEndY; }
+  [[nodiscard]] int MaxLength() const override { return FMaxLength; }
+  void SetMaxLength(int Value) override { FMaxLength = Value; }
+  void SetLetRefresh(bool Value) override { FLetRefresh = Value; }
+  void SetSyntaxUpdate(bool Value) override { FUpdateSyntax.store(Value, std::memory_order_relaxed); }
+  [[nodiscard]] bool RegionNodes() const override { return FRegionNodes; }
+  [[nodiscard]] bool AllowNodes() const noexcept override { return FAllowNodes.load(std::memory_order_relaxed); }
+  void Refresh() override { Invalidate(); }
+  [[nodiscard]] bool UseBOM() const override { return FUseBOM; }
+  void SetUseBOM(bool Value) override { FUseBOM = Value; }
+  [[nodiscard]] int DefaultEncoding() const override { return FDefaultEncoding; }
+  [[nodiscard]] bool DetectUTF8() const override { return FDetectUTF8; }
+  [[nodiscard]] bool DetectAll() const override { return FDetectAll; }
+  [[nodiscard]] int CodePageXML() const override { return FCodePageXML; }
+  [[nodiscard]] std::string FilePath() const override { return FFilePath; }
+  void SetFilePath(std::string Value) { FFilePath = std::move(Value); }
+  [[nodiscard]] std::string EdCfg_EndOfLine() const override { return FEdCfg_EndOfLine; }
+  [[nodiscard]] bool HasTabs() const override { return FHasTabs; }
+  void SetHasTabs(bool Value) override { FHasTabs = Value; }
+  void SetBookmarkListValue(int Index, bool Value) override;
+
+  // ---- Owned objects ---------------------------------------------------------------------------
+  [[nodiscard]] TQXMemoStrings& Lines() const noexcept { return *FLines; }
+  [[nodiscard]] TQXMemoStrings& InternalLines() const noexcept { return *FLines; }
+  [[nodiscard]] TQXMemoStrings& MemoLines() const noexcept { return *FLines; }
+  [[nodiscard]] TQXMemoStrings& HtmlLines() const noexcept { return *Html; }
+  [[nodiscard]] TQXGutter& Gutter() const noexcept { return *FGutter; }
+  [[nodiscard]] TQXRuler& Ruler() const noexcept { return *FRuler; }
+  [[nodiscard]] TElWideStringList& CodeExplorerTagsList() const noexcept { return *FCodeExplorerTagsList; }
+  [[nodiscard]] TElWideStringList& AutoCompleteList() const noexcept { return *FAutoCompleteList; }
+  [[nodiscard]] TElWideStringList& HighlightExpressionList() const noexcept { return *FHighlightExpressionList; }
+  [[nodiscard]] TElWideStringList& HighlightSelections() const noexcept { return *FHighlightSelections; }
+  [[nodiscard]] TElWideStringList& HighlightWords() const noexcept { return *FHighlightWords; }
+  [[nodiscard]] TElWideStringList& HighlightFinds() const noexcept { return *FHighlightFinds; }
+  [[nodiscard]] TElWideStringList& MonitorLogFileOptions() const noexcept { return *FMonitorLogFileOptions; }
+  [[nodiscard]] TElWideStringList& TodoList() const noexcept { return *FTodoList; }
+  [[nodiscard]] TElWideStringList& LSPDiagnostics() const noexcept { return *FLSPDiagnostics; }
+  [[nodiscard]] std::vector<QPoint>& MultiCursorList() noexcept { return FMultiCursorList; }
+  [[nodiscard]] const TSyncData& SyncData() const noexcept { return FSyncData; }
+  [[nodiscard]] QLabel* LinePanel() const noexcept { return FLinePanel; }
+  [[nodiscard]] QFrame* CursorLine() const noexcept { return FCursorLine; }
+  [[nodiscard]] int ScrollBarThickness() const noexcept { return FScrollBarThickness; }
+
+  // ---- Timers --------------------------------------------------------------------------------
+  platform::qt::TTimer FoldNodeFadeTimer;
+  platform::qt::TTimer FDocumentMapPreviewTimer;
+  platform::qt::TTimer FAbbreviationHintTimer;
+  platform::qt::TTimer FAutoCompletionHintTimer;
+  platform::qt::TTimer FJSONTimer;
+  platform::qt::TTimer FMultiCursorTimer;
+  platform::qt::TTimer FColorHintTimer;
+  platform::qt::TTimer FScrollTimer;
+  platform::qt::TTimer FScrollVTimerOff;
+  platform::qt::TTimer FScrollHTimerOff;
+  platform::qt::TTimer FAutoCompleteTimer;
+  void JSONTimerTick();
+  virtual void ScrollTimerTick() {}
+  virtual void VertScrollBarHideTimerTick();
+  virtual void HorzScrollBarHideTimerTick();
+  virtual void AutoCompleteTimerTick();
+
+  // ---- Properties with behaviour ---------------------------------------------------------------
+  [[nodiscard]] int ActiveLine() const noexcept { return FActiveLine; }
+  void SetActiveLine(int Value);
+  [[nodiscard]] int AltFontHeight() const noexcept { return FAltFontHeight; }
+  void SetAltFontHeight(int Value);
+  [[nodiscard]] int FontHeight() const noexcept { return FFontHeight; }
+  void SetFontHeight(int Value);
+  [[nodiscard]] bool AutoHideHorzScrollBar() const noexcept { return FAutoHideHorzScrollBar; }
+  void SetAutoHideHorzScrollBar(bool Value);
+  [[nodiscard]] bool AutoHideVertScrollBar() const noexcept { return FAutoHideVertScrollBar; }
+  void SetAutoHideVertScrollBar(bool Value);
+  [[nodiscard]] TAutoHintParameters AutoHintParameters() const noexcept { return FAutoHintParameters; }
+  void SetAutoHintParameters(TAutoHintParameters Value);
+  [[nodiscard]] TColor BkColor() const noexcept { return FBkColor; }
+  void SetBkColor(TColor Value) { SetColorIndexed(0, Value); }
+  [[nodiscard]] TColor SelColor() const noexcept { return FSelColor; }
+  void SetSelColor(TColor Value) { SetColorIndexed(1, Value); }
+  [[nodiscard]] TColor SelBkColor() const noexcept { return FSelBkColor; }
+  void SetSelBkColor(TColor Value) { SetColorIndexed(2, Value); }
+  /** BkColor (0), SelColor (1), SelBkColor (2); a value that is no colour is refused. */
+  void SetColorIndexed(int Index, TColor Value);
+  [[nodiscard]] TBorderStyle BorderStyle() const noexcept { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  [[nodiscard]] bool Ctl3D() const noexcept { return FCtl3D; }
+  void SetCtl3D(bool Value);
+  [[nodiscard]] int CaretWidth() const noexcept { return FCaretWidth; }
+  void SetCaretWidth(int Value);
+  [[nodiscard]] int CharSpaceEx() const noexcept { return FCharSpaceExTemp; }
+  void SetCharSpaceEx(int Value);
+  [[nodiscard]] Qt::CursorShape Cursor() const noexcept { return FCursor; }
+  [[nodiscard]] TColor CursorLineColor() const noexcept { return FCursorLineColor; }
+  void SetCursorLineColor(TColor Value);
+  [[nodiscard]] TMarginLineType CursorLineType() const noexcept { return FCursorLineType; }
+  void SetCursorLineType(TMarginLineType Value);
+  [[nodiscard]] int FontIncreaseValue() const noexcept { return FFontIncreaseValue; }
+  void SetFontIncreaseValue(int Value);
+  [[nodiscard]] TFontQuality FontQuality() const noexcept { return FFontQuality; }
+  void SetFontQuality(TFontQuality Value);
+  [[nodiscard]] TColor GutterColor() const noexcept { return FGutter->FColor; }
+  void SetGutterColor(TColor Value);
+  [[nodiscard]] TColor GutterColorTo() const noexcept { return FGutter->FColorTo; }
+  void SetGutterColorTo(TColor Value);
+  [[nodiscard]] TColor GutterTextColor() const noexcept { return FGutter->FTextColor; }
+  void SetGutterTextColor(TColor Value);
+  [[nodiscard]] int GutterWidth() const noexcept { return FGutterWidth; }
+  void SetGutterWidth(int Value);
+  [[nodiscard]] bool HighlightBraces() const noexcept { return FHighlightBraces.load(std::memory_order_relaxed); }
+  void SetHighlightBraces(bool Value);
+  [[nodiscard]] bool HighlightWordInsideMethod() const noexcept { return FHighlightWordInsideMethod.load(std::memory_order_relaxed); }
+  void SetHighlightWordInsideMethod(bool Value);
+  [[nodiscard]] bool LineNumbers() const noexcept { return FLineNumbers; }
+  void SetLineNumbers(bool Value);
+  [[nodiscard]] int LineNumberStart() const noexcept { return FLineNumberStart; }
+  void SetLineNumberStart(int Value);
+  [[nodiscard]] bool MemoActive() const noexcept { return FMemoActive; }
+  void SetMemoActive(bool Value);
+  [[nodiscard]] bool NoUpdate() const noexcept { return FNoUpdate; }
+  void SetNoUpdate(bool Value);
+  [[nodiscard]] bool ReadOnly() const noexcept { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  void SetRightMargin(int Value);
+  [[nodiscard]] TColor RightMarginColor() const noexcept { return FRightMarginColor; }
+  void SetRightMarginColor(TColor Value);
+  [[nodiscard]] int RulerHeight() const noexcept { return FRuler->FVisible ? FRuler->FHeight : 0; }
+  void SetRulerHeight(int Value);
+  [[nodiscard]] bool RunningWine() const noexcept { return FRunningWine; }
+  void SetRunningWine(bool Value) { FRunningWine = Value; }
+  [[nodiscard]] TScrollStyle ScrollBars() const noexcept { return FScrollBars; }
+  void SetScrollBars(TScrollStyle Value);
+  [[nodiscard]] bool ShowCursorLine() const noexcept { return FShowCursorLine; }
+  void SetShowCursorLine(bool Value);
+  [[nodiscard]] bool ShowRuler() const noexcept { return FRuler->FVisible; }
+  void SetShowRuler(bool Value);
+  [[nodiscard]] bool SmartHighlight() const noexcept { return FSmartHighlightOptions.Enabled; }
+  void SetSmartHighlight(bool Value);
+  [[nodiscard]] bool SmartHighlightCase() const noexcept { return FSmartHighlightOptions.CaseSensitive; }
+  void SetSmartHighlightCase(bool Value) { FSmartHighlightOptions.CaseSensitive = Value; }
+  [[nodiscard]] bool SmartHighlightWholeWords() const noexcept { return FSmartHighlightOptions.OnlyWholeWords; }
+  void SetSmartHighlightWholeWords(bool Value) { FSmartHighlightOptions.OnlyWholeWords = Value; }
+  [[nodiscard]] const TSmartHighlightOptions& SmartHighlightOptions() const noexcept { return FSmartHighlightOptions; }
+  /** An EditorConfig tab width, else indent size, above 0 wins over the written value; the size
+   *  stays within 1 .. 64. */
+  void SetTabSize(int Value);
+  void SetTabOptions(bool bPreserve, bool bAsSpaces);
+  [[nodiscard]] bool MonitorLogFileMode() const noexcept { return FMonitorLogFileMode; }
+  /** The log-following switch itself comes with the editing engine; this keeps the flag. */
+  void SetMonitorLogFileMode(bool Value);
+  [[nodiscard]] int CurrentDPI() const noexcept { return FCurrentDPI; }
+  void SetCurrentDPI(int Value) { FCurrentDPI = Value > 0 ? Value : platform::kDefaultDpi; }
+  [[nodiscard]] bool Closing() const noexcept { return FClosing.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool HaltBkThread() const noexcept { return FHaltBkThread.load(std::memory_order_relaxed); }
+  /** The halt flag as the host writes it (focus changes): halts or releases the worker. */
+  void SetHaltBkThread(bool Value);
+  void SetBinaryMode(bool Value);
+  [[nodiscard]] bool UpdateCodeExplorer() const noexcept { return FUpdateCodeExplorer.load(std::memory_order_relaxed); }
+  void SetUpdateCodeExplorer(bool Value);
+  [[nodiscard]] bool UpdateCodeExplorerTags() const noexcept { return FUpdateCodeExplorerTags.load(std::memory_order_relaxed); }
+  void SetUpdateCodeExplorerTags(bool Value);
+  [[nodiscard]] bool UpdateSpelling() const noexcept { return FUpdateSpelling.load(std::memory_order_relaxed); }
+  void SetUpdateSpelling(bool Value);
+  [[nodiscard]] bool UpdateFolding() const noexcept { return FUpdateFolding.load(std::memory_order_relaxed); }
+  void SetUpdateFolding(bool Value);
+  [[nodiscard]] bool UpdateSyntax() const noexcept { return FUpdateSyntax.load(std::memory_order_relaxed); }
+  void SetUpdateSyntax(bool Value) { SetSyntaxUpdate(Value); }
+  [[nodiscard]] bool Modified() const noexcept { return FModified; }
+  void SetModified(bool Value) { FModified = Value; }
+  [[nodiscard]] bool ModifiedAndSaved() const noexcept { return FModifiedAndSaved; }
+  void SetModifiedAndSaved(bool Value) { FModifiedAndSaved = Value; }
+  [[nodiscard]] const std::u16string& HighlightMatchingWord() const noexcept { return FHighlightMatchingWord; }
+  [[nodiscard]] int HighlightMatchingWordStart() const noexcept { return FHighlightMatchingWordStart; }
+  [[nodiscard]] int HighlightMatchingWordEnd() const noexcept { return FHighlightMatchingWordEnd; }
+  [[nodiscard]] TBracePoint LeftBrace() const noexcept { return FLeftBrace; }
+  [[nodiscard]] TBracePoint RightBrace() const noexcept { return FRightBrace; }
+  [[nodiscard]] int AutoCompletionHeight() const noexcept { return FAutoCompletionHeight; }
+  [[nodiscard]] TCellSize CellSize() const noexcept { return FCellSize; }
+  [[nodiscard]] const std::u16string& SelectDelimiters() const noexcept { return FSelectDelimiters; }
+  [[nodiscard]] const std::u16string& SelectDelimitersAlt() const noexcept { return FSelectDelimitersAlt; }
+  [[nodiscard]] const std::u16string& CachedDelimiters() const noexcept { return FCachedDelimiters; }
+  [[nodiscard]] const std::u16string& LeftBraces() const noexcept { return FLeftBraces; }
+  [[nodiscard]] const std::u16string& RightBraces() const noexcept { return FRightBraces; }
+  [[nodiscard]] bool BookmarkListValue(int Index) const noexcept {
+    return Index >= 0 && Index < static_cast<int>(FBookmarkList.size()) && FBookmarkList[static_cast<std::size_t>(Index)];
+  }
+  [[nodiscard]] int TagLine(int Index) const noexcept {
+    return Index >= 0 && Index < static_cast<int>(FTaglines.size()) ? FTaglines[static_cast<std::size_t>(Index)] : -1;
+  }
+  [[nodiscard]] TFullPos SelCharPos() const noexcept { return FSelCharPos; }
+  [[nodiscard]] TTagPosData TagPosData() const noexcept { return FTagPosData; }
+  [[nodiscard]] std::u16string MacroFolder() const { return FMacroFolder; }
+  [[nodiscard]] int UndoLimit() const noexcept { return FUndoLimit; }
+  void SetUndoLimit(int Value) { FUndoLimit = Value < 10 ? 10 : Value; }
+  [[nodiscard]] int UndoSize() const noexcept { return FUndoLimit; }
+  void SetUndoSize(int Value) { SetUndoLimit(Value); }
+  [[nodiscard]] int InvalidateCounter() const noexcept { return FInvalidateCounter.load(std::memory_order_relaxed); }
+  void SetInvalidateCounter(int Value) noexcept { FInvalidateCounter.store(Value, std::memory_order_relaxed); }
+  void IncInvalidateCounter() noexcept { FInvalidateCounter.fetch_add(1, std::memory_order_relaxed); }
+
+  // ---- Plain properties ------------------------------------------------------------------------
+  WEXO_MEMO_PROPERTY(bool, AutoIndent)
+  WEXO_MEMO_PROPERTY(bool, TabAsSpaces)
+  void SetPreserveTab(bool Value) { FPreserveTab = Value; }
+  WEXO_MEMO_PROPERTY(bool, WantTab)
+  WEXO_MEMO_PROPERTY(bool, SmartTab)
+  WEXO_MEMO_PROPERTY(bool, SmartBackspace)
+  WEXO_MEMO_PROPERTY(bool, SmartPaste)
+  WEXO_MEMO_PROPERTY(bool, DelErase)
+  WEXO_MEMO_PROPERTY(bool, OverwritePasteMode)
+  WEXO_MEMO_PROPERTY(bool, PasteDoNotMoveCursor)
+  WEXO_MEMO_PROPERTY(bool, AutoCloseBraces)
+  WEXO_MEMO_PROPERTY(std::u16string, AutoCloseBracesText)
+  WEXO_MEMO_PROPERTY(bool, AutoCloseBlocks)
+  WEXO_MEMO_PROPERTY(bool, AutoBlockOnLine)
+  WEXO_MEMO_PROPERTY(bool, EncloseSelectionWithParenthesis)
+  WEXO_MEMO_PROPERTY(bool, EncloseSelectionWithQuotes)
+  WEXO_MEMO_PROPERTY(bool, HomeKeyToLineStart)
+  WEXO_MEMO_PROPERTY(bool, NotepadCursor)
+  WEXO_MEMO_PROPERTY(bool, TripleClickToSelectLine)
+  WEXO_MEMO_PROPERTY(bool, AllowDragText)
+  WEXO_MEMO_PROPERTY(bool, ProcessShortcuts)
+  WEXO_MEMO_PROPERTY(bool, CaseSensitive)
+  WEXO_MEMO_PROPERTY(bool, TagsCaseSensitive)
+  void SetHandleCSV(bool Value) { FHandleCSV = Value; }
+  WEXO_MEMO_PROPERTY(int, ClipTabs)
+  WEXO_MEMO_PROPERTY(bool, ResetUndoBuffer)
+  WEXO_MEMO_PROPERTY(bool, ChangeHistoryUndo)
+  WEXO_MEMO_PROPERTY(bool, ChangeHistoryRedo)
+  void SetDefaultEncoding(int Value) { FDefaultEncoding = Value; }
+  void SetCodePageXML(int Value) { FCodePageXML = Value; }
+  void SetDetectAll(bool Value) { FDetectAll = Value; }
+  void SetDetectUTF8(bool Value) { FDetectUTF8 = Value; }
+  WEXO_MEMO_PROPERTY(bool, IsOpenedAsBinaryFile)
+  void SetIsASCII(bool Value) { FIsASCII = Value; }
+  WEXO_MEMO_PROPERTY(std::string, TempFilePath)
+  WEXO_MEMO_PROPERTY(std::string, ServerPath)
+  WEXO_MEMO_PROPERTY(bool, LoadedFromServer)
+  WEXO_MEMO_PROPERTY(bool, NewDocument)
+  WEXO_MEMO_PROPERTY(bool, NewAtStartup)
+  WEXO_MEMO_PROPERTY(bool, HasLoaded)
+  WEXO_MEMO_PROPERTY(bool, CanSaveFileInfo)
+  WEXO_MEMO_PROPERTY(int, Version)
+  WEXO_MEMO_PROPERTY(bool, CopyLineToClipboard)
+  WEXO_MEMO_PROPERTY(bool, KeepTrailing)
+  WEXO_MEMO_PROPERTY(bool, SaveWithoutTrailingSpaces)
+  WEXO_MEMO_PROPERTY(bool, InsertFinalNewline)
+  WEXO_MEMO_PROPERTY(std::string, EdCfg_Charset)
+  void SetEdCfg_EndOfLine(std::string Value) { FEdCfg_EndOfLine = std::move(Value); }
+  WEXO_MEMO_PROPERTY(int, EdCfg_IndentSize)
+  WEXO_MEMO_PROPERTY(std::string, EdCfg_IndentStyle)
+  WEXO_MEMO_PROPERTY(std::string, EdCfg_InsertFinalNewline)
+  WEXO_MEMO_PROPERTY(int, EdCfg_TabWidth)
+  WEXO_MEMO_PROPERTY(std::string, EdCfg_TrimTrailingWhitespace)
+  /** Empties the EditorConfig values (sizes -1: not set). */
+  void ClearEditorConfigProperties();
+  WEXO_MEMO_PROPERTY(bool, ActiveSplitView)
+  WEXO_MEMO_PROPERTY(bool, SplitSlave)
+  WEXO_MEMO_PROPERTY(bool, UpdatingSplitWindow)
+  WEXO_MEMO_PROPERTY(int, CaretScrollDistance)
+  WEXO_MEMO_PROPERTY(int, CaretScrollVDistance)
+  void SetaCurX(int Value) { FCurX = Value; }
+  void SetaCurY(int Value) { FCurY = Value; }
+  WEXO_MEMO_PROPERTY(int, cPosX)
+  WEXO_MEMO_PROPERTY(int, cPosY)
+  WEXO_MEMO_PROPERTY(unsigned, CaretX)
+  WEXO_MEMO_PROPERTY(unsigned, CaretY)
+  [[nodiscard]] bool CaretVisible() const noexcept { return FCaretVisible; }
+  [[nodiscard]] bool HasCaret() const noexcept { return FHasCaret; }
+  [[nodiscard]] bool Overwrite() const noexcept { return FOverwrite; }
+  void SetSelStartX(int Value) { FSelStartX = Value; }
+  void SetSelStartY(int Value) { FSelStartY = Value; }
+  void SetSelEndX(int Value) { FSelEndX = Value; }
+  void SetSelEndY(int Value) { FSelEndY = Value; }
+  WEXO_MEMO_PROPERTY(bool, SelectionDrag)
+  WEXO_MEMO_PROPERTY(bool, SelectionMode)
+  WEXO_MEMO_PROPERTY(bool, SelectionMoveCaret)
+  WEXO_MEMO_PROPERTY(bool, ExtendedSelection)
+  void SetColumnMode(bool Value) { FColumnMode = Value; }
+  [[nodiscard]] bool MultiEditMode() const noexcept { return FMultiEditMode; }
+  WEXO_MEMO_PROPERTY(bool, AllowMultiEditMode)
+  [[nodiscard]] bool SyncEdit() const noexcept { return FSyncEdit; }
+  WEXO_MEMO_PROPERTY(std::u16string, UserDelimiters)
+  WEXO_MEMO_PROPERTY(int, OpenCurX)
+  WEXO_MEMO_PROPERTY(int, OpenCurY)
+  WEXO_MEMO_PROPERTY(QPoint, OpenSelStart)
+  WEXO_MEMO_PROPERTY(QPoint, OpenSelEnd)
+  WEXO_MEMO_PROPERTY(int, PreviousCurY)
+  WEXO_MEMO_PROPERTY(int, CurrentNavigateY)
+  WEXO_MEMO_PROPERTY(int, PrevNavigateY)
+  WEXO_MEMO_PROPERTY(int, NavigationHistoryOffset)
+  WEXO_MEMO_PROPERTY(bool, HasCursorMoved)
+  WEXO_MEMO_PROPERTY(bool, LeftButtonDown)
+  WEXO_MEMO_SHARED_PROPERTY(bool, KeyIsDown)
+  WEXO_MEMO_SHARED_PROPERTY(int, KeyScroll)
+  [[nodiscard]] int LeftCol() const noexcept { return FLeftCol; }
+  [[nodiscard]] int Margin() const noexcept { return FMargin; }
+  void SetMargin(int Value) { FMargin = Value < 0 ? 0 : Value; }
+  WEXO_MEMO_PROPERTY(int, MaxTextWidth)
+  WEXO_MEMO_PROPERTY(TMarginLineType, MarginLine)
+  WEXO_MEMO_PROPERTY(TMarginLineType, RightMarginLine)
+  WEXO_MEMO_PROPERTY(TColor, MarginLineColor)
+  WEXO_MEMO_PROPERTY(bool, GreedyVerticalScroll)
+  WEXO_MEMO_PROPERTY(bool, NoResize)
+  [[nodiscard]] bool LetRefresh() const noexcept { return FLetRefresh; }
+  WEXO_MEMO_PROPERTY(bool, SuspendPainting)
+  WEXO_MEMO_PROPERTY(bool, RepositionCaret)
+  WEXO_MEMO_PROPERTY(int, OldFontHeight)
+  WEXO_MEMO_PROPERTY(int, OldAltFontHeight)
+  WEXO_MEMO_PROPERTY(int, OldHexFontSize)
+  WEXO_MEMO_PROPERTY(int, ListFontSize)
+  WEXO_MEMO_PROPERTY(std::u16string, ListFontName)
+  WEXO_MEMO_PROPERTY(bool, UseAltFont)
+  WEXO_MEMO_PROPERTY(TScrollMode, ScrollMode)
+  WEXO_MEMO_PROPERTY(TOffsetScrollMode, OffsetScrollMode)
+  WEXO_MEMO_PROPERTY(bool, isDefault)
+  void SetWordWrap(bool Value) { FWordWrap = Value; }
+  void SetForcewrapLength(int Value) { FForcewrapLength = Value < 1 ? 1 : Value; }
+  void SetWrapAtRightMargin(bool Value) { FWrapAtRightMargin = Value; }
+  void SetHardWrapAtRightMargin(bool Value) { FHardWrapAtRightMargin = Value; }
+  void SetWrapAtColumn(bool Value) { FWrapAtColumn = Value; }
+  void SetWrapAtColumnValue(int Value) { FWrapAtColumnValue = Value < 1 ? 1 : Value; }
+  void SetWrapAtAbsoluteMargin(bool Value) { FWrapAtAbsoluteMargin = Value; }
+  void SetWrapAtComplexBreakpoints(bool Value) { FWrapAtComplexBreakpoints = Value; }
+  void SetIndentWrappedLines(bool Value) { FIndentWrappedLines = Value; }
+  WEXO_MEMO_PROPERTY(bool, DisplayWrapMarkers)
+  WEXO_MEMO_PROPERTY(bool, WordwrapStatus)
+  WEXO_MEMO_PROPERTY(TColor, BkTextColor)
+  WEXO_MEMO_PROPERTY(TColor, BackgroundColor)
+  WEXO_MEMO_PROPERTY(TColor, LineHighlightColor)
+  WEXO_MEMO_PROPERTY(TColor, LineHighlightBorderColor)
+  WEXO_MEMO_PROPERTY(bool, HighlightLine)
+  WEXO_MEMO_PROPERTY(bool, HighlightLineBorder)
+  WEXO_MEMO_PROPERTY(bool, SystemSelectionColors)
+  WEXO_MEMO_PROPERTY(bool, TransparentSelection)
+  WEXO_MEMO_PROPERTY(TColor, SelectionColor)
+  WEXO_MEMO_PROPERTY(bool, ShowSpaces)
+  WEXO_MEMO_PROPERTY(bool, ShowTabs)
+  WEXO_MEMO_PROPERTY(bool, ShowCRLF)
+  WEXO_MEMO_PROPERTY(bool, ShowControlCharactersInSelection)
+  WEXO_MEMO_PROPERTY(TColor, CtrlColor)
+  WEXO_MEMO_PROPERTY(TColor, CtrlColorBk)
+  WEXO_MEMO_PROPERTY(bool, CtrlColorFollowSyntax)
+  WEXO_MEMO_PROPERTY(bool, ShowIndentLines)
+  WEXO_MEMO_PROPERTY(bool, ShowIndentLinesDashed)
+  WEXO_MEMO_PROPERTY(bool, ShowIndentLinesDotted)
+  WEXO_MEMO_PROPERTY(TColor, IndentLineColor1)
+  WEXO_MEMO_PROPERTY(TColor, IndentLineColor2)
+  WEXO_MEMO_PROPERTY(TColor, IndentLineColor3)
+  WEXO_MEMO_PROPERTY(TColor, IndentGuideColor)
+  WEXO_MEMO_PROPERTY(int, IndentLineWidth)
+  WEXO_MEMO_PROPERTY(int, IndentGuideWidth)
+  WEXO_MEMO_PROPERTY(TColor, LineChangedColor)
+  WEXO_MEMO_PROPERTY(TColor, LineChangedSavedColor)
+  WEXO_MEMO_PROPERTY(bool, EnableLeftMargin)
+  WEXO_MEMO_PROPERTY(TColor, ErrorLineColor)
+  WEXO_MEMO_PROPERTY(TColor, WarningLineColor)
+  WEXO_MEMO_PROPERTY(TColor, InformationLineColor)
+  WEXO_MEMO_PROPERTY(TColor, HintLineColor)
+  WEXO_MEMO_PROPERTY(TColor, SpellLineColor)
+  WEXO_MEMO_PROPERTY(int, SpellLineWidth)
+  WEXO_MEMO_PROPERTY(TColor, ThemeFace)
+  WEXO_MEMO_PROPERTY(TColor, ThemeLight)
+  WEXO_MEMO_PROPERTY(TColor, ThemeDark)
+  WEXO_MEMO_PROPERTY(bool, HtmlMultiSyntax)
+  WEXO_MEMO_SHARED_PROPERTY(bool, IsHtml)
+  WEXO_MEMO_SHARED_PROPERTY(bool, XML)
+  WEXO_MEMO_SHARED_PROPERTY(bool, IsJSON)
+  WEXO_MEMO_PROPERTY(bool, HighlightHtml)
+  WEXO_MEMO_PROPERTY(bool, HighlightXML)
+  WEXO_MEMO_PROPERTY(bool, AllowSyntaxInStrings)
+  WEXO_MEMO_PROPERTY(std::u16string, ASPLanguage)
+  WEXO_MEMO_PROPERTY(int, ASPXLanguage)
+  WEXO_MEMO_PROPERTY(bool, ManualHighlighter)
+  WEXO_MEMO_PROPERTY(bool, OpenHighlighter)
+  WEXO_MEMO_PROPERTY(bool, ScriptSymbols)
+  WEXO_MEMO_SHARED_PROPERTY(bool, DoThreadInvalidate)
+  void SetAllowNodes(bool Value) noexcept { FAllowNodes.store(Value, std::memory_order_relaxed); }
+  void SetRegionNodes(bool Value) { FRegionNodes = Value; }
+  WEXO_MEMO_PROPERTY(bool, FoldComments)
+  WEXO_MEMO_PROPERTY(bool, AlwaysShowFoldNodes)
+  [[nodiscard]] bool FoldNodesVisible() const noexcept { return FFoldNodesVisible; }
+  [[nodiscard]] int NodeIndex() const noexcept { return FNodeIndex; }
+  WEXO_MEMO_PROPERTY(TColor, NodeColor)
+  WEXO_MEMO_PROPERTY(TColor, RgnColor)
+  WEXO_MEMO_PROPERTY(TColor, BlockLineColor)
+  WEXO_MEMO_PROPERTY(bool, BlockShow)
+  WEXO_MEMO_SHARED_PROPERTY(bool, HighlightFoldBlock)
+  WEXO_MEMO_SHARED_PROPERTY(bool, HighlightCurrentNode)
+  WEXO_MEMO_PROPERTY(bool, HighlightCurrentNodeAll)
+  WEXO_MEMO_PROPERTY(int, HighlightCurrentNodeMin)
+  WEXO_MEMO_PROPERTY(bool, IgnoreSmallFolds)
+  WEXO_MEMO_PROPERTY(int, IgnoreSmallFoldsNr)
+  WEXO_MEMO_PROPERTY(bool, OnlyDisplayNamedFolds)
+  WEXO_MEMO_PROPERTY(bool, OpenAndFoldAll)
+  WEXO_MEMO_PROPERTY(bool, OpenAndFoldNested)
+  WEXO_MEMO_PROPERTY(bool, AllwaysCloseNestedNodes)
+  WEXO_MEMO_PROPERTY(bool, AllowFoldHint)
+  WEXO_MEMO_PROPERTY(int, CurFoldStart)
+  WEXO_MEMO_PROPERTY(int, CurFoldEnd)
+  WEXO_MEMO_PROPERTY(int, OldFoldLine)
+  WEXO_MEMO_PROPERTY(std::u16string, FoldLines)
+  WEXO_MEMO_PROPERTY(std::u16string, RegionLines)
+  WEXO_MEMO_PROPERTY(std::u16string, SelFoldLines)
+  WEXO_MEMO_PROPERTY(std::u16string, BookmarkLines)
+  WEXO_MEMO_PROPERTY(std::u16string, LinemarkLines)
+  WEXO_MEMO_PROPERTY(bool, DisplayBookmarks)
+  WEXO_MEMO_PROPERTY(TColor, BookmarkColor)
+  WEXO_MEMO_PROPERTY(bool, BookmarksModified)
+  WEXO_MEMO_PROPERTY(bool, ShowIndentLineOnActiveNode)
+  WEXO_MEMO_SHARED_PROPERTY(bool, HighlightBracesWhenInside)
+  WEXO_MEMO_PROPERTY(bool, MultiColorBraces)
+  WEXO_MEMO_PROPERTY(bool, BraceHighlightBold)
+  WEXO_MEMO_PROPERTY(TColor, BraceHighlightColor)
+  WEXO_MEMO_PROPERTY(TColor, BraceHighlightColorE)
+  WEXO_MEMO_PROPERTY(bool, BraceHighlightRectangle)
+  WEXO_MEMO_PROPERTY(TColor, BraceHighlightTextColor)
+  WEXO_MEMO_PROPERTY(TColor, BraceHighlightTextColorE)
+  WEXO_MEMO_PROPERTY(bool, BraceHighlightUnderline)
+  WEXO_MEMO_PROPERTY(TColor, TagHighlightColor)
+  WEXO_MEMO_PROPERTY(TColor, TagHighlightColor2)
+  WEXO_MEMO_PROPERTY(TColor, InTagHighlightColor)
+  WEXO_MEMO_PROPERTY(TColor, InTagHighlightColor2)
+  WEXO_MEMO_PROPERTY(TColor, InTagHighlightColor3)
+  WEXO_MEMO_SHARED_PROPERTY(bool, UpdateCheckTagsToHighlight)
+  WEXO_MEMO_PROPERTY(TColor, HighlightFindColor)
+  WEXO_MEMO_PROPERTY(TColor, HighlightFindColorText)
+  WEXO_MEMO_PROPERTY(TColor, HighlightSelectionColor)
+  WEXO_MEMO_PROPERTY(TColor, HighlightSelectionColorText)
+  WEXO_MEMO_PROPERTY(TColor, HighlightWordsColor)
+  WEXO_MEMO_PROPERTY(TColor, HighlightWordsColorText)
+  WEXO_MEMO_PROPERTY(TColor, AutoHighlightWordsColor)
+  WEXO_MEMO_PROPERTY(TColor, AutoHighlightWordsColorText)
+  WEXO_MEMO_PROPERTY(bool, HighlightColorValues)
+  WEXO_MEMO_PROPERTY(TColor, SearchHighlightColor)
+  WEXO_MEMO_PROPERTY(TColor, SearchHighlightTextColor)
+  WEXO_MEMO_PROPERTY(bool, SearchHighlightEnabled)
+  WEXO_MEMO_PROPERTY(TColor, SyncEditColor)
+  WEXO_MEMO_PROPERTY(TColor, SyncEditBkColor)
+  [[nodiscard]] bool ShowDocumentMap() const noexcept { return FShowDocumentMap; }
+  [[nodiscard]] int DocumentMapWidth() const noexcept { return FDocumentMapWidth; }
+  WEXO_MEMO_PROPERTY(int, DocumentMapFontSize)
+  WEXO_MEMO_PROPERTY(TColor, DocumentMapBkColor)
+  WEXO_MEMO_PROPERTY(TColor, DocumentMapPageColor)
+  WEXO_MEMO_PROPERTY(TColor, DocumentMapPageColorBk)
+  [[nodiscard]] bool DocumentmapHideScrollbar() const noexcept { return FDocumentmapHideScrollbar; }
+  WEXO_MEMO_PROPERTY(TDocumentMapRedrawType, DocMapDrawType)
+  WEXO_MEMO_PROPERTY(bool, LetShowDocumentMapHandle)
+  WEXO_MEMO_PROPERTY(bool, MapHintCtrl)
+  WEXO_MEMO_SHARED_PROPERTY(bool, UpdateDocumentMap)
+  WEXO_MEMO_SHARED_PROPERTY(bool, UpdateDocumentMapInvalidate)
+  WEXO_MEMO_SHARED_PROPERTY(bool, UpdateInvalidate)
+  [[nodiscard]] int HexBytesPerRow() const noexcept { return FHexBytesPerRow; }
+  [[nodiscard]] int HexBytesPerColumn() const noexcept { return FHexBytesPerColumn; }
+  WEXO_MEMO_PROPERTY(int, HexFontSize)
+  WEXO_MEMO_PROPERTY(std::u16string, HexFontName)
+  WEXO_MEMO_PROPERTY(TColor, HexAnsiColor)
+  WEXO_MEMO_PROPERTY(TColor, HexTextColor)
+  WEXO_MEMO_PROPERTY(TColor, HexGutterColor)
+  WEXO_MEMO_PROPERTY(TColor, HexGutterTextColor)
+  WEXO_MEMO_PROPERTY(TColor, HexGutterCurrentLineColor)
+  WEXO_MEMO_PROPERTY(bool, EndTagsAtCompletion)
+  WEXO_MEMO_PROPERTY(bool, RecordMacro)
+  WEXO_MEMO_PROPERTY(bool, AutoCompleteIncludeEmmet)
+  WEXO_MEMO_PROPERTY(bool, FuzzyAutoCompleteSearch)
+  WEXO_MEMO_PROPERTY(bool, WordCompleteActive)
+  WEXO_MEMO_PROPERTY(bool, EnableCodeHint)
+  WEXO_MEMO_PROPERTY(bool, EnableParamHint)
+  WEXO_MEMO_PROPERTY(bool, EnableColorHint)
+  WEXO_MEMO_PROPERTY(bool, EnableImageHint)
+  WEXO_MEMO_PROPERTY(bool, ShowCodeHintBelow)
+  WEXO_MEMO_PROPERTY(bool, ShowParamHintBelow)
+  WEXO_MEMO_PROPERTY(TAutoHintParameterPosition, AutoHintParameterPosition)
+  WEXO_MEMO_PROPERTY(int, AutoHintParameterDelay)
+  WEXO_MEMO_PROPERTY(bool, AllowURLClick)
+  WEXO_MEMO_PROPERTY(bool, UrlAware)
+  WEXO_MEMO_PROPERTY(std::u16string, SpellLanguage)
+  WEXO_MEMO_PROPERTY(bool, UpdateClones)
+  WEXO_MEMO_PROPERTY(bool, UpdatePreviewFile)
+  WEXO_MEMO_PROPERTY(bool, ShowMiniToolbar)
+  WEXO_MEMO_PROPERTY(bool, FindScroll)
+  WEXO_MEMO_PROPERTY(bool, SearchContinue)
+  WEXO_MEMO_PROPERTY(bool, SearchContinueBeep)
+  WEXO_MEMO_PROPERTY(std::u16string, SearchContinueMessage)
+  WEXO_MEMO_PROPERTY(bool, ReplaceAll)
+  WEXO_MEMO_PROPERTY(bool, AllowTextDiffEvent)
+  WEXO_MEMO_PROPERTY(bool, LSPSyncronized)
+  [[nodiscard]] TTextCoding TextCoding() const noexcept { return FTextCoding; }
+  [[nodiscard]] bool HighlightSelectionWord() const noexcept { return FHighlightSelectionWord; }
+  [[nodiscard]] int DoubleClickTime() const noexcept { return FDoubleClickTime; }
+  [[nodiscard]] int KeyboardCodePage() const noexcept { return FKeyboardCodePage; }
+
+  // ---- Fonts and text metrics (measuring comes with the font code) ---------------------------
+  // FONTS AND METRICS BLOCK: fields and methods owned by the font and metrics unit.
+  [[nodiscard]] const QFont& Font() const noexcept { return FFont; }
+  /** Copies the font into the main font: FontHeight from it, UseAltFont off; the host then
+   *  calls FontChanged. */
+  void SetFont(const QFont& Value);
+  [[nodiscard]] const QFont& AltFont() const noexcept { return FAltFont; }
+  /** Copies the font into the alternative font: AltFontHeight from it, UseAltFont on. */
+  void SetAltFont(const QFont& Value);
+  [[nodiscard]] const QFont& PrintFont() const noexcept { return FPrintFont; }
+  /** The printer's font; printing measures with it (on `printer` when given). */
+  void SetPrintFont(const QFont& Value, QPaintDevice* printer = nullptr);
+  [[nodiscard]] bool MonospacedFont() const override { return FMonospacedFont; }
+  /** Re-measures the main font: cell size, fixed pitch, tab stop, leading, weight variants.
+   *  The handler that runs last (this or AltFontChanged) sets the cells. */
+  virtual void FontChanged();
+  /** Re-measures the alternative font. */
+  virtual void AltFontChanged();
+  [[nodiscard]] TFontWeight* FontWeight() const noexcept { return FFontWeight.get(); }
+  [[nodiscard]] TFontWeight* FontWeightAlt() const noexcept { return FFontWeightAlt.get(); }
+  /** Bold faces wider than regular ones: segments are then drawn without font style. */
+  [[nodiscard]] bool DisableBoldItalic() const noexcept { return FDisableBoldItalic; }
+  [[nodiscard]] bool InternalFontLeading() const noexcept { return FInternalFontLeading != 0; }
+  /** Pixels above the text inside a row: CharSpaceEx div 2. */
+  [[nodiscard]] int TextLead() const noexcept { return FTextLead; }
+  /** One tab stop in pixels (TabSize cells), and the document map's. */
+  [[nodiscard]] int TabInt() const noexcept { return FTabInt; }
+  [[nodiscard]] int DocMapTabInt() const noexcept { return FDocMapTabInt; }
+  /** Pixel width of the first CharX characters of row ALine; missing characters count as
+   *  spaces; 0 for a row that does not exist or CharX <= 0. */
+  [[nodiscard]] int TextLength(int ALine, int CharX, bool bPrinter, bool bDocumentMap);
+  /** Turns the columns x1, x2, x3 of row ALine into pixel offsets in place (columns past the
+   *  row's end extend by whole cells); ACanvas's font replaces the editor's when given. */
+  void TextPoints(int ALine, int& x1, int& x2, int& x3, bool bDocumentMap, TCanvas* ACanvas = nullptr);
+  /** The fonts of the canvases and the measuring of rows (the painter draws with these). */
+  [[nodiscard]] TQXMemoFonts& MemoFonts() noexcept { return FMemoFonts; }
+  /** What the font handlers read of the editor. */
+  [[nodiscard]] TFontSettings CurrentFontSettings() const;
+  // Measuring for the line store's wrapping of proportional rows.
+  [[nodiscard]] int TextFit(std::u16string_view text, int maxWidth) const override;
+  [[nodiscard]] int SpaceWidth() const override;
+  // END OF FONTS AND METRICS BLOCK
+
+  // ---- Events ----------------------------------------------------------------------------------
+  TMemoBoolVarEvent OnAllowSpellCheck;
+  TMemoIntegerEvent OnAnnotationClickEvent;
+  TMemoNotifyEvent OnAutoCompletion;
+  TMemoAutoMacroExecuteEvent OnAutoMacroExecute;
+  TMemoStringEvent OnBackupError;
+  TMemoBeforeAutoCompletionEvent OnBeforeAutoCompletion;
+  TMemoNotifyEvent OnCanceltAutoCompletion;
+  TMemoNotifyEvent OnChange;
+  TMemoClassCompletionEntryEvent OnClassCompletionEntry;
+  TMemoClipboardEvent OnClipboard;
+  TMemoCodeExplorerUpdateEvent OnCodeExplorerUpdate;
+  TMemoBoolEvent OnColumnModeChange;
+  TMemoNotifyEvent OnCursorChange;
+  TMemoDebugWriteEvent OnDebugWrite;
+  TMemoExpandAbbreviationEvent OnExpandAbbreviation;
+  TMemoBoolVarEvent OnExpandAbbreviationAtCursor;
+  TMemoNotifyEvent OnFind;
+  TMemoFocusedEvent OnFocused;
+  TMemoBoolEvent OnFollowTail;
+  TMemoImagesEvent OnGetAutoCompleteImages;
+  TMemoIntegerVarEvent OnGetAutoCompletionHeight;
+  TMemoAutoCompletionListEvent OnGetAutoCompletionList;
+  TGetMonitorLogFileOptionsEvent OnGetFollowTailOptions;
+  TMemoHTMLColorEvent OnGetHTMLColor;
+  TMemoIntegerVarEvent OnGetKeyboardCodePage;
+  TMemoImagesEvent OnGetNodeImages;
+  TMemoParameterHintEvent OnGetParameterHint;
+  TMemoTokenListEvent OnGetStopTagCompletionList;
+  TMemoTokenListEvent OnGetTagCompletionList;
+  TMemoTokenListEvent OnGetTagkeyCompletionList;
+  TMemoImagesEvent OnGetToolbarImages;
+  TMemoNotifyEvent OnGotoDeclarationLSP;
+  TMemoLineEvent OnGutterClick;
+  TMemoLineEvent OnGutterRightClick;
+  TMemoBoolEvent OnHexEditChange;
+  TMemoHintEvent OnHintForToken;
+  TMemoHintEvent OnHintForWord;
+  TMemoBoolVarEvent OnHoverRequest;
+  TMemoIntegerEvent OnHScrollChange;  // sender nil from the horizontal wheel
+  TMemoIncrementalChangeEvent OnIncrementalChange;
+  TMemoEntryEvent OnInsertAutoCompletionEntry;
+  TMemoEntryEvent OnInsertStopTagCompletionEntry;
+  TMemoEntryEvent OnInsertTagCompletionEntry;
+  TMemoEntryEvent OnInsertTagkeyCompletionEntry;
+  TMemoStringEvent OnLogOutputEvent;
+  TMemoBoolVarEvent OnLSPSignatureHint;
+  TMemoNotifyEvent OnMemoChange;
+  TMemoClickEvent OnMemoClickEvent;
+  TMemoNotifyEvent OnMemoCompletionLSP;
+  TMemoCompletionResolveEvent OnMemoCompletionResolveLSP;
+  TMemoStringEvent OnMemoLSPHoverLinkAction;
+  TMemoReadBooleanSettingEvent OnMemoReadBooleanSetting;
+  TMemoReadLanguageValueEvent OnMemoReadLanguageValue;
+  TMemoWorkProgressEvent OnMemoWorkProgress;
+  TMemoWriteBooleanSettingEvent OnMemoWriteBooleanSetting;
+  TMemoMouseWheelEvent OnMouseWheelDown;
+  TMemoMouseWheelEvent OnMouseWheelUp;
+  TMemoBoolVarEvent OnOverwriteToggle;
+  TMemoRegExMatchEvent OnRegExMatch;
+  TMemoRegExMatchEvent OnRegExMatchThread;
+  TMemoRegExMatchNextEvent OnRegExMatchNext;
+  TMemoRegExMatchNextEvent OnRegExMatchNextThread;
+  TMemoRegExSubjectEvent OnRegExSubject;
+  TMemoRegExSubjectEvent OnRegExSubjectThread;
+  TMemoNotifyEvent OnReplace;
+  TMemoIntegerEvent OnSaveAutoCompletionHeight;
+  TMemoBoolEvent OnSelectionChange;
+  TMemoNotifyEvent OnShowColorDialog;
+  TMemoShowParameterHintEvent OnShowParameterHint;
+  TMemoSortAutoCompletionListEvent OnSortAutoCompletionList;
+  TMemoSpellCheckEvent OnSpellCheck;
+  TMemoNotifyEvent OnStartAutoCompletion;
+  TMemoNotifyEvent OnStatusChange;
+  TMemoNotifyEvent OnTextDiffUpdate;
+  TMemoUndoChangeEvent OnUndoChange;
+  TMemoUpdateCodeExplorerTagsListEvent OnUpdateCodeExplorerTagsList;
+  TMemoUpdateTodoListEvent OnUpdateTodoList;
+  TMemoStringEvent OnURLClick;
+  TMemoIntegerEvent OnVScrollChange;
+  TMemoWordCompleteEvent OnWordComplete;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+  /** Whether the worker may do work for this editor (shown, not closing). */
+  void UpdateWorkerActive();
+
+  // ---- 1. Text and undo ----------------------------------------------------------------------
+  std::unique_ptr<TQXMemoStrings> FLines;
+  std::unique_ptr<TQXMemoStrings> Html;
+  bool FModified = false;
+  bool FModifiedAndSaved = false;
+  bool FResetUndoBuffer = false;
+  bool FChangeHistoryUndo = false;
+  bool FChangeHistoryRedo = false;
+  bool FSetDropUndo = false;
+  int FUndoLimit = 100;
+  TTextCoding FTextCoding = TTextCoding::tcAnsi;
+  int FDefaultEncoding = 0;
+  int FCodePageXML = -1;
+  bool FDetectAll = false;
+  bool FDetectUTF8 = false;
+  bool FUseBOM = false;
+  std::atomic<bool> FBinaryMode{false};  // worker reads
+  bool FIsOpenedAsBinaryFile = false;
+  std::string FFilePath;
+  std::string FTempFilePath;
+  std::string FServerPath;
+  bool FLoadedFromServer = false;
+  bool FNewDocument = false;
+  bool FNewAtStartup = false;
+  bool FOpeningFile = false;
+  bool FHasLoaded = false;
+  bool FCanSaveFileInfo = false;
+  int FVersion = 0;
+  bool FCopyLineToClipboard = false;
+  bool FKeepTrailing = false;
+  bool FSaveWithoutTrailingSpaces = false;
+  bool FInsertFinalNewline = false;
+  bool FHasTabs = false;
+  std::string FEdCfg_Charset;
+  std::string FEdCfg_EndOfLine;
+  int FEdCfg_IndentSize = -1;
+  std::string FEdCfg_IndentStyle;
+  std::string FEdCfg_InsertFinalNewline;
+  int FEdCfg_TabWidth = -1;
+  std::string FEdCfg_TrimTrailingWhitespace;
+
+  // ---- 2. Split view -------------------------------------------------------------------------
+  QWidget* FSplitMemo = nullptr;
+  QWidget* FSplitControl = nullptr;
+  bool FSplitSlave = false;
+  bool FActiveSplitView = false;
+  bool FUpdatingSplitWindow = false;
+
+  // ---- 3. Caret and selection ------------------------------------------------------------------
+  int FCurX = 0, FCurY = 0, FOldCurX = 0, FPreviousCurY = 0;
+  int FcPosX = 0, FcPosY = 0;
+  unsigned FCaretX = 0, FCaretY = 0;
+  int FCaretWidth = 1;
+  bool FCaretVisible = false;
+  bool FHasCaret = false;
+  bool FHideCaret = false;
+  bool FletgetCaretTime = true;
+  bool FRepositionCaret = false;
+  bool FMoveCaretXY = false;
+  bool FOverwrite = false;
+  int FSelStartX = 0, FSelStartY = 0, FSelEndX = 0, FSelEndY = 0;
+  int FPrevSelX = 0, FPrevSelY = 0;
+  TFullPos FSelCharPos{-1, -1};
+  int BSelLine = -1, BSelStart = -1, BSelLen = -1;
+  bool FSelectionDrag = false;
+  bool FSelectionMoveCaret = false;
+  bool FExtendedSelection = false;
+  bool FSelectionMode = false;
+  int FOpenCurX = 0, FOpenCurY = 0;
+  QPoint FOpenSelStart{0, 0}, FOpenSelEnd{0, 0};
+  int FCaretScrollDistance = 10;
+  int FCaretScrollVDistance = 1;
+  int FCurrentNavigateY = -1000, FPrevNavigateY = -1000;
+  int FNavigationHistoryOffset = 0;
+  std::u16string FCachedDelimiters;
+  std::u16string FSelectDelimiters;
+  std::u16string FSelectDelimitersAlt;
+  std::u16string FUserDelimiters;
+  std::u16string FTempdelimiters;
+  bool FDotPoint = false;
+  bool FHasCursorMoved = true;
+  bool FAutoCompleteDotPending = false;  // a completion dot waits for its list
+
+  // ---- 4. Multiple carets, column mode, synchronised editing ----------------------------------
+  bool FMultiEditMode = false;
+  bool FAllowMultiEditMode = false;
+  std::vector<QPoint> FMultiCursorList;
+  bool FMultiCursorSolid = false;
+  bool FColumnMode = false;
+  bool FColumnModeRelease = false;
+  bool FSyncEdit = false;
+  bool FSyncModified = false;
+  bool FSyncBlock = false;
+  TSyncData FSyncData;
+  TColor FSyncEditColor = colors::clBlack;
+  TColor FSyncEditBkColor = colors::RGB(224, 252, 255);
+
+  // ---- 5. View -------------------------------------------------------------------------------
+  int FTopLine = 0, FRealTopLine = 0, FPrevTopLine = 0, FLeftCol = 0, FLastLeftCol = 0;
+  TCellSize FCellSize;
+  int FTextLead = 0;
+  int FMargin = 1;
+  int FGutterWidth = 32;
+  int FRightMargin = 80;
+  TColor FRightMarginColor = colors::RGB(226, 226, 226);
+  TMarginLineType FRightMarginLine = TMarginLineType::mNone;
+  TMarginLineType FMarginLine = TMarginLineType::mNone;
+  TColor FMarginLineColor = colors::clGray;
+  int FMaxLength = 0;
+  int FMaxTextWidth = 0;
+  TScrollStyle FScrollBars = TScrollStyle::ssBoth;
+  TScrollMode FScrollMode = TScrollMode::smAuto;
+  TOffsetScrollMode FOffsetScrollMode = TOffsetScrollMode::osmNone;
+  bool FGreedyVerticalScroll = false;
+  bool FCanShowVScrollbar = false;
+  bool FAutoHideHorzScrollBar = false;
+  bool FAutoHideVertScrollBar = false;
+  int FScrollBarThickness = 17;
+  bool FDoNotScroll = false;
+  std::atomic<int> FKeyScroll{0};  // worker reads
+  QRect FLastSize;
+  int FLineWrapIndent = 0;
+  bool FSizeMove = false;
+  bool FNoResize = false;
+  bool FLetRefresh = true;
+  int FZoomValue = 100;
+  int FFontIncreaseValue = 0;
+  int FCurrentDPI = 0;
+  int FCharSpaceEx = 0, FCharSpaceExTemp = 0;
+  std::vector<int> FCharWidthArray;
+  int FTabInt = 0, FDocMapTabInt = 0;
+  int FOffset = 0;
+  int FSkipLine = -1;
+  bool FUseRTL = false;
+  bool FSuspendPainting = false;
+  bool FNoUpdate = false;
+  bool FUpdate = false;
+  bool FUpdateDraw = false;
+  bool FUpdateRedrawLine = false;
+  std::atomic<int> FInvalidateCounter{0};       // worker counts
+  std::atomic<bool> FUpdateInvalidate{false};   // worker reads
+  std::atomic<bool> FDoThreadInvalidate{false}; // worker reads
+  bool FWordWrapHScroll = false;
+  int FInternalFontLeading = 0;
+  bool FMonospacedFont = true;
+  QLabel* FLinePanel = nullptr;  // child widget
+  std::u16string FLinePanelString;
+  std::unique_ptr<TQXGutter> FGutter;
+  std::unique_ptr<TQXRuler> FRuler;
+  bool FEnableLeftMargin = true;
+  bool FLineNumbers = false;
+  int FLineNumberStart = 1;
+  TBorderStyle FBorderStyle = TBorderStyle::bsNone;
+  bool FCtl3D = false;
+  Qt::CursorShape FCursor = Qt::IBeamCursor;
+
+  // ---- 6. Back buffers -----------------------------------------------------------------------
+  std::unique_ptr<QImage> FBmpOut, FBmpOutTemp, FBmpDocMapOut, FLineBitmap;
+  QFont FPrintFont;
+  bool FPrintSyntax = false;
+  bool FPrintWrap = false;
+
+  // ---- 7. Word wrap --------------------------------------------------------------------------
+  bool FWordWrap = false;
+  bool FForceWrap = false;
+  int FForcewrapLength = 4096;
+  bool FWrapAtRightMargin = false;
+  bool FWrapAtColumn = false;
+  int FWrapAtColumnValue = 80;
+  bool FWrapAtAbsoluteMargin = false;
+  bool FHardWrapAtRightMargin = false;
+  bool FWrapAtComplexBreakpoints = false;
+  bool FIndentWrappedLines = true;
+  bool FDisplayWrapMarkers = false;
+  bool FWordwrapStatus = false;
+  bool FInvalidatingWrap = false;
+  bool FWordWrapOnAccessMode = false;
+  std::vector<int> FWWList;
+
+  // ---- 8. Editing options --------------------------------------------------------------------
+  int FTabSize = 4;
+  bool FTabAsSpaces = true;
+  bool FPreserveTab = true;
+  bool FWantTab = true;
+  bool FAutoIndent = true;
+  bool FSmartTab = false;
+  bool FSmartBackspace = false;
+  bool FSmartPaste = false;
+  bool FDelErase = false;
+  bool FReadOnly = false;
+  bool FOverwritePasteMode = false;
+  bool FPasteDoNotMoveCursor = false;
+  bool FAutoCloseBraces = false;
+  std::u16string FAutoCloseBracesText;
+  bool FAutoCloseBlocks = false;
+  bool FAutoBlockOnLine = false;
+  bool FEncloseSelectionWithParenthesis = true;
+  bool FEncloseSelectionWithQuotes = true;
+  bool FHomeKeyToLineStart = false;
+  bool FNotepadCursor = false;
+  bool FTripleClickToSelectLine = true;
+  bool FAllowDragText = true;
+  bool FProcessShortcuts = false;
+  bool FCaseSensitive = false;
+  bool FTagsCaseSensitive = false;
+  bool FHandleCSV = false;
+  int FClipTabs = 0;
+
+  // ---- 9. Fonts (FONTS AND METRICS BLOCK) ---------------------------------------------------
+  QFont FFont;
+  QFont FAltFont;
+  bool FUseAltFont = false;
+  TFontQuality FFontQuality = TFontQuality::fqClearTypeNatural;
+  int FFontHeight = 0, FAltFontHeight = 0;
+  int FFontSize = 0, FAltFontSize = 0;
+  int FOldFontHeight = 0, FOldAltFontHeight = 0;
+  std::unique_ptr<TFontWeight> FFontWeight;
+  std::unique_ptr<TFontWeight> FFontWeightAlt;
+  mutable TQXMemoFonts FMemoFonts;
+  std::u16string FMeasureBuffer;
+  bool FDisableBoldItalic = false;
+  std::u16string FListFontName = u"Tahoma";
+  int FListFontSize = 10;
+  // END OF FONTS AND METRICS BLOCK
+
+  // ---- 10. Colours and marks -------------------------------------------------------------------
+  TColor FBkColor = colors::clWhite;
+  TColor FSelColor = colors::clWhite;
+  TColor FSelBkColor = colors::clNavy;
+  TColor FBkTextColor = colors::clBlack;
+  TColor FBackgroundColor = colors::clWhite;
+  TColor FSelectionColor = colors::clHighlight;
+  bool FSystemSelectionColors = false;
+  bool FTransparentSelection = true;
+  TColor FThemeLight = colors::clWhite;
+  TColor FThemeDark = colors::clGradientActiveCaption;
+  TColor FThemeFace = colors::clBtnFace;
+  TColor FLineHighlightColor = colors::RGB(255, 251, 240);
+  TColor FLineHighlightBorderColor = colors::clNone;
+  bool FHighlightLine = true;
+  bool FHighlightLineBorder = true;
+  int FActiveLine = -1;
+  TColor FNodeColor = colors::RGB(128, 160, 240);
+  TColor FRgnColor = colors::clGray;
+  TColor FBlockLineColor = colors::clGray;
+  bool FBlockShow = true;
+  TColor FBookmarkColor = colors::clBlack;
+  TColor FLineChangedColor = colors::clBlack;
+  TColor FLineChangedSavedColor = colors::clBlack;
+  TColor FErrorLineColor = colors::RGB(220, 80, 120);
+  TColor FWarningLineColor = colors::RGB(250, 180, 80);
+  TColor FInformationLineColor = colors::RGB(80, 120, 250);
+  TColor FHintLineColor = colors::RGB(80, 250, 120);
+  TColor FSpellLineColor = colors::clRed;
+  int FSpellLineWidth = 1;
+  TColor FIndentLineColor1 = colors::clBlack, FIndentLineColor2 = colors::clBlack, FIndentLineColor3 = colors::clBlack;
+  TColor FIndentGuideColor = colors::clBlack;
+  int FIndentGuideWidth = 1;
+  int FIndentLineWidth = 1;
+  bool FShowIndentLines = false;
+  bool FShowIndentLinesDashed = false;
+  bool FShowIndentLinesDotted = true;
+  bool FShowIndentLineOnActiveNode = false;
+  bool FShowSpaces = false;
+  bool FShowTabs = false;
+  bool FShowCRLF = false;
+  bool FShowControlCharactersInSelection = false;
+  TColor FCtrlColor = colors::clBlack;
+  TColor FCtrlColorBk = colors::clBlack;
+  bool FCtrlColorFollowSyntax = false;
+  bool FShowCursorLine = false;
+  QFrame* FCursorLine = nullptr;  // child widget
+  TColor FCursorLineColor = colors::clGray;
+  TMarginLineType FCursorLineType = TMarginLineType::mSolid;
+
+  // ---- 11. Syntax (style objects come with the syntax code) ------------------------------------
+  bool FHasSyntaxStyles = false;
+  bool FHtmlMultiSyntax = false;
+  std::atomic<bool> FIsHtml{false};  // worker reads
+  std::atomic<bool> FXML{false};
+  std::atomic<bool> FIsJSON{false};
+  bool FIsASCII = false;
+  bool FHighlightHtml = false;
+  bool FHighlightXML = false;
+  bool FAllowSyntaxInStrings = false;
+  std::u16string FASPLanguage;
+  int FASPXLanguage = 0;
+  std::u16string FAutoSyntaxName;
+  bool FManualHighlighter = false;
+  bool FOpenHighlighter = false;
+  bool FScriptSymbols = false;
+  TRTFTableRanges FRTFTableRanges;
+  std::atomic<bool> FUpdateSyntax{false};  // request, worker reads
+
+  // ---- 12. Folding ---------------------------------------------------------------------------
+  std::atomic<bool> FAllowNodes{false};  // worker reads
+  bool FRegionNodes = true;
+  bool FFoldComments = false;
+  bool FAlwaysShowFoldNodes = true;
+  bool FFoldNodesVisible = true;
+  TFoldNodeVisibilityRec FoldNodesVisibilityRec;
+  int FNodeIndex = 2;
+  std::atomic<bool> FHighlightFoldBlock{true};  // worker reads
+  bool FFoldHighlightCurrent = false;
+  int FFoldHighlightMatching = -1;
+  int FCurFoldStart = -1, FCurFoldEnd = -1;
+  int FOldFoldLine = -1;
+  bool FIgnoreSmallFolds = false;
+  int FIgnoreSmallFoldsNr = 5;
+  bool FOnlyDisplayNamedFolds = false;
+  bool FOpenAndFoldAll = false, FOpenAndFoldNested = false;
+  bool FAllwaysCloseNestedNodes = false;
+  bool FHaveSelNodes = false;
+  std::atomic<bool> FHighlightCurrentNode{false};  // worker reads
+  bool FHighlightCurrentNodeAll = true;
+  int FHighlightCurrentNodeMin = 3;
+  bool FAllowFoldHint = true;
+  std::u16string FFoldLines, FRegionLines, FSelFoldLines;
+  std::atomic<bool> FUpdateFolding{false};  // request, worker reads
+
+  // ---- 13. Bookmarks ---------------------------------------------------------------------------
+  std::array<bool, 10> FBookmarkList{};
+  std::u16string FBookmarkLines, FLinemarkLines;
+  bool FDisplayBookmarks = false;
+  bool FBookmarksModified = true;
+
+  // ---- 14. Braces, tags, code structure --------------------------------------------------------
+  std::u16string FLeftBraces;
+  std::u16string FRightBraces;
+  TBracePoint FLeftBrace, FRightBrace;
+  std::atomic<bool> FHighlightBraces{true};            // worker reads
+  std::atomic<bool> FHighlightBracesWhenInside{true};  // worker reads
+  bool FMultiColorBraces = false;
+  TColor FBraceHighlightColor = colors::clBlack, FBraceHighlightColorE = colors::clBlack;
+  TColor FBraceHighlightTextColor = colors::clBlack, FBraceHighlightTextColorE = colors::clBlack;
+  bool FBraceHighlightBold = false, FBraceHighlightRectangle = false, FBraceHighlightUnderline = false;
+  TTagPosData FTagPosData;
+  std::array<int, 21> FTaglines{};
+  bool isTags = false;
+  TColor FTagHighlightColor = colors::RGB(0, 200, 255);
+  TColor FTagHighlightColor2 = colors::clBlack;
+  TColor FInTagHighlightColor = colors::clBlack, FInTagHighlightColor2 = colors::clBlack, FInTagHighlightColor3 = colors::clBlack;
+  std::atomic<bool> FUpdateCheckTagsToHighlight{false};  // worker reads
+  std::u16string FHighlightMatchingWord;
+  TColor FHighlightMatchingWordColor = colors::clBlack;
+  int FHighlightMatchingWordStart = 0, FHighlightMatchingWordEnd = 0;
+  std::atomic<bool> FHighlightWordInsideMethod{true};  // worker reads
+  std::unique_ptr<TElWideStringList> FCodeExplorerTagsList;
+  std::atomic<bool> FUpdateCodeExplorer{true};       // request, worker writes too
+  std::atomic<bool> FUpdateCodeExplorerTags{false};  // request
+  bool FEndTagsAtCompletion = false;
+
+  // ---- 15. Highlight lists -------------------------------------------------------------------
+  std::unique_ptr<TElWideStringList> FHighlightSelections, FHighlightWords, FHighlightFinds;
+  std::unique_ptr<TElWideStringList> FHighlightExpressionList;
+  bool FHighlightSelectionWord = false;
+  bool FHighlightWholeWords = false;
+  bool FTwoWords = false;
+  std::u16string FAutoHighlightWordString;
+  TColor FHighlightFindColor = colors::RGB(255, 120, 0), FHighlightFindColorText = colors::clWhite;
+  TColor FHighlightSelectionColor = colors::RGB(80, 180, 80), FHighlightSelectionColorText = colors::clWhite;
+  TColor FHighlightWordsColor = colors::clRed, FHighlightWordsColorText = colors::clYellow;
+  TColor FAutoHighlightWordsColor = colors::clGreen, FAutoHighlightWordsColorText = colors::clWhite;
+  TSmartHighlightOptions FSmartHighlightOptions;
+  bool FOldHighlightSelectedWords = false;
+  bool FHighlightColorValues = true;
+  TColor FSearchHighlightColor = colors::clBlack, FSearchHighlightTextColor = colors::clBlack;
+  bool FSearchHighlightEnabled = false;
+
+  // ---- 16. Document map ----------------------------------------------------------------------
+  bool FShowDocumentMap = false;
+  int FDocumentMapWidth = 180;
+  TColor FDocumentMapBkColor = colors::clWhite;
+  TColor FDocumentMapPageColor = colors::clGray;
+  TColor FDocumentMapPageColorBk = colors::clBlack;
+  int FDocumentMapFontSize = 0;
+  DocumentMapRecord FDocumentMapInfo;
+  TDocumentMapRedrawType FDocMapDrawType = TDocumentMapRedrawType::dmrForce;
+  bool FDocumentMapScroll = false;
+  bool FDocumentmapHideScrollbar = false;
+  int FOldDocMapLine = -1;
+  std::atomic<bool> FUpdateDocumentMap{false};            // worker reads
+  std::atomic<bool> FUpdateDocumentMapInvalidate{false};  // worker reads
+  bool FLetShowDocumentMapHandle = false;
+  bool FDocumentHandleDrag = false;
+  int FDocumentMapHandleY = 0;
+  bool FMapHintCtrl = false;
+  bool FMemoActive = false;
+
+  // ---- 17. Hex view --------------------------------------------------------------------------
+  bool FHexView = false;
+  int FHexBytesPerRow = 0;
+  int FHexBytesPerColumn = 0;
+  std::u16string FHexFontName;
+  int FHexFontSize = 0;
+  int FOldHexFontSize = 0;
+  TColor FHexTextColor = colors::clBlack;
+  bool FHexTextAsAscii = false;
+  TColor FHexGutterColor = colors::clWhite;
+  TColor FHexGutterTextColor = colors::clNavy;
+  TColor FHexAnsiColor = colors::clGray;
+  TColor FHexGutterCurrentLineColor = colors::clGray;
+
+  // ---- 18. Completion, hints and popups --------------------------------------------------------
+  std::unique_ptr<TElWideStringList> FAutoCompleteList;
+  bool FAutoCompleteDot = false;
+  std::u16string FAutoCompleteString;
+  std::u16string FAutoCompletionToken;
+  int FAutoCompletionHeight = 220;
+  bool FAutoCompleteIncludeEmmet = false;
+  bool FFuzzyAutoCompleteSearch = false;
+  bool FWordComplete = false;
+  bool FWordCompleteActive = false;
+  bool FLetShowAutoCompletion = false;
+  bool FSpaceComplete = false;
+  std::u16string FUserMenuListString;
+  bool FHintShowing = false;
+  bool FAutoShowing = false;
+  std::u16string FHintString;
+  int FHintLeft = -1;
+  QPoint FLastHintPos;
+  bool FAllowAutoHint = false;
+  TAutoHintParameters FAutoHintParameters = TAutoHintParameters::hpAuto;
+  TAutoHintParameterPosition FAutoHintParameterPosition = TAutoHintParameterPosition::hpBelowCode;
+  int FAutoHintParameterDelay = 2500;
+  bool FEnableCodeHint = false, FEnableParamHint = false, FEnableColorHint = false, FEnableImageHint = false;
+  bool FShowCodeHintBelow = false, FShowParamHintBelow = false;
+  std::u16string FHelpInsightString;
+  bool FUrlAware = false;
+  bool FAllowURLClick = false;
+  std::u16string FSpellLanguage;
+  std::atomic<bool> FUpdateSpelling{false};  // request
+
+  // ---- 19. Search ----------------------------------------------------------------------------
+  bool FSearching = false;
+  bool FFindScroll = false;
+  bool FSearchContinue = false, FSearchContinueBeep = false;
+  std::u16string FSearchContinueMessage;
+  bool FReplaceAll = false;
+  TFindAllSettings FindAllSettings;
+
+  // ---- 20. Mouse, keyboard and drag state ----------------------------------------------------
+  int FX = 0, FY = 0;
+  bool FLeftButtonDown = false;
+  bool FGutterSelection = false, FFileDrag = false, FPanning = false;
+  bool FKeyDown = false;
+  std::atomic<bool> FKeyIsDown{false};  // worker reads
+  bool FKeyUp = false, FBackSpace = false;
+  int FAltCode = 0;
+  int FKeyboardCodePage = -1;
+  bool FDoubleClick = false;
+  QPoint FDoubleClickStart{-1, -1}, FDoubleClickEnd{-1, -1};
+  int FDoubleX = 0, FDoubleY = 0;
+  std::int64_t FLastDblClick = 0;
+  int FDoubleClickTime = 400;
+  Qt::CursorShape FOldCursor = Qt::IBeamCursor;
+  int FTimerInterval = 0;
+
+  // ---- 21. Background worker and locking -------------------------------------------------------
+  std::unique_ptr<TBackgroundThread> FBkThread;
+  std::atomic<bool> FHaltBkThread{false};
+  std::atomic<bool> FWorkerActive{false};  // shown and not closing, for the worker
+  std::recursive_mutex FLock;
+  std::shared_ptr<platform::qt::MainThreadGate> FGate;
+  bool FCanUpdatePreviewFile = false;
+  bool FUpdatePreviewFile = false;
+  bool FUpdateClones = false;
+
+  // ---- 22. Work buffers (pre-sized so that measuring and painting a row allocate nothing) ---
+  std::u16string FS, FST, FWT, FSD, FCW, FWB, FWC, FSW, FSUC, FFindBuf, FBuffer;
+
+  // ---- 23. Miscellany ------------------------------------------------------------------------
+  std::atomic<bool> FClosing{false};  // worker reads
+  std::u16string FMacroFolder;        // the macro holder's folder
+  bool FRecordMacro = false;
+  bool FMonitorLogFileMode = false;
+  std::unique_ptr<TElWideStringList> FMonitorLogFileOptions;
+  bool FRunningWine = false;
+  bool FShowMiniToolbar = false;
+  bool FHasAnnotationPanel = false;
+  std::unique_ptr<TElWideStringList> FTodoList;
+  bool FisDefault = false;
+  bool FTextDiffMode = false;
+  bool FDiffModeModified = false;
+  bool FAllowTextDiffEvent = true;
+  std::unique_ptr<TElWideStringList> FLSPDiagnostics;
+  bool FLSPSyncronized = false;
+  std::atomic<bool> FUpdateAnnotationBar{false};  // worker reads
+
+private:
+  void CreateWorker();
+  void HaltWorker();
+  void ReleaseWorker();
+};
+
+#undef WEXO_MEMO_PROPERTY
+#undef WEXO_MEMO_SHARED_PROPERTY
+
+}  // namespace wexo

@@ -1,0 +1,178 @@
+/** @file QXMemo.h
+ *  The editor control that the main window places on every document tab: the custom control
+ *  with its published surface, the code-structure lists, snippet clips, saving options and log
+ *  following, and the update brackets. Its commands (acn...) come with their units. */
+#pragma once
+
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+class TQXMemo : public TQXCustomMemo {
+  Q_OBJECT
+
+public:
+  explicit TQXMemo(QWidget* AOwner = nullptr);
+  /** The main window's constructor for document editors; the data folder is process-wide. */
+  static TQXMemo* CreateAndSetDataFolder(QWidget* AOwner, const std::u16string& szDataFolder);
+  ~TQXMemo() override;
+
+  // ---- Overrides -------------------------------------------------------------------------------
+  void DrawClipTabStops() override {}
+  void SetBookmark(int Row, int Number) override;
+  void AnnotationBarPaint() override {}
+  void AnnotationPanelBarClick(int /*Y*/) override {}
+  void ClipLinesDeleted(int /*FromRow*/, int /*Count*/) override {}
+  void DrawClipLine(int /*Row*/) override {}
+  void ExitExpandClip() override {}
+  bool ExpandClip() override { return false; }
+  void ClipLinesInserted(int /*FromRow*/, int /*Count*/) override {}
+  void InvalidateNodes(bool bFullPaint, int ay, int by) override;
+  [[nodiscard]] bool IsBlankChar(char16_t c) const override { return TQXCustomMemo::IsBlankChar(c); }
+  void RefreshNodes() override;
+  void ClearSelection(bool bRedraw) override;
+  void DrawAnnotationLine(int /*line*/) override {}
+  void ExpandSelection(bool bShift, bool bRedraw, bool bUpdateCaret, bool bKeepColumn) override {
+    TQXCustomMemo::ExpandSelection(bShift, bRedraw, bUpdateCaret, bKeepColumn);
+  }
+  void GotoBookmark(int Number) override;
+  void InvalidateLines(int ay, int by) override;
+  void LinesChanged(bool bRedraw, bool bNew, bool SetCaret) override;
+  void ResizeEditor() override;
+  void Invalidate() override;
+  /** The control is complete: lays out the scroll bars (the scrolling unit does it). */
+  void Loaded();
+
+  // ---- Update brackets and window state ------------------------------------------------------
+  void BeginUpdate();
+  void EndUpdate();
+  void EnterSizeMove();
+  void ExitSizeMove();
+  void ResetButtons() { FLeftButtonDown = false; }
+  /** Runs `Method` on the main thread through the worker while it runs; otherwise not at all. */
+  bool Synchronize(const std::function<void()>& Method);
+  /** Re-measures the fonts, scales the scroll bars and the list font; nothing when the DPI does
+   *  not change. */
+  void UpdateDPI(int newDPI, int oldDPI);
+  void SetTempMarginWrap(bool bWrap);
+  void UpdateWrap();
+  /** After a replace run of the search thread changed the text: caret and selection as given,
+   *  cached styles from row sy on dropped, the view refreshed. Main thread. */
+  void InvalidateSearchDone(int x, int Y, int sx, int sy, int ex, int ey);
+  /** Handlers the quick-find bar gets: each passes its arguments to the editor's own event. */
+  void FindBarReadBooleanSetting(const std::u16string& section, const std::u16string& key, bool& value, bool bDefault);
+  void FindBarReadLanguageValue(const std::u16string& section, const std::u16string& key, std::u16string& value);
+  void FindBarWriteBooleanSetting(const std::u16string& section, const std::u16string& key, bool value);
+
+  // ---- Properties ----------------------------------------------------------------------------
+  [[nodiscard]] bool AddToMRU() const noexcept { return FAddToMRU; }
+  void SetAddToMRU(bool Value) { FAddToMRU = Value; }
+  [[nodiscard]] bool CaptureClipboard() const noexcept { return FCaptureClipboard; }
+  [[nodiscard]] TElWideStringList& CEList1() const noexcept { return *FCEList1; }
+  [[nodiscard]] TElWideStringList& CEList2() const noexcept { return *FCEList2; }
+  [[nodiscard]] TElWideStringList& CEFavoriteList() const noexcept { return *FCEFavoriteList; }
+  [[nodiscard]] int CEListIndex1() const noexcept { return FCEListIndex1; }
+  void SetCEListIndex1(int Value) { FCEListIndex1 = Value; }
+  [[nodiscard]] int CEListIndex2() const noexcept { return FCEListIndex2; }
+  void SetCEListIndex2(int Value) { FCEListIndex2 = Value; }
+  [[nodiscard]] int CodeExplorerView() const noexcept { return FCodeExplorerView; }
+  void SetCodeExplorerView(int Value) { FCodeExplorerView = Value; }
+  [[nodiscard]] TCEListItemTypes CEListItemTypes() const noexcept { return FCEListItemTypes; }
+  [[nodiscard]] bool InitClipboardCapture() const noexcept { return FInitClipboardCapture; }
+  void SetInitClipboardCapture(bool Value) { FInitClipboardCapture = Value; }
+  [[nodiscard]] int LocalRemoteID() const noexcept { return FLocalRemoteID; }
+  void SetLocalRemoteID(int Value) { FLocalRemoteID = Value; }
+  [[nodiscard]] std::uint64_t NextInChain() const noexcept { return FNextInChain; }
+  [[nodiscard]] bool NumEveryLine() const noexcept { return FNumEveryLine; }
+  void SetNumEveryLine(bool Value) { FNumEveryLine = Value; }
+  [[nodiscard]] bool SaveTabsAsSpaces() const noexcept { return FSaveTabsAsSpaces; }
+  void SetSaveTabsAsSpaces(bool Value) { FSaveTabsAsSpaces = Value; }
+  [[nodiscard]] bool AllowTrailingBlankLineAtSave() const noexcept { return FAllowTrailingBlankLineAtSave; }
+  void SetAllowTrailingBlankLineAtSave(bool Value) { FAllowTrailingBlankLineAtSave = Value; }
+  [[nodiscard]] int ClipStartLine() const noexcept { return FClipStartLine; }
+  void SetClipStartLine(int Value) { FClipStartLine = Value; }
+  [[nodiscard]] int ClipEndLine() const noexcept { return FClipEndLine; }
+  void SetClipEndLine(int Value) { FClipEndLine = Value; }
+  [[nodiscard]] int ClipTabIndex() const noexcept { return FClipTabIndex; }
+  void SetClipTabIndex(int Value) { FClipTabIndex = Value; }
+  [[nodiscard]] bool HomeEndKeysIgnoreSoftBreaks() const noexcept { return FHomeEndKeysIgnoreSoftBreaks; }
+  void SetHomeEndKeysIgnoreSoftBreaks(bool Value) { FHomeEndKeysIgnoreSoftBreaks = Value; }
+  [[nodiscard]] int MaxBackupFiles() const noexcept { return FMaxBackupFiles; }
+  void SetMaxBackupFiles(int Value) { FMaxBackupFiles = Value < 0 ? 0 : Value; }
+  [[nodiscard]] bool MonitorLogFileFollowTail() const noexcept { return FMonitorLogFileFollowTail; }
+  void SetMonitorLogFileFollowTail(bool Value) { FMonitorLogFileFollowTail = Value; }
+  [[nodiscard]] const std::u16string& RemoveCharsString() const noexcept { return FRemoveCharsString; }
+  void SetRemoveCharsString(std::u16string Value) { FRemoveCharsString = std::move(Value); }
+  [[nodiscard]] bool SaveAndRemoveCharacters() const noexcept { return FSaveAndRemoveCharacters; }
+  void SetSaveAndRemoveCharacters(bool Value) { FSaveAndRemoveCharacters = Value; }
+  [[nodiscard]] bool SaveWithoutTrailingBlankLines() const noexcept { return FSaveWithoutTrailingBlankLines; }
+  void SetSaveWithoutTrailingBlankLines(bool Value) { FSaveWithoutTrailingBlankLines = Value; }
+  [[nodiscard]] bool ShowLineChanges() const noexcept { return FShowLineChanges; }
+  void SetShowLineChanges(bool Value) { FShowLineChanges = Value; }
+  [[nodiscard]] bool SpaceShouldExpandAbbreviations() const noexcept { return FSpaceShouldExpandAbbreviations; }
+  void SetSpaceShouldExpandAbbreviations(bool Value) { FSpaceShouldExpandAbbreviations = Value; }
+  [[nodiscard]] bool TabShouldExpandAbbreviations() const noexcept { return FTabShouldExpandAbbreviations; }
+  void SetTabShouldExpandAbbreviations(bool Value) { FTabShouldExpandAbbreviations = Value; }
+  [[nodiscard]] const std::u16string& SyntaxType() const noexcept { return FSyntaxType; }
+  void SetSyntaxType(std::u16string Value) { FSyntaxType = std::move(Value); }
+  [[nodiscard]] int TabCharsChangedLines() const noexcept { return FTabCharsChangedLines; }
+  void SetTabCharsChangedLines(int Value) { FTabCharsChangedLines = Value; }
+  [[nodiscard]] int TabCharsReplaced() const noexcept { return FTabCharsReplaced; }
+  void SetTabCharsReplaced(int Value) { FTabCharsReplaced = Value; }
+  [[nodiscard]] std::uint32_t TextModeEncoding() const noexcept { return FTextModeEncoding; }
+  [[nodiscard]] bool TextModeEncodingBOM() const noexcept { return FTextModeEncodingBOM; }
+  [[nodiscard]] double TextModeFileTimeStamp() const noexcept { return FTextModeFileTimeStamp; }
+  [[nodiscard]] bool TextModeWordWrap() const noexcept { return FTextModeWordWrap; }
+  [[nodiscard]] bool HasAnnotationPanel() const noexcept { return FHasAnnotationPanel; }
+  void SetHasAnnotationPanel(bool Value) { FHasAnnotationPanel = Value; }
+  [[nodiscard]] bool AbbreviationExpanded() const noexcept { return FAbbreviationExpanded; }
+  [[nodiscard]] const TCEListObjectRec& ClassRec() const noexcept { return CEClassRec; }
+  [[nodiscard]] const TCEListObjectRec& MethodRec() const noexcept { return CEMethodRec; }
+
+private:
+  void DefaultGutterClick(int LineNo);
+
+  int CEListBIdNr = -1;
+  bool FAbbreviationExpanded = false;
+  bool FAddToMRU = true;
+  bool FCaptureClipboard = false;
+  std::unique_ptr<TElWideStringList> FCEList1;
+  std::unique_ptr<TElWideStringList> FCEList2;
+  int FCEListIndex1 = -1;
+  int FCEListIndex2 = -1;
+  int FCodeExplorerView = -1;
+  bool FInitClipboardCapture = false;
+  int FLocalRemoteID = 0;
+  std::uint64_t FNextInChain = 0;
+  bool FNumEveryLine = false;
+  bool FSaveTabsAsSpaces = false;
+  bool FAllowTrailingBlankLineAtSave = false;
+  std::unique_ptr<TElWideStringList> FCEFavoriteList;
+  TCEListItemTypes FCEListItemTypes = 0;
+  int FClipEndLine = -1;
+  int FClipStartLine = -1;
+  int FClipTabIndex = -1;
+  bool FHomeEndKeysIgnoreSoftBreaks = false;
+  int FMaxBackupFiles = 3;
+  bool FMonitorLogFileFollowTail = true;
+  bool FOldReadOnly = false;
+  std::u16string FRemoveCharsString;
+  bool FSaveAndRemoveCharacters = false;
+  bool FSaveWithoutTrailingBlankLines = false;
+  bool FShowLineChanges = true;
+  bool FSpaceShouldExpandAbbreviations = false;
+  std::u16string FSyntaxType;
+  int FTabCharsChangedLines = 0;
+  int FTabCharsReplaced = 0;
+  bool FTabShouldExpandAbbreviations = true;
+  std::uint32_t FTextModeEncoding = 0;
+  bool FTextModeEncodingBOM = false;
+  double FTextModeFileTimeStamp = 0.0;
+  bool FTextModeWordWrap = false;
+  int FThreadCurX = 0;
+  int FThreadCurY = 0;
+  TCEListObjectRec CEClassRec;
+  TCEListObjectRec CEMethodRec;
+};
+
+}  // namespace wexo

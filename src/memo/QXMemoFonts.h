@@ -1,0 +1,229 @@
+/** @file QXMemoFonts.h
+ *  The editor's character grid: its two fonts turned into the cell size, the fixed-pitch
+ *  decision and the tab stop; pixel widths and caret positions inside a row (a cell count for
+ *  fixed-pitch Latin rows, shaped layouts otherwise, kept per row so that caret and mouse code
+ *  stay fast on long complex-script rows); and the weight variants of a font family. */
+#pragma once
+
+#include "memo/QXMemoTypes.h"
+#include "platform/qt/Canvas.h"
+#include "platform/qt/Fonts.h"
+
+#include <QFont>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPaintDevice;
+class QTextLayout;
+
+namespace wexo {
+
+using platform::qt::TCanvas;
+using platform::qt::TFont;
+
+/** One weight slot: the family-name suffixes that name a face of this weight on systems that
+ *  install weights as families of their own, and the weight drawn when no such face exists. */
+struct TFontWeightSlot {
+  int Weight;
+  std::u16string_view Suffix;
+  std::u16string_view AltSuffix;
+  int Fallback;
+};
+
+inline constexpr std::array<TFontWeightSlot, 11> kFontWeightSlots{{
+    {100, u" Thin", u"", 200},
+    {200, u" ExtraLight", u" UltraLight", 300},
+    {300, u" Light", u"", 350},
+    {350, u" SemiLight", u"", 400},
+    {400, u"", u"", 400},
+    {500, u" Medium", u"", 400},
+    {600, u" SemiBold", u" DemiBold", 700},
+    {700, u" Bold", u"", 700},
+    {800, u" ExtraBold", u" UltraBold", 700},
+    {900, u" Black", u" Heavy", 700},
+    {950, u" ExtraBlack", u" UltraBlack", 700},
+}};
+
+/** The slot of a weight in kFontWeightSlots; 4 (regular) for a weight not in the table. */
+[[nodiscard]] int FontWeightSlot(int weight) noexcept;
+
+/** The weight variants of one family, through which styles of weights other than regular and
+ *  bold are drawn. */
+class TFontWeight {
+public:
+  TFontWeight(std::u16string_view AFontName, int ASize, TFontQuality AQuality);
+  TFontWeight(const TFontWeight&) = delete;
+  TFontWeight& operator=(const TFontWeight&) = delete;
+
+  [[nodiscard]] const std::vector<std::unique_ptr<TFont>>& FontList() const noexcept { return FFontList; }
+  /** The canvas font the variants stand for (not owned). */
+  [[nodiscard]] TFont* NormalFont() const noexcept { return FNormalFont; }
+  void SetNormalFont(TFont* value) noexcept { FNormalFont = value; }
+  /** The slot font of a weight of the table; regular for any other weight. */
+  [[nodiscard]] TFont& GetFont(int AWeight);
+  /** Makes ACanvas draw in the given weight, or in the nearest one the table falls back to
+   *  when the family has no face of it. Weights outside the table draw bold. */
+  void SetCanvasFontWeight(TCanvas& ACanvas, int ABoldness);
+  /** The weight the last SetCanvasFontWeight drew with. */
+  [[nodiscard]] int DrawnWeight() const noexcept { return FDrawnWeight; }
+
+private:
+  [[nodiscard]] bool FaceInstalled(const std::u16string& family, int slot);
+
+  std::u16string FFamily;
+  std::vector<std::unique_ptr<TFont>> FFontList;
+  TFont* FNormalFont = nullptr;
+  int FDrawnWeight = 400;
+  // The answers for the last family asked about (the painter asks for every segment): -1 not
+  // asked yet, else 0 or 1.
+  std::u16string FCheckedFamily;
+  std::array<signed char, kFontWeightSlots.size()> FInstalled{};
+};
+
+/** What a font handler reads of the editor. Values out of range are clamped: a zero height
+ *  takes the default −13, DPIs below 1 count as 96, tab sizes as 1 … 256, and the zoomed size
+ *  as at least 1 point. */
+struct TFontSettings {
+  std::u16string FontName = u"Courier New";
+  /** Pixel height at ScreenDPI, negative for the character height (as fonts store it). */
+  int FontHeight = -13;
+  std::u16string AltFontName = u"Courier New";
+  int AltFontHeight = -13;
+  int FontIncreaseValue = 0;
+  TFontQuality FontQuality = TFontQuality::fqDefault;
+  int TabSize = 4;
+  bool ColumnMode = false;
+  bool BinaryMode = false;
+  int CharSpaceEx = 0;
+  int CurrentDPI = 96;
+  int ScreenDPI = 96;
+};
+
+/** The metrics a font handler reads of a font, in the form the pitch rules test them. */
+struct TTextMetricsInfo {
+  int Height = 0;
+  int AveCharWidth = 0;
+  int InternalLeading = 0;
+  int Overhang = 0;
+  /** Low bit set for variable pitch; 0x02 outline, 0x04 scalable; family in the high nibble
+   *  (0x10 serif, 0x20 sans serif, 0x30 fixed). */
+  std::uint8_t PitchAndFamily = 0;
+};
+
+[[nodiscard]] TTextMetricsInfo GetTextMetricsInfo(const QFont& font);
+/** The pitch test of the font handlers: the main font is fixed-pitch when the variable-pitch
+ *  bit is clear; the alternative font only for the fixed families 0x30 and 0x36. */
+[[nodiscard]] constexpr bool IsFixedPitch(const TTextMetricsInfo& metrics, bool alternative) noexcept {
+  return alternative ? (metrics.PitchAndFamily == 0x30 || metrics.PitchAndFamily == 0x36)
+                     : (metrics.PitchAndFamily & 0x01) == 0;
+}
+
+/** Options of one measuring call, as the editor holds them. */
+struct TMeasureOptions {
+  bool UseRTL = false;
+  bool BinaryMode = false;
+  bool ShowSpaces = false;
+  bool IsASCII = false;
+  /** The document map's cell width (its own font's). */
+  int MapCellWidth = 0;
+  /** Tab stop in pixels when it differs from the handlers' (a tab size set since); 0: theirs. */
+  int TabInt = 0;
+};
+
+/** The editor's fonts and text metrics: the results of the font handlers and the measuring of
+ *  rows. Lives on the GUI thread. */
+class TQXMemoFonts {
+public:
+  TQXMemoFonts();
+  ~TQXMemoFonts();
+  TQXMemoFonts(const TQXMemoFonts&) = delete;
+  TQXMemoFonts& operator=(const TQXMemoFonts&) = delete;
+
+  /** The main font's handler; true when the canvas font's name or size changed. */
+  bool FontChanged(const TFontSettings& settings);
+  /** The alternative font's handler; true when the canvas font's name or size changed. */
+  bool AltFontChanged(const TFontSettings& settings);
+
+  [[nodiscard]] TCellSize CellSize() const noexcept { return FCellSize; }
+  [[nodiscard]] bool MonospacedFont() const noexcept { return FMonospacedFont; }
+  [[nodiscard]] bool DisableBoldItalic() const noexcept { return FDisableBoldItalic; }
+  [[nodiscard]] bool InternalFontLeading() const noexcept { return FInternalFontLeading; }
+  [[nodiscard]] int TextLead() const noexcept { return FTextLead; }
+  [[nodiscard]] int TabInt() const noexcept { return FTabInt; }
+  [[nodiscard]] int DocMapTabInt() const noexcept { return FDocMapTabInt; }
+
+  /** The editor's fonts as the handlers left them, and the fonts of its canvases. */
+  [[nodiscard]] TFont& Font() noexcept { return FFont; }
+  [[nodiscard]] TFont& AltFont() noexcept { return FAltFont; }
+  [[nodiscard]] const TFont& ControlFont() const noexcept { return FControlFont; }
+  [[nodiscard]] const TFont& BufferFont() const noexcept { return FBufferFont; }
+  [[nodiscard]] const TFont& MapFont() const noexcept { return FMapFont; }
+  [[nodiscard]] TFontWeight* FontWeight() const noexcept { return FFontWeight.get(); }
+  [[nodiscard]] TFontWeight* FontWeightAlt() const noexcept { return FFontWeightAlt.get(); }
+  /** Hands the weight cache a handler built over to its owner (the editor). */
+  [[nodiscard]] std::unique_ptr<TFontWeight> TakeFontWeight() noexcept { return std::move(FFontWeight); }
+  [[nodiscard]] std::unique_ptr<TFontWeight> TakeFontWeightAlt() noexcept { return std::move(FFontWeightAlt); }
+
+  /** The font the printer measures with, and the printer (nullptr: the screen's metrics). */
+  void SetPrinterFont(const QFont& font, QPaintDevice* printer);
+  /** The document map's font (the handlers set it from the font; the map may replace it). */
+  void SetMapFont(const TFont& font);
+
+  /** Width in pixels of the first CharX characters of `row` (missing characters count as
+   *  spaces): a cell count for fixed-pitch Latin rows, else the shaped row's caret position.
+   *  `rowIndex` keys the layout cache; -1 measures without caching. */
+  [[nodiscard]] int TextLength(int rowIndex, std::u16string_view row, int CharX, bool bPrinter, bool bDocumentMap,
+                               const TMeasureOptions& options);
+  /** Turns the columns x1, x2, x3 of the row into pixel offsets (leading edges) in place.
+   *  `visual` is the row with control characters made visible; `row` the stored text (its
+   *  Latin-1 check picks the cell count). Columns past the end extend by whole cells. `font`
+   *  replaces the canvas font when given. */
+  void TextPoints(int rowIndex, std::u16string_view row, std::u16string_view visual, int& x1, int& x2, int& x3,
+                  bool bDocumentMap, const TMeasureOptions& options, const TFont* font = nullptr);
+
+  /** Forgets the shaped rows (after an edit of many rows; a changed row is noticed anyway). */
+  void ClearLayoutCache();
+  [[nodiscard]] std::uint64_t LayoutCacheHits() const noexcept { return FCacheHits; }
+  [[nodiscard]] std::uint64_t LayoutCacheMisses() const noexcept { return FCacheMisses; }
+
+private:
+  struct CachedLayout;
+  bool Changed(const TFontSettings& settings, bool alternative);
+  CachedLayout& Layout(int rowIndex, const QString& text, const QFont& font, QPaintDevice* device, int tabWidth,
+                       bool rtl);
+  void MakeVisible(std::u16string& text, const TMeasureOptions& options) const;
+  [[nodiscard]] int TabStop(const TMeasureOptions& options) const noexcept;
+
+  TFont FFont;
+  TFont FAltFont;
+  TFont FControlFont;
+  TFont FBufferFont;
+  TFont FMapFont;
+  QFont FPrinterFont;
+  QPaintDevice* FPrinter = nullptr;
+  std::unique_ptr<TFontWeight> FFontWeight;
+  std::unique_ptr<TFontWeight> FFontWeightAlt;
+
+  TCellSize FCellSize;
+  bool FMonospacedFont = false;
+  bool FDisableBoldItalic = false;
+  bool FInternalFontLeading = false;
+  int FTextLead = 0;
+  int FTabInt = 0;
+  int FDocMapTabInt = 0;
+
+  std::u16string FWorkBuffer;
+  std::vector<std::unique_ptr<CachedLayout>> FLayouts;
+  std::uint64_t FGeneration = 0;
+  std::uint64_t FUseCounter = 0;
+  std::uint64_t FCacheHits = 0;
+  std::uint64_t FCacheMisses = 0;
+};
+
+}  // namespace wexo

@@ -1,0 +1,166 @@
+/** @file QXMemoFontsControl.cpp
+ *  The editor's font handlers and measuring calls: they hand the editor's settings to its
+ *  fonts-and-metrics object and keep the results in the editor's fields. */
+#include "memo/QXCustomMemo.h"
+
+#include "memo/QXMemoFonts.h"
+#include "platform/qt/Fonts.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace wexo {
+
+namespace {
+
+/** The height a font is stored with: negative pixels of its character height at 96 DPI. */
+int storedHeight(const QFont& font) {
+  if (font.pixelSize() > 0) return -font.pixelSize();
+  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+  return -std::max(1, static_cast<int>(std::lround(points * platform::kDefaultDpi / 72.0)));
+}
+
+}  // namespace
+
+void TQXCustomMemo::SetFont(const QFont& Value) {
+  FFont = Value;
+  FFontHeight = storedHeight(Value);
+  FOldFontHeight = FFontHeight;
+  FUseAltFont = false;
+}
+
+void TQXCustomMemo::SetAltFont(const QFont& Value) {
+  FAltFont = Value;
+  FAltFontHeight = storedHeight(Value);
+  FOldAltFontHeight = FAltFontHeight;
+  FUseAltFont = true;
+}
+
+void TQXCustomMemo::SetPrintFont(const QFont& Value, QPaintDevice* printer) {
+  FPrintFont = Value;
+  FMemoFonts.SetPrinterFont(Value, printer);
+}
+
+TFontSettings TQXCustomMemo::CurrentFontSettings() const {
+  TFontSettings settings;
+  settings.FontName = FFont.family().toStdU16String();
+  settings.FontHeight = FFontHeight;
+  settings.AltFontName = FAltFont.family().toStdU16String();
+  settings.AltFontHeight = FAltFontHeight;
+  settings.FontIncreaseValue = FFontIncreaseValue;
+  settings.FontQuality = FFontQuality;
+  settings.TabSize = FTabSize;
+  settings.ColumnMode = FColumnMode;
+  settings.BinaryMode = BinaryMode();
+  settings.CharSpaceEx = FCharSpaceEx;
+  settings.CurrentDPI = FCurrentDPI;
+  settings.ScreenDPI = platform::kDefaultDpi;
+  return settings;
+}
+
+void TQXCustomMemo::FontChanged() {
+  if (Closing()) return;
+  const bool changed = FMemoFonts.FontChanged(CurrentFontSettings());
+
+  FFont.setPixelSize(std::max(1, std::abs(FMemoFonts.Font().Height())));
+  setFont(FMemoFonts.ControlFont().ToQFont());
+  FCellSize = FMemoFonts.CellSize();
+  FMonospacedFont = FMemoFonts.MonospacedFont();
+  FDisableBoldItalic = FMemoFonts.DisableBoldItalic();
+  FInternalFontLeading = FMemoFonts.InternalFontLeading() ? 1 : 0;
+  FTextLead = FMemoFonts.TextLead();
+  FTabInt = FMemoFonts.TabInt();
+  FFontWeight = FMemoFonts.TakeFontWeight();
+
+  if (!changed) return;
+  // Spelling marks hold pixel places, folds hold widths: both are measured again.
+  FLines->ClearSSA();
+  SetUpdateFolding(true);
+  SetDoThreadInvalidate(true);
+  if (FLetRefresh) {
+    Invalidate();
+    if (FCaretVisible) MakeCaret();
+  }
+}
+
+void TQXCustomMemo::AltFontChanged() {
+  if (Closing()) return;
+  const bool changed = FMemoFonts.AltFontChanged(CurrentFontSettings());
+
+  FAltFont.setPixelSize(std::max(1, std::abs(FMemoFonts.AltFont().Height())));
+  setFont(FMemoFonts.ControlFont().ToQFont());
+  FCellSize = FMemoFonts.CellSize();
+  FMonospacedFont = FMemoFonts.MonospacedFont();
+  FDisableBoldItalic = FMemoFonts.DisableBoldItalic();
+  FTextLead = FMemoFonts.TextLead();
+  FTabInt = FMemoFonts.TabInt();
+  FDocMapTabInt = FMemoFonts.DocMapTabInt();
+  FFontWeightAlt = FMemoFonts.TakeFontWeightAlt();
+
+  if (!changed) return;
+  FLines->ClearSSA();
+  SetUpdateFolding(true);
+  SetDoThreadInvalidate(true);
+  if (FLetRefresh) {
+    Invalidate();
+    if (FCaretVisible) MakeCaret();
+  }
+}
+
+int TQXCustomMemo::TextLength(int ALine, int CharX, bool bPrinter, bool bDocumentMap) {
+  if (!(ALine >= 0 && ALine < FLines->Count()) || CharX <= 0) return 0;
+  TMeasureOptions options;
+  options.UseRTL = FUseRTL;
+  options.BinaryMode = BinaryMode();
+  options.ShowSpaces = FShowSpaces;
+  options.IsASCII = FIsASCII;
+  options.MapCellWidth = FDocumentMapInfo.CharWidth;
+  options.TabInt = FTabSize * FCellSize.W;  // the tab size may have changed since the font
+  return FMemoFonts.TextLength(ALine, FLines->GetLineView(ALine), CharX, bPrinter, bDocumentMap, options);
+}
+
+void TQXCustomMemo::TextPoints(int ALine, int& x1, int& x2, int& x3, bool bDocumentMap, TCanvas* ACanvas) {
+  TMeasureOptions options;
+  options.UseRTL = FUseRTL;
+  options.BinaryMode = BinaryMode();
+  options.ShowSpaces = FShowSpaces;
+  options.IsASCII = FIsASCII;
+  options.MapCellWidth = FDocumentMapInfo.CharWidth;
+  options.TabInt = FTabSize * FCellSize.W;  // the tab size may have changed since the font
+  std::u16string_view row;
+  std::u16string_view visual;
+  if ((ALine >= 0 && ALine < FLines->Count())) {
+    row = FLines->GetLineView(ALine);
+    const int length = FLines->GetVisualBuffer(FMeasureBuffer, ALine, false, false, false, false, true);
+    visual = std::u16string_view(FMeasureBuffer).substr(0, static_cast<std::size_t>(std::max(0, length)));
+  }
+  FMemoFonts.TextPoints(ALine, row, visual, x1, x2, x3, bDocumentMap, options,
+                        ACanvas != nullptr ? &ACanvas->Font() : nullptr);
+}
+
+int TQXCustomMemo::TextFit(std::u16string_view text, int maxWidth) const {
+  if (maxWidth < 0) return 0;
+  const bool cells = FMonospacedFont && std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF && c != u'\t'; });
+  if (cells) return MemoStringsHost::TextFit(text, maxWidth);
+  // Proportional or wide characters: add advances until the width is used up, pairs whole.
+  const QFontMetricsF metrics(FMemoFonts.BufferFont().ToQFont());
+  qreal width = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t units = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1]) ? 2 : 1;
+    width += metrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), static_cast<qsizetype>(units)));
+    if (width > maxWidth) break;
+    i += units;
+  }
+  return static_cast<int>(i);
+}
+
+int TQXCustomMemo::SpaceWidth() const {
+  if (FMonospacedFont) return CellWidth();
+  const qreal width = QFontMetricsF(FMemoFonts.BufferFont().ToQFont()).horizontalAdvance(QChar(u' '));
+  return std::max(1, static_cast<int>(std::lround(width)));
+}
+
+}  // namespace wexo

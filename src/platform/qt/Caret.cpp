@@ -1,0 +1,116 @@
+/** @file Caret.cpp */
+#include "platform/qt/Caret.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QPainter>
+#include <QStyleHints>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace wexo::platform::qt {
+
+TCaret::TCaret(QWidget* owner) : QObject(owner), FOwner(owner) {
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  FBlinkInterval = flash > 0 ? flash / 2 : 0;
+  connect(&FTimer, &QTimer::timeout, this, &TCaret::Toggle);
+}
+
+TCaret::~TCaret() = default;
+
+QRect TCaret::LogicalRect() const {
+  const qreal ratio = FOwner ? std::max<qreal>(1.0, FOwner->devicePixelRatioF()) : 1.0;
+  const int left = static_cast<int>(std::floor(FRect.Left / ratio));
+  const int top = static_cast<int>(std::floor(FRect.Top / ratio));
+  const int right = static_cast<int>(std::ceil(FRect.Right / ratio));
+  const int bottom = static_cast<int>(std::ceil(FRect.Bottom / ratio));
+  return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+}
+
+void TCaret::RepaintArea() const {
+  if (FOwner && FExists) FOwner->update(LogicalRect());
+}
+
+void TCaret::TellInputMethod() const {
+  if (FOwner && FOwner->hasFocus() && QGuiApplication::inputMethod() != nullptr)
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+void TCaret::RestartBlink() {
+  FBlinkOn = true;
+  if (IsShown() && FBlinkInterval > 0)
+    FTimer.start(FBlinkInterval);
+  else
+    FTimer.stop();
+}
+
+void TCaret::Create(int width, int height) {
+  RepaintArea();
+  FRect = {FRect.Left, FRect.Top, FRect.Left + std::max(1, width), FRect.Top + std::max(1, height)};
+  FExists = true;
+  FHideCount = 1;
+  RestartBlink();
+}
+
+void TCaret::Destroy() {
+  RepaintArea();
+  FExists = false;
+  FHideCount = 0;
+  FTimer.stop();
+}
+
+void TCaret::SetPos(int x, int y) {
+  if (x == FRect.Left && y == FRect.Top) return;
+  RepaintArea();
+  FRect.Offset(x - FRect.Left, y - FRect.Top);
+  RestartBlink();
+  RepaintArea();
+  TellInputMethod();
+}
+
+void TCaret::Show() {
+  if (!FExists || FHideCount == 0) return;
+  if (--FHideCount == 0) {
+    RestartBlink();
+    RepaintArea();
+    TellInputMethod();
+  }
+}
+
+void TCaret::Hide() {
+  if (!FExists) return;
+  if (FHideCount++ == 0) {
+    FTimer.stop();
+    RepaintArea();
+  }
+}
+
+void TCaret::SetBlinkInterval(int milliseconds) {
+  FBlinkInterval = std::max(0, milliseconds);
+  RestartBlink();
+}
+
+void TCaret::Toggle() {
+  FBlinkOn = !FBlinkOn;
+  RepaintArea();
+}
+
+void TCaret::Paint(QPainter& painter) const {
+  if (!IsDrawn()) return;
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.fillRect(LogicalRect(), Qt::white);
+  painter.restore();
+}
+
+QVariant TCaret::InputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImCursorRectangle: return FExists ? QVariant(LogicalRect()) : QVariant(QRect());
+    case Qt::ImEnabled: return true;
+    default: return {};
+  }
+}
+
+}  // namespace wexo::platform::qt

@@ -1,0 +1,61 @@
+// An editor over a loaded file, grabbed offscreen: its background shows in the configured colour.
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../common/TemporaryFolder.h"
+#include "MemoTestSupport.h"
+#include "memo/QXMemo.h"
+
+namespace wexo {
+namespace {
+
+class MemoPaintTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::memoApplication(); }
+};
+
+QImage Grab(TQXMemo& memo) {
+  memo.show();
+  QCoreApplication::processEvents();
+  return memo.viewport()->grab().toImage();
+}
+
+TEST_F(MemoPaintTest, TheBackgroundOfALoadedFileIsPaintedInTheConfiguredColour) {
+  test::TemporaryFolder folder;
+  const std::string path = folder / "text.txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (int i = 0; i < 100; ++i) file << "line " << i << "\r\n";
+  }
+  TQXMemo memo;
+  memo.resize(300, 200);
+  memo.Lines().LoadFromFile(path);
+  ASSERT_EQ(memo.Lines().Count(), 101);
+
+  const QImage white = Grab(memo);
+  ASSERT_FALSE(white.isNull());
+  for (const QPoint point : {QPoint(0, 0), QPoint(white.width() / 2, white.height() / 2), QPoint(white.width() - 1, white.height() - 1)})
+    EXPECT_EQ(white.pixelColor(point), QColor(255, 255, 255)) << point.x() << "," << point.y();
+
+  memo.SetBkColor(colors::RGB(30, 60, 90));
+  const QImage coloured = Grab(memo);
+  for (const QPoint point : {QPoint(0, 0), QPoint(coloured.width() / 2, coloured.height() / 2), QPoint(coloured.width() - 1, coloured.height() - 1)})
+    EXPECT_EQ(coloured.pixelColor(point), QColor(30, 60, 90)) << point.x() << "," << point.y();
+}
+
+TEST_F(MemoPaintTest, AClosingEditorPaintsNothing) {
+  TQXMemo memo;
+  memo.resize(200, 100);
+  memo.SetBkColor(colors::RGB(200, 10, 10));
+  memo.StopTimersAndThreads(false);
+  memo.Invalidate();  // returns at once
+  EXPECT_TRUE(memo.Closing());
+  EXPECT_FALSE(memo.IsValid());
+}
+
+}  // namespace
+}  // namespace wexo

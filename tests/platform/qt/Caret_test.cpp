@@ -1,0 +1,132 @@
+// The caret: counted hiding, blinking, the inverted bar it draws, and what input methods learn.
+#include "platform/qt/Caret.h"
+
+#include "../../common/GuiApplication.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QInputMethodQueryEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace wexo::platform::qt {
+namespace {
+
+/** A widget that answers input methods from its caret, as the editor does. */
+class CaretHost : public QWidget {
+public:
+  CaretHost() : FCaret(this) { setAttribute(Qt::WA_InputMethodEnabled); }
+  TCaret& Caret() { return FCaret; }
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    const QVariant answer = FCaret.InputMethodQuery(query);
+    return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
+  }
+
+private:
+  TCaret FCaret;
+};
+
+class CaretTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::guiApplication();
+    FHost = std::make_unique<CaretHost>();
+    FHost->resize(200, 100);
+  }
+  std::unique_ptr<CaretHost> FHost;
+};
+
+TEST_F(CaretTest, HidingCountsAndANewCaretStartsHidden) {
+  TCaret& caret = FHost->Caret();
+  EXPECT_FALSE(caret.Exists());
+  caret.Show();  // no caret yet: nothing to show
+  EXPECT_FALSE(caret.IsShown());
+  caret.Create(2, 16);
+  EXPECT_TRUE(caret.Exists());
+  EXPECT_FALSE(caret.IsShown());
+  caret.Show();
+  EXPECT_TRUE(caret.IsShown());
+  caret.Hide();
+  caret.Hide();
+  caret.Show();
+  EXPECT_FALSE(caret.IsShown());
+  caret.Show();
+  EXPECT_TRUE(caret.IsShown());
+  caret.Show();  // more shows than hides do not bank
+  caret.Hide();
+  EXPECT_FALSE(caret.IsShown());
+  caret.Destroy();
+  EXPECT_FALSE(caret.Exists());
+  EXPECT_FALSE(caret.IsShown());
+}
+
+TEST_F(CaretTest, PlaceAndSizeReachTheInputMethod) {
+  TCaret& caret = FHost->Caret();
+  caret.Create(0, -4);  // clamped to one pixel
+  EXPECT_EQ(caret.Rect().Width(), 1);
+  EXPECT_EQ(caret.Rect().Height(), 1);
+  caret.Create(2, 16);
+  caret.SetPos(30, 40);
+  caret.Show();
+  EXPECT_EQ(caret.Rect(), (TRect{30, 40, 32, 56}));
+  QInputMethodQueryEvent query(Qt::ImCursorRectangle | Qt::ImEnabled);
+  QCoreApplication::sendEvent(FHost.get(), &query);
+  EXPECT_EQ(query.value(Qt::ImCursorRectangle).toRect(), QRect(30, 40, 2, 16));
+  EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+  caret.SetPos(50, 8);
+  EXPECT_EQ(FHost->inputMethodQuery(Qt::ImCursorRectangle).toRect(), QRect(50, 8, 2, 16));
+}
+
+TEST_F(CaretTest, BlinksAndDrawsAnInvertedBar) {
+  TCaret& caret = FHost->Caret();
+  caret.SetBlinkInterval(5);
+  caret.Create(2, 10);
+  caret.SetPos(4, 3);
+  caret.Show();
+  EXPECT_TRUE(caret.IsDrawn());
+
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    caret.Paint(painter);
+  }
+  EXPECT_EQ(image.pixel(4, 3), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(5, 12), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(6, 3), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(4, 13), qRgb(255, 255, 255));
+
+  bool sawOff = false;
+  QElapsedTimer clock;
+  clock.start();
+  while (!sawOff && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    sawOff = !caret.IsDrawn();
+  }
+  EXPECT_TRUE(sawOff);
+  // Moving the caret shows it at once, whatever the phase.
+  caret.SetPos(8, 3);
+  EXPECT_TRUE(caret.IsDrawn());
+  caret.Hide();
+  EXPECT_FALSE(caret.IsDrawn());
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    caret.Paint(painter);
+  }
+  EXPECT_EQ(image.pixel(8, 3), qRgb(255, 255, 255));
+}
+
+TEST_F(CaretTest, WithoutBlinkingTheCaretStaysDrawn) {
+  TCaret& caret = FHost->Caret();
+  caret.SetBlinkInterval(0);
+  caret.Create(1, 5);
+  caret.Show();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(caret.IsDrawn());
+}
+
+}  // namespace
+}  // namespace wexo::platform::qt
