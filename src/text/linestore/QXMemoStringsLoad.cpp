@@ -431,9 +431,11 @@ void TQXMemoStrings::AppendTail() {
       from -= static_cast<std::int64_t>(retake->Bytes);
     }
     if (grew) FHeldAtOpen.reset();
-    // Nothing taken for good yet (the file was empty, or held only the start of a character):
-    // the bytes are read as a load reads them, which settles the encoding and the mark.
-    const bool nothingTaken = grew && from <= 0;
+    // Nothing taken for good yet (the file was empty, or held only the start of a character)
+    // and nothing typed since: the bytes are read as a load reads them, which settles the
+    // encoding and the mark.
+    const bool noText = Count() == 0 || (Count() == 1 && GetLineLength(0) == 0);
+    const bool nothingTaken = grew && from <= 0 && (retake || noText);
     if (size < FCurrentStreamPos || size - from > kLargestTail || nothingTaken) {
       // The log was cut (rotated) or grew by more than a tail: read it afresh.
       file.close();

@@ -446,3 +446,12 @@ TEST_F(RoundTrip, EmptyDocumentOfAStatefulPageSavesAsNoBytes) {
     EXPECT_EQ(save(*store, "a-out.txt"), platform::encodeText(codePage, u"a")) << codePage;
   }
 }
+
+TEST_F(RoundTrip, TailOfALogEmptyAtOpenKeepsWhatWasTypedSince) {
+  auto store = load("typed.log", "", 65001);
+  store->SetTextStr(u"typed");
+  append("typed.log", "\xEF\xBB\xBFline");
+  store->AppendTail();
+  ASSERT_GE(store->Count(), 1);
+  EXPECT_EQ(store->GetLineView(0).substr(0, 5), u"typed");
+}
