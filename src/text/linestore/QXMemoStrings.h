@@ -519,6 +519,17 @@ private:
   void StartLoad();
   void CountBreaks(const TSplitTotals& totals);
   void ApplySplitTotals(const TSplitTotals& totals);
+  /** What the last load showed of the bytes a log's writer may not have finished yet. */
+  struct THeldAtOpen {
+    std::size_t Bytes = 0;
+    std::size_t Units = 0;  // U+FFFD at the end of the text
+    std::uint64_t InvalidBytes = 0;
+    std::uint64_t ChangedBytes = 0;
+    bool LoneCR = false;  // the last row is the empty row a final CR made
+    TSysTextType TypeBefore = TSysTextType::sttWindows;
+  };
+  [[nodiscard]] bool HeldAtOpenStillShown() const;
+  void DropHeldAtOpen(const THeldAtOpen& held);
   void PrepareSave();
   [[nodiscard]] TWriteFormat MakeWriteFormat() const;
   void WriteRows(TDocumentWriter& writer) const;
@@ -573,6 +584,7 @@ private:
   std::uint64_t FLoadInvalidBytes = 0;
   std::uint64_t FLoadChangedBytes = 0;
   std::optional<unsigned char> FTrailingOddByte;
+  std::optional<THeldAtOpen> FHeldAtOpen;
   std::uint64_t FLastUnencodable = 0;
   std::size_t FLoadChunkSize = kLoadChunkSize;
   int FAsciiTableCodePage = -1;

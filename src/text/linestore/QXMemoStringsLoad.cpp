@@ -253,6 +253,7 @@ void TQXMemoStrings::StartLoad() {
   FLoadInvalidBytes = 0;
   FLoadChangedBytes = 0;
   FTrailingOddByte.reset();
+  FHeldAtOpen.reset();
 }
 
 void TQXMemoStrings::LoadFromStream(TStream& Stream) {
@@ -304,6 +305,10 @@ void TQXMemoStrings::LoadFromStream(TStream& Stream) {
   FLoadInvalidBytes = outcome.InvalidBytes;
   FLoadChangedBytes = outcome.ChangedBytes;
   FTrailingOddByte = outcome.OddTrailingByte;
+  if (outcome.HeldBytes > 0) {
+    FHeldAtOpen = THeldAtOpen{outcome.HeldBytes, outcome.HeldUnits, outcome.HeldInvalidBytes,
+                              outcome.HeldChangedBytes, outcome.HeldLoneCR, FSysTextType.load()};
+  }
   ApplySplitTotals(outcome.Totals);
 }
 
@@ -367,6 +372,45 @@ void TQXMemoStrings::SetTextStrSilent(std::u16string_view Value) {
   }
 }
 
+bool TQXMemoStrings::HeldAtOpenStillShown() const {
+  if (!FHeldAtOpen) return false;
+  const int last = Count() - 1;
+  if (FHeldAtOpen->LoneCR) {
+    return last > 0 && GetLineLength(last) == 0 && !IsLineWrapped(last) && GetLineBreakBefore(last) == TLineBreak::CR;
+  }
+  std::size_t left = FHeldAtOpen->Units;
+  for (int row = last; row >= 0 && left > 0; --row) {
+    const std::u16string_view text = GetLineView(row);
+    std::size_t run = 0;
+    while (run < text.size() && run < left && text[text.size() - 1 - run] == 0xFFFD) ++run;
+    left -= run;
+    // Only a continuation row made of them alone lets them go on in the row before.
+    if (left > 0 && (run < text.size() || !IsLineWrapped(row))) return false;
+  }
+  return left == 0;
+}
+
+void TQXMemoStrings::DropHeldAtOpen(const THeldAtOpen& held) {
+  if (held.LoneCR) {
+    DoDelete(Count() - 1);
+    --FBreakCounts.CR;
+    if (FBreakCounts.CR == 0 && FBreakCounts.LF == 0 && FBreakCounts.CRLF == 0) FSysTextType = held.TypeBefore;
+    else CountBreaks({});
+  } else {
+    std::size_t left = held.Units;
+    while (left > 0) {
+      const int last = Count() - 1;
+      const std::size_t length = static_cast<std::size_t>(GetLineLength(last));
+      const std::size_t take = std::min(length, left);
+      DeleteAt(last, static_cast<int>(length - take) + 1, static_cast<int>(take));
+      left -= take;
+      if (take == length && IsLineWrapped(last)) DoDelete(last);
+    }
+  }
+  FLoadInvalidBytes -= std::min(FLoadInvalidBytes, held.InvalidBytes);
+  FLoadChangedBytes -= std::min(FLoadChangedBytes, held.ChangedBytes);
+}
+
 void TQXMemoStrings::AppendTail() {
   if (!platform::fileExists(FFileName)) return;
   FIllegalControlCodes = false;
@@ -374,11 +418,25 @@ void TQXMemoStrings::AppendTail() {
   std::string bytes;
   // A UTF-16 file of odd length ended with half a unit, kept aside: the tail brings the rest.
   const bool halfUnit = FTrailingOddByte.has_value() && !Host().BinaryMode();
-  const std::int64_t from = FCurrentStreamPos - (halfUnit && FCurrentStreamPos > 0 ? 1 : 0);
+  std::int64_t from = FCurrentStreamPos - (halfUnit && FCurrentStreamPos > 0 ? 1 : 0);
+  std::optional<THeldAtOpen> retake;
   {
     platform::File file(FFileName, platform::File::Mode::Read);
     size = file.size();
-    if (size < FCurrentStreamPos || size - from > kLargestTail) {
+    const bool grew = size > FCurrentStreamPos;
+    // The start of a character or a final CR that the load showed as it stood is read again
+    // with what follows it now.
+    if (grew && HeldAtOpenStillShown()) {
+      retake = FHeldAtOpen;
+      from -= static_cast<std::int64_t>(retake->Bytes);
+    }
+    if (grew) FHeldAtOpen.reset();
+    // Nothing taken for good yet (the file was empty, or held only the start of a character)
+    // and nothing typed since: the bytes are read as a load reads them, which settles the
+    // encoding and the mark.
+    const bool noText = Count() == 0 || (Count() == 1 && GetLineLength(0) == 0);
+    const bool nothingTaken = grew && from <= 0 && (retake || noText);
+    if (size < FCurrentStreamPos || size - from > kLargestTail || nothingTaken) {
       // The log was cut (rotated) or grew by more than a tail: read it afresh.
       file.close();
       LoadFromFile(FFileName, false, nullptr);
@@ -397,6 +455,7 @@ void TQXMemoStrings::AppendTail() {
     FCurrentStreamPos += static_cast<std::int64_t>(bytes.size());
     return;
   }
+  if (retake) DropHeldAtOpen(*retake);
   const bool bytePerChar = Host().IsASCII() && TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage;
   // A character or CR LF pair the writer has only half written waits for the next tail.
   const TTailText tail = DecodeTail(bytes, static_cast<int>(FCodePage), bytePerChar);
@@ -411,7 +470,9 @@ void TQXMemoStrings::AppendTail() {
   splitter.Finish();
   FInString = splitter.InQuotes();
   ApplySplitTotals(splitter.Totals());
-  if (tail.Consumed > 0) {
+  // Bytes taken again are no longer on show: the next tail starts at them even when this one
+  // could not finish their character yet.
+  if (tail.Consumed > 0 || retake) {
     FCurrentStreamPos = from + static_cast<std::int64_t>(tail.Consumed);
     if (halfUnit) FTrailingOddByte.reset();
   }

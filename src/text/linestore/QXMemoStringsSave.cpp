@@ -145,6 +145,7 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
   }
   if (result.Ok()) {
     FCurrentStreamPos = static_cast<std::int64_t>(result.BytesWritten);
+    FHeldAtOpen.reset();
     FLoadIncomplete = false;
     FLoadInvalidBytes = 0;
     FLoadChangedBytes = 0;
@@ -175,6 +176,7 @@ void TQXMemoStrings::SaveTextToStream(TStream& Stream) {
   writer.Finish();
   FLastUnencodable = writer.Writer().Unencodable();
   FCurrentStreamPos = Stream.GetSize();
+  FHeldAtOpen.reset();
 }
 
 void TQXMemoStrings::SaveToStream(TStream& Stream) {
@@ -188,6 +190,7 @@ void TQXMemoStrings::SaveToStream(TStream& Stream) {
   const bool empty = Count() == 0 || (Count() == 1 && GetLineLength(0) == 0);
   if (empty && !utf16) {
     FCurrentStreamPos = Stream.GetSize();
+    FHeldAtOpen.reset();
     return;
   }
   TDocumentWriter writer(format, [&Stream](const char* bytes, std::size_t count) { Stream.WriteBuffer(bytes, count); });
@@ -195,6 +198,7 @@ void TQXMemoStrings::SaveToStream(TStream& Stream) {
   writer.Finish();
   FLastUnencodable = writer.Writer().Unencodable();
   FCurrentStreamPos = Stream.GetSize();
+  FHeldAtOpen.reset();
 }
 
 std::uint64_t TQXMemoStrings::CountUnencodable(int CodePage, TTextPosition* First) const {

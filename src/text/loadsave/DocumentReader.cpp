@@ -202,6 +202,18 @@ int detectCodePage(std::string_view sample, const TLoadRequest& request, int pre
   return declared(preferred);
 }
 
+/** The bytes a CR takes in this form and code page, on its own after a line's end. */
+std::size_t loneCRBytes(TTextForm form, int codePage) {
+  switch (form) {
+    case TTextForm::Utf16LE:
+    case TTextForm::Utf16BE: return 2;
+    case TTextForm::CodePage:
+      // Without the header a stateful page writes before its first character.
+      return platform::encodeText(codePage, u"\n\r").size() - platform::encodeText(codePage, u"\n").size();
+    default: return 1;
+  }
+}
+
 }  // namespace
 
 TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSink& sink) {
@@ -295,8 +307,28 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
     readSoFar += static_cast<std::int64_t>(got);
     piece = std::string_view(buffer.get(), got);
   }
-  feed.Feed(decoder.Decode({}, true), readSoFar, readSoFar);
+  const std::size_t pending = decoder.PendingBytes();
+  const std::uint64_t invalidBefore = decoder.InvalidBytes();
+  const std::uint64_t changedBefore = decoder.ChangedBytes();
+  const std::u16string_view flushed = decoder.Decode({}, true);
+  feed.Feed(flushed, readSoFar, readSoFar);
   feed.Finish();
+  if (!request.BinaryMode) {
+    // A stateful page cannot take up a character again in the middle of a line: its state there
+    // is not the one a tail starts from.
+    const bool retakable = form == TTextForm::Utf8 || (form == TTextForm::CodePage && !decoder.IsStateful());
+    const bool onlyReplacements =
+        !flushed.empty() && std::all_of(flushed.begin(), flushed.end(), [](char16_t c) { return c == 0xFFFD; });
+    if (pending > 0 && retakable && onlyReplacements) {
+      outcome.HeldBytes = pending;
+      outcome.HeldUnits = flushed.size();
+      outcome.HeldInvalidBytes = decoder.InvalidBytes() - invalidBefore;
+      outcome.HeldChangedBytes = decoder.ChangedBytes() - changedBefore;
+    } else if (feed.Splitter().EndedWithLoneCR()) {
+      outcome.HeldBytes = loneCRBytes(form, codePage);
+      outcome.HeldLoneCR = true;
+    }
+  }
 
   outcome.InvalidBytes = decoder.InvalidBytes();
   outcome.ChangedBytes = decoder.ChangedBytes();
@@ -318,15 +350,7 @@ TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
   // A lone CR at the end waits too: its LF may still come.
   if (!tail.Text.empty() && tail.Text.back() == u'\r') {
     tail.Text.pop_back();
-    switch (form) {
-      case TTextForm::Utf16LE:
-      case TTextForm::Utf16BE: consumed -= 2; break;
-      case TTextForm::CodePage:
-        // The CR alone, without the header a stateful page writes before its first character.
-        consumed -= platform::encodeText(codePage, u"\n\r").size() - platform::encodeText(codePage, u"\n").size();
-        break;
-      default: consumed -= 1; break;
-    }
+    consumed -= loneCRBytes(form, codePage);
   }
   tail.InvalidBytes = decoder.InvalidBytes();
   tail.ChangedBytes = decoder.ChangedBytes();

@@ -57,6 +57,15 @@ struct TLoadOutcome {
   TSplitTotals Totals;
   bool InQuotes = false;
   std::int64_t BytesRead = 0;
+  /** The last bytes, which a writer still at work may yet complete (a log file's tail takes
+   *  them again): the start of a character, shown as `HeldUnits` U+FFFD at the end of the text
+   *  and counted in the invalid and changed bytes below; or a final CR that made a break of its
+   *  own (`HeldLoneCR`). The UTF-16 odd byte is not among them. */
+  std::size_t HeldBytes = 0;
+  std::size_t HeldUnits = 0;
+  std::uint64_t HeldInvalidBytes = 0;
+  std::uint64_t HeldChangedBytes = 0;
+  bool HeldLoneCR = false;
 };
 
 /** Reads `stream` from its position to its end into `sink`, calling the sink's BeginText first

@@ -58,6 +58,7 @@ void TLineSplitter::Reset(bool csv, bool separators) {
   FCsv = csv;
   FInString = false;
   FPendingCR = false;
+  FEndedWithLoneCR = false;
   FLineOpen = false;
   FLineLength = 0;
   FPassed = 0;
@@ -167,6 +168,7 @@ void TLineSplitter::Split(std::u16string_view text) {
 void TLineSplitter::Finish() {
   if (FPendingCR) {
     FPendingCR = false;
+    FEndedWithLoneCR = true;
     TakeBreak(TLineBreak::CR, 1);
   }
   if (FLineOpen) return;

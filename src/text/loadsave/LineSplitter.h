@@ -53,6 +53,8 @@ public:
 
   [[nodiscard]] const TSplitTotals& Totals() const noexcept { return FTotals; }
   [[nodiscard]] bool InQuotes() const noexcept { return FInString; }
+  /** Finish took a CR that ended the text as a break of its own (an LF may still follow it). */
+  [[nodiscard]] bool EndedWithLoneCR() const noexcept { return FEndedWithLoneCR; }
 
   /** Called with (characters split so far, `ProgressTotal`) at most once per 10,000 characters. */
   std::function<void(std::int64_t, std::int64_t)> OnProgress;
@@ -70,6 +72,7 @@ private:
   bool FSeparators = true;
   bool FInString = false;
   bool FPendingCR = false;
+  bool FEndedWithLoneCR = false;
   bool FLineOpen = false;  // the sink's last line takes more text
   std::int64_t FLineLength = 0;
   std::int64_t FPassed = 0;

@@ -75,6 +75,8 @@ public:
   std::u16string_view Decode(std::string_view bytes, bool last);
 
   [[nodiscard]] TTextForm Form() const noexcept { return FForm; }
+  /** The code page's bytes depend on a shift state (ISO-2022, HZ). */
+  [[nodiscard]] bool IsStateful() const noexcept { return FCodec && FCodec->isStateful(); }
   /** Bytes that did not decode and were shown as U+FFFD. */
   [[nodiscard]] std::uint64_t InvalidBytes() const noexcept;
   /** Bytes that decoded to characters the code page writes back as other bytes (the duplicate

@@ -78,7 +78,7 @@ void TTextWriter::Flush() {
 
 void TTextWriter::Finish() {
   EndLineText();
-  if (FStateful) {
+  if (FStateful && FEncodedText) {
     const std::size_t room = FCodec->maxEncodedBytes(0);
     const std::uint64_t before = FCodec->unmappableChars();
     FUsed += FCodec->encodeInto({}, {Room(room), room}, true);
@@ -235,6 +235,7 @@ void TTextWriter::WriteText(std::u16string_view text) {
         // with its low half (EndLineText flushes it otherwise).
         const bool open = lastSlice && !FStateful && text[take - 1] >= 0xD800 && text[take - 1] <= 0xDBFF;
         FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice && !FStateful && !open);
+        FEncodedText = true;
         FEncoderOpen = open;
         const std::uint64_t lost = FCodec->unmappableChars() - before;
         if (lost != 0) {

@@ -82,6 +82,8 @@ private:
   // A stateful page (ISO-2022, HZ) is one stream from the first row to Finish, breaks included,
   // so that no row or break announces a shift state of its own.
   bool FStateful = false;
+  // A stateful page writes its header with the first text: an empty document stays empty.
+  bool FEncodedText = false;
   TOutput FOutput;
   std::unique_ptr<char[]> FBuffer;
   std::size_t FSize;

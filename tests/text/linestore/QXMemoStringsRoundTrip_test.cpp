@@ -339,3 +339,119 @@ TEST_F(RoundTrip, TailCompletesTheUnitAUtf16FileEndedHalfway) {
   EXPECT_FALSE(store->TrailingOddByte().has_value());
   EXPECT_EQ(save(*store, "half-out.log"), std::string("\xFF\xFE" "a\0b\0", 6));
 }
+
+TEST_F(RoundTrip, TailTakesAgainWhatTheOpenShowedOfAnUnfinishedEnd) {
+  // The log was opened while its writer was in the middle of a character or between the CR and
+  // the LF of a break. The open shows the bytes as they stand (the half character as U+FFFD,
+  // counted as undecodable); the tail that brings the rest reads them again with it.
+  struct Case {
+    std::string name;
+    int requested;
+    std::string bytes;
+    std::size_t open;  // bytes the file held when it was opened
+    int wrap;
+  };
+  const std::string gb18030 = platform::encodeText(54936, u"a\U0001F600b\r\n");
+  const std::string big5 = platform::encodeText(950, u"a\u4E2Dx\r\n");
+  const std::string utf32 = platform::encodeText(12000, u"ab\r\nc");
+  const std::vector<Case> cases = {
+      {"utf8", 65001, "a\xC3\xA9\r\nb\r\n", 2, 4096},
+      {"utf8-after-cr", 65001, "x\r\xC3\xA9", 3, 4096},
+      {"utf8-on-the-wrap-edge", 65001, "abcdefghi\xE4\xB8\xAD\r\nz", 11, 9},
+      {"lone-cr", 1252, "x\r\ny\r\n", 2, 4096},
+      {"lone-cr-utf16-odd", 50001, std::string("\xFF\xFE" "x\0\r\0\n\0y\0", 10), 7, 4096},
+      {"gb18030", 54936, gb18030, 3, 4096},
+      {"big5", 950, big5, 2, 4096},
+      {"utf32", 12000, utf32, 6, 4096},
+  };
+  for (const Case& c : cases) {
+    host.forcewrapLength = c.wrap;
+    const std::string name = c.name + ".log";
+    auto store = load(name, c.bytes.substr(0, c.open), c.requested);
+    const auto opened = stateOf(*store);
+    store->AppendTail();  // nothing new: the open's rows stay as they were
+    EXPECT_EQ(stateOf(*store), opened) << c.name;
+    append(name, c.bytes.substr(c.open));
+    store->AppendTail();
+    host.SetUseBOM(false);
+    auto fresh = reload(name, static_cast<int>(store->CodePage()));
+    EXPECT_EQ(stateOf(*store), stateOf(*fresh)) << c.name;
+    EXPECT_EQ(store->SysTextType(), fresh->SysTextType()) << c.name;
+    EXPECT_EQ(store->LoadInvalidBytes(), 0u) << c.name;
+    EXPECT_EQ(store->LoadChangedBytes(), fresh->LoadChangedBytes()) << c.name;
+    EXPECT_EQ(store->CurrentStreamPos(), static_cast<std::int64_t>(c.bytes.size())) << c.name;
+    EXPECT_EQ(save(*store, "out-" + name), c.bytes) << c.name;
+  }
+  host.forcewrapLength = 4096;
+
+  // Opened and never followed, a file that ends in half a character shows and counts it.
+  auto half = load("half.log", "a\xE4", 65001);
+  EXPECT_EQ(RowsOf(*half), Rows{u"a\uFFFD"});
+  EXPECT_EQ(half->LoadInvalidBytes(), 1u);
+  // A tail that still does not finish the character leaves it waiting, shown no more.
+  append("half.log", "\xB8");
+  half->AppendTail();
+  EXPECT_EQ(RowsOf(*half), Rows{u"a"});
+  EXPECT_EQ(half->LoadInvalidBytes(), 0u);
+  EXPECT_EQ(half->CurrentStreamPos(), 1);
+  append("half.log", "\xAD");
+  half->AppendTail();
+  EXPECT_EQ(RowsOf(*half), Rows{u"a\u4E2D"});
+}
+
+TEST_F(RoundTrip, TailOfALogEmptyAtOpenSettlesTheEncodingAsALoadDoes) {
+  // Nothing was read at the open: the first bytes decide the encoding and the mark, and a
+  // stateful page counts the header its save adds, as a load of the grown file does.
+  struct Case {
+    std::string name;
+    std::string start;
+    std::string tail;
+    int codePage;
+    bool mark;
+    Rows rows;
+  };
+  const std::vector<Case> cases = {
+      {"utf8-mark", "", "\xEF\xBB\xBFhello\r\nworld", 65001, true, {u"hello", u"world"}},
+      {"utf16-mark", "", std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), 1200, true, {u"a", u"b"}},
+      {"mark-begun-at-open", "\xEF\xBB", "\xBFhi", 65001, true, {u"hi"}},
+      {"iso2022kr", "", "g\r\n", 50225, false, {u"g", u""}},
+  };
+  for (const Case& c : cases) {
+    host.defaultEncoding = c.name == "iso2022kr" ? 50225 : 65001;
+    const std::string name = c.name + ".log";
+    auto store = load(name, c.start, 65001);
+    append(name, c.tail);
+    store->AppendTail();
+    EXPECT_EQ(RowsOf(*store), c.rows) << c.name;
+    EXPECT_EQ(static_cast<int>(store->CodePage()), c.codePage) << c.name;
+    EXPECT_EQ(store->UseBOM(), c.mark) << c.name;
+    auto fresh = reload(name, static_cast<int>(store->CodePage()));
+    EXPECT_EQ(stateOf(*store), stateOf(*fresh)) << c.name;
+    EXPECT_EQ(store->LoadChangedBytes(), fresh->LoadChangedBytes()) << c.name;
+  }
+  // ISO-2022-KR text without its header would be saved with it: the tail says so.
+  auto korean = reload("iso2022kr.log", 50225);
+  EXPECT_EQ(korean->LoadChangedBytes(), 4u);
+  host.defaultEncoding = 1252;
+}
+
+TEST_F(RoundTrip, EmptyDocumentOfAStatefulPageSavesAsNoBytes) {
+  for (const int codePage : {50220, 50225, 50227, 52936}) {
+    auto store = load("empty.txt", "", codePage);
+    host.defaultEncoding = 1252;
+    store->SetCodePage(static_cast<std::uint32_t>(codePage));
+    EXPECT_EQ(save(*store, "empty-out.txt"), "") << codePage;
+    // A document with text still gets what the page writes first.
+    store->SetTextStr(u"a");
+    EXPECT_EQ(save(*store, "a-out.txt"), platform::encodeText(codePage, u"a")) << codePage;
+  }
+}
+
+TEST_F(RoundTrip, TailOfALogEmptyAtOpenKeepsWhatWasTypedSince) {
+  auto store = load("typed.log", "", 65001);
+  store->SetTextStr(u"typed");
+  append("typed.log", "\xEF\xBB\xBFline");
+  store->AppendTail();
+  ASSERT_GE(store->Count(), 1);
+  EXPECT_EQ(store->GetLineView(0).substr(0, 5), u"typed");
+}
