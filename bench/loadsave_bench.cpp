@@ -122,7 +122,8 @@ const std::string& shiftJisFile() {
   return path;
 }
 
-void loadCase(benchmark::State& state, const std::string& path, int codePage) {
+/** Loads `path` as `codePage`; with `progress` a handler counts the progress reports. */
+void loadCase(benchmark::State& state, const std::string& path, int codePage, bool progress = false) {
   if (path.empty() || !platform::fileExists(path)) {
     state.SkipWithError("input missing: run `make bench` to generate it");
     return;
@@ -132,11 +133,14 @@ void loadCase(benchmark::State& state, const std::string& path, int codePage) {
   double before = 0;
   double textMB = 0;
   int rows = 0;
+  std::int64_t reports = 0;
   for (auto _ : state) {
     state.PauseTiming();
     BenchHost host;
     auto store = std::make_unique<TQXMemoStrings>(&host);
     store->SetCodePage(static_cast<std::uint32_t>(codePage));
+    reports = 0;
+    if (progress) store->SetOnProgress([&reports](std::int64_t, std::int64_t) { ++reports; });
     before = statusMB("VmRSS");
     resetPeak();
     state.ResumeTiming();
@@ -150,6 +154,7 @@ void loadCase(benchmark::State& state, const std::string& path, int codePage) {
     state.ResumeTiming();
   }
   state.counters["rows"] = rows;
+  if (progress) state.counters["progress_reports"] = static_cast<double>(reports);
   state.counters["peak_MB"] = peak;
   state.counters["rss_after_MB"] = afterLoad;
   state.counters["rss_before_MB"] = before;
@@ -195,6 +200,10 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage, in
 void BM_Load_Utf8SourceLike200MB(benchmark::State& state) {
   loadCase(state, dataFile("source_like_200mb.txt"), 65001);
 }
+// The same with a progress handler: what the reports cost.
+void BM_Load_Utf8SourceLike200MB_Progress(benchmark::State& state) {
+  loadCase(state, dataFile("source_like_200mb.txt"), 65001, true);
+}
 void BM_Load_Utf8SourceLike200MB_Detected(benchmark::State& state) {
   loadCase(state, dataFile("source_like_200mb.txt"), 50001);
 }
@@ -236,6 +245,7 @@ void BM_Save_Utf16_1GB(benchmark::State& state) { saveCase(state, utf16File(), 5
 }  // namespace
 
 BENCHMARK(BM_Load_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Load_Utf8SourceLike200MB_Progress)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Detected)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Gb18030SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -151,9 +151,11 @@ bool TMainForm::OpenInNewWindowSetting() const {
 }
 
 std::uint64_t TMainForm::WMCopyData(const platform::CopyDataStruct& data) {
+  // Every message is answered 2001; a payload that is no text (odd size) or no command line
+  // (a NUL inside) is dropped.
   if (data.dwData == kCopyDataCommandLine) {
     const auto text = copyDataText(data);
-    if (!text || text->contains(QChar(u'\0'))) return 0;
+    if (!text || text->contains(QChar(u'\0'))) return kCopyDataResult;
     FOpenInNewWindow = platform::qt::isControlKeyDown() || OpenInNewWindowSetting();
     FParamStrings += *text;
     if (isVisible() || isMinimized()) {
@@ -162,7 +164,7 @@ std::uint64_t TMainForm::WMCopyData(const platform::CopyDataStruct& data) {
     }
   } else if (data.dwData == kCopyDataPaste) {
     // Pasted into the active editor once documents have editors; until then there is none.
-    if (!copyDataText(data)) return 0;
+    if (!copyDataText(data)) return kCopyDataResult;
   }
   return kCopyDataResult;
 }

@@ -115,7 +115,16 @@ constexpr std::array<int, kCodePages.size()> makeCodePageNumbers() {
 }
 constexpr auto kCodePageNumbers = makeCodePageNumbers();
 
+// Numbers that other tables give an encoding of ours: converted as that code page, never listed
+// twice. KOI8-R is 20878 in some code-page tables.
+struct CodePageAlias {
+  int alias;
+  int codePage;
+};
+constexpr std::array kCodePageAliases{CodePageAlias{20878, 20866}};
+
 const CodePageEntry* findEntry(int codePage) noexcept {
+  codePage = canonicalCodePage(codePage);
   const auto it = std::lower_bound(kCodePages.begin(), kCodePages.end(), codePage,
                                    [](const CodePageEntry& entry, int value) { return entry.codePage < value; });
   return it != kCodePages.end() && it->codePage == codePage ? &*it : nullptr;
@@ -139,6 +148,13 @@ std::vector<CodePageInfo> makeCodePageList() {
 }
 
 }  // namespace
+
+int canonicalCodePage(int codePage) noexcept {
+  for (const CodePageAlias& entry : kCodePageAliases) {
+    if (entry.alias == codePage) return entry.codePage;
+  }
+  return codePage;
+}
 
 const char* icuConverterName(int codePage) noexcept {
   const CodePageEntry* entry = findEntry(codePage);

@@ -35,6 +35,9 @@ void setOemCodePage(int codePage) noexcept;
  *  The table and its listing live in CodePages.cpp (see CodePageList.h). */
 [[nodiscard]] const char* icuConverterName(int codePage) noexcept;
 [[nodiscard]] bool isCodePageSupported(int codePage) noexcept;
+/** The number our table lists an encoding under: another number for the same encoding (20878 for
+ *  KOI8-R, 20866 here) converts as that one; any other number comes back unchanged. */
+[[nodiscard]] int canonicalCodePage(int codePage) noexcept;
 /** Every code page of the table, ascending. */
 [[nodiscard]] std::span<const int> supportedCodePages() noexcept;
 

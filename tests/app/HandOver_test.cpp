@@ -193,11 +193,22 @@ TEST_F(HandOverTest, SettingDecidesWhetherHandedFilesOpenInANewWindow) {
 
 TEST_F(HandOverTest, MalformedDataIsRefusedAndTheWindowCarriesOn) {
   startFirstInstance();
-  EXPECT_EQ(send(FForm->Handle(), kCopyDataCommandLine, "abc").result, 0u) << "odd length is no UTF-16 text";
-  EXPECT_EQ(send(FForm->Handle(), kCopyDataCommandLine, utf16(QString::fromUtf16(u"a\0b|", 4))).result, 0u)
-      << "a NUL cannot be part of a file name";
-  EXPECT_EQ(send(FForm->Handle(), kCopyDataPaste, "x").result, 0u);
-  EXPECT_TRUE(FForm->FParamStrings.isEmpty());
+  // A malformed payload is dropped, but the message is answered 2001 like every other.
+  const struct {
+    std::uint64_t identifier;
+    std::string data;
+    const char* why;
+  } payloads[] = {
+      {kCopyDataCommandLine, "abc", "odd length is no UTF-16 text"},
+      {kCopyDataCommandLine, utf16(QString::fromUtf16(u"a\0b|", 4)), "a NUL cannot be part of a file name"},
+      {kCopyDataPaste, "x", "odd length is no UTF-16 text"},
+  };
+  for (const auto& payload : payloads) {
+    const platform::SendResult result = send(FForm->Handle(), payload.identifier, payload.data);
+    EXPECT_TRUE(result.answered()) << payload.why << ": " << result.error;
+    EXPECT_EQ(result.result, kCopyDataResult) << payload.why;
+  }
+  EXPECT_TRUE(FForm->FParamStrings.isEmpty()) << FForm->FParamStrings.toStdString();
 
   const std::string socketPath = platform::windowSocketPath(FForm->Handle());
   std::mt19937 random(7);
@@ -233,6 +244,25 @@ TEST_F(HandOverTest, MalformedDataIsRefusedAndTheWindowCarriesOn) {
   const platform::SendResult after = send(FForm->Handle(), kCopyDataCommandLine, utf16(QStringLiteral("/x/ok.txt|")));
   EXPECT_EQ(after.result, kCopyDataResult) << after.error;
   EXPECT_EQ(FForm->FParamStrings, QStringLiteral("/x/ok.txt|"));
+}
+
+TEST_F(HandOverTest, AHandlerThatRaisesIsReportedAndTheServerCarriesOn) {
+  const platform::WindowId window = platform::newWindowId();
+  bool raise = true;
+  platform::qt::WindowMessageServer server(window, [&raise](const platform::WindowMessage&) -> std::uint64_t {
+    if (raise) throw std::runtime_error("settings unreadable");
+    return 2001;
+  });
+  ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
+  QStringList reasons;
+  QObject::connect(&server, &platform::qt::WindowMessageServer::refused, [&reasons](const QString& reason) { reasons.append(reason); });
+  const platform::SendResult failed = send(window, kCopyDataCommandLine, utf16(QStringLiteral("/x/a.txt|")));
+  EXPECT_TRUE(failed.answered()) << failed.error;
+  EXPECT_EQ(failed.result, 0u);
+  ASSERT_EQ(reasons.size(), 1);
+  EXPECT_TRUE(reasons.front().contains(QStringLiteral("settings unreadable"))) << reasons.front().toStdString();
+  raise = false;
+  EXPECT_EQ(send(window, kCopyDataCommandLine, utf16(QStringLiteral("/x/a.txt|"))).result, 2001u);
 }
 
 TEST_F(HandOverTest, ProcessOfAnotherUserIsNotHeard) {

@@ -67,8 +67,25 @@ TEST(Codec, RefusesCodePagesOutsideTheTable) {
     EXPECT_EQ(error.codePage(), 4242);
     EXPECT_STREQ(error.what(), "Code page 4242 is not supported");
   }
-  EXPECT_THROW((void)decodeBytes(20878, "x"), UnsupportedCodePage);
+  EXPECT_THROW((void)decodeBytes(20999, "x"), UnsupportedCodePage);
   EXPECT_THROW((void)encodeText(-1, u"x"), UnsupportedCodePage);
+}
+
+TEST(Codec, Koi8RConvertsUnderBothItsNumbers) {
+  // KOI8-R: C1 is "а" (U+0430), F1 is "Я" (U+042F), E1 is "А" (U+0410).
+  for (const int codePage : {20866, 20878}) {
+    EXPECT_TRUE(isCodePageSupported(codePage)) << codePage;
+    std::size_t invalid = 1;
+    EXPECT_EQ(decodeBytes(codePage, "\xC1\xF1\xE1", &invalid), u"\u0430\u042F\u0410") << codePage;
+    EXPECT_EQ(invalid, 0u);
+    EXPECT_EQ(encodeText(codePage, u"\u0430\u042F\u0410"), "\xC1\xF1\xE1") << codePage;
+    EXPECT_EQ(codePageDescription(codePage), u"Russian (KOI8-R)") << codePage;
+  }
+  EXPECT_EQ(canonicalCodePage(20878), 20866);
+  EXPECT_EQ(canonicalCodePage(1252), 1252);
+  // One encoding, listed once.
+  const auto supported = supportedCodePages();
+  EXPECT_EQ(std::count(supported.begin(), supported.end(), 20878), 0);
 }
 
 TEST(Codec, EveryTableEntryOpensUnderItsCanonicalName) {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <exception>
+
 #include <sys/stat.h>
 
 #include "platform/PrivateFolder.h"
@@ -48,7 +50,15 @@ private:
     FAnswering = true;
     QPointer<WindowMessageConnection> alive(this);
     // The handler may run a nested event loop (a message box); this connection may go meanwhile.
-    const std::uint64_t result = FServer->FHandler ? FServer->FHandler(FParser.message()) : 0;
+    // Nothing it raises may leave this socket's event handler.
+    std::uint64_t result = 0;
+    try {
+      if (FServer->FHandler) result = FServer->FHandler(FParser.message());
+    } catch (const std::exception& error) {
+      if (alive) FServer->refuse(QStringLiteral("a message that could not be handled: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+      if (alive) FServer->refuse(QStringLiteral("a message that could not be handled"));
+    }
     if (!alive) return;
     const std::string reply = encodeWindowReply(result);
     FSocket->write(reply.data(), static_cast<qint64>(reply.size()));

@@ -3,6 +3,7 @@
 #include "text/codepages/CharsetMap.h"
 
 #include <limits>
+#include <stdexcept>
 
 #include "platform/Codec.h"
 
@@ -16,6 +17,13 @@ TCharsetTable& Table() {
 
 // For the buffer routines no value stands for the default code page.
 constexpr int kNoSentinel = std::numeric_limits<int>::min();
+
+// A conversion refused (a code page outside the converter table, a buffer too small): nothing is
+// written and every character counts as lost, so that the caller sees it.
+std::string NothingEncoded(std::u16string_view Text, std::size_t* UnmappableChars) {
+  if (UnmappableChars != nullptr) *UnmappableChars = Text.size();
+  return {};
+}
 
 }  // namespace
 
@@ -53,14 +61,23 @@ int DetectCodePage(std::string_view Text, TElWideStrings& Candidates, int Prefer
 
 std::string UnicodeToMultiByteString(std::u16string_view Text, int CodePage, std::size_t* UnmappableChars) {
   Table();
-  return platform::encodeText(TCharsetTable::ConversionCodePage(CodePage, -1), Text, UnmappableChars);
+  try {
+    return platform::encodeText(TCharsetTable::ConversionCodePage(CodePage, -1), Text, UnmappableChars);
+  } catch (const platform::UnsupportedCodePage&) {
+    return NothingEncoded(Text, UnmappableChars);
+  }
 }
 
 std::size_t UnicodeToMultiByteBuffer(int CodePage, std::u16string_view Units, std::span<char> Buffer,
                                      std::size_t* UnmappableChars) {
   Table();
-  return platform::encodeTextInto(TCharsetTable::ConversionCodePage(CodePage, kNoSentinel), Units, Buffer,
-                                  UnmappableChars);
+  try {
+    return platform::encodeTextInto(TCharsetTable::ConversionCodePage(CodePage, kNoSentinel), Units, Buffer,
+                                    UnmappableChars);
+  } catch (const platform::UnsupportedCodePage&) {
+  } catch (const std::length_error&) {
+  }
+  return NothingEncoded(Units, UnmappableChars).size();
 }
 
 std::size_t MultiByteToUnicodeBuffer(int CodePage, std::string_view Bytes, std::span<char16_t> Buffer,
@@ -68,8 +85,14 @@ std::size_t MultiByteToUnicodeBuffer(int CodePage, std::string_view Bytes, std::
   Table();
   if (InvalidBytes != nullptr) *InvalidBytes = 0;
   if (Bytes.empty()) return 0;
-  return platform::decodeBytesInto(TCharsetTable::ConversionCodePage(CodePage, kNoSentinel), Bytes, Buffer,
-                                   InvalidBytes);
+  try {
+    return platform::decodeBytesInto(TCharsetTable::ConversionCodePage(CodePage, kNoSentinel), Bytes, Buffer,
+                                     InvalidBytes);
+  } catch (const platform::UnsupportedCodePage&) {
+  } catch (const std::length_error&) {
+  }
+  if (InvalidBytes != nullptr) *InvalidBytes = Bytes.size();
+  return 0;
 }
 
 bool MultiBytePCharToUnicodeString(const char* Bytes, std::size_t Count, std::u16string& Text, int CodePage,

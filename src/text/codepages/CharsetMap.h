@@ -3,8 +3,9 @@
  *  MIME names of the encodings the editor offers; lookups between them, encoding lists,
  *  detection of unlabelled 8-bit text and conversion between UTF-16 and any code page.
  *  Its table starts with the automatic-detection row; a code page it does not know is named
- *  "Auto-Detect". Conversions throw platform::UnsupportedCodePage for a code page outside the
- *  converter table: the caller shows its message instead of getting text of another page. */
+ *  "Auto-Detect". No routine raises: a conversion to or from a code page outside the converter
+ *  table is refused, never done with another page, and reported in its result (nothing written,
+ *  every character or byte counted as lost, false), which the caller checks. */
 #pragma once
 
 #include <cstddef>
@@ -50,12 +51,13 @@ void FillEncodingList(TElWideStrings& List, bool WithBomVariants);
 [[nodiscard]] std::string UnicodeToMultiByteString(std::u16string_view Text, int CodePage,
                                                    std::size_t* UnmappableChars = nullptr);
 /** As UnicodeToMultiByteString into Buffer; returns the bytes written. Four bytes per unit are
- *  enough but for the ISO-2022 pages (platform::maxEncodedBytes always is); a buffer too small
- *  throws std::length_error. */
+ *  enough but for the ISO-2022 pages (platform::maxEncodedBytes always is); into a buffer too
+ *  small nothing is written and every unit counts in UnmappableChars. */
 std::size_t UnicodeToMultiByteBuffer(int CodePage, std::u16string_view Units, std::span<char> Buffer,
                                      std::size_t* UnmappableChars = nullptr);
 /** Bytes of CodePage (0: the system ANSI code page) to UTF-16 in Buffer; returns the units
- *  written (at most one per byte). Bytes that do not decode become U+FFFD, counted in InvalidBytes. */
+ *  written (at most one per byte). Bytes that do not decode become U+FFFD, counted in InvalidBytes;
+ *  a refused conversion writes nothing and counts every byte. */
 std::size_t MultiByteToUnicodeBuffer(int CodePage, std::string_view Bytes, std::span<char16_t> Buffer,
                                      std::size_t* InvalidBytes = nullptr);
 /** Count bytes of CodePage (-1: the default code page, 0: the system ANSI code page) to Text.

@@ -24,8 +24,8 @@ struct BuiltinRow {
 };
 
 // Row 1 is the automatic-detection row of the document module. Big5 belongs to Taiwan (".tw");
-// the first Korean row names the charset of 949 itself; KOI8-R is code page 20866 (20878 is no
-// code page any converter knows).
+// the first Korean row names the charset of 949 itself; KOI8-R rows carry 20866, the number the
+// converters and detection use (20878, the other number of KOI8-R, converts and is named alike).
 constexpr std::array kBuiltinRows{
     BuiltinRow{u"Auto Detect", u"", kCharsetAutoDetectCodePage, 0, u""},
     BuiltinRow{u"US ASCII", u"", kCharsetDefaultCodePage, 0, u""},
@@ -220,24 +220,28 @@ int TCharsetTable::CharsetNameToCodePage(std::u16string_view Name, int DefaultCo
   return DefaultCodePage;
 }
 
+const TCharsetRec* TCharsetTable::FirstRowOf(int CodePage) const {
+  // Another number of an encoding of ours finds the encoding's rows when it has none of its own.
+  for (const int wanted : {CodePage, platform::canonicalCodePage(CodePage)}) {
+    for (const TCharsetRec& row : FTable) {
+      if (row.CodePage == wanted) return &row;
+    }
+  }
+  return nullptr;
+}
+
 std::u16string TCharsetTable::CodePageToMimeCharset(int CodePage) {
   BuildCharsetTable();
-  for (const TCharsetRec& row : FTable) {
-    if (row.CodePage == CodePage) return row.MIMECharsetName;
-  }
-  return {};
+  const TCharsetRec* row = FirstRowOf(CodePage);
+  return row != nullptr ? row->MIMECharsetName : std::u16string();
 }
 
 std::u16string TCharsetTable::CodePageToCharsetName(int CodePage) {
   BuildCharsetTable();
   const bool dialogModule = FModule == TCharsetModule::unitCharsetMap;
   if (dialogModule && CodePage == 0) CodePage = platform::ansiCodePage();
-  for (const TCharsetRec& row : FTable) {
-    if (row.CodePage == CodePage) {
-      if (row.Name.empty()) break;
-      return row.Name;
-    }
-  }
+  const TCharsetRec* row = FirstRowOf(CodePage);
+  if (row != nullptr && !row->Name.empty()) return row->Name;
   return std::u16string(dialogModule ? kSystemDefaultName : kAutoDetectName);
 }
 
@@ -320,7 +324,13 @@ bool TCharsetTable::DecodeToString(std::string_view Bytes, std::u16string& Text,
   Text.clear();
   if (InvalidBytes != nullptr) *InvalidBytes = 0;
   if (Bytes.empty()) return false;
-  Text = platform::decodeBytes(CodePage, Bytes, InvalidBytes);
+  try {
+    Text = platform::decodeBytes(CodePage, Bytes, InvalidBytes);
+  } catch (const platform::UnsupportedCodePage&) {
+    // Refused, not read as another page: no text, and every byte counts as unread.
+    if (InvalidBytes != nullptr) *InvalidBytes = Bytes.size();
+    return false;
+  }
   return !Text.empty();
 }
 

@@ -85,13 +85,15 @@ public:
   /** The default ANSI code page of a locale ("ru_RU" gives 1251); "" gives the system's. */
   [[nodiscard]] static int LocaleAnsiCodePage(std::string_view LocaleName) noexcept;
   /** Decodes with the modules' rules: false and an empty text when nothing decodes (no bytes, or
-   *  only a shift sequence of a stateful code page). Throws platform::UnsupportedCodePage for a
-   *  code page outside the table. */
+   *  only a shift sequence of a stateful code page), and for a code page outside the converter
+   *  table, whose bytes then all count in InvalidBytes. */
   static bool DecodeToString(std::string_view Bytes, std::u16string& Text, int CodePage,
                              std::size_t* InvalidBytes);
 
 private:
   void Build();
+  /** The first row of the code page, or of the number our table lists its encoding under. */
+  [[nodiscard]] const TCharsetRec* FirstRowOf(int CodePage) const;
 
   TCharsetModule FModule;
   TCodePageLister FLister;

@@ -29,8 +29,9 @@ void BuildCharsetTable();
  *  is not. */
 void FillEncodingList(TElWideStrings& List, bool WithBomVariants, bool WithAutoEntry);
 /** Bytes of CodePage (-1: the default code page, 0: the system ANSI code page) to Text. False,
- *  with an empty Text, when there are no bytes or nothing decodes. Throws
- *  platform::UnsupportedCodePage for a code page outside the converter table. */
+ *  with an empty Text, when there are no bytes or nothing decodes, and for a code page outside
+ *  the converter table (every byte then counts in InvalidBytes). Raises nothing: the search
+ *  thread calls it. */
 bool MultiByteToUnicodeString(std::string_view S, std::u16string& Text, int CodePage,
                               std::size_t* InvalidBytes = nullptr);
 [[nodiscard]] int LocaleAnsiCodePage(std::string_view LocaleName) noexcept;

@@ -115,7 +115,9 @@ DecodedIniText decodeIniBytes(std::string_view bytes) {
   return result;
 }
 
-std::string encodeIniText(std::u16string_view text, IniTextFormat& format) {
+namespace {
+
+std::string encodeInFormat(std::u16string_view text, IniTextFormat& format) {
   std::string out;
   switch (format.encoding) {
     case IniEncoding::Utf16LE:
@@ -145,6 +147,30 @@ std::string encodeIniText(std::u16string_view text, IniTextFormat& format) {
       return out;
   }
   return out;
+}
+
+bool readsBackAs(std::string_view bytes, std::u16string_view text) { return decodeIniBytes(bytes).text == text; }
+
+}  // namespace
+
+std::string encodeIniText(std::u16string_view text, IniTextFormat& format) {
+  std::string out = encodeInFormat(text, format);
+  if (format.encoding == IniEncoding::Utf16LE || format.encoding == IniEncoding::Utf16BE) {
+    if (format.byteOrderMark) return out;  // holds every unit and is recognised by its mark
+  }
+  // Without a mark a file is known by its bytes alone: ANSI bytes that happen to be valid UTF-8
+  // would read back as UTF-8, and UTF-8 with many zero bytes as UTF-16. Such a file gets a mark;
+  // a text UTF-8 cannot hold (a lone surrogate) is written as UTF-16.
+  if (readsBackAs(out, text)) return out;
+  if (format.encoding == IniEncoding::Utf16LE || format.encoding == IniEncoding::Utf16BE) {
+    format.byteOrderMark = true;
+    return encodeInFormat(text, format);
+  }
+  format = IniTextFormat{IniEncoding::Utf8, true, 0};
+  out = encodeInFormat(text, format);
+  if (readsBackAs(out, text)) return out;
+  format = kIniUtf16Format;
+  return encodeInFormat(text, format);
 }
 
 // ---------------------------------------------------------------------------------------------

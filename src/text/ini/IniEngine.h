@@ -37,8 +37,10 @@ struct DecodedIniText {
 };
 
 [[nodiscard]] DecodedIniText decodeIniBytes(std::string_view bytes);
-/** Encodes `text` in `format`. An ANSI format that cannot hold every character becomes UTF-8
- *  with a mark, so that nothing is replaced by "?". */
+/** Encodes `text` in `format`, so that decodeIniBytes gives `text` back. An ANSI format that
+ *  cannot hold every character becomes UTF-8 with a mark, so that nothing is replaced by "?";
+ *  bytes without a mark that would read back as another encoding get one (ANSI turns into UTF-8
+ *  with a mark), and a text UTF-8 cannot hold is written as UTF-16 with a mark. */
 [[nodiscard]] std::string encodeIniText(std::u16string_view text, IniTextFormat& format);
 
 /** The lines of `text`, split at CR LF, LF and CR; a break at the end starts no further line. */

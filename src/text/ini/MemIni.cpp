@@ -45,9 +45,11 @@ std::u16string TMemIniFileW::ReadString(std::u16string_view Section, std::u16str
   return std::move(*value);
 }
 
-void TMemIniFileW::WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) {
+TIniWriteResult TMemIniFileW::WriteString(std::u16string_view Section, std::u16string_view Ident,
+                                          std::u16string_view Value) {
   const std::scoped_lock lock(FMutex);
   FDocument.setValue(Section, Ident, Value);
+  return {};
 }
 
 void TMemIniFileW::ReadSection(std::u16string_view Section, TElWideStrings& Strings) const {
@@ -77,19 +79,31 @@ void TMemIniFileW::ReadSectionValues(std::u16string_view Section, TElWideStrings
   assignIniList(Strings, lines);
 }
 
-void TMemIniFileW::EraseSection(std::u16string_view Section) {
+TIniWriteResult TMemIniFileW::EraseSection(std::u16string_view Section) {
   const std::scoped_lock lock(FMutex);
   FDocument.eraseSection(Section);
+  return {};
 }
 
-void TMemIniFileW::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
+TIniWriteResult TMemIniFileW::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
   const std::scoped_lock lock(FMutex);
   FDocument.deleteKey(Section, Ident);
+  return {};
 }
 
-void TMemIniFileW::UpdateFile() {
+TIniWriteResult TMemIniFileW::UpdateFile() {
   const std::scoped_lock lock(FMutex);
-  saveIniFile(FFileName, FDocument, FFormat);
+  try {
+    // The format may turn from ANSI into UTF-8 only once the file holds it.
+    IniTextFormat format = FFormat;
+    saveIniFile(FFileName, FDocument, format);
+    FFormat = format;
+  } catch (const platform::SaveError& error) {
+    return TIniWriteResult::Failed(error);
+  } catch (const platform::FileError& error) {
+    return TIniWriteResult::Failed(error);
+  }
+  return {};
 }
 
 bool TMemIniFileW::ValueExists(std::u16string_view Section, std::u16string_view Ident) const {
@@ -114,8 +128,9 @@ bool TMemIniFileW::ReadWideStringHint(std::u16string_view Key, std::u16string_vi
   return found;
 }
 
-void TMemIniFileW::WriteWideString(std::u16string_view Key, std::u16string_view ValueName, std::u16string_view Value) {
-  WriteString(Key, ValueName, Value);
+TIniWriteResult TMemIniFileW::WriteWideString(std::u16string_view Key, std::u16string_view ValueName,
+                                              std::u16string_view Value) {
+  return WriteString(Key, ValueName, Value);
 }
 
 void TMemIniFileW::Clear() {
@@ -221,23 +236,40 @@ void TIniFileUTF16::ReadSectionValues(std::u16string_view Section, TElWideString
   TQXIniFile::ReadSectionValues(Section, Strings);
 }
 
-void TIniFileUTF16::WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) {
+TIniWriteResult TIniFileUTF16::WriteString(std::u16string_view Section, std::u16string_view Ident,
+                                           std::u16string_view Value) {
   const std::scoped_lock lock(FLock);
-  TQXIniFile::WriteString(Section, Ident, Value);
+  try {
+    return TQXIniFile::WriteString(Section, Ident, Value);
+  } catch (const EIniFileException& error) {
+    return Refused(error);
+  }
 }
 
-void TIniFileUTF16::WriteWideString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) {
-  WriteString(Section, Ident, Value);
+TIniWriteResult TIniFileUTF16::WriteWideString(std::u16string_view Section, std::u16string_view Ident,
+                                               std::u16string_view Value) {
+  return WriteString(Section, Ident, Value);
 }
 
-void TIniFileUTF16::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
+TIniWriteResult TIniFileUTF16::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
   const std::scoped_lock lock(FLock);
-  TQXIniFile::DeleteKey(Section, Ident);
+  return TQXIniFile::DeleteKey(Section, Ident);
 }
 
-void TIniFileUTF16::EraseSection(std::u16string_view Section) {
+TIniWriteResult TIniFileUTF16::EraseSection(std::u16string_view Section) {
   const std::scoped_lock lock(FLock);
-  TQXIniFile::EraseSection(Section);
+  try {
+    return TQXIniFile::EraseSection(Section);
+  } catch (const EIniFileException& error) {
+    return Refused(error);
+  }
+}
+
+TIniWriteResult TIniFileUTF16::Refused(const EIniFileException& error) {
+  TIniWriteResult result = TIniWriteResult::Failed(error);
+  result.Message.append(": ").append(error.Reason());
+  result.ReadOnlyTarget = error.ReadOnlyTarget();
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,16 +35,17 @@ public:
   /** The stored value; `Default` when it is empty or absent. */
   [[nodiscard]] std::u16string ReadString(std::u16string_view Section, std::u16string_view Ident,
                                           std::u16string_view Default) const override;
-  void WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) override;
+  TIniWriteResult WriteString(std::u16string_view Section, std::u16string_view Ident,
+                              std::u16string_view Value) override;
   void ReadSection(std::u16string_view Section, TElWideStrings& Strings) const override;
   void ReadSections(TElWideStrings& Strings) const override;
   /** "name=value" for every key, and every other line but comments and blank lines. */
   void ReadSectionValues(std::u16string_view Section, TElWideStrings& Strings) const override;
-  void EraseSection(std::u16string_view Section) override;
-  void DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
-  /** Writes the table to FileName atomically. Throws platform::SaveError (a read-only file is
-   *  refused with its own reason); the file is then unchanged and the table keeps its changes. */
-  void UpdateFile() override;
+  TIniWriteResult EraseSection(std::u16string_view Section) override;
+  TIniWriteResult DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
+  /** Writes the table to FileName atomically. A failure (a read-only file is refused with its
+   *  own reason) leaves the file unchanged and the table with its changes. */
+  TIniWriteResult UpdateFile() override;
   /** A key that is there, even with an empty value. */
   [[nodiscard]] bool ValueExists(std::u16string_view Section, std::u16string_view Ident) const override;
 
@@ -54,7 +55,7 @@ public:
   /** ReadWideString with every "&" removed: a menu caption becomes a hint text. */
   bool ReadWideStringHint(std::u16string_view Key, std::u16string_view ValueName, std::u16string_view DefValue,
                           std::u16string& Value) const;
-  void WriteWideString(std::u16string_view Key, std::u16string_view ValueName, std::u16string_view Value);
+  TIniWriteResult WriteWideString(std::u16string_view Key, std::u16string_view ValueName, std::u16string_view Value);
 
   void Clear();
   /** The table's lines, as the file would hold them. */
@@ -115,10 +116,12 @@ public:
   void ReadSection(std::u16string_view Section, TElWideStrings& Strings) const override;
   void ReadSections(TElWideStrings& Strings) const override;
   void ReadSectionValues(std::u16string_view Section, TElWideStrings& Strings) const override;
-  void WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) override;
-  void WriteWideString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value);
-  void DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
-  void EraseSection(std::u16string_view Section) override;
+  // The writes report a failure in their result; none raises.
+  TIniWriteResult WriteString(std::u16string_view Section, std::u16string_view Ident,
+                              std::u16string_view Value) override;
+  TIniWriteResult WriteWideString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value);
+  TIniWriteResult DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
+  TIniWriteResult EraseSection(std::u16string_view Section) override;
 
   [[nodiscard]] const std::string& FilePath() const noexcept { return FFilePath; }
 
@@ -126,6 +129,9 @@ protected:
   [[nodiscard]] const IniTextFormat* WriteFormat() const override { return &kIniUtf16Format; }
 
 private:
+  /** The result of a write the file refused: the message with its reason. */
+  [[nodiscard]] static TIniWriteResult Refused(const EIniFileException& error);
+
   std::string FFilePath;
   mutable std::mutex FLock;
 };

@@ -55,7 +55,7 @@ void guardedWrite(const std::string& fileName, Write&& write) {
   try {
     std::forward<Write>(write)();
   } catch (const platform::SaveError& error) {
-    throw EIniFileException(fileName, error.what());
+    throw EIniFileException(fileName, error.what(), error.kind() == platform::SaveError::Kind::ReadOnlyTarget);
   } catch (const platform::FileError& error) {
     throw EIniFileException(fileName, error.what());
   }
@@ -86,7 +86,17 @@ void assignIniList(TElWideStrings& Strings, const std::vector<std::u16string>& i
   });
 }
 
-EIniFileException::EIniFileException(const std::string& FileName, std::string Reason)
+TIniWriteResult TIniWriteResult::Failed(const std::exception& error) {
+  TIniWriteResult result;
+  result.Ok = false;
+  result.Message = error.what();
+  if (const auto* save = dynamic_cast<const platform::SaveError*>(&error)) {
+    result.ReadOnlyTarget = save->kind() == platform::SaveError::Kind::ReadOnlyTarget;
+  }
+  return result;
+}
+
+EIniFileException::EIniFileException(const std::string& FileName, std::string Reason, bool ReadOnlyTarget)
     : std::runtime_error([&] {
         const std::string_view format(SIniFileWriteError);
         const std::size_t at = format.find("%s");
@@ -94,7 +104,8 @@ EIniFileException::EIniFileException(const std::string& FileName, std::string Re
         message.append(FileName).append(format.substr(at + 2));
         return message;
       }()),
-      FReason(std::move(Reason)) {}
+      FReason(std::move(Reason)),
+      FReadOnlyTarget(ReadOnlyTarget) {}
 
 // ---------------------------------------------------------------------------------------------
 // TCustomIniFile
@@ -103,16 +114,16 @@ int TCustomIniFile::ReadInteger(std::u16string_view Section, std::u16string_view
   return parseIniInteger(ReadString(Section, Ident, u"")).value_or(Default);
 }
 
-void TCustomIniFile::WriteInteger(std::u16string_view Section, std::u16string_view Ident, int Value) {
-  WriteString(Section, Ident, formatIniInteger(Value));
+TIniWriteResult TCustomIniFile::WriteInteger(std::u16string_view Section, std::u16string_view Ident, int Value) {
+  return WriteString(Section, Ident, formatIniInteger(Value));
 }
 
 bool TCustomIniFile::ReadBool(std::u16string_view Section, std::u16string_view Ident, bool Default) const {
   return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
-void TCustomIniFile::WriteBool(std::u16string_view Section, std::u16string_view Ident, bool Value) {
-  WriteString(Section, Ident, Value ? u"1" : u"0");
+TIniWriteResult TCustomIniFile::WriteBool(std::u16string_view Section, std::u16string_view Ident, bool Value) {
+  return WriteString(Section, Ident, Value ? u"1" : u"0");
 }
 
 int TCustomIniFile::ReadBinaryStream(std::u16string_view Section, std::u16string_view Name, TStream& Value) const {
@@ -145,27 +156,27 @@ TDateTime TCustomIniFile::ReadTime(std::u16string_view Section, std::u16string_v
   return readDateTime(*this, Section, Name, Default, IniDateTimeKind::Time);
 }
 
-void TCustomIniFile::WriteBinaryStream(std::u16string_view Section, std::u16string_view Name, TStream& Value) {
+TIniWriteResult TCustomIniFile::WriteBinaryStream(std::u16string_view Section, std::u16string_view Name, TStream& Value) {
   const std::int64_t remaining = std::max<std::int64_t>(Value.GetSize() - Value.GetPosition(), 0);
   std::string bytes(static_cast<std::size_t>(remaining), '\0');
   Value.ReadBuffer(bytes.data(), bytes.size());
-  WriteString(Section, Name, bytesToIniHex(bytes));
+  return WriteString(Section, Name, bytesToIniHex(bytes));
 }
 
-void TCustomIniFile::WriteDate(std::u16string_view Section, std::u16string_view Name, TDateTime Value) {
-  WriteString(Section, Name, formatIniDateTime(Value, IniDateTimeKind::Date));
+TIniWriteResult TCustomIniFile::WriteDate(std::u16string_view Section, std::u16string_view Name, TDateTime Value) {
+  return WriteString(Section, Name, formatIniDateTime(Value, IniDateTimeKind::Date));
 }
 
-void TCustomIniFile::WriteDateTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value) {
-  WriteString(Section, Name, formatIniDateTime(Value, IniDateTimeKind::DateTime));
+TIniWriteResult TCustomIniFile::WriteDateTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value) {
+  return WriteString(Section, Name, formatIniDateTime(Value, IniDateTimeKind::DateTime));
 }
 
-void TCustomIniFile::WriteFloat(std::u16string_view Section, std::u16string_view Name, double Value) {
-  WriteString(Section, Name, formatIniFloat(Value));
+TIniWriteResult TCustomIniFile::WriteFloat(std::u16string_view Section, std::u16string_view Name, double Value) {
+  return WriteString(Section, Name, formatIniFloat(Value));
 }
 
-void TCustomIniFile::WriteTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value) {
-  WriteString(Section, Name, formatIniDateTime(Value, IniDateTimeKind::Time));
+TIniWriteResult TCustomIniFile::WriteTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value) {
+  return WriteString(Section, Name, formatIniDateTime(Value, IniDateTimeKind::Time));
 }
 
 void TCustomIniFile::ReadSections(std::u16string_view Section, TElWideStrings& Strings) const {
@@ -346,32 +357,46 @@ void TQXMemIniFile::LoadValues() {
   SetStrings(lines);
 }
 
-THashedStringList& TQXMemIniFile::AddSection(std::u16string_view Section) {
-  auto list = std::make_unique<THashedStringList>();
+TQXIniSection& TQXMemIniFile::AddSection(std::u16string_view Section) {
+  auto list = std::make_unique<TQXIniSection>();
   list->SetCaseSensitive(CaseSensitive());
-  THashedStringList& added = *list;
+  TQXIniSection& added = *list;
   FSections.AddObject(Section, list.release());
   return added;
 }
 
-THashedStringList* TQXMemIniFile::SectionList(std::u16string_view Section) const {
+TQXIniSection* TQXMemIniFile::SectionList(std::u16string_view Section) const {
   const int index = FSections.IndexOf(Section);
   // FSections holds nothing but the section lists it made.
-  return index >= 0 ? static_cast<THashedStringList*>(FSections.GetObject(index)) : nullptr;
+  return index >= 0 ? static_cast<TQXIniSection*>(FSections.GetObject(index)) : nullptr;
 }
 
-void TQXMemIniFile::Clear() { FSections.Clear(); }
+void TQXMemIniFile::Clear() {
+  FSections.Clear();
+  FPreamble.clear();
+}
 
 void TQXMemIniFile::SetStrings(const TElWideStrings& List) {
   Clear();
-  THashedStringList* section = nullptr;
+  TQXIniSection* section = nullptr;
+  // Comments and blank lines at a section's end stay at its end when lines are added.
+  const auto closeSection = [&section] {
+    if (section == nullptr) return;
+    for (TQXIniSection::TKeptLine& kept : section->Kept) {
+      if (kept.Before >= static_cast<std::size_t>(section->Count())) kept.Before = TQXIniSection::kAtEnd;
+    }
+  };
   for (int i = 0; i < List.Count(); ++i) {
     const std::u16string line = List.Get(i);
     const std::u16string_view trimmed = trimIniText(line);
-    if (trimmed.empty() || trimmed.front() == u';') continue;
     if (trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']') {
+      closeSection();
       section = &AddSection(trimIniText(trimmed.substr(1, trimmed.size() - 2)));
-    } else if (section != nullptr) {
+    } else if (section == nullptr) {
+      FPreamble.push_back(line);
+    } else if (trimmed.empty() || trimmed.front() == u';') {
+      section->Kept.push_back({static_cast<std::size_t>(section->Count()), line});
+    } else {
       const std::size_t equals = line.find(u'=');
       if (equals == std::u16string::npos) {
         section->Add(line);
@@ -382,26 +407,47 @@ void TQXMemIniFile::SetStrings(const TElWideStrings& List) {
       }
     }
   }
+  closeSection();
 }
 
 void TQXMemIniFile::GetStrings(TElWideStrings& List) const {
   fillList(List, false, [&] {
+    for (const std::u16string& line : FPreamble) List.Add(line);
     for (int i = 0; i < FSections.Count(); ++i) {
       std::u16string header(1, u'[');
       header.append(FSections.Get(i)).push_back(u']');
       List.Add(header);
-      const auto* lines = static_cast<const THashedStringList*>(FSections.GetObject(i));
-      for (int k = 0; k < lines->Count(); ++k) List.Add(lines->Get(k));
-      List.Add(u"");
+      const auto* lines = static_cast<const TQXIniSection*>(FSections.GetObject(i));
+      bool endsBlank = false;
+      const auto add = [&](const std::u16string& line) {
+        List.Add(line);
+        endsBlank = trimIniText(line).empty();
+      };
+      std::size_t kept = 0;
+      for (int k = 0; k < lines->Count(); ++k) {
+        while (kept < lines->Kept.size() && lines->Kept[kept].Before <= static_cast<std::size_t>(k)) {
+          add(lines->Kept[kept++].Text);
+        }
+        add(lines->Get(k));
+      }
+      while (kept < lines->Kept.size()) add(lines->Kept[kept++].Text);
+      if (!endsBlank) List.Add(u"");
     }
   });
 }
 
-void TQXMemIniFile::UpdateFile() {
-  TElWideStringList lines;
-  GetStrings(lines);
-  IniTextFormat format = kIniUtf16Format;
-  platform::writeFileSafely(FFileName, encodeIniText(lines.GetTextStr(), format));
+TIniWriteResult TQXMemIniFile::UpdateFile() {
+  try {
+    TElWideStringList lines;
+    GetStrings(lines);
+    IniTextFormat format = kIniUtf16Format;
+    platform::writeFileSafely(FFileName, encodeIniText(lines.GetTextStr(), format));
+  } catch (const platform::SaveError& error) {
+    return TIniWriteResult::Failed(error);
+  } catch (const platform::FileError& error) {
+    return TIniWriteResult::Failed(error);
+  }
+  return {};
 }
 
 std::u16string TQXMemIniFile::ReadString(std::u16string_view Section, std::u16string_view Ident,
@@ -413,7 +459,8 @@ std::u16string TQXMemIniFile::ReadString(std::u16string_view Section, std::u16st
   return std::u16string(Default);
 }
 
-void TQXMemIniFile::WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) {
+TIniWriteResult TQXMemIniFile::WriteString(std::u16string_view Section, std::u16string_view Ident,
+                                           std::u16string_view Value) {
   THashedStringList* lines = SectionList(Section);
   if (lines == nullptr) lines = &AddSection(oneLine(Section));
   std::u16string line = oneLine(Ident);
@@ -425,6 +472,7 @@ void TQXMemIniFile::WriteString(std::u16string_view Section, std::u16string_view
   } else {
     lines->Add(line);
   }
+  return {};
 }
 
 void TQXMemIniFile::ReadSection(std::u16string_view Section, TElWideStrings& Strings) const {
@@ -455,16 +503,23 @@ void TQXMemIniFile::ReadSectionValues(std::u16string_view Section, TElWideString
   });
 }
 
-void TQXMemIniFile::EraseSection(std::u16string_view Section) {
+TIniWriteResult TQXMemIniFile::EraseSection(std::u16string_view Section) {
   const int index = FSections.IndexOf(Section);
   if (index >= 0) FSections.Delete(index);
+  return {};
 }
 
-void TQXMemIniFile::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
-  if (THashedStringList* lines = SectionList(Section)) {
+TIniWriteResult TQXMemIniFile::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
+  if (TQXIniSection* lines = SectionList(Section)) {
     const int index = lines->IndexOfName(Ident);
-    if (index >= 0) lines->Delete(index);
+    if (index >= 0) {
+      lines->Delete(index);
+      for (TQXIniSection::TKeptLine& kept : lines->Kept) {
+        if (kept.Before != TQXIniSection::kAtEnd && kept.Before > static_cast<std::size_t>(index)) --kept.Before;
+      }
+    }
   }
+  return {};
 }
 
 void TQXMemIniFile::Rename(const std::string& FileName, bool Reload) {
@@ -479,9 +534,13 @@ void TQXMemIniFile::RenameSection(std::u16string_view OldName, std::u16string_vi
 
 void TQXMemIniFile::SetSection(std::u16string_view Section, const TElWideStrings& List, bool bAddKey) {
   const std::u16string_view name = trimIniText(Section);
+  // The section's comments stay with its new lines.
+  std::vector<TQXIniSection::TKeptLine> kept;
+  if (TQXIniSection* old = SectionList(Section)) kept = std::move(old->Kept);
   EraseSection(Section);
   if (name != Section) EraseSection(name);  // the section as it will be named
-  THashedStringList& lines = AddSection(oneLine(name));
+  TQXIniSection& lines = AddSection(oneLine(name));
+  lines.Kept = std::move(kept);
   fillList(lines, false, [&] {
     for (int i = 0; i < List.Count(); ++i) {
       const std::u16string line = List.Get(i);
@@ -492,15 +551,17 @@ void TQXMemIniFile::SetSection(std::u16string_view Section, const TElWideStrings
 }
 
 void TQXMemIniFile::SortSection(std::u16string_view Section) {
-  const THashedStringList* lines = SectionList(Section);
+  TQXIniSection* lines = SectionList(Section);
   if (lines == nullptr) return;
+  std::vector<TQXIniSection::TKeptLine> kept = std::move(lines->Kept);
   TElWideStringList sorted;
   for (int i = 0; i < lines->Count(); ++i) sorted.Add(lines->Get(i));
   sorted.Sort();
   // Written back line by line as they are: a line without "=" stays as it is, and repeated
   // names stay repeated.
   EraseSection(Section);
-  THashedStringList& fresh = AddSection(Section);
+  TQXIniSection& fresh = AddSection(Section);
+  fresh.Kept = std::move(kept);
   fillList(fresh, false, [&] {
     for (int i = 0; i < sorted.Count(); ++i) fresh.Add(sorted.Get(i));
   });
@@ -521,7 +582,7 @@ void TQXMemIniFile::SetCaseSensitive(bool Value) {
   FSections.SetCaseSensitive(Value);
   FSections.Changed();
   for (int i = 0; i < FSections.Count(); ++i) {
-    auto* lines = static_cast<THashedStringList*>(FSections.GetObject(i));
+    auto* lines = static_cast<TQXIniSection*>(FSections.GetObject(i));
     lines->SetCaseSensitive(Value);
     lines->Changed();
   }
@@ -536,8 +597,10 @@ std::u16string TQXIniFile::ReadString(std::u16string_view Section, std::u16strin
   return value ? std::move(*value) : std::u16string(Default);
 }
 
-void TQXIniFile::WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) {
+TIniWriteResult TQXIniFile::WriteString(std::u16string_view Section, std::u16string_view Ident,
+                                        std::u16string_view Value) {
   guardedWrite(FFileName, [&] { writeProfileString(FFileName, Section, Ident, Value, WriteFormat()); });
+  return {};
 }
 
 void TQXIniFile::ReadSection(std::u16string_view Section, TElWideStrings& Strings) const {
@@ -552,12 +615,20 @@ void TQXIniFile::ReadSectionValues(std::u16string_view Section, TElWideStrings& 
   assignIniList(Strings, readOrEmpty<std::vector<std::u16string>>([&] { return getProfileSection(FFileName, Section); }));
 }
 
-void TQXIniFile::EraseSection(std::u16string_view Section) {
+TIniWriteResult TQXIniFile::EraseSection(std::u16string_view Section) {
   guardedWrite(FFileName, [&] { eraseProfileSection(FFileName, Section, WriteFormat()); });
+  return {};
 }
 
-void TQXIniFile::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
-  guardedWrite(FFileName, [&] { deleteProfileKey(FFileName, Section, Ident, WriteFormat()); });
+TIniWriteResult TQXIniFile::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
+  try {
+    deleteProfileKey(FFileName, Section, Ident, WriteFormat());
+  } catch (const platform::SaveError& error) {
+    return TIniWriteResult::Failed(error);
+  } catch (const platform::FileError& error) {
+    return TIniWriteResult::Failed(error);
+  }
+  return {};
 }
 
 }  // namespace wexo

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,11 +26,26 @@ inline constexpr const char* SIniFileWriteError = "Unable to write to %s";
 /** A write the INI file refused: "Unable to write to <file>". Reason() tells why. */
 class EIniFileException : public std::runtime_error {
 public:
-  EIniFileException(const std::string& FileName, std::string Reason);
+  EIniFileException(const std::string& FileName, std::string Reason, bool ReadOnlyTarget = false);
   [[nodiscard]] const std::string& Reason() const noexcept { return FReason; }
+  /** The file is read-only: the host may ask the user and try again. */
+  [[nodiscard]] bool ReadOnlyTarget() const noexcept { return FReadOnlyTarget; }
 
 private:
   std::string FReason;
+  bool FReadOnlyTarget = false;
+};
+
+/** What the writes that report no error of their own return: whether the change reached the
+ *  file (for the in-memory classes: the table), and why not. Callers check it and show Message. */
+struct TIniWriteResult {
+  bool Ok = true;
+  bool ReadOnlyTarget = false;  // refused because the file is read-only: the host may ask and retry
+  std::string Message;          // empty when Ok
+
+  [[nodiscard]] explicit operator bool() const noexcept { return Ok; }
+  /** The result of a write that failed with `error` (a platform::SaveError or FileError). */
+  [[nodiscard]] static TIniWriteResult Failed(const std::exception& error);
 };
 
 class TCustomIniFile {
@@ -43,13 +59,14 @@ public:
 
   [[nodiscard]] virtual std::u16string ReadString(std::u16string_view Section, std::u16string_view Ident,
                                                   std::u16string_view Default) const = 0;
-  virtual void WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) = 0;
+  virtual TIniWriteResult WriteString(std::u16string_view Section, std::u16string_view Ident,
+                                      std::u16string_view Value) = 0;
   /** Decimal, or hexadecimal after "0x"/"0X"; Default for anything that is not a number. */
   [[nodiscard]] virtual int ReadInteger(std::u16string_view Section, std::u16string_view Ident, int Default) const;
-  virtual void WriteInteger(std::u16string_view Section, std::u16string_view Ident, int Value);
+  virtual TIniWriteResult WriteInteger(std::u16string_view Section, std::u16string_view Ident, int Value);
   /** Any number but 0 is true. */
   [[nodiscard]] virtual bool ReadBool(std::u16string_view Section, std::u16string_view Ident, bool Default) const;
-  virtual void WriteBool(std::u16string_view Section, std::u16string_view Ident, bool Value);
+  virtual TIniWriteResult WriteBool(std::u16string_view Section, std::u16string_view Ident, bool Value);
   /** Decodes the stored hexadecimal text into Value at its position; returns the size of the
    *  stream written into minus that position (0 for an empty value). */
   virtual int ReadBinaryStream(std::u16string_view Section, std::u16string_view Name, TStream& Value) const;
@@ -60,11 +77,11 @@ public:
   [[nodiscard]] virtual double ReadFloat(std::u16string_view Section, std::u16string_view Name, double Default) const;
   [[nodiscard]] virtual TDateTime ReadTime(std::u16string_view Section, std::u16string_view Name, TDateTime Default) const;
   /** The stream's bytes from its position to its end, as hexadecimal text. */
-  virtual void WriteBinaryStream(std::u16string_view Section, std::u16string_view Name, TStream& Value);
-  virtual void WriteDate(std::u16string_view Section, std::u16string_view Name, TDateTime Value);
-  virtual void WriteDateTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value);
-  virtual void WriteFloat(std::u16string_view Section, std::u16string_view Name, double Value);
-  virtual void WriteTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value);
+  virtual TIniWriteResult WriteBinaryStream(std::u16string_view Section, std::u16string_view Name, TStream& Value);
+  virtual TIniWriteResult WriteDate(std::u16string_view Section, std::u16string_view Name, TDateTime Value);
+  virtual TIniWriteResult WriteDateTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value);
+  virtual TIniWriteResult WriteFloat(std::u16string_view Section, std::u16string_view Name, double Value);
+  virtual TIniWriteResult WriteTime(std::u16string_view Section, std::u16string_view Name, TDateTime Value);
   /** The key names of a section; the list is cleared first. */
   virtual void ReadSection(std::u16string_view Section, TElWideStrings& Strings) const = 0;
   /** The section names; the list is cleared first. */
@@ -73,9 +90,11 @@ public:
   virtual void ReadSections(std::u16string_view Section, TElWideStrings& Strings) const;
   /** The lines of a section ("name=value"); the list is cleared first. */
   virtual void ReadSectionValues(std::u16string_view Section, TElWideStrings& Strings) const = 0;
-  virtual void EraseSection(std::u16string_view Section) = 0;
-  virtual void DeleteKey(std::u16string_view Section, std::u16string_view Ident) = 0;
-  virtual void UpdateFile() = 0;
+  virtual TIniWriteResult EraseSection(std::u16string_view Section) = 0;
+  virtual TIniWriteResult DeleteKey(std::u16string_view Section, std::u16string_view Ident) = 0;
+  /** Writes what the object holds in memory to the file (nothing to do for the write-through
+   *  classes). A failure leaves the file as it was and the object's changes in place. */
+  virtual TIniWriteResult UpdateFile() = 0;
   [[nodiscard]] virtual bool ValueExists(std::u16string_view Section, std::u16string_view Ident) const;
   /** The section has at least one key. */
   [[nodiscard]] bool SectionExists(std::u16string_view Section) const;
@@ -153,9 +172,25 @@ private:
   mutable bool FNameHashCaseSensitive = false;
 };
 
+/** A section of TQXMemIniFile: its lines, and the comments and blank lines read with it, which
+ *  lookups never see but UpdateFile writes back where they stood. */
+class TQXIniSection : public THashedStringList {
+public:
+  /** A comment or blank line standing before line `Before` of the section (kAtEnd: after the
+   *  last line, so that lines added later come before it). */
+  struct TKeptLine {
+    std::size_t Before = 0;
+    std::u16string Text;
+  };
+  static constexpr std::size_t kAtEnd = SIZE_MAX;
+
+  std::vector<TKeptLine> Kept;
+};
+
 /** The whole file in memory: section names in FSections, each with its lines as an owned
- *  THashedStringList. Names compare ignoring A-Z case unless CaseSensitive. UpdateFile writes
- *  UTF-16 little-endian with the mark FF FE, atomically. */
+ *  TQXIniSection. Names compare ignoring A-Z case unless CaseSensitive. UpdateFile writes UTF-16
+ *  little-endian with the mark FF FE, atomically, keeping the comments and blank lines it read
+ *  and the lines before the first section (a user's file is theirs). */
 class TQXMemIniFile : public TCustomIniFile {
 public:
   /** Loads the file when it exists. Throws platform::FileError when it cannot be read. */
@@ -165,15 +200,17 @@ public:
   using TCustomIniFile::ReadSections;
   [[nodiscard]] std::u16string ReadString(std::u16string_view Section, std::u16string_view Ident,
                                           std::u16string_view Default) const override;
-  void WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) override;
+  TIniWriteResult WriteString(std::u16string_view Section, std::u16string_view Ident,
+                              std::u16string_view Value) override;
   void ReadSection(std::u16string_view Section, TElWideStrings& Strings) const override;
   /** The section names, each with a copy of its lines attached (the list owns its objects). */
   void ReadSections(TElWideStrings& Strings) const override;
   void ReadSectionValues(std::u16string_view Section, TElWideStrings& Strings) const override;
-  void EraseSection(std::u16string_view Section) override;
-  void DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
-  /** Throws platform::SaveError; the file is then unchanged. */
-  void UpdateFile() override;
+  TIniWriteResult EraseSection(std::u16string_view Section) override;
+  TIniWriteResult DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
+  /** Writes the file atomically, with the comments, blank lines and the lines before the first
+   *  section it was read with. A failure leaves the file unchanged. */
+  TIniWriteResult UpdateFile() override;
 
   void Clear();
   void GetStrings(TElWideStrings& List) const;
@@ -190,16 +227,18 @@ public:
   void SetCaseSensitive(bool Value);
 
 private:
-  THashedStringList& AddSection(std::u16string_view Section);
-  [[nodiscard]] THashedStringList* SectionList(std::u16string_view Section) const;
+  TQXIniSection& AddSection(std::u16string_view Section);
+  [[nodiscard]] TQXIniSection* SectionList(std::u16string_view Section) const;
   void LoadValues();
 
-  THashedStringList FSections;
+  THashedStringList FSections;  // each section's name, with its TQXIniSection as object
+  std::vector<std::u16string> FPreamble;  // the lines before the first section, written back as read
 };
 
 /** The profile-style INI: every read and write goes to the file at once (reads share one parse
  *  per file while it stays unchanged on disk). Writes keep the file's encoding and are atomic;
- *  one that fails raises EIniFileException. No value or name list is ever cut short. */
+ *  WriteString and EraseSection raise EIniFileException when they fail, DeleteKey reports it in
+ *  its result. No value or name list is ever cut short. */
 class TQXIniFile : public TCustomIniFile {
 public:
   explicit TQXIniFile(const std::string& FileName) : TCustomIniFile(FileName) {}
@@ -207,14 +246,18 @@ public:
   using TCustomIniFile::ReadSections;
   [[nodiscard]] std::u16string ReadString(std::u16string_view Section, std::u16string_view Ident,
                                           std::u16string_view Default) const override;
-  void WriteString(std::u16string_view Section, std::u16string_view Ident, std::u16string_view Value) override;
+  /** Raises EIniFileException when the file cannot be written. */
+  TIniWriteResult WriteString(std::u16string_view Section, std::u16string_view Ident,
+                              std::u16string_view Value) override;
   void ReadSection(std::u16string_view Section, TElWideStrings& Strings) const override;
   void ReadSections(TElWideStrings& Strings) const override;
   void ReadSectionValues(std::u16string_view Section, TElWideStrings& Strings) const override;
-  void EraseSection(std::u16string_view Section) override;
-  void DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
+  /** Raises EIniFileException when the file cannot be written. */
+  TIniWriteResult EraseSection(std::u16string_view Section) override;
+  /** Reports a failed write in its result; raises nothing. */
+  TIniWriteResult DeleteKey(std::u16string_view Section, std::u16string_view Ident) override;
   /** Nothing to do: every write is on the disk when it returns. */
-  void UpdateFile() override {}
+  TIniWriteResult UpdateFile() override { return {}; }
 
 protected:
   /** The form writes give the file; nullptr keeps the file's own. */

@@ -27,6 +27,9 @@ using linestore::RowRecord;
 namespace {
 
 constexpr std::size_t kWorkBufferLength = 18000;
+/** Record flags of the break before a row, of every kind. */
+constexpr std::uint16_t kBreakBits =
+    kRowLinefeedCR | kRowLinefeedLF | linestore::kRowLinefeedLS | linestore::kRowLinefeedPS;
 
 /** Settings of a store without editor. */
 const MemoStringsHost& NoEditor() {
@@ -47,6 +50,8 @@ std::uint16_t Flags2OfBits(std::uint16_t bits) noexcept {
   std::uint16_t flags = 0;
   if ((bits & kRowLinefeedCR) != 0) flags |= 1u << taLinefeedCR;
   if ((bits & kRowLinefeedLF) != 0) flags |= 1u << taLinefeedLF;
+  if ((bits & linestore::kRowLinefeedLS) != 0) flags |= 1u << taLinefeedLS;
+  if ((bits & linestore::kRowLinefeedPS) != 0) flags |= 1u << taLinefeedPS;
   return flags;
 }
 
@@ -194,7 +199,8 @@ std::u16string_view TQXMemoStrings::ExpandTabsIfWanted(std::u16string_view S, bo
 bool TQXMemoStrings::HoldsOnlyDefaults(const TAttribute& A) {
   constexpr std::uint32_t recordFlags =
       (1u << taWrapped) | (1u << taHidden) | (1u << taSpellCheck) | (1u << taChanged);
-  constexpr std::uint16_t recordFlags2 = (1u << taLinefeedCR) | (1u << taLinefeedLF);
+  constexpr std::uint16_t recordFlags2 =
+      (1u << taLinefeedCR) | (1u << taLinefeedLF) | (1u << taLinefeedLS) | (1u << taLinefeedPS);
   return (A.BooleanArray() & ~recordFlags) == 0 && (A.BooleanArray2() & ~recordFlags2) == 0 && A.Bookmark == -1 &&
          A.ChangeHistory == (A.Changed() ? 1 : 0) && A.ChangeLastSavedAt == -100 && A.Enabled && !A.ExpandingClip &&
          A.FindId == 0 && A.FindWrapLen == 0 && A.FindWrapPos == 0 && A.Indent == 0 && A.LineNr == 0 &&
@@ -223,6 +229,7 @@ void TQXMemoStrings::AppendRecord(std::u16string_view S, std::uint16_t bits, std
     throw;
   }
   static_cast<void>(A.release());
+  if (FRows.Count() == 1) KeepFirstRowUnwrapped();
 }
 
 void TQXMemoStrings::InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A) {
@@ -238,14 +245,24 @@ void TQXMemoStrings::InsertRecord(int Index, std::u16string_view S, std::uint16_
     throw;
   }
   static_cast<void>(A.release());
+  if (Index <= 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
 }
 
 void TQXMemoStrings::EraseRows(int Index, int n) {
   if (n <= 0) return;
   FRows.Erase(Index, n, [this](const RowRecord& record) { ReleaseRecord(record); });
+  if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
   AfterGarbage();
+}
+
+void TQXMemoStrings::KeepFirstRowUnwrapped() {
+  // Nothing stands before row 0 for it to continue; a flag there would make line 0 start at row 1.
+  if (FRows.Count() > 0 && (RowBits(0) & kRowWrapped) != 0) {
+    SetRowFlag(0, kRowWrapped, taWrapped, false);
+    InvalidateCaches();
+  }
 }
 
 std::uint16_t TQXMemoStrings::RowBits(int Index) const { return linestore::EffectiveBits(FRows.Get(Index)); }
@@ -346,6 +363,7 @@ void TQXMemoStrings::PutObject(int Index, TObject* AObject) {
     FRows.SetBits(Index, DefaultBits());
   }
   delete old;
+  if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
 }
 
@@ -513,6 +531,7 @@ void TQXMemoStrings::Move(int CurIndex, int NewIndex) {
     const bool down = NewIndex > CurIndex;
     FRows.Insert(down ? NewIndex + 1 : NewIndex, record);
     FRows.Erase(down ? CurIndex : CurIndex + 1, 1, [](const RowRecord&) {});
+    if (CurIndex == 0 || NewIndex == 0) KeepFirstRowUnwrapped();
   }
   InvalidateCaches();
   Changed();
@@ -547,6 +566,7 @@ void TQXMemoStrings::CustomSort(const TElWideStringListSortCompare& Compare) {
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(*this, a, b) < 0; });
     ReorderRows(0, order);
+    KeepFirstRowUnwrapped();
   } catch (...) {
     InvalidateCaches();
     Changed();
@@ -642,6 +662,10 @@ const TAttribute& TQXMemoStrings::GetLineAttribute(int Index) const {
   return attr != nullptr ? *attr : SharedDefault(record.bits);
 }
 
+bool TQXMemoStrings::HasOwnLineAttribute(int Index) const {
+  return InStore(Index) && LoadAttr(FRows.Get(Index)) != nullptr;
+}
+
 TAttribute* TQXMemoStrings::GetMutableLineAttribute(int Index) { return InStore(Index) ? Materialise(Index) : nullptr; }
 
 std::unique_ptr<TAttribute> TQXMemoStrings::GetLineAttributeObject(int Index) const {
@@ -658,10 +682,11 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
   const RowRecord& record = FRows.Get(Index);
   if (LoadAttr(record) == nullptr && full != nullptr && HoldsOnlyDefaults(*full)) {
     // Nothing beyond the record's flags: the row stays without object.
-    const std::uint16_t kept = record.bits & (kRowLinefeedCR | kRowLinefeedLF);
+    const std::uint16_t kept = record.bits & kBreakBits;
     const std::uint16_t taken =
         RecordBits(*full) & (kRowWrapped | kRowHidden | kRowSpellCheck | kRowChangedOnce);
     FRows.SetBits(Index, static_cast<std::uint16_t>(kept | taken));
+    if (Index == 0) KeepFirstRowUnwrapped();
     InvalidateCaches();
     return;
   }
@@ -701,6 +726,7 @@ void TQXMemoStrings::AssignLineAttribute(int Index, const TTextAttribute& A) {
     target->TempNodeTopIdNrList = full->TempNodeTopIdNrList;
   }
   FRows.SetBits(Index, linestore::BitsOf(*target));
+  if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
 }
 
@@ -733,7 +759,7 @@ void TQXMemoStrings::SetHiddenLine(int index, bool value) {
 
 void TQXMemoStrings::SetLineWrapped(int Index, bool Value) {
   if (!InStore(Index)) return;
-  SetRowFlag(Index, kRowWrapped, taWrapped, Value);
+  SetRowFlag(Index, kRowWrapped, taWrapped, Value && Index > 0);  // the first row starts line 0
   InvalidateCaches();
 }
 
@@ -755,7 +781,7 @@ void TQXMemoStrings::SetLinefeedFlags(int Index, bool CR, bool LF) {
     FRows.SetBits(Index, linestore::BitsOf(*attr));
     return;
   }
-  FRows.SetBits(Index, static_cast<std::uint16_t>((record.bits & ~(kRowLinefeedCR | kRowLinefeedLF)) | breakBits));
+  FRows.SetBits(Index, static_cast<std::uint16_t>((record.bits & ~kBreakBits) | breakBits));
 }
 
 int TQXMemoStrings::VisibleCount() const {
@@ -882,9 +908,11 @@ std::unique_ptr<TAttribute> TQXMemoStrings::ClearLine(int index, bool bFreeObjec
   ReplaceText(index, {});
   {
     const std::lock_guard guard(FLock);
+    // The row keeps its place: still hidden in its fold, still a continuation row.
+    const std::uint16_t kept = RowBits(index) & (kRowHidden | kRowWrapped);
     TAttribute* old = LoadAttr(FRows.Get(index));
     FRows.SetAttr(index, nullptr);
-    FRows.SetBits(index, DefaultBits());
+    FRows.SetBits(index, static_cast<std::uint16_t>(DefaultBits() | kept));
     if (bFreeObject) delete old;
   }
   InvalidateCaches();
@@ -895,6 +923,7 @@ void TQXMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
   if (!InStore(IndexA) || !InStore(IndexB)) return;
   if (bTriggerChanged) Changing();
   FRows.Swap(IndexA, IndexB);
+  if (IndexA == 0 || IndexB == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
   if (bTriggerChanged) Changed();
 }

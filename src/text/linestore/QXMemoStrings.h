@@ -49,6 +49,9 @@
 
 namespace wexo {
 
+/** A date and time as days since 1899-12-30 (the fraction is the time of day); 0 for none. */
+using TDateTime = double;
+
 /** The line-break type of a document. */
 enum class TSysTextType : std::uint8_t {
   sttWindows,
@@ -119,6 +122,9 @@ public:
    *  changed) for a row that keeps its defaults and for an index outside. Valid until the row
    *  changes. */
   [[nodiscard]] const TAttribute& GetLineAttribute(int Index) const;
+  /** Whether the row holds an attribute object of its own (a row without one reads a shared
+   *  default); false outside. */
+  [[nodiscard]] bool HasOwnLineAttribute(int Index) const;
   /** The row's own attribute for writing, created when the row has none; nullptr outside. */
   [[nodiscard]] TAttribute* GetMutableLineAttribute(int Index);
   /** A copy (CopyAttribute) of the row's attribute; outside: a reset one. */
@@ -242,7 +248,8 @@ public:
   [[nodiscard]] std::u16string GetTextWithLinefeeds() const;
   /** The whole document with the document's single break kind. */
   void BuildFullText(std::u16string& str) const;
-  /** Replaces the whole document, reusing the rows there are. */
+  /** Replaces the whole document, reusing the rows there are; cuts lines at CR, LF, CR LF,
+   *  U+2028 and U+2029 as loading does, so that setting the Text gives back the same rows. */
   void SetText(std::u16string_view value);
   [[nodiscard]] std::u16string GetTabExpanded(int Index) const;
   [[nodiscard]] std::u16string GetVisual(int Index, bool bShowTabs, bool bShowLinebreaks, bool bShowSpaces,
@@ -281,6 +288,8 @@ public:
   void GetUnwrappedPos(int& cx, int& cy) const;
   void GetWrappedPos(int& cx, int& cy) const;
   void GetWrappedPos(int& cx1, int& cx2, int& cy) const;
+  /** Offsets index the Text: every CR, LF or CR LF two characters, U+2028 and U+2029 one, none
+   *  before a continuation row or after a U+2029's own empty row, none at all in binary mode. */
   void GetCharPosFromXY(int x, int y, std::int64_t& pos) const;
   void GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bStartFromXY, std::int64_t nStartPos) const;
   /** Hex-view units: every row's length plus one per break between logical lines (none in
@@ -322,7 +331,9 @@ public:
 
   // ---- Loading (QXMemoStringsLoad.cpp) and saving (QXMemoStringsSave.cpp) --------------------
   /** Loads AStream when given, else the file; nothing when there is neither. A load that fails
-   *  part-way leaves what was read and marks the document incomplete (see SaveToFile). */
+   *  before it read anything (the file does not open, the code page has no converter) leaves
+   *  the document as it was, its rows and its file name; one that fails part-way leaves what
+   *  was read and marks the document incomplete (see SaveToFile). */
   void LoadFromFile(const std::string& FileName, bool bClearUndo, TStream* AStream);
   void LoadFromFile(const std::string& FileName) override { LoadFromFile(FileName, false, nullptr); }
   void LoadFromStream(TStream& Stream) override;
@@ -340,7 +351,8 @@ public:
   TSaveResult SaveToFile(const std::string& FileName, TStream* AStream, const TSaveOptions& Options);
   void SaveTextToStream(TStream& Stream);
   void SaveToStream(TStream& Stream) override;
-  /** Characters the document would lose in CodePage (with the first one's place). */
+  /** Characters the document would lose in CodePage (with the first one's place); all of them
+   *  for a code page outside the converter table. */
   [[nodiscard]] std::uint64_t CountUnencodable(int CodePage, TTextPosition* First) const;
   /** Sets the type (EditorConfig's end_of_line first) and every row's break flags. */
   void SetNewlineType(TSysTextType Value);
@@ -362,6 +374,12 @@ public:
   [[nodiscard]] TLineBreak GetLineBreakBefore(int Index) const;
   void SetLineBreakBefore(int Index, TLineBreak Value);
 
+  /** The file's date and time as the host recorded it at loading or saving, and that of its
+   *  temporary copy; the store only keeps them (0 after construction). */
+  [[nodiscard]] TDateTime FileDateTime() const noexcept { return FFileDateTime; }
+  void SetFileDateTime(TDateTime Value) noexcept { FFileDateTime = Value; }
+  [[nodiscard]] TDateTime TempFileDateTime() const noexcept { return FTempFileDateTime; }
+  void SetTempFileDateTime(TDateTime Value) noexcept { FTempFileDateTime = Value; }
   [[nodiscard]] std::int64_t CurrentStreamPos() const noexcept { return FCurrentStreamPos; }
   [[nodiscard]] bool MonitorLogFile() const noexcept { return FMonitorLogFile; }
   void SetMonitorLogFile(bool Value) noexcept { FMonitorLogFile = Value; }
@@ -426,6 +444,8 @@ private:
   void InvalidateCaches() noexcept;
   [[nodiscard]] std::u16string_view ExpandTabsIfWanted(std::u16string_view S, bool expand);
   void EraseRows(int Index, int n);
+  /** Clears Wrapped on row 0 (after a change that may have put a continuation row there). */
+  void KeepFirstRowUnwrapped();
   /** Puts the row that stands at first + order[k] at first + k. */
   void ReorderRows(int first, const std::vector<int>& order);
   void InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
@@ -440,7 +460,13 @@ private:
   [[nodiscard]] int FirstRowOfLine(int row) const;
   [[nodiscard]] int LogicalLineOfRow(int row) const;
   [[nodiscard]] int LastRowOfLine(int row) const;
-  [[nodiscard]] std::int64_t RowStartOffset(int row, int breakWeight) const;
+  /** Code units of the breaks in the text offsets count: as the Text getter writes them. */
+  struct TBreakUnits {
+    int LineBreak;
+    int Separator;
+  };
+  [[nodiscard]] TBreakUnits OffsetBreakUnits() const;
+  [[nodiscard]] std::int64_t RowStartOffset(int row, TBreakUnits units) const;
 
   // Loading and saving.
   class TStoreLineSink;
@@ -450,6 +476,8 @@ private:
     std::uint64_t CRLF = 0;
   };
   void AddTextChunk(std::u16string_view Value);
+  /** The load has settled how to read the bytes: the old rows go now, not before. */
+  void StartLoad();
   void CountBreaks(const TSplitTotals& totals);
   void ApplySplitTotals(const TSplitTotals& totals);
   void PrepareSave();
@@ -482,6 +510,8 @@ private:
   TRegExMemoFindEvent FOnRegExFind;
 
   // Loading and saving.
+  TDateTime FFileDateTime = 0;
+  TDateTime FTempFileDateTime = 0;
   std::int64_t FCurrentStreamPos = 0;
   bool FMonitorLogFile = false;
   TDetectCPEvent FOnDetectCP;
@@ -496,6 +526,8 @@ private:
   TBreakCounts FBreakCounts;
   bool FHasTabsSoFar = false;
   bool FLoadIncomplete = false;
+  bool FLoadStarted = false;
+  std::function<void()> FLoadStarting;  // LoadFromFile's part of starting a load
   std::uint64_t FLoadInvalidBytes = 0;
   std::uint64_t FLoadChangedBytes = 0;
   std::optional<unsigned char> FTrailingOddByte;

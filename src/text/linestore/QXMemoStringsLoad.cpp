@@ -3,12 +3,14 @@
  *  tail of a growing log file. Lines go into the store through the quick line adders; each
  *  row records the break that stood before it, so that saving writes the same bytes back. */
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/Codec.h"
 #include "platform/File.h"
 #include "text/loadsave/DocumentReader.h"
 #include "text/linestore/QXMemoStrings.h"
+#include "text/linestore/QXMemoWrapHelpers.h"
 
 namespace wexo {
 
@@ -60,6 +62,8 @@ public:
   TStoreLineSink(TQXMemoStrings& store, bool plainRows)
       : FStore(store), FPlainRows(plainRows), FBinary(store.Host().BinaryMode()) {}
 
+  void BeginText() override { FStore.StartLoad(); }
+
   void AddSplitLine(std::u16string_view text, TLineBreak before) override {
     if (FBinary) {
       AddBinaryRows(text);
@@ -88,20 +92,30 @@ public:
     const std::size_t width =
         FBinary ? kBinaryRowLength : static_cast<std::size_t>(std::max(FStore.Host().ForcewrapLength(), 1));
     const std::size_t length = static_cast<std::size_t>(FStore.GetLineLength(last));
-    if (FPlainRows || length + text.size() <= width) {
+    if (FPlainRows || text.empty() || length + text.size() <= width) {
       FStore.InsertAt(last, text, static_cast<int>(length) + 1);
       return;
     }
-    const std::size_t fill = length < width ? width - length : 0;
-    if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
-    text.remove_prefix(fill);
+    std::size_t fill = length < width ? width - length : 0;
     if (FBinary) {
-      AddBinaryRows(text);
+      if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
+      AddBinaryRows(text.substr(fill));
       return;
     }
-    // The line is longer than a row may be: it goes on in continuation rows.
+    // The line is longer than a row may be: it goes on in continuation rows. The row edge never
+    // parts a surrogate pair or a CR LF pair: it moves one unit back, into the row when the row
+    // is full already.
+    if (fill > 0 && fill < text.size() && IsInseparablePair(text[fill - 1], text[fill])) --fill;
     if (FStore.FMemo != nullptr) FStore.FMemo->SetForceWrap(true);
-    FStore.AddQuickLine(text, true);
+    if (fill == 0 && length > 1 && IsInseparablePair(FStore.GetLineView(last).back(), text.front())) {
+      std::u16string rest(1, FStore.GetLineView(last).back());
+      rest.append(text);
+      FStore.DeleteAt(last, static_cast<int>(length), 1);
+      FStore.AddQuickLine(rest, true);
+      return;
+    }
+    if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
+    FStore.AddQuickLine(text.substr(fill), true);
   }
 
 private:
@@ -161,26 +175,40 @@ void TQXMemoStrings::ApplySplitTotals(const TSplitTotals& totals) {
 
 void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, TStream* AStream) {
   if (AStream == nullptr && !platform::fileExists(FileName)) return;
-  FCurrentStreamPos = 0;
-  FFileName = FileName;
-  FIllegalControlCodes = false;
-  FLoadIncomplete = false;
+  // Opened before anything changes: a file that does not open leaves the document as it was.
+  std::optional<TFileStream> file;
+  if (AStream == nullptr) file.emplace(FileName, platform::File::Mode::Read);
+  TStream& stream = AStream != nullptr ? *AStream : *file;
+
+  // What the document was, for a load that fails before it read anything.
+  const std::string previousFileName = FFileName;
+  const std::int64_t previousStreamPos = FCurrentStreamPos;
+  const bool previousIllegal = FIllegalControlCodes;
+  const bool previousIncomplete = FLoadIncomplete;
+  const bool previousFlags[5] = {FUseBOM, FSaveUnicode, FSaveUTF, FSaveCodePage, FSaveBigUnicode};
+
+  FFileName = FileName;  // the CSV rule looks at it
+  FUseBOM = Host().UseBOM();
+  FSaveUnicode = FCodePage == platform::kCodePageUtf16LE;
+  FSaveUTF = FCodePage == platform::kCodePageUtf8;
+  FSaveCodePage = !FSaveUnicode && !FSaveUTF && FCodePage != platform::kCodePageAutoDetect;
+  FSaveBigUnicode = false;
   HandlersDetached detached(*this, FMemo);
-  if (FMemo != nullptr) {
+  // The editor lets go of the old document only once the new one begins.
+  FLoadStarting = [this, bClearUndo] {
+    FCurrentStreamPos = 0;
+    FIllegalControlCodes = false;
+    FLoadIncomplete = false;
+    if (FMemo == nullptr) return;
     FMemo->ClearSelection(true);
     if (bClearUndo) FMemo->ClearUndoList();
     FMemo->SetCurX(0);
     FMemo->SetCurY(0);
     FMemo->SetLetRefresh(false);
     FMemo->SetOpeningFile(true);
-  }
-  FUseBOM = Host().UseBOM();
-  FSaveUnicode = FCodePage == platform::kCodePageUtf16LE;
-  FSaveUTF = FCodePage == platform::kCodePageUtf8;
-  FSaveCodePage = !FSaveUnicode && !FSaveUTF && FCodePage != platform::kCodePageAutoDetect;
-  FSaveBigUnicode = false;
-
+  };
   auto finish = [this] {
+    FLoadStarting = nullptr;
     if (FMemo == nullptr) return;
     FMemo->SetCurX(0);
     FMemo->SetCurY(0);
@@ -190,47 +218,65 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
     FMemo->RefreshSplitPartner();
   };
   try {
-    if (AStream != nullptr) {
-      LoadFromStream(*AStream);
-    } else {
-      TFileStream stream(FileName, platform::File::Mode::Read);
-      LoadFromStream(stream);
-    }
+    LoadFromStream(stream);
   } catch (...) {
-    // What was read stays on show, but it is not the file: saving over it must ask first.
-    FLoadIncomplete = true;
-    finish();
+    if (FLoadStarted) {
+      // What was read stays on show, but it is not the file: saving over it must ask first.
+      FLoadIncomplete = true;
+      finish();
+    } else {
+      FLoadStarting = nullptr;
+      FFileName = previousFileName;
+      FCurrentStreamPos = previousStreamPos;
+      FIllegalControlCodes = previousIllegal;
+      FLoadIncomplete = previousIncomplete;
+      FUseBOM = previousFlags[0];
+      FSaveUnicode = previousFlags[1];
+      FSaveUTF = previousFlags[2];
+      FSaveCodePage = previousFlags[3];
+      FSaveBigUnicode = previousFlags[4];
+    }
     throw;
   }
   if (Host().BinaryMode()) ClearWrappedFlags();
   finish();
 }
 
-void TQXMemoStrings::LoadFromStream(TStream& Stream) {
+void TQXMemoStrings::StartLoad() {
+  if (FLoadStarted) return;
+  FLoadStarted = true;
+  if (FLoadStarting) FLoadStarting();
   FInString = false;
-  BeginUpdate();
   ClearQuick();
   FBreakCounts = {};
   FHasTabsSoFar = false;
   FLoadInvalidBytes = 0;
   FLoadChangedBytes = 0;
   FTrailingOddByte.reset();
-  const std::int64_t size = Stream.GetSize() - Stream.GetPosition();
-  FSize = size;
-  const bool progress = static_cast<bool>(FOnProgress) && size > kProgressThreshold;
+}
+
+void TQXMemoStrings::LoadFromStream(TStream& Stream) {
+  FLoadStarted = false;
+  BeginUpdate();
   struct Done {
     TQXMemoStrings& store;
     TStream& stream;
+    std::int64_t size;
     bool progress;
     ~Done() {
-      try {
-        store.FCurrentStreamPos = stream.GetSize();
-      } catch (...) {
+      if (store.FLoadStarted) {
+        store.FSize = size;
+        try {
+          store.FCurrentStreamPos = stream.GetSize();
+        } catch (...) {
+        }
+        if (progress) store.FOnProgress(-1, 0);
       }
-      if (progress) store.FOnProgress(-1, 0);
       store.EndUpdate();
     }
-  } done{*this, Stream, progress};
+  } done{*this, Stream, 0, false};
+  done.size = Stream.GetSize() - Stream.GetPosition();
+  done.progress = static_cast<bool>(FOnProgress) && done.size > kProgressThreshold;
 
   const MemoStringsHost& host = Host();
   TLoadRequest request;
@@ -249,6 +295,7 @@ void TQXMemoStrings::LoadFromStream(TStream& Stream) {
 
   TStoreLineSink sink(*this, false);
   const TLoadOutcome outcome = ReadDocument(Stream, request, sink);
+  StartLoad();  // an empty stream empties the store too
   FCodePage = static_cast<std::uint32_t>(outcome.CodePage);
   if (outcome.Empty) return;  // the editor's mark flag stays as it was
   if (FMemo != nullptr) FMemo->SetUseBOM(outcome.UseBOM);
@@ -325,17 +372,20 @@ void TQXMemoStrings::AppendTail() {
   FIllegalControlCodes = false;
   std::int64_t size = 0;
   std::string bytes;
+  // A UTF-16 file of odd length ended with half a unit, kept aside: the tail brings the rest.
+  const bool halfUnit = FTrailingOddByte.has_value() && !Host().BinaryMode();
+  const std::int64_t from = FCurrentStreamPos - (halfUnit && FCurrentStreamPos > 0 ? 1 : 0);
   {
     platform::File file(FFileName, platform::File::Mode::Read);
     size = file.size();
-    if (size < FCurrentStreamPos || size - FCurrentStreamPos > kLargestTail) {
+    if (size < FCurrentStreamPos || size - from > kLargestTail) {
       // The log was cut (rotated) or grew by more than a tail: read it afresh.
       file.close();
       LoadFromFile(FFileName, false, nullptr);
       return;
     }
-    bytes.resize(static_cast<std::size_t>(size - FCurrentStreamPos));
-    file.seek(FCurrentStreamPos, SEEK_SET);
+    bytes.resize(static_cast<std::size_t>(size - from));
+    file.seek(from, SEEK_SET);
     bytes.resize(file.read(bytes.data(), bytes.size()));
   }
   HandlersDetached detached(*this, FMemo);
@@ -353,12 +403,18 @@ void TQXMemoStrings::AppendTail() {
   FLoadInvalidBytes += tail.InvalidBytes;
   FLoadChangedBytes += tail.ChangedBytes;
   TLineSplitter splitter(sink);
-  splitter.ResetContinuing(IsCsvDocument(), FInString);
+  // A document that was empty (or only a byte-order mark) has no row to go on: the tail begins
+  // the first row, and a break it begins with stands after that row.
+  if (Count() == 0) splitter.Reset(IsCsvDocument());
+  else splitter.ResetContinuing(IsCsvDocument(), FInString);
   splitter.Split(tail.Text);
   splitter.Finish();
   FInString = splitter.InQuotes();
   ApplySplitTotals(splitter.Totals());
-  FCurrentStreamPos += static_cast<std::int64_t>(tail.Consumed);
+  if (tail.Consumed > 0) {
+    FCurrentStreamPos = from + static_cast<std::int64_t>(tail.Consumed);
+    if (halfUnit) FTrailingOddByte.reset();
+  }
 }
 
 std::u16string TQXMemoStrings::BinaryToString(std::string_view S, int len) {

@@ -44,13 +44,21 @@ int TQXMemoStrings::LastRowOfLine(int row) const {
   return FRows.RowOfFirstRow(FRows.TotalsBefore(row + 1).firstRows) - 1;
 }
 
-std::int64_t TQXMemoStrings::RowStartOffset(int row, int breakWeight) const {
-  // Breaks lie before every first row but row 0.
+TQXMemoStrings::TBreakUnits TQXMemoStrings::OffsetBreakUnits() const {
+  // Every CR, LF or CR LF as CR LF, U+2028 and U+2029 as themselves; binary rows have none.
+  if (Host().BinaryMode()) return {0, 0};
+  return {2, 1};
+}
+
+std::int64_t TQXMemoStrings::RowStartOffset(int row, TBreakUnits units) const {
+  // Breaks lie before first rows, each as wide as the text writes it; row 0's flags describe
+  // no break.
   const BlockTotals before = FRows.TotalsBefore(row);
-  const bool rowIsFirst = (FRows.Get(row).bits & kRowWrapped) == 0;
-  const bool rowZeroIsFirst = (FRows.Get(0).bits & kRowWrapped) == 0;
-  const std::int64_t breaks = before.firstRows + (rowIsFirst ? 1 : 0) - (rowZeroIsFirst ? 1 : 0);
-  return before.length + breakWeight * breaks;
+  BlockTotals through = before;
+  through += linestore::TotalsOf(FRows.Get(row));
+  const BlockTotals rowZero = linestore::TotalsOf(FRows.Get(0));
+  return before.length + linestore::BreakUnits(through, units.LineBreak, units.Separator) -
+         linestore::BreakUnits(rowZero, units.LineBreak, units.Separator);
 }
 
 int TQXMemoStrings::GetRealLine(int line) {
@@ -209,9 +217,9 @@ void TQXMemoStrings::GetCharPosFromXY(int x, int y, std::int64_t& pos) const {
     return;
   }
   y = std::clamp(y, 0, count - 1);
-  const int weight = Host().BinaryMode() ? 0 : 2;
+  const std::int64_t start = RowStartOffset(y, OffsetBreakUnits());
   const std::int64_t column = std::clamp<std::int64_t>(x, 0, FRows.Get(y).length);
-  pos = RowStartOffset(y, weight) + column;
+  pos = start + column;
 }
 
 void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bStartFromXY,
@@ -222,35 +230,38 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
     y = 0;
     return;
   }
-  const int weight = Host().BinaryMode() ? 0 : 2;
+  const TBreakUnits units = OffsetBreakUnits();
   std::int64_t target = pos - nStartPos;
-  if (bStartFromXY) target += RowStartOffset(std::clamp(y, 0, count - 1), weight) + x;
+  if (bStartFromXY) target += RowStartOffset(std::clamp(y, 0, count - 1), units) + x;
   const int lastRow = count - 1;
+  const BlockTotals all = FRows.Totals();
+  const std::int64_t shift =
+      linestore::BreakUnits(linestore::TotalsOf(FRows.Get(0)), units.LineBreak, units.Separator);
   const std::int64_t lastLength = FRows.Get(lastRow).length;
-  const std::int64_t end = RowStartOffset(lastRow, weight) + lastLength;
+  const std::int64_t end = all.length + linestore::BreakUnits(all, units.LineBreak, units.Separator) - shift;
   if (target > end) {
     y = lastRow;
     x = static_cast<int>(std::max<std::int64_t>(lastLength - 1, 0));
     return;
   }
   target = std::max<std::int64_t>(target, 0);
-  // The block whose first row starts at or before the target, then the row inside it.
-  const bool rowZeroIsFirst = (FRows.Get(0).bits & kRowWrapped) == 0;
-  const std::int64_t shift = rowZeroIsFirst ? weight : 0;
+  // The offset belongs to the last row that starts at or before it: a row that a U+2029's own
+  // empty row shares its start with comes after that row, and holds the character there.
+  // First the block: its first row F starts at key(totals before it) + units(F) - shift.
   BlockTotals before;
   int b = FRows.FindBlock(
-      [weight](const BlockTotals& t) { return t.length + static_cast<std::int64_t>(weight) * t.firstRows; },
+      [units](const BlockTotals& t) { return t.length + linestore::BreakUnits(t, units.LineBreak, units.Separator); },
       target + shift, before);
   int first = before.rows;
   if (b >= FRows.BlockCount()) {
     b = FRows.BlockCount() - 1;
     first = FRows.BlockFirstRow(b);
   }
-  std::int64_t start = RowStartOffset(first, weight);
+  std::int64_t start = RowStartOffset(first, units);
   if (start > target && b > 0) {
     --b;
     first = FRows.BlockFirstRow(b);
-    start = RowStartOffset(first, weight);
+    start = RowStartOffset(first, units);
   }
   const linestore::RowBlock& block = FRows.Block(b);
   const RowRecord* rows = block.rows();
@@ -260,12 +271,14 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
     if (start > target) break;
     found = i;
     foundStart = start;
-    if (i + 1 < block.count) start += rows[i].length + ((rows[i + 1].bits & kRowWrapped) == 0 ? weight : 0);
+    if (i + 1 < block.count) {
+      start += rows[i].length + linestore::BreakUnitsBefore(rows[i + 1].bits, units.LineBreak, units.Separator);
+    }
   }
   const int row = first + found;
   const std::int64_t column = target - foundStart;
   if (column > static_cast<std::int64_t>(rows[found].length) && row < lastRow) {
-    y = row + 1;  // inside the break after the row
+    y = row + 1;  // the LF of a CR LF after the row
     x = 0;
     return;
   }
@@ -274,11 +287,12 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
 }
 
 std::int64_t TQXMemoStrings::GetHexCount() {
+  // The hex-text form writes one character per break (a CR LF as a form feed), a U+2028 or
+  // U+2029 as itself, nothing after a U+2029's own empty row.
   const BlockTotals totals = FRows.Totals();
   std::int64_t units = totals.length;
   if (!Host().BinaryMode() && FRows.Count() > 0) {
-    const bool rowZeroIsFirst = (FRows.Get(0).bits & kRowWrapped) == 0;
-    units += totals.firstRows - (rowZeroIsFirst ? 1 : 0);
+    units += linestore::BreakUnits(totals, 1, 1) - linestore::BreakUnits(linestore::TotalsOf(FRows.Get(0)), 1, 1);
   }
   FTotalHexCount = units;
   return units;

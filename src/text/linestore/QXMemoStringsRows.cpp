@@ -19,6 +19,8 @@ std::uint16_t BitsOf(const TAttribute& attr) noexcept {
   if ((flags & (1u << taSpellCheck)) != 0) bits |= kRowSpellCheck;
   if ((flags2 & (1u << taLinefeedCR)) != 0) bits |= kRowLinefeedCR;
   if ((flags2 & (1u << taLinefeedLF)) != 0) bits |= kRowLinefeedLF;
+  if ((flags2 & (1u << taLinefeedLS)) != 0) bits |= kRowLinefeedLS;
+  if ((flags2 & (1u << taLinefeedPS)) != 0) bits |= kRowLinefeedPS;
   return bits;
 }
 
@@ -339,7 +341,7 @@ void RowTable::SetBits(int index, std::uint16_t bits) {
   BlockTotals delta = TotalsOf(RowRecord{nullptr, 0, bits, 0, nullptr});
   delta -= TotalsOf(RowRecord{nullptr, 0, record.bits, 0, nullptr});
   record.bits = bits;
-  if (delta.firstRows != 0 || delta.hidden != 0) {
+  if (!(delta == BlockTotals{})) {
     block->totals += delta;
     FTotals += delta;
     FTree.Add(block->index, delta);
@@ -584,7 +586,13 @@ BlockTotals RowTable::TotalsBefore(int row) {
   auto [block, offset] = Locate(row, FCursor);
   BlockTotals totals = FTree.Prefix(block->index);
   const RowRecord* rows = block->rows();
-  for (int i = 0; i < offset; ++i) totals += TotalsOf(rows[i]);
+  // Sum the shorter side of the row inside its block.
+  if (offset <= block->count / 2) {
+    for (int i = 0; i < offset; ++i) totals += TotalsOf(rows[i]);
+  } else {
+    totals += block->totals;
+    for (int i = offset; i < block->count; ++i) totals -= TotalsOf(rows[i]);
+  }
   return totals;
 }
 

@@ -40,12 +40,16 @@ enum RowBit : std::uint16_t {
   // Changed, with a change history of 1 (a row the text setter appended); only a row without
   // object keeps it in its record.
   kRowChangedOnce = 32,
+  // The break before the row was U+2028 (LS), U+2029 (PS), or the row follows a U+2029's own
+  // empty row (both).
+  kRowLinefeedLS = 64,
+  kRowLinefeedPS = 128,
 };
-inline constexpr std::uint16_t kRowBitsMask = 63;
-inline constexpr int kRowBitCombinations = 64;
+inline constexpr std::uint16_t kRowBitsMask = 255;
+inline constexpr int kRowBitCombinations = 256;
 
 /** One row. For a row with an attribute object the object is the truth for every flag; `bits`
- *  then only mirrors its Wrapped and Hidden flags, for the totals. */
+ *  then mirrors its flags (all but ChangedOnce), for the totals. */
 struct RowRecord {
   const char16_t* text;  // nullptr when empty
   std::uint32_t length;
@@ -77,13 +81,18 @@ struct BlockTotals {
   std::int32_t rows = 0;
   std::int32_t firstRows = 0;  // rows that start a logical line (not Wrapped)
   std::int32_t hidden = 0;
-  std::int32_t reserved = 0;
+  // First rows after a U+2028 or U+2029, a break of one character in the text; and first rows
+  // right after a U+2029's own empty row, which no character of their own precedes.
+  std::int32_t separatorBreaks = 0;
+  std::int32_t silentBreaks = 0;
 
   BlockTotals& operator+=(const BlockTotals& o) noexcept {
     length += o.length;
     rows += o.rows;
     firstRows += o.firstRows;
     hidden += o.hidden;
+    separatorBreaks += o.separatorBreaks;
+    silentBreaks += o.silentBreaks;
     return *this;
   }
   BlockTotals& operator-=(const BlockTotals& o) noexcept {
@@ -91,18 +100,43 @@ struct BlockTotals {
     rows -= o.rows;
     firstRows -= o.firstRows;
     hidden -= o.hidden;
+    separatorBreaks -= o.separatorBreaks;
+    silentBreaks -= o.silentBreaks;
     return *this;
   }
   [[nodiscard]] bool operator==(const BlockTotals&) const = default;
 };
 
 [[nodiscard]] inline BlockTotals TotalsOf(const RowRecord& record) noexcept {
+  // Without branches: the sums over a block's rows stay a tight loop.
+  const auto bits = static_cast<std::int32_t>(record.bits);
+  const std::int32_t first = ~bits & kRowWrapped;
+  const std::int32_t ls = (bits / kRowLinefeedLS) & 1;
+  const std::int32_t ps = (bits / kRowLinefeedPS) & 1;
   BlockTotals t;
   t.length = record.length;
   t.rows = 1;
-  t.firstRows = (record.bits & kRowWrapped) == 0 ? 1 : 0;
-  t.hidden = (record.bits & kRowHidden) != 0 ? 1 : 0;
+  t.firstRows = first;
+  t.hidden = (bits / kRowHidden) & 1;
+  t.separatorBreaks = first & (ls ^ ps);
+  t.silentBreaks = first & ls & ps;
   return t;
+}
+
+/** Code units of the breaks before the rows that `t` totals, a CR, LF or CR LF break counting
+ *  `lineBreak` units and a U+2028 or U+2029 `separator` units; none before a continuation row or
+ *  after a U+2029's own empty row. */
+[[nodiscard]] inline std::int64_t BreakUnits(const BlockTotals& t, int lineBreak, int separator) noexcept {
+  const std::int64_t lineBreaks = t.firstRows - t.separatorBreaks - t.silentBreaks;
+  return lineBreak * lineBreaks + static_cast<std::int64_t>(separator) * t.separatorBreaks;
+}
+
+/** The same for the one break before a row with record flags `bits`. */
+[[nodiscard]] inline int BreakUnitsBefore(std::uint16_t bits, int lineBreak, int separator) noexcept {
+  const int first = ~bits & kRowWrapped;
+  const int ls = (bits / kRowLinefeedLS) & 1;
+  const int ps = (bits / kRowLinefeedPS) & 1;
+  return first * ((1 - (ls | ps)) * lineBreak + (ls ^ ps) * separator);
 }
 
 class RowTable;

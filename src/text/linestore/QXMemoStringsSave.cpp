@@ -33,15 +33,12 @@ constexpr std::array<char16_t, 32> kControlGlyphs = {
 }
 
 [[nodiscard]] TLineBreak breakOfRecord(const linestore::RowRecord& record) noexcept {
-  const TAttribute* attribute = linestore::LoadAttr(record);
-  if (attribute != nullptr) {
-    const bool ls = attribute->LinefeedLS();
-    const bool ps = attribute->LinefeedPS();
-    if (ls && ps) return TLineBreak::AfterParagraph;
-    if (ls) return TLineBreak::LineSeparator;
-    if (ps) return TLineBreak::ParagraphSeparator;
-  }
   const std::uint16_t bits = linestore::EffectiveBits(record);
+  const bool ls = (bits & linestore::kRowLinefeedLS) != 0;
+  const bool ps = (bits & linestore::kRowLinefeedPS) != 0;
+  if (ls && ps) return TLineBreak::AfterParagraph;
+  if (ls) return TLineBreak::LineSeparator;
+  if (ps) return TLineBreak::ParagraphSeparator;
   const bool cr = (bits & linestore::kRowLinefeedCR) != 0;
   const bool lf = (bits & linestore::kRowLinefeedLF) != 0;
   if (cr && lf) return TLineBreak::CRLF;
@@ -205,6 +202,11 @@ std::uint64_t TQXMemoStrings::CountUnencodable(int CodePage, TTextPosition* Firs
   format.CodePage = CodePage;
   format.Form = TextFormOfCodePage(CodePage);
   if (Host().IsASCII() && format.Form == TTextForm::CodePage) format.Form = TTextForm::BytePerChar;
+  if (format.Form == TTextForm::CodePage && !platform::isCodePageSupported(CodePage)) {
+    // A code page we cannot write in: every character would be lost, from the first on.
+    if (First != nullptr) *First = FRows.Count() > 0 ? TTextPosition{0, 0, 0} : TTextPosition{};
+    return static_cast<std::uint64_t>(FRows.Totals().length);
+  }
   TDocumentWriter writer(format, [](const char*, std::size_t) {});
   try {
     WriteRows(writer);
@@ -263,6 +265,11 @@ namespace {
  *  `from` cannot hold and the bytes `to` cannot read, both of which come back as substitutes, and
  *  the bytes `to` reads as characters it would write back as other bytes. */
 std::u16string reread(std::u16string_view row, int from, int to, std::size_t& lost) {
+  if (!platform::isCodePageSupported(from) || !platform::isCodePageSupported(to)) {
+    // Refused, not converted with another page: the row stays, and all of it counts as lost.
+    lost = row.size();
+    return std::u16string(row);
+  }
   std::size_t unencodable = 0;
   std::size_t undecodable = 0;
   std::size_t changed = 0;
@@ -291,6 +298,7 @@ std::size_t TQXMemoStrings::LineConvertStringToAnsi(int index, int nCodepage) {
 std::size_t TQXMemoStrings::LineConvertStringToAscii(int index, int nCodepage) {
   if (!InStore(index)) return 0;
   std::size_t lost = 0;
+  if (!platform::isCodePageSupported(nCodepage)) return GetLineView(index).size();  // refused: the row stays
   const std::string bytes = platform::encodeText(nCodepage, GetLineView(index), &lost);
   SetAt(index, BinaryToString(bytes, -1));
   return lost;
@@ -300,10 +308,11 @@ void TQXMemoStrings::LineConvertAsciiToString(int index, int nCodepage) {
   if (!InStore(index)) return;
   if (FAsciiTableCodePage != nCodepage) {
     // Each byte on its own: read together, a lead byte of a double-byte page would take the next.
+    const bool supported = platform::isCodePageSupported(nCodepage);  // else every byte keeps its value
     for (std::size_t b = 0; b < 256; ++b) {
       const char byte = static_cast<char>(b);
       std::size_t invalid = 0;
-      const std::u16string one = platform::decodeBytes(nCodepage, {&byte, 1}, &invalid);
+      const std::u16string one = supported ? platform::decodeBytes(nCodepage, {&byte, 1}, &invalid) : std::u16string();
       // A lead byte, or a byte that is no character of the page, keeps its own value: nothing is lost.
       FAsciiTable[b] = one.size() == 1 && invalid == 0 ? one[0] : static_cast<char16_t>(b);
     }

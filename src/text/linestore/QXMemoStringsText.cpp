@@ -52,9 +52,9 @@ namespace {
 
 // The U+2028 or U+2029 that stood before a row, so that texts built from rows give it back;
 // empty for the row after a U+2029's own empty row. No value for rows after other breaks.
-std::optional<std::u16string_view> separatorBefore(const TAttribute& attribute) {
-  const bool ls = attribute.LinefeedLS();
-  const bool ps = attribute.LinefeedPS();
+std::optional<std::u16string_view> separatorBefore(std::uint16_t bits) {
+  const bool ls = (bits & linestore::kRowLinefeedLS) != 0;
+  const bool ps = (bits & linestore::kRowLinefeedPS) != 0;
   if (ls && ps) return std::u16string_view();
   if (ls) return std::u16string_view(u"\u2028");
   if (ps) return std::u16string_view(u"\u2029");
@@ -67,7 +67,7 @@ std::u16string_view TQXMemoStrings::BreakBefore(int row, bool bBinaryMode, bool 
   if (bBinaryMode || !InStore(row)) return {};
   const std::uint16_t bits = RowBits(row);
   if ((bits & kRowWrapped) != 0) return {};
-  if (const auto separator = separatorBefore(GetLineAttribute(row))) return *separator;
+  if (const auto separator = separatorBefore(bits)) return *separator;
   if (bOnlyCRLF && !bHexTextData) return u"\r\n";
   const bool cr = (bits & kRowLinefeedCR) != 0;
   const bool lf = (bits & kRowLinefeedLF) != 0;
@@ -117,7 +117,8 @@ std::u16string TQXMemoStrings::GetText(int starty, int endy, int startx, int end
 std::u16string TQXMemoStrings::GetText() const {
   const int count = FRows.Count();
   if (count == 0) return {};
-  return GetText(0, count - 1, 1, GetLineLength(count - 1), false, true, false);
+  // Binary rows are cuts of one run of bytes: no break between them, as the offsets count.
+  return GetText(0, count - 1, 1, GetLineLength(count - 1), Host().BinaryMode(), true, false);
 }
 
 std::u16string TQXMemoStrings::GetTextWithLinefeeds() const {
@@ -143,7 +144,7 @@ void TQXMemoStrings::BuildFullText(std::u16string& str) const {
     if (attr != nullptr && !attr->Enabled) return;
     if (record.length != 0) str.append(record.text, record.length);
     if (r < count - 1 && (RowBits(r + 1) & kRowWrapped) == 0) {
-      str.append(separatorBefore(GetLineAttribute(r + 1)).value_or(lineBreak));
+      str.append(separatorBefore(RowBits(r + 1)).value_or(lineBreak));
     }
   });
 }
@@ -156,18 +157,12 @@ void TQXMemoStrings::SetText(std::u16string_view value) {
     return;
   }
   RunInUpdate([&] {
-    const MemoStringsHost& host = Host();
-    const bool csv = IsCsvDocument();
-    const bool binary = host.BinaryMode();
-    const std::size_t n = value.size();
-    std::size_t p = 0;
     std::size_t longest = kBinaryLineLength;
     int j = 0;
     bool firstLine = true;
-    std::uint16_t breakBits = 0;  // the break parsed before the current line
 
     // Places one logical line at row j; every line but the first gets the break parsed before it.
-    auto place = [&](std::u16string_view line) {
+    auto place = [&](std::u16string_view line, TLineBreak before) {
       const int head = j;
       if (j < FRows.Count()) {
         SetLineWrapped(j, false);
@@ -186,49 +181,44 @@ void TQXMemoStrings::SetText(std::u16string_view value) {
           ++added->ChangeHistory;
         }
       }
-      if (!firstLine) SetLinefeedFlags(head, (breakBits & kRowLinefeedCR) != 0, (breakBits & kRowLinefeedLF) != 0);
+      if (!firstLine) SetLineBreakBefore(head, before);
       firstLine = false;
+      longest = std::max(longest, line.size());
+      return head;
     };
 
-    for (;;) {
-      std::size_t e = p;
-      if (binary) {
-        e = std::min(p + kBinaryLineLength, n);
-      } else {
-        bool quoted = false;
-        while (e < n) {
-          const char16_t c = value[e];
-          if (csv && c == u'"') quoted = !quoted;
-          else if ((c == u'\r' || c == u'\n') && !quoted) break;
-          ++e;
+    if (Host().BinaryMode()) {
+      // Lines of 80 characters; break characters are characters like any other.
+      std::size_t p = 0;
+      do {
+        const std::size_t e = std::min(p + kBinaryLineLength, value.size());
+        place(value.substr(p, e - p), TLineBreak::None);
+        p = e;
+      } while (p < value.size());
+    } else {
+      // Cut as loading cuts, so that every break kind, U+2028 and U+2029 included, comes back
+      // as the rows that loading would make of it.
+      struct Sink final : TLineSink {
+        TQXMemoStrings& store;
+        decltype(place)& placeLine;
+        int head = 0;
+        Sink(TQXMemoStrings& s, decltype(place)& p) : store(s), placeLine(p) {}
+        void AddSplitLine(std::u16string_view text, TLineBreak before) override { head = placeLine(text, before); }
+        void ContinueSplitLine(std::u16string_view text) override {
+          // One split of a whole text never continues a line; kept sound all the same.
+          int rows = 0;
+          std::u16string line = store.GetUnwrappedLine(head, rows);
+          line.append(text);
+          store.SetLineWrapped(head, false);
+          static_cast<void>(store.PutQuickLine(head, line));
         }
-      }
-      place(value.substr(p, e - p));
-      const std::size_t lineStart = p;
-      p = e;
-      if (binary) {
-        longest = std::max(longest, p - lineStart);
-        if (p >= n) break;
-        continue;
-      }
-      bool cr = false;
-      bool lf = false;
-      if (p < n && value[p] == u'\r') {
-        cr = true;
-        ++p;
-      }
-      if (p < n && value[p] == u'\n') {
-        lf = true;
-        ++p;
-      }
-      longest = std::max(longest, p - lineStart);
-      if (!cr && !lf) break;
-      breakBits = static_cast<std::uint16_t>((cr ? kRowLinefeedCR : 0) | (lf ? kRowLinefeedLF : 0));
-      if (p == n) {
-        // A text that ends with a break ends with an empty line, whichever break it is.
-        place(std::u16string_view());
-        break;
-      }
+      } sink(*this, place);
+      TLineSplitter splitter(sink);
+      splitter.Reset(IsCsvDocument());
+      splitter.Split(value);
+      splitter.Finish();
+      if (firstLine) place(std::u16string_view(), TLineBreak::None);  // an empty text: one empty row
+      longest = std::max(longest, static_cast<std::size_t>(splitter.Totals().LongestLine));
     }
     if (j < FRows.Count()) EraseRows(j, FRows.Count() - j);
     if (FMemo != nullptr) {
@@ -382,6 +372,7 @@ std::int64_t TQXMemoStrings::SelectionLength(const MemoStringsHost& aMemo, bool 
   ex = std::clamp(ex, 0, GetLineLength(ey));
   const TSysTextType type = SysTextType();
   const int b = bRealCRLF && (type == TSysTextType::sttUnix || type == TSysTextType::sttMac) ? 1 : 2;
+  constexpr int kSeparatorUnits = 1;  // U+2028 and U+2029 are one character whatever the type
   // Points ordered by row may leave the columns of a block reversed: its width is the distance.
   if (aMemo.ColumnMode()) return static_cast<std::int64_t>(std::abs(ex - sx)) * (ey - sy + 1);
   if (sy == ey) return std::abs(ex - sx);
@@ -389,9 +380,10 @@ std::int64_t TQXMemoStrings::SelectionLength(const MemoStringsHost& aMemo, bool 
   const linestore::BlockTotals atEnd = FRows.TotalsBefore(ey);
   std::int64_t result = atEnd.length - atStart.length - sx + ex;
   if (bIncludeCRLF && !aMemo.BinaryMode()) {
-    // A break follows each row of sy .. ey - 1 whose next row starts a logical line.
-    const int breaks = FRows.TotalsBefore(ey + 1).firstRows - FRows.TotalsBefore(sy + 1).firstRows;
-    result += static_cast<std::int64_t>(b) * breaks;
+    // The breaks before rows sy + 1 .. ey: b units for a line break, one for a separator, none
+    // before a continuation row or after a U+2029's own empty row.
+    result += linestore::BreakUnits(FRows.TotalsBefore(ey + 1), b, kSeparatorUnits) -
+              linestore::BreakUnits(FRows.TotalsBefore(sy + 1), b, kSeparatorUnits);
   }
   return result;
 }

@@ -224,10 +224,20 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         if (f == 0) f = c;
       }
       f = std::clamp(f, p, c);  // every row takes at least one character
+      if (!binary) f = KeepPairsWhole(ws, p, f);
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
       if (indentWrapped && !binary) {
         d = std::max(mainLineIndent() / cell - 1, 0);
+        // A continuation row is measured against margin - d and its break searched d before
+        // that, so its text gets margin - 2d columns (a - d at a fixed column). The indent stays
+        // only while that is at least half the row; a deeper one would leave rows of one
+        // character.
+        if (d > 0 && !fixed) {
+          const int rowWidth = atColumn ? a : margin;
+          const int room = atColumn ? a - d : margin - 2 * d;
+          if (2 * static_cast<std::int64_t>(room) < rowWidth) d = 0;
+        }
         if (d > 0) e = margin - d;
         if (adding && e < kMinContinuationWidth) {
           host.SetWordWrapHScroll(true);
@@ -307,10 +317,15 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         f = p + fit > c ? c : p + fit - 1;
       }
       f = std::clamp(f, p, c);
+      if (!binary) f = KeepPairsWhole(ws, p, f);
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
       if (indentWrapped) {
         indent = mainLineIndent();
+        // The indent stays only while the text keeps at least half the row (see above).
+        if (indent > 0 && (atColumn ? 2 * (k - indent / cell) < k : 2 * (static_cast<std::int64_t>(base) - indent) < base)) {
+          indent = 0;
+        }
         if (indent > 0) px = base - indent;
         if (adding && px < kMinContinuationWidth) {
           host.SetWordWrapHScroll(true);

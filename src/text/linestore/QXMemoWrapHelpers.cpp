@@ -38,6 +38,12 @@ bool IsLineBreakCharacter(char16_t c) noexcept {
 
 bool IsOpeningBracket(char16_t c) noexcept { return c == u'(' || c == u'{' || c == u'[' || c == u'<'; }
 
+int KeepPairsWhole(std::u16string_view W, int p, int f) noexcept {
+  if (f < 1 || static_cast<std::size_t>(f) >= W.size()) return f;
+  if (!IsInseparablePair(W[static_cast<std::size_t>(f - 1)], W[static_cast<std::size_t>(f)])) return f;
+  return f > p ? f - 1 : f + 1;
+}
+
 namespace {
 
 int NormalTabSize(int TabSize) noexcept { return TabSize < 1 ? 1 : TabSize; }

@@ -16,6 +16,17 @@ namespace wexo {
 /** "(", "{", "[", "<": the row ends before them. */
 [[nodiscard]] bool IsOpeningBracket(char16_t c) noexcept;
 
+/** Two units no row edge may come between: the halves of a surrogate pair, and CR LF (which
+ *  rows hold as text inside a quoted CSV field). A row edge there would write a lone surrogate
+ *  or make two breaks of one. */
+[[nodiscard]] constexpr bool IsInseparablePair(char16_t first, char16_t second) noexcept {
+  return (first >= 0xD800 && first <= 0xDBFF && second >= 0xDC00 && second <= 0xDFFF) ||
+         (first == u'\r' && second == u'\n');
+}
+/** The last position (1-based) of a row of W that starts at p and was cut after f, moved so that
+ *  it does not part an inseparable pair: one back, or one on when the row would be left empty. */
+[[nodiscard]] int KeepPairsWhole(std::u16string_view W, int p, int f) noexcept;
+
 /** The number of characters of W from 0-based offset indx (within the first ALen characters;
  *  ALen < 0: all of W) that fill vx display columns: a tab advances to the next multiple of
  *  TabSize and counts only when at most half of it lies beyond vx; characters past the end take

@@ -11,6 +11,8 @@ constexpr std::uint32_t bit32(int Index) noexcept { return 1u << (static_cast<un
 
 /** Flags that the store keeps in its indexes. */
 constexpr std::uint32_t kIndexedFlags = bit32(taWrapped) | bit32(taHidden);
+/** The separator breaks, which the store's offsets count. */
+constexpr std::uint16_t kIndexedFlags2 = (1u << taLinefeedLS) | (1u << taLinefeedPS);
 
 }  // namespace
 
@@ -36,8 +38,9 @@ void TTextAttribute::SetValue2(int Index, bool Value) noexcept {
   const unsigned b = static_cast<unsigned>(Index) & 31u;
   if (b >= 16) return;
   const auto mask = static_cast<std::uint16_t>(1u << b);
-  if (Value) FBooleanArray2.fetch_or(mask, std::memory_order_relaxed);
-  else FBooleanArray2.fetch_and(static_cast<std::uint16_t>(~mask), std::memory_order_relaxed);
+  const std::uint16_t before = Value ? FBooleanArray2.fetch_or(mask, std::memory_order_relaxed)
+                                     : FBooleanArray2.fetch_and(static_cast<std::uint16_t>(~mask), std::memory_order_relaxed);
+  if ((mask & kIndexedFlags2) != 0 && ((before & mask) != 0) != Value) ReportIndexFlagChange();
 }
 
 void TTextAttribute::SetBooleanArray(std::uint32_t Value) noexcept {
@@ -46,7 +49,8 @@ void TTextAttribute::SetBooleanArray(std::uint32_t Value) noexcept {
 }
 
 void TTextAttribute::SetBooleanArray2(std::uint16_t Value) noexcept {
-  FBooleanArray2.store(Value, std::memory_order_relaxed);
+  const std::uint16_t before = FBooleanArray2.exchange(Value, std::memory_order_relaxed);
+  if (((before ^ Value) & kIndexedFlags2) != 0) ReportIndexFlagChange();
 }
 
 void TTextAttribute::SetValueQuietly(int Index, bool Value) noexcept {

@@ -43,41 +43,136 @@ std::string_view detectionSample(std::string_view first, bool moreFollows) {
 }
 
 /** Feeds decoded text to the sink: split into lines, or in binary mode as one growing line
- *  that the sink cuts into rows. */
+ *  that the sink cuts into rows. Reports progress as the stream position (in bytes, so that it
+ *  fits the total) that the split has reached, each time more than 10,000 characters have passed
+ *  since the last report; within a chunk the position is taken in proportion to the characters. */
 class TextFeed {
 public:
   TextFeed(TLineSink& sink, const TLoadRequest& request, bool binary, std::int64_t total)
-      : FSink(sink), FSplitter(sink), FBinary(binary) {
+      : FSink(sink), FSplitter(sink), FBinary(binary), FTotal(total) {
     FSplitter.Reset(request.Csv);
-    if (request.OnProgress && total > kProgressThreshold) FProgress = request.OnProgress;
+    if (request.OnProgress && total > kProgressThreshold) {
+      FProgress = request.OnProgress;
+      FSplitter.OnProgress = [this](std::int64_t characters, std::int64_t) { ReachedCharacter(characters); };
+    }
   }
-  void Feed(std::u16string_view text) {
+  TextFeed(const TextFeed&) = delete;
+  TextFeed& operator=(const TextFeed&) = delete;
+
+  /** Feeds the text decoded from the stream's bytes before .. after. */
+  void Feed(std::u16string_view text, std::int64_t bytesBefore, std::int64_t bytesAfter) {
+    FBytesBefore = bytesBefore;
+    FBytesAfter = bytesAfter;
+    FChunkStart = FCharacters;
+    FChunkCharacters = static_cast<std::int64_t>(text.size());
     if (!FBinary) {
       FSplitter.Split(text);
-    } else if (!text.empty()) {
-      if (FStarted) {
-        FSink.ContinueSplitLine(text);
-      } else {
-        FSink.AddSplitLine(text, TLineBreak::None);
-        FStarted = true;
+    } else {
+      // The sink cuts the line into rows as it grows; feeding it up to each point where progress
+      // is due lets the reports follow.
+      for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = text.size() - at;
+        if (FProgress) {
+          const std::int64_t due = FReportedCharacters + kProgressStep + 1 - (FChunkStart + static_cast<std::int64_t>(at));
+          length = std::min(length, static_cast<std::size_t>(std::max<std::int64_t>(due, 1)));
+        }
+        const std::u16string_view piece = text.substr(at, length);
+        if (FStarted) {
+          FSink.ContinueSplitLine(piece);
+        } else {
+          FSink.AddSplitLine(piece, TLineBreak::None);
+          FStarted = true;
+        }
+        at += length;
+        if (FProgress) ReachedCharacter(FChunkStart + static_cast<std::int64_t>(at));
       }
     }
+    FCharacters += FChunkCharacters;
   }
   void Finish() {
     if (!FBinary) FSplitter.Finish();
   }
-  void Progress(std::int64_t position, std::int64_t total) const {
-    if (FProgress) FProgress(position, total);
+  void Start() const {
+    if (FProgress) FProgress(0, FTotal);
+  }
+  /** The chunk is split: its end is reported when far enough from the last report, or when it is
+   *  the end of the stream. */
+  void ChunkDone(bool last) {
+    if (!FProgress || FBytesAfter <= FReportedPosition) return;
+    if (last || FCharacters - FReportedCharacters > kProgressStep) Report(FCharacters, FBytesAfter);
   }
   [[nodiscard]] const TLineSplitter& Splitter() const noexcept { return FSplitter; }
 
 private:
+  static constexpr std::int64_t kProgressStep = 10'000;
+
+  void ReachedCharacter(std::int64_t characters) {
+    if (characters - FReportedCharacters <= kProgressStep) return;
+    const std::int64_t within = std::clamp<std::int64_t>(characters - FChunkStart, 0, FChunkCharacters);
+    const std::int64_t bytes = FBytesAfter - FBytesBefore;
+    const std::int64_t position = FBytesBefore + (FChunkCharacters > 0 ? within * bytes / FChunkCharacters : bytes);
+    Report(characters, position);
+  }
+  void Report(std::int64_t characters, std::int64_t position) {
+    FReportedCharacters = characters;
+    FReportedPosition = std::max(position, FReportedPosition);
+    FProgress(FReportedPosition, FTotal);
+  }
+
   TLineSink& FSink;
   TLineSplitter FSplitter;
   bool FBinary;
   bool FStarted = false;
   TProgressEvent FProgress;
+  std::int64_t FTotal = 0;
+  std::int64_t FCharacters = 0;       // characters fed so far
+  std::int64_t FChunkStart = 0;       // characters fed before the current chunk
+  std::int64_t FChunkCharacters = 0;  // characters of the current chunk
+  std::int64_t FBytesBefore = 0;      // the current chunk's bytes in the stream
+  std::int64_t FBytesAfter = 0;
+  std::int64_t FReportedCharacters = 0;
+  std::int64_t FReportedPosition = 0;
 };
+
+/** Whether `bytes` are whole UTF-32 little-endian units of scalar values. */
+[[nodiscard]] bool isUtf32LittleEndianText(std::string_view bytes) noexcept {
+  if (bytes.size() % 4 != 0) return false;
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    const std::uint32_t unit = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) |
+                               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 16 |
+                               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 24;
+    if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+/** Whether the whole stream from `start` on, of which `first` was read already, is UTF-32
+ *  little-endian text. FF FE 00 00 begins a UTF-32 file, but also a UTF-16 file whose first
+ *  character is U+0000; only the whole file tells them apart. The stream is read ahead and set
+ *  back. */
+bool isUtf32LittleEndianStream(TStream& stream, std::string_view first, std::int64_t start, std::int64_t size,
+                               std::size_t chunkSize) {
+  if (size % 4 != 0) return false;
+  if (static_cast<std::int64_t>(first.size()) == size) return isUtf32LittleEndianText(first);
+  const std::size_t whole = first.size() - first.size() % 4;
+  if (!isUtf32LittleEndianText(first.substr(0, whole))) return false;
+  const std::int64_t resume = stream.GetPosition();
+  stream.SetPosition(start + static_cast<std::int64_t>(whole));
+  const std::size_t step = std::max<std::size_t>(chunkSize - chunkSize % 4, 4);
+  const std::unique_ptr<char[]> ahead(new char[step]);
+  bool utf32 = true;
+  for (;;) {
+    const std::size_t got = readFully(stream, ahead.get(), step);
+    if (got == 0) break;
+    if (!isUtf32LittleEndianText({ahead.get(), got})) {
+      utf32 = false;
+      break;
+    }
+  }
+  stream.SetPosition(resume);
+  return utf32;
+}
 
 /** The code page automatic detection settles on for `sample`; `preferred` is the default encoding. */
 int detectCodePage(std::string_view sample, const TLoadRequest& request, int preferred) {
@@ -135,8 +230,10 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   std::size_t skip = 0;
   bool useBOM = false;
 
-  // FF FE 00 00 is the mark of UTF-32, not a UTF-16 mark and a NUL.
-  const bool utf32LittleMark = startsWith(first, kUtf32LEMark);
+  // FF FE 00 00 is the mark of UTF-32 when the whole file reads as UTF-32; else it is the
+  // UTF-16 mark and a U+0000. A request for UTF-16 takes it as UTF-16 in any case.
+  const bool utf32LittleMark = !wantUtf16LE && startsWith(first, kUtf32LEMark) &&
+                               isUtf32LittleEndianStream(stream, first, start, size, chunkSize);
   const bool utf32BigMark = startsWith(first, kUtf32BEMark);
   const bool littleMark = startsWith(first, kUtf16LEMark) && !utf32LittleMark;
   const bool bigMark = startsWith(first, kUtf16BEMark);
@@ -183,19 +280,22 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   outcome.UseBOM = useBOM;
   outcome.BytePerChar = form == TTextForm::BytePerChar;
   TTextDecoder decoder(form, codePage);
+  sink.BeginText();
   TextFeed feed(sink, request, request.BinaryMode, size);
-  feed.Progress(0, size);
+  feed.Start();
 
   std::string_view piece = first.substr(skip);
+  std::int64_t chunkStart = 0;
   for (;;) {
-    feed.Feed(decoder.Decode(piece, false));
-    feed.Progress(readSoFar, size);
+    feed.Feed(decoder.Decode(piece, false), chunkStart, readSoFar);
+    chunkStart = readSoFar;
     got = readFully(stream, buffer.get(), chunkSize);
+    feed.ChunkDone(got == 0);
     if (got == 0) break;
     readSoFar += static_cast<std::int64_t>(got);
     piece = std::string_view(buffer.get(), got);
   }
-  feed.Feed(decoder.Decode({}, true));
+  feed.Feed(decoder.Decode({}, true), readSoFar, readSoFar);
   feed.Finish();
 
   outcome.InvalidBytes = decoder.InvalidBytes();

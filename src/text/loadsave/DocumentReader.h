@@ -59,10 +59,11 @@ struct TLoadOutcome {
   std::int64_t BytesRead = 0;
 };
 
-/** Reads `stream` from its position to its end into `sink`. Throws EStreamError
- *  ("Invalid AnsiString header read from the stream") when the position lies beyond the end,
- *  platform::UnsupportedCodePage for a code page without converter, and whatever the stream
- *  throws; the lines read so far stay in the sink. */
+/** Reads `stream` from its position to its end into `sink`, calling the sink's BeginText first
+ *  unless the stream is empty. Throws EStreamError ("Invalid AnsiString header read from the
+ *  stream") when the position lies beyond the end, platform::UnsupportedCodePage for a code page
+ *  without converter (both before BeginText), and whatever the stream throws; the lines read so
+ *  far stay in the sink. */
 TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSink& sink);
 
 /** The text of a continued document tail: `bytes` decoded as the document's code page says,

@@ -19,6 +19,9 @@ enum class TLineBreak : std::uint8_t { None, CR, LF, CRLF, LineSeparator, Paragr
 class TLineSink {
 public:
   virtual ~TLineSink() = default;
+  /** The text is about to begin: a load calls it once it has settled how to read the bytes,
+   *  before the first line (also when there is none); nothing before it changed the sink. */
+  virtual void BeginText() {}
   /** A new logical line with the break that stood before it. */
   virtual void AddSplitLine(std::u16string_view text, TLineBreak before) = 0;
   /** More text of the last line (a chunk's end had cut it). */

@@ -77,6 +77,7 @@ void TTextWriter::Flush() {
 }
 
 void TTextWriter::Finish() {
+  EndLineText();
   if (FStateful) {
     const std::size_t room = FCodec->maxEncodedBytes(0);
     const std::uint64_t before = FCodec->unmappableChars();
@@ -108,8 +109,35 @@ void TTextWriter::WriteMark() {
   }
 }
 
+void TTextWriter::EndLineText() {
+  if (FHeldSurrogate != 0) static_cast<void>(WriteHeldSurrogate(0));
+  if (!FEncoderOpen) return;
+  FEncoderOpen = false;
+  const std::size_t room = FCodec->maxEncodedBytes(0);
+  const std::uint64_t before = FCodec->unmappableChars();
+  FUsed += FCodec->encodeInto({}, {Room(room), room}, true);
+  if (FCodec->unmappableChars() != before) {
+    FUnencodable += FCodec->unmappableChars() - before;
+    if (FFirstUnencodable.Row < 0) FFirstUnencodable = {FLine, std::max<std::int64_t>(FLineColumn - 1, 0), FRow};
+  }
+}
+
+bool TTextWriter::WriteHeldSurrogate(char16_t next) {
+  const bool paired = next >= 0xDC00 && next <= 0xDFFF;
+  const char16_t units[2] = {FHeldSurrogate, next};
+  FHeldSurrogate = 0;
+  std::size_t consumed = 0;
+  const std::uint64_t before = FUnencodable;
+  FUsed += EncodeUtf8(units, paired ? 2 : 1, Room(8), true, consumed, FUnencodable);
+  if (FUnencodable != before && FFirstUnencodable.Row < 0) {
+    FFirstUnencodable = {FLine, std::max<std::int64_t>(FLineColumn - 1, 0), FRow};
+  }
+  return paired;
+}
+
 void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool continuation) {
   if (!continuation || FLine < 0) {
+    EndLineText();
     ++FLine;
     FLineColumn = 0;
   }
@@ -119,6 +147,7 @@ void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool cont
 }
 
 void TTextWriter::WriteBreak(TLineBreak kind) {
+  EndLineText();
   if ((kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) && !FStateful) {
     const std::size_t k = kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2;
     std::memcpy(Room(FBreakLength[k]), FBreakBytes[k], FBreakLength[k]);
@@ -172,11 +201,20 @@ void TTextWriter::WriteText(std::u16string_view text) {
         break;
       }
       case TTextForm::Utf8: {
+        if (FHeldSurrogate != 0 && WriteHeldSurrogate(text.front())) {
+          consumed = 1;
+          break;
+        }
         char* out = Room(take * 3 + 3);
         const std::uint64_t before = FUnencodable;
-        FUsed += EncodeUtf8(text.data(), take, out, lastSlice, consumed, FUnencodable);
+        FUsed += EncodeUtf8(text.data(), take, out, false, consumed, FUnencodable);
         if (FUnencodable != before && FFirstUnencodable.Row < 0) {
           FFirstUnencodable = {FLine, FLineColumn + offset + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
+        }
+        if (lastSlice && consumed < take) {
+          // A high surrogate ends the text: its low half may begin the line's next row.
+          FHeldSurrogate = text[consumed];
+          consumed = take;
         }
         break;
       }
@@ -193,7 +231,11 @@ void TTextWriter::WriteText(std::u16string_view text) {
         const std::size_t room = FCodec->maxEncodedBytes(take);
         char* out = Room(room);
         const std::uint64_t before = FCodec->unmappableChars();
-        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice && !FStateful);
+        // A text that ends with a high surrogate is not flushed: the line's next row may begin
+        // with its low half (EndLineText flushes it otherwise).
+        const bool open = lastSlice && !FStateful && text[take - 1] >= 0xD800 && text[take - 1] <= 0xDBFF;
+        FUsed += FCodec->encodeInto(text.substr(0, take), {out, room}, lastSlice && !FStateful && !open);
+        FEncoderOpen = open;
         const std::uint64_t lost = FCodec->unmappableChars() - before;
         if (lost != 0) {
           if (FFirstUnencodable.Row < 0) {

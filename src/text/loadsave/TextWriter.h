@@ -50,11 +50,12 @@ public:
   void WriteMark();
   /** Raw bytes, written as they are. */
   void WriteBytes(std::string_view bytes);
-  /** Text of row `row`; `continuation` when the row goes on the line of the row before. */
+  /** Text of row `row`; `continuation` when the row goes on the line of the row before. The
+   *  rows of one line are one text: a surrogate pair that two rows share is written whole. */
   void WriteRow(std::u16string_view text, std::int64_t row, bool continuation);
   /** A line break in the document's encoding. `AfterParagraph` and `None` write nothing. */
   void WriteBreak(TLineBreak kind);
-  /** Hands every buffered byte to the output. */
+  /** Hands every buffered byte to the output (a line's text may still wait for its end). */
   void Flush();
   /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */
   void Finish();
@@ -67,6 +68,12 @@ public:
 private:
   char* Room(std::size_t bytes);
   void WriteText(std::u16string_view text);
+  /** Ends the line's text: what the encoder still holds (a high surrogate that no low one
+   *  followed) is written, as a substitute. */
+  void EndLineText();
+  /** UTF-8: the high surrogate held from the end of the text before, with `next` when that is
+   *  its low half; returns whether `next` was taken. */
+  bool WriteHeldSurrogate(char16_t next);
   [[nodiscard]] std::size_t FirstUnencodableIn(std::u16string_view text) const;
 
   TTextForm FForm;
@@ -82,6 +89,10 @@ private:
   std::uint64_t FWritten = 0;
   std::uint64_t FUnencodable = 0;
   TTextPosition FFirstUnencodable;
+  // The line's text so far ended with a high surrogate (UTF-8), or a code page's encoder may
+  // hold one: the next row of the line may bring its low half.
+  char16_t FHeldSurrogate = 0;
+  bool FEncoderOpen = false;
   // Where the row being written stands, for reporting.
   std::int64_t FRow = -1;
   std::int64_t FLine = -1;

@@ -122,8 +122,8 @@ char16_t whitespaceView(char16_t c, bool spaces, bool oem, bool tabMarker, bool 
 }  // namespace
 
 void ShowControlChars(std::span<char16_t> s, bool bBreaks, int codePage) {
-  // Only the system code page shows U+0000 and U+001A as dots.
-  const bool dotted = codePage == 0;
+  // U+001A always shows as a dot; U+0000 only at the system code page.
+  const bool dottedNul = codePage == 0;
   const ByteTable* table = nullptr;
   for (char16_t& c : s) {
     if (bBreaks) {
@@ -133,7 +133,7 @@ void ShowControlChars(std::span<char16_t> s, bool bBreaks, int codePage) {
       }
     }
     if (c < kControlGlyphs.size()) {
-      c = (dotted && (c == 0x00 || c == 0x1A)) ? u'.' : kControlGlyphs[c];
+      c = (c == 0x1A || (dottedNul && c == 0x00)) ? u'.' : kControlGlyphs[c];
     } else if (c >= kUpperHalfFirst && c <= 0xFF) {
       if (table == nullptr) table = &byteTable(resolveCodePage(codePage));
       c = (*table)[c - kUpperHalfFirst];

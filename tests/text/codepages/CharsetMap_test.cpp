@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,27 @@ TEST(CharsetLookups, CodePageToCharsetNameAndMimeCharset) {
   EXPECT_EQ(builtinDialog.CodePageToCharsetName(50001), u"System Default");
 }
 
+TEST(CharsetLookups, Koi8RIsKnownUnderBothItsNumbers) {
+  // 20878 is the number the KOI8-R rows ("Russian (KOI8-R)", "koi8-r") were known by.
+  TCharsetTable builtin(TCharsetModule::CharsetMap, NoService);
+  TCharsetTable builtinDialog(TCharsetModule::unitCharsetMap, NoService);
+  for (const int codePage : {20878, 20866}) {
+    EXPECT_EQ(CharsetMap::CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+    EXPECT_EQ(unitCharsetMap::CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+    EXPECT_EQ(CharsetMap::CodePageToMimeCharset(codePage), u"koi8-r") << codePage;
+    EXPECT_EQ(builtin.CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+    EXPECT_EQ(builtin.CodePageToMimeCharset(codePage), u"koi8-r") << codePage;
+    EXPECT_EQ(builtinDialog.CodePageToCharsetName(codePage), u"Russian (KOI8-R)") << codePage;
+
+    std::u16string text;
+    EXPECT_TRUE(CharsetMap::MultiByteToUnicodeString("\xF1\xC1", text, codePage)) << codePage;
+    EXPECT_EQ(text, u"\u042F\u0430");
+    EXPECT_TRUE(unitCharsetMap::MultiByteToUnicodeString("\xF1\xC1", text, codePage)) << codePage;
+    EXPECT_EQ(text, u"\u042F\u0430");
+    EXPECT_EQ(CharsetMap::UnicodeToMultiByteString(u"\u042F\u0430", codePage), "\xF1\xC1") << codePage;
+  }
+}
+
 TEST(CharsetLookups, LocaleAnsiCodePage) {
   EXPECT_EQ(CharsetMap::LocaleAnsiCodePage("ru_RU"), 1251);
   EXPECT_EQ(unitCharsetMap::LocaleAnsiCodePage("ja_JP.UTF-8"), 932);
@@ -385,8 +407,9 @@ TEST(CharsetConversion, EncodesWithQuestionMarksAndCounts) {
   const std::size_t written = CharsetMap::UnicodeToMultiByteBuffer(1251, u"\u0416x", buffer, &unmappable);
   EXPECT_EQ(std::string(buffer, written), "\xC6x");
   EXPECT_EQ(unmappable, 0u);
-  EXPECT_THROW((void)CharsetMap::UnicodeToMultiByteBuffer(1252, u"abcdef", std::span<char>(buffer, 3)),
-               std::length_error);
+  // A buffer too small gets nothing, and every unit counts as lost.
+  EXPECT_EQ(CharsetMap::UnicodeToMultiByteBuffer(1252, u"abcdef", std::span<char>(buffer, 3), &unmappable), 0u);
+  EXPECT_EQ(unmappable, 6u);
 }
 
 TEST(CharsetConversion, DecodesWithEachRoutinesCodePageRules) {
@@ -453,26 +476,38 @@ TEST(CharsetConversion, Latin1IsReadAs1252EverywhereSoRoundTripsKeepEveryByte) {
   EXPECT_EQ(encoded, allBytes);
 }
 
-TEST(CharsetConversion, CodePagesOutsideTheTableAreRefused) {
-  std::u16string text;
+TEST(CharsetConversion, CodePagesOutsideTheTableAreRefusedInTheResult) {
+  // Refused, never converted with another page, and never raised: the search thread decodes
+  // files through unitCharsetMap, where an exception would end the program.
+  std::u16string text = u"old";
   char bytes[16];
   char16_t units[16];
-  const auto expectRefused = [](auto&& convert) {
-    try {
-      convert();
-      ADD_FAILURE() << "converted with an unknown code page";
-    } catch (const platform::UnsupportedCodePage& error) {
-      EXPECT_EQ(error.codePage(), 12345);
-      EXPECT_STREQ(error.what(), "Code page 12345 is not supported");
-    }
-  };
-  expectRefused([] { (void)CharsetMap::UnicodeToMultiByteString(u"x", 12345); });
-  expectRefused([&] { (void)CharsetMap::UnicodeToMultiByteBuffer(12345, u"x", bytes); });
-  expectRefused([&] { (void)CharsetMap::MultiByteToUnicodeBuffer(12345, "x", units); });
-  expectRefused([&] { (void)CharsetMap::MultiBytePCharToUnicodeString("x", 1, text, 12345); });
-  expectRefused([&] { (void)CharsetMap::MultiByteToUnicodeString("x", text, 12345); });
-  expectRefused([&] { (void)unitCharsetMap::MultiByteToUnicodeString("x", text, 12345); });
-  EXPECT_THROW((void)CharsetMap::MultiByteToUnicodeString("x", text, 50001), platform::UnsupportedCodePage);
+  std::size_t lost = 0;
+  for (const int codePage : {12345, 50001}) {
+    SCOPED_TRACE(codePage);
+    EXPECT_EQ(CharsetMap::UnicodeToMultiByteString(u"xyz", codePage, &lost), "");
+    EXPECT_EQ(lost, 3u);
+    EXPECT_EQ(CharsetMap::UnicodeToMultiByteBuffer(codePage, u"xy", bytes, &lost), 0u);
+    EXPECT_EQ(lost, 2u);
+    EXPECT_EQ(CharsetMap::MultiByteToUnicodeBuffer(codePage, "abcd", units, &lost), 0u);
+    EXPECT_EQ(lost, 4u);
+    text = u"old";
+    EXPECT_FALSE(CharsetMap::MultiBytePCharToUnicodeString("ab", 2, text, codePage, &lost));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(lost, 2u);
+    text = u"old";
+    EXPECT_FALSE(CharsetMap::MultiByteToUnicodeString("ab", text, codePage, &lost));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(lost, 2u);
+    text = u"old";
+    EXPECT_FALSE(unitCharsetMap::MultiByteToUnicodeString("abc", text, codePage, &lost));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(lost, 3u);
+  }
+  // The same call from a thread of its own ends normally.
+  bool decoded = true;
+  std::thread([&] { decoded = unitCharsetMap::MultiByteToUnicodeString("x", text, 12345); }).join();
+  EXPECT_FALSE(decoded);
 }
 
 TEST(CharsetConversion, DoubleByteTextRoundTripsThroughTheModules) {

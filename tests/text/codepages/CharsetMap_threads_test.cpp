@@ -44,3 +44,22 @@ TEST(CharsetMapThreads, ConcurrentFirstUseAndDecoding) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
 }
+
+TEST(CharsetMapThreads, TheSearchThreadsDecodingOfAnUnknownCodePageEndsNormally) {
+  // A code page outside the table is refused in the result; nothing is raised on the thread.
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&refused] {
+      for (int i = 0; i < 100; ++i) {
+        std::u16string text = u"old";
+        std::size_t lost = 0;
+        if (!unitCharsetMap::MultiByteToUnicodeString("file text", text, 12345, &lost) && text.empty() && lost == 9) {
+          ++refused;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(refused.load(), 400);
+}

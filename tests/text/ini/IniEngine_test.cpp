@@ -72,6 +72,37 @@ TEST(IniDecodeTest, AnsiThatCannotHoldTheTextBecomesUtf8) {
   EXPECT_EQ(decodeIniBytes(bytes).text, u"a=\u00e4\u2603");
 }
 
+TEST(IniDecodeTest, WhatIsWrittenReadsBackWhateverTheFormat) {
+  wexo::platform::setAnsiCodePage(1252);
+  struct Case {
+    const char* name;
+    std::u16string text;
+    IniTextFormat asked;
+    IniTextFormat written;
+  };
+  const std::vector<Case> cases{
+      // Windows-1252 bytes C3 A9 are valid UTF-8 ("é"): without a mark they would read back so.
+      {"ANSI that looks like UTF-8", u"[\u00C3\u00A9tat]\r\nk=1\r\n", {IniEncoding::Ansi, false, 1252},
+       {IniEncoding::Utf8, true, 0}},
+      {"ANSI that reads back as ANSI", u"[\u00E9tat]\r\nk=1\r\n", {IniEncoding::Ansi, false, 1252},
+       {IniEncoding::Ansi, false, 1252}},
+      {"plain ASCII", u"[S]\r\nk=1\r\n", {IniEncoding::Ansi, false, 1252}, {IniEncoding::Ansi, false, 1252}},
+      // Zero bytes every other byte look like UTF-16 without a mark.
+      {"UTF-8 that looks like UTF-16", std::u16string(u"a\0b\0c\0d\0e\0f\0", 12), {IniEncoding::Utf8, false, 0},
+       {IniEncoding::Utf8, true, 0}},
+      {"UTF-16 that no longer looks like UTF-16", u"\u4E2D\u6587\u5B57\u7B26", {IniEncoding::Utf16LE, false, 0},
+       {IniEncoding::Utf16LE, true, 0}},
+      {"a lone surrogate UTF-8 cannot hold", u"k=\xD800x", {IniEncoding::Utf8, true, 0}, {IniEncoding::Utf16LE, true, 0}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    IniTextFormat format = each.asked;
+    const std::string bytes = encodeIniText(each.text, format);
+    EXPECT_EQ(format, each.written);
+    EXPECT_EQ(decodeIniBytes(bytes).text, each.text);
+  }
+}
+
 TEST(IniDocumentTest, NamesMatchIgnoringCaseAndValuesReadAsTheProfileFunctionsDo) {
   const IniDocument document(
       u"[Window]\r\n"
@@ -204,6 +235,30 @@ protected:
     clearProfileCache();
   }
 };
+
+TEST_F(IniProfileTest, AnAnsiFileKeepsItsSectionsWhenItsOnlyNonUtf8BytesAreReplaced) {
+  wexo::platform::setAnsiCodePage(1252);
+  const std::string file = path("ansi.ini");
+  // Read as ANSI because of the one byte E9; the section name's bytes C3 A9 read "Ã©" there.
+  put(file, "[\xC3\xA9tat]\r\nk=1\r\n[Other]\r\nv=caf\xE9\r\n");
+  ASSERT_EQ(getProfileSectionNames(file), (std::vector<std::u16string>{u"\u00C3\u00A9tat", u"Other"}));
+  writeProfileString(file, u"Other", u"v", u"cafe");
+  clearProfileCache();
+  EXPECT_EQ(getProfileSectionNames(file), (std::vector<std::u16string>{u"\u00C3\u00A9tat", u"Other"}));
+  EXPECT_EQ(getProfileString(file, u"\u00C3\u00A9tat", u"k"), u"1");
+  EXPECT_EQ(getProfileString(file, u"Other", u"v"), u"cafe");
+
+  // The in-memory table of an ANSI file likewise.
+  put(file, "[\xC3\xA9tat]\r\nk=1\r\n[Other]\r\nv=caf\xE9\r\n");
+  IniFileContent content = loadIniFile(file);
+  ASSERT_EQ(content.format, (IniTextFormat{IniEncoding::Ansi, false, 1252}));
+  content.document.setValue(u"Other", u"v", u"cafe");
+  saveIniFile(file, content.document, content.format);
+  const IniFileContent again = loadIniFile(file);
+  EXPECT_EQ(again.document.sectionNames(), (std::vector<std::u16string>{u"\u00C3\u00A9tat", u"Other"}));
+  EXPECT_EQ(again.document.value(u"\u00C3\u00A9tat", u"k"), std::optional<std::u16string_view>(u"1"));
+  EXPECT_EQ(again.document.value(u"Other", u"v"), std::optional<std::u16string_view>(u"cafe"));
+}
 
 TEST_F(IniProfileTest, ReadsTrackTheFileAndWritesKeepItsEncoding) {
   const std::string file = path("a.ini");

@@ -110,8 +110,10 @@ TEST_F(MemIniTest, AFailedSaveLeavesTheOldFileAndKeepsTheChanges) {
   TMemIniFileW ini(file, IniEncoding::Utf16LE);
   ini.WriteString(u"Window", u"OpenInNewWindow", u"0");
   platform::test_hooks::failWritesAfter(static_cast<std::int64_t>(bytes.size() / 2));
-  EXPECT_THROW(ini.UpdateFile(), platform::SaveError);
+  const TIniWriteResult failed = ini.UpdateFile();  // reported, never raised
   platform::test_hooks::failWritesAfter(-1);
+  EXPECT_FALSE(failed.Ok);
+  EXPECT_FALSE(failed.Message.empty());
   EXPECT_EQ(get(file), bytes);
   EXPECT_EQ(entries(), 1U);
   ini.UpdateFile();
@@ -124,13 +126,10 @@ TEST_F(MemIniTest, AReadOnlyFileIsRefusedWithItsReason) {
   ::chmod(file.c_str(), 0444);
   TMemIniFileW ini(file, IniEncoding::Utf16LE);
   ini.WriteString(u"Window", u"OpenInNewWindow", u"0");
-  try {
-    ini.UpdateFile();
-    FAIL() << "the read-only file was written";
-  } catch (const platform::SaveError& error) {
-    EXPECT_EQ(error.kind(), platform::SaveError::Kind::ReadOnlyTarget);
-    EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos);
-  }
+  const TIniWriteResult result = ini.UpdateFile();
+  EXPECT_FALSE(result.Ok) << "the read-only file was written";
+  EXPECT_TRUE(result.ReadOnlyTarget);
+  EXPECT_NE(result.Message.find("read-only"), std::string::npos) << result.Message;
   EXPECT_EQ(get(file), utf16le(kSettings));
 }
 

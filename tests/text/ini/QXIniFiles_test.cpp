@@ -192,8 +192,41 @@ TEST_F(QXMemIniFileTest, UpdateFileWritesUtf16WhateverTheFileWas) {
   put(file, "\xEF\xBB\xBF" "x=1\r\n[ A ]\r\n;c\r\n k =v\r\nplain\r\n");
   TQXMemIniFile ini(file);
   EXPECT_EQ(ini.ReadString(u"A", u"k", u""), u"v");
-  ini.UpdateFile();
-  EXPECT_EQ(get(file), utf16le(u"[A]\r\nk=v\r\nplain\r\n\r\n"));
+  EXPECT_TRUE(ini.UpdateFile().Ok);
+  // The lines before the first section and the comment stay; names are written trimmed.
+  EXPECT_EQ(get(file), utf16le(u"x=1\r\n[A]\r\n;c\r\nk=v\r\nplain\r\n\r\n"));
+}
+
+TEST_F(QXMemIniFileTest, UpdateFileKeepsCommentsBlankLinesAndTheLinesBeforeTheFirstSection) {
+  const std::string file = path("Settings.ini");
+  put(file, "; Wexo snippets\r\n\r\n[A]\r\n; the first key\r\nk=1\r\n\r\nm=2\r\n; ends A\r\n\r\n"
+            "[B]\r\nx=1\r\n");
+  TQXMemIniFile ini(file);
+  // Lookups see no comments.
+  TElWideStringList lines;
+  ini.ReadSectionValues(u"A", lines);
+  EXPECT_EQ(itemsOf(lines), (std::vector<std::u16string>{u"k=1", u"m=2"}));
+  ini.WriteString(u"A", u"n", u"3");  // a new key goes before the section's closing comment
+  ini.DeleteKey(u"A", u"k");          // its comment then stands before the next line
+  ini.WriteString(u"B", u"y", u"2");
+  ASSERT_TRUE(ini.UpdateFile().Ok);
+  EXPECT_EQ(get(file), utf16le(u"; Wexo snippets\r\n\r\n[A]\r\n; the first key\r\n\r\nm=2\r\nn=3\r\n; ends A\r\n\r\n"
+                               u"[B]\r\nx=1\r\ny=2\r\n\r\n"));
+  // What was written reads back the same.
+  TQXMemIniFile again(file);
+  EXPECT_EQ(again.ReadString(u"A", u"m", u""), u"2");
+  EXPECT_EQ(again.ReadString(u"A", u"n", u""), u"3");
+  EXPECT_EQ(again.ReadString(u"B", u"y", u""), u"2");
+  ASSERT_TRUE(again.UpdateFile().Ok);
+  EXPECT_EQ(get(file), utf16le(u"; Wexo snippets\r\n\r\n[A]\r\n; the first key\r\n\r\nm=2\r\nn=3\r\n; ends A\r\n\r\n"
+                               u"[B]\r\nx=1\r\ny=2\r\n\r\n"));
+  // Sorting and replacing a section keep its comments.
+  again.SortSection(u"A");
+  again.SetSection(u"B", lines, false);
+  lines.Clear();
+  again.GetStrings(lines);
+  EXPECT_EQ(itemsOf(lines), (std::vector<std::u16string>{u"; Wexo snippets", u"", u"[A]", u"; the first key", u"", u"m=2",
+                                                         u"n=3", u"; ends A", u"", u"[B]", u"k=1", u"m=2", u""}));
 }
 
 TEST_F(QXMemIniFileTest, RepeatedSectionsFindTheLaterOne) {
@@ -264,8 +297,10 @@ TEST_F(QXMemIniFileTest, AFailedUpdateLeavesTheOldFile) {
   TQXMemIniFile ini(file);
   ini.WriteString(u"A", u"k", u"changed");
   platform::test_hooks::failWritesAfter(5);
-  EXPECT_THROW(ini.UpdateFile(), platform::SaveError);
+  const TIniWriteResult failed = ini.UpdateFile();  // reported, never raised
   platform::test_hooks::failWritesAfter(-1);
+  EXPECT_FALSE(failed.Ok);
+  EXPECT_FALSE(failed.Message.empty());
   EXPECT_EQ(get(file), bytes);
   EXPECT_EQ(entries(), 1U);
   ini.Rename(file, true);
@@ -409,7 +444,12 @@ TEST_F(QXIniFileTest, AFailedWriteRaisesWithTheFileName) {
   };
   expectRefused([&] { ini.WriteString(u"S", u"k", u"2"); });
   expectRefused([&] { ini.EraseSection(u"S"); });
-  expectRefused([&] { ini.DeleteKey(u"S", u"k"); });
+  // DeleteKey reports its failure instead: its callers expect no error.
+  TIniWriteResult deleted;
+  EXPECT_NO_THROW(deleted = ini.DeleteKey(u"S", u"k"));
+  EXPECT_FALSE(deleted.Ok);
+  EXPECT_TRUE(deleted.ReadOnlyTarget);
+  EXPECT_NE(deleted.Message.find("read-only"), std::string::npos) << deleted.Message;
   EXPECT_EQ(get(file), "[S]\nk=1\n");
   EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"1");
 }

@@ -688,6 +688,50 @@ TEST_F(LoadSaveTest, ProgressStartsAtZeroAndEndsWithMinusOne) {
   EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{-1}, std::int64_t{0}));
 }
 
+TEST_F(LoadSaveTest, RowConversionsToACodePageOutsideTheTableAreRefusedInTheirCount) {
+  // No error reaches the user: the rows stay as they are and the count says all was lost.
+  auto store = load("a.txt", "abc\r\nde", 1252);
+  for (const int codePage : {12345, 50001}) {
+    SCOPED_TRACE(codePage);
+    std::size_t lost = 0;
+    EXPECT_NO_THROW(lost = store->LineConvertAnsiToAnsi(0, codePage));
+    EXPECT_EQ(lost, 3u);
+    EXPECT_NO_THROW(lost = store->ConvertStringLinesToAnsi(codePage));
+    EXPECT_EQ(lost, 5u);
+    EXPECT_NO_THROW(lost = store->ConvertStringLinesToAscii(codePage));
+    EXPECT_EQ(lost, 5u);
+    EXPECT_NO_THROW(store->LineConvertAsciiToString(1, codePage));
+    EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"abc", u"de"}));
+    TTextPosition first;
+    EXPECT_NO_THROW(lost = store->CountUnencodable(codePage, &first));
+    EXPECT_EQ(lost, 5u);
+    EXPECT_EQ(first.Line, 0);
+    EXPECT_EQ(first.Column, 0);
+  }
+}
+
+TEST_F(LoadSaveTest, ProgressFollowsALargeLoad) {
+  // 270,000 bytes in rows of 50 characters and CR LF: reports at the start, every 10,000 or so
+  // characters, at the end of the file, and (-1, 0) when the load is over.
+  TQXMemoStrings store(&FHost);
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+  store.SetOnProgress([&](std::int64_t i, std::int64_t len) { reports.emplace_back(i, len); });
+  store.SetCodePage(1252);
+  std::string bytes;
+  while (bytes.size() < 270'000) bytes.append(50, 'x').append("\r\n");
+  bytes.resize(270'000);
+  put(path("p.txt"), bytes);
+  store.LoadFromFile(path("p.txt"), true, nullptr);
+  ASSERT_GE(reports.size(), 28u) << "start, 26 steps, the end of the file and the end of the load";
+  EXPECT_EQ(reports.front(), std::make_pair(std::int64_t{0}, std::int64_t{270'000}));
+  EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{-1}, std::int64_t{0}));
+  EXPECT_EQ(reports[reports.size() - 2], std::make_pair(std::int64_t{270'000}, std::int64_t{270'000}));
+  for (std::size_t i = 1; i + 2 < reports.size(); ++i) {
+    EXPECT_GT(reports[i].first - reports[i - 1].first, 10'000) << i;
+    EXPECT_LE(reports[i].first - reports[i - 1].first, 10'052) << i;
+  }
+}
+
 TEST_F(LoadSaveTest, MissingFileChangesNothing) {
   auto store = load("a.txt", "kept", 1252);
   store->LoadFromFile(path("missing.txt"), true, nullptr);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <string>
 
 #include "LineStoreTestHost.h"
 
@@ -166,6 +168,66 @@ TEST_F(Positions, OffsetsCountTwoPerBreak) {
   EXPECT_EQ(store.TotalHexCount(), 4);
   host.binaryMode = false;
   EXPECT_EQ(store.GetHexCount(), 5);
+}
+
+TEST_F(Positions, SeparatorsAreOneCharacterOfTheText) {
+  // a U+2028 bc: the text is a, U+2028, b, c, so c stands at offset 3.
+  store.SetTextStr(u"a\u2028bc");
+  ASSERT_EQ(store.GetText(), u"a\u2028bc");
+  EXPECT_EQ(FromOffset(3), (Pos{1, 1}));
+  EXPECT_EQ(FromOffset(2), (Pos{0, 1}));
+  EXPECT_EQ(FromOffset(1), (Pos{1, 0}));  // the separator itself: the end of the row before it
+  EXPECT_EQ(Offset(1, 1), 3);
+  EXPECT_EQ(Offset(1, 0), 1);
+  EXPECT_EQ(FromOffset(4), (Pos{2, 1}));  // the very end
+  EXPECT_EQ(FromOffset(5), (Pos{1, 1}));  // past the end
+
+  // a U+2029 b: rows a, the separator's own empty row, b; the text a, U+2029, b.
+  store.SetTextStr(u"a\u2029b\r\nc");
+  ASSERT_EQ(store.Count(), 4);
+  ASSERT_EQ(store.GetText(), u"a\u2029b\r\nc");
+  EXPECT_EQ(FromOffset(1), (Pos{1, 0}));
+  EXPECT_EQ(FromOffset(2), (Pos{0, 2}));  // b, not the empty row that starts there too
+  EXPECT_EQ(Offset(0, 1), 2);
+  EXPECT_EQ(Offset(0, 2), 2);
+  EXPECT_EQ(FromOffset(4), (Pos{0, 3}));  // the LF of the CR LF
+  EXPECT_EQ(Offset(0, 3), 5);
+  EXPECT_EQ(FromOffset(5), (Pos{0, 3}));
+  int x = 1;
+  int y = 0;
+  store.GetXYFromCharPos(5, x, y, true, 1);  // from (1, 0) at offset 1
+  EXPECT_EQ((Pos{x, y}), (Pos{0, 3}));
+  EXPECT_EQ(store.GetHexCount(), 5);  // a, U+2029, b, form feed, c
+
+  // A U+2029 at the very end: its empty row is the last row.
+  store.SetTextStr(u"ab\u2029");
+  ASSERT_EQ(store.Count(), 2);
+  EXPECT_EQ(FromOffset(3), (Pos{0, 1}));
+  EXPECT_EQ(Offset(0, 1), 3);
+}
+
+TEST_F(Positions, SeparatorsCountAfterEveryChangeOfTheRows) {
+  host.wordWrap = true;
+  store.SetTextStr(u"ab\u2028cd\u2029ef\ngh");  // rows ab, cd, "", ef, gh
+  ASSERT_EQ(store.Count(), 5);
+  EXPECT_EQ(Offset(0, 4), 10);  // ab LS cd PS ef CR LF gh
+  store.SetLineBreakBefore(1, TLineBreak::CRLF);
+  EXPECT_EQ(Offset(0, 4), 11);
+  store.GetMutableLineAttribute(1)->SetLinefeedLS(true);  // straight on the attribute object
+  EXPECT_EQ(Offset(0, 4), 10);
+  std::unique_ptr<TObject> detached = store.ExtractObject(1);  // the record keeps the break
+  EXPECT_EQ(store.GetText(), u"ab\u2028cd\u2029ef\r\ngh");
+  EXPECT_EQ(Offset(0, 4), 10);
+  store.SetLineAttribute(1, *store.CreateAttribute());  // a row keeps its own break
+  EXPECT_EQ(store.GetLineBreakBefore(1), TLineBreak::LineSeparator);
+  EXPECT_EQ(Offset(0, 4), 10);
+  store.SetLineWrapped(3, true);  // ef continues the separator's empty row
+  EXPECT_EQ(store.GetText(), u"ab\u2028cd\u2029ef\r\ngh");
+  EXPECT_EQ(Offset(0, 3), 6);
+  store.DoDelete(0);  // the separator before cd now stands before no row
+  EXPECT_EQ(store.GetText(), u"cd\u2029ef\r\ngh");
+  EXPECT_EQ(Offset(0, 3), 7);
+  EXPECT_EQ(FromOffset(7), (Pos{0, 3}));
 }
 
 TEST_F(Positions, EmptyStoresAndEmptyRows) {
@@ -362,4 +424,184 @@ TEST(PositionProperties, RandomStoresMapPositionsBothWays) {
       ASSERT_EQ(store.GetWrappedMainLineNumber(y), first);
     }
   }
+}
+
+// ---- Property test: documents with every kind of break ----------------------------------------
+
+namespace {
+
+/** Checks the offset mapping against the text getter: every offset names the character that the
+ *  text has there, and the rows stand in the text where their offsets say. */
+void ExpectOffsetsAgreeWithText(TQXMemoStrings& store, const std::u16string& text, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_EQ(store.GetText(), text);
+  const int count = store.Count();
+  auto offset = [&store](int x, int y) {
+    std::int64_t pos = -1;
+    store.GetCharPosFromXY(x, y, pos);
+    return pos;
+  };
+  // Each row's text stands at its offset, and between two rows stands exactly their break.
+  std::int64_t previousEnd = 0;
+  for (int y = 0; y < count; ++y) {
+    const std::u16string_view row = store.GetLineView(y);
+    const std::int64_t start = offset(0, y);
+    ASSERT_EQ(std::u16string_view(text).substr(static_cast<std::size_t>(start), row.size()), row) << "row " << y;
+    if (y > 0) {
+      std::u16string expectedBreak;
+      if (!store.IsLineWrapped(y)) {
+        switch (store.GetLineBreakBefore(y)) {
+          case TLineBreak::LineSeparator: expectedBreak = u"\u2028"; break;
+          case TLineBreak::ParagraphSeparator: expectedBreak = u"\u2029"; break;
+          case TLineBreak::AfterParagraph: break;
+          default: expectedBreak = u"\r\n"; break;
+        }
+      }
+      ASSERT_EQ(text.substr(static_cast<std::size_t>(previousEnd), static_cast<std::size_t>(start - previousEnd)),
+                expectedBreak)
+          << "before row " << y;
+    }
+    previousEnd = start + static_cast<std::int64_t>(row.size());
+    ASSERT_EQ(offset(static_cast<int>(row.size()) + 5, y), previousEnd);
+  }
+  ASSERT_EQ(previousEnd, static_cast<std::int64_t>(text.size()));
+
+  // Every offset: the character there is the one the mapping points to, and back.
+  const auto size = static_cast<std::int64_t>(text.size());
+  for (std::int64_t pos = 0; pos <= size + 2; ++pos) {
+    int x = -1;
+    int y = -1;
+    store.GetXYFromCharPos(pos, x, y, false, 0);
+    ASSERT_TRUE(y >= 0 && y < count && x >= 0) << "offset " << pos;
+    const std::u16string_view row = store.GetLineView(y);
+    if (pos > size) {
+      ASSERT_EQ(Pos(x, y), Pos(std::max(static_cast<int>(store.GetLineLength(count - 1)) - 1, 0), count - 1));
+      continue;
+    }
+    if (pos == size) {
+      ASSERT_EQ(Pos(x, y), Pos(static_cast<int>(store.GetLineLength(count - 1)), count - 1)) << "the end";
+      continue;
+    }
+    const char16_t c = text[static_cast<std::size_t>(pos)];
+    if (c == u'\n' && pos > 0 && text[static_cast<std::size_t>(pos - 1)] == u'\r') {
+      // The LF of a CR LF: the start of the row after the break.
+      ASSERT_EQ(x, 0) << "offset " << pos;
+      ASSERT_EQ(offset(x, y), pos + 1) << "offset " << pos;
+      continue;
+    }
+    ASSERT_EQ(offset(x, y), pos) << "offset " << pos;
+    if (static_cast<std::size_t>(x) < row.size()) {
+      ASSERT_EQ(row[static_cast<std::size_t>(x)], c) << "offset " << pos;
+    } else {
+      // The end of a row: the first character of the break after it.
+      ASSERT_TRUE(c == u'\r' || c == u'\u2028' || c == u'\u2029') << "offset " << pos;
+    }
+    // From a known earlier position the walk finds the same place.
+    const std::int64_t from = pos / 2;
+    int fx = -1;
+    int fy = -1;
+    store.GetXYFromCharPos(from, fx, fy, false, 0);
+    int bx = fx;
+    int by = fy;
+    store.GetXYFromCharPos(pos, bx, by, true, offset(fx, fy));
+    ASSERT_EQ(Pos(bx, by), Pos(x, y)) << "offset " << pos << " from " << from;
+  }
+  ASSERT_EQ(store.GetHexCount(),
+            static_cast<std::int64_t>(store.GetText(0, count - 1, 1, store.GetLineLength(count - 1), false, false, true).size()));
+}
+
+/** Which break stands before each row, with line breaks as the text getter writes them. */
+std::vector<TLineBreak> TextBreaksOf(const TQXMemoStrings& store, bool asWritten) {
+  std::vector<TLineBreak> breaks;
+  for (int r = 1; r < store.Count(); ++r) {
+    TLineBreak kind = store.IsLineWrapped(r) ? TLineBreak::None : store.GetLineBreakBefore(r);
+    if (asWritten && (kind == TLineBreak::CR || kind == TLineBreak::LF)) kind = TLineBreak::CRLF;
+    breaks.push_back(kind);
+  }
+  return breaks;
+}
+
+}  // namespace
+
+TEST(PositionProperties, OffsetsAgreeWithTheTextInDocumentsWithEveryBreak) {
+  std::mt19937 random(2028);
+  const std::u16string_view breaks[] = {u"\r\n", u"\r", u"\n", u"\u2028", u"\u2029"};
+  std::array<int, 8> seen{};  // rows seen of each break kind (None .. AfterParagraph), and continuation rows
+  for (int trial = 0; trial < 150; ++trial) {
+    const std::string name = "trial " + std::to_string(trial);
+    LineStoreTestHost host;
+    host.wordWrap = trial % 3 != 0;
+    host.visiblePosCount = 5 + static_cast<int>(random() % 8);
+    // A document: lines of letters and spaces (some empty), every kind of break between them,
+    // and a break at the end or not.
+    std::u16string real;   // as a file holds it
+    std::u16string text;   // as the text getter writes it: every CR, LF and CR LF as CR LF
+    const int lines = 1 + static_cast<int>(random() % 14);
+    for (int l = 0; l < lines; ++l) {
+      const int length = random() % 4 == 0 ? 0 : static_cast<int>(random() % 20);
+      for (int i = 0; i < length; ++i) {
+        const char16_t c = random() % 5 == 0 ? u' ' : static_cast<char16_t>(u'a' + random() % 26);
+        real += c;
+        text += c;
+      }
+      if (l + 1 < lines || random() % 2 == 0) {
+        std::u16string_view b = breaks[random() % 5];
+        if (b == u"\n" && !real.empty() && real.back() == u'\r') b = u"\r\n";  // not one CR LF of two breaks
+        real += b;
+        text += b.front() == u'\r' || b.front() == u'\n' ? std::u16string_view(u"\r\n") : b;
+      }
+    }
+    if (real.empty()) {  // loading makes no row of nothing, the text setter one empty row
+      real = u"z";
+      text = u"z";
+    }
+    TQXMemoStrings store(&host, TinyStorage());
+    store.SetTextStr(real);
+    ASSERT_EQ(store.GetTextWithLinefeeds(), real) << name;
+    // Some rows without attribute object, some with, and some continuation rows of our own.
+    for (int r = 0; r < store.Count(); ++r) {
+      if (random() % 3 == 0) static_cast<void>(store.ExtractObject(r));
+      if (random() % 4 == 0) store.GetMutableLineAttribute(r)->Bookmark = 2;
+    }
+    ExpectOffsetsAgreeWithText(store, text, name + " as loaded");
+    for (int r = 1; r < store.Count(); ++r) {
+      ++seen[store.IsLineWrapped(r) ? 7 : static_cast<std::size_t>(store.GetLineBreakBefore(r))];
+    }
+
+    // The text setter makes the same rows with the same breaks of it, on fresh rows and reused.
+    const std::vector<std::u16string> rows = wexo::testing::RowsOf(store);
+    const std::vector<bool> wrapped = wexo::testing::WrappedOf(store);
+    TQXMemoStrings fresh(&host, TinyStorage());
+    fresh.SetText(store.GetText());
+    EXPECT_EQ(wexo::testing::RowsOf(fresh), rows) << name;
+    EXPECT_EQ(wexo::testing::WrappedOf(fresh), wrapped) << name;
+    EXPECT_EQ(TextBreaksOf(fresh, false), TextBreaksOf(store, true)) << name;
+    fresh.SetText(real);  // reused rows; the breaks as the file has them
+    EXPECT_EQ(wexo::testing::RowsOf(fresh), rows) << name;
+    EXPECT_EQ(TextBreaksOf(fresh, false), TextBreaksOf(store, false)) << name;
+    EXPECT_EQ(fresh.GetTextWithLinefeeds(), real) << name;
+    store.SetText(store.GetText());
+    EXPECT_EQ(wexo::testing::RowsOf(store), rows) << name;
+    EXPECT_EQ(TextBreaksOf(store, false), TextBreaksOf(fresh, true)) << name;
+    ExpectOffsetsAgreeWithText(store, text, name + " set again");
+
+    // Changes of the rows and of their breaks keep the offsets in step with the text.
+    for (int step = 0; step < 12; ++step) {
+      const int count = store.Count();
+      const int r = static_cast<int>(random() % static_cast<unsigned>(count));
+      switch (random() % 6) {
+        case 0: store.SetLineBreakBefore(r, static_cast<TLineBreak>(random() % 7)); break;
+        case 1: store.GetMutableLineAttribute(r)->SetLinefeedPS(random() % 2 == 0); break;
+        case 2: store.SetLineWrapped(r, r > 0 && random() % 2 == 0); break;
+        case 3: store.InsertSilent(r, u"new"); break;
+        case 4:
+          if (count > 1) store.DoDelete(r);
+          break;
+        default: store.InsertAt(r, u"xy", 1); break;
+      }
+      ExpectOffsetsAgreeWithText(store, store.GetText(), name + " step " + std::to_string(step));
+    }
+  }
+  // The documents held every kind of break and continuation rows.
+  for (std::size_t kind = 1; kind < seen.size(); ++kind) EXPECT_GT(seen[kind], 10) << kind;
 }

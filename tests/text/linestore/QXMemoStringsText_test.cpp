@@ -102,6 +102,58 @@ TEST_F(StoreText, SetTextCutsLinesAtEveryBreak) {
   }
 }
 
+TEST_F(StoreText, SetTextCutsAtSeparatorsAsLoadingDoes) {
+  struct Case {
+    std::u16string text;
+    Rows rows;
+    std::vector<TLineBreak> breaks;  // before rows 1, 2, ...
+  };
+  using B = TLineBreak;
+  const std::vector<Case> cases = {
+      {u"a\u2028bc", {u"a", u"bc"}, {B::LineSeparator}},
+      {u"a\u2029b", {u"a", u"", u"b"}, {B::ParagraphSeparator, B::AfterParagraph}},
+      {u"a\u2028", {u"a", u""}, {B::LineSeparator}},  // a final separator ends the text with a row
+      {u"a\u2029", {u"a", u""}, {B::ParagraphSeparator}},
+      {u"\u2029\u2029", {u"", u"", u"", u""}, {B::ParagraphSeparator, B::AfterParagraph, B::ParagraphSeparator}},
+      {u"a\r\u2028\nb", {u"a", u"", u"", u"b"}, {B::CR, B::LineSeparator, B::LF}},
+  };
+  for (const Case& c : cases) {
+    store.SetText(c.text);
+    EXPECT_EQ(RowsOf(store), c.rows) << store.Count();
+    std::vector<TLineBreak> breaks;
+    for (int r = 1; r < store.Count(); ++r) breaks.push_back(store.GetLineBreakBefore(r));
+    EXPECT_EQ(breaks, c.breaks);
+    EXPECT_EQ(store.GetTextWithLinefeeds(), c.text);
+    TQXMemoStrings loaded(&host, TinyStorage());
+    loaded.SetTextStr(c.text);
+    EXPECT_EQ(RowsOf(loaded), c.rows);
+  }
+  // A reused row loses the separator it had when another break now stands before it.
+  store.SetText(u"x\r\ny\u2028z");
+  store.SetText(u"x\u2028y\r\nz");
+  EXPECT_EQ(store.GetLineBreakBefore(1), TLineBreak::LineSeparator);
+  EXPECT_EQ(store.GetLineBreakBefore(2), TLineBreak::CRLF);
+  EXPECT_EQ(store.GetText(), u"x\u2028y\r\nz");
+  // With CSV handling a separator inside double quotes is text, as on loading.
+  host.handleCsv = true;
+  store.SetFileName("/tmp/table.csv");
+  store.SetText(u"\"a\u2028b\"\u2028c");
+  EXPECT_EQ(RowsOf(store), (Rows{u"\"a\u2028b\"", u"c"}));
+}
+
+TEST_F(StoreText, BinaryTextHasNoBreaksAndSetsBackTheSameRows) {
+  host.binaryMode = true;
+  const std::u16string bytes = std::u16string(100, u'b') + u"\r\n" + std::u16string(70, u'\n');
+  store.SetText(bytes);
+  ASSERT_EQ(store.Count(), 3);
+  EXPECT_EQ(store.GetText(), bytes);
+  store.SetText(store.GetText());
+  EXPECT_EQ(store.GetText(), bytes);
+  std::int64_t end = 0;
+  store.GetCharPosFromXY(12, 2, end);
+  EXPECT_EQ(end, 172);
+}
+
 TEST_F(StoreText, SetTextOfNothingLeavesOneEmptyRow) {
   Fill({u"old", u"text"});
   store.SetText(u"");
@@ -285,6 +337,23 @@ TEST_F(StoreText, SelectionLengthCountsBreaksBetweenLogicalLines) {
   host.hexView = false;
   host.selEndY = 9;
   EXPECT_EQ(store.SelectionLength(host, true, false), 0);
+}
+
+TEST_F(StoreText, SelectionLengthCountsSeparatorsAsOneCharacter) {
+  store.SetTextStr(u"01\u2028ab\u2029cd\r\nxy");  // rows 01, ab, "", cd, xy
+  ASSERT_EQ(store.Count(), 5);
+  host.selStartX = 1;
+  host.selStartY = 0;
+  host.selEndX = 1;
+  host.selEndY = 4;
+  // 1 U+2028 a b U+2029 c d CR LF x
+  EXPECT_EQ(store.SelectionLength(host, true, false), 10);
+  EXPECT_EQ(store.SelectionLength(host, false, false), 6);
+  store.SetSysTextType(TSysTextType::sttUnix);
+  EXPECT_EQ(store.SelectionLength(host, true, true), 9);  // the real LF is one character
+  host.selEndX = 0;
+  host.selEndY = 2;  // to the separator's own empty row: after the U+2029
+  EXPECT_EQ(store.SelectionLength(host, true, false), 5);
 }
 
 // ---- Search helpers -----------------------------------------------------------------------------

@@ -317,3 +317,123 @@ TEST_F(Wrap, RowAddersExpandTabsUnlessKept) {
   store.AddContinuationRow(u"\tb");
   EXPECT_EQ(store.Get(store.Count() - 1), u"\tb");
 }
+
+namespace {
+
+/** Whether two units belong together: a surrogate pair, or CR LF held as text. */
+bool Inseparable(char16_t first, char16_t second) {
+  return (first >= 0xD800 && first <= 0xDBFF && second >= 0xDC00 && second <= 0xDFFF) || (first == u'\r' && second == u'\n');
+}
+
+/** The rows from `first` on that make up one logical line, checked to part no pair. */
+std::u16string LineFrom(const TQXMemoStrings& store, int first, const std::string& what) {
+  std::u16string line(store.GetLineView(first));
+  for (int row = first + 1; row < store.Count() && store.IsLineWrapped(row); ++row) {
+    const std::u16string_view before = store.GetLineView(row - 1);
+    const std::u16string_view after = store.GetLineView(row);
+    EXPECT_FALSE(!before.empty() && !after.empty() && Inseparable(before.back(), after.front()))
+        << what << ": rows " << row - 1 << " and " << row << " part a pair";
+    line += after;
+  }
+  return line;
+}
+
+}  // namespace
+
+TEST_F(Wrap, RowEdgesNeverPartASurrogatePairOrCrLf) {
+  // The pair stands at every offset from the row edge; every cut, in every splitter, keeps it
+  // whole by ending the row one unit earlier (or later, when the row would be left empty).
+  enum class Cut { Forced, Monospaced, Proportional };
+  for (const Cut cut : {Cut::Forced, Cut::Monospaced, Cut::Proportional}) {
+    for (const std::u16string& pair : {std::u16string(u"\U0001F600"), std::u16string(u"\r\n")}) {
+      for (std::size_t offset = 0; offset <= 24; ++offset) {
+        host.SetForceWrap(false);
+        host.forcewrapLength = 10;
+        host.wordWrap = cut != Cut::Forced;
+        host.visiblePosCount = 11;
+        host.monospaced = cut != Cut::Proportional;
+        host.charWidth = [](char16_t) { return 8; };
+        const std::u16string line = Repeat(u'x', offset) + pair + Repeat(u'y', 30);
+        const std::string what = std::to_string(static_cast<int>(cut)) + (pair.size() == 2 && pair[0] == u'\r' ? " CR LF" : " pair") +
+                                 " at " + std::to_string(offset);
+        store.Clear();
+        store.AddQuickLine(line, false);
+        EXPECT_EQ(LineFrom(store, 0, what + " added"), line);
+        store.Clear();
+        Fill({u"top", u"bottom"});
+        store.InsertQuickLine(1, line);
+        EXPECT_EQ(LineFrom(store, 1, what + " inserted"), line);
+        store.Clear();
+        Fill({u"top", u"old", u"bottom"});
+        store.PutQuickLine(1, line);
+        EXPECT_EQ(LineFrom(store, 1, what + " put"), line);
+      }
+    }
+  }
+}
+
+TEST_F(Wrap, PairAtTheForcedWrapLengthMovesWholeToTheNextRow) {
+  host.forcewrapLength = 10;
+  store.AddQuickLine(Repeat(u'a', 9) + u"\U0001F600b", false);
+  EXPECT_EQ(RowsOf(store), (std::vector<std::u16string>{Repeat(u'a', 9), u"\U0001F600b"}));
+  // A row too narrow for one pair takes the pair whole rather than half of it.
+  store.Clear();
+  host.forcewrapLength = 1;
+  store.AddQuickLine(u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", false);
+  EXPECT_EQ(RowsOf(store), (std::vector<std::u16string>(5, u"\U0001F600")));
+}
+
+TEST_F(Wrap, DeepIndentIsDroppedRatherThanStarvingContinuationRows) {
+  // An 80-column window (margin 79): a continuation row indented by d - 1 columns holds 79 - 2d
+  // characters, so the indent stays only up to 20 columns; beyond, the rows are not indented.
+  WindowWrap(80);
+  host.indentWrappedLines = true;
+  host.tabSize = 8;
+  struct Case {
+    std::u16string indent;
+    Lengths rows;
+  };
+  const std::vector<Case> cases = {
+      {Repeat(u' ', 20), {79, 41, 41, 59}},
+      {Repeat(u' ', 21), {79, 79, 63}},
+      {Repeat(u' ', 44), {79, 79, 79, 7}},
+      {Repeat(u'\t', 5), {44, 79, 79, 3}},  // five tabs of eight columns: 40 columns
+  };
+  for (const Case& c : cases) {
+    const std::u16string line = c.indent + Repeat(u'x', 200);
+    const std::string what = std::to_string(c.indent.size()) + (c.indent[0] == u'\t' ? " tabs" : " spaces");
+    store.Clear();
+    store.AddQuickLine(line, false);
+    EXPECT_EQ(RowLengths(), c.rows) << what << " added";
+    EXPECT_EQ(store.GetText(), line);
+    store.Clear();
+    store.InsertQuickLine(0, line);
+    EXPECT_EQ(RowLengths(), c.rows) << what << " inserted";
+    store.Clear();
+    Fill({u"old"});
+    store.PutQuickLine(0, line);
+    EXPECT_EQ(RowLengths(), c.rows) << what << " put";
+  }
+  EXPECT_FALSE(host.WordWrapHScroll());
+}
+
+TEST_F(Wrap, DeepIndentIsDroppedInThePixelCutToo) {
+  WindowWrap(80);  // 79 cells of 8 pixels
+  host.indentWrappedLines = true;
+  host.monospaced = false;
+  host.charWidth = [](char16_t) { return 8; };
+  const std::u16string line = Repeat(u' ', 44) + Repeat(u'x', 200);
+  store.AddQuickLine(line, false);
+  EXPECT_EQ(RowLengths(), (Lengths{78, 78, 78, 10}));
+  store.Clear();
+  store.InsertQuickLine(0, line);
+  EXPECT_EQ(RowLengths(), (Lengths{79, 79, 79, 7}));
+  store.Clear();
+  Fill({u"old"});
+  store.PutQuickLine(0, line);
+  EXPECT_EQ(RowLengths(), (Lengths{79, 79, 79, 7}));
+  // A shallow indent stays: 10 spaces leave 552 of 632 pixels.
+  store.Clear();
+  store.AddQuickLine(Repeat(u' ', 10) + Repeat(u'x', 200), false);
+  EXPECT_EQ(store.GetLineLength(1), 68);
+}

@@ -375,6 +375,67 @@ TEST_F(LineStore, ClearLineDetachesTheAttribute) {
   EXPECT_EQ(store.ClearLine(1, true), nullptr);
 }
 
+TEST_F(LineStore, ClearLineKeepsTheRowHiddenAndWrapped) {
+  Fill({u"a", u"b1", u"b2", u"c"});
+  store.SetLineWrapped(2, true);
+  store.SetHiddenLine(3, true);
+  store.GetMutableLineAttribute(3)->Bookmark = 2;
+  ASSERT_EQ(store.VisibleCount(), 3);
+  store.ClearLine(2, true);
+  std::unique_ptr<TAttribute> taken = store.ClearLine(3, false);
+  EXPECT_EQ(taken->Bookmark, 2);
+  EXPECT_TRUE(store.IsLineWrapped(2));
+  EXPECT_TRUE(store.GetHiddenLine(3));
+  EXPECT_EQ(store.GetLineAttribute(3).Bookmark, -1);
+  EXPECT_EQ(store.VisibleCount(), 3);
+  EXPECT_EQ(RowsOf(store), (std::vector<std::u16string>{u"a", u"b1", u"", u""}));
+}
+
+TEST_F(LineStore, TheFirstRowIsNeverAContinuationRow) {
+  host.wordWrap = true;
+  // Each case leaves a row that continued another at row 0; logical line 0 must start there.
+  const std::vector<std::pair<const char*, std::function<void()>>> cases{
+      {"SetLineWrapped", [&] { store.SetLineWrapped(0, true); }},
+      {"Delete", [&] { store.Delete(0); }},
+      {"DoDelete", [&] { store.DoDelete(0); }},
+      {"DeleteSilent", [&] { store.DeleteSilent(0, false); }},
+      {"DeleteLinesSilent", [&] { store.DeleteLinesSilent(0, 0, false); }},
+      {"Move to the top", [&] { store.Move(2, 0); }},
+      {"Move the top away", [&] { store.Move(0, 3); }},
+      {"Exchange", [&] { store.Exchange(0, 2); }},
+      {"SwapLines", [&] { store.SwapLines(2, 0, false); }},
+      {"SetLineAttribute", [&] { store.SetLineAttribute(0, store.GetLineAttribute(2)); }},
+      {"Sort", [&] { store.Sort(); }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    store.Clear();
+    Fill({u"x1", u"b1", u"a2", u"z"});
+    store.SetLineWrapped(1, true);  // "b1" and "a2" continue "x1"
+    store.SetLineWrapped(2, true);
+    change();
+    EXPECT_FALSE(store.IsLineWrapped(0));
+    EXPECT_FALSE(store.GetLineAttribute(0).Wrapped());
+    int cx = 0;
+    int cy = 0;
+    store.GetWrappedPos(cx, cy);
+    EXPECT_EQ(cy, 0) << "line 0 starts at row 0";
+    EXPECT_EQ(store.GetWrapIndex(0), 0);
+    cy = 0;
+    store.GetUnwrappedLinePos(cy);
+    EXPECT_EQ(cy, 0);
+  }
+}
+
+TEST_F(LineStore, FileDatesAreKeptForTheHost) {
+  EXPECT_EQ(store.FileDateTime(), 0.0);
+  EXPECT_EQ(store.TempFileDateTime(), 0.0);
+  store.SetFileDateTime(46005.75);  // 2025-12-14 18:00
+  store.SetTempFileDateTime(46005.5);
+  EXPECT_EQ(store.FileDateTime(), 46005.75);
+  EXPECT_EQ(store.TempFileDateTime(), 46005.5);
+}
+
 TEST_F(LineStore, SwapLinesMovesTextAndAttribute) {
   Fill({u"a", u"b", u"c", u"d", u"e", u"f"});
   store.GetMutableLineAttribute(0)->Bookmark = 1;

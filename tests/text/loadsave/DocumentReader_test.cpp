@@ -145,6 +145,63 @@ TEST(DocumentReaderTest, ProgressFromZeroToTheSize) {
   EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{300'000}, std::int64_t{300'000}));
 }
 
+TEST(DocumentReaderTest, ProgressComesEveryTenThousandCharacters) {
+  // Rows of 50 characters and CR LF: a report after more than 10,000 characters falls on the end
+  // of a row, so reports stand more than 10,000 and at most 10,052 characters apart.
+  constexpr std::int64_t kStep = 10'000;
+  constexpr std::int64_t kRow = 52;
+  struct Case {
+    const char* name;
+    int codePage;
+    std::int64_t bytesPerCharacter;
+    bool binary;
+    std::size_t chunkSize;
+  };
+  const std::vector<Case> cases{
+      {"8-bit, one chunk", 1252, 1, false, kLoadChunkSize},
+      {"8-bit, chunks of 64 KiB", 1252, 1, false, 65'536},
+      {"UTF-8, chunks of 30,000 bytes", 65001, 1, false, 30'000},
+      {"UTF-16, chunks of 64 KiB", 1200, 2, false, 65'536},
+      {"binary", 1252, 1, true, 65'536},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::u16string text;
+    while (static_cast<std::int64_t>(text.size()) + kRow <= 270'000 / each.bytesPerCharacter) {
+      text.append(50, u'x').append(u"\r\n");
+    }
+    const std::string bytes = platform::encodeText(each.codePage, text);
+    const auto total = static_cast<std::int64_t>(bytes.size());
+    TMemoryStream stream(bytes);
+    TLoadRequest request;
+    request.CodePage = each.codePage;
+    request.BinaryMode = each.binary;
+    request.ChunkSize = each.chunkSize;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    request.OnProgress = [&](std::int64_t i, std::int64_t len) { reports.emplace_back(i, len); };
+    RecordingSink sink;
+    (void)ReadDocument(stream, request, sink);
+
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports.front(), std::make_pair(std::int64_t{0}, total));
+    EXPECT_EQ(reports.back(), std::make_pair(total, total)) << "the end of the stream is reported";
+    // Binary rows know no breaks: their reports come in steps of 10,000 characters.
+    const std::int64_t most = each.binary ? kStep + 1 : kStep + kRow;
+    EXPECT_GE(static_cast<std::int64_t>(reports.size()), 2 + total / each.bytesPerCharacter / (most + 1));
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].second, total);
+      const std::int64_t characters = (reports[i].first - reports[i - 1].first) / each.bytesPerCharacter;
+      if (i + 1 < reports.size()) {
+        EXPECT_GT(characters, kStep) << "report " << i;
+        EXPECT_LE(characters, most) << "report " << i;
+      } else {
+        EXPECT_GT(characters, 0) << "the last report closes the gap";
+        EXPECT_LE(characters, most);
+      }
+    }
+  }
+}
+
 TEST(DocumentTailTest, HoldsBackCutCharactersAndALoneCR) {
   struct Case {
     std::string bytes;

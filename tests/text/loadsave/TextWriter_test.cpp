@@ -154,3 +154,33 @@ TEST(TextWriterTest, StatefulCodePageIsOneStreamAcrossRowsAndBreaks) {
     EXPECT_EQ(writer.Unencodable(), 0u);
   }
 }
+
+TEST(TextWriterTest, RowsOfOneLineAreOneText) {
+  // A surrogate pair that two rows of one line share is written whole, also when a slice of the
+  // writer's buffer ends between the rows; a half that a break or the next line parts from its
+  // other half is a lone surrogate, counted where it stood.
+  struct Case {
+    TTextForm form;
+    int codePage;
+  };
+  const std::u16string head = std::u16string(31, u'x') + u"\xD83D";  // the high half ends a slice of 16
+  for (const Case& c : {Case{TTextForm::Utf8, 65001}, Case{TTextForm::CodePage, 54936}, Case{TTextForm::CodePage, 12000}}) {
+    for (std::size_t buffer : {std::size_t{64}, std::size_t{1} << 20}) {
+      Collected out;
+      TTextWriter writer(c.form, c.codePage, out.output(), buffer);
+      writer.WriteRow(head, 0, false);
+      writer.WriteRow(u"\xDE00" u"b", 1, true);
+      writer.WriteBreak(TLineBreak::LF);
+      writer.WriteRow(u"c\xD83D", 2, false);
+      writer.WriteBreak(TLineBreak::LF);
+      writer.WriteRow(u"\xDE00", 3, false);
+      writer.Finish();
+      const std::string joined = wexo::platform::encodeText(c.codePage, std::u16string(31, u'x') + u"\U0001F600b\nc");
+      EXPECT_EQ(out.bytes.substr(0, joined.size()), joined) << c.codePage << " buffer " << buffer;
+      EXPECT_EQ(writer.Unencodable(), 2u) << c.codePage;
+      EXPECT_EQ(writer.FirstUnencodable().Line, 1) << c.codePage;
+      EXPECT_EQ(writer.FirstUnencodable().Column, 1) << c.codePage;
+      EXPECT_EQ(writer.FirstUnencodable().Row, 2) << c.codePage;
+    }
+  }
+}

@@ -48,15 +48,18 @@ protected:
 
 TEST(QXUniUtilsVisible, ControlGlyphsAndTheirDottedVariant) {
   ASSERT_EQ(kGlyphs.size(), 32u);
-  std::u16string s = range(0x00, 0x1F);
-  ShowControlChars(s, false, 1252);
-  EXPECT_EQ(s, kGlyphs);
-
-  // The system code page (0) shows U+0000 and U+001A as dots.
-  std::u16string dotted = kGlyphs;
+  // ShowControlChars shows U+001A as a dot at every code page, U+0000 as a dot only at the
+  // system code page (0).
+  std::u16string codePageView = kGlyphs;
+  codePageView[0x1A] = u'.';
+  for (const int codePage : {1252, 1251, 437, 932, 65001}) {
+    std::u16string s = range(0x00, 0x1F);
+    ShowControlChars(s, false, codePage);
+    EXPECT_EQ(s, codePageView) << codePage;
+  }
+  std::u16string dotted = codePageView;
   dotted[0x00] = u'.';
-  dotted[0x1A] = u'.';
-  s = range(0x00, 0x1F);
+  std::u16string s = range(0x00, 0x1F);
   ShowControlChars(s, false, 0);
   EXPECT_EQ(s, dotted);
 

@@ -1,0 +1,110 @@
+/** @file UndoEditor.h
+ *  The editor as its undo list and undo records see it (IUndoEditor). The editor control
+ *  implements it through a small adapter; the records replay only through these calls, so the
+ *  undo engine stays free of widgets and is tested over the bare line store.
+ *
+ *  Positions are logical (TUndoPos): the adapter converts them to rows (GetWrappedPos) when it
+ *  applies them. The four document calls change text literally: no tab expansion, no
+ *  auto-indent, no smart backspace, no interpretation of characters (a CR held as a character
+ *  stays one character); line breaks come and go only as TUndoText breaks. The adapter does in
+ *  them what every change of the document does in the editor: change-history steps for the rows
+ *  it touches (ChangeLineHistory, which reads the ChangeHistoryUndo/Redo flags the records set),
+ *  re-wrapping, styles dropped from the first changed row, the hex-view count (TotalHexCount),
+ *  fold and worker requests, repaint, language-server reports. They push no undo record.
+ *
+ *  Rows and their marks: DeleteUndoRange keeps the attribute of the row at `from` and returns the
+ *  states of the rows it removes (one per break); InsertUndoText keeps the attribute of the row
+ *  at `at` and gives every row it creates the state recorded with its break. An edit that moves
+ *  a row's marks along with its text (Enter at column 0) is recorded by the editor as the
+ *  insertion of a break at the end of the line above, so that undo and redo keep the marks with
+ *  their text. */
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/undo/UndoText.h"
+
+namespace wexo {
+
+class IUndoEditor {
+public:
+  IUndoEditor() = default;
+  IUndoEditor(const IUndoEditor&) = delete;
+  IUndoEditor& operator=(const IUndoEditor&) = delete;
+  virtual ~IUndoEditor() = default;
+
+  // ---- The document, in logical lines ----------------------------------------------------
+  /** Logical lines (at least 1). */
+  [[nodiscard]] virtual int UndoLineCount() const = 0;
+  /** Length of a logical line in UTF-16 units; 0 outside. */
+  [[nodiscard]] virtual int UndoLineLength(int line) const = 0;
+  /** Puts text in at `at` (which lies in the document), literally; the text then ends at
+   *  text.EndFrom(at). */
+  virtual void InsertUndoText(TUndoPos at, const TUndoText& text) = 0;
+  /** Takes out [from, to) (both in the document, from ≤ to) and returns what it took. */
+  virtual TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) = 0;
+  /** Inserts whole lines before `line` (UndoLineCount(): after the last line), each with its
+   *  recorded state; the break that followed the last inserted line is that of the line that now
+   *  follows it (unchanged). */
+  virtual void InsertUndoLines(int line, const TUndoLines& lines) = 0;
+  /** Takes out count whole lines from `line` with their states; never every line. */
+  virtual TUndoLines DeleteUndoLines(int line, int count) = 0;
+
+  // ---- Caret, selection and view --------------------------------------------------------
+  [[nodiscard]] virtual TUndoPos CaretPos() const = 0;
+  /** The caret in rows, for the debug trace. */
+  [[nodiscard]] virtual TUndoPos CaretRowPos() const { return CaretPos(); }
+  /** With bDisplayColumn, pos.X is a display column (tabs expanded) of a column-mode record. */
+  virtual void SetTextCursor(TUndoPos pos, bool bDisplayColumn) = 0;
+  virtual void SetUndoSelection(TUndoPos start, TUndoPos end, bool bDisplayColumns) = 0;
+  virtual void ClearSelection(bool bRepaint) = 0;
+  [[nodiscard]] virtual bool IsLineHidden(int line) const { return static_cast<void>(line), false; }
+  virtual void OpenNodesOnHiddenLine(int line) { static_cast<void>(line); }
+  /** The nearest visible line above line (GetPrevVisibleLine). */
+  [[nodiscard]] virtual int PrevVisibleLine(int line) const { return line; }
+  virtual void Repaint() {}
+
+  // ---- Modes switched around a step ------------------------------------------------------
+  [[nodiscard]] virtual bool ColumnMode() const { return false; }
+  /** Without notification (the record's own mode while it runs). */
+  virtual void SetColumnModeSilent(bool value) { static_cast<void>(value); }
+  /** Through the ColumnMode setter, which notifies. */
+  virtual void SetColumnMode(bool value) { static_cast<void>(value); }
+  [[nodiscard]] virtual bool AutoIndent() const { return false; }
+  virtual void SetAutoIndent(bool value) { static_cast<void>(value); }
+  virtual void SetChangeHistoryUndo(bool value) { static_cast<void>(value); }
+  virtual void SetChangeHistoryRedo(bool value) { static_cast<void>(value); }
+  /** The store's change event is detached while one record runs (and attached again after). */
+  virtual void BeginUndoStep() {}
+  virtual void EndUndoStep() {}
+  virtual void SetMultiEditMode(bool value) { static_cast<void>(value); }
+
+  // ---- What the list asks of its editor ---------------------------------------------------
+  /** OnUndoChange(CanUndo, CanRedo) from the list in force. */
+  virtual void UndoChange() {}
+  [[nodiscard]] virtual bool IsDestroying() const { return false; }
+  /** The split partner to act on instead of this editor (it has the focus or something to copy),
+   *  or nullptr. */
+  [[nodiscard]] virtual IUndoEditor* UndoSplitPartner() const { return nullptr; }
+  [[nodiscard]] virtual bool TextDiffMode() const { return false; }
+  /** Snippet clip: tab stops of the expanded clip (FClipTabs) and the current one (FClipTabIndex). */
+  [[nodiscard]] virtual int ClipTabs() const { return 0; }
+  [[nodiscard]] virtual int ClipTabIndex() const { return -1; }
+  virtual void ExitExpandClip() {}
+  /** A plain message box. */
+  virtual void ShowUndoMessage(std::u16string_view text) { static_cast<void>(text); }
+  /** OnMemoReadLanguageValue: the translation of a fixed text, or Default. */
+  [[nodiscard]] virtual std::u16string ReadLanguageValue(std::u16string_view Section, std::u16string_view Key,
+                                                         std::u16string_view Default) const {
+    static_cast<void>(Section), static_cast<void>(Key);
+    return std::u16string(Default);
+  }
+  /** ClearAndSetModified(bClear, bOnlyIfModified). */
+  virtual void ClearAndSetModified(bool bClear, bool bOnlyIfModified) = 0;
+  /** OnDebugWrite is assigned. */
+  [[nodiscard]] virtual bool HasDebugWrite() const { return false; }
+  virtual void DebugWrite(std::u16string_view text) { static_cast<void>(text); }
+};
+
+}  // namespace wexo
