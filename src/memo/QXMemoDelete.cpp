@@ -217,6 +217,7 @@ bool TQXCustomMemo::DeleteLine(int index) {
   HaltScope halt(*this);
   TUndoPos after{0, first};
   if (first == 0 && last == store.Count() - 1) {
+    if (last == 0 && store.GetLineLength(0) == 0) return false;  // an empty document stays as it is
     // Every line goes: the document keeps one empty row.
     TUndoText cleared = FUndo->DeleteUndoRange({0, 0}, {store.GetLineLength(last), last});
     after = {0, 0};

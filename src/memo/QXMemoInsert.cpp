@@ -66,6 +66,7 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   const int Y0 = sy;
   const bool wrapping = FWordWrap || FForceWrap;
 
+  if (!bReplace && Text.empty()) return;  // nothing to delete, nothing to insert
   TUndoText replaced;
   if (bReplace) replaced = FUndo->DeleteUndoRange({sx, sy}, {ex, ey});
   if (bInsertAtBOL && !bReplace) X0 = 0;
@@ -113,7 +114,9 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   const int X1 = moveMarks ? static_cast<int>(pieces.back().size())
                            : (newRows == 0 ? X0 + static_cast<int>(pieces.front().size()) : static_cast<int>(pieces.back().size()));
   const int Y1 = moveMarks ? Y0 + newRows : Y0 + newRows;
-  for (int r = 0; r < (bReplace ? 2 : 1); ++r) ChangeLineHistory(at.Y);
+  // One step per half the replay swaps (an empty half is never replayed).
+  const int steps = (bReplace && !replaced.Empty() ? 1 : 0) + (text.Empty() ? 0 : 1);
+  for (int r = 0; r < steps; ++r) ChangeLineHistory(at.Y);
   for (int r = 1; r <= newRows; ++r) ChangeLineHistory(at.Y + r);
   for (int r = std::min(at.Y, Y0); r <= Y1; ++r) CheckMaxLength(r);
 

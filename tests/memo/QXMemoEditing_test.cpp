@@ -475,7 +475,7 @@ TEST_F(EditingTest, SmartTabAlignsWithTheWordsAbove) {
     Load(memo, {u"foo   bar", std::u16string(u"xyzwvu").substr(0, static_cast<std::size_t>(c.column))});
     memo.SetTextCursor(c.column, 1, true);
     memo.InsertTab();
-    EXPECT_EQ(memo.Lines().Get(1), c.row.substr(0, static_cast<std::size_t>(c.column)) == u"xyzwvu" ? c.row : c.row);
+    EXPECT_EQ(memo.Lines().Get(1), c.row);
   }
   memo.SetSmartTab(false);
 }
@@ -587,7 +587,8 @@ TEST_F(EditingTest, UndoAllAndRedoAllGiveBackEveryRowBreakAndMark) {
     const std::u16string pastes[] = {u"one\r\ntwo", u"x\ny\rz", u"\r\n", u"tab\there", u"\U0001F600", u"a\r\n\r\nb\n"};
     for (int step = 0; step < 2000; ++step) {
       const int count = memo.Lines().Count();
-      switch (pick(14)) {
+      const int op = pick(14);
+      switch (op) {
         case 0: memo.SetTextCursor(pick(12), pick(count + 1), true); break;
         case 1: memo.SetSelection(pick(8), pick(count), pick(8), pick(count)); break;
         case 2: case 3: case 4: memo.InsertChar(static_cast<char16_t>(u'a' + pick(26))); break;
@@ -603,6 +604,7 @@ TEST_F(EditingTest, UndoAllAndRedoAllGiveBackEveryRowBreakAndMark) {
       }
       ASSERT_GE(memo.Lines().Count(), 1);
     }
+    while (memo.CanRedo()) memo.Redo();  // the newest state, when the last steps were undos
     const auto final = Snapshot(memo);
     const std::u16string finalText = memo.GetText();
     while (memo.CanUndo()) memo.Undo();
