@@ -61,9 +61,9 @@ void TBackgroundThread::Stop() {
   if (FWorker) FWorker->Halt().RequestStop();
 }
 
-bool TBackgroundThread::Terminated() const noexcept {
-  return FTerminated.load(std::memory_order_relaxed) || (FWorker && FWorker->Halt().StopRequested());
-}
+// Every stop sets the flag before it wakes the worker; the worker never reads FWorker, which the
+// main thread assigns after the thread has started.
+bool TBackgroundThread::Terminated() const noexcept { return FTerminated.load(std::memory_order_relaxed); }
 
 void TBackgroundThread::StopAndJoin() {
   FTerminated.store(true, std::memory_order_relaxed);
@@ -135,7 +135,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
     ApplyCounterResets();
     FCycles.fetch_add(1, std::memory_order_relaxed);
     // Paused: binary mode, halted, or a key held down; only two counters go on.
-    if (FMemo.BinaryMode() || Halted() || FMemo.KeyIsDown()) {
+    if (FMemo.BinaryModeFlag() || Halted() || FMemo.KeyIsDown()) {
       FRunning.store(false, std::memory_order_relaxed);
       if (!Wait(halt, FTiming.PauseWait)) return false;
       ++FCounters.CodeCounter;

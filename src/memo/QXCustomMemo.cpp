@@ -232,8 +232,9 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FontChanged();
 
   // The worker starts halted: it idles until the host releases it after loading.
+  FHaltBkThread.store(true, std::memory_order_relaxed);  // halted before its first cycle
   CreateWorker();
-  SuspendThread(true);
+  HaltWorker();
 }
 
 TQXCustomMemo::~TQXCustomMemo() {

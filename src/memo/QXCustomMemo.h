@@ -144,6 +144,9 @@ public:
   virtual void UpdateTodoList(bool bBookmarksOnly);
   /** The worker's code-structure refresh, on the main thread. */
   void DoCodeExplorerUpdate(bool bFullScan, bool bNeedFocus);
+  /** Binary mode without a virtual call: the worker may read it while a derived part of the
+   *  editor is still being built or already taken down. */
+  [[nodiscard]] bool BinaryModeFlag() const noexcept { return FBinaryMode.load(std::memory_order_relaxed); }
   [[nodiscard]] bool WorkerActive() const noexcept { return FWorkerActive.load(std::memory_order_relaxed); }
   [[nodiscard]] bool HasSyntaxStyles() const noexcept { return FHasSyntaxStyles; }
   /** The annotation bar must be repainted (worker reads). */

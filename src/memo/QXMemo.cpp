@@ -210,4 +210,30 @@ void TQXMemo::SetTempMarginWrap(bool bWrap) {
 
 void TQXMemo::UpdateWrap() { Invalidate(); }
 
+void TQXMemo::InvalidateSearchDone(int x, int Y, int sx, int sy, int ex, int ey) {
+  FCurX = x;
+  FCurY = Y;
+  FPrevSelX = x;
+  FPrevSelY = Y;
+  FSelStartX = sx;
+  FSelStartY = sy;
+  FSelEndX = ex;
+  FSelEndY = ey;
+  FLetRefresh = true;
+  ClearLineStylesFrom(sy);
+  LinesChanged(true, false, true);
+}
+
+void TQXMemo::FindBarReadBooleanSetting(const std::u16string& section, const std::u16string& key, bool& value, bool bDefault) {
+  if (OnMemoReadBooleanSetting) OnMemoReadBooleanSetting(this, section, key, value, bDefault);
+}
+
+void TQXMemo::FindBarReadLanguageValue(const std::u16string& section, const std::u16string& key, std::u16string& value) {
+  if (OnMemoReadLanguageValue) OnMemoReadLanguageValue(this, section, key, value);
+}
+
+void TQXMemo::FindBarWriteBooleanSetting(const std::u16string& section, const std::u16string& key, bool value) {
+  if (OnMemoWriteBooleanSetting) OnMemoWriteBooleanSetting(this, section, key, value);
+}
+
 }  // namespace wexo

@@ -56,6 +56,13 @@ public:
   void UpdateDPI(int newDPI, int oldDPI);
   void SetTempMarginWrap(bool bWrap);
   void UpdateWrap();
+  /** After a replace run of the search thread changed the text: caret and selection as given,
+   *  cached styles from row sy on dropped, the view refreshed. Main thread. */
+  void InvalidateSearchDone(int x, int Y, int sx, int sy, int ex, int ey);
+  /** Handlers the quick-find bar gets: each passes its arguments to the editor's own event. */
+  void FindBarReadBooleanSetting(const std::u16string& section, const std::u16string& key, bool& value, bool bDefault);
+  void FindBarReadLanguageValue(const std::u16string& section, const std::u16string& key, std::u16string& value);
+  void FindBarWriteBooleanSetting(const std::u16string& section, const std::u16string& key, bool value);
 
   // ---- Properties ----------------------------------------------------------------------------
   [[nodiscard]] bool AddToMRU() const noexcept { return FAddToMRU; }

@@ -198,6 +198,7 @@ void TQXCustomMemo::SetMemoActive(bool Value) {
   FMemoActive = Value;
   // The map handle shows on the next paint when the tab becomes active with the map shown.
   FLetShowDocumentMapHandle = Value && FShowDocumentMap;
+  if (FLetShowDocumentMapHandle) Invalidate();
   if (FSplitMemo != nullptr && !FSplitSlave)
     if (auto* slave = dynamic_cast<TQXCustomMemo*>(FSplitMemo)) slave->SetMemoActive(Value);
 }

@@ -44,8 +44,9 @@ void TQXCustomMemo::SetHaltBkThread(bool Value) { SuspendThread(Value); }
 void TQXCustomMemo::StopBackgroundThread(bool bFree) {
   if (!FBkThread || !FBkThread->Started()) return;
   FHaltBkThread.store(true, std::memory_order_relaxed);
-  FGate->Block();  // a call waiting for the main thread returns at once
   FBkThread->Stop();
+  // A call waiting for the main thread returns at once, even the one this stop may run inside.
+  FGate->Block(true);
   if (bFree) {
     FBkThread->StopAndJoin();
     FBkThread.reset();

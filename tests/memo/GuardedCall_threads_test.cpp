@@ -70,6 +70,25 @@ TEST_F(GuardedCallTest, AHaltReleasesAWaitingCallWhichThenNeverRuns) {
   EXPECT_TRUE(ran);
 }
 
+TEST_F(GuardedCallTest, AStopFromInsideABlockingCallReleasesItsCaller) {
+  // The receiver is destroyed by the very call its worker waits for: the stop must release the
+  // worker, or joining it would wait for ever.
+  const auto gate = MainThreadGate::Create();
+  std::atomic<bool> result{true};
+  std::thread* worker = nullptr;
+  bool joined = false;
+  std::thread thread([&] {
+    result = gate->Call([&] {
+      gate->Block(true);
+      worker->join();
+      joined = true;
+    });
+  });
+  worker = &thread;
+  ASSERT_TRUE(test::serveUntil([&] { return joined; }, 10s));
+  EXPECT_FALSE(result) << "the caller learnt that its call did not complete for it";
+}
+
 TEST_F(GuardedCallTest, NothingRunsOnceTheGateIsClosed) {
   const auto gate = MainThreadGate::Create();
   int runs = 0;

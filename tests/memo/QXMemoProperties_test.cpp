@@ -406,6 +406,31 @@ TEST_F(MemoPropertiesTest, TempMarginWrapRestoresANarrowMargin) {
   EXPECT_EQ(memo.RightMargin(), 40);
 }
 
+TEST_F(MemoPropertiesTest, SearchDoneSetsCaretAndSelectionAsGiven) {
+  TQXMemo memo;
+  for (int i = 0; i < 5; ++i) memo.Lines().Add(u"row");
+  memo.InvalidateSearchDone(2, 3, 0, 1, 2, 3);
+  EXPECT_EQ(memo.CurX(), 2);
+  EXPECT_EQ(memo.CurY(), 3);
+  EXPECT_EQ(memo.SelStartY(), 1);
+  EXPECT_EQ(memo.SelEndX(), 2);
+  EXPECT_TRUE(memo.LetRefresh());
+}
+
+TEST_F(MemoPropertiesTest, FindBarHandlersPassToTheEditorsEvents) {
+  TQXMemo memo;
+  bool value = false;
+  std::u16string text;
+  memo.FindBarReadBooleanSetting(u"Find", u"Case", value, false);  // no handler: nothing
+  EXPECT_FALSE(value);
+  memo.OnMemoReadBooleanSetting = [](TQXCustomMemo*, const std::u16string& section, const std::u16string&, bool& v, bool) { v = section == u"Find"; };
+  memo.OnMemoReadLanguageValue = [](TQXCustomMemo*, const std::u16string&, const std::u16string& key, std::u16string& v) { v = key + u"!"; };
+  memo.FindBarReadBooleanSetting(u"Find", u"Case", value, false);
+  memo.FindBarReadLanguageValue(u"Macro", u"018", text);
+  EXPECT_TRUE(value);
+  EXPECT_EQ(text, u"018!");
+}
+
 TEST_F(MemoPropertiesTest, DefaultHandlersMoveTheCaretAndRepaint) {
   TQXMemo memo;
   memo.Lines().Add(u"a");

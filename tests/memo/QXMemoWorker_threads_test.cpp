@@ -129,6 +129,19 @@ TEST_F(MemoWorkerTest, BulkChangesUnderTheHaltHandshakeRestartThePass) {
   EXPECT_EQ(rows, 50001 + 40);  // five rows out and six in per round
 }
 
+TEST_F(MemoWorkerTest, LargeDocumentsAreFreedAfterTheirEditorsWorkerEnded) {
+  // Documents of many rows are freed away from the main thread, after the worker is joined.
+  for (int i = 0; i < 3; ++i) {
+    auto memo = std::make_unique<TQXMemo>();
+    memo->show();
+    Fill(*memo, 120000);
+    RequestFullScan(*memo);
+    memo->SuspendThread(false);
+    test::serveUntil([&] { return memo->BkThread()->RowsRead() > 1000; }, 2s);
+    memo.reset();
+  }
+}
+
 TEST_F(MemoWorkerTest, HundredsOfEditorsDestroyedWhileTheirWorkersRead) {
   // A rolling set of live editors, each released on a document and destroyed at a random point
   // of its worker's pass; some get bulk changes under the halt first.

@@ -1,10 +1,12 @@
 /** @file GuardedCall.cpp */
 #include "platform/qt/GuardedCall.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <vector>
@@ -13,14 +15,33 @@ namespace wexo::platform::qt {
 
 namespace {
 
-const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-/** Lives on the main thread; a wake event makes it run the pending calls of every gate that
- *  asked. The event carries nothing: the gates' own mutexes order all data. */
+/** Lives on the main thread. Workers wake it through an event counter descriptor, so that a
+ *  worker never runs Qt code: the main loop's socket notifier sees the descriptor readable and
+ *  runs the pending calls of every gate that asked. The gates' own mutexes order all data. */
 class Dispatcher final : public QObject {
 public:
-  bool event(QEvent* e) override {
-    if (e->type() != kWakeEvent) return QObject::event(e);
+  Dispatcher() : FWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (FWakeFd < 0) return;
+    FNotifier = new QSocketNotifier(FWakeFd, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, [this] { Drain(); });
+  }
+
+  void Ask(const std::shared_ptr<MainThreadGate>& gate) {
+    const std::lock_guard lock(Mutex);
+    const bool wake = Waiting.empty();
+    Waiting.push_back(gate);
+    if (wake && FWakeFd >= 0) {
+      const std::uint64_t one = 1;
+      const ssize_t written = ::write(FWakeFd, &one, sizeof one);
+      static_cast<void>(written);  // a full counter still wakes the loop
+    }
+  }
+
+private:
+  void Drain() {
+    std::uint64_t count = 0;
+    const ssize_t got = ::read(FWakeFd, &count, sizeof count);
+    static_cast<void>(got);
     std::vector<std::weak_ptr<MainThreadGate>> gates;
     {
       const std::lock_guard lock(Mutex);
@@ -28,27 +49,16 @@ public:
     }
     for (const auto& weak : gates)
       if (const auto gate = weak.lock()) gate->RunPending();
-    return true;
   }
-
-  static void Ask(const std::shared_ptr<MainThreadGate>& gate);
 
   std::mutex Mutex;
   std::vector<std::weak_ptr<MainThreadGate>> Waiting;  // guarded by Mutex
+  int FWakeFd = -1;
+  QSocketNotifier* FNotifier = nullptr;
 };
 
 Dispatcher* gDispatcher = nullptr;
 std::atomic<Qt::HANDLE> gMainThread{nullptr};
-
-void Dispatcher::Ask(const std::shared_ptr<MainThreadGate>& gate) {
-  Dispatcher* dispatcher = gDispatcher;
-  if (dispatcher == nullptr) return;
-  const std::lock_guard lock(dispatcher->Mutex);
-  const bool post = dispatcher->Waiting.empty();
-  dispatcher->Waiting.push_back(gate);
-  // Allocated and posted under the mutex that the receiving side takes first.
-  if (post) QCoreApplication::postEvent(dispatcher, new QEvent(kWakeEvent));
-}
 
 }  // namespace
 
@@ -69,7 +79,7 @@ bool MainThreadGate::OnMainThread() noexcept {
 void MainThreadGate::Wake() {
   if (FWakePosted) return;
   FWakePosted = true;
-  Dispatcher::Ask(shared_from_this());
+  if (gDispatcher != nullptr) gDispatcher->Ask(shared_from_this());
 }
 
 bool MainThreadGate::Post(std::function<void()> call) {
@@ -102,10 +112,11 @@ bool MainThreadGate::Call(std::function<void()> call) {
   return *state == State::Done;
 }
 
-void MainThreadGate::Block() {
+void MainThreadGate::Block(bool bReleaseRunning) {
   {
     const std::lock_guard lock(FMutex);
     FBlocked = true;
+    if (bReleaseRunning && FRunningCall && *FRunningCall == State::Running) *FRunningCall = State::Released;
     for (Pending& pending : FPending)
       if (pending.Blocking && *pending.Blocking == State::Waiting) *pending.Blocking = State::Released;
   }
@@ -127,6 +138,7 @@ void MainThreadGate::Close() {
   {
     const std::lock_guard lock(FMutex);
     FClosed = true;
+    if (FRunningCall && *FRunningCall == State::Running) *FRunningCall = State::Released;
     for (Pending& pending : FPending)
       if (pending.Blocking && *pending.Blocking == State::Waiting) *pending.Blocking = State::Released;
     dropped.swap(FPending);
@@ -158,6 +170,7 @@ void MainThreadGate::RunPending() {
         continue;
       }
       *pending.Blocking = State::Running;
+      FRunningCall = pending.Blocking;
     } else if (FClosed) {
       continue;
     }
@@ -170,7 +183,8 @@ void MainThreadGate::RunPending() {
     pending.Call = nullptr;
     lock.lock();
     if (pending.Blocking) {
-      *pending.Blocking = State::Done;
+      if (*pending.Blocking == State::Running) *pending.Blocking = State::Done;
+      FRunningCall.reset();
       FChanged.notify_all();
     }
   }

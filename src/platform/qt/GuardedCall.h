@@ -6,8 +6,8 @@
  *  a worker to park or to end, can never deadlock with a call that waits for the main thread.
  *
  *  The main thread is the thread that created the first gate (it must run a Qt event loop for
- *  calls to run). All hand-over goes through the gate's own mutex, so the calls' data are
- *  ordered for race detectors as well. */
+ *  calls to run). A worker runs no Qt code here: it wakes the main loop through an event counter
+ *  descriptor, and every hand-over goes through the gate's own mutex. */
 #pragma once
 
 #include <condition_variable>
@@ -36,8 +36,10 @@ public:
   bool Call(std::function<void()> call);
 
   // ---- Main thread ---------------------------------------------------------------------------
-  /** Releases waiting blocking calls and refuses new ones until Unblock; queued calls stay. */
-  void Block();
+  /** Releases waiting blocking calls and refuses new ones until Unblock; queued calls stay.
+   *  With bReleaseRunning, the caller of a call the main thread is running right now is released
+   *  as well: for a stop from inside such a call, which then waits for the worker to end. */
+  void Block(bool bReleaseRunning = false);
   void Unblock();
   [[nodiscard]] bool Blocked() const;
   /** For good: waiting calls are released and nothing queued or later runs. */
@@ -55,6 +57,7 @@ private:
     std::function<void()> Call;
     std::shared_ptr<State> Blocking;  // null for a queued call
   };
+  std::shared_ptr<State> FRunningCall;  // the blocking call the main thread runs now
 
   void Wake();  // under FMutex
 
