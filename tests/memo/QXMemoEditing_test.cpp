@@ -160,6 +160,34 @@ TEST_F(EditingTest, ChangedUndoLimitKeepsAModifiedDocumentModified) {
   EXPECT_FALSE(memo.Modified());
 }
 
+TEST_F(EditingTest, UndoLimitChangesEmptyTheListOnlyWhenTheLimitChanges) {
+  Load(memo, {u"abc"});
+  memo.SetUndoLimit(10);
+  Type(memo, u"x");
+  memo.EnterPress();
+  memo.SetUndoLimit(5);  // stored as 10, the limit it already had
+  EXPECT_EQ(memo.UndoLimit(), 10);
+  EXPECT_EQ(List().Count(), 2);
+  memo.SetUndoLimit(30);
+  EXPECT_EQ(List().Count(), 0);
+  EXPECT_TRUE(memo.Modified());
+}
+
+TEST_F(EditingTest, InsertedLineIsOneStep) {
+  Load(memo, {u"a", u"b"}, {TLineBreak::None, TLineBreak::LF});
+  const auto before = Snapshot(memo);
+  memo.InsertLine(1, u"new");
+  memo.InsertLine(3, u"end");
+  EXPECT_EQ(Texts(memo), (std::vector<std::u16string>{u"a", u"new", u"b", u"end"}));
+  EXPECT_EQ(memo.CurY(), 3);
+  memo.Undo();
+  memo.Undo();
+  EXPECT_EQ(Snapshot(memo), before);
+  memo.Redo();
+  memo.Redo();
+  EXPECT_EQ(Texts(memo), (std::vector<std::u16string>{u"a", u"new", u"b", u"end"}));
+}
+
 TEST_F(EditingTest, SetLineTextKeepsPiecesBeyondTheLastRowAndCountsAsModified) {
   Load(memo, {u"1", u"2", u"3"});
   memo.SetLineText(u"a\r\nb\r\nc", 1);
