@@ -250,6 +250,9 @@ public:
   /** Writes the CR LF pieces of AText into rows Index, Index + 1, ...; pieces beyond the last row
    *  become new rows (nothing is dropped). No undo record: the document stays modified. */
   void SetLineText(std::u16string_view AText, int Index);
+  /** Empties the document (undo list included, a modified document staying modified); with
+   *  bInvalidate it is left with one empty row and repainted. */
+  void Clear(bool bAddFirstLine, bool bInvalidate);
   [[nodiscard]] char16_t GetCharAt(int line, int index) const;
   void DeleteAt(int line, int index, int len);
   [[nodiscard]] int GetLineLength(int Index) const;

@@ -81,6 +81,25 @@ void TQXCustomMemo::SetLineText(std::u16string_view AText, int Index) {
   LinesChanged(true, false, true);
 }
 
+void TQXCustomMemo::Clear(bool /*bAddFirstLine*/, bool bInvalidate) {
+  HaltScope halt(*this);
+  FCurX = FCurY = 0;
+  FLeftCol = 0;
+  FTopLine = 0;
+  FLetRefresh = false;
+  FWordWrap = false;
+  FSelStartX = FSelStartY = FSelEndX = FSelEndY = 0;
+  Lines().ClearQuick();
+  // The records describe text that is gone: they go too, without making the document unmodified.
+  ClearAndSetModified(true, true);
+  if (bInvalidate) {
+    FLetRefresh = true;
+    if (Lines().Count() == 0) Lines().DoAdd(u"");
+    LinesChanged(false, false, true);
+    Invalidate();
+  }
+}
+
 char16_t TQXCustomMemo::GetCharAt(int line, int index) const { return Lines().GetCharAt(line, index); }
 
 void TQXCustomMemo::DeleteAt(int line, int index, int len) {

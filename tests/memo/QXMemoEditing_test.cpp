@@ -196,6 +196,18 @@ TEST_F(EditingTest, SetLineTextKeepsPiecesBeyondTheLastRowAndCountsAsModified) {
   EXPECT_TRUE(memo.IsLineChanged(1));
 }
 
+TEST_F(EditingTest, ClearLeavesOneEmptyRowOrAnEmptyStore) {
+  Load(memo, {u"abc", u"def"});
+  memo.SetWordWrap(true);
+  memo.Clear(false, true);
+  EXPECT_EQ(Texts(memo), std::vector<std::u16string>{u""});
+  EXPECT_FALSE(memo.WordWrap());
+  Load(memo, {u"abc", u"def"});
+  memo.Clear(true, false);
+  EXPECT_EQ(memo.Lines().Count(), 0);
+  memo.SetLetRefresh(true);
+}
+
 TEST_F(EditingTest, TextAccess) {
   Load(memo, {u"ab", u"cd", u"ef", u"gh"}, {TLineBreak::None, TLineBreak::LF, TLineBreak::CR, TLineBreak::CRLF});
   EXPECT_EQ(memo.GetText(), u"ab\ncd\ref\r\ngh");
