@@ -37,22 +37,6 @@ TLineBreak TQXMemoUndo::NewRowBreak(int nearRow) const {
   return TLineBreak::CRLF;
 }
 
-TUndoText TQXMemoUndo::TextWithDocumentBreaks(std::u16string_view text, int nearRow) const {
-  const TLineBreak kind = NewRowBreak(nearRow);
-  TUndoText result;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    result.AppendChars(text.substr(start, i - start));
-    result.AppendBreak(kind);
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  result.AppendChars(text.substr(start));
-  return result;
-}
-
 // ---- Document ---------------------------------------------------------------------------------
 
 int TQXMemoUndo::UndoLineCount() const { return std::max(1, FMemo.Lines().Count()); }

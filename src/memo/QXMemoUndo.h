@@ -29,8 +29,6 @@ public:
 
   /** The break kind a new row takes: the document's main kind. */
   [[nodiscard]] TLineBreak NewRowBreak(int nearRow) const;
-  /** A text from outside split at CR LF, CR and LF; every break of the document's kind. */
-  [[nodiscard]] TUndoText TextWithDocumentBreaks(std::u16string_view text, int nearRow) const;
 
   // ---- IUndoEditor ---------------------------------------------------------------------------
   [[nodiscard]] int UndoLineCount() const override;
