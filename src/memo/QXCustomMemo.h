@@ -28,6 +28,7 @@
 #include "memo/QXGutter.h"
 #include "memo/QXMemoFonts.h"
 #include "memo/QXMemoTypes.h"
+#include "memo/QXMemoUndo.h"
 #include "platform/Dpi.h"
 #include "platform/qt/GuardedCall.h"
 #include "platform/qt/Timer.h"
@@ -101,7 +102,7 @@ public:
   virtual void RefreshNodes() {}
   virtual void DoSelectionChange(bool bMultiSelectionChange);
   virtual void DoStatusChange();
-  void ChangeLineHistory(int /*Row*/) override {}
+  void ChangeLineHistory(int Row) override;
   void ClearSelection(bool bRedraw) override;
   virtual void DrawAnnotationLine(int line) = 0;
   virtual void ExpandSelection(bool bShift, bool bRedraw, bool bUpdateCaret, bool bKeepColumn);
@@ -232,6 +233,106 @@ public:
   [[nodiscard]] bool HasTabs() const override { return FHasTabs; }
   void SetHasTabs(bool Value) override { FHasTabs = Value; }
   void SetBookmarkListValue(int Index, bool Value) override;
+
+
+  // ==== Editing engine (QXMemoEdit.cpp, QXMemoInsert.cpp, QXMemoDelete.cpp, QXMemoTyping.cpp,
+  // QXMemoWrapPos.cpp; the undo adapter in QXMemoUndo.cpp) ==========================================
+  // Text of the document.
+  /** The whole document, each break written as its row records it. */
+  [[nodiscard]] std::u16string GetText() const;
+  /** The whole document with every break written as CR LF. */
+  [[nodiscard]] std::u16string GetMemoText() const;
+  /** Replaces the whole text (plain rows); the undo list is cleared. */
+  void SetText(std::u16string_view Value);
+  void SetMemoText(std::u16string_view Value) { SetText(Value); }
+  /** Rows StartY..EndY; CR LF only before a row that starts a logical line. */
+  [[nodiscard]] std::u16string GetLineText(int StartY, int EndY) const;
+  /** Writes the CR LF pieces of AText into rows Index, Index + 1, ...; pieces beyond the last row
+   *  become new rows (nothing is dropped). No undo record: the document stays modified. */
+  void SetLineText(std::u16string_view AText, int Index);
+  /** Empties the document (undo list included, a modified document staying modified); with
+   *  bInvalidate it is left with one empty row and repainted. */
+  void Clear(bool bAddFirstLine, bool bInvalidate);
+  [[nodiscard]] char16_t GetCharAt(int line, int index) const;
+  void DeleteAt(int line, int index, int len);
+  [[nodiscard]] int GetLineLength(int Index) const;
+  /** The row's attribute; a default one outside the store or while closing. */
+  [[nodiscard]] const TAttribute& GetLineAttributes(int index) const;
+  void SetLineAttributes(int Index, const TTextAttribute& Value);
+
+  // Change state and undo.
+  [[nodiscard]] TQXUndoList& InternalUndoList() noexcept { return FUndo->List(); }
+  [[nodiscard]] const TQXUndoList& InternalUndoList() const noexcept { return FUndo->List(); }
+  [[nodiscard]] TQXMemoUndo& UndoEditor() noexcept { return *FUndo; }
+  void ClearAndSetModified(bool bClear, bool bOnlyIfModified);
+  void Undo();
+  void Redo();
+  [[nodiscard]] bool CanUndo() const;
+  [[nodiscard]] bool CanRedo() const;
+  /** Raises OnUndoChange with the active list's state. */
+  void UndoChange();
+  void ClearUndoList() override;
+  [[nodiscard]] bool IsLineChanged(int line) const;
+  [[nodiscard]] bool IsLineChangedAndSaved(int line) const;
+  void ClearUndoRedoAndLineHistory();
+  /** The rows' half of a save: every changed row is marked saved at its present count, and the
+   *  save point is set (Modified := False). */
+  void MarkLinesSaved();
+  [[nodiscard]] bool CanCopy() const;
+
+  // Caret and selection services the primitives use.
+  void SetTextCursor(int cx, int cy, bool bClearSelection);
+  void SetSelection(int StartX, int StartY, int EndX, int EndY);
+  [[nodiscard]] std::u16string GetSelectionText() const;
+  void SetSelectionText(std::u16string_view Value) { InsertSelection(Value, false, false, false, false, false, false); }
+  /** The selection corners in document order. */
+  void OrderedSelection(int& sx, int& sy, int& ex, int& ey) const;
+
+  // Insertion core.
+  void InsertSelection(std::u16string_view Text, bool bEnter, bool bSelect, bool bInsertAtBOL, bool bDragDrop,
+                       bool bNoUndo, bool bMoveCaret);
+  void InsertText(std::u16string_view AValue, bool bInsertAtBOL);
+  void InsertLine(int line, std::u16string_view Text);
+  /** Without word wrap, keeps the recorded maximum row extent above the row's length. */
+  void CheckMaxLength(int index);
+
+  // Deletion and line keys.
+  void DeleteChar(int OldX, int OldY);
+  void Backspace();
+  void DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, bool bMultiDelete);
+  bool DeleteLine(int index);
+  bool DeleteCurrentLine();
+  [[nodiscard]] int GetIndentStopAbove(int Index, int a) const;
+
+  // Typing keys.
+  int InsertChar(char16_t C);
+  void OverwriteChar(char16_t C);
+  void InsertTab();
+  [[nodiscard]] int GetTabStopAbove(int Index, int vx, bool bVisual) const;
+  void EnterPress();
+  [[nodiscard]] std::u16string GetAutoIndentText() const;
+  /** Display column of a character index in a row (tabs to TabSize stops) and back. */
+  [[nodiscard]] int FromRealCursorPos(int x, int line) const;
+  [[nodiscard]] int ToRealCursorPos(int vx, int line) const;
+
+  // Wrapped positions and words.
+  [[nodiscard]] bool GetWrapped(int index) const;
+  void SetWrapped(int index, bool Value);
+  [[nodiscard]] int GetWrapStartLine(int line) const;
+  [[nodiscard]] int GetRealLine(int line) const;
+  [[nodiscard]] int FindRealLine(int line, int OffReal, int OffWrap) const;
+  [[nodiscard]] int GetUnwrappedLine(int line, int OffsetReal, int OffsetWrapped) const;
+  void LinePosFromCharOffset(std::int64_t offset, int startRow, int& x, int& row) const;
+  std::u16string WordAtCursor(bool bSetSelection);
+  std::u16string WordAtCursorPos(int& Pos, bool bSetSelection);
+  [[nodiscard]] std::u16string WordAtXY(int x, int Y) const;
+  [[nodiscard]] std::u16string GetStringAt(int line, int index, int len, bool bTrim) const;
+
+  /** Overwrite mode for the typing keys (the caret's look follows it with the caret). */
+  void SetOverwriteMode(bool Value) { FOverwrite = Value; }
+  /** Repaint hook of one edited row (the painter comes later: it repaints the rows). */
+  void InvalidateEditedRows(int first, int last);
+  // ==== End of the editing engine ====================================================================
 
   // ---- Owned objects ---------------------------------------------------------------------------
   [[nodiscard]] TQXMemoStrings& Lines() const noexcept { return *FLines; }
@@ -377,8 +478,8 @@ public:
   void SetUpdateFolding(bool Value);
   [[nodiscard]] bool UpdateSyntax() const noexcept { return FUpdateSyntax.load(std::memory_order_relaxed); }
   void SetUpdateSyntax(bool Value) { SetSyntaxUpdate(Value); }
-  [[nodiscard]] bool Modified() const noexcept { return FModified; }
-  void SetModified(bool Value) { FModified = Value; }
+  [[nodiscard]] bool Modified() const;
+  void SetModified(bool Value);
   [[nodiscard]] bool ModifiedAndSaved() const noexcept { return FModifiedAndSaved; }
   void SetModifiedAndSaved(bool Value) { FModifiedAndSaved = Value; }
   [[nodiscard]] const std::u16string& HighlightMatchingWord() const noexcept { return FHighlightMatchingWord; }
@@ -403,7 +504,7 @@ public:
   [[nodiscard]] TTagPosData TagPosData() const noexcept { return FTagPosData; }
   [[nodiscard]] std::u16string MacroFolder() const { return FMacroFolder; }
   [[nodiscard]] int UndoLimit() const noexcept { return FUndoLimit; }
-  void SetUndoLimit(int Value) { FUndoLimit = Value < 10 ? 10 : Value; }
+  void SetUndoLimit(int Value);
   [[nodiscard]] int UndoSize() const noexcept { return FUndoLimit; }
   void SetUndoSize(int Value) { SetUndoLimit(Value); }
   [[nodiscard]] int InvalidateCounter() const noexcept { return FInvalidateCounter.load(std::memory_order_relaxed); }
@@ -841,6 +942,9 @@ protected:
   std::unique_ptr<TQXMemoStrings> FLines;
   std::unique_ptr<TQXMemoStrings> Html;
   bool FModified = false;
+  // Editing engine: the undo adapter (it owns the undo list) and a change made without a record.
+  std::unique_ptr<TQXMemoUndo> FUndo = std::make_unique<TQXMemoUndo>(*this);
+  bool FChangedWithoutRecord = false;
   bool FModifiedAndSaved = false;
   bool FResetUndoBuffer = false;
   bool FChangeHistoryUndo = false;

@@ -442,8 +442,9 @@ int TQXUndoList::Add(std::unique_ptr<TUndo> Item) {
     if (tabs > 0 && index <= tabs) Item->SetInsideAbbreviation(true);
     if (tabs > 0 && index > tabs) editor->ExitExpandClip();
   }
-  // Merge: typing and deleting runs grow the newest record.
-  if (!FItems.empty() && FPos == 0 && !FScriptUndo) {
+  // Merge: typing and deleting runs grow the newest record; a run never spans the save point, so
+  // that undo can always return to the saved text.
+  if (!FItems.empty() && FPos == 0 && !FScriptUndo && FSavePosIndex != 0) {
     TUndo& newest = *FItems.front();
     const std::size_t before = newest.MemoryBytes();
     if (newest.Append(*Item)) {

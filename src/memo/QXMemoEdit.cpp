@@ -1,0 +1,317 @@
+// Editor text access and change state: whole-text and row access, row attributes, Modified with
+// its save point, undo and redo, and the change marks of each row.
+#include <algorithm>
+#include <string>
+
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+namespace {
+
+/** The attribute handed out for rows that do not exist; writes to it reach no row. */
+const TAttribute& DetachedAttribute() {
+  static const TAttribute attribute;
+  return attribute;
+}
+
+}  // namespace
+
+// ---- Text --------------------------------------------------------------------------------------
+
+std::u16string TQXCustomMemo::GetText() const {
+  const TQXMemoStrings& store = Lines();
+  std::u16string text;
+  for (int i = 0; i < store.Count(); ++i) {
+    if (i > 0 && !store.GetLineAttribute(i).Wrapped()) {
+      const TLineBreak kind = store.GetLineBreakBefore(i);
+      text += LineBreakChars(kind == TLineBreak::None ? FUndo->NewRowBreak(i) : kind);
+    }
+    text += store.GetLineView(i);
+  }
+  return text;
+}
+
+std::u16string TQXCustomMemo::GetMemoText() const { return GetLineText(0, Lines().Count() - 1); }
+
+void TQXCustomMemo::SetText(std::u16string_view Value) {
+  HaltScope halt(*this);
+  Lines().SetTextStrSilent(Value);
+  if (Lines().Count() == 0) Lines().DoAdd(u"");
+  InternalUndoList().Clear();
+  FChangedWithoutRecord = false;
+  FCurX = FCurY = 0;
+  ClearSelection(false);
+  LinesChanged(true, false, true);
+}
+
+std::u16string TQXCustomMemo::GetLineText(int StartY, int EndY) const {
+  const TQXMemoStrings& store = Lines();
+  std::u16string text;
+  StartY = std::max(StartY, 0);
+  EndY = std::min(EndY, store.Count() - 1);
+  for (int i = StartY; i <= EndY; ++i) {
+    text += store.GetLineView(i);
+    if (i < EndY && !store.GetLineAttribute(i + 1).Wrapped()) text += u"\r\n";
+  }
+  return text;
+}
+
+void TQXCustomMemo::SetLineText(std::u16string_view AText, int Index) {
+  if (Index < 0) return;
+  TQXMemoStrings& store = Lines();
+  std::size_t start = 0;
+  int row = Index;
+  while (true) {
+    const std::size_t pos = AText.find(u"\r\n", start);
+    const std::u16string_view piece = AText.substr(start, pos == std::u16string_view::npos ? std::u16string_view::npos : pos - start);
+    // Pieces beyond the last row become new rows rather than being lost.
+    if (row < store.Count()) store.SetLineString(row, piece);
+    else {
+      store.DoAdd(piece);
+      store.SetLineBreakBefore(row, FUndo->NewRowBreak(row));
+    }
+    ChangeLineHistory(row);
+    ++row;
+    if (pos == std::u16string_view::npos) break;
+    start = pos + 2;
+  }
+  // No record stands for this change: the document must not read as unmodified.
+  FChangedWithoutRecord = true;
+  LinesChanged(true, false, true);
+}
+
+void TQXCustomMemo::Clear(bool /*bAddFirstLine*/, bool bInvalidate) {
+  HaltScope halt(*this);
+  FCurX = FCurY = 0;
+  FLeftCol = 0;
+  FTopLine = 0;
+  FLetRefresh = false;
+  FWordWrap = false;
+  FSelStartX = FSelStartY = FSelEndX = FSelEndY = 0;
+  Lines().ClearQuick();
+  // The records describe text that is gone: they go too, without making the document unmodified.
+  ClearAndSetModified(true, true);
+  if (bInvalidate) {
+    FLetRefresh = true;
+    if (Lines().Count() == 0) Lines().DoAdd(u"");
+    LinesChanged(false, false, true);
+    Invalidate();
+  }
+}
+
+char16_t TQXCustomMemo::GetCharAt(int line, int index) const { return Lines().GetCharAt(line, index); }
+
+void TQXCustomMemo::DeleteAt(int line, int index, int len) {
+  if (line < 0 || line >= Lines().Count()) return;
+  Lines().DeleteAt(line, index, len);
+}
+
+int TQXCustomMemo::GetLineLength(int Index) const { return Lines().GetLineLength(Index); }
+
+const TAttribute& TQXCustomMemo::GetLineAttributes(int index) const {
+  if (Closing() || !FLines || index < 0 || index >= FLines->Count()) return DetachedAttribute();
+  return FLines->GetLineAttribute(index);
+}
+
+void TQXCustomMemo::SetLineAttributes(int Index, const TTextAttribute& Value) {
+  if (Index < 0 || Index >= Lines().Count()) return;
+  std::lock_guard lock(Lines().Lock());
+  Lines().SetLineAttribute(Index, Value);
+}
+
+// ---- Modified ---------------------------------------------------------------------------------
+
+bool TQXCustomMemo::Modified() const {
+  return InternalUndoList().SavePosIndex() != 0 || FChangedWithoutRecord;
+}
+
+void TQXCustomMemo::SetModified(bool Value) {
+  if (Value) {
+    FModified = true;
+    if (FTextDiffMode) FDiffModeModified = true;
+  } else {
+    if (FResetUndoBuffer) InternalUndoList().Clear();
+    FModified = false;
+    FChangedWithoutRecord = false;
+    InternalUndoList().SetSavePosIndex(0);
+    FDiffModeModified = false;
+  }
+  if (FNewAtStartup && Modified()) FNewAtStartup = false;
+}
+
+void TQXCustomMemo::ClearAndSetModified(bool bClear, bool bOnlyIfModified) {
+  const bool wasModified = Modified();
+  if (bClear) InternalUndoList().Clear();
+  if (bOnlyIfModified) {
+    FModified = wasModified;
+    if (wasModified) InternalUndoList().SetSavePosIndex(100);
+  } else {
+    FModified = true;
+    InternalUndoList().SetSavePosIndex(100);
+  }
+}
+
+void TQXCustomMemo::SetUndoLimit(int Value) {
+  // A changed limit empties the list, but a modified document stays modified.
+  const bool wasModified = Modified();
+  const int limit = Value < 10 ? 10 : Value;
+  if (Value != FUndoLimit) InternalUndoList().SetLimit(limit);
+  FUndoLimit = limit;
+  if (wasModified && !Modified()) InternalUndoList().SetSavePosIndex(100);
+}
+
+// ---- Undo and redo ----------------------------------------------------------------------------
+
+void TQXCustomMemo::Undo() {
+  if (!CanUndo()) return;
+  InternalUndoList().Undo();
+  FModified = Modified();
+}
+
+void TQXCustomMemo::Redo() {
+  if (!CanRedo()) return;
+  InternalUndoList().Redo();
+  FModified = Modified();
+}
+
+bool TQXCustomMemo::CanUndo() const { return !Closing() && !FReadOnly && InternalUndoList().CanUndo(); }
+
+bool TQXCustomMemo::CanRedo() const { return !Closing() && !FReadOnly && InternalUndoList().CanRedo(); }
+
+void TQXCustomMemo::UndoChange() {
+  if (OnUndoChange) OnUndoChange(this, InternalUndoList().CanUndo(), InternalUndoList().CanRedo());
+}
+
+void TQXCustomMemo::ClearUndoList() { InternalUndoList().Clear(); }
+
+// ---- Change marks -----------------------------------------------------------------------------
+
+void TQXCustomMemo::ChangeLineHistory(int line) {
+  TQXMemoStrings& store = Lines();
+  if (line < 0 || line >= store.Count()) return;
+  FModified = true;
+  if (TAttribute* edited = store.GetMutableLineAttribute(line)) {
+    edited->SpellList.clear();
+    edited->SetSpellCheck(true);
+  }
+  if (FWordWrap || FForceWrap) {
+    while (line > 0 && store.GetLineAttribute(line).Wrapped()) --line;
+  }
+  TAttribute* a = store.GetMutableLineAttribute(line);
+  if (a == nullptr) return;
+  const bool replaying = FChangeHistoryUndo || FChangeHistoryRedo;
+  const int n = FChangeHistoryUndo ? a->ChangeHistory - 1 : a->ChangeHistory + 1;
+  if (n > 0) {
+    a->SetChangeSaved(replaying && n == a->ChangeLastSavedAt);
+    a->SetChanged(true);
+    a->ChangeHistory = n;
+    if (!replaying && a->ChangeLastSavedAt >= n) a->ChangeLastSavedAt = 0;
+  } else if (n < a->ChangeLastSavedAt) {
+    a->SetChanged(true);
+    a->SetChangeSaved(false);
+    a->ChangeHistory = n;
+  } else if (n == a->ChangeLastSavedAt) {
+    a->SetChanged(false);
+    a->SetChangeSaved(true);
+    a->ChangeHistory = n;
+  } else {
+    a->SetChanged(false);
+    a->SetChangeSaved(false);
+    a->ChangeHistory = 0;
+  }
+  SetUpdateSpelling(true);
+  if (FTextDiffMode && OnTextDiffUpdate) OnTextDiffUpdate(this);
+}
+
+bool TQXCustomMemo::IsLineChanged(int line) const {
+  if (line < 0 || line >= Lines().Count()) return false;
+  return Lines().GetLineAttribute(line).Changed();
+}
+
+bool TQXCustomMemo::IsLineChangedAndSaved(int line) const {
+  if (line < 0 || line >= Lines().Count()) return false;
+  return Lines().GetLineAttribute(line).ChangeSaved();
+}
+
+void TQXCustomMemo::ClearUndoRedoAndLineHistory() {
+  ClearAndSetModified(true, false);
+  TQXMemoStrings& store = Lines();
+  for (int i = 0; i < store.Count(); ++i) {
+    if (!store.HasOwnLineAttribute(i)) continue;
+    TAttribute* a = store.GetMutableLineAttribute(i);
+    a->SetChanged(false);
+    a->SetChangeSaved(false);
+    a->ChangeHistory = 0;
+  }
+  Invalidate();
+}
+
+void TQXCustomMemo::MarkLinesSaved() {
+  TQXMemoStrings& store = Lines();
+  for (int i = 0; i < store.Count(); ++i) {
+    if (!store.HasOwnLineAttribute(i)) continue;
+    TAttribute* a = store.GetMutableLineAttribute(i);
+    if (a->Changed() || a->ChangeSaved()) {
+      a->SetChanged(false);
+      a->SetChangeSaved(true);
+      a->ChangeLastSavedAt = a->ChangeHistory;
+    }
+  }
+  SetModified(false);
+  Invalidate();
+}
+
+bool TQXCustomMemo::CanCopy() const {
+  if (Closing()) return false;
+  if (FColumnMode) return FromRealCursorPos(FSelStartX, FSelStartY) != FromRealCursorPos(FSelEndX, FSelEndY);
+  return FSelStartX != FSelEndX || FSelStartY != FSelEndY;
+}
+
+// ---- Caret and selection services -------------------------------------------------------------
+
+void TQXCustomMemo::SetTextCursor(int cx, int cy, bool bClearSelection) {
+  SetCurY(cy);
+  SetCurX(cx);
+  if (bClearSelection) ClearSelection(false);
+}
+
+void TQXCustomMemo::SetSelection(int StartX, int StartY, int EndX, int EndY) {
+  const int last = std::max(0, Lines().Count() - 1);
+  FSelStartY = std::clamp(StartY, 0, last);
+  FSelEndY = std::clamp(EndY, 0, last);
+  FSelStartX = std::max(0, StartX);
+  FSelEndX = std::max(0, EndX);
+  FCurY = FSelEndY;
+  FCurX = FSelEndX;
+}
+
+void TQXCustomMemo::OrderedSelection(int& sx, int& sy, int& ex, int& ey) const {
+  sx = FSelStartX, sy = FSelStartY, ex = FSelEndX, ey = FSelEndY;
+  if (sy > ey || (sy == ey && sx > ex)) std::swap(sx, ex), std::swap(sy, ey);
+}
+
+std::u16string TQXCustomMemo::GetSelectionText() const {
+  if (!CanCopy()) return {};
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  const TQXMemoStrings& store = Lines();
+  if (sy >= store.Count()) return {};
+  ey = std::min(ey, store.Count() - 1);
+  std::u16string text;
+  for (int r = sy; r <= ey; ++r) {
+    const std::u16string_view row = store.GetLineView(r);
+    const auto from = r == sy ? std::min(static_cast<std::size_t>(sx), row.size()) : 0;
+    const auto to = r == ey ? std::min(static_cast<std::size_t>(ex), row.size()) : row.size();
+    if (to > from) text.append(row.substr(from, to - from));
+    if (r < ey && !store.GetLineAttribute(r + 1).Wrapped()) text += u"\r\n";
+  }
+  return text;
+}
+
+void TQXCustomMemo::InvalidateEditedRows(int first, int last) {
+  if (!FLetRefresh) return;
+  InvalidateLines(first, last);
+}
+
+}  // namespace wexo

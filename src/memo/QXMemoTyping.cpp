@@ -1,0 +1,213 @@
+// Typing keys: a character in insert or overwrite mode, Tab with the smart tab, and Enter with
+// auto-indent. A plain typed character goes into its row directly and merges with the run
+// before it; everything else goes through the insertion core.
+#include <algorithm>
+#include <string>
+
+#include "memo/QXCustomMemo.h"
+#include "text/undo/QXUndoRecords.h"
+
+namespace wexo {
+
+namespace {
+
+/** Characters that cannot change the highlighting of the rows below. */
+bool IsPlainSymbol(char16_t c) {
+  return c == u'\t' || c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         c == u'\u00A0';
+}
+
+}  // namespace
+
+int TQXCustomMemo::FromRealCursorPos(int x, int line) const {
+  const std::u16string_view row = Lines().GetLineView(line);
+  const int tab = std::max(FTabSize, 1);
+  int vx = 0;
+  const int upto = std::min(x, static_cast<int>(row.size()));
+  for (int i = 0; i < upto; ++i) vx = row[static_cast<std::size_t>(i)] == u'\t' ? (vx / tab + 1) * tab : vx + 1;
+  return vx + std::max(0, x - upto);
+}
+
+int TQXCustomMemo::ToRealCursorPos(int vx, int line) const {
+  const std::u16string_view row = Lines().GetLineView(line);
+  const int tab = std::max(FTabSize, 1);
+  int col = 0;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const int next = row[i] == u'\t' ? (col / tab + 1) * tab : col + 1;
+    if (next > vx) {
+      // Inside a tab: the nearer boundary.
+      return static_cast<int>(i) + ((vx - col) * 2 >= next - col && next - col > 1 ? 1 : 0);
+    }
+    col = next;
+  }
+  return static_cast<int>(row.size()) + std::max(0, vx - col);
+}
+
+int TQXCustomMemo::InsertChar(char16_t C) {
+  if (FReadOnly || FSyncEdit) return 0;
+  TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  FCurY = std::clamp(FCurY, 0, store.Count() - 1);
+  const int Y = FCurY;
+  const int len = store.GetLineLength(Y);
+  const bool wrapping = FWordWrap || FForceWrap;
+  const char16_t stored = C == 26 ? u'\t' : C;
+  if ((!FColumnMode && !wrapping && FCurX > len) || CanCopy()) {
+    // Virtual space and a replaced selection go through the insertion core.
+    std::u16string text(1, stored);
+    if (C == u'\t' && FTabAsSpaces && !FBinaryMode && !CanCopy()) {
+      text.assign(static_cast<std::size_t>(FTabSize - FCurX % std::max(FTabSize, 1)), u' ');
+    }
+    InsertSelection(text, false, false, false, false, false, true);
+    if (!IsPlainSymbol(stored) && stored <= 191) {
+      SetInvalidateCounter(0);
+      SetUpdateInvalidate(true);
+    }
+    return 0;
+  }
+  int X = std::max(FCurX, 0);
+  if (wrapping) X = std::min(X, len);
+  std::u16string T;
+  if (FTabAsSpaces && C == u'\t' && !FBinaryMode) T.assign(static_cast<std::size_t>(FTabSize - X % std::max(FTabSize, 1)), u' ');
+  else T.assign(1, stored);
+  const TUndoPos at{X, Y};
+  TUndoText text(T);
+  FUndo->InsertUndoText(at, text);
+  FCurX = X + static_cast<int>(T.size());
+  ClearSelection(false);
+  const TUndoPos after{FCurX, Y};
+  int storedRecord = 0;
+  if (stored == u'\t') storedRecord = InternalUndoList().Add(std::make_unique<TPasteUndo>(FUndo.get(), at, after, at, std::move(text)));
+  else storedRecord = InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, after, std::move(text)));
+  // A typed character merged into its run steps nothing: the run is undone as one step.
+  if (storedRecord == 0) ChangeLineHistory(Y);
+  CheckMaxLength(Y);
+  if (!IsPlainSymbol(stored) && stored <= 191) {
+    SetInvalidateCounter(0);
+    SetUpdateInvalidate(true);
+  }
+  InvalidateEditedRows(Y, Y);
+  return static_cast<int>(T.size());
+}
+
+void TQXCustomMemo::OverwriteChar(char16_t C) {
+  TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  FCurY = std::clamp(FCurY, 0, store.Count() - 1);
+  const int Y = FCurY;
+  const int len = store.GetLineLength(Y);
+  int X = std::max(FCurX, 0);
+  if ((FWordWrap || FForceWrap) && X > len) X = len;
+  if (FTabAsSpaces && C == u'\t') {
+    const int stop = X + FTabSize - X % std::max(FTabSize, 1);
+    FCurX = stop <= len ? stop : len;
+    ClearSelection(true);
+    return;
+  }
+  const char16_t stored = C == 26 ? u'\t' : C;
+  HaltScope halt(*this);
+  if (X >= len) {
+    // Appended (padded from the row end in virtual space): an insertion, padding included.
+    TUndoText text(std::u16string(static_cast<std::size_t>(X - len), u' ') + stored);
+    const TUndoPos at{len, Y};
+    FUndo->InsertUndoText(at, text);
+    FCurX = X + 1;
+    const int storedRecord =
+        InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, TUndoPos{FCurX, Y}, std::move(text)));
+    if (storedRecord == 0) ChangeLineHistory(Y);
+  } else {
+    TUndoText replaced = FUndo->DeleteUndoRange({X, Y}, {X + 1, Y});
+    TUndoText typed{std::u16string(1, stored)};
+    FUndo->InsertUndoText({X, Y}, typed);
+    FCurX = X + 1;
+    InternalUndoList().Add(
+        std::make_unique<TOverwriteCharUndo>(FUndo.get(), TUndoPos{X, Y}, TUndoPos{FCurX, Y}, std::move(replaced), std::move(typed)));
+    ChangeLineHistory(Y);  // the replay swaps: one step for each half
+    ChangeLineHistory(Y);
+  }
+  ClearSelection(true);
+  CheckMaxLength(Y);
+  if (!IsPlainSymbol(stored) && stored <= 191) {
+    SetInvalidateCounter(0);
+    SetUpdateInvalidate(true);
+  }
+  InvalidateEditedRows(Y, Y);
+}
+
+int TQXCustomMemo::GetTabStopAbove(int Index, int vx, bool bVisual) const {
+  const TQXMemoStrings& store = Lines();
+  const int tab = std::max(FTabSize, 1);
+  for (int r = std::min(Index, store.Count() - 1); r >= 0; --r) {
+    const std::u16string_view raw = store.GetLineView(r);
+    if (std::all_of(raw.begin(), raw.end(), [](char16_t c) { return c == u' ' || c == u'\t'; })) continue;
+    std::u16string row;
+    for (const char16_t c : raw) {
+      if (c == u'\t') row.append(static_cast<std::size_t>(tab - static_cast<int>(row.size()) % tab), u' ');
+      else row.push_back(c);
+    }
+    int pos = vx;
+    const int n = static_cast<int>(row.size());
+    while (pos < n && row[static_cast<std::size_t>(pos)] != u' ') ++pos;
+    while (pos < n && row[static_cast<std::size_t>(pos)] == u' ') ++pos;
+    if (pos <= vx || pos >= n) return -1;
+    return bVisual ? pos : ToRealCursorPos(pos, FCurY);
+  }
+  return -1;
+}
+
+void TQXCustomMemo::InsertTab() {
+  if (FReadOnly) return;
+  if (FSmartTab && FCurY > 0 && !FOverwrite && !CanCopy() && !FColumnMode) {
+    const int vx = FromRealCursorPos(FCurX, FCurY);
+    const int stop = GetTabStopAbove(FCurY - 1, vx, true);
+    if (stop > vx) {
+      InsertSelection(std::u16string(static_cast<std::size_t>(stop - vx), u' '), false, false, false, false, false, true);
+      return;
+    }
+  }
+  if (FOverwrite) OverwriteChar(u'\t');
+  else InsertChar(u'\t');
+}
+
+std::u16string TQXCustomMemo::GetAutoIndentText() const {
+  if (!FAutoIndent) return {};
+  const int head = GetWrapStartLine(FCurY);
+  const std::u16string_view row = Lines().GetLineView(head);
+  std::size_t n = 0;
+  const auto limit = static_cast<std::size_t>(std::max(FCurX, 0));
+  while (n < row.size() && n < limit && (row[n] == u' ' || row[n] == u'\t')) ++n;
+  std::u16string indent(row.substr(0, n));
+  if (FTabAsSpaces && indent.find(u'\t') != std::u16string::npos) {
+    std::u16string spaces;
+    const int tab = std::max(FTabSize, 1);
+    for (const char16_t c : indent) {
+      if (c == u'\t') spaces.append(static_cast<std::size_t>(tab - static_cast<int>(spaces.size()) % tab), u' ');
+      else spaces.push_back(c);
+    }
+    indent = std::move(spaces);
+  }
+  return indent;
+}
+
+void TQXCustomMemo::EnterPress() {
+  if (!CanModify() || FReadOnly || FSyncEdit) return;
+  if (FColumnMode && FSelStartY != FSelEndY) return;
+  if (FBinaryMode) {
+    InsertChar(u'\r');
+    InsertChar(u'\n');
+    return;
+  }
+  TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  FCurY = std::clamp(FCurY, 0, store.Count() - 1);
+  const std::u16string indent = GetAutoIndentText();
+  if (!FOverwrite || FChangeHistoryUndo) {
+    InsertSelection(u"\r\n" + indent, true, false, false, false, false, false);
+  } else {
+    if (CanCopy()) InsertSelection(u"", true, false, false, false, false, false);
+    SetTextCursor(FCurX, FCurY + 1, true);
+  }
+  FMoveCaretXY = false;
+}
+
+}  // namespace wexo

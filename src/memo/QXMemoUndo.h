@@ -1,0 +1,71 @@
+/** @file QXMemoUndo.h
+ *  The editor as its undo list sees it: the adapter that owns the editor's own undo list and
+ *  carries out the records' replays on the editor's line store, caret and selection.
+ *
+ *  The document calls are also the only way the editing primitives change text, so that what a
+ *  record replays is exactly what the edit did. During a replay (ChangeHistoryUndo/Redo set)
+ *  they step the change history of the row whose attribute they keep; rows they create take the
+ *  recorded state as it stands. Outside a replay the primitives step the change history
+ *  themselves, once per stored record. */
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "text/undo/QXUndo.h"
+#include "text/undo/UndoEditor.h"
+
+namespace wexo {
+
+class TQXCustomMemo;
+
+class TQXMemoUndo final : public IUndoEditor {
+public:
+  explicit TQXMemoUndo(TQXCustomMemo& memo);
+  ~TQXMemoUndo() override;
+
+  [[nodiscard]] TQXUndoList& List() noexcept { return *FList; }
+  [[nodiscard]] const TQXUndoList& List() const noexcept { return *FList; }
+
+  /** The break kind a new row takes: the document's main kind. */
+  [[nodiscard]] TLineBreak NewRowBreak(int nearRow) const;
+
+  // ---- IUndoEditor ---------------------------------------------------------------------------
+  [[nodiscard]] int UndoLineCount() const override;
+  [[nodiscard]] int UndoLineLength(int line) const override;
+  void InsertUndoText(TUndoPos at, const TUndoText& text) override;
+  TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) override;
+  void InsertUndoLines(int line, const TUndoLines& lines) override;
+  TUndoLines DeleteUndoLines(int line, int count) override;
+  [[nodiscard]] TUndoPos CaretPos() const override;
+  void SetTextCursor(TUndoPos pos, bool bDisplayColumn) override;
+  void SetUndoSelection(TUndoPos start, TUndoPos end, bool bDisplayColumns) override;
+  void ClearSelection(bool bRepaint) override;
+  void Repaint() override;
+  [[nodiscard]] bool AutoIndent() const override;
+  void SetAutoIndent(bool value) override;
+  void SetChangeHistoryUndo(bool value) override;
+  void SetChangeHistoryRedo(bool value) override;
+  void BeginUndoStep() override;
+  void EndUndoStep() override;
+  void UndoChange() override;
+  [[nodiscard]] bool IsDestroying() const override;
+  [[nodiscard]] bool TextDiffMode() const override;
+  void ShowUndoMessage(std::u16string_view text) override;
+  void ClearAndSetModified(bool bClear, bool bOnlyIfModified) override;
+
+  /** The state of row r as it leaves the document (its attribute object moved out). */
+  TUndoRowState TakeRowState(int r);
+  void ApplyRowState(int r, const TUndoRowState& state);
+
+private:
+  [[nodiscard]] bool Replaying() const;
+  void StepHistory(int row);
+
+  TQXCustomMemo& FMemo;
+  std::unique_ptr<TQXUndoList> FList;
+  int FStepDepth = 0;
+  bool FStepWasHalted = false;
+};
+
+}  // namespace wexo
