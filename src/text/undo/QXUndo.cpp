@@ -261,70 +261,78 @@ std::u16string TUndo::PlainPrefix(const TUndoText& text, std::size_t n) {
   return prefix;
 }
 
+namespace {
+
+/** One undo step of the editor: its worker held and the selection cleared however it ends. */
+template <typename Steps>
+void RunUndoStep(IUndoEditor& memo, bool clearSelection, Steps&& steps) {
+  memo.BeginUndoStep();
+  try {
+    steps();
+  } catch (...) {
+    memo.EndUndoStep();
+    if (clearSelection) memo.ClearSelection(true);
+    throw;
+  }
+  memo.EndUndoStep();
+  if (clearSelection) memo.ClearSelection(true);
+}
+
+/** A replay in the record's column mode with the change history told which way it runs; both
+ *  restored however it ends. */
+template <typename Replay>
+void RunInRecordMode(IUndoEditor& memo, bool column, bool redo, Replay&& replay) {
+  const bool oldColumn = memo.ColumnMode();
+  const auto setHistory = [&memo, redo](bool on) {
+    if (redo) {
+      memo.SetChangeHistoryRedo(on);
+    } else {
+      memo.SetChangeHistoryUndo(on);
+    }
+  };
+  memo.SetColumnModeSilent(column);
+  setHistory(true);
+  try {
+    replay();
+  } catch (...) {
+    setHistory(false);
+    memo.SetColumnMode(oldColumn);
+    throw;
+  }
+  setHistory(false);
+  memo.SetColumnMode(oldColumn);
+}
+
+}  // namespace
+
 void TUndo::Undo() {
   IUndoEditor* memo = GetMemo();
   if (memo == nullptr) return;
   const TUndoPos before = Before();
-  memo->BeginUndoStep();
-  try {
+  const bool placesCaret = PlacesCaretOnUndo();
+  RunUndoStep(*memo, !placesCaret, [&] {
     if (memo->IsLineHidden(before.Y) && !IsSingleBreak()) memo->OpenNodesOnHiddenLine(before.Y);
     memo->SetTextCursor(After(), FColumn);
-    const bool oldColumn = memo->ColumnMode();
-    memo->SetColumnModeSilent(FColumn);
-    memo->SetChangeHistoryUndo(true);
-    try {
-      PerformUndo(*memo);
-    } catch (...) {
-      memo->SetChangeHistoryUndo(false);
-      memo->SetColumnMode(oldColumn);
-      throw;
+    RunInRecordMode(*memo, FColumn, false, [&] { PerformUndo(*memo); });
+    if (placesCaret) return;
+    if (memo->IsLineHidden(before.Y)) {
+      const int line = memo->PrevVisibleLine(std::max(before.Y - 1, 0));
+      memo->SetTextCursor({memo->UndoLineLength(line), line}, false);
+    } else {
+      memo->SetTextCursor(before, FColumn);
     }
-    memo->SetChangeHistoryUndo(false);
-    memo->SetColumnMode(oldColumn);
-    if (!PlacesCaretOnUndo()) {
-      if (memo->IsLineHidden(before.Y)) {
-        const int line = memo->PrevVisibleLine(std::max(before.Y - 1, 0));
-        memo->SetTextCursor({memo->UndoLineLength(line), line}, false);
-      } else {
-        memo->SetTextCursor(before, FColumn);
-      }
-    }
-  } catch (...) {
-    memo->EndUndoStep();
-    if (!PlacesCaretOnUndo()) memo->ClearSelection(true);
-    throw;
-  }
-  memo->EndUndoStep();
-  if (!PlacesCaretOnUndo()) memo->ClearSelection(true);
+  });
 }
 
 void TUndo::Redo() {
   IUndoEditor* memo = GetMemo();
   if (memo == nullptr) return;
-  memo->BeginUndoStep();
-  try {
+  RunUndoStep(*memo, true, [&] {
     if (memo->IsLineHidden(FUndoCurY0) && !IsSingleBreak()) memo->OpenNodesOnHiddenLine(FUndoCurY0);
     memo->SetTextCursor(Before(), FColumn);
-    const bool oldColumn = memo->ColumnMode();
-    memo->SetColumnModeSilent(FColumn);
-    memo->SetChangeHistoryRedo(true);
-    try {
-      PerformRedo(*memo);
-    } catch (...) {
-      memo->SetChangeHistoryRedo(false);
-      memo->SetColumnMode(oldColumn);
-      throw;
-    }
-    memo->SetChangeHistoryRedo(false);
-    memo->SetColumnMode(oldColumn);
+    RunInRecordMode(*memo, FColumn, true, [&] { PerformRedo(*memo); });
     memo->SetTextCursor(After(), FColumn);
-  } catch (...) {
-    memo->EndUndoStep();
-    memo->ClearSelection(true);
-    throw;
-  }
-  memo->EndUndoStep();
-  memo->ClearSelection(true);
+  });
 }
 
 void TSelUndo::AssignSel(const TSelUndo& AItem, IUndoEditor* AMemo) {
