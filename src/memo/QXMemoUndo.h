@@ -54,10 +54,6 @@ public:
   void ShowUndoMessage(std::u16string_view text) override;
   void ClearAndSetModified(bool bClear, bool bOnlyIfModified) override;
 
-  /** The state of row r as it leaves the document (its attribute object moved out). */
-  TUndoRowState TakeRowState(int r);
-  void ApplyRowState(int r, const TUndoRowState& state);
-
 private:
   [[nodiscard]] bool Replaying() const;
   void StepHistory(int row);

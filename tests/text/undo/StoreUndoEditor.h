@@ -15,6 +15,7 @@
 #include "text/linestore/QXMemoStrings.h"
 #include "text/undo/QXUndo.h"
 #include "text/undo/QXUndoRecords.h"
+#include "text/undo/UndoStoreEdits.h"
 
 namespace wexo::testing {
 
@@ -254,82 +255,13 @@ public:
   [[nodiscard]] int UndoLineCount() const override { return FStore.Count(); }
   [[nodiscard]] int UndoLineLength(int line) const override { return FStore.GetLineLength(line); }
 
-  void InsertUndoText(TUndoPos at, const TUndoText& text) override {
-    const std::u16string_view row = FStore.GetLineView(at.Y);
-    const auto x = static_cast<std::size_t>(at.X);
-    if (text.BreakCount() == 0) {
-      std::u16string joined;
-      joined.reserve(row.size() + text.Chars().size());
-      joined.append(row.substr(0, x)).append(text.Chars()).append(row.substr(x));
-      FStore.Put(at.Y, joined);
-      return;
-    }
-    const std::u16string tail(row.substr(x));
-    std::u16string head(row.substr(0, x));
-    head.append(text.Line(0));
-    FStore.Put(at.Y, head);
-    const auto breaks = text.Breaks();
-    for (std::size_t k = 1; k <= breaks.size(); ++k) {
-      const int index = at.Y + static_cast<int>(k);
-      if (k == breaks.size()) {
-        std::u16string last(text.Line(k));
-        last += tail;
-        FStore.InsertRowRaw(index, last);
-      } else {
-        FStore.InsertRowRaw(index, text.Line(k));
-      }
-      ApplyRowState(index, breaks[k - 1].Row);
-    }
-  }
+  void InsertUndoText(TUndoPos at, const TUndoText& text) override { InsertUndoTextInStore(FStore, at, text); }
 
-  TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) override {
-    TUndoText taken;
-    const std::u16string_view first = FStore.GetLineView(from.Y);
-    if (from.Y == to.Y) {
-      taken.AppendChars(first.substr(static_cast<std::size_t>(from.X), static_cast<std::size_t>(to.X - from.X)));
-      std::u16string joined(first.substr(0, static_cast<std::size_t>(from.X)));
-      joined.append(first.substr(static_cast<std::size_t>(to.X)));
-      FStore.Put(from.Y, joined);
-      return taken;
-    }
-    std::size_t chars = first.size() - static_cast<std::size_t>(from.X);
-    for (int r = from.Y + 1; r <= to.Y; ++r) chars += static_cast<std::size_t>(FStore.GetLineLength(r));
-    taken.Reserve(chars, static_cast<std::size_t>(to.Y - from.Y));
-    taken.AppendChars(first.substr(static_cast<std::size_t>(from.X)));
-    for (int r = from.Y + 1; r <= to.Y; ++r) {
-      taken.AppendBreak(TakeRowState(r));
-      const std::u16string_view row = FStore.GetLineView(r);
-      taken.AppendChars(r == to.Y ? row.substr(0, static_cast<std::size_t>(to.X)) : row);
-    }
-    std::u16string joined(FStore.GetLineView(from.Y).substr(0, static_cast<std::size_t>(from.X)));
-    joined.append(FStore.GetLineView(to.Y).substr(static_cast<std::size_t>(to.X)));
-    FStore.DeleteLinesSilent(from.Y + 1, to.Y, false);
-    FStore.Put(from.Y, joined);
-    return taken;
-  }
+  TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) override { return DeleteUndoRangeFromStore(FStore, from, to); }
 
-  void InsertUndoLines(int line, const TUndoLines& lines) override {
-    const int count = lines.Count();
-    for (int k = 0; k < count; ++k) {
-      FStore.InsertRowRaw(line + k, lines.Text.Line(static_cast<std::size_t>(k)));
-      ApplyRowState(line + k, k == 0 ? lines.First : lines.Text.Breaks()[static_cast<std::size_t>(k) - 1].Row);
-    }
-  }
+  void InsertUndoLines(int line, const TUndoLines& lines) override { InsertUndoLinesInStore(FStore, line, lines); }
 
-  TUndoLines DeleteUndoLines(int line, int count) override {
-    TUndoLines taken;
-    std::size_t chars = 0;
-    for (int k = 0; k < count; ++k) chars += static_cast<std::size_t>(FStore.GetLineLength(line + k));
-    taken.Text.Reserve(chars, static_cast<std::size_t>(count - 1));
-    taken.First = TakeRowState(line);
-    taken.Text.AppendChars(FStore.GetLineView(line));
-    for (int k = 1; k < count; ++k) {
-      taken.Text.AppendBreak(TakeRowState(line + k));
-      taken.Text.AppendChars(FStore.GetLineView(line + k));
-    }
-    FStore.DeleteLinesSilent(line, line + count - 1, false);
-    return taken;
-  }
+  TUndoLines DeleteUndoLines(int line, int count) override { return DeleteUndoLinesFromStore(FStore, line, count); }
 
   [[nodiscard]] TUndoPos CaretPos() const override { return FCaret; }
   void SetTextCursor(TUndoPos pos, bool) override { FCaret = Clamp(pos); }
@@ -376,31 +308,6 @@ private:
   }
 
   /** The state of row r as it leaves the document (its attribute object moved out). */
-  TUndoRowState TakeRowState(int r) {
-    TUndoRowState state;
-    state.Break = FStore.GetLineBreakBefore(r);
-    if (FStore.HasOwnLineAttribute(r)) {
-      std::unique_ptr<TObject> object = FStore.ExtractObject(r);
-      state.Attribute.reset(static_cast<TAttribute*>(object.release()));
-    } else {
-      state.Flags = FStore.GetLineAttribute(r).BooleanArray();
-    }
-    return state;
-  }
-
-  void ApplyRowState(int r, const TUndoRowState& state) {
-    if (state.Attribute) {
-      std::unique_ptr<TObject> copy = state.Attribute->Clone();
-      FStore.PutObject(r, copy.release());
-    } else if (state.Flags != 0) {
-      const std::unique_ptr<TAttribute> marks = FStore.CreateAttribute();
-      marks->SetBooleanArray(state.Flags);
-      marks->ChangeHistory = marks->Changed() ? 1 : 0;
-      FStore.SetLineAttribute(r, *marks);
-    }
-    FStore.SetLineBreakBefore(r, state.Break);
-  }
-
   MemoStringsHost FHost;
   TQXMemoStrings FStore;
   TQXUndoList FList;

@@ -1,0 +1,110 @@
+// The undo seam's document changes, done literally on a line store.
+#include "text/undo/UndoStoreEdits.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace wexo {
+
+TUndoRowState TakeUndoRowState(TQXMemoStrings& store, int r) {
+  TUndoRowState state;
+  state.Break = store.GetLineBreakBefore(r);
+  if (store.HasOwnLineAttribute(r)) {
+    std::unique_ptr<TObject> object = store.ExtractObject(r);
+    state.Attribute.reset(static_cast<TAttribute*>(object.release()));
+  } else {
+    state.Flags = store.GetLineAttribute(r).BooleanArray();
+  }
+  return state;
+}
+
+void ApplyUndoRowState(TQXMemoStrings& store, int r, const TUndoRowState& state) {
+  if (state.Attribute) {
+    std::unique_ptr<TObject> copy = state.Attribute->Clone();
+    store.PutObject(r, copy.release());
+  } else if (state.Flags != 0) {
+    const std::unique_ptr<TAttribute> marks = store.CreateAttribute();
+    marks->SetBooleanArray(state.Flags);
+    marks->ChangeHistory = marks->Changed() ? 1 : 0;
+    store.SetLineAttribute(r, *marks);
+  }
+  store.SetLineBreakBefore(r, state.Break);
+}
+
+void InsertUndoTextInStore(TQXMemoStrings& store, TUndoPos at, const TUndoText& text) {
+  if (text.BreakCount() == 0) {
+    if (!text.Chars().empty()) store.InsertAt(at.Y, text.Chars(), at.X + 1);
+    return;
+  }
+  const std::u16string_view row = store.GetLineView(at.Y);
+  const auto x = std::min(static_cast<std::size_t>(std::max(at.X, 0)), row.size());
+  const std::u16string tail(row.substr(x));
+  std::u16string head(row.substr(0, x));
+  head.append(text.Line(0));
+  store.Put(at.Y, head);
+  const auto breaks = text.Breaks();
+  for (std::size_t k = 1; k <= breaks.size(); ++k) {
+    const int index = at.Y + static_cast<int>(k);
+    if (k == breaks.size()) {
+      std::u16string last(text.Line(k));
+      last += tail;
+      store.InsertRowRaw(index, last);
+    } else {
+      store.InsertRowRaw(index, text.Line(k));
+    }
+    ApplyUndoRowState(store, index, breaks[k - 1].Row);
+  }
+}
+
+TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to) {
+  TUndoText taken;
+  const std::u16string_view first = store.GetLineView(from.Y);
+  if (from.Y == to.Y) {
+    const int len = to.X - from.X;
+    taken.AppendChars(first.substr(static_cast<std::size_t>(from.X), static_cast<std::size_t>(len)));
+    if (len > 0) store.DeleteAt(from.Y, from.X + 1, len);
+    return taken;
+  }
+  std::size_t chars = first.size() - static_cast<std::size_t>(from.X);
+  for (int r = from.Y + 1; r <= to.Y; ++r) chars += static_cast<std::size_t>(store.GetLineLength(r));
+  taken.Reserve(chars, static_cast<std::size_t>(to.Y - from.Y));
+  taken.AppendChars(first.substr(static_cast<std::size_t>(from.X)));
+  for (int r = from.Y + 1; r <= to.Y; ++r) {
+    taken.AppendBreak(TakeUndoRowState(store, r));
+    const std::u16string_view row = store.GetLineView(r);
+    taken.AppendChars(r == to.Y ? row.substr(0, static_cast<std::size_t>(to.X)) : row);
+  }
+  std::u16string joined(store.GetLineView(from.Y).substr(0, static_cast<std::size_t>(from.X)));
+  joined.append(store.GetLineView(to.Y).substr(static_cast<std::size_t>(to.X)));
+  store.DeleteLinesSilent(from.Y + 1, to.Y, false);
+  store.Put(from.Y, joined);
+  return taken;
+}
+
+void InsertUndoLinesInStore(TQXMemoStrings& store, int line, const TUndoLines& lines) {
+  const int count = lines.Count();
+  for (int k = 0; k < count; ++k) {
+    store.InsertRowRaw(line + k, lines.Text.Line(static_cast<std::size_t>(k)));
+    ApplyUndoRowState(store, line + k, k == 0 ? lines.First : lines.Text.Breaks()[static_cast<std::size_t>(k) - 1].Row);
+  }
+  // The line that now follows keeps the break it had (the first inserted row took the break of
+  // the removed one).
+}
+
+TUndoLines DeleteUndoLinesFromStore(TQXMemoStrings& store, int line, int count) {
+  TUndoLines taken;
+  std::size_t chars = 0;
+  for (int k = 0; k < count; ++k) chars += static_cast<std::size_t>(store.GetLineLength(line + k));
+  taken.Text.Reserve(chars, static_cast<std::size_t>(count - 1));
+  taken.First = TakeUndoRowState(store, line);
+  taken.Text.AppendChars(store.GetLineView(line));
+  for (int k = 1; k < count; ++k) {
+    taken.Text.AppendBreak(TakeUndoRowState(store, line + k));
+    taken.Text.AppendChars(store.GetLineView(line + k));
+  }
+  store.DeleteLinesSilent(line, line + count - 1, false);
+  return taken;
+}
+
+}  // namespace wexo

@@ -1,0 +1,26 @@
+/** @file UndoStoreEdits.h
+ *  The four document changes of the undo seam, done literally on a line store: rows keep their
+ *  break kinds and marks as TUndoText records them. The editor's adapter and the test editor
+ *  both apply undo text through these, so what a record replays is what the edit did. */
+#pragma once
+
+#include "text/linestore/QXMemoStrings.h"
+#include "text/undo/UndoText.h"
+
+namespace wexo {
+
+/** Takes row r's break and marks out of the store (its attribute object moves, if it has one). */
+[[nodiscard]] TUndoRowState TakeUndoRowState(TQXMemoStrings& store, int r);
+/** Gives row r the recorded break and marks. */
+void ApplyUndoRowState(TQXMemoStrings& store, int r, const TUndoRowState& state);
+
+/** Inserts text at a logical position; rows after each break get that break's recorded state. */
+void InsertUndoTextInStore(TQXMemoStrings& store, TUndoPos at, const TUndoText& text);
+/** Removes the range and returns it, with the states of the rows it removed. */
+[[nodiscard]] TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to);
+/** Inserts whole lines before `line` (the count: after the last). */
+void InsertUndoLinesInStore(TQXMemoStrings& store, int line, const TUndoLines& lines);
+/** Removes count whole lines from `line` and returns them with their states. */
+[[nodiscard]] TUndoLines DeleteUndoLinesFromStore(TQXMemoStrings& store, int line, int count);
+
+}  // namespace wexo
