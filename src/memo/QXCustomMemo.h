@@ -821,6 +821,8 @@ public:
   virtual void FontChanged();
   /** Re-measures the alternative font. */
   virtual void AltFontChanged();
+  /** After a font change that altered the metrics: what holds pixel places is measured again. */
+  void RemeasureAfterFontChange();
   [[nodiscard]] TFontWeight* FontWeight() const noexcept { return FFontWeight.get(); }
   [[nodiscard]] TFontWeight* FontWeightAlt() const noexcept { return FFontWeightAlt.get(); }
   /** Bold faces wider than regular ones: segments are then drawn without font style. */

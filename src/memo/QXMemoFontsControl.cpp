@@ -74,15 +74,7 @@ void TQXCustomMemo::FontChanged() {
   FTabInt = FMemoFonts.TabInt();
   FFontWeight = FMemoFonts.TakeFontWeight();
 
-  if (!changed) return;
-  // Spelling marks hold pixel places, folds hold widths: both are measured again.
-  FLines->ClearSSA();
-  SetUpdateFolding(true);
-  SetDoThreadInvalidate(true);
-  if (FLetRefresh) {
-    Invalidate();
-    if (FCaretVisible) MakeCaret();
-  }
+  if (changed) RemeasureAfterFontChange();
 }
 
 void TQXCustomMemo::AltFontChanged() {
@@ -99,7 +91,11 @@ void TQXCustomMemo::AltFontChanged() {
   FDocMapTabInt = FMemoFonts.DocMapTabInt();
   FFontWeightAlt = FMemoFonts.TakeFontWeightAlt();
 
-  if (!changed) return;
+  if (changed) RemeasureAfterFontChange();
+}
+
+void TQXCustomMemo::RemeasureAfterFontChange() {
+  // Spelling marks hold pixel places, folds hold widths: both are measured again.
   FLines->ClearSSA();
   SetUpdateFolding(true);
   SetDoThreadInvalidate(true);
