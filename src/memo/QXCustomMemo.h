@@ -21,6 +21,7 @@
 #include <climits>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,7 @@
 
 #include "memo/QXGutter.h"
 #include "memo/QXMemoFonts.h"
+#include "memo/QXMemoGlyphs.h"
 #include "memo/QXMemoTypes.h"
 #include "memo/QXMemoUndo.h"
 #include "platform/Dpi.h"
@@ -38,6 +40,7 @@
 #include "platform/qt/Timer.h"
 #include "text/linestore/MemoStringsHost.h"
 #include "text/linestore/QXLexerState.h"
+#include "text/linestore/QXLineStyles.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUnicodeStrings.h"
 
@@ -47,6 +50,11 @@ class QFrame;
 namespace wexo {
 
 class TBackgroundThread;
+class TGlyphCache;
+class TLinePainter;
+class TLineStyleCache;
+class TLineStyleHost;
+struct TPaintSegment;
 
 /** Plain properties: the getter and setter go straight to the field F<Name>. */
 #define WEXO_MEMO_PROPERTY(Type, Name)                        \
@@ -153,6 +161,47 @@ public:
    *  and leaves as the state for the next row. */
   void DrawTextLine(platform::qt::TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode,
                     const platform::TRect& Rect, bool bCalculate, bool bDocumentMap);
+
+  // ---- Line painter: overlays, segment writers, trace and caches (linepaint) -----------------
+  friend class TLinePainter;
+  /** Folding answers the painter asks (folding fills them in). */
+  [[nodiscard]] virtual bool IsClosedRegion(int /*Line*/) const { return false; }
+  [[nodiscard]] virtual bool IsClosedNode(int /*Line*/) const { return false; }
+  /** Overlays drawn over a painted row, in this order, by the features that own them. Band is
+   *  the row across the text area. */
+  virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
+                                 TDrawMode /*DrawMode*/) {}
+  virtual void DrawCollapsedMark(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/) {}
+  virtual void DrawRowIndentGuides(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/) {}
+  virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
+                              bool /*bDocumentMap*/) {}
+  virtual void DrawColorValues(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
+                               bool /*bDocumentMap*/) {}
+  virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawMultiCursorSelections(platform::qt::TCanvas& /*Canvas*/, int /*Line*/,
+                                         const platform::TRect& /*Band*/, bool /*bDocumentMap*/) {}
+  /** Without a syntax definition: the matching-brace overlay; true when it drew one. */
+  virtual bool DrawRowBraceOverlay(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Rect*/) {
+    return false;
+  }
+  /** The segment writers of the exports. */
+  virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
+  virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
+  /** Called for every segment the screen output draws (tests and measurements). */
+  std::function<void(const TPaintSegment&)> OnPaintSegment;
+  /** Glyph faces and shaped layouts of painted text. */
+  [[nodiscard]] TGlyphCache& GlyphCache();
+  /** The line-style cache over the rows: the state at the end of a row, rescanned from the
+   *  nearest valid stored state. */
+  [[nodiscard]] TLineStyleCache& LineStyles();
+  [[nodiscard]] TStyle GetUpStyle(int stopat, bool bFolding);
+  /** The scanner over row LineNo (the syntax code supplies it): false while there is none. */
+  virtual bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  void SetLineStyle(int Line, const TStyle& Value);
+  /** A syntax definition with a name is in force (the syntax code sets it). */
+  [[nodiscard]] virtual bool HasSyntax() const { return false; }
 
   // ---- Gutter, margins and guides (QXMemoGutter.cpp, QXMemoGuides.cpp) ------------------------
   /** Paints the gutter on the canvas, or on the control when none is given. */
@@ -1307,7 +1356,7 @@ protected:
   TColor FBkColor = colors::clWhite;
   TColor FSelColor = colors::clWhite;
   TColor FSelBkColor = colors::clNavy;
-  TColor FBkTextColor = colors::clBlack;
+  TColor FBkTextColor = colors::clWhite;
   TColor FBackgroundColor = colors::clWhite;
   TColor FSelectionColor = colors::clHighlight;
   bool FSystemSelectionColors = false;
@@ -1345,8 +1394,8 @@ protected:
   bool FShowTabs = false;
   bool FShowCRLF = false;
   bool FShowControlCharactersInSelection = false;
-  TColor FCtrlColor = colors::clBlack;
-  TColor FCtrlColorBk = colors::clBlack;
+  TColor FCtrlColor = colors::RGB(128, 128, 128);
+  TColor FCtrlColorBk = colors::clNone;
   bool FCtrlColorFollowSyntax = false;
   bool FShowCursorLine = false;
   QFrame* FCursorLine = nullptr;  // child widget
@@ -1598,6 +1647,17 @@ protected:
   [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
+  // ---- Line painter (linepaint) -------------------------------------------------------------
+  std::u16string FSymbolBuffer;
+  int FBufferLength = 0;
+  bool bCtrlCharBackup = false;
+  /** How URLs look while no syntax definition supplies their style. */
+  TColor FUrlColor = colors::clBlue;
+  TColor FUrlBkColor = colors::clNone;
+  platform::qt::TFontStyles FUrlFontStyle = platform::qt::fsUnderline;
+  std::unique_ptr<TGlyphCache> FGlyphCache;
+  std::unique_ptr<TLineStyleHost> FLineStyleHost;
+  std::unique_ptr<TLineStyleCache> FLineStyles;
 
 private:
   void CreateWorker();
