@@ -90,6 +90,8 @@ void TQXCustomMemo::DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform:
   pen.setJoinStyle(Qt::MiterJoin);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
+  // Odd pen widths centred on pixel centres stay one pixel sharp instead of two half-tones.
+  if (penWidth % 2 == 1) painter.translate(0.5, 0.5);
 
   double left = Rect.Left;
   double top = Rect.Top;
