@@ -163,7 +163,7 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRect& clipIn) {
     if (clipIn.intersects(below)) painter.fillRect(clipIn.intersected(below), background);
     DrawGutter(&control);
     if (clipRight >= window.Left) {
-      DrawRuler();
+      DrawRuler(&control);
       DrawLeftMargin(control);
     }
   }
