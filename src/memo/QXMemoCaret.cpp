@@ -353,7 +353,7 @@ void TQXCustomMemo::ExpandSelection(bool bInvalidateAll, bool bSetOldCurX, bool 
           const bool wordEnd = hi == n || (hi < n && IsSelectDelimiter(at(hi)));
           const bool tagStart = lo == 0 || (lo < n && at(lo) == u'<');
           const bool tagEnd = hi == n || (hi < n && at(hi - 1) == u'>');
-          if ((wordStart && wordEnd) || (tagStart && tagEnd && text.front() == u'<' && text.back() == u'>'))
+          if ((wordStart && wordEnd) || (tagStart && tagEnd))
             FAutoHighlightWordString = text;
         }
       }

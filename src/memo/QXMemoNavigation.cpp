@@ -102,8 +102,10 @@ int TQXCustomMemo::PrevCaretStop(int pos, bool bWord) const {
   UBreakIterator* it = RowIterator(bWord, row);
   if (it == nullptr) return pos;
   if (ubrk_isBoundary(it, pos)) return pos;
-  const int32_t prev = ubrk_preceding(it, pos);
-  return prev == UBRK_DONE ? 0 : static_cast<int>(prev);
+  // The stop before the next one: preceding() would first step back over half a surrogate pair.
+  if (ubrk_following(it, pos) == UBRK_DONE) ubrk_last(it);
+  const int32_t prev = ubrk_previous(it);
+  return prev == UBRK_DONE ? 0 : std::min(static_cast<int>(prev), pos);
 }
 
 // ---- Word moves ---------------------------------------------------------------------------------
