@@ -30,9 +30,12 @@
 #include "memo/QXMemoTypes.h"
 #include "memo/QXMemoUndo.h"
 #include "platform/Dpi.h"
+#include "platform/Geometry.h"
+#include "platform/qt/Bitmap.h"
 #include "platform/qt/GuardedCall.h"
 #include "platform/qt/Timer.h"
 #include "text/linestore/MemoStringsHost.h"
+#include "text/linestore/QXLexerState.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUnicodeStrings.h"
 
@@ -122,6 +125,41 @@ public:
   virtual void PlaceGutter();
   /** The gutter width from the row count with line numbers, else 40 with a syntax, 24 without. */
   void SetGutterWidthByLineCount();
+
+  // ---- Geometry (QXMemoGeometry.cpp) ----------------------------------------------------------
+  /** The text area: with bMemoWindow in the control's coordinates (gutter and ruler included),
+   *  else measured from the left edge of the text; line only matters for a wrap indent. */
+  [[nodiscard]] platform::TRect EditorRect(bool bMemoWindow, int line) const;
+  /** 0 columns in view, 1 rows in view, 2 last visible column, 3 last visible row. */
+  [[nodiscard]] int GetViewMetric(int index) const;
+  [[nodiscard]] int VisibleRowMax() const { return GetViewMetric(1); }
+  [[nodiscard]] int LastVisiblePos() const { return GetViewMetric(2); }
+  [[nodiscard]] int LastVisibleLine() const { return GetViewMetric(3); }
+  /** The largest allowed top row. */
+  [[nodiscard]] int GetLastTopLine() const;
+  /** Screen row of a row relative to the top row, hidden rows not counted. */
+  [[nodiscard]] int GetRowFromLine(int line) const;
+  /** The row shown on a screen row; with bClamp inside the document. */
+  [[nodiscard]] int GetLineFromRow(int row, bool bClamp) const;
+  /** Client pixel to (character position, row). */
+  [[nodiscard]] TFullPos CharXYFromWindowPos(int x, int y, bool bPrinter, bool bClamp) const;
+  /** The pixel cell of character position CharX on row line, in client coordinates. */
+  [[nodiscard]] platform::TRect GetCharRect(int CharX, int line) const;
+
+  // ---- Line painter (QXMemoLinePainter.cpp) ---------------------------------------------------
+  /** Draws one row (screen) or line (printer, exports); Style enters as the state at the start
+   *  and leaves as the state for the next row. */
+  void DrawTextLine(platform::qt::TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode,
+                    const platform::TRect& Rect, bool bCalculate, bool bDocumentMap);
+
+  // ---- Gutter, margins and guides (QXMemoGutter.cpp, QXMemoGuides.cpp) ------------------------
+  /** Paints the gutter on the canvas, or on the control when none is given. */
+  void DrawGutter(platform::qt::TCanvas* Canvas);
+  /** Sets the gutter width from its rule for the canvas's font. */
+  void CalcSetGutterWidth(platform::qt::TCanvas* ACanvas, bool bNodesOnly);
+  void DrawLeftMargin(platform::qt::TCanvas& Canvas);
+  /** The right-margin line, painted pixel by pixel into the 32-bit back buffer. */
+  void DrawRightMarginLine(platform::qt::TBitmap& Bitmap, int X, int FromY, int EndX, int ToY);
 
   // ---- Background worker control -----------------------------------------------------------
   /** Halts (True) or releases (False) the worker, waiting for a halt to be acknowledged; always
