@@ -106,10 +106,7 @@ void TQXCustomMemo::SetCursor(int aCurX, int aCurY, bool bRefresh) {
   ClearSelection(true);
 }
 
-int TQXCustomMemo::CaretViewRows() const {
-  const int h = FCellSize.H > 0 ? FCellSize.H : 1;
-  return std::max(1, (viewport()->height() - RulerHeight()) / h);
-}
+int TQXCustomMemo::CaretViewRows() const { return std::max(1, GetViewMetric(1)); }
 
 void TQXCustomMemo::MakeCaretVisible(bool bHorz, bool bVert) {
   if (FReplaceAll || FHexView || FSelectionDrag || Closing()) return;

@@ -296,7 +296,7 @@ void TQXCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
   } else if (alt) {
     if (dx > 0) SetCurX(store.GetLineLength(FCurY));
     else if (dx < 0) SetCurX(0);
-    if (dY > 0) SetCurY(store.GetNextVisibleLine(TopLine(), TopLine() + CaretViewRows() - 1));
+    if (dY > 0) SetCurY(std::max(LastVisibleLine(), TopLine()));
     else if (dY < 0) SetCurY(TopLine());
   } else {
     const bool notepad = FNotepadCursor && !FColumnMode;
@@ -395,7 +395,7 @@ void TQXCustomMemo::MovePage(int dP, TShiftState shift) {
     if (dP < 1) {
       SetCurY(top == 0 ? 0 : FCurY + top - lastVisible - 1);
     } else {
-      const int lastTop = std::max(0, store.Count() - rows);
+      const int lastTop = GetLastTopLine();
       SetCurY(top >= lastTop ? store.Count() - 1 : FCurY + lastVisible - top + 1);
     }
     FFindScroll = findScroll;
