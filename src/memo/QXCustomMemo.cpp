@@ -184,6 +184,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
 
   resize(100, 40);
   setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);  // text moved between editors and files handed to the host
   viewport()->setCursor(Qt::IBeamCursor);
   setFrameShape(QFrame::NoFrame);
 
