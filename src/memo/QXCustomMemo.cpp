@@ -185,6 +185,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   resize(100, 40);
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);  // text moved between editors and files handed to the host
+  viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   setFrameShape(QFrame::NoFrame);
 
