@@ -478,6 +478,33 @@ TEST_F(CaretTest, HomeAndEndOverWrappedRows) {
   memo.SetWordWrap(false);
 }
 
+TEST_F(CaretTest, WrapModesKeepThePixelGoalColumnAndCrossRowEdges) {
+  Load(memo, {u"abcdef", u"ghij", u"klmnopqr"});
+  memo.SetWordWrap(true);
+  memo.SetWrapped(1, true);
+  Place(4, 0);
+  Key(Qt::Key_Right);  // a horizontal move sets the goal column
+  Key(Qt::Key_Down);
+  EXPECT_EQ(At(), (Caret{4, 1}));  // the row is shorter: its end
+  Key(Qt::Key_Down);
+  EXPECT_EQ(At(), (Caret{5, 2}));  // the goal column again
+  memo.SetWordWrap(false);
+  memo.SetWrapped(1, false);
+  memo.SetNotepadCursor(true);
+  Place(0, 1);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(At(), (Caret{6, 0}));
+  Key(Qt::Key_Right);
+  EXPECT_EQ(At(), (Caret{0, 1}));
+  Place(0, 0);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(At(), (Caret{0, 0}));
+  memo.SetNotepadCursor(false);
+  Place(0, 1);
+  Key(Qt::Key_Left);  // with virtual space a row's start is a wall
+  EXPECT_EQ(At(), (Caret{0, 1}));
+}
+
 TEST_F(CaretTest, NumberAtCursorAndLeftColumn) {
   const struct {
     std::u16string row;
