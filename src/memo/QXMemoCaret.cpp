@@ -1,9 +1,6 @@
 // The caret and the selection: the caret setters with their side effects (clamping, cluster
 // snapping, scrolling, events), the selection as two unordered points with its getters, setters
 // and text forms, SelectAll, ClearSelection and ExpandSelection with the smart-highlight word.
-#include <QScrollBar>
-#include <QSignalBlocker>
-
 #include <algorithm>
 #include <string>
 

@@ -34,19 +34,6 @@ std::int64_t TickCount() {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-/** Characters from row fromLine to column x of row line: row lengths plus 2 per break between
- *  logical lines (none before a continuation row or in binary mode). */
-std::int64_t TextPosFromLine(const TQXCustomMemo& memo, int x, int line, int fromLine) {
-  const TQXMemoStrings& store = memo.Lines();
-  std::int64_t pos = 0;
-  for (int r = std::max(fromLine, 0); r < line && r < store.Count(); ++r) {
-    pos += store.GetLineLength(r);
-    if (!memo.BinaryMode() && r + 1 < store.Count() && !store.GetLineAttribute(r + 1).Wrapped()) pos += 2;
-  }
-  if (line >= 0 && line < store.Count()) pos += std::min(std::max(x, 0), store.GetLineLength(line));
-  return pos;
-}
-
 }  // namespace
 
 // ---- Qt events ----------------------------------------------------------------------------------
@@ -338,24 +325,6 @@ void TQXCustomMemo::DoubleClickAt(TShiftState Shift, int X, int Y) {
   PlaceCaret(true);
 }
 
-void TQXCustomMemo::SelectCaretLine() {
-  TQXMemoStrings& store = Lines();
-  if (store.Count() == 0) store.DoAdd(u"");
-  const int last = store.Count() - 1;
-  const int row = std::clamp(FCurY, 0, last);
-  FSelStartX = 0, FSelStartY = row;
-  int endX = 0, endY = row + 1;
-  if (row >= last) endX = store.GetLineLength(row), endY = row;
-  FSelEndX = endX, FSelEndY = endY;
-  FMoveCaretXY = true;
-  SetCurY(endY);
-  FMoveCaretXY = false;
-  FCurX = endX;
-  SetCurX(endX);
-  FPrevSelX = FCurX, FPrevSelY = FCurY;
-  ExpandSelection(false, true, false, true);
-}
-
 // ---- Mouse move ---------------------------------------------------------------------------------
 
 QPoint TQXCustomMemo::WordStartBeforeForDrag(int x, int y) const {
@@ -598,8 +567,8 @@ void TQXCustomMemo::DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo,
   FCurX = std::max(FCurX, 0), FCurY = std::max(FCurY, 0);
   if (bDel && useSource) {
     const int base = std::min(sy, source->TopLine());
-    const std::int64_t s = TextPosFromLine(*source, sx, sy, base);
-    std::int64_t d = TextPosFromLine(*source, source->FCurX, source->FCurY, base);
+    const std::int64_t s = source->TextPosFromLine(sx, sy, base);
+    std::int64_t d = source->TextPosFromLine(source->FCurX, source->FCurY, base);
     source->FSelStartX = anchorX, source->FSelStartY = anchorY;
     source->FSelEndX = endX, source->FSelEndY = endY;
     source->FCurX = ex, source->FCurY = ey;

@@ -2,9 +2,6 @@
 // (grapheme clusters and words from ICU's break iterators), the first visible column and the
 // number at the caret. Every move ends with the selection rule: extend while Shift (or the
 // selection mode) holds and the caret still stands where the selection last ended, else collapse.
-#include <QScrollBar>
-#include <QSignalBlocker>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -487,17 +484,6 @@ void TQXCustomMemo::GoEnd(TShiftState shift, bool /*bHandleWrappedLines*/) {
     ClearSelection(true);
     FOldCurX = TextLength(FCurY, FCurX, false, false);
   }
-}
-
-void TQXCustomMemo::SetLeftCol(int Value) {
-  if (Value < 0) return;
-  FLeftCol = Value;
-  if (QScrollBar* bar = horizontalScrollBar()) {
-    const QSignalBlocker block(bar);
-    if (Value > bar->maximum()) bar->setMaximum(Value);
-    bar->setValue(Value);
-  }
-  Invalidate();
 }
 
 std::u16string TQXCustomMemo::NumberAtCursor(bool bHex) const {
