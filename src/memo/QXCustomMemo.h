@@ -460,6 +460,98 @@ public:
   void SetHasTabs(bool Value) override { FHasTabs = Value; }
   void SetBookmarkListValue(int Index, bool Value) override;
 
+  // ==== Caret, selection, navigation, keys and mouse (QXMemoCaret.cpp, QXMemoNavigation.cpp,
+  // QXMemoKeys.cpp, QXMemoMouse.cpp) ================================================================
+  // Caret.
+  /** Ignored for a row past the end; through the setters with bRefresh, else raw; collapses the
+   *  selection. */
+  void SetCursor(int aCurX, int aCurY, bool bRefresh);
+  void RefreshCaret();
+  void SetOverwrite(bool Value);
+  /** Scrolls so that the caret is inside the view (centred while FindScroll is on). */
+  void MakeCaretVisible(bool bHorz, bool bVert);
+  [[nodiscard]] int OldCurX() const noexcept { return FOldCurX; }
+  [[nodiscard]] bool ColumnModeRelease() const noexcept { return FColumnModeRelease; }
+  void SetColumnModeRelease(bool Value) { FColumnModeRelease = Value; }
+  [[nodiscard]] bool DoNotScroll() const noexcept { return FDoNotScroll; }
+  void SetDoNotScroll(bool Value) { FDoNotScroll = Value; }
+  // Selection: two unordered points, equal points select nothing.
+  void GetSelection(int& StartX, int& StartY, int& EndX, int& EndY) const;
+  [[nodiscard]] std::int64_t GetSelectionLength(bool bIncludeCRLF, bool bRealCRLF) const;
+  [[nodiscard]] std::int64_t SelLength() const { return GetSelectionLength(true, false); }
+  void SetSelLength(std::int64_t Value);
+  /** Character offset of the ordered start (every break counts 2). */
+  [[nodiscard]] std::int64_t SelStart() const;
+  void SetSelStart(std::int64_t TextPos);
+  void SetSelStartCol(int Value) { FSelStartX = Value; }
+  void SetSelection(std::int64_t Start, std::int64_t len, bool bSilent);
+  void SetSelection2(int StartX, int StartY, int EndX, int EndY, bool bRedraw, bool bFind);
+  void SetSelectionSilent(int StartX, int StartY, int EndX, int EndY);
+  void SetLineSelection(int line, int ax, int ALen);
+  void SetSelStartPos(int line, int col, int length);
+  void PosFromText(std::int64_t TextPos, int& x, int& y) const;
+  /** "first=last" rows of the selection into ls; the number of rows. */
+  int GetSelectionRanges(TElWideStringList& ls) const;
+  void SelectAll(bool Silent);
+  [[nodiscard]] bool IsInSelection(int x, int y) const;
+  /** The text of a rectangular selection: each row's part between the display columns, rows
+   *  joined by CR LF. */
+  [[nodiscard]] std::u16string GetColumnSelText() const;
+  [[nodiscard]] bool IsSelectDelimiter(char16_t ch) const;
+  [[nodiscard]] bool IsSelectDelimiterAlt(char16_t ch) const;
+  [[nodiscard]] bool IsUserDelimiter(char16_t ch) const;
+  [[nodiscard]] bool IsTextBeforeCaret(std::u16string_view s) const;
+  void SetSelectDelimiters(std::u16string_view Value);
+  void SetSelectDelimitersAlt(std::u16string_view Value);
+  /** The one-row selection's text while it qualifies for smart highlighting; else empty. */
+  [[nodiscard]] const std::u16string& AutoHighlightWordString() const noexcept { return FAutoHighlightWordString; }
+  // Navigation.
+  void MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  void MovePage(int dP, TShiftState shift);
+  void GoHome(TShiftState shift, bool bHandleWrappedLines);
+  void GoEnd(TShiftState shift, bool bHandleWrappedLines);
+  /** The first caret stop (grapheme boundary, or word boundary with bWord) at or after pos in
+   *  row line (-1: the caret row). */
+  [[nodiscard]] int NextCaretStop(int pos, bool bWord, int line) const;
+  /** The last caret stop at or before pos in the caret row. */
+  [[nodiscard]] int PrevCaretStop(int pos, bool bWord) const;
+  [[nodiscard]] std::u16string NumberAtCursor(bool bHex) const;
+  /** Rows the text area shows whole (at least 1). */
+  [[nodiscard]] int CaretViewRows() const;
+  // Keys: Key is a Qt::Key, or a control character (1 to 26) in ProcessKeyCommand.
+  void KeyDown(int& Key, TShiftState Shift);
+  void KeyPress(char16_t& Key);
+  void KeyUp(int& Key, TShiftState Shift);
+  void ProcessKeyCommand(int Key, TShiftState Shift);
+  [[nodiscard]] const std::u16string& AltCodeDigits() const noexcept { return FAltCodeDigits; }
+  // Mouse and drag and drop; X, Y are viewport pixels.
+  void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseMove(TShiftState Shift, int X, int Y);
+  void MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  bool MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y);
+  /** Selects the word at the point (the double click). */
+  void DoubleClickAt(TShiftState Shift, int X, int Y);
+  /** Drops text at a viewport point: moved (bDel) or copied from SourceMemo's selection, or
+   *  srcText when given. */
+  void DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo, std::u16string_view srcText);
+  [[nodiscard]] QPoint GetCaretXYAtCursor() const;
+  [[nodiscard]] bool IsWordAtMouseCursor() const;
+  /** Files dropped on the editor, for the host to open (the editor opens nothing itself). */
+  std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files)> OnDropFiles;
+  // Entry points of units that join later (QXMemoKeySeams.cpp holds empty ones until then).
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard(bool bSelect);
+  bool EncloseSelection(std::u16string_view Text);
+  bool AutoCloseBrace(char16_t Key);
+  void DuplicateCurrentLine();
+  void RemoveTrailing(int line);
+  void ExitMultiEditMode();
+  void IndentSelectedBlock(bool bUndo);
+  void UnIndentSelectedBlock(bool bUndo);
+  void UnIndentFromCursor();
+  // ==== End of caret, selection, navigation, keys and mouse ===================================
+
 
   // ==== Editing engine (QXMemoEdit.cpp, QXMemoInsert.cpp, QXMemoDelete.cpp, QXMemoTyping.cpp,
   // QXMemoWrapPos.cpp; the undo adapter in QXMemoUndo.cpp) ==========================================
@@ -1165,6 +1257,36 @@ protected:
 
   /** Whether the worker may do work for this editor (shown, not closing). */
   void UpdateWorkerActive();
+
+  // ==== Caret, keys and mouse: event overrides and state ========================================
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void WordLeft(bool bSkipWordSymbols);
+  void WordRight(bool bSkipWordSymbols);
+  void WordEndRight(bool bSkipWordSymbols);
+  void WordStartRight(bool bSkipWordSymbols);
+  void WordStartLeft(bool bSkipWordSymbols);
+  /** Word boundaries of the double-click drag. */
+  [[nodiscard]] QPoint WordStartBeforeForDrag(int x, int y) const;
+  [[nodiscard]] QPoint WordEndAfterForDrag(int x, int y) const;
+  /** Starts a text drag of the selection (QDrag with text/plain). */
+  void StartTextDrag();
+  std::u16string FAltCodeDigits;
+  TShiftState FKeyShift;           // modifiers of the key event being handled
+  bool FDragPending = false;       // a press inside the selection may become a text drag
+  QPoint FDragPressPos;
+  bool FDropped = false;           // the running drag ended in a drop on an editor
+  TQXCustomMemo* FDropTargetMemo = nullptr;
+  // ==== End of caret, keys and mouse state ======================================================
 
   // ---- 1. Text and undo ----------------------------------------------------------------------
   std::unique_ptr<TQXMemoStrings> FLines;
