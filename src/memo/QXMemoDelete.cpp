@@ -4,6 +4,7 @@
 #include <string>
 
 #include "memo/QXCustomMemo.h"
+#include "memo/QXMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
@@ -242,6 +243,315 @@ bool TQXCustomMemo::DeleteLine(int index) {
 bool TQXCustomMemo::DeleteCurrentLine() {
   if (FReadOnly || FSyncEdit) return false;
   return DeleteLine(-1);
+}
+
+
+void TQXCustomMemo::DeleteSelectionSilent() {
+  if (!CanModify() || FSyncEdit || !CanCopy()) return;
+  TQXMemoStrings& store = Lines();
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  if (store.Count() == 0 || sy < 0 || ey >= store.Count()) return;
+  sx = std::clamp(sx, 0, store.GetLineLength(sy));
+  ex = std::clamp(ex, 0, store.GetLineLength(ey));
+  if (sx == ex && sy == ey) return;
+  HaltScope halt(*this);
+  if (sy == ey) {
+    store.DeleteAt(sy, sx + 1, ex - sx);
+  } else {
+    // The last row survives (with its marks), holding both ends; the first row's place in the
+    // document (its break and its Wrapped flag) stays.
+    const bool wasWrapped = store.IsLineWrapped(sy);
+    const TLineBreak headBreak = store.GetLineBreakBefore(sy);
+    std::u16string joined(store.GetLineView(sy).substr(0, static_cast<std::size_t>(sx)));
+    joined.append(store.GetLineView(ey).substr(static_cast<std::size_t>(ex)));
+    store.Put(ey, joined);
+    store.DeleteLinesSilent(sy, ey - 1, false);
+    store.SetLineBreakBefore(sy, headBreak);
+    store.SetLineWrapped(sy, wasWrapped);
+  }
+  ChangeLineHistory(sy);
+  FChangedWithoutRecord = true;
+  if (FIsHtml.load(std::memory_order_relaxed) || FXML.load(std::memory_order_relaxed)) SetUpdateCodeExplorerTags(true);
+  ClearLineStylesFrom(std::max(0, sy - 1));
+}
+
+namespace {
+
+enum class CharKind { Blank, Word, Symbol };
+
+}  // namespace
+
+int TQXCustomMemo::PrevWordStop(int x, int Y) const {
+  const std::u16string_view row = Lines().GetLineView(Y);
+  int i = std::clamp(x, 0, static_cast<int>(row.size()));
+  auto kind = [&](int k) {
+    const char16_t c = row[static_cast<std::size_t>(k)];
+    return IsBlankChar(c) ? CharKind::Blank : IsWordSeparator(c) ? CharKind::Symbol : CharKind::Word;
+  };
+  while (i > 0 && kind(i - 1) == CharKind::Blank) --i;
+  if (i > 0) {
+    const CharKind run = kind(i - 1);
+    while (i > 0 && kind(i - 1) == run) --i;
+  }
+  return i;
+}
+
+int TQXCustomMemo::NextWordStop(int x, int Y) const {
+  const std::u16string_view row = Lines().GetLineView(Y);
+  const int n = static_cast<int>(row.size());
+  int i = std::clamp(x, 0, n);
+  auto kind = [&](int k) {
+    const char16_t c = row[static_cast<std::size_t>(k)];
+    return IsBlankChar(c) ? CharKind::Blank : IsWordSeparator(c) ? CharKind::Symbol : CharKind::Word;
+  };
+  if (i < n && kind(i) != CharKind::Blank) {
+    const CharKind run = kind(i);
+    while (i < n && kind(i) == run) ++i;
+  }
+  while (i < n && kind(i) == CharKind::Blank) ++i;
+  return i;
+}
+
+void TQXCustomMemo::DeleteWordLeft() {
+  if (FReadOnly || !CanModify() || FSyncEdit || Lines().Count() == 0) return;
+  if (CanCopy()) {
+    DeleteSelection(true, true, false, false);
+    return;
+  }
+  const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+  const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+  if (x == 0) {
+    if (Y == 0) return;
+    // Column 0: the line break before the row goes, as with Backspace.
+    SetSelection(Lines().GetLineLength(Y - 1), Y - 1, 0, Y);
+  } else {
+    SetSelection(PrevWordStop(x, Y), Y, x, Y);
+  }
+  DeleteSelection(true, true, false, false);
+}
+
+void TQXCustomMemo::DeleteWordRight() {
+  if (FReadOnly || !CanModify() || FSyncEdit || Lines().Count() == 0) return;
+  if (CanCopy()) {
+    DeleteSelection(true, true, false, false);
+    return;
+  }
+  const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+  const int len = Lines().GetLineLength(Y);
+  const int x = std::max(FCurX, 0);
+  if (x >= len) {
+    if (Y + 1 >= Lines().Count()) return;
+    // At (or past) the row end the next row joins: the same as Delete there.
+    FCurY = Y;
+    FCurX = x;
+    DeleteChar(-1, -1);
+    return;
+  }
+  SetSelection(x, Y, NextWordStop(x, Y), Y);
+  DeleteSelection(true, true, false, false);
+}
+
+namespace {
+
+bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == u'\u3002'; }
+bool IsSpaceChar(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
+
+}  // namespace
+
+void TQXCustomMemo::SentenceRange(int x, int Y, int& sx, int& sy, int& ex, int& ey) const {
+  // A sentence ends behind ".", "!" or "?" that a blank or a row end follows; an empty row ends
+  // a paragraph and so a sentence too.
+  const TQXMemoStrings& store = Lines();
+  const int count = store.Count();
+  Y = std::clamp(Y, 0, std::max(0, count - 1));
+  x = std::clamp(x, 0, store.GetLineLength(Y));
+  auto endsHere = [&](int r, int i) {  // a sentence ends after row r's character i
+    const std::u16string_view row = store.GetLineView(r);
+    if (!IsSentenceEnd(row[static_cast<std::size_t>(i)])) return false;
+    return i + 1 >= static_cast<int>(row.size()) || IsSpaceChar(row[static_cast<std::size_t>(i) + 1]);
+  };
+  // Start: back from the caret to the end of the previous sentence, then over blanks forwards.
+  sy = Y, sx = x;
+  {
+    int r = Y, i = x - 1;
+    bool found = false;
+    while (!found) {
+      if (i < 0) {
+        if (r == 0 || store.GetLineLength(r - 1) == 0 || store.GetLineLength(r) == 0) {
+          sy = r, sx = 0;
+          found = true;
+          break;
+        }
+        --r;
+        i = store.GetLineLength(r) - 1;
+        continue;
+      }
+      // The caret right behind a sentence's end mark belongs to that sentence.
+      if (endsHere(r, i) && !(r == Y && i == x - 1)) {
+        sy = r, sx = i + 1;
+        found = true;
+      } else {
+        --i;
+      }
+    }
+    // Skip the blanks (and row ends) that separate the sentences.
+    while (sy < count) {
+      const std::u16string_view row = store.GetLineView(sy);
+      while (sx < static_cast<int>(row.size()) && IsSpaceChar(row[static_cast<std::size_t>(sx)])) ++sx;
+      if (sx < static_cast<int>(row.size()) || sy >= Y || row.empty()) break;
+      ++sy, sx = 0;
+    }
+    if (sy > Y || (sy == Y && sx > x)) sy = Y, sx = x;
+  }
+  // End: forwards from the caret to behind the sentence's end mark.
+  ey = Y, ex = store.GetLineLength(Y);
+  {
+    int r = Y, i = x;
+    while (r < count) {
+      const int len = store.GetLineLength(r);
+      if (len == 0 && r > Y) {
+        ey = r - 1, ex = store.GetLineLength(r - 1);
+        break;
+      }
+      if (i >= len) {
+        if (r + 1 >= count) {
+          ey = r, ex = len;
+          break;
+        }
+        ++r, i = 0;
+        continue;
+      }
+      if (endsHere(r, i)) {
+        ey = r, ex = i + 1;
+        break;
+      }
+      ++i;
+    }
+  }
+}
+
+}  // namespace wexo
+
+namespace wexo {
+
+namespace {
+
+/** The frame the deletion commands share: guards, multi-caret mode left, the range selected by
+ *  `select` (which returns false when there is nothing to delete), then one deleted selection. */
+template <typename Select>
+void DeleteSelectedRange(TQXMemo& memo, bool bNeedsNoSelection, Select select) {
+  if (memo.ReadOnly() || memo.HexView() || !memo.CanModify() || memo.Lines().Count() == 0) return;
+  if (memo.ColumnMode() && memo.CanCopy()) {
+    memo.DeleteColSelection(true, true, false, false);
+    return;
+  }
+  if (!(bNeedsNoSelection && memo.CanCopy())) {
+    if (!select()) return;
+  }
+  memo.DeleteSelection(true, true, false, false);
+}
+
+}  // namespace
+
+void TQXMemo::acnDeletePreviousWord(bool bSkipSymbols, bool /*bOnlyBeginningOfWord*/) {
+  DeleteSelectedRange(*this, true, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    if (x == 0) {
+      if (Y == 0) return false;
+      SetSelection(Lines().GetLineLength(Y - 1), Y - 1, 0, Y);
+      return true;
+    }
+    int stop = PrevWordStop(x, Y);
+    if (bSkipSymbols) {
+      // Symbols count as blanks: the stop is the start of the word before them.
+      while (stop > 0 && IsWordSeparator(Lines().GetCharAt(Y, stop))) stop = PrevWordStop(stop, Y);
+    }
+    SetSelection(stop, Y, x, Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteWord(bool /*bIgnoreSymbols*/, bool /*bWordBeginning*/) {
+  if (ReadOnly() || HexView()) return;
+  if (FColumnMode && CanCopy() && FSelStartY != FSelEndY) {
+    DeleteColSelection(true, true, false, false);
+    return;
+  }
+  DeleteWordRight();
+}
+
+void TQXMemo::acnDeleteToBeginOfLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    const int head = GetWrapStartLine(Y);
+    if (x == 0 && head == Y) return false;
+    SetSelection(0, head, x, Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToEndOfLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    int last = Y;
+    while (last + 1 < Lines().Count() && GetWrapped(last + 1)) ++last;
+    SetSelection(x, Y, Lines().GetLineLength(last), last);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToBeginOfScreenLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    SetSelection(0, Y, std::min(std::max(FCurX, 0), Lines().GetLineLength(Y)), Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToEndOfScreenLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    SetSelection(std::min(std::max(FCurX, 0), Lines().GetLineLength(Y)), Y, Lines().GetLineLength(Y), Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteSentence() {
+  DeleteSelectedRange(*this, false, [&] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    SentenceRange(FCurX, FCurY, sx, sy, ex, ey);
+    // The blanks behind the sentence go with it.
+    const std::u16string_view row = Lines().GetLineView(ey);
+    while (ex < static_cast<int>(row.size()) && (row[static_cast<std::size_t>(ex)] == u' ' || row[static_cast<std::size_t>(ex)] == u'\t')) ++ex;
+    SetSelection(sx, sy, ex, ey);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToSentenceEnd() {
+  DeleteSelectedRange(*this, false, [&] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    SentenceRange(x, Y, sx, sy, ex, ey);
+    SetSelection(x, Y, ex, ey);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToSentenceHome() {
+  DeleteSelectedRange(*this, false, [&] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    SentenceRange(x, Y, sx, sy, ex, ey);
+    SetSelection(sx, sy, x, Y);
+    return true;
+  });
 }
 
 }  // namespace wexo

@@ -7,6 +7,7 @@
 
 #include "memo/QXCustomMemo.h"
 #include "text/undo/QXUndoRecords.h"
+#include "text/undo/UndoStoreEdits.h"
 
 namespace wexo {
 
@@ -200,6 +201,135 @@ void TQXCustomMemo::InsertLine(int line, std::u16string_view Text) {
   }
   ClearLineStylesFrom(line);
   LinesChanged(true, false, true);
+}
+
+
+void TQXCustomMemo::OverwriteWithString(std::u16string_view AString) {
+  if (FReadOnly || FSyncEdit || Lines().Count() == 0) return;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  if (!CanCopy()) sx = FCurX, sy = FCurY;
+  sy = std::clamp(sy, 0, Lines().Count() - 1);
+  const int rowLength = Lines().GetLineLength(sy);
+  sx = std::max(sx, 0);
+  const std::size_t cr = AString.find(u'\r');
+  const int first = static_cast<int>(cr == std::u16string_view::npos ? AString.size() : cr);
+  // At most the rest of the row is covered; past the row end nothing is.
+  const int end = sx + std::clamp(rowLength - sx, 0, first);
+  FCurX = sx, FCurY = sy;
+  FSelStartX = sx, FSelStartY = sy, FSelEndX = end, FSelEndY = sy;
+  InsertSelection(AString, false, false, false, false, false, false);
+}
+
+void TQXCustomMemo::InsertIndentedText(std::u16string_view s) {
+  if (s.find(u"\r\n") == std::u16string_view::npos) {
+    SetSelectionText(s);
+    return;
+  }
+  const std::u16string indent(static_cast<std::size_t>(std::max(FCurX, 0)), u' ');
+  std::u16string text;
+  text.reserve(s.size() + 16);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t pos = s.find(u"\r\n", start);
+    if (start > 0) text += indent;
+    if (pos == std::u16string_view::npos) {
+      text.append(s.substr(start));
+      break;
+    }
+    text.append(s.substr(start, pos + 2 - start));
+    start = pos + 2;
+  }
+  SetSelectionText(text);
+}
+
+void TQXCustomMemo::InsertSelectionSilent(std::u16string_view AValue) {
+  if (FReadOnly || FTextDiffMode || FSyncEdit) return;
+  TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  sy = std::clamp(sy, 0, store.Count() - 1);
+  HaltScope halt(*this);
+  if (CanCopy()) DeleteSelectionSilent();
+  sx = std::clamp(sx, 0, store.GetLineLength(sy));
+  // Only CR LF splits: a lone CR or LF stays a character of its row.
+  TUndoText text;
+  const TLineBreak kind = FUndo->NewRowBreak(sy);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t pos = AValue.find(u"\r\n", start);
+    text.AppendChars(AValue.substr(start, pos == std::u16string_view::npos ? std::u16string_view::npos : pos - start));
+    if (pos == std::u16string_view::npos) break;
+    text.AppendBreak(kind);
+    start = pos + 2;
+  }
+  if (text.Empty()) return;
+  const std::u16string_view row = store.GetLineView(sy);
+  const bool inLead = !row.empty() && AllBlank(row.substr(0, static_cast<std::size_t>(sx)));
+  InsertUndoTextInStore(store, {sx, sy}, text);
+  const int k = static_cast<int>(text.BreakCount());
+  if (k > 0 && inLead) {
+    // Split within the leading blanks: the marks go down with the row's text.
+    const int suffix = sy + k;
+    const TLineBreak suffixBreak = store.GetLineBreakBefore(suffix);
+    const TLineBreak headBreak = store.GetLineBreakBefore(sy);
+    TUndoRowState state = TakeUndoRowState(store, sy);
+    state.Break = suffixBreak;
+    ApplyUndoRowState(store, suffix, state);
+    store.SetLineWrapped(suffix, false);
+    store.SetLineBreakBefore(sy, headBreak);
+  }
+  for (int r = sy; r <= sy + k; ++r) ChangeLineHistory(r);
+  FChangedWithoutRecord = true;
+  ClearLineStylesFrom(sy);
+}
+
+void TQXCustomMemo::InsertTextAtXY(std::u16string_view AValue, int x, int Y) {
+  TQXMemoStrings& store = Lines();
+  if (AValue.empty() || Y < 0 || Y >= store.Count()) return;
+  x = std::clamp(x, 0, store.GetLineLength(Y));
+  store.InsertAt(Y, AValue, x + 1);
+  ChangeLineHistory(Y);
+  FChangedWithoutRecord = true;
+  ClearLineStylesFrom(Y);
+  InvalidateEditedRows(Y, Y);
+}
+
+void TQXCustomMemo::InsertTagShortcut(std::u16string_view W, int dx, int /*MacroCmd*/) {
+  if (FReadOnly || FTextDiffMode) return;
+  int X = FCurX, Y = FCurY;
+  if (CanCopy()) {
+    int ex = 0, ey = 0;
+    OrderedSelection(X, Y, ex, ey);
+  }
+  if (Lines().Count() == 0) Lines().DoAdd(u"");
+  Y = std::clamp(Y, 0, Lines().Count() - 1);
+  X = std::max(X, 0);
+  // Virtual space is padded only where the insertion pads it.
+  if (X > Lines().GetLineLength(Y) && (FWordWrap || FForceWrap || FNotepadCursor)) X = Lines().GetLineLength(Y);
+  if (FColumnMode) SetColSelText(W, true, true, false, false, false);
+  else SetSelectionText(W);
+  // The target inside W as the insertion stored it: breaks split rows, tabs maybe expanded.
+  dx = std::clamp(dx, 0, static_cast<int>(W.size()));
+  const std::u16string_view prefix = W.substr(0, static_cast<std::size_t>(dx));
+  int rows = 0;
+  std::u16string_view last = prefix;
+  if (!FBinaryMode) {
+    const std::vector<std::u16string_view> pieces = SplitPieces(prefix);
+    rows = static_cast<int>(pieces.size()) - 1;
+    last = pieces.back();
+    // dx inside a CR LF pair: the caret goes behind the pair.
+    if (dx < static_cast<int>(W.size()) && dx > 0 && W[static_cast<std::size_t>(dx) - 1] == u'\r' &&
+        W[static_cast<std::size_t>(dx)] == u'\n')
+      last = {};
+  }
+  const int column = static_cast<int>(FPreserveTab ? last.size() : ExpandTabs(last, FTabSize).size());
+  const int targetY = std::min(Y + rows, Lines().Count() - 1);
+  SetTextCursor(rows == 0 ? X + column : column, targetY, true);
+  if (FColumnMode) {
+    FSelStartX = FSelEndX = FCurX;
+  }
 }
 
 }  // namespace wexo
