@@ -407,7 +407,8 @@ void TQXCustomMemo::SentenceRange(int x, int Y, int& sx, int& sy, int& ex, int& 
   // End: forwards from the caret to behind the sentence's end mark.
   ey = Y, ex = store.GetLineLength(Y);
   {
-    int r = Y, i = x;
+    // From the character before the caret: a caret right behind an end mark ends there.
+    int r = Y, i = std::max(x - 1, 0);
     while (r < count) {
       const int len = store.GetLineLength(r);
       if (len == 0 && r > Y) {
@@ -466,7 +467,8 @@ void TQXMemo::acnDeletePreviousWord(bool bSkipSymbols, bool /*bOnlyBeginningOfWo
     int stop = PrevWordStop(x, Y);
     if (bSkipSymbols) {
       // Symbols count as blanks: the stop is the start of the word before them.
-      while (stop > 0 && IsWordSeparator(Lines().GetCharAt(Y, stop))) stop = PrevWordStop(stop, Y);
+      while (stop > 0 && IsWordSeparator(Lines().GetCharAt(Y, stop + 1)) && !IsBlankChar(Lines().GetCharAt(Y, stop + 1)))
+        stop = PrevWordStop(stop, Y);
     }
     SetSelection(stop, Y, x, Y);
     return true;

@@ -1,0 +1,265 @@
+// Insertion and deletion primitives beside the typing keys: silent insertions and deletions for
+// replays, overwriting with a string, tag shortcuts, word, line-part and sentence deletions, and
+// column blocks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EditingTestSupport.h"
+#include "MemoTestSupport.h"
+#include "memo/QXMemo.h"
+#include "text/undo/QXUndoRecords.h"
+
+namespace wexo {
+namespace {
+
+using test::LoadRows;
+using test::Rows;
+using test::RowTexts;
+
+class EditCommandsTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::memoApplication(); }
+  void SetUp() override { test::PlainEditor(memo); }
+  TQXMemo memo;
+  [[nodiscard]] int Records() { return memo.InternalUndoList().Count(); }
+};
+
+TEST_F(EditCommandsTest, SilentInsertionSplitsOnlyAtCrLfAndLeavesNoRecord) {
+  struct Case {
+    std::u16string row;
+    int x;
+    std::u16string text;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {u"xy", 1, u"a\r\nb", {u"xa", u"by"}},
+      {u"xy", 1, u"a\rb\nc", {u"xa\rb\ncy"}},
+      {u"xy", 2, u"\r\n\r\n", {u"xy", u"", u""}},
+  };
+  for (const Case& c : cases) {
+    LoadRows(memo, {c.row});
+    memo.SetTextCursor(c.x, 0, true);
+    memo.InsertSelectionSilent(c.text);
+    EXPECT_EQ(RowTexts(memo), c.rows);
+    EXPECT_EQ(memo.CurX(), c.x);
+    EXPECT_EQ(memo.CurY(), 0);
+    EXPECT_EQ(Records(), 0);
+    EXPECT_TRUE(memo.Modified());
+  }
+  // Split within the leading blanks: the row's marks go down with its text.
+  LoadRows(memo, {u"top", u"  foo"});
+  memo.Lines().GetMutableLineAttribute(1)->Bookmark = 4;
+  memo.SetTextCursor(1, 1, true);
+  memo.InsertSelectionSilent(u"A\r\nB\r\n");
+  EXPECT_EQ(RowTexts(memo), (Rows{u"top", u" A", u"B", u" foo"}));
+  EXPECT_EQ(memo.Lines().GetLineAttribute(1).Bookmark, -1);
+  EXPECT_EQ(memo.Lines().GetLineAttribute(3).Bookmark, 4);
+  // A selection is replaced.
+  LoadRows(memo, {u"abcdef"});
+  memo.SetSelection(1, 0, 4, 0);
+  memo.InsertSelectionSilent(u"X");
+  EXPECT_EQ(RowTexts(memo), (Rows{u"aXef"}));
+}
+
+TEST_F(EditCommandsTest, SilentDeletionKeepsTheLastRowsMarksAndTheFirstRowsPlace) {
+  LoadRows(memo, {u"r0", u"r1", u"abcdef", u"r3", u"wxyz", u"r5"});
+  memo.Lines().GetMutableLineAttribute(2)->Bookmark = 3;
+  memo.Lines().GetMutableLineAttribute(4)->Bookmark = 7;
+  memo.SetSelection(3, 2, 1, 4);
+  memo.DeleteSelectionSilent();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"r0", u"r1", u"abcxyz", u"r5"}));
+  EXPECT_EQ(memo.Lines().GetLineAttribute(2).Bookmark, 7);
+  EXPECT_EQ(memo.Lines().GetLineBreakBefore(2), TLineBreak::CRLF);
+  EXPECT_EQ(Records(), 0);
+  EXPECT_TRUE(memo.Modified());
+  // Within one row.
+  LoadRows(memo, {u"abcdef"});
+  memo.SetSelection(4, 0, 1, 0);
+  memo.DeleteSelectionSilent();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"aef"}));
+}
+
+TEST_F(EditCommandsTest, TextAtAPositionWithoutRecordOrCaretMove) {
+  LoadRows(memo, {u"abc", u"def"});
+  memo.SetTextCursor(2, 1, true);
+  memo.InsertTextAtXY(u"XY", 1, 0);
+  memo.InsertTextAtXY(u"Z", 99, 1);  // past the end: appended
+  memo.InsertTextAtXY(u"Q", 0, 7);   // no such row: nothing
+  EXPECT_EQ(RowTexts(memo), (Rows{u"aXYbc", u"defZ"}));
+  EXPECT_EQ(memo.CurX(), 2);
+  EXPECT_EQ(memo.CurY(), 1);
+  EXPECT_EQ(Records(), 0);
+  EXPECT_TRUE(memo.IsLineChanged(0));
+}
+
+TEST_F(EditCommandsTest, OverwriteWithStringAndIndentedText) {
+  LoadRows(memo, {u"abcdef"});
+  memo.SetTextCursor(4, 0, true);
+  memo.OverwriteWithString(u"XYZ");
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcdXYZ"}));
+  EXPECT_EQ(Records(), 1);
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcdef"}));
+
+  LoadRows(memo, {u"..", u""});
+  memo.SetTextCursor(2, 0, true);
+  memo.InsertIndentedText(u"x\r\ny\r\nz");
+  EXPECT_EQ(RowTexts(memo), (Rows{u"..x", u"  y", u"  z", u""}));
+  EXPECT_EQ(Records(), 1);
+}
+
+TEST_F(EditCommandsTest, TagShortcutPutsTheCaretInsideTheText) {
+  struct Case {
+    std::u16string W;
+    int dx;
+    Rows rows;
+    int caretX, caretY;
+  };
+  const Case cases[] = {
+      {u"a\r\nb", 3, {u"xya", u"b"}, 0, 1},
+      {u"<b></b>", 3, {u"xy<b></b>"}, 5, 0},
+      {u"<b></b>", 0, {u"xy<b></b>"}, 2, 0},
+      {u"a\r\n  b\r\nc", 5, {u"xya", u"  b", u"c"}, 2, 1},
+      {u"a\r\nb", 2, {u"xya", u"b"}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    LoadRows(memo, {u"xy"});
+    memo.SetTextCursor(2, 0, true);
+    memo.InsertTagShortcut(c.W, c.dx, 11);
+    EXPECT_EQ(RowTexts(memo), c.rows);
+    EXPECT_EQ(memo.CurX(), c.caretX);
+    EXPECT_EQ(memo.CurY(), c.caretY);
+    EXPECT_FALSE(memo.CanCopy());
+  }
+  // Over a selection: from the selection start.
+  LoadRows(memo, {u"a-sel-b"});
+  memo.SetSelection(5, 0, 1, 0);
+  memo.InsertTagShortcut(u"[]", 1, 11);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"a[]-b"}));
+  EXPECT_EQ(memo.CurX(), 2);
+}
+
+TEST_F(EditCommandsTest, WordDeletionsStopAtWordsSymbolsAndBlanks) {
+  struct Case {
+    std::u16string row;
+    int x;
+    bool left;
+    std::u16string after;
+    int caretX;
+  };
+  const Case cases[] = {
+      {u"foo bar  baz", 12, true, u"foo bar  ", 9},
+      {u"foo bar  baz", 9, true, u"foo baz", 4},
+      {u"foo bar  baz", 4, false, u"foo baz", 4},
+      {u"foo bar  baz", 3, false, u"foobar  baz", 3},
+      {u"a->b", 1, false, u"ab", 1},
+      {u"a->b", 3, true, u"ab", 1},
+      {u"x = y;", 6, true, u"x = y", 5},
+  };
+  for (const Case& c : cases) {
+    LoadRows(memo, {c.row});
+    memo.SetTextCursor(c.x, 0, true);
+    if (c.left) memo.DeleteWordLeft();
+    else memo.DeleteWordRight();
+    EXPECT_EQ(RowTexts(memo), (Rows{c.after})) << QString::fromStdU16String(c.row).toStdString() << " " << c.x;
+    EXPECT_EQ(memo.CurX(), c.caretX);
+    EXPECT_EQ(Records(), 1);
+    memo.Undo();
+    EXPECT_EQ(RowTexts(memo), (Rows{c.row}));
+  }
+  // At the row edges the line break goes.
+  LoadRows(memo, {u"ab", u"cd"});
+  memo.SetTextCursor(0, 1, true);
+  memo.DeleteWordLeft();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd"}));
+  EXPECT_EQ(memo.CurX(), 2);
+  LoadRows(memo, {u"ab", u"cd"});
+  memo.SetTextCursor(2, 0, true);
+  memo.DeleteWordRight();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd"}));
+  // At the document's edges nothing happens.
+  memo.SetTextCursor(0, 0, true);
+  memo.DeleteWordLeft();
+  memo.SetTextCursor(4, 0, true);
+  memo.DeleteWordRight();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd"}));
+}
+
+TEST_F(EditCommandsTest, DeletionCommandsOfWordsLinePartsAndSentences) {
+  using Command = void (*)(TQXMemo&);
+  struct Case {
+    const char* name;
+    Command run;
+    std::u16string row;
+    int x;
+    std::u16string after;
+  };
+  const std::u16string text = u"One two. Three four! Five";
+  const Case cases[] = {
+      {"previous word", [](TQXMemo& m) { m.acnDeletePreviousWord(false, false); }, u"foo bar", 7, u"foo "},
+      {"previous word over symbols", [](TQXMemo& m) { m.acnDeletePreviousWord(true, false); }, u"foo bar();", 10, u"foo "},
+      {"word", [](TQXMemo& m) { m.acnDeleteWord(false, false); }, u"foo bar", 0, u"bar"},
+      {"to line start", [](TQXMemo& m) { m.acnDeleteToBeginOfLine(); }, u"hello world", 5, u" world"},
+      {"to line end", [](TQXMemo& m) { m.acnDeleteToEndOfLine(); }, u"hello world", 5, u"hello"},
+      {"to row start", [](TQXMemo& m) { m.acnDeleteToBeginOfScreenLine(); }, u"hello world", 6, u"world"},
+      {"to row end", [](TQXMemo& m) { m.acnDeleteToEndOfScreenLine(); }, u"hello world", 6, u"hello "},
+      {"sentence", [](TQXMemo& m) { m.acnDeleteSentence(); }, text, 16, u"One two. Five"},
+      {"first sentence", [](TQXMemo& m) { m.acnDeleteSentence(); }, text, 2, u"Three four! Five"},
+      {"last sentence", [](TQXMemo& m) { m.acnDeleteSentence(); }, text, 23, u"One two. Three four! "},
+      {"caret behind the end mark", [](TQXMemo& m) { m.acnDeleteSentence(); }, text, 8, u"Three four! Five"},
+      {"to sentence end", [](TQXMemo& m) { m.acnDeleteToSentenceEnd(); }, text, 15, u"One two. Three  Five"},
+      {"to sentence start", [](TQXMemo& m) { m.acnDeleteToSentenceHome(); }, text, 15, u"One two. four! Five"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadRows(memo, {c.row});
+    memo.SetTextCursor(c.x, 0, true);
+    c.run(memo);
+    EXPECT_EQ(RowTexts(memo), (Rows{c.after}));
+    EXPECT_EQ(Records(), 1);
+    memo.Undo();
+    EXPECT_EQ(RowTexts(memo), (Rows{c.row}));
+  }
+  // Sentences run over rows and end at an empty row.
+  LoadRows(memo, {u"First one. Second", u"goes on here. Third.", u"", u"Next"});
+  memo.SetTextCursor(2, 1, true);
+  memo.acnDeleteSentence();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"First one. Third.", u"", u"Next"}));
+  LoadRows(memo, {u"No end here", u"", u"Next"});
+  memo.SetTextCursor(3, 0, true);
+  memo.acnDeleteToSentenceEnd();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"No ", u"", u"Next"}));
+}
+
+TEST_F(EditCommandsTest, DeletionCommandsDoNothingWhenReadOnly) {
+  LoadRows(memo, {u"foo bar"});
+  memo.SetTextCursor(7, 0, true);
+  memo.SetReadOnly(true);
+  memo.acnDeletePreviousWord(false, false);
+  memo.acnDeleteWord(false, false);
+  memo.acnDeleteSentence();
+  memo.DeleteWordLeft();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"foo bar"}));
+  EXPECT_FALSE(memo.CanCopy());
+  memo.SetReadOnly(false);
+}
+
+TEST_F(EditCommandsTest, ColumnBlockTextAndDeletion) {
+  LoadRows(memo, {u"abcdef", u"ab", u"a\tbcdef"});
+  memo.SetTabSize(4);
+  memo.SetColumnMode(true);
+  memo.SetSelection(1, 0, 2, 2);  // display columns 1 .. 4 (the tab spans 1 .. 3)
+  EXPECT_EQ(memo.GetColumnSelText(), u"bcd\r\nb  \r\n\t");
+  memo.DeleteColSelection(true, true, false, false);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"aef", u"a", u"abcdef"}));
+  EXPECT_EQ(Records(), 1);
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcdef", u"ab", u"a\tbcdef"}));
+  memo.Redo();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"aef", u"a", u"abcdef"}));
+  memo.SetColumnMode(false);
+}
+
+}  // namespace
+}  // namespace wexo
