@@ -356,6 +356,8 @@ public:
    *  or of symbols). */
   [[nodiscard]] int PrevWordStop(int x, int Y) const;
   [[nodiscard]] int NextWordStop(int x, int Y) const;
+  /** Opens the closed fold that row head begins, so that a join moves no text into hidden rows. */
+  void OpenFoldForEdit(int head);
   /** The sentence around (or after) the caret: [start, end) in document order. */
   void SentenceRange(int x, int Y, int& sx, int& sy, int& ex, int& ey) const;
 

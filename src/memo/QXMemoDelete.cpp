@@ -17,7 +17,35 @@ bool IsBlankText(std::u16string_view s) {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
 }
 
+/** A row that heads a closed fold of any kind (its hidden rows follow it). */
+bool IsClosedFoldHead(const TQXMemoStrings& store, int row) {
+  if (row < 0 || row >= store.Count() || !store.HasOwnLineAttribute(row)) return false;
+  const TAttribute& a = store.GetLineAttribute(row);
+  return (a.NodeHead() && a.NodeClosed()) || (a.Rgn_Begin() && a.Rgn_Closed()) || (a.SelNodeHead() && a.SelNodeClosed());
+}
+
+/** The last row of the hidden run that starts below row (row itself when none is hidden). */
+int LastHiddenBelow(const TQXMemoStrings& store, int row) {
+  while (row + 1 < store.Count() && store.GetHiddenLine(row + 1)) ++row;
+  return row;
+}
+
 }  // namespace
+
+void TQXCustomMemo::OpenFoldForEdit(int head) {
+  // Text that a join moves must not end up inside rows nobody sees: the fold opens first. The
+  // folding code does it fully; the flags here are what the store itself keeps.
+  TQXMemoStrings& store = Lines();
+  if (head < 0 || head >= store.Count()) return;
+  ToggleNode(head, false, true);
+  if (TAttribute* a = store.HasOwnLineAttribute(head) ? store.GetMutableLineAttribute(head) : nullptr) {
+    a->SetNodeClosed(false);
+    a->SetRgn_Closed(false);
+    a->SetSelNodeClosed(false);
+  }
+  for (int r = head + 1; r < store.Count() && store.GetHiddenLine(r); ++r) store.SetHiddenLine(r, false);
+  InvalidateNodes(true, head, -1);
+}
 
 void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   if (!CanModify() || FReadOnly || FSyncEdit) return;
@@ -59,6 +87,62 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   if ((bBackspace && OldX > 0 && OldY == Y) || Y >= store.Count() - 1) {
     FCurX = caretX;
     return;
+  }
+  if ((FWordWrap || FForceWrap) && store.IsLineWrapped(Y + 1) && caretX <= len &&
+      (bBackspace ? len > 0 : store.GetLineLength(Y + 1) > 0)) {
+    // A wrap boundary is no character: the character on its other side goes, and no rows join.
+    const std::u16string_view row = store.GetLineView(bBackspace ? Y : Y + 1);
+    int from = 0, to = 1, at = Y + 1;
+    if (bBackspace) {
+      at = Y;
+      to = len;
+      from = len - 1;
+      if (from > 0 && IsLow(row[static_cast<std::size_t>(from)]) && IsHigh(row[static_cast<std::size_t>(from) - 1])) --from;
+    } else if (row.size() > 1 && IsHigh(row[0]) && IsLow(row[1])) {
+      to = 2;
+    }
+    TUndoText removed = FUndo->DeleteUndoRange({from, at}, {to, at});
+    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, TUndoPos{from, at}, std::move(removed), bBackspace));
+    stepHistory(at, stored);
+    FCurY = at;
+    FCurX = from;
+    InvalidateEditedRows(at, at);
+    return;
+  }
+  if (!bBackspace && IsClosedFoldHead(store, Y) && store.GetHiddenLine(Y + 1)) {
+    // Delete at the end of a folded head: the fold is a unit, so the row after it joins the
+    // fold's last row; an empty row after the fold just goes, with the fold left closed.
+    const int last = LastHiddenBelow(store, Y);
+    const int nv = last + 1;
+    if (nv >= store.Count()) return;
+    HaltScope halt(*this);
+    const bool emptyAfter = store.GetLineLength(nv) == 0;
+    int joinRow = last;
+    if (emptyAfter && nv + 1 < store.Count()) joinRow = nv;  // the row after the empty one joins it
+    else if (!emptyAfter) OpenFoldForEdit(Y);
+    const TUndoPos from{store.GetLineLength(joinRow), joinRow};
+    TUndoText removed = FUndo->DeleteUndoRange(from, {0, joinRow + 1});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, from, from, std::move(removed));
+    record->SetSelection(from, {0, joinRow + 1});
+    list.Add(std::move(record));
+    ChangeLineHistory(joinRow);
+    if (!emptyAfter) FCurX = from.X, FCurY = from.Y;
+    ClearLineStylesFrom(std::max(0, joinRow - 1));
+    InvalidateEditedRows(Y, -1);
+    LinesChanged(false, false, true);
+    return;
+  }
+  if (bBackspace && OldX == 0 && OldY == Y + 1) {
+    // Backspace at the start of a row: a closed fold it heads, or one that ends right above it,
+    // opens before the rows join.
+    if (IsClosedFoldHead(store, OldY)) OpenFoldForEdit(OldY);
+    if (store.GetHiddenLine(Y)) {
+      int head = Y;
+      while (head > 0 && store.GetHiddenLine(head)) --head;
+      OpenFoldForEdit(head);
+    }
+  } else if (!bBackspace && IsClosedFoldHead(store, Y + 1)) {
+    OpenFoldForEdit(Y + 1);
   }
   HaltScope halt(*this);
   if (caretX > len) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "EditingTestSupport.h"
 #include "MemoTestSupport.h"
@@ -259,6 +260,93 @@ TEST_F(EditCommandsTest, ColumnBlockTextAndDeletion) {
   memo.Redo();
   EXPECT_EQ(RowTexts(memo), (Rows{u"aef", u"a", u"abcdef"}));
   memo.SetColumnMode(false);
+}
+
+TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) {
+  memo.SetWordWrap(true);
+  auto load = [&] {
+    LoadRows(memo, {u"abcd", u"efgh", u"ij"});
+    memo.SetWrapped(1, true);  // "abcdefgh" is one line over two rows
+  };
+  load();
+  memo.SetTextCursor(4, 0, true);
+  memo.DeleteChar(-1, -1);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"fgh", u"ij"}));
+  EXPECT_EQ(memo.CurX(), 0);
+  EXPECT_EQ(memo.CurY(), 1);
+  EXPECT_TRUE(memo.GetWrapped(1));
+  EXPECT_EQ(Records(), 1);
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"efgh", u"ij"}));
+  EXPECT_TRUE(memo.GetWrapped(1));
+
+  load();
+  memo.SetTextCursor(0, 1, true);
+  memo.Backspace();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abc", u"efgh", u"ij"}));
+  EXPECT_EQ(memo.CurX(), 3);
+  EXPECT_EQ(memo.CurY(), 0);
+  EXPECT_TRUE(memo.GetWrapped(1));
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"efgh", u"ij"}));
+
+  // Before a real line break the rows join as ever.
+  load();
+  memo.SetTextCursor(4, 1, true);
+  memo.DeleteChar(-1, -1);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"efghij"}));
+  memo.SetWordWrap(false);
+}
+
+TEST_F(EditCommandsTest, JoinsAroundAClosedFoldKeepTextOutOfHiddenRows) {
+  auto fold = [&](int head, int first, int last) {
+    TAttribute* a = memo.Lines().GetMutableLineAttribute(head);
+    a->SetNodeHead(true);
+    a->SetNodeClosed(true);
+    for (int r = first; r <= last; ++r) memo.Lines().SetHiddenLine(r, true);
+  };
+  auto hidden = [&] {
+    std::vector<int> rows;
+    for (int r = 0; r < memo.Lines().Count(); ++r)
+      if (memo.Lines().GetHiddenLine(r)) rows.push_back(r);
+    return rows;
+  };
+  // Delete at the end of a folded head: the row after the fold joins the fold's last row.
+  LoadRows(memo, {u"head {", u"  a", u"}", u"after"});
+  fold(0, 1, 2);
+  memo.SetTextCursor(6, 0, true);
+  memo.DeleteChar(-1, -1);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"head {", u"  a", u"}after"}));
+  EXPECT_TRUE(hidden().empty());
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(0).NodeClosed());
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"head {", u"  a", u"}", u"after"}));
+  // An empty row after the fold goes, and the fold stays closed.
+  LoadRows(memo, {u"head {", u"  a", u"}", u"", u"next"});
+  fold(0, 1, 2);
+  memo.SetTextCursor(6, 0, true);
+  memo.DeleteChar(-1, -1);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"head {", u"  a", u"}", u"next"}));
+  EXPECT_EQ(hidden(), (std::vector<int>{1, 2}));
+  LoadRows(memo, {u"head {", u"  a", u"}", u""});
+  fold(0, 1, 2);
+  memo.SetTextCursor(6, 0, true);
+  memo.DeleteChar(-1, -1);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"head {", u"  a", u"}"}));
+  EXPECT_EQ(hidden(), (std::vector<int>{1, 2}));
+  // Backspace below a fold, and at the start of a folded head: the fold opens first.
+  LoadRows(memo, {u"head {", u"  a", u"}", u"after"});
+  fold(0, 1, 2);
+  memo.SetTextCursor(0, 3, true);
+  memo.Backspace();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"head {", u"  a", u"}after"}));
+  EXPECT_TRUE(hidden().empty());
+  LoadRows(memo, {u"x", u"head {", u"  a", u"}"});
+  fold(1, 2, 3);
+  memo.SetTextCursor(0, 1, true);
+  memo.Backspace();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"xhead {", u"  a", u"}"}));
+  EXPECT_TRUE(hidden().empty());
 }
 
 }  // namespace
