@@ -356,6 +356,8 @@ public:
    *  or of symbols). */
   [[nodiscard]] int PrevWordStop(int x, int Y) const;
   [[nodiscard]] int NextWordStop(int x, int Y) const;
+  /** A row position as the undo records keep it: in logical lines (the same without wrapping). */
+  [[nodiscard]] TUndoPos UndoPosOf(int x, int row) const { return FUndo->LogicalPos({x, row}); }
   /** Opens the closed fold that row head begins, so that a join moves no text into hidden rows. */
   void OpenFoldForEdit(int head);
   /** The sentence around (or after) the caret: [start, end) in document order. */

@@ -58,7 +58,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   int caretX = std::max(FCurX, 0);
   ClearSelection(true);
   const int len = store.GetLineLength(Y);
-  const TUndoPos before{OldX, OldY};
+  const TUndoPos before = UndoPosOf(OldX, OldY);
   TQXUndoList& list = InternalUndoList();
   auto stepHistory = [&](int row, int stored) {
     // A record merged into the run before it steps nothing: the run is undone as one step.
@@ -75,8 +75,9 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
       InvalidateEditedRows(Y, Y);
       return;
     }
-    TUndoText removed = FUndo->DeleteUndoRange({caretX, Y}, {caretX + 1, Y});
-    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, TUndoPos{caretX, Y}, std::move(removed), bBackspace));
+    const TUndoPos at = UndoPosOf(caretX, Y);
+    TUndoText removed = FUndo->DeleteRowRange({caretX, Y}, {caretX + 1, Y});
+    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, at, std::move(removed), bBackspace));
     stepHistory(Y, stored);
     FCurX = caretX;
     InvalidateEditedRows(Y, Y);
@@ -101,8 +102,9 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     } else if (row.size() > 1 && IsHigh(row[0]) && IsLow(row[1])) {
       to = 2;
     }
-    TUndoText removed = FUndo->DeleteUndoRange({from, at}, {to, at});
-    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, TUndoPos{from, at}, std::move(removed), bBackspace));
+    const TUndoPos fromL = UndoPosOf(from, at);
+    TUndoText removed = FUndo->DeleteRowRange({from, at}, {to, at});
+    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, fromL, std::move(removed), bBackspace));
     stepHistory(at, stored);
     FCurY = at;
     FCurX = from;
@@ -120,13 +122,14 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     int joinRow = last;
     if (emptyAfter && nv + 1 < store.Count()) joinRow = nv;  // the row after the empty one joins it
     else if (!emptyAfter) OpenFoldForEdit(Y);
-    const TUndoPos from{store.GetLineLength(joinRow), joinRow};
-    TUndoText removed = FUndo->DeleteUndoRange(from, {0, joinRow + 1});
+    const int joinX = store.GetLineLength(joinRow);
+    const TUndoPos from = UndoPosOf(joinX, joinRow), to = UndoPosOf(0, joinRow + 1);
+    TUndoText removed = FUndo->DeleteRowRange({joinX, joinRow}, {0, joinRow + 1});
     auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, from, from, std::move(removed));
-    record->SetSelection(from, {0, joinRow + 1});
+    record->SetSelection(from, to);
     list.Add(std::move(record));
     ChangeLineHistory(joinRow);
-    if (!emptyAfter) FCurX = from.X, FCurY = from.Y;
+    if (!emptyAfter) FCurX = joinX, FCurY = joinRow;
     ClearLineStylesFrom(std::max(0, joinRow - 1));
     InvalidateEditedRows(Y, -1);
     LinesChanged(false, false, true);
@@ -148,30 +151,33 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   if (caretX > len) {
     // Virtual space: the padding and the removed break are one replacement, so undo takes the
     // padding away again.
-    TUndoText removed = FUndo->DeleteUndoRange({len, Y}, {0, Y + 1});
+    const TUndoPos from = UndoPosOf(len, Y), to = UndoPosOf(0, Y + 1);
+    TUndoText removed = FUndo->DeleteRowRange({len, Y}, {0, Y + 1});
     TUndoText padding(std::u16string(static_cast<std::size_t>(caretX - len), u' '));
-    FUndo->InsertUndoText({len, Y}, padding);
-    auto record = std::make_unique<TReplaceUndo>(FUndo.get(), before, TUndoPos{caretX, Y}, TUndoPos{len, Y}, std::move(removed),
+    FUndo->InsertRowText({len, Y}, padding);
+    auto record = std::make_unique<TReplaceUndo>(FUndo.get(), before, UndoPosOf(caretX, Y), from, std::move(removed),
                                                  std::move(padding));
-    record->SetSelection({len, Y}, {0, Y + 1});
+    record->SetSelection(from, to);
     list.Add(std::move(record));
     ChangeLineHistory(Y);
     ChangeLineHistory(Y);
   } else if (len == 0 && Y > 0 && IsBlankText(store.GetLineView(Y + 1))) {
     // An empty row joined with a blank one: the lower row's marks stay, so the break before the
     // empty row is the one that goes.
-    const TUndoPos from{store.GetLineLength(Y - 1), Y - 1};
-    TUndoText removed = FUndo->DeleteUndoRange(from, {0, Y});
-    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, TUndoPos{0, Y - 1}, from, std::move(removed));
-    record->SetSelection(from, {0, Y});
+    const TUndoPos fromRow{store.GetLineLength(Y - 1), Y - 1};
+    const TUndoPos from = UndoPosOf(fromRow.X, fromRow.Y), to = UndoPosOf(0, Y);
+    TUndoText removed = FUndo->DeleteRowRange(fromRow, {0, Y});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, UndoPosOf(0, Y - 1), from, std::move(removed));
+    record->SetSelection(from, to);
     list.Add(std::move(record));
     ChangeLineHistory(Y - 1);
   } else {
     // A removed break is a step of its own: a merged run that joined rows could not give each
     // row back its own marks.
-    TUndoText removed = FUndo->DeleteUndoRange({caretX, Y}, {0, Y + 1});
-    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, TUndoPos{caretX, Y}, TUndoPos{caretX, Y}, std::move(removed));
-    record->SetSelection({caretX, Y}, {0, Y + 1});
+    const TUndoPos from = UndoPosOf(caretX, Y), to = UndoPosOf(0, Y + 1);
+    TUndoText removed = FUndo->DeleteRowRange({caretX, Y}, {0, Y + 1});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, from, from, std::move(removed));
+    record->SetSelection(from, to);
     list.Add(std::move(record));
     ChangeLineHistory(Y);
   }
@@ -261,14 +267,15 @@ void TQXCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
     return;
   }
   HaltScope halt(*this);
-  const TUndoPos before{FCurX, FCurY};
-  TUndoText removed = FUndo->DeleteUndoRange({sx, sy}, {ex, ey});
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
+  const TUndoPos from = UndoPosOf(sx, sy), to = UndoPosOf(ex, ey);
+  TUndoText removed = FUndo->DeleteRowRange({sx, sy}, {ex, ey});
   if (!bSilent || bMultiDelete) FCurX = sx, FCurY = sy;
   FSelStartX = FSelEndX = FCurX;
   FSelStartY = FSelEndY = FCurY;
   if (bUndo) {
-    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, TUndoPos{sx, sy}, TUndoPos{sx, sy}, std::move(removed));
-    record->SetSelection({sx, sy}, {ex, ey});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, from, from, std::move(removed));
+    record->SetSelection(from, to);
     record->SetDragDrop(FSetDropUndo);
     InternalUndoList().Add(std::move(record));
   } else {
@@ -285,7 +292,7 @@ bool TQXCustomMemo::DeleteLine(int index) {
   if (FReadOnly || !CanModify() || FSyncEdit) return false;
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) return false;
-  const TUndoPos before{FCurX, FCurY};
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
   int first = 0, last = 0;
   if (CanCopy() && index < 0) {
     int sx = 0, sy = 0, ex = 0, ey = 0;
@@ -304,14 +311,15 @@ bool TQXCustomMemo::DeleteLine(int index) {
   if (first == 0 && last == store.Count() - 1) {
     if (last == 0 && store.GetLineLength(0) == 0) return false;  // an empty document stays as it is
     // Every line goes: the document keeps one empty row.
-    TUndoText cleared = FUndo->DeleteUndoRange({0, 0}, {store.GetLineLength(last), last});
+    TUndoText cleared = FUndo->DeleteRowRange({0, 0}, {store.GetLineLength(last), last});
     after = {0, 0};
     InternalUndoList().Add(std::make_unique<TDeleteLineUndo>(FUndo.get(), before, after, 0, std::move(cleared)));
     ChangeLineHistory(0);
   } else {
-    TUndoLines lines = FUndo->DeleteUndoLines(first, last - first + 1);
+    const int firstL = UndoPosOf(0, first).Y;
+    TUndoLines lines = FUndo->DeleteUndoLines(firstL, UndoPosOf(0, last).Y - firstL + 1);
     after = {0, std::min(first, store.Count() - 1)};
-    InternalUndoList().Add(std::make_unique<TDeleteLineUndo>(FUndo.get(), before, after, first, std::move(lines)));
+    InternalUndoList().Add(std::make_unique<TDeleteLineUndo>(FUndo.get(), before, UndoPosOf(after.X, after.Y), firstL, std::move(lines)));
   }
   if (!FNoUpdate) {
     ClearSelection(true);

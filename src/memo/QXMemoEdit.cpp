@@ -363,25 +363,27 @@ void TQXCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool /*bDelete
   const int left = std::min(c1, c2), right = std::max(c1, c2);
   if (left == right) return;
   HaltScope halt(*this);
-  const TUndoPos before{FCurX, FCurY};
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
   TColumnEdit block;
   for (int r = top; r <= bottom; ++r) {
     const std::u16string_view row = store.GetLineView(r);
     const int a = std::min(ToRealCursorPos(left, r), static_cast<int>(row.size()));
     const int b = std::min(ToRealCursorPos(right, r), static_cast<int>(row.size()));
     if (b <= a) continue;
-    block.Pieces.push_back(TColumnPiece{r, a, std::u16string(row.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a))), {}});
+    const TUndoPos at = UndoPosOf(a, r);
+    block.Pieces.push_back(TColumnPiece{at.Y, at.X, std::u16string(row.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a))), {}});
   }
   for (const TColumnPiece& piece : block.Pieces) {
-    FUndo->DeleteUndoRange({piece.Index, piece.Line}, {piece.Index + static_cast<int>(piece.Removed.size()), piece.Line});
-    ChangeLineHistory(piece.Line);
+    const TUndoPos row = FUndo->RowPos({piece.Index, piece.Line});
+    FUndo->DeleteRowRange(row, {row.X + static_cast<int>(piece.Removed.size()), row.Y});
+    ChangeLineHistory(row.Y);
   }
   FCurY = std::clamp(FCurY, top, bottom);
   FCurX = ToRealCursorPos(left, FCurY);
   FSelStartX = ToRealCursorPos(left, top), FSelStartY = top;
   FSelEndX = ToRealCursorPos(left, bottom), FSelEndY = bottom;
   if (block.Pieces.empty()) return;
-  if (bUndo) InternalUndoList().Add(std::make_unique<TDeleteBufUndo>(FUndo.get(), before, TUndoPos{FCurX, FCurY}, std::move(block)));
+  if (bUndo) InternalUndoList().Add(std::make_unique<TDeleteBufUndo>(FUndo.get(), before, UndoPosOf(FCurX, FCurY), std::move(block)));
   else FChangedWithoutRecord = true;
   ClearLineStylesFrom(std::max(0, top - 1));
   InvalidateEditedRows(top, bottom);

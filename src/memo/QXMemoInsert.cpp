@@ -52,7 +52,8 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
   const int last = store.Count() - 1;
-  const TUndoPos caretBefore{FCurX, std::clamp(FCurY, 0, last)};
+  const int caretRowX = FCurX, caretRowY = std::clamp(FCurY, 0, last);
+  const TUndoPos caretBefore = UndoPosOf(caretRowX, caretRowY);
   int sx = 0, sy = 0, ex = 0, ey = 0;
   OrderedSelection(sx, sy, ex, ey);
   sx = std::max(sx, 0), ex = std::max(ex, 0);
@@ -62,14 +63,15 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   HaltScope halt(*this);
   const bool bReplace = CanCopy() && (sx != ex || sy != ey);
   const bool keepRecord = !bNoUndo && !FReplaceAll;
-  if (!bReplace && !bDragDrop) sx = caretBefore.X, sy = caretBefore.Y;
+  if (!bReplace && !bDragDrop) sx = caretRowX, sy = caretRowY;
   int X0 = sx;
   const int Y0 = sy;
   const bool wrapping = FWordWrap || FForceWrap;
 
   if (!bReplace && Text.empty()) return;  // nothing to delete, nothing to insert
+  const TUndoPos selStart = UndoPosOf(sx, sy), selEnd = UndoPosOf(ex, ey);
   TUndoText replaced;
-  if (bReplace) replaced = FUndo->DeleteUndoRange({sx, sy}, {ex, ey});
+  if (bReplace) replaced = FUndo->DeleteRowRange({sx, sy}, {ex, ey});
   if (bInsertAtBOL && !bReplace) X0 = 0;
 
   // The pieces as they will be stored: tabs expanded, virtual space padded.
@@ -94,7 +96,7 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   const std::u16string_view row = store.GetLineView(Y0);
   const std::u16string_view lead = row.substr(0, static_cast<std::size_t>(X0));
   const bool moveMarks = pieces.size() > 1 && Y0 > 0 && !row.empty() && AllBlank(lead) && pieces.back() == lead &&
-                         !bReplace;
+                         !bReplace && !store.IsLineWrapped(Y0);
   if (moveMarks) {
     at = {store.GetLineLength(Y0 - 1), Y0 - 1};
     text.AppendBreak(kind);
@@ -110,7 +112,8 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
       text.AppendChars(pieces[k]);
     }
   }
-  FUndo->InsertUndoText(at, text);
+  const TUndoPos atL = UndoPosOf(at.X, at.Y);
+  FUndo->InsertRowText(at, text);
   const int newRows = static_cast<int>(text.BreakCount());
   const int X1 = moveMarks ? static_cast<int>(pieces.back().size())
                            : (newRows == 0 ? X0 + static_cast<int>(pieces.front().size()) : static_cast<int>(pieces.back().size()));
@@ -130,15 +133,15 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
     FCurX = X0;
   }
   if (keepRecord) {
-    const TUndoPos after{X1, Y1};
+    const TUndoPos after = UndoPosOf(X1, Y1);
     if (bReplace) {
-      auto record = std::make_unique<TReplaceUndo>(FUndo.get(), caretBefore, after, at, std::move(replaced), std::move(text));
-      record->SetSelection({sx, sy}, {ex, ey});
+      auto record = std::make_unique<TReplaceUndo>(FUndo.get(), caretBefore, after, atL, std::move(replaced), std::move(text));
+      record->SetSelection(selStart, selEnd);
       record->SetInsertAtBOL(bInsertAtBOL);
       record->SetOverwriteReplace(FOverwrite && FOverwritePasteMode);
       InternalUndoList().Add(std::move(record));
     } else {
-      auto record = std::make_unique<TPasteUndo>(FUndo.get(), caretBefore, after, at, std::move(text));
+      auto record = std::make_unique<TPasteUndo>(FUndo.get(), caretBefore, after, atL, std::move(text));
       record->SetDragDrop(bDragDrop);
       InternalUndoList().Add(std::move(record));
     }
@@ -175,29 +178,32 @@ void TQXCustomMemo::InsertLine(int line, std::u16string_view Text) {
   if (FReadOnly) return;
   TQXMemoStrings& store = Lines();
   line = std::clamp(line, 0, store.Count());
+  if (line < store.Count()) line = GetWrapStartLine(line);  // never into the middle of a wrapped line
   HaltScope halt(*this);
   TUndoLines lines;
   lines.First.Break = FUndo->NewRowBreak(line);
   lines.Text.AppendChars(FPreserveTab ? std::u16string(Text) : ExpandTabs(Text, FTabSize));
-  const TUndoPos before{FCurX, FCurY};
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
   if (line == store.Count()) {
     // After the last line: the break belongs before the new row, so it is put at the end.
     TUndoText text;
     text.AppendBreak(lines.First.Break);
     text.AppendChars(lines.Text.Chars());
-    const TUndoPos at{store.GetLineLength(line - 1), line - 1};
-    FUndo->InsertUndoText(at, text);
+    const TUndoPos atRow{store.GetLineLength(line - 1), line - 1};
+    const TUndoPos at = UndoPosOf(atRow.X, atRow.Y);
+    FUndo->InsertRowText(atRow, text);
     ChangeLineHistory(line - 1);
     ChangeLineHistory(line);
     FCurY = line;
     ClearSelection(true);
-    InternalUndoList().Add(std::make_unique<TPasteUndo>(FUndo.get(), before, TUndoPos{FCurX, FCurY}, at, std::move(text)));
+    InternalUndoList().Add(std::make_unique<TPasteUndo>(FUndo.get(), before, UndoPosOf(FCurX, FCurY), at, std::move(text)));
   } else {
-    FUndo->InsertUndoLines(line, lines);
+    const int lineL = UndoPosOf(0, line).Y;
+    FUndo->InsertUndoLines(lineL, lines);
     ChangeLineHistory(line);
     FCurY = line;
     ClearSelection(true);
-    InternalUndoList().Add(std::make_unique<TInsertLineUndo>(FUndo.get(), before, TUndoPos{FCurX, FCurY}, line, std::move(lines)));
+    InternalUndoList().Add(std::make_unique<TInsertLineUndo>(FUndo.get(), before, UndoPosOf(FCurX, FCurY), lineL, std::move(lines)));
   }
   ClearLineStylesFrom(line);
   LinesChanged(true, false, true);

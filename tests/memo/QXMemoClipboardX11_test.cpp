@@ -188,6 +188,20 @@ TEST_F(X11ClipboardTest, WholeLineReachesOtherProgramsAsPlainTextAndAnotherEdito
   EXPECT_EQ(RowTexts(*b), (Rows{u"one", u"beta", u"two"}));
 }
 
+// Runs before another program takes the clipboard: without input events this program's X time
+// stays old, and a later claim of the clipboard would lose against that program's.
+TEST_F(X11ClipboardTest, ExactTextBetweenTwoEditors) {
+  const std::u16string text = std::u16string(u"n\0l", 3) + char16_t(0xD800) + u"\rm\nx\r\n";
+  LoadRows(*a, {u""});
+  a->SetText(text);
+  a->SetSelection(0, 0, a->Lines().GetLineLength(a->Lines().Count() - 1), a->Lines().Count() - 1);
+  a->CopyToClipboard();
+  LoadRows(*b, {u""});
+  b->PasteFromClipboard(false);
+  EXPECT_EQ(RowTexts(*b), RowTexts(*a));
+  EXPECT_EQ(b->InternalUndoList().Count(), 1);
+}
+
 TEST_F(X11ClipboardTest, TextOfAnotherProgramPastesWithTheDocumentsBreaks) {
   ASSERT_TRUE(Xclip({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, QByteArray("x\ny\r\nz\r\u00e4")).has_value());
   ASSERT_TRUE(WaitForClipboardText(QString::fromUtf8("x\ny\r\nz\r\u00e4")));
@@ -204,18 +218,6 @@ TEST_F(X11ClipboardTest, TextOfAnotherProgramPastesWithTheDocumentsBreaks) {
   b->SetTextCursor(1, 0, true);
   b->PasteFromClipboard(false);
   EXPECT_EQ(RowTexts(*b), (Rows{u"aline", u"bc"}));
-}
-
-TEST_F(X11ClipboardTest, ExactTextBetweenTwoEditors) {
-  const std::u16string text = std::u16string(u"n\0l", 3) + char16_t(0xD800) + u"\rm\nx\r\n";
-  LoadRows(*a, {u""});
-  a->SetText(text);
-  a->SetSelection(0, 0, a->Lines().GetLineLength(a->Lines().Count() - 1), a->Lines().Count() - 1);
-  a->CopyToClipboard();
-  LoadRows(*b, {u""});
-  b->PasteFromClipboard(false);
-  EXPECT_EQ(RowTexts(*b), RowTexts(*a));
-  EXPECT_EQ(b->InternalUndoList().Count(), 1);
 }
 
 }  // namespace

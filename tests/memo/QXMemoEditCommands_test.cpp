@@ -3,6 +3,7 @@
 // column blocks.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -277,8 +278,9 @@ TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) 
   EXPECT_TRUE(memo.GetWrapped(1));
   EXPECT_EQ(Records(), 1);
   memo.Undo();
-  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"efgh", u"ij"}));
-  EXPECT_TRUE(memo.GetWrapped(1));
+  EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
+  EXPECT_EQ(memo.CurX(), 4);
+  EXPECT_EQ(memo.CurY(), 0);
 
   load();
   memo.SetTextCursor(0, 1, true);
@@ -288,7 +290,7 @@ TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) 
   EXPECT_EQ(memo.CurY(), 0);
   EXPECT_TRUE(memo.GetWrapped(1));
   memo.Undo();
-  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"efgh", u"ij"}));
+  EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
 
   // Before a real line break the rows join as ever.
   load();
@@ -347,6 +349,101 @@ TEST_F(EditCommandsTest, JoinsAroundAClosedFoldKeepTextOutOfHiddenRows) {
   memo.Backspace();
   EXPECT_EQ(RowTexts(memo), (Rows{u"xhead {", u"  a", u"}"}));
   EXPECT_TRUE(hidden().empty());
+}
+
+TEST_F(EditCommandsTest, UndoKeepsItsPlaceWhenWrappedRowsAreCutAgain) {
+  // Records keep positions in logical lines: after the rows of a wrapped line are cut anew (a
+  // resize, another font), undo and redo still change the same characters and put the caret on
+  // the same character.
+  memo.SetWordWrap(true);
+  auto recut = [&](int row, std::u16string_view first, std::u16string_view second) {
+    memo.Lines().Put(row, first);
+    memo.Lines().Put(row + 1, second);
+  };
+  LoadRows(memo, {u"abcd", u"efgh", u"ij"});
+  memo.SetWrapped(1, true);
+  memo.SetTextCursor(1, 1, true);  // between "e" and "f"
+  memo.InsertChar(u'X');
+  EXPECT_EQ(memo.GetText(), u"abcdeXfgh\r\nij");
+  recut(0, u"abcdeX", u"fgh");
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
+  EXPECT_EQ(memo.CurY(), 0);
+  EXPECT_EQ(memo.CurX(), 5);
+  recut(0, u"ab", u"cdefgh");
+  memo.Redo();
+  EXPECT_EQ(memo.GetText(), u"abcdeXfgh\r\nij");
+  EXPECT_EQ(memo.CurY(), 1);
+  EXPECT_EQ(memo.CurX(), 4);  // behind the X in the row "cdeXfgh"
+
+  // A deleted range over a wrap boundary holds no line break; Enter in a continuation row splits
+  // the logical line there.
+  LoadRows(memo, {u"abcd", u"efgh", u"ij"});
+  memo.SetWrapped(1, true);
+  memo.SetSelection(2, 0, 2, 1);
+  memo.DeleteSelection(true, true, false, false);
+  EXPECT_EQ(memo.GetText(), u"abgh\r\nij");
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
+  LoadRows(memo, {u"abcd", u"efgh", u"ij"});
+  memo.SetWrapped(1, true);
+  memo.SetTextCursor(2, 1, true);
+  memo.EnterPress();
+  EXPECT_EQ(memo.GetText(), u"abcdef\r\ngh\r\nij");
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
+
+  // Whole logical lines go and come back with all their rows' text.
+  LoadRows(memo, {u"top", u"abcd", u"efgh", u"ij"});
+  memo.SetWrapped(2, true);
+  memo.SetTextCursor(1, 2, true);
+  memo.DeleteCurrentLine();
+  EXPECT_EQ(memo.GetText(), u"top\r\nij");
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"top\r\nabcdefgh\r\nij");
+  memo.SetWordWrap(false);
+}
+
+TEST_F(EditCommandsTest, RandomEditsOverWrappedRowsUndoToTheSameText) {
+  memo.SetWordWrap(true);
+  for (const unsigned seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Rows rows;
+    for (int i = 0; i < 14; ++i) {
+      std::u16string row;
+      for (int k = 1 + pick(8); k > 0; --k) row.push_back(static_cast<char16_t>(u'a' + pick(26)));
+      rows.push_back(row);
+    }
+    LoadRows(memo, rows);
+    for (int i = 1; i < 14; ++i)
+      if (pick(2) == 0) memo.SetWrapped(i, true);
+    const std::u16string original = memo.GetText();
+    for (int step = 0; step < 1500; ++step) {
+      const int count = memo.Lines().Count();
+      switch (pick(10)) {
+        case 0: memo.SetTextCursor(pick(9), pick(count), true); break;
+        case 1: memo.SetSelection(pick(9), pick(count), pick(9), pick(count)); break;
+        case 2: case 3: memo.InsertChar(static_cast<char16_t>(u'A' + pick(26))); break;
+        case 4: memo.EnterPress(); break;
+        case 5: memo.Backspace(); break;
+        case 6: memo.DeleteChar(-1, -1); break;
+        case 7: memo.InsertText(pick(2) ? u"1\r\n2" : u"xyz", false); break;
+        case 8: if (pick(4) == 0) memo.DeleteCurrentLine(); else memo.DeleteWordRight(); break;
+        case 9: if (pick(3) == 0) memo.Undo(); else if (pick(3) == 0) memo.Redo(); break;
+      }
+      ASSERT_GE(memo.Lines().Count(), 1);
+      ASSERT_FALSE(memo.Lines().IsLineWrapped(0));
+    }
+    while (memo.CanRedo()) memo.Redo();
+    const std::u16string final = memo.GetText();
+    while (memo.CanUndo()) memo.Undo();
+    EXPECT_EQ(memo.GetText(), original);
+    while (memo.CanRedo()) memo.Redo();
+    EXPECT_EQ(memo.GetText(), final);
+  }
+  memo.SetWordWrap(false);
 }
 
 }  // namespace
