@@ -650,6 +650,115 @@ public:
   void SetOverwriteMode(bool Value) { FOverwrite = Value; }
   /** Repaint hook of one edited row (the painter comes later: it repaints the rows). */
   void InvalidateEditedRows(int first, int last);
+
+  // More insertion and deletion primitives.
+  /** Replaces as much of the row after the selection start as the text's first line covers. */
+  void OverwriteWithString(std::u16string_view AString);
+  /** Every line after the first indented by the caret column, then the selection text setter. */
+  void InsertIndentedText(std::u16string_view s);
+  /** Replaces the selection by AValue without a record, a caret move or a repaint (replays and
+   *  the search thread's replacements); only CR LF splits rows. */
+  void InsertSelectionSilent(std::u16string_view AValue);
+  /** AValue into row Y before column x, without a record; the caret stays. */
+  void InsertTextAtXY(std::u16string_view AValue, int x, int Y);
+  /** Deletes the selection without a record, a caret move or a repaint; the surviving row carries
+   *  the attribute of the selection's last row (its Wrapped flag aside). */
+  void DeleteSelectionSilent();
+  /** Inserts W over the selection and puts the caret dx characters into it (CR LF counts 2). */
+  void InsertTagShortcut(std::u16string_view W, int dx, int MacroCmd);
+  /** Ctrl+Backspace and Ctrl+Delete without a selection: to the previous or next word stop. */
+  void DeleteWordLeft();
+  void DeleteWordRight();
+  /** Word stops of a row as the word deletions use them (blanks, then a run of word characters
+   *  or of symbols). */
+  [[nodiscard]] int PrevWordStop(int x, int Y) const;
+  [[nodiscard]] int NextWordStop(int x, int Y) const;
+  /** A row position as the undo records keep it: in logical lines (the same without wrapping). */
+  [[nodiscard]] TUndoPos UndoPosOf(int x, int row) const { return FUndo->LogicalPos({x, row}); }
+  /** Opens the closed fold that row head begins, so that a join moves no text into hidden rows. */
+  void OpenFoldForEdit(int head);
+  /** The sentence around (or after) the caret: [start, end) in document order. */
+  void SentenceRange(int x, int Y, int& sx, int& sy, int& ex, int& ey) const;
+
+  // Paths of later modes: column blocks, multiple carets and synchronised editing call these. The
+  // simple bodies keep those modes safe until they exist.
+  /** The column block's text: each row's part between the block's display columns, padded. */
+  [[nodiscard]] virtual std::u16string GetColumnSelText() const;
+  virtual void SetColSelText(std::u16string_view Text, bool bSmartPaste, bool bAddUndo, bool bDragDrop, bool bAllColumns,
+                             bool bSelect);
+  virtual void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelete, bool bBackspace);
+  [[nodiscard]] virtual std::u16string GetMultiSelectionText() const { return GetSelectionText(); }
+  virtual void MultiEditInsertChar(char16_t C) { InsertChar(C); }
+  virtual void MultiEditOverwriteChar(char16_t C) { OverwriteChar(C); }
+  virtual void MultiEditDelete() { DeleteSelection(true, true, false, false); }
+  virtual void MultiEditPaste(std::u16string_view Text) { InsertSelection(Text, false, false, false, false, false, false); }
+  virtual void SyncInsertChar(char16_t C) { static_cast<void>(C); }
+  virtual void SyncDeleteChar() {}
+  virtual void SyncDeleteSelection() {}
+  virtual void SyncInsertString(std::u16string_view Text) { static_cast<void>(Text); }
+  /** The token at the caret: the run of characters between token separators. */
+  [[nodiscard]] virtual std::u16string TokenAtCursor() const;
+
+  // Clipboard (QXMemoClipboard.cpp).
+  /** The private MIME types: the whole-line marker ("1") and the exact UTF-16 text (so that
+   *  U+0000 and lone surrogates pass between editors, which UTF-8 text/plain cannot carry). */
+  static constexpr const char* kLineCopyMimeType = "application/x-wexo-line-copy";
+  static constexpr const char* kUtf16MimeType = "application/x-wexo-utf16";
+  [[nodiscard]] bool CanPaste() const;
+  std::u16string CopyToClipboard();
+  std::u16string CutToClipboard();
+  void GetTextFromClipboard(std::u16string& Text, bool& bWholeLine);
+  void PasteFromClipboard(bool bAddLineFeed);
+  void SmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos, bool bReplaceSelVariable);
+  /** The clipboard's HTML as text (only the fragment between the markers when it has them). */
+  void PasteFromClipboardHTML();
+  /** The standard edit commands: 177 select all, 768 cut, 769 copy, 770 paste, 771 clear, 772
+   *  undo; others are ignored. */
+  void WMCommand(int id);
+  void WMClear();
+  /** Attempts to reach the clipboard before giving up, and the waits between them (ms). */
+  static constexpr int kClipboardAttempts = 4;
+
+  // Typing aids (QXMemoTypingAids.cpp).
+  /** The syntax properties the typing aids read (the syntax definition fills them). */
+  struct TTypingAidSyntax {
+    std::u16string AutoCloseBraceStart, AutoCloseBraceEnd;
+    std::u16string AutoCloseBlockStart, AutoCloseBlockEnd;
+    bool AutoCompleteTags = false;
+    /** A block whose Tag is "<" and Components ">" (tags are blocks in this syntax). */
+    bool HasTagBlock = false;
+  };
+  /** The lexer state at a position as the aids read it. */
+  struct TTypingAidState {
+    bool InComment = false;  // flags 2 or 7
+    bool InTag = false;      // flag 5
+    bool Flag10 = false;
+    bool Flag11 = false;
+    int BracketId = -1;  // >= 0: inside a string or bracket construct
+    int BlockId = -1;    // >= 0: inside a block of the syntax
+    [[nodiscard]] bool CodePosition() const { return !InComment && !Flag11 && BracketId < 0; }
+  };
+  /** The syntax in force at the caret, or nullptr without one (the syntax code overrides it). */
+  [[nodiscard]] virtual const TTypingAidSyntax* TypingAidSyntax() const { return FTypingAidSyntax; }
+  void SetTypingAidSyntax(const TTypingAidSyntax* Value) { FTypingAidSyntax = Value; }
+  /** The lexer state of row Y up to column x (the highlighter overrides it). */
+  using TTypingAidStateEvent = std::function<TTypingAidState(int x, int Y)>;
+  TTypingAidStateEvent OnTypingAidState;
+  [[nodiscard]] virtual TTypingAidState TypingAidStateAt(int x, int Y) const;
+  bool AutoCloseBrace(char16_t wc);
+  bool AutoCloseBraceText(char16_t wc);
+  void AutoCloseBlock(char16_t wc);
+  void AutoCloseTag();
+  bool EncloseSelection(char16_t AStartChar);
+  bool EncloseSelection(std::u16string_view AStartString);
+  /** The name of the start tag that the ">" before the caret closes; false for "/>", "/ >" and
+   *  closing tags. */
+  bool GetOpenTagName(std::u16string& Name) const;
+  /** The word that ends at the caret (letters, digits and the underscore). */
+  [[nodiscard]] std::u16string LeftWordAtCursor() const;
+  /** The key handler's path for a typed character with the aids around it (brace aids before,
+   *  block and tag aids after); returns true when the character was handled. */
+  bool TypeCharWithAids(char16_t C);
   // ==== End of the editing engine ====================================================================
 
   // ---- Owned objects ---------------------------------------------------------------------------
@@ -841,7 +950,7 @@ public:
   WEXO_MEMO_PROPERTY(bool, OverwritePasteMode)
   WEXO_MEMO_PROPERTY(bool, PasteDoNotMoveCursor)
   WEXO_MEMO_PROPERTY(bool, AutoCloseBraces)
-  WEXO_MEMO_PROPERTY(std::u16string, AutoCloseBracesText)
+  WEXO_MEMO_PROPERTY(bool, AutoCloseBracesText)
   WEXO_MEMO_PROPERTY(bool, AutoCloseBlocks)
   WEXO_MEMO_PROPERTY(bool, AutoBlockOnLine)
   WEXO_MEMO_PROPERTY(bool, EncloseSelectionWithParenthesis)
@@ -1295,6 +1404,8 @@ protected:
   // Editing engine: the undo adapter (it owns the undo list) and a change made without a record.
   std::unique_ptr<TQXMemoUndo> FUndo = std::make_unique<TQXMemoUndo>(*this);
   bool FChangedWithoutRecord = false;
+  // Editing engine: the typing aids' syntax properties (not owned).
+  const TTypingAidSyntax* FTypingAidSyntax = nullptr;
   bool FModifiedAndSaved = false;
   bool FResetUndoBuffer = false;
   bool FChangeHistoryUndo = false;
@@ -1485,7 +1596,7 @@ protected:
   bool FOverwritePasteMode = false;
   bool FPasteDoNotMoveCursor = false;
   bool FAutoCloseBraces = false;
-  std::u16string FAutoCloseBracesText;
+  bool FAutoCloseBracesText = false;
   bool FAutoCloseBlocks = false;
   bool FAutoBlockOnLine = false;
   bool FEncloseSelectionWithParenthesis = true;
