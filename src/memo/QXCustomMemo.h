@@ -494,9 +494,6 @@ public:
   int GetSelectionRanges(TElWideStringList& ls) const;
   void SelectAll(bool Silent);
   [[nodiscard]] bool IsInSelection(int x, int y) const;
-  /** The text of a rectangular selection: each row's part between the display columns, rows
-   *  joined by CR LF. */
-  [[nodiscard]] std::u16string GetColumnSelText() const;
   [[nodiscard]] bool IsSelectDelimiter(char16_t ch) const;
   [[nodiscard]] bool IsSelectDelimiterAlt(char16_t ch) const;
   [[nodiscard]] bool IsUserDelimiter(char16_t ch) const;
@@ -539,11 +536,6 @@ public:
   /** Files dropped on the editor, for the host to open (the editor opens nothing itself). */
   std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files)> OnDropFiles;
   // Entry points of units that join later (QXMemoKeySeams.cpp holds empty ones until then).
-  void CopyToClipboard();
-  void CutToClipboard();
-  void PasteFromClipboard(bool bSelect);
-  bool EncloseSelection(std::u16string_view Text);
-  bool AutoCloseBrace(char16_t Key);
   void DuplicateCurrentLine();
   void RemoveTrailing(int line);
   void ExitMultiEditMode();

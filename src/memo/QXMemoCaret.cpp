@@ -391,27 +391,6 @@ bool TQXCustomMemo::IsInSelection(int x, int y) const {
   return true;
 }
 
-std::u16string TQXCustomMemo::GetColumnSelText() const {
-  const TQXMemoStrings& store = Lines();
-  if (store.Count() == 0) return {};
-  const int last = store.Count() - 1;
-  const int sy = std::clamp(std::min(FSelStartY, FSelEndY), 0, last);
-  const int ey = std::clamp(std::max(FSelStartY, FSelEndY), 0, last);
-  // The X values of a rectangle are display columns of their own rows.
-  const int a = FromRealCursorPos(std::max(FSelStartX, 0), std::clamp(FSelStartY, 0, last));
-  const int b = FromRealCursorPos(std::max(FSelEndX, 0), std::clamp(FSelEndY, 0, last));
-  const int lo = std::min(a, b), hi = std::max(a, b);
-  std::u16string text;
-  for (int r = sy; r <= ey; ++r) {
-    const std::u16string_view row = store.GetLineView(r);
-    const int from = std::min(ToRealCursorPos(lo, r), static_cast<int>(row.size()));
-    const int to = std::min(ToRealCursorPos(hi, r), static_cast<int>(row.size()));
-    if (to > from) text.append(row.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
-    if (r < ey) text += u"\r\n";
-  }
-  return text;
-}
-
 bool TQXCustomMemo::IsSelectDelimiter(char16_t ch) const {
   return FSelectDelimiters.find(ch) != std::u16string::npos || IsWhite(ch);
 }
