@@ -248,7 +248,7 @@ TEST_F(CaretTest, ShiftAltArrowsSelectARectangleThatAPlainMoveEnds) {
   Key(Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier, 2);
   Key(Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier, 4);
   EXPECT_TRUE(memo.ColumnMode());
-  EXPECT_EQ(memo.GetSelectionText(), u"bcde\r\nh   \r\nlmno"  // short rows padded to the block);
+  EXPECT_EQ(memo.GetSelectionText(), u"bcde\r\nh   \r\nlmno");  // short rows padded to the block
   EXPECT_EQ(memo.GetColumnSelText(), memo.GetSelectionText());
   Key(Qt::Key_Left);
   EXPECT_FALSE(memo.ColumnMode());
