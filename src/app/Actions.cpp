@@ -460,9 +460,9 @@ void TActions::Run(Entry& entry) {
 }
 
 void TActions::SyncEditModeExecute(TQXMemo& memo) {
-  QAction* action = Action("SyncEditModeAction");
-  const bool on = !action->isChecked();
-  action->setChecked(on);
+  // The editor's own state decides: a click on the checked item has already toggled the check.
+  const bool on = !memo.SyncEdit();
+  Action("SyncEditModeAction")->setChecked(on);
   [&](auto* m) {
     if constexpr (requires {
                     m->SetSyncEdit(on);

@@ -3,15 +3,20 @@
 #include "app/MemoOptions.h"
 
 #include <QFont>
+#include <QScreen>
+#include <QStringList>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <type_traits>
 
 #include "app/LanguageFiles.h"
+#include "app/Main.h"
+#include "app/MainForm.h"
 #include "memo/QXMemo.h"
 #include "platform/Codec.h"
 #include "platform/Dpi.h"
@@ -681,6 +686,56 @@ std::vector<std::pair<std::string, std::string>> EditorOptionDump(const TQXMemo&
   add("ListFontName", m.ListFontName());
   add("ListFontSize", m.ListFontSize());
   return dump;
+}
+
+// ---- The main window's side ---------------------------------------------------------------------
+
+namespace {
+
+/** Settings keys already reported as unreadable, so that each is reported once per run. */
+std::set<std::u16string>& reportedKeys() {
+  static std::set<std::u16string> keys;
+  return keys;
+}
+
+void reportWarnings(const TOptionWarnings& warnings) {
+  QStringList lines;
+  for (const TOptionWarning& warning : warnings) {
+    const std::u16string id = warning.Section + u"\n" + warning.Key + u"\n" + warning.Value;
+    if (!reportedKeys().insert(id).second) continue;
+    lines.append(QStringLiteral("[%1] %2=%3").arg(QString::fromStdU16String(warning.Section),
+                                                 QString::fromStdU16String(warning.Key),
+                                                 QString::fromStdU16String(warning.Value)));
+  }
+  if (lines.isEmpty()) return;
+  ShowErrorMessage(QStringLiteral("These settings of Wexo.ini cannot be read; their defaults are used:\n%1")
+                       .arg(lines.join(QLatin1Char('\n'))));
+}
+
+int windowDpi(const QWidget& window) {
+  const QScreen* screen = window.screen();
+  return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : platform::kDefaultDpi;
+}
+
+}  // namespace
+
+void TMainForm::ApplyEditorOptions(TQXMemo* editor) {
+  if (editor == nullptr) return;
+  TOptionWarnings warnings;
+  TEditorOptionsContext context;
+  context.Settings = SettingsIni;
+  context.Language = LanguageIni;
+  context.Dpi = windowDpi(*this);
+  context.ColorHighlighterTypes = ColorHighlighterTypes(SettingsIni);
+  context.Warnings = &warnings;
+  app::ApplyEditorOptions(editor, context);
+  reportWarnings(warnings);
+}
+
+void TMainForm::ApplyFontAndTabs(TQXMemo* editor, bool bAltFont) {
+  TOptionWarnings warnings;
+  app::ApplyFontAndTabs(editor, bAltFont, SettingsIni, &warnings);
+  reportWarnings(warnings);
 }
 
 }  // namespace wexo::app
