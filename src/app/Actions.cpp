@@ -371,7 +371,7 @@ TActions::TActions(QWidget* window, MemoSource activeMemo, SettingsSource settin
   }
   // Shortcuts are matched after the focus widget saw the key's override event: bring the states
   // up to date then, so that a shortcut fires exactly when its rule allows it.
-  QCoreApplication::instance()->installEventFilter(this);
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installEventFilter(this);
   FUpdateTimer = new QTimer(this);
   FUpdateTimer->setInterval(250);
   connect(FUpdateTimer, &QTimer::timeout, this, &TActions::UpdateAll);

@@ -481,6 +481,7 @@ void TMainMenus::Build(const TMenuListing& listing, QMenu* top) {
             }
           });
         }
+        // The one item without a language key ("mixed line breaks") keeps its fixed caption.
         if (entry.Section.empty()) action->setText(QStringLiteral("*Mixed"));
         FItems[name] = std::move(item);
         break;

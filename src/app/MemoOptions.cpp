@@ -316,7 +316,7 @@ void ApplyFontAndTabs(TQXMemo* editor, bool bAltFontFirst, const TCustomIniFile*
     memo.SetHexFontName(hexName);
     memo.SetHexFontSize(hexSize);
     memo.SetPrintFont(makeFont(hexName, hexSize));
-    memo.SetUseAltFont(false);
+    memo.SetUseAltFont(useAltFont);
     return;
   }
 

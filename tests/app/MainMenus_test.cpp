@@ -53,8 +53,8 @@ std::string utf16le(const std::string& ascii) {
 /** The text of a menu item without the key shown beside it. */
 QString caption(const QAction* item) { return item->text().section(QLatin1Char('\t'), 0, 0); }
 
-/** A language whose every menu text names its own key: "<section> <key>". */
-std::string keyNamingLanguage() {
+/** A language whose every menu text names its own key: "<prefix><section> <key>". */
+std::string keyNamingLanguage(const std::string& prefix = "") {
   std::map<std::string, std::set<std::string>> keys;
   for (const TMenuListing& listing : MenuListings()) {
     for (const TMenuEntry& entry : listing.Entries) {
@@ -65,7 +65,7 @@ std::string keyNamingLanguage() {
   std::string text;
   for (const auto& [section, names] : keys) {
     text += "[" + section + "]\n";
-    for (const std::string& key : names) text += key + "=" + section + " " + key + "\n";
+    for (const std::string& key : names) text += key + "=" + prefix + section + " " + key + "\n";
   }
   return text;
 }
@@ -249,12 +249,30 @@ TEST_F(MenusTest, LanguagesMenuAndSwitchingLanguages) {
   };
   for (const auto& [name, expected] : items) EXPECT_EQ(caption(FMenus->Item(name)), expected) << name;
 
+  // Switching to a language that has every key: every item of every menu shows it at once.
+  writeAll(FRoot / "install/Language/deu.ini", keyNamingLanguage("D-"));
+  languages->actions()[0]->trigger();
+  ASSERT_EQ(FSettings.ReadString(u"Customize", u"Language", u""), u"deu.ini");
+  for (const TMenuListing& listing : MenuListings()) {
+    for (const TMenuEntry& entry : listing.Entries) {
+      if (entry.Section.empty() || entry.Name == "emsShowSearchResult") continue;
+      EXPECT_EQ(caption(FMenus->Item(entry.Name)), QString::fromStdString("D-" + utf8(entry.Section) + " " + utf8(entry.Key)))
+          << entry.Name;
+    }
+  }
+  EXPECT_EQ(FMenus->Menu("emMacro")->title(), "D-Menu m09");
+  EXPECT_EQ(newButton->toolTip(), "") << "the language has no hints";
+  languages->actions()[2]->trigger();
+  ASSERT_EQ(FSettings.ReadString(u"Customize", u"Language", u""), u"tst.ini");
+  EXPECT_EQ(modeUpdates, 3);
+  fs::remove(FRoot / "install/Language/deu.ini");
+
   // A language whose file is gone: nothing changes, the tick stays where it was.
   languages->actions()[0]->trigger();
   EXPECT_EQ(FSettings.ReadString(u"Customize", u"Language", u""), u"tst.ini");
   EXPECT_TRUE(languages->actions()[2]->isChecked());
   EXPECT_FALSE(languages->actions()[0]->isChecked());
-  EXPECT_EQ(modeUpdates, 1);
+  EXPECT_EQ(modeUpdates, 3);
 
   // A language file that cannot be read keeps the texts and says so.
   writeAll(FRoot / "install/Language/big.ini", std::string(kMaxLanguageFileBytes + 1, 'x'));
