@@ -378,13 +378,20 @@ std::span<const TMenuListing> MenuListings() { return kListings; }
 void TranslateWindowTexts(QWidget* window, const TMemIniFileW* language) {
   if (window == nullptr) return;
   const auto text = [&](const TLanguageKey& key) { return qtext(LanguageText(language, key.Section, key.Key)); };
+  // A menu caption used as a hint loses its access-key marks.
+  const auto hintText = [&](const TLanguageKey& key) {
+    std::u16string hint;
+    if (language != nullptr && key.Section == u"Menu") language->ReadWideStringHint(key.Section, key.Key, u"", hint);
+    else hint = LanguageText(language, key.Section, key.Key);
+    return qtext(hint);
+  };
   for (const TLanguageKey& key : kMenuCaptionKeys) {
     if (auto* menu = window->findChild<QMenu*>(qname(key.Target))) menu->setTitle(text(key));
   }
   const std::span<const TLanguageKey> hintKeys[] = {kToolbarHintKeys, kFindPanelHintKeys};
   for (const std::span<const TLanguageKey> keys : hintKeys) {
     for (const TLanguageKey& key : keys) {
-      const QString hint = text(key);
+      const QString hint = hintText(key);
       if (auto* widget = window->findChild<QWidget*>(qname(key.Target))) widget->setToolTip(hint);
       if (auto* action = window->findChild<QAction*>(qname(key.Target))) action->setToolTip(hint);
     }
@@ -678,6 +685,16 @@ TQXMemo* activeMemoOf(Form& form) {
   }
 }
 
+/** Hooks the menus to the services of the window that it has. */
+template <class Form>
+void connectWindowServices(Form& form, TMainMenus& menus) {
+  if constexpr (requires { form.UpdateModeStatus(); }) menus.UpdateModeStatus = [&form] { form.UpdateModeStatus(); };
+  if constexpr (requires { form.FillNewFileMenu(); }) menus.FillNewFileMenu = [&form] { form.FillNewFileMenu(); };
+  if constexpr (requires { { form.FClosingApplication } -> std::convertible_to<bool>; }) {
+    menus.ClosingApplication = [&form] { return static_cast<bool>(form.FClosingApplication); };
+  }
+}
+
 }  // namespace
 
 void TMainForm::CreateMenus(std::function<TQXMemo*()> activeMemo) {
@@ -685,6 +702,7 @@ void TMainForm::CreateMenus(std::function<TQXMemo*()> activeMemo) {
   if (!activeMemo) activeMemo = [this] { return activeMemoOf(*this); };
   FActionList = new TActions(this, std::move(activeMemo), [] { return static_cast<const TCustomIniFile*>(SettingsIni); });
   FMainMenus = new TMainMenus(this, FActionList);
+  connectWindowServices(*this, *FMainMenus);
   FMainMenus->LoadLanguage();
 }
 

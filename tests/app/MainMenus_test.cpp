@@ -216,7 +216,7 @@ TEST_F(MenusTest, LanguagesMenuAndSwitchingLanguages) {
   writeAll(FRoot / "install/Language/tst.ini",
            "[Menu]\nm00=T-File\nm01=T-Edit\nm02=T-Search\nm03=T-View\nm04=T-Format\nm05=T-Env\nm06=T-Tools\nm07=T-Help\n"
            "m09=T-Macro\n0001=T-Open\n1000=T-Undo\n1003=T-Cut\n2000=T-Find\n3021=T-Ruler\n4009=T-Capitalize\n9003=T-Play\n"
-           "5001=T-Options\n6005=T-Prompt\n7005=T-Changes\n[Addons]\n006=T-Languages\n[Hints]\n001=T-New hint\n");
+           "5001=T-Options\n6005=T-Prompt\n7005=T-Changes\n3053=T-&Map\n[Addons]\n006=T-Languages\n[Hints]\n001=T-New hint\n");
   FMenus->MenuOpening("emEnvironment");
   FMenus->MenuOpening("emEnvironment");
   QMenu* languages = FMenus->Menu("LanguagesMenu");
@@ -228,6 +228,8 @@ TEST_F(MenusTest, LanguagesMenuAndSwitchingLanguages) {
 
   auto* newButton = new QToolButton(FWindow.get());
   newButton->setObjectName(QStringLiteral("tbNew"));
+  auto* mapButton = new QToolButton(FWindow.get());
+  mapButton->setObjectName(QStringLiteral("tbDocumentMap"));
   int modeUpdates = 0;
   FMenus->UpdateModeStatus = [&] { ++modeUpdates; };
   languages->actions()[2]->trigger();
@@ -236,6 +238,7 @@ TEST_F(MenusTest, LanguagesMenuAndSwitchingLanguages) {
   EXPECT_FALSE(languages->actions()[1]->isChecked());
   EXPECT_EQ(modeUpdates, 1);
   EXPECT_EQ(newButton->toolTip(), "T-New hint");
+  EXPECT_EQ(mapButton->toolTip(), "T-Map") << "a menu caption as a hint, without its access key";
   // Every menu shows the new language, without being opened first.
   QStringList titles;
   for (QAction* action : FWindow->menuBar()->actions()) titles.append(action->text());
