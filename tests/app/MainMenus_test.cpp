@@ -24,6 +24,7 @@
 #include "app/Actions.h"
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
+#include "app/MainForm.h"
 #include "app/MainMenus.h"
 #include "memo/QXMemo.h"
 #include "text/ini/MemIni.h"
@@ -437,4 +438,52 @@ TEST(EnglishLanguageFile, HoldsEveryKeyTheProgramLooksUp) {
   ASSERT_EQ(list.Items.size(), 1u);
   EXPECT_EQ(list.Items[0].Caption, u"[eng] - English");
   EXPECT_TRUE(list.Items[0].Checked);
+}
+
+// ---- On the main window ----------------------------------------------------------------------
+
+TEST(MainWindowMenus, TheWindowBuildsItsMenusLoadsItsLanguageAndAppliesOptions) {
+  test::application();
+  test::TemporaryFolder root;
+  test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", root / "runtime");
+  test::ScopedEnvironment config("XDG_CONFIG_HOME", root / "config");
+  fs::create_directories(root / "runtime");
+  FinalizeMainUnit();
+  UseAppData = true;
+  writeAll(root / "config/Wexo/Language/eng.ini", "[Menu]\nm00=&File\n0001=&Open...\n[Messages]\n088=Continue?\n");
+  writeAll(root / "config/Wexo/Wexo.ini", "[EditorMisc]\nUndoRedoSize=lots\nCaretWidth=3\n");
+  QStringList messages;
+  SetErrorMessageSink([&](const QString& text) { messages.append(text); });
+  {
+    TMainForm form;
+    TQXMemo* memo = new TQXMemo(&form);
+    bool active = false;
+    form.CreateMenus([&] { return active ? memo : nullptr; });
+    form.CreateMenus();  // once only
+    ASSERT_NE(form.MainMenus(), nullptr);
+    ASSERT_NE(form.ActionList(), nullptr);
+    EXPECT_EQ(form.menuBar()->actions().size(), 9);
+    EXPECT_EQ(form.MainMenus()->Menu("emFile")->title(), "&File");
+    form.MainMenus()->MenuOpening("emFile");
+    EXPECT_EQ(caption(form.MainMenus()->Item("emfOpen")), "&Open...");
+
+    EXPECT_FALSE(form.IsTextMemoActive());
+    active = true;
+    EXPECT_TRUE(form.IsTextMemoActive());
+    memo->SetBinaryMode(true);
+    EXPECT_FALSE(form.IsTextMemoActive());
+
+    form.ApplyEditorOptions(memo);
+    form.ApplyEditorOptions(nullptr);
+    EXPECT_EQ(memo->CaretWidth(), 3);
+    EXPECT_EQ(memo->UndoSize(), 100);
+    EXPECT_EQ(memo->SearchContinueMessage(), u"Continue?");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("[EditorMisc] UndoRedoSize=lots"));
+    form.ApplyEditorOptions(memo);
+    EXPECT_EQ(messages.size(), 1) << "each unreadable setting is reported once";
+  }
+  SetErrorMessageSink({});
+  UseAppData = false;
+  FinalizeMainUnit();
 }
