@@ -516,6 +516,14 @@ void TMainMenus::BindItem(std::string_view name, std::function<void()> onClick) 
   it->second.Action->setEnabled(static_cast<bool>(it->second.OnClick));
 }
 
+void TMainMenus::AttachPopupMenu(QWidget* editor) {
+  if (editor == nullptr) return;
+  editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& position) {
+    PopupMenu()->popup(editor->mapToGlobal(position));
+  });
+}
+
 TQXMemo* TMainMenus::ActiveMemo() const { return FActions != nullptr ? FActions->ActiveMemo() : nullptr; }
 
 void TMainMenus::ShowError(const QString& text) const {

@@ -77,6 +77,9 @@ public:
   [[nodiscard]] QAction* Item(std::string_view name) const;
   [[nodiscard]] QMenu* PopupMenu() const { return Menu("PopupMenu"); }
 
+  /** Makes the editor context menu the one `editor` shows on a right click or the menu key. */
+  void AttachPopupMenu(QWidget* editor);
+
   /** Gives an item without an action of its own its command: it is enabled from then on. */
   void BindItem(std::string_view name, std::function<void()> onClick);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -344,6 +345,19 @@ TEST_F(MenusTest, SpellingSuggestionsInTheContextMenu) {
     FMenus->PopupOpening();
     EXPECT_EQ(shown(), c.Expected) << c.Name;
   }
+
+  // A right click on the editor opens the menu with its suggestions.
+  FMenus->AttachPopupMenu(FMemo);
+  FWindow->show();
+  FSettings.EraseSection(u"Customize");
+  FMemo->SetSelection(0, 0, 0, 0);
+  misspelled = true;
+  failing = false;
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), FMemo->viewport()->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(FMemo->viewport(), &click);
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(shown().front(), "hello");
+  popup->hide();
 
   // Opening twice never keeps the first opening's suggestions.
   FSettings.EraseSection(u"Customize");
