@@ -113,8 +113,9 @@ public:
   /** The editor commands the editor control does not have yet: their actions stay disabled. */
   [[nodiscard]] std::vector<std::string> MissingEditorCommands() const;
 
-  /** Gives an action its command; `update` decides its state (enabled when empty). Shortcuts
-   *  given here replace the action's own. */
+  /** Gives an action its command; `update` decides its state (enabled when empty; the check
+   *  applies once the owner made the action checkable). Shortcuts given here replace the
+   *  action's own. */
   void Bind(std::string_view name, std::function<void()> execute, std::function<TActionState()> update = {},
             const QList<QKeySequence>& shortcuts = {});
 
