@@ -8,13 +8,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -405,7 +405,8 @@ LanguageFileScan scanLanguageFile(const std::string& path) {
 /** Every (section, key) pair the sources look up: a language section's name and a numeric key (or
  *  "m" and two digits) written one after the other as text literals. */
 std::set<std::pair<std::string, std::string>> keysInSources(const fs::path& root) {
-  const std::regex pair(R"re(u"(Menu|Hints|Messages|Misc|Buttons|Templates|FindReplace|Convert|Addons|Macro|FTP|Html|UndoActions|Print|Options [A-Za-z]+)",\s*u"(\d{3,5}|m\d\d)")re");
+  const QRegularExpression pair(QStringLiteral(
+      R"re(u"(Menu|Hints|Messages|Misc|Buttons|Templates|FindReplace|Convert|Addons|Macro|FTP|Html|UndoActions|Print|Options [A-Za-z]+)",\s*u"(\d{3,5}|m\d\d)")re"));
   std::set<std::pair<std::string, std::string>> keys;
   for (const auto& file : fs::recursive_directory_iterator(root)) {
     const std::string extension = file.path().extension().string();
@@ -413,9 +414,10 @@ std::set<std::pair<std::string, std::string>> keysInSources(const fs::path& root
     std::ifstream in(file.path());
     std::stringstream text;
     text << in.rdbuf();
-    const std::string source = text.str();
-    for (std::sregex_iterator it(source.begin(), source.end(), pair), end; it != end; ++it) {
-      keys.insert({(*it)[1].str(), (*it)[2].str()});
+    const QString source = QString::fromStdString(text.str());
+    for (auto it = pair.globalMatch(source); it.hasNext();) {
+      const QRegularExpressionMatch match = it.next();
+      keys.insert({match.captured(1).toStdString(), match.captured(2).toStdString()});
     }
   }
   return keys;
