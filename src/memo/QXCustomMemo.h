@@ -1349,6 +1349,42 @@ public:
   TMemoIntegerEvent OnVScrollChange;
   TMemoWordCompleteEvent OnWordComplete;
 
+  // ==== Options the main window applies (menus: app/MemoOptions.cpp) ===============================
+  /** Ignored in binary mode; the view is laid out again. */
+  void SetShowDocumentMap(bool Value) {
+    if (BinaryMode()) return;
+    FShowDocumentMap = Value;
+    ResizeEditor();
+  }
+  void SetDocumentMapWidth(int Value) {
+    FDocumentMapWidth = Value < 0 ? 0 : Value;
+    ResizeEditor();
+  }
+  void SetDocumentmapHideScrollbar(bool Value) {
+    FDocumentmapHideScrollbar = Value;
+    ResizeEditor();
+  }
+  void SetHexBytesPerRow(int Value) { FHexBytesPerRow = Value < 1 ? 1 : Value; }
+  void SetHexBytesPerColumn(int Value) { FHexBytesPerColumn = Value < 1 ? 1 : Value; }
+  void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
+  /** The given characters plus space and tab. */
+  void SetSelectDelimiters(std::u16string_view Value) { FSelectDelimiters = std::u16string(Value) + u" \t"; }
+  void SetSelectDelimitersAlt(std::u16string_view Value) { FSelectDelimitersAlt = std::u16string(Value) + u" \t"; }
+  /** The completion list object's switch and delay (milliseconds). */
+  [[nodiscard]] bool AutoCompletionActive() const noexcept { return FAutoCompletionActive; }
+  void SetAutoCompletionActive(bool Value) { FAutoCompletionActive = Value; }
+  [[nodiscard]] int AutoCompletionDelay() const noexcept { return FAutoCompletionDelay; }
+  void SetAutoCompletionDelay(int Value) { FAutoCompletionDelay = Value < 0 ? 0 : Value; }
+  /** The annotation panel's width, used while the editor has one. */
+  [[nodiscard]] int AnnotationPanelWidth() const noexcept { return FAnnotationPanelWidth; }
+  void SetAnnotationPanelWidth(int Value) { FAnnotationPanelWidth = Value < 0 ? 0 : Value; }
+
+protected:
+  bool FAutoCompletionActive = false;
+  int FAutoCompletionDelay = 500;
+  int FAnnotationPanelWidth = 20;
+  // ==== End of the options the main window applies =================================================
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
