@@ -1367,9 +1367,6 @@ public:
   void SetHexBytesPerRow(int Value) { FHexBytesPerRow = Value < 1 ? 1 : Value; }
   void SetHexBytesPerColumn(int Value) { FHexBytesPerColumn = Value < 1 ? 1 : Value; }
   void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
-  /** The given characters plus space and tab. */
-  void SetSelectDelimiters(std::u16string_view Value) { FSelectDelimiters = std::u16string(Value) + u" \t"; }
-  void SetSelectDelimitersAlt(std::u16string_view Value) { FSelectDelimitersAlt = std::u16string(Value) + u" \t"; }
   /** The completion list object's switch and delay (milliseconds). */
   [[nodiscard]] bool AutoCompletionActive() const noexcept { return FAutoCompletionActive; }
   void SetAutoCompletionActive(bool Value) { FAutoCompletionActive = Value; }
