@@ -86,8 +86,9 @@ void PaintScreen(Screen& s) {
   platform::qt::TCanvas canvas(&s.Buffer);
   TStyle style = memo.GetUpStyle(s.First - 1, false);
   for (int line = s.First; line < s.First + s.Rows; ++line)
-    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, memo.CellSize().H}, false,
-                      false);
+    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen,
+                      {area.Left, (line - s.First) * memo.CellSize().H, area.Right, (line - s.First + 1) * memo.CellSize().H},
+                      false, false);
   canvas.EndPaint();
 }
 
@@ -117,8 +118,9 @@ void BM_RepaintTypedRow(benchmark::State& state) {
     state.ResumeTiming();
     platform::qt::TCanvas canvas(&s.Buffer);
     TStyle style = memo.GetUpStyle(line - 1, false);
-    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, memo.CellSize().H}, false,
-                      false);
+    const int top = (line - s.First) * memo.CellSize().H;
+    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, top, area.Right, top + memo.CellSize().H},
+                      false, false);
     canvas.EndPaint();
     benchmark::DoNotOptimize(s.Buffer.constBits());
   }

@@ -88,8 +88,11 @@ public:
 
   // ---- Virtual operations (abstract ones are implemented by TQXMemo) ---------------------------
   virtual void DrawClipTabStops() = 0;
-  virtual void DrawIndentGuide() {}
-  virtual void DrawIndentGuides() {}
+  /** One indent guide of Row at text position X inside the row rectangle; False for no row. */
+  virtual bool DrawIndentGuide(platform::qt::TCanvas& Canvas, int X, int Row, const platform::TRect& Rect, int Level,
+                               bool bActive, bool bAtNodeIndent);
+  /** All indent guides of Row (the screen painter calls it for each row). */
+  virtual void DrawIndentGuides(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect);
   [[nodiscard]] virtual bool RangeHasNodes(int FromRow, int ToRow) const;
   virtual void SetBookmark(int Row, int Number);
   virtual void AddBraceToLine(int Row, char16_t Brace);
@@ -100,7 +103,8 @@ public:
   virtual void ToggleRegion(int Row);
   virtual void ClipLinesDeleted(int FromRow, int Count) = 0;
   virtual void DrawClipLine(int Row) = 0;
-  virtual void DrawRuler() {}
+  /** Paints the ruler on the canvas, or on the control when none is given. */
+  virtual void DrawRuler(platform::qt::TCanvas* Canvas);
   [[nodiscard]] virtual bool CanModify() const { return true; }
   virtual void ExitExpandClip() = 0;
   virtual bool ExpandClip() = 0;
@@ -169,8 +173,6 @@ public:
    *  the row across the text area. */
   virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
                                  TDrawMode /*DrawMode*/) {}
-  virtual void DrawCollapsedMark(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/) {}
-  virtual void DrawRowIndentGuides(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/) {}
   virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
@@ -180,10 +182,6 @@ public:
   virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawMultiCursorSelections(platform::qt::TCanvas& /*Canvas*/, int /*Line*/,
                                          const platform::TRect& /*Band*/, bool /*bDocumentMap*/) {}
-  /** Without a syntax definition: the matching-brace overlay; true when it drew one. */
-  virtual bool DrawRowBraceOverlay(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Rect*/) {
-    return false;
-  }
   /** The segment writers of the exports. */
   virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
   virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
@@ -209,6 +207,44 @@ public:
   void DrawLeftMargin(platform::qt::TCanvas& Canvas);
   /** The right-margin line, painted pixel by pixel into the 32-bit back buffer. */
   void DrawRightMarginLine(platform::qt::TBitmap& Bitmap, int X, int FromY, int EndX, int ToY);
+
+  // ---- Gutter, ruler, guides: the rest (QXMemoGutter*.cpp, QXMemoRuler.cpp, QXMemoGuides.cpp) --
+  friend class TQXGutter;
+  friend class TQXRuler;
+  /** The brace marks of Row when no syntax definition draws them; True when a brace was drawn. */
+  bool DrawBraceOverlay(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect);
+  /** Whether the brace's character lies inside the selection. */
+  [[nodiscard]] bool IsBraceInSelection(const TBracePoint& Brace) const;
+  /** One fold glyph of Style (0 … 13) in Rect; State 1 closed, 2 open; Color clNone takes the
+   *  style's default colour. Drawn anti-aliased on the canvas's painter. */
+  void DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform::TRect& Rect, int Style, int State, TColor Color);
+  /** The marker behind the text of a folded row. */
+  void DrawCollapsedMark(platform::qt::TCanvas& Canvas, int line, const platform::TRect& Rect);
+  /** The colour a themed fold glyph takes when none is given (State 1 closed, 2 open). */
+  [[nodiscard]] TColor FoldGlyphThemeColor(int State, TColor CanvasFontColor) const;
+  /** Moves the ruler's caret marker after the caret moved from OldCaretX. */
+  void UpdateRulerCaret(int OldCaretX);
+  // Gutter hit tests for the mouse code; Row receives the row under the point (at least 0).
+  /** The point lies on a gutter row's strip (left of the fold column). */
+  [[nodiscard]] bool HitGutterRow(int X, int Y, int& Row) const;
+  /** The point lies on the fold glyph of a row that heads a fold or a selection fold. */
+  [[nodiscard]] bool HitFoldMark(int X, int Y, int& Row) const;
+  /** The point lies on the mark of a row that begins a region. */
+  [[nodiscard]] bool HitRegionMark(int X, int Y, int& Row) const;
+  /** The row whose fold or region mark lies under the point (for the fold hint), else -1. */
+  [[nodiscard]] int GetFoldHintRow(int X, int Y) const;
+  /** The row whose gutter strip left of the fold marks lies under the point, else -1. */
+  [[nodiscard]] int GetDiagnosticHintRow(int X, int Y) const;
+  /** The syntax definition's fold-block colours and folded-row marker look; the style objects
+   *  fill them when a definition is loaded. */
+  TColor FFoldHighlightColor = colors::clNone;
+  TColor FFoldHighlightColor2 = colors::clNone;
+  struct TFoldMarkLook {
+    TColor TextColor = colors::clBlack;
+    TColor BkColor = colors::clNone;
+    platform::qt::TFontStyles Style{};
+  };
+  TFoldMarkLook FFoldMarkStyle;
 
   // ---- Background worker control -----------------------------------------------------------
   /** Halts (True) or releases (False) the worker, waiting for a halt to be acknowledged; always

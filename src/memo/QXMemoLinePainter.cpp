@@ -118,9 +118,14 @@ void TLinePainter::DrawScreenLine() {
     static_cast<void>(width);
   } else {
     if (EditorRect.Left < 2) EditorRect.Left = 0;
-    const int line = std::max(0, Line);
-    const std::int64_t row = M.GetRowFromLine(line);
-    const int top = SaturatedInt(EditorRect.Top + row * h);
+    // The caller's band says where the row goes in its buffer; without one the row's place in
+    // the view does.
+    int top = LineRectParam.Top;
+    if (LineRectParam.Height() <= 0) {
+      const int line = std::max(0, Line);
+      const std::int64_t row = M.GetRowFromLine(line);
+      top = SaturatedInt(EditorRect.Top + row * h);
+    }
     RowRect = {EditorRect.Left, top, EditorRect.Right, top + h};
   }
 
@@ -270,7 +275,7 @@ void TLinePainter::DrawScreenLine() {
   }
 
   // 15. Brace overlay without a syntax definition.
-  if (Styles == nullptr && !bDocumentMap) bBracesDrawn = M.DrawRowBraceOverlay(DrawCanvas, Line, beforeText);
+  if (Styles == nullptr && !bDocumentMap) bBracesDrawn = M.DrawBraceOverlay(DrawCanvas, Line, beforeText);
 
   // 16.-17.
   bLineEndSegment = false;
@@ -375,7 +380,7 @@ void TLinePainter::DrawScreenLine() {
   const TRect band{EditorRect.Left, RowRect.Top, EditorRect.Right, RowRect.Bottom};
   if (!bDocumentMap && (M.IsClosedRegion(Line) || M.IsClosedNode(Line))) M.DrawCollapsedMark(DrawCanvas, Line, RowRect);
   if (!bDocumentMap) {
-    M.DrawRowIndentGuides(DrawCanvas, Line, RowRect);
+    M.DrawIndentGuides(DrawCanvas, Line, RowRect);
     M.DrawSpellErrors(DrawCanvas, Line, band);
     M.DrawDiagnosticErrors(DrawCanvas, Line, band);
   }

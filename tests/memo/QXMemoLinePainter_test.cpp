@@ -339,12 +339,7 @@ class HookedMemo : public TQXMemo {
 public:
   std::vector<std::string> Calls;
   bool IsClosedRegion(int Line) const override { return Line == 1; }
-  void DrawCollapsedMark(platform::qt::TCanvas& canvas, int Line, const platform::TRect& r) override {
-    Calls.push_back("collapsed " + std::to_string(Line));
-    canvas.Brush().Color = colors::RGB(0, 255, 0);
-    canvas.FillRect({r.Right - 4, r.Top, r.Right, r.Bottom});
-  }
-  void DrawRowIndentGuides(platform::qt::TCanvas&, int Line, const platform::TRect&) override {
+  void DrawIndentGuides(platform::qt::TCanvas&, int Line, const platform::TRect&) override {
     Calls.push_back("guides " + std::to_string(Line));
   }
   void DrawSpellErrors(platform::qt::TCanvas&, int Line, const platform::TRect&) override {
@@ -379,14 +374,20 @@ TEST_F(LinePainterTest, OverlaysOfOtherFeaturesAreDrawnOverTheRowInOrder) {
   memo.EnterMultiEdit();
   const QImage image = test::PaintRows(memo, 0, 2);
   const std::vector<std::string> expected{
-      "guides 0",    "spell 0",  "diagnostics 0", "highlights 0", "colours 0", "clip 0", "carets 0",
-      "collapsed 1", "guides 1", "spell 1",       "diagnostics 1", "highlights 1", "colours 1", "clip 1",
-      "carets 1"};
+      "guides 0", "spell 0", "diagnostics 0", "highlights 0", "colours 0", "clip 0", "carets 0",
+      "guides 1", "spell 1", "diagnostics 1", "highlights 1", "colours 1", "clip 1", "carets 1"};
   EXPECT_EQ(memo.Calls, expected);
   const int h = memo.CellSize().H;
   EXPECT_EQ(image.pixel(1, h / 2), QColor(255, 255, 0).rgb());  // the highlight over the text start
-  EXPECT_EQ(image.pixel(image.width() - 2, h + h / 2), QColor(0, 255, 0).rgb());
-  EXPECT_NE(image.pixel(image.width() - 2, h / 2), QColor(0, 255, 0).rgb());
+  // The folded row gets the collapsed-row marker behind its text, the other row none.
+  auto markerPixels = [&](int band) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = band * h; y < (band + 1) * h; ++y) n += image.pixel(x, y) == QColor(102, 204, 102).rgb() ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(markerPixels(1), 20);
+  EXPECT_EQ(markerPixels(0), 0);
 }
 
 TEST_F(LinePainterTest, TheCurrentRowGetsItsColourAndDottedFrameWithoutASelection) {
