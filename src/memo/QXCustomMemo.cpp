@@ -218,6 +218,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(1);
+  ConnectScrollBars();  // view
 
   FScrollMode = TScrollMode::smAuto;
   FAutoCompleteList = std::make_unique<TElWideStringList>();
@@ -366,7 +367,6 @@ void TQXCustomMemo::ExpandSelection(bool /*bShift*/, bool /*bRedraw*/, bool /*bU
 
 void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
 
-void TQXCustomMemo::InvalidateLines(int /*ay*/, int /*by*/) { Invalidate(); }
 
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
@@ -375,10 +375,6 @@ void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/)
 
 bool TQXCustomMemo::SaveToFile(const std::string& /*FileName*/) { return false; }
 
-void TQXCustomMemo::ResizeEditor() {
-  if (Closing()) return;
-  Invalidate();
-}
 
 void TQXCustomMemo::UpdateLineAndBraces(int /*oldline*/, int /*newline*/, bool /*bChange*/) {}
 
@@ -387,9 +383,7 @@ void TQXCustomMemo::Invalidate() {
   viewport()->update();
 }
 
-void TQXCustomMemo::MakeCaret() {}
 
-void TQXCustomMemo::PlaceCaret(bool /*bShow*/) {}
 
 void TQXCustomMemo::PlaceGutter() {
   if (FBorderStyle == TBorderStyle::bsSingle) {
@@ -410,17 +404,7 @@ void TQXCustomMemo::SetCurY(int Value) {
   FCurY = std::clamp(Value, 0, last);
 }
 
-void TQXCustomMemo::SetTopLine(int Value) {
-  const int last = FLines ? std::max(0, FLines->Count() - 1) : 0;
-  FTopLine = std::clamp(Value, 0, last);
-  Invalidate();
-}
 
-int TQXCustomMemo::VisiblePosCount() const {
-  const int width = viewport()->width() - FGutterWidth - FMargin;
-  const int cell = FCellSize.W > 0 ? FCellSize.W : 1;
-  return std::max(1, width / cell);
-}
 
 void TQXCustomMemo::SetBookmarkListValue(int Index, bool Value) {
   if (Index >= 0 && Index < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<std::size_t>(Index)] = Value;
@@ -441,24 +425,12 @@ void TQXCustomMemo::JSONTimerTick() {
   SetUpdateCodeExplorerTags(true);
 }
 
-void TQXCustomMemo::VertScrollBarHideTimerTick() { FScrollVTimerOff.SetEnabled(false); }
 
-void TQXCustomMemo::HorzScrollBarHideTimerTick() { FScrollHTimerOff.SetEnabled(false); }
 
 void TQXCustomMemo::AutoCompleteTimerTick() { FAutoCompleteTimer.SetEnabled(false); }
 
 // ---- Events of the widget ----------------------------------------------------------------------
 
-void TQXCustomMemo::paintEvent(QPaintEvent* event) {
-  if (Closing() || FSuspendPainting) return;
-  try {
-    QPainter painter(viewport());
-    // Rows, gutter and caret are painted over this by the painter units.
-    painter.fillRect(event->rect(), platform::qt::toQColor(platform::qt::colorToRGB(FBkColor)));
-  } catch (...) {
-    // Painting never throws into the event loop.
-  }
-}
 
 void TQXCustomMemo::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);

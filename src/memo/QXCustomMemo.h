@@ -18,6 +18,7 @@
 #include <QRect>
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "platform/Dpi.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Bitmap.h"
+#include "platform/qt/Caret.h"
 #include "platform/qt/GuardedCall.h"
 #include "platform/qt/Timer.h"
 #include "text/linestore/MemoStringsHost.h"
@@ -245,6 +247,100 @@ public:
     platform::qt::TFontStyles Style{};
   };
   TFoldMarkLook FFoldMarkStyle;
+
+  // ==== View: geometry and scrolling, paint and invalidation, caret placement, the control's
+  // events (QXMemoGeometry.cpp, QXMemoPaint.cpp, QXMemoCaretPlace.cpp, QXMemoMessages.cpp) =======
+  /** Scroll codes of the two bars, as the bars' actions arrive. */
+  enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, Track, Position, Top, Bottom, EndScroll };
+  /** Rows hidden by folds are skipped: true while folding is on (the store's walks use it too). */
+  [[nodiscard]] bool FoldingActive() const;
+  [[nodiscard]] int GetNextVisibleLine(int from, int line) const;
+  [[nodiscard]] int GetPrevVisibleLine(int from, int line) const;
+  /** Signed count of unhidden rows from nFrom (included) to nTo (excluded). */
+  [[nodiscard]] int GetVisibleLines(int nFrom, int nTo) const;
+  [[nodiscard]] int GetVisibleRowDistance(int a, int b) const;
+  /** Unhidden rows of the document. */
+  [[nodiscard]] int GetVisibleRowCount() const;
+  /** Width of the document map strip, the vertical bar's width included when it shows. */
+  int DocumentMapStripWidth();
+  void ResetTopLine();
+  /** Pixel x within a row's text and pixel Y from the text's top to (column, row); ws replaces
+   *  the row's text when not empty. */
+  [[nodiscard]] TFullPos CharXYFromPos(int x, int Y, bool bPrinter, std::u16string_view ws) const;
+  [[nodiscard]] int CharXFromPos(int line, int x, std::u16string_view ws) const;
+  [[nodiscard]] int CharValueAtCursor() const;
+  [[nodiscard]] char16_t CharBeforeCursor() const;
+  [[nodiscard]] char16_t CharAtPosX(int x) const;
+  [[nodiscard]] platform::TRect GetGutterRect(const platform::TRect& R) const;
+  void ResizeScrollBars(bool bRedraw, int AMaxLen);
+  void UpdateGutterBounds();
+  void UpdateRulerSize();
+  void DoScroll(Qt::Orientation ScrollBar, int n);
+  void DoScrollPage(Qt::Orientation ScrollBar, int n);
+  bool DoMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  bool DoMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  void DoMouseWheelLeft(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  void DoMouseWheelRight(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  /** A bar's action: the proposed position is in the bar's own units. */
+  void ScrollBarScroll(Qt::Orientation ScrollBar, TScrollCode Code, int Proposed);
+  void VertScrollBarChange();
+  void HorzScrollBarChange();
+  void VertScrollBarMouseEnter();
+  void VertScrollBarMouseLeave();
+  void HorzScrollBarMouseEnter();
+  void HorzScrollBarMouseLeave();
+  /** The vertical bar's position in rows (unhidden rows above the top), whatever its scale. */
+  [[nodiscard]] int VertScrollPosition() const;
+  [[nodiscard]] int VertScrollMax() const;
+  [[nodiscard]] int VertScrollPage() const;
+  /** Rows per unit of the vertical bar: 1 unless the row count does not fit its int range. */
+  [[nodiscard]] int VertScrollScale() const noexcept { return FVScrollScale; }
+  [[nodiscard]] bool VertScrollBarVisible() const;
+  [[nodiscard]] bool HorzScrollBarVisible() const;
+  void SetLeftCol(int Value);
+  /** Lines the wheel scrolls per notch (-1: a page); the desktop's setting by default. */
+  [[nodiscard]] int WheelScrollLines() const noexcept { return FWheelScrollLines; }
+  void SetWheelScrollLines(int Value) noexcept { FWheelScrollLines = Value; }
+
+  /** Sees what Paint draws: tests and measurements hook one in. */
+  class TPaintRecorder {
+  public:
+    virtual ~TPaintRecorder() = default;
+    /** A paint starts: the rectangle it redraws, and the rows the back buffer was shifted by. */
+    virtual void PaintStarted(const QRect& clip, int shiftedRows) = 0;
+    virtual void RowPainted(int row) = 0;
+  };
+  void SetPaintRecorder(TPaintRecorder* Recorder) noexcept { FPaintRecorder = Recorder; }
+  /** Repaint after an edit of one row. */
+  void InvalidateLine(int LineNo);
+  void RedrawLine(int line);
+  void DoInvalidate();
+  void UpdateSelection(bool bRedraw);
+  [[nodiscard]] platform::qt::TBitmap* BackBuffer() const noexcept { return FBmpOut.get(); }
+
+  [[nodiscard]] platform::qt::TCaret* Caret() const noexcept { return FCaret.get(); }
+  void SetTextCursorValues(int aCurX, int aCurY);
+  /** Scrolls to a bar position counted in unhidden rows. */
+  void SetTopRow(int Value);
+  void ShowFindSelection(std::int64_t nStart, int nLength);
+  void ShowFindSelection(int nLine, int nPosX, int nLen);
+  [[nodiscard]] std::int64_t TextFromPos(int x, int y) const;
+  [[nodiscard]] std::int64_t TextPosFromLine(int x, int line, int fromLine) const;
+  void SelectCaretLine();
+  void TrackMouse(int x, int Y);
+  void ShowLinePanel();
+  void UpdateLinePanelText();
+
+  // Edit-control queries, answered as methods (and through the accessibility interface).
+  [[nodiscard]] int EMGetLineCount() const;
+  /** Copies row Row into buffer (at most size characters, no terminator); the count copied. */
+  int EMGetLine(unsigned Row, char16_t* buffer, int size) const;
+  /** Start in the low 16 bits, end in the high ones; start and end also into the pointers. */
+  int EMGetSel(int* start, int* end) const;
+  [[nodiscard]] int EMLineFromChar(std::int64_t offset) const;
+  [[nodiscard]] int EMPosFromChar(std::int64_t offset) const;
+  void EMSetSel(std::int64_t start, std::int64_t end);
+  // ==== End of view ================================================================================
 
   // ---- Background worker control -----------------------------------------------------------
   /** Halts (True) or releases (False) the worker, waiting for a halt to be acknowledged; always
@@ -1223,7 +1319,8 @@ protected:
   Qt::CursorShape FCursor = Qt::IBeamCursor;
 
   // ---- 6. Back buffers -----------------------------------------------------------------------
-  std::unique_ptr<QImage> FBmpOut, FBmpOutTemp, FBmpDocMapOut, FLineBitmap;
+  std::unique_ptr<platform::qt::TBitmap> FBmpOut, FBmpOutTemp;  // view
+  std::unique_ptr<QImage> FBmpDocMapOut, FLineBitmap;
   QFont FPrintFont;
   bool FPrintSyntax = false;
   bool FPrintWrap = false;
@@ -1555,6 +1652,37 @@ protected:
   bool FLSPSyncronized = false;
   std::atomic<bool> FUpdateAnnotationBar{false};  // worker reads
 
+  // ---- 24. View: scroll bars, back buffer upkeep, caret overlay, input method ------------------
+  int FVScrollScale = 1;
+  int FVertMax = 0, FVertPage = -1, FVertPos = 0;  // in rows
+  int FHorzMax = 0, FHorzPage = -1, FHorzPos = 0;  // in columns
+  int FBarsRowCount = -1;  // the row count the bars were last sized for
+  bool FBufferValid = false;  // the back buffer shows FPaintedTop and FPaintedLeftCol
+  int FPaintedTop = -1, FPaintedLeftCol = -1;
+  int FDirtyLo = INT_MAX, FDirtyHi = INT_MIN;  // rows invalidated since the last paint
+  bool FInScrollBarUpdate = false;
+  bool FScrollBarsPending = false;
+  bool FInPaint = false;
+  int FWheelScrollLines = 3;
+  int FWheelRemainder = 0, FHWheelRemainder = 0;
+  TPaintRecorder* FPaintRecorder = nullptr;
+  std::unique_ptr<platform::qt::TCaret> FCaret;
+  std::u16string FPreeditText;
+  void ConnectScrollBars();
+  void ConnectAccessibility();
+  void ApplyPendingScrollBars();
+  void SetVertScrollRange(int maximum, int page);
+  void SetVertScrollPosition(int rows);
+  [[nodiscard]] int VisibleRowsBetween(int a, int b) const;
+  void Paint(QPainter& painter, const QRect& clip);
+  void GrowBackBuffers();
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
   // ---- Line painter (linepaint) -------------------------------------------------------------
   std::u16string FSymbolBuffer;
   int FBufferLength = 0;

@@ -10,9 +10,8 @@ namespace wexo {
 
 void TQXCustomMemo::DrawGutter(platform::qt::TCanvas* Canvas) {
   if (Closing()) return;
-  FRuler->FWidth = viewport()->width();
-  FGutter->FTop = FRuler->FVisible ? FRuler->FHeight + 1 : 1;
-  FGutter->FHeight = std::max(0, viewport()->height() - FGutter->FTop);
+  UpdateRulerSize();
+  UpdateGutterBounds();
   if (Canvas == nullptr) {
     // Outside a paint event the control's surface is reached through a repaint of the strip.
     viewport()->update(0, 0, FGutter->FLeft + std::max(FGutter->FWidth, FGutterWidth), viewport()->height());

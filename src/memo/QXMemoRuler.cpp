@@ -1,8 +1,6 @@
 /** @file QXMemoRuler.cpp
  *  The column ruler: a tick per column, a longer one every 5, the number every 10, and the
  *  caret's marker; it scrolls with the text. */
-#include <QFontMetrics>
-#include <QScrollBar>
 #include <QString>
 
 #include <algorithm>
@@ -107,19 +105,7 @@ void TQXRuler::RepaintRuler() {
 
 void TQXCustomMemo::DrawRuler(TCanvas* Canvas) {
   if (Closing()) return;
-  FRuler->FWidth = viewport()->width();
-  if (FRuler->FVisible) {
-    if (verticalScrollBar() != nullptr && verticalScrollBar()->isVisible() && verticalScrollBar()->parentWidget() == viewport())
-      FRuler->FWidth -= verticalScrollBar()->width();
-    if (Canvas != nullptr && Canvas->Font().Name() != FRuler->FFontName) {
-      platform::qt::TFont font;
-      font.Assign(Canvas->Font());
-      font.SetSize(kRulerFontSize);
-      font.SetStyle(0);
-      FRuler->FHeight = QFontMetrics(font.ToQFont()).height() + 8;
-      FRuler->FFontName = font.Name();
-    }
-  }
+  UpdateRulerSize();
   if (!FRuler->FVisible) return;
   if (Canvas == nullptr) {
     FRuler->RepaintRuler();

@@ -129,16 +129,12 @@ TEST_F(RulerTest, HiddenRulerPaintsNothing) {
 TEST_F(RulerTest, HeightFollowsTheFontFamily) {
   memo.SetShowRuler(true);
   TBitmap target(300, 100);
-  auto& canvas = target.Canvas();
-  for (const char16_t* family : {u"DejaVu Sans Mono", u"DejaVu Serif"}) {
-    canvas.Font().SetName(family);
-    canvas.Font().SetSize(20);
-    memo.DrawRuler(&canvas);
-    platform::qt::TFont eight;
-    eight.Assign(canvas.Font());
-    eight.SetSize(8);
-    EXPECT_EQ(memo.Ruler().FHeight, QFontMetrics(eight.ToQFont()).height() + 8) << QString::fromStdU16String(family).toStdString();
-    EXPECT_EQ(memo.Ruler().FFontName, family);
+  for (const char* family : {"DejaVu Sans Mono", "DejaVu Serif"}) {
+    memo.SetFont(QFont(family, 20));
+    memo.DrawRuler(&target.Canvas());
+    QFont eight(family);
+    eight.setPointSize(8);
+    EXPECT_EQ(memo.Ruler().FHeight, QFontMetrics(eight).height() + 8) << family;
   }
 }
 
