@@ -128,3 +128,35 @@ void BM_RepaintTypedRow(benchmark::State& state) {
 BENCHMARK(BM_RepaintTypedRow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+/** A document of one row of `length` characters: painting its screen costs the same at any length. */
+void BM_PaintHugeRow(benchmark::State& state) {
+  Application();
+  TQXMemo memo;
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPointSize(10);
+  memo.SetFont(font);
+  memo.FontChanged();
+  memo.resize(1400, 900);
+  memo.show();
+  QCoreApplication::processEvents();
+  std::u16string row;
+  row.reserve(static_cast<std::size_t>(state.range(0)));
+  while (row.size() < static_cast<std::size_t>(state.range(0))) row += u"abc def(12) ghi; ";
+  row.resize(static_cast<std::size_t>(state.range(0)));
+  memo.SetText(row);
+  const platform::TRect area = memo.EditorRect(false, -1);
+  QImage buffer(area.Right, memo.CellSize().H, QImage::Format_RGB32);
+  for (auto _ : state) {
+    platform::qt::TCanvas canvas(&buffer);
+    TStyle style;
+    memo.DrawTextLine(canvas, 0, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, memo.CellSize().H}, false, false);
+    canvas.EndPaint();
+    benchmark::DoNotOptimize(buffer.constBits());
+  }
+}
+BENCHMARK(BM_PaintHugeRow)->Arg(1'000)->Arg(1'000'000)->Arg(50'000'000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

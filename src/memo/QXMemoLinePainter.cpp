@@ -373,8 +373,18 @@ void TLinePainter::DrawScreenLine() {
     }
   }
 
-  // 26. The right margin is drawn over the finished rows by Paint, which owns the back buffer's
-  // pixels (the margin helper writes them directly).
+  // 26. The right margin, written pixel by pixel into the back buffer (only when this row is
+  // being drawn into it: the map and other canvases have no margin).
+  if (!bDocumentMap && M.FRightMargin > 0 && M.FRightMarginLine != TMarginLineType::mNone && M.FBmpOut &&
+      &DrawCanvas == &M.FBmpOut->Canvas()) {
+    const TRect r = M.EditorRect(false, -1);
+    const std::int64_t x = r.Left + (static_cast<std::int64_t>(M.FRightMargin) - M.FLeftCol) * cellW - 1;
+    const int w = std::max(1, static_cast<int>(platform::RoundRatioHalfEven(M.FCurrentDPI > 0 ? M.FCurrentDPI : 96, 96)));
+    if (x >= 0 && x < M.FBmpOut->Width()) {
+      DrawCanvas.EndPaint();
+      M.DrawRightMarginLine(*M.FBmpOut, static_cast<int>(x), RowRect.Top, static_cast<int>(x) + w - 1, RowRect.Bottom);
+    }
+  }
 
   // 27.-32. Overlays of other features, in this order.
   const TRect band{EditorRect.Left, RowRect.Top, EditorRect.Right, RowRect.Bottom};
