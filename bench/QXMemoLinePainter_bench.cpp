@@ -31,8 +31,8 @@ std::u16string SourceRow(int i, bool complex) {
   static const char16_t* const words[] = {u"if",    u"return", u"value", u"count", u"=",  u"+",     u"index",
                                           u"(",     u")",      u"{",     u"}",     u";",  u"while", u"buffer",
                                           u"12345", u"\"text\"", u"->",  u"next", u"0x1F", u"// note"};
-  std::u16string row(static_cast<std::size_t>((i % 6) * 2), u' ');
-  if (i % 17 == 0) row.insert(0, u"\t");
+  std::u16string row = i % 17 == 0 ? u"\t" : u"";
+  row.append(static_cast<std::size_t>((i % 6) * 2), u' ');
   const int n = 6 + (i * 7) % 14;
   for (int k = 0; k < n; ++k) {
     row += words[(i * 31 + k * 7) % 20];
