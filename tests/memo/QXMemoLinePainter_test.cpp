@@ -410,5 +410,30 @@ TEST_F(LinePainterTest, TheCurrentRowGetsItsColourAndDottedFrameWithoutASelectio
   EXPECT_EQ(selected.pixel(100, h), QColor(255, 251, 240).rgb());
 }
 
+
+// ---- Exports through the same entry ---------------------------------------------------------
+
+class ExportMemo : public TQXMemo {
+public:
+  std::vector<std::pair<std::u16string, bool>> Segments;
+  void DrawHTMLSegment(std::u16string_view Text, const TStyle& State, bool, int) override {
+    Segments.emplace_back(std::u16string(Text), State.Properties.Url());
+  }
+};
+
+TEST_F(LinePainterTest, AnExportedLineSplitsAroundItsUrlAtTheExportTerminators) {
+  ExportMemo memo;
+  test::SetUpPaintedEditor(memo, 300, 100);
+  memo.SetText(u"word http://x.y/z, more\r\nhttp://to/the/end");
+  memo.SetAllowURLClick(true);
+  QImage image(10, 10, QImage::Format_RGB32);
+  platform::qt::TCanvas canvas(&image);
+  TStyle style;
+  for (int line : {0, 1, 2}) memo.DrawTextLine(canvas, line, style, TDrawMode::dmHTML, {0, 0, 10, 10}, false, false);
+  const std::vector<std::pair<std::u16string, bool>> expected{
+      {u"word ", false}, {u"http://x.y/z", true}, {u", more", false}, {u"http://to/the/end", true}};
+  EXPECT_EQ(memo.Segments, expected);  // the row past the store writes nothing
+}
+
 }  // namespace
 }  // namespace wexo
