@@ -175,9 +175,6 @@ public:
    *  the row across the text area. */
   virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
                                  TDrawMode /*DrawMode*/) {}
-  virtual void DrawRowIndentGuides(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& RowRect) {
-    DrawIndentGuides(Canvas, Line, RowRect);
-  }
   virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
@@ -187,10 +184,6 @@ public:
   virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawMultiCursorSelections(platform::qt::TCanvas& /*Canvas*/, int /*Line*/,
                                          const platform::TRect& /*Band*/, bool /*bDocumentMap*/) {}
-  /** Without a syntax definition: the matching-brace overlay; true when it drew one. */
-  virtual bool DrawRowBraceOverlay(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Rect*/) {
-    return false;
-  }
   /** The segment writers of the exports. */
   virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
   virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
