@@ -497,5 +497,28 @@ TEST_F(GutterTest, DrawGutterPaintsOnTheGivenCanvasBelowTheRuler) {
   EXPECT_EQ(test::PixelOf(target, 3, memo.Ruler().FHeight + 3), QColor(10, 200, 10));
 }
 
+
+TEST_F(GutterTest, AShownEditorPaintsItsGutterWithNumbers) {
+  TQXMemo memo;
+  memo.resize(300, 200);
+  memo.SetLineNumbers(true);
+  memo.SetGutterColor(colors::RGB(220, 230, 240));
+  memo.SetGutterColorTo(colors::clNone);
+  memo.SetGutterTextColor(colors::clBlack);
+  memo.SetText(u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl");
+  memo.show();
+  QCoreApplication::processEvents();
+  const QImage image = memo.viewport()->grab().toImage();
+  const int W = memo.GutterWidth();
+  ASSERT_GE(W, 40);
+  EXPECT_EQ(image.pixelColor(1, 1), QColor(220, 230, 240));
+  int ink = 0;  // the digits of rows 1 and 10
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < W - 8; ++x)
+      if (image.pixelColor(x, y).lightness() < 100) ++ink;
+  EXPECT_GT(ink, 10);
+  EXPECT_NE(image.pixelColor(W + 2, image.height() / 2), QColor(220, 230, 240)) << "the text area";
+}
+
 }  // namespace
 }  // namespace wexo
