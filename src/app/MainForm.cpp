@@ -111,6 +111,7 @@ void TMainForm::FormCreate() {
 void TMainForm::FormCreateWindow() {
   if (MainForm == this && LanguageIni == nullptr) {
     static TMemIniFileW languageTable{std::string(), IniEncoding::Utf8};
+    languageTable.Clear();
     LanguageIni = &languageTable;
     const TLanguageLoadResult loaded = LoadLanguage(languageTable, SettingsIni, ProgramLanguageFolders());
     if (!loaded.Message.empty()) ShowErrorMessage(QString::fromStdString(loaded.Message));
@@ -285,10 +286,17 @@ void TMainForm::FormShow() {
       FMemo->SetFocus();
     }
   }
-  if (!FIsExternalForm && FParamStrings.isEmpty() && !CrashOpenTimer->isActive() && !LastOpenTimer->isActive() &&
+  if (!FIsExternalForm && !FShowingForDocuments && FParamStrings.isEmpty() && !CrashOpenTimer->isActive() && !LastOpenTimer->isActive() &&
       GetPageCount() == 0) {
     CreateStartupDocument();
   }
+}
+
+void TMainForm::ShowForDocuments() {
+  // Documents are on their way: no blank start-up document.
+  FShowingForDocuments = true;
+  show();
+  FShowingForDocuments = false;
 }
 
 void TMainForm::CreateStartupDocument() {

@@ -219,6 +219,8 @@ private:
   void LastOpenTimerTimer();
   void FileStatusTimerTimer();
   void CreateStartupDocument();
+  void ShowForDocuments();
+  bool FShowingForDocuments = false;
   QWidget* NewTabSheet(const QString& caption, bool visible);
   void LoadProgress(std::int64_t position, std::int64_t total);
   bool FSettingsUnreadable = false;  // Wexo.ini could not be read: never written over

@@ -4,7 +4,10 @@
  *  list of open files. Each area replaces its bodies with the real ones. */
 #include <QTabWidget>
 
+#include "app/FileType.h"
 #include "app/LanguageFiles.h"
+#include "text/ini/MemIni.h"
+#include "app/Main.h"
 #include "app/MainForm.h"
 #include "memo/QXMemo.h"
 
@@ -12,7 +15,15 @@ namespace wexo::app {
 
 void TMainForm::CreateMenus() {}
 
-void TMainForm::ApplyEditorOptions(TQXMemo* /*memo*/) {}
+void TMainForm::ApplyEditorOptions(TQXMemo* memo) {
+  // The detection switches the opener needs; the whole option set comes with the options.
+  if (memo == nullptr || SettingsIni == nullptr) return;
+  const FileTypeSettings settings = ReadFileTypeSettings(SettingsIni);
+  memo->SetDetectUTF8(settings.DetectUTF8);
+  memo->SetDetectAll(settings.DetectAll);
+  memo->SetHandleCSV(SettingsIni->ReadBool(u"EditorMisc", u"HandleCSV", true));
+  memo->SetDefaultEncoding(SettingsIni->ReadInteger(u"EditorMisc", u"DefaultEncoding", 0));
+}
 
 QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& /*extension*/) {
   if (memo != nullptr) memo->SetSyntaxType(u"Text");

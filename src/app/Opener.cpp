@@ -102,7 +102,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   const TOpenAs requestedOpenAs = FOpenAs;
   Finally resetOpenAs{[this] { FOpenAs = TOpenAs::oaNone; }};
 
-  if (isHidden() && !isMinimized()) show();
+  if (isHidden() && !isMinimized()) ShowForDocuments();
 
   // 2. The absolute path.
   const QString path = FileName.isEmpty() ? FileName : ExpandFileArgument(FileName);
@@ -149,6 +149,11 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
                           false, false, false, nullptr, -1, false);
       }
     }
+    return false;
+  }
+
+  if (QFileInfo(path).isDir()) {
+    ShowErrorMessage(QStringLiteral("%1 is a folder, not a file.").arg(path));
     return false;
   }
 
@@ -431,7 +436,7 @@ void TMainForm::ProcessCommandLine(bool bNewWindow) {
   if (bNewWindow || text.startsWith(QStringLiteral("/MULTI"), Qt::CaseInsensitive)) {
     // Further main windows come with the window management; until then this window opens them.
   }
-  if (isHidden() && !isMinimized()) show();
+  if (isHidden() && !isMinimized()) ShowForDocuments();
 
   BeginPageUpdate();
   TCommandLineRun run;

@@ -135,11 +135,22 @@ std::u16string CaretStatusText(const TCaretInfo& info) {
 }
 
 std::u16string UnicodeCharName(char32_t code) {
+  // Controls have no name of their own; these are their usual aliases.
+  static constexpr std::pair<char32_t, const char16_t*> controls[] = {
+      {0x00, u"NULL"},           {0x07, u"BELL"},           {0x08, u"BACKSPACE"},        {0x09, u"CHARACTER TABULATION"},
+      {0x0A, u"LINE FEED"},      {0x0B, u"LINE TABULATION"}, {0x0C, u"FORM FEED"},       {0x0D, u"CARRIAGE RETURN"},
+      {0x1B, u"ESCAPE"},         {0x7F, u"DELETE"},         {0x85, u"NEXT LINE"},        {0xA0, u"NO-BREAK SPACE"}};
+  for (const auto& [value, text] : controls) {
+    if (value == code) return text;
+  }
   char buffer[256] = {};
-  for (const UCharNameChoice choice : {U_UNICODE_CHAR_NAME, U_CHAR_NAME_ALIAS}) {
+  for (const UCharNameChoice choice : {U_UNICODE_CHAR_NAME, U_CHAR_NAME_ALIAS, U_EXTENDED_CHAR_NAME}) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = u_charName(static_cast<UChar32>(code), choice, buffer, sizeof buffer, &status);
-    if (U_SUCCESS(status) && length > 0) return std::u16string(buffer, buffer + length);
+    if (U_SUCCESS(status) && length > 0) {
+      if (choice == U_EXTENDED_CHAR_NAME && std::string_view(buffer, static_cast<std::size_t>(length)).find("noncharacter") != std::string_view::npos) return {};
+      return std::u16string(buffer, buffer + length);
+    }
   }
   return {};
 }
