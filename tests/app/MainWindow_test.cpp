@@ -2,7 +2,11 @@
 // right encoding and line breaks in the status bar, an open file is activated rather than loaded
 // again, unreadable input gives a message and no tab, the window keeps its place and size across
 // a restart and comes back onto the screen, and the command line opens, closes and positions.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QScreen>
 #include <QTabBar>
@@ -14,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "../common/SampleTexts.h"
 #include "app/CommandLine.h"
+#include "app/FileDialog.h"
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
 #include "app/MainForm.h"
@@ -400,6 +405,64 @@ TEST_F(MainWindowTest, StatusBarPanelsAndTheirClicks) {
   EXPECT_EQ(form().StatusBar->PanelText(spDocumentState), QStringLiteral("Read only"));
   form().SetDocumentReadOnly(false, nullptr);
   EXPECT_TRUE(form().StatusBar->PanelText(spDocumentState).isEmpty());
+}
+
+TEST_F(MainWindowTest, OpenDialogOpensTheChosenFilesInNameOrderWithTheChosenEncoding) {
+  const QString folder = file(QStringLiteral("chosen"));
+  for (const char* name : {"b.txt", "A.txt", "c.txt"}) write(QStringLiteral("chosen/") + QLatin1String(name), "caf\xc3\xa9\n");
+  TOpenSaveDialog::OnDialogReady = [folder](QFileDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog, folder] {
+      dialog.setDirectory(folder);
+      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* encoding = dialog.findChild<QComboBox*>(QStringLiteral("cbEncoding"));
+      auto* recent = dialog.findChild<QCheckBox*>(QStringLiteral("cbAddToMRU"));
+      ASSERT_NE(name, nullptr);
+      ASSERT_NE(encoding, nullptr);
+      ASSERT_NE(recent, nullptr);
+      EXPECT_TRUE(recent->isChecked());
+      EXPECT_EQ(encoding->itemText(0), QStringLiteral("Auto Detect"));
+      name->setText(QStringLiteral("\"b.txt\" \"A.txt\" \"c.txt\""));
+      encoding->setCurrentIndex(2);
+      static_cast<QDialog&>(dialog).accept();  // the Open button
+    });
+  };
+  form().emfOpenClick();
+  TOpenSaveDialog::OnDialogReady = nullptr;
+  ASSERT_EQ(form().GetPageCount(), 3);
+  EXPECT_EQ(form().PageControl1->tabText(0), QStringLiteral("A.txt"));
+  EXPECT_EQ(form().PageControl1->tabText(1), QStringLiteral("b.txt"));
+  EXPECT_EQ(form().PageControl1->tabText(2), QStringLiteral("c.txt"));
+  EXPECT_EQ(form().PageControl1->currentIndex(), 2) << "the last file opened is active";
+  for (int tab = 0; tab < 3; ++tab) EXPECT_EQ(form().GetMemoControl(tab)->Lines().CodePage(), 65001u);
+  EXPECT_EQ(form().FOpenSaveDialog->EncodingIndex, 2);
+  EXPECT_EQ(form().FOpenAs, TOpenAs::oaNone);
+}
+
+TEST(OpenSaveDialog, EncodingListsNamesAndFilters) {
+  test::application();
+  TOpenSaveDialog dialog;
+  const QStringList open = dialog.OpenEncodings();
+  ASSERT_GE(open.size(), 5);
+  EXPECT_EQ(open[2], QStringLiteral("Unicode (UTF-8)"));
+  EXPECT_EQ(open.count(open[2]), 1) << "every name once";
+  const QStringList save = dialog.SaveEncodings();
+  EXPECT_EQ(save[1], QStringLiteral("Unicode (UTF-8)"));
+  EXPECT_TRUE(save[2].startsWith(QStringLiteral("Unicode (UTF-8) [")));
+
+  dialog.UnicodeBOM = true;
+  dialog.SetCharsetName(save[2]);
+  EXPECT_FALSE(dialog.UnicodeBOM) << "an entry with a bracket is written without mark";
+  EXPECT_EQ(dialog.CodePage(), 65001);
+  EXPECT_EQ(dialog.CharsetName(), QStringLiteral("Unicode (UTF-8)"));
+  dialog.SetCharsetName(QStringLiteral("No such encoding"));
+  EXPECT_EQ(dialog.CodePage(), 50001);
+
+  dialog.SetDefaultExt(QStringLiteral("txt"));
+  EXPECT_EQ(dialog.DefaultExt(), QStringLiteral(".txt"));
+  dialog.SetDefaultExt(QString());
+  EXPECT_TRUE(dialog.DefaultExt().isEmpty());
+  EXPECT_EQ(FilterToNameFilters(QStringLiteral("Text|*.txt;*.nfo|Lone")), QStringList{QStringLiteral("Text (*.txt *.nfo)")});
+  EXPECT_EQ(FilterToNameFilters(QString::fromUtf16(kDefaultFileFilter)).size(), 7);
 }
 
 TEST(StatusTexts, CaretTextsAndCharacterNames) {
