@@ -6,7 +6,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -358,6 +361,46 @@ QString TMainForm::TabHintText(int tabIndex) const {
   hint += lang(u"Hints", u"326") + QStringLiteral("  ") +
           (info.exists() ? locale.toString(info.lastModified(), QLocale::ShortFormat) : QStringLiteral("0"));
   return hint;
+}
+
+QColor TMainForm::TabMarkerColour(const TQXMemo& memo) const {
+  if (memo.MonitorLogFileMode()) return QColor(255, 0, 0);
+  if (memo.ReadOnly()) return QColor(128, 128, 128);
+  if (memo.Modified()) {
+    const bool show = SettingsIni == nullptr || SettingsIni->ReadBool(u"Customize", u"ShowChangedIndicator", true);
+    return show ? QColor(255, 255, 0) : QColor();
+  }
+  if (memo.ModifiedAndSaved()) {
+    const bool show = SettingsIni == nullptr || SettingsIni->ReadBool(u"Customize", u"ShowChangedSavedIndicator", true);
+    return show ? QColor(0, 255, 0) : QColor();
+  }
+  return {};
+}
+
+void TMainForm::RefreshDocumentStates() {
+  if (FIsCreatingNewDocument || Loading() || PageUpdating()) return;
+  for (int index = 0; index < GetPageCount(); ++index) {
+    const TQXMemo* memo = GetMemoControl(index);
+    if (memo == nullptr) continue;
+    const QColor colour = TabMarkerColour(*memo);
+    const QString key = colour.isValid() ? colour.name() : QString();
+    QWidget* page = PageControl1->widget(index);
+    if (page->property("wexoMarker").toString() == key) continue;
+    page->setProperty("wexoMarker", key);
+    if (!colour.isValid()) {
+      PageControl1->setTabIcon(index, QIcon());
+      continue;
+    }
+    // The marker: a small square in the state's colour, outlined a shade darker.
+    QPixmap marker(10, 10);
+    marker.fill(colour);
+    QPainter painter(&marker);
+    painter.setPen(colour.darker(160));
+    painter.drawRect(0, 0, 9, 9);
+    painter.end();
+    PageControl1->setTabIcon(index, QIcon(marker));
+  }
+  if (FMemo != nullptr && !FMemo->Closing()) UpdateDocumentStateStatus(FMemo->Modified(), FMemo->ReadOnly());
 }
 
 void TMainForm::RemoveDocumentTab(int tabIndex) {

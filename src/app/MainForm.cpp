@@ -168,7 +168,10 @@ void TMainForm::CreateTimers() {
   ReplaceResultInStatusbarTimer = makeTimer(this, 5000, false);
   connect(ReplaceResultInStatusbarTimer, &QTimer::timeout, this, [this] { ReplaceResultInStatusbarTimer->stop(); });
   FollowTailTimer = makeTimer(this, 2000, false);
+  StateRefreshTimer = makeTimer(this, 250, false);
+  connect(StateRefreshTimer, &QTimer::timeout, this, &TMainForm::RefreshDocumentStates);
   TempSaveTimer->start();
+  StateRefreshTimer->start();
 }
 
 void TMainForm::CrashOpenTimerTimer() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QColor>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,7 @@ public:
   QTimer* TimerExternal = nullptr;                  // 400 ms: the external-change check
   QTimer* ReplaceResultInStatusbarTimer = nullptr;  // 5 s
   QTimer* FollowTailTimer = nullptr;                // 2 s while an editor follows a log
+  QTimer* StateRefreshTimer = nullptr;              // 250 ms: tab markers and the state panel
 
   QTabWidget* PageControl1 = nullptr;
   TStatusBar* StatusBar = nullptr;
@@ -149,6 +151,10 @@ public:
   [[nodiscard]] QString TabHintText(int tabIndex) const;
   /** The document-type text of panel 1 for an editor (without line-break text). */
   [[nodiscard]] QString DocumentTypeText(const TQXMemo& memo) const;
+  /** The state marker of a tab: log followed, read-only, modified, or modified and saved. */
+  [[nodiscard]] QColor TabMarkerColour(const TQXMemo& memo) const;
+  /** Tab markers and the document-state panel, refreshed while the window is idle. */
+  void RefreshDocumentStates();
   /** Closes a tab without asking (the saving side asks first). */
   void RemoveDocumentTab(int tabIndex);
 

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
 #include "app/MainForm.h"
@@ -95,6 +97,18 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
     }
     if (auto* editor = qobject_cast<TQXMemo*>(sender)) SetDocumentReadOnly(editor->ReadOnly(), editor);
   };
+  // Ctrl+wheel zooms every editor of the window by one step.
+  auto zoom = [this](TShiftState shift, int lines, int step) {
+    if (FClosingApplication || lines <= 0 || !shift.testFlag(Qt::ControlModifier) || SettingsIni == nullptr) return;
+    if (!SettingsIni->ReadBool(u"EditorMisc", u"AllowWheelZoom", true)) return;
+    const int increase = std::clamp(SettingsIni->ReadInteger(u"EditorMisc", u"EditorFontIncrease", 0) + step, -50, 200);
+    SettingsIni->WriteInteger(u"EditorMisc", u"EditorFontIncrease", increase);
+    for (int index = 0; index < GetPageCount(); ++index) {
+      if (TQXMemo* editor = GetMemoControl(index)) editor->SetFontIncreaseValue(increase);
+    }
+  };
+  memo->OnMouseWheelUp = [zoom](TQXCustomMemo*, TShiftState shift, int lines) { zoom(shift, lines, 1); };
+  memo->OnMouseWheelDown = [zoom](TQXCustomMemo*, TShiftState shift, int lines) { zoom(shift, lines, -1); };
   memo->OnAllowSpellCheck = [](TQXCustomMemo*, bool& allow) { allow = false; };
   memo->OnGetAutoCompletionHeight = [this](TQXCustomMemo*, int& value) {
     if (!FClosingApplication && SettingsIni != nullptr) value = SettingsIni->ReadInteger(u"TextMemo", u"AutoFormHeight", value);

@@ -403,8 +403,27 @@ TEST_F(MainWindowTest, StatusBarPanelsAndTheirClicks) {
   EXPECT_EQ(form().StatusBar->PanelText(spSelectionMode), QStringLiteral("Column"));
   form().SetDocumentReadOnly(true, nullptr);
   EXPECT_EQ(form().StatusBar->PanelText(spDocumentState), QStringLiteral("Read only"));
+  EXPECT_EQ(form().TabMarkerColour(*memo), QColor(128, 128, 128)) << "read-only: grey";
   form().SetDocumentReadOnly(false, nullptr);
   EXPECT_TRUE(form().StatusBar->PanelText(spDocumentState).isEmpty());
+  memo->SetTextCursor(0, 0, true);
+  memo->InsertChar(u'x');
+  ASSERT_TRUE(memo->Modified());
+  form().RefreshDocumentStates();
+  EXPECT_EQ(form().StatusBar->PanelText(spDocumentState), QStringLiteral("Modified"));
+  EXPECT_EQ(form().TabMarkerColour(*memo), QColor(255, 255, 0)) << "modified: yellow";
+  EXPECT_FALSE(form().PageControl1->tabIcon(0).isNull());
+  memo->SetMonitorLogFileMode(true);
+  EXPECT_EQ(form().TabMarkerColour(*memo), QColor(255, 0, 0)) << "a followed log wins";
+
+  // Ctrl+wheel zooms every editor one step and remembers it; the wheel alone does not.
+  memo->OnMouseWheelUp(memo, Qt::NoModifier, 1);
+  EXPECT_EQ(SettingsIni->ReadInteger(u"EditorMisc", u"EditorFontIncrease", 0), 0);
+  memo->OnMouseWheelUp(memo, Qt::ControlModifier, 1);
+  memo->OnMouseWheelUp(memo, Qt::ControlModifier, 1);
+  memo->OnMouseWheelDown(memo, Qt::ControlModifier, 1);
+  EXPECT_EQ(SettingsIni->ReadInteger(u"EditorMisc", u"EditorFontIncrease", 0), 1);
+  EXPECT_EQ(memo->FontIncreaseValue(), 1);
 }
 
 TEST_F(MainWindowTest, OpenDialogOpensTheChosenFilesInNameOrderWithTheChosenEncoding) {
