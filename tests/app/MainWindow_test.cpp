@@ -125,6 +125,7 @@ TEST_F(MainWindowTest, EachKindOfFileOpensInItsOwnTabWithItsEncodingAndLineBreak
   LanguageIni->WriteString(u"Templates", u"0005", u"Binary file");
   LanguageIni->WriteString(u"Misc", u"123", u"w/o BOM");
   const std::u16string japanese = samples::Repeated(samples::kJapanese, 600);
+  static const char kExecutable[] = "MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0\r\nrest";
   const struct {
     QString file;
     QByteArray bytes;
@@ -136,7 +137,7 @@ TEST_F(MainWindowTest, EachKindOfFileOpensInItsOwnTabWithItsEncodingAndLineBreak
       {QStringLiteral("utf16.txt"), utf16le(u"first\r\nsecond\r\nthird\r\n", true), 1200, false, {}, QStringLiteral("(Windows)")},
       {QStringLiteral("utf16be.txt"), utf16be(u"alpha\nbeta\ngamma\n"), 1201, false, {}, QStringLiteral("(Unix)")},
       {QStringLiteral("japanese.txt"), encoded(japanese, 932), 932, false, name(932), QStringLiteral("(Unix)")},
-      {QStringLiteral("program.exe"), QByteArray("MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0\r\nrest", 24), 0, true,
+      {QStringLiteral("program.exe"), QByteArray(kExecutable, sizeof kExecutable - 1), 0, true,
        {}, QStringLiteral("Binary file")},
       {QStringLiteral("table.csv"), QByteArray("name,note\r\n\"Zo\xc3\xab\",\"two\nlines\"\r\nend,x\r\n"), 65001, false,
        name(65001) + QStringLiteral(" w/o BOM"), QStringLiteral("(Windows)")},
@@ -158,7 +159,9 @@ TEST_F(MainWindowTest, EachKindOfFileOpensInItsOwnTabWithItsEncodingAndLineBreak
       EXPECT_EQ(static_cast<int>(memo->Lines().CodePage()), c.codePage) << c.file.toStdString();
       EXPECT_FALSE(panel(spEncoding).isEmpty());
     }
-    if (!c.encodingPanel.isEmpty()) EXPECT_EQ(panel(spEncoding), c.encodingPanel) << c.file.toStdString();
+    if (!c.encodingPanel.isEmpty()) {
+      EXPECT_EQ(panel(spEncoding), c.encodingPanel) << c.file.toStdString();
+    }
   }
   EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
 
