@@ -4,12 +4,12 @@
 # title names the document once it is loaded and shown). Medians of N runs.
 #   bench/window_start.sh [PROGRAM] [FILE] [N]
 # PROGRAM defaults to build/release/bin/wexo, FILE to build/bench-data/source_like_200mb.txt.
-# Needs Xvfb and xdotool; peak memory of the FILE case is read from the program's VmHWM.
+# Needs Xvfb and xwininfo (x11-utils); peak memory of the FILE case is read from the program's VmHWM.
 set -u
 program=${1:-build/release/bin/wexo}
 file=${2:-build/bench-data/source_like_200mb.txt}
 runs=${3:-5}
-for tool in Xvfb xdotool python3; do command -v $tool >/dev/null || { echo "window_start: $tool is missing" >&2; exit 2; }; done
+for tool in Xvfb xwininfo; do command -v $tool >/dev/null || { echo "window_start: $tool is missing" >&2; exit 2; }; done
 work=$(mktemp -d)
 display=:$((50 + RANDOM % 20))
 Xvfb $display -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
@@ -27,7 +27,11 @@ one() {
   start=$(date +%s%N)
   "$program" "$@" >/dev/null 2>&1 &
   pid=$!
-  xdotool search --sync --name "^$title\$" >/dev/null 2>&1
+  # Polled every few milliseconds (xdotool's own wait polls only twice a second).
+  until xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.005
+  done
   end=$(date +%s%N)
   peak=$(awk '/VmHWM/ {print int($2 / 1024)}' /proc/$pid/status 2>/dev/null)
   kill $pid 2>/dev/null
