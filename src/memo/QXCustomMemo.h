@@ -1260,6 +1260,10 @@ public:
   [[nodiscard]] int SpaceWidth() const override;
   // END OF FONTS AND METRICS BLOCK
 
+  // WINDOW BLOCK: what the main window's opener sets directly.
+  void SetHexView(bool Value) { FHexView = Value; }
+  // END OF WINDOW BLOCK
+
   // ---- Events ----------------------------------------------------------------------------------
   TMemoBoolVarEvent OnAllowSpellCheck;
   TMemoIntegerEvent OnAnnotationClickEvent;
