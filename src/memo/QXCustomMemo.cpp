@@ -373,8 +373,6 @@ void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/)
   if (bRedraw) Invalidate();
 }
 
-bool TQXCustomMemo::SaveToFile(const std::string& /*FileName*/) { return false; }
-
 void TQXCustomMemo::ResizeEditor() {
   if (Closing()) return;
   Invalidate();

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "memo/QXMemoTypes.h"
 #include "memo/QXMemoUndo.h"
 #include "platform/Dpi.h"
+#include "platform/FileStamp.h"
 #include "platform/qt/GuardedCall.h"
 #include "platform/qt/Timer.h"
 #include "text/linestore/MemoStringsHost.h"
@@ -51,6 +53,25 @@ class TBackgroundThread;
 #define WEXO_MEMO_SHARED_PROPERTY(Type, Name)                                          \
   [[nodiscard]] Type Name() const noexcept { return F##Name.load(std::memory_order_relaxed); } \
   void Set##Name(Type Value) noexcept { F##Name.store(Value, std::memory_order_relaxed); }
+
+// ---- Saving, reloading and backups (QXMemoSave.cpp) ------------------------------------------
+/** How a save runs: bBackup makes a backup of the previous file first (names end in ".bak" with
+ *  bBackupExt; in sBackupFolder when given, else beside the document); bSilent neither repaints
+ *  nor runs the save functions (unless bAlwaysRunSaveFunctions); bSaveTempFile writes a
+ *  temporary copy (session recovery) that leaves the document's saved state alone; bAutoSave
+ *  with bSilent writes nothing when nothing changed. Options carry what the user agreed to after
+ *  a refusal (read-only target, characters that cannot be saved, a document whose load failed). */
+struct TMemoSaveFlags {
+  bool bBackup = false;
+  bool bBackupExt = false;
+  bool bSilent = false;
+  bool bSaveTempFile = false;
+  std::string sBackupFolder;
+  bool bAutoSave = false;
+  bool bAlwaysRunSaveFunctions = false;
+  TSaveOptions Options;
+};
+// END OF SAVING BLOCK
 
 class TQXCustomMemo : public QAbstractScrollArea, public MemoStringsHost {
   Q_OBJECT
@@ -848,6 +869,26 @@ public:
   [[nodiscard]] int SpaceWidth() const override;
   // END OF FONTS AND METRICS BLOCK
 
+  // ==== Saving, reloading and backups (QXMemoSave.cpp) =============================================
+  /** Writes the store to FileName by the safe-save recipe; unless it is a temporary copy, the
+   *  document is then marked saved and the file's time stamp read back. A refusal or a failure
+   *  leaves the file and the document's state as they were. */
+  virtual TSaveResult SaveToFile(const std::string& FileName, const TMemoSaveFlags& Flags);
+  /** The after-save bookkeeping: changed rows marked saved, the save point set, not new. */
+  void Saved(bool bSilent);
+  /** Reads the file (TempFilePath with bTempFile) again, keeping caret, top row, bookmarks, line
+   *  marks and word wrap where the rows still exist; false when the file does not exist. A
+   *  failing read throws after the worker and TempFilePath are put right. */
+  bool ReloadFile(bool bTempFile);
+  /** The document's bytes as a save would write them. */
+  void SaveToStream(TStream& Stream);
+  /** The state of the document's file at the last save or reload (links followed). */
+  [[nodiscard]] const std::optional<platform::FileStamp>& DiskStamp() const noexcept { return FDiskStamp; }
+  void SetDiskStamp(std::optional<platform::FileStamp> Value) { FDiskStamp = std::move(Value); }
+  /** Records the stamp and time stamp of FileName as they are on disk now. */
+  void RecordDiskStamp(const std::string& FileName);
+  // END OF SAVING BLOCK
+
   // ---- Events ----------------------------------------------------------------------------------
   TMemoBoolVarEvent OnAllowSpellCheck;
   TMemoIntegerEvent OnAnnotationClickEvent;
@@ -1431,6 +1472,8 @@ protected:
   std::unique_ptr<TElWideStringList> FLSPDiagnostics;
   bool FLSPSyncronized = false;
   std::atomic<bool> FUpdateAnnotationBar{false};  // worker reads
+  // Saving, reloading and backups.
+  std::optional<platform::FileStamp> FDiskStamp;
 
 private:
   void CreateWorker();
