@@ -105,3 +105,25 @@ void BM_EditorSave200MB(benchmark::State& state) {
 BENCHMARK(BM_EditorSave200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+namespace {
+
+// The after-save bookkeeping alone: the walk over the rows' change marks.
+void BM_SavedBookkeeping200MB(benchmark::State& state) {
+  Document* d = Loaded();
+  if (!d->memo) {
+    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    return;
+  }
+  int row = 2;
+  for (auto _ : state) {
+    state.PauseTiming();
+    OneLineEdit(*d->memo, row);
+    state.ResumeTiming();
+    d->memo->Saved(true);
+  }
+  state.counters["rows"] = d->memo->Lines().Count();
+}
+BENCHMARK(BM_SavedBookkeeping200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
