@@ -889,6 +889,10 @@ public:
   void RecordDiskStamp(const std::string& FileName);
   // END OF SAVING BLOCK
 
+  // WINDOW BLOCK: what the main window's opener sets directly.
+  void SetHexView(bool Value) { FHexView = Value; }
+  // END OF WINDOW BLOCK
+
   // ---- Events ----------------------------------------------------------------------------------
   TMemoBoolVarEvent OnAllowSpellCheck;
   TMemoIntegerEvent OnAnnotationClickEvent;
