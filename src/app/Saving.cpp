@@ -87,7 +87,7 @@ int TSaving::PageOf(const TQXMemo* memo) const {
 void TSaving::ReportSaveFailure(const std::string& reason) {
   std::u16string text = LangText(u"Messages", u"012", u"Could not save the file!");
   if (!reason.empty()) text += u"\r\n\r\n" + u16(reason);
-  FPrompts.Prompt({}, text, mbOK, TMsgDlgType::mtError);
+  FPrompts.Prompt({}, text, pbOk, TPromptType::Error);
 }
 
 void TSaving::AddToRecent(const std::string& path) {
@@ -130,7 +130,7 @@ TSaving::TWriteOutcome TSaving::WriteDocument(TQXMemo& memo, const std::string& 
         const int answer = FPrompts.Prompt(
             LangText(u"Messages", u"021", u"Message"),
             u"\"" + name + u"\" is read-only.\r\n\r\nYes: save over it. No: save it under another name.",
-            mbYes | mbNo | mbCancel, TMsgDlgType::mtWarning);
+            pbYes | pbNo | pbCancel, TPromptType::Warning);
         if (answer == mrYes) {
           flags.Options.OverwriteReadOnly = true;
           break;
@@ -140,15 +140,15 @@ TSaving::TWriteOutcome TSaving::WriteDocument(TQXMemo& memo, const std::string& 
       case S::Lossy: {
         const int answer = FPrompts.Prompt(LangText(u"Messages", u"021", u"Message"),
                                            u16(result.Message) + u"\r\n\r\nSave \"" + name + u"\" anyway?",
-                                           mbYes | mbNo, TMsgDlgType::mtWarning);
+                                           pbYes | pbNo, TPromptType::Warning);
         if (answer != mrYes) return TWriteOutcome::NotSaved;
         flags.Options.AllowLossy = true;
         break;
       }
       case S::IncompleteDocument: {
         const int answer = FPrompts.Prompt(LangText(u"Messages", u"021", u"Message"),
-                                           u16(result.Message) + u"\r\n\r\nSave anyway?", mbYes | mbNo,
-                                           TMsgDlgType::mtWarning);
+                                           u16(result.Message) + u"\r\n\r\nSave anyway?", pbYes | pbNo,
+                                           TPromptType::Warning);
         if (answer != mrYes) return TWriteOutcome::NotSaved;
         flags.Options.OverwriteIncomplete = true;
         break;
@@ -249,7 +249,7 @@ bool TSaving::QuerySaveDocument(TQXMemo* memo) {
   if (target->Modified()) {
     const int answer = FPrompts.Prompt(LangText(u"Messages", u"021", u"Message"),
                                        LangText(u"Messages", u"002", u"The current file has changed. Save changes?"),
-                                       mbYes | mbNo | mbCancel, TMsgDlgType::mtConfirmation);
+                                       pbYes | pbNo | pbCancel, TPromptType::Confirmation);
     if (answer == mrYes) result = SaveDocumentAndReport(target);
     else if (answer != mrNo) result = false;
   }
@@ -280,7 +280,7 @@ bool TSaving::QuerySaveAllDocuments() {
       answer = FPrompts.Prompt(LangText(u"Messages", u"001", u"Wexo Message"),
                                LangText(u"Messages", u"014", u"Save changes made to file ?") + u"\r\n\r\n" +
                                    bareName(memo->FilePath()),
-                               mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll, TMsgDlgType::mtConfirmation);
+                               pbYes | pbNo | pbCancel | pbNoToAll | pbYesToAll, TPromptType::Confirmation);
       remembered = answer;
     }
     if (answer == mrYes || answer == mrYesToAll) {
@@ -335,7 +335,7 @@ bool TSaving::CloseAllDocuments(bool bCheckNoFiles) {
 void TSaving::AfterLastPageClosed(bool bCheckNoFiles) {
   if (FWindow.PageCount() != 0) return;
   FWindow.SetWindowCaption(u"Wexo");
-  if (!bCheckNoFiles) return;
+  if (!bCheckNoFiles || FWindow.ClosingApplication()) return;
   const TSavingSettings settings = ReadSavingSettings(FSettings);
   if (settings.MinimizeNoFiles) FWindow.MinimizeWindow();
   else if (settings.CloseOnNoFiles) FWindow.CloseWindow();
@@ -353,7 +353,7 @@ void TSaving::ReloadCurrentDocument() {
     reloaded = memo->ReloadFile(false);
   } catch (const std::exception& error) {
     FPrompts.Prompt({}, u"\"" + bareName(memo->FilePath()) + u"\" could not be read again.\r\n\r\n" + u16(error.what()),
-                    mbOK, TMsgDlgType::mtError);
+                    pbOk, TPromptType::Error);
   }
   memo->SetReadOnly(readOnly);
   if (!reloaded) return;  // the text on show is still the edited one: it keeps its mark

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/EditCfg.h"
+#include "app/MainForm.h"
 #include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
@@ -28,38 +29,14 @@ namespace wexo::app {
 
 class TQXMRUList;
 
-/** The modal results of the message boxes. */
-enum TModalResult : int {
-  mrNone = 0,
-  mrOk = 1,
-  mrCancel = 2,
-  mrYes = 6,
-  mrNo = 7,
-  mrNoToAll = 13,
-  mrYesToAll = 14,
-};
-
-/** Buttons of a message box, combinable. */
-enum TMsgDlgButton : unsigned {
-  mbYes = 1u << 0,
-  mbNo = 1u << 1,
-  mbOK = 1u << 2,
-  mbCancel = 1u << 3,
-  mbNoToAll = 1u << 4,
-  mbYesToAll = 1u << 5,
-};
-using TMsgDlgButtons = unsigned;
-
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
-
 /** The questions and the file dialog: the window shows them; tests answer them. */
 class TSavingPrompts {
 public:
   virtual ~TSavingPrompts() = default;
   /** A modal message box; an empty caption leaves the caption of its type. Returns the modal
    *  result (mrCancel when the box is closed). */
-  virtual int Prompt(const std::u16string& caption, const std::u16string& text, TMsgDlgButtons buttons,
-                     TMsgDlgType type) = 0;
+  virtual int Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons,
+                     TPromptType type) = 0;
   /** The save dialog proposing `proposed` (it asks before overwriting an existing file); nothing
    *  when cancelled. */
   virtual std::optional<std::string> AskSaveFileName(const std::string& proposed) = 0;
@@ -90,6 +67,8 @@ public:
   virtual void SaveFileStates() {}
   /** A macro is being recorded (closing a tab then does nothing). */
   [[nodiscard]] virtual bool MacroRecording() const { return false; }
+  /** The program is closing: closing the last tab then neither minimises nor closes the window. */
+  [[nodiscard]] virtual bool ClosingApplication() const { return false; }
   /** The window refreshes itself for the active tab (after a cancelled Close All). */
   virtual void ActivePageChanged() {}
   /** The last tab is gone and the settings ask for it. */

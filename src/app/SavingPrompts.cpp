@@ -9,33 +9,33 @@
 
 namespace wexo::app {
 
-int TQtSavingPrompts::Prompt(const std::u16string& caption, const std::u16string& text, TMsgDlgButtons buttons,
-                             TMsgDlgType type) {
+int TQtSavingPrompts::Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons,
+                             TPromptType type) {
   try {
     QMessageBox::Icon icon = QMessageBox::Question;
     QString typeCaption = QStringLiteral("Confirm");
     switch (type) {
-      case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; typeCaption = QStringLiteral("Warning"); break;
-      case TMsgDlgType::mtError: icon = QMessageBox::Critical; typeCaption = QStringLiteral("Error"); break;
-      case TMsgDlgType::mtInformation: icon = QMessageBox::Information; typeCaption = QStringLiteral("Information"); break;
-      case TMsgDlgType::mtConfirmation: break;
+      case TPromptType::Warning: icon = QMessageBox::Warning; typeCaption = QStringLiteral("Warning"); break;
+      case TPromptType::Error: icon = QMessageBox::Critical; typeCaption = QStringLiteral("Error"); break;
+      case TPromptType::Information: icon = QMessageBox::Information; typeCaption = QStringLiteral("Information"); break;
+      case TPromptType::Confirmation: break;
     }
     QMessageBox box(icon, caption.empty() ? typeCaption : QString::fromStdU16String(caption),
                     QString::fromStdU16String(text), QMessageBox::NoButton, FParent);
     struct Pair {
-      TMsgDlgButton button;
+      TPromptButton button;
       QMessageBox::StandardButton standard;
       int result;
     };
     static constexpr Pair kPairs[] = {
-        {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
-        {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
-        {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+        {pbYes, QMessageBox::Yes, mrYes},           {pbNo, QMessageBox::No, mrNo},
+        {pbOk, QMessageBox::Ok, mrOk},              {pbCancel, QMessageBox::Cancel, mrCancel},
+        {pbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {pbYesToAll, QMessageBox::YesToAll, mrYesToAll},
     };
     for (const Pair& pair : kPairs) {
       if ((buttons & pair.button) != 0) box.addButton(pair.standard);
     }
-    if ((buttons & mbCancel) != 0) box.setEscapeButton(QMessageBox::Cancel);
+    if ((buttons & pbCancel) != 0) box.setEscapeButton(QMessageBox::Cancel);
     const int clicked = box.exec();
     for (const Pair& pair : kPairs) {
       if (clicked == pair.standard) return pair.result;

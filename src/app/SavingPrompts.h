@@ -13,8 +13,8 @@ public:
   explicit TQtSavingPrompts(QWidget* parent) : FParent(parent) {}
   /** A message box with the buttons asked for; Yes to all and No to all included. A box that
    *  cannot be shown answers Cancel. */
-  int Prompt(const std::u16string& caption, const std::u16string& text, TMsgDlgButtons buttons,
-             TMsgDlgType type) override;
+  int Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons,
+             TPromptType type) override;
   /** The save dialog; it asks before overwriting an existing file. */
   std::optional<std::string> AskSaveFileName(const std::string& proposed) override;
 

@@ -48,7 +48,7 @@ public:
 
 class TNoQuestions : public TSavingPrompts {
 public:
-  int Prompt(const std::u16string&, const std::u16string& text, TMsgDlgButtons, TMsgDlgType) override {
+  int Prompt(const std::u16string&, const std::u16string& text, unsigned, TPromptType) override {
     ADD_FAILURE() << "unexpected question: " << QString::fromStdU16String(text).toStdString();
     return mrCancel;
   }

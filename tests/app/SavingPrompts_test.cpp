@@ -39,7 +39,7 @@ struct Clicker {
 TEST(SavingPromptsTest, EveryButtonAnswersItsModalResult) {
   test::memoApplication();
   TQtSavingPrompts prompts(nullptr);
-  const TMsgDlgButtons all = mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll;
+  const unsigned all = pbYes | pbNo | pbCancel | pbNoToAll | pbYesToAll;
   struct Case {
     QMessageBox::StandardButton click;
     int result;
@@ -49,13 +49,13 @@ TEST(SavingPromptsTest, EveryButtonAnswersItsModalResult) {
                        Case{QMessageBox::NoButton, mrCancel}}) {
     Clicker clicker{c.click, {}, {}};
     clicker.Arm();
-    EXPECT_EQ(prompts.Prompt(u"Wexo Message", u"Save changes made to file ?", all, TMsgDlgType::mtConfirmation), c.result);
+    EXPECT_EQ(prompts.Prompt(u"Wexo Message", u"Save changes made to file ?", all, TPromptType::Confirmation), c.result);
     EXPECT_EQ(clicker.shown.size(), 5u);
     EXPECT_EQ(clicker.title, QStringLiteral("Wexo Message"));
   }
   Clicker ok{QMessageBox::Ok, {}, {}};
   ok.Arm();
-  EXPECT_EQ(prompts.Prompt(u"", u"Could not save the file!", mbOK, TMsgDlgType::mtError), mrOk);
+  EXPECT_EQ(prompts.Prompt(u"", u"Could not save the file!", pbOk, TPromptType::Error), mrOk);
   EXPECT_EQ(ok.shown, std::vector<QMessageBox::StandardButton>{QMessageBox::Ok});
   EXPECT_EQ(ok.title, QStringLiteral("Error"));
 }

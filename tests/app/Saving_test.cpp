@@ -107,14 +107,14 @@ public:
   struct Question {
     std::u16string Caption;
     std::u16string Text;
-    TMsgDlgButtons Buttons;
+    unsigned Buttons;
   };
   std::deque<int> Answers;
   std::deque<std::optional<std::string>> Names;
   std::vector<Question> Asked;
   std::vector<std::string> Proposed;
 
-  int Prompt(const std::u16string& caption, const std::u16string& text, TMsgDlgButtons buttons, TMsgDlgType) override {
+  int Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons, TPromptType) override {
     Asked.push_back({caption, text, buttons});
     if (Answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << u8(text);
@@ -440,7 +440,7 @@ TEST_F(SavingTest, CloseAsksForAModifiedDocumentAndListsTheSavedOnes) {
   ASSERT_EQ(prompts.Asked.size(), 1u);
   EXPECT_EQ(prompts.Asked[0].Caption, u"Message");
   EXPECT_EQ(prompts.Asked[0].Text, u"The current file has changed. Save changes?");
-  EXPECT_EQ(prompts.Asked[0].Buttons, TMsgDlgButtons(mbYes | mbNo | mbCancel));
+  EXPECT_EQ(prompts.Asked[0].Buttons, unsigned(pbYes | pbNo | pbCancel));
   prompts.Answers.push_back(mrNo);
   EXPECT_TRUE(saving.CloseDocument());
   EXPECT_EQ(window.PageCount(), 1);
@@ -506,7 +506,7 @@ TEST_F(SavingTest, CloseAllMatrix) {
     EXPECT_EQ(p.Asked.size(), c.answers.size());
     EXPECT_EQ(p.Asked[0].Caption, u"Wexo Message");
     EXPECT_EQ(p.Asked[0].Text, u"Save changes made to file ?\r\n\r\na.txt");
-    EXPECT_EQ(p.Asked[0].Buttons, TMsgDlgButtons(mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll));
+    EXPECT_EQ(p.Asked[0].Buttons, unsigned(pbYes | pbNo | pbCancel | pbNoToAll | pbYesToAll));
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(readAll(paths[i]), c.saved[i] ? "new old\n" : "old\n") << i;
     if (c.pagesLeft > 0) EXPECT_EQ(w.Active, c.active);
     else EXPECT_EQ(w.WindowCaption, u"Wexo");
