@@ -105,6 +105,18 @@ void TSaving::ApplyEditorConfig(TQXMemo& memo, const std::string& path, bool bef
 
 TSaving::TWriteOutcome TSaving::WriteDocument(TQXMemo& memo, const std::string& path, bool withBackup, bool saveAs) {
   const TSavingSettings settings = ReadSavingSettings(FSettings);
+  // A save that does not happen leaves the encoding as it was, whatever EditorConfig asked.
+  struct TEncodingGuard {
+    TQXMemo& memo;
+    std::uint32_t codePage;
+    bool bom;
+    bool keep = false;
+    ~TEncodingGuard() {
+      if (keep) return;
+      memo.Lines().SetCodePage(codePage);
+      memo.SetUseBOM(bom);
+    }
+  } encoding{memo, memo.Lines().CodePage(), memo.UseBOM()};
   if (settings.CheckForEditorConfig) ApplyEditorConfig(memo, path, true);
   TMemoSaveFlags flags;
   if (withBackup && settings.Backup) {
@@ -125,7 +137,9 @@ TSaving::TWriteOutcome TSaving::WriteDocument(TQXMemo& memo, const std::string& 
     }
     using S = TSaveResult::TStatus;
     switch (result.Status) {
-      case S::Saved: return TWriteOutcome::Saved;
+      case S::Saved:
+        encoding.keep = true;
+        return TWriteOutcome::Saved;
       case S::ReadOnlyTarget: {
         const int answer = FPrompts.Prompt(
             LangText(u"Messages", u"021", u"Message"),

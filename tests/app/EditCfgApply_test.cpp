@@ -166,6 +166,35 @@ TEST_F(EditorConfigApplyTest, CharsetsOnOpenAndSave) {
   }
 }
 
+TEST_F(EditorConfigApplyTest, ASaveThatDoesNotHappenKeepsTheEncoding) {
+  writeAll(folder / ".editorconfig", "[*]\ncharset = latin1\n");
+  writeAll(folder / "wide.txt", "x\n");
+  window.Memo = std::make_unique<TQXMemo>();
+  TQXMemo& memo = *window.Memo;
+  memo.SetFilePath(folder / "wide.txt");
+  memo.Lines().SetCodePage(65001);
+  memo.Lines().LoadFromFile(folder / "wide.txt", true, nullptr);
+  memo.SetTextCursor(0, 0, true);
+  memo.InsertChar(u'\u4e2d');
+  // The question about the character latin1 cannot hold is answered No.
+  struct TNo : TSavingPrompts {
+    int asked = 0;
+    int Prompt(const std::u16string&, const std::u16string&, unsigned, TPromptType) override {
+      ++asked;
+      return mrNo;
+    }
+    std::optional<std::string> AskSaveFileName(const std::string&) override { return std::nullopt; }
+  } no;
+  TSaving asking(window, no, mru, &settings);
+  EXPECT_FALSE(asking.SaveDocumentAndReport(&memo));
+  EXPECT_EQ(no.asked, 1);
+  EXPECT_EQ(memo.Lines().CodePage(), 65001u);
+  EXPECT_EQ(readAll(folder / "wide.txt"), "x\n");
+  fs::remove(folder / ".editorconfig");
+  ASSERT_TRUE(asking.SaveDocumentAndReport(&memo));
+  EXPECT_EQ(readAll(folder / "wide.txt"), "\xe4\xb8\xadx\n");
+}
+
 TEST_F(EditorConfigApplyTest, CheckForEditorConfigOffLeavesTheDocumentAlone) {
   writeAll(folder / ".editorconfig", "[*]\nend_of_line = lf\ncharset = utf-16be\n");
   writeAll(folder / "keep.txt", "one\r\ntwo\r\n");
