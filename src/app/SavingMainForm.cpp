@@ -82,7 +82,7 @@ TSaving& TMainForm::Saving() {
 }
 
 TQXMRUList& TMainForm::MRU() {
-  Saving();
+  static_cast<void>(Saving());
   return FSaving->MRU;
 }
 

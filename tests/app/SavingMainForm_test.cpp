@@ -139,8 +139,11 @@ TEST_F(SavingMainFormTest, CloseAllAnswers) {
       QStringList recent;
       for (const auto& entry : form().MRU().Strings()) recent.append(QString::fromStdU16String(entry));
       // Saved (unmodified) documents join the recent files, the first tab newest.
-      if (c.saved[0]) EXPECT_EQ(recent, (QStringList{paths[0], paths[1], paths[2]}));
-      else EXPECT_TRUE(recent.isEmpty());
+      if (c.saved[0]) {
+        EXPECT_EQ(recent, (QStringList{paths[0], paths[1], paths[2]}));
+      } else {
+        EXPECT_TRUE(recent.isEmpty());
+      }
     } else {
       EXPECT_EQ(form().PageControl1->currentIndex(), 1);
     }

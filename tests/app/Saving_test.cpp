@@ -508,8 +508,11 @@ TEST_F(SavingTest, CloseAllMatrix) {
     EXPECT_EQ(p.Asked[0].Text, u"Save changes made to file ?\r\n\r\na.txt");
     EXPECT_EQ(p.Asked[0].Buttons, unsigned(pbYes | pbNo | pbCancel | pbNoToAll | pbYesToAll));
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(readAll(paths[i]), c.saved[i] ? "new old\n" : "old\n") << i;
-    if (c.pagesLeft > 0) EXPECT_EQ(w.Active, c.active);
-    else EXPECT_EQ(w.WindowCaption, u"Wexo");
+    if (c.pagesLeft > 0) {
+      EXPECT_EQ(w.Active, c.active);
+    } else {
+      EXPECT_EQ(w.WindowCaption, u"Wexo");
+    }
     std::vector<std::u16string> expected;
     // Tabs close from the last to the first: the first document ends up newest.
     for (const int i : c.recentOrder) expected.push_back(QString::fromStdString(paths[static_cast<std::size_t>(i)]).toStdU16String());

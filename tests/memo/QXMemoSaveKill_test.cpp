@@ -122,7 +122,9 @@ protected:
       run.saveSeconds = std::chrono::duration<double>(Clock::now() - started).count();
     }
     ::close(fds[0]);
-    if (!killAfter) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!killAfter) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     return run;
   }
 
@@ -171,11 +173,15 @@ TEST_F(SaveKill, KilledSaveLeavesTheOldOrTheNewFile) {
     else if (leftovers) ++duringWrite;
     const std::string now = readAll(target);
     ASSERT_TRUE(now == before || now == after) << "iteration " << i << ": the file is damaged (" << now.size() << " bytes)";
-    if (run.done) EXPECT_EQ(now, after);
+    if (run.done) {
+      EXPECT_EQ(now, after);
+    }
   }
   std::printf("save of %zu bytes (%.3f s): %d kills, %d while the new file was written, %d after the save\n",
               versionA.size(), saveSeconds, iterations, duringWrite, finished);
-  if (iterations >= 20) EXPECT_GT(duringWrite * 2, iterations) << "most kills should land while the file is written";
+  if (iterations >= 20) {
+    EXPECT_GT(duringWrite * 2, iterations) << "most kills should land while the file is written";
+  }
 }
 
 }  // namespace
