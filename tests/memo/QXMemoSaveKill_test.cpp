@@ -156,21 +156,30 @@ TEST_F(SaveKill, KilledSaveLeavesTheOldOrTheNewFile) {
   const std::string versionB = readAll(target);
   ASSERT_NE(versionA, versionB);
   ASSERT_GE(versionA.size(), static_cast<std::size_t>(environmentNumber("WEXO_SAVE_KILL_MB", 16)) << 20);
-  const double saveSeconds = std::max(first.saveSeconds, second.saveSeconds);
+  // The moment is drawn within the time a save takes; that time is estimated from the whole
+  // saves and follows what the kills find (a loaded machine makes saves slower or faster).
+  double window = std::min(first.saveSeconds, second.saveSeconds);
+  const double saveSeconds = window;
 
   std::mt19937 random(20261214);
-  std::uniform_real_distribution<double> moment(0.0, saveSeconds);
   int duringWrite = 0;
   int finished = 0;
   for (int i = 0; i < iterations; ++i) {
     const std::string before = readAll(target);
     const char version = before == versionA ? 'B' : 'A';
     const std::string& after = version == 'A' ? versionA : versionB;
+    std::uniform_real_distribution<double> moment(0.0, window);
     const auto delay = std::chrono::microseconds(static_cast<long long>(moment(random) * 1e6));
     const ChildRun run = Run(version, delay);
     const bool leftovers = RemoveLeftovers();
-    if (run.done) ++finished;
-    else if (leftovers) ++duringWrite;
+    if (run.done) {
+      ++finished;
+      window *= 0.85;  // the save ended first: aim earlier
+    } else if (leftovers) {
+      ++duringWrite;
+    } else {
+      window *= 1.1;  // before the file was begun (or just after it was replaced)
+    }
     const std::string now = readAll(target);
     ASSERT_TRUE(now == before || now == after) << "iteration " << i << ": the file is damaged (" << now.size() << " bytes)";
     if (run.done) {
