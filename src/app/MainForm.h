@@ -39,6 +39,9 @@ namespace wexo::app {
 class TActions;
 class TMainMenus;
 class TOpenSaveDialog;
+class TMainFormSaving;
+class TSaving;
+class TQXMRUList;
 class TRegexService;
 class TStatusBar;
 
@@ -209,6 +212,16 @@ public:
   bool CloseAllDocuments();
   /** Closes the active tab as the Close command does (asking to save a modified document). */
   void CloseActiveDocument();
+  // SAVING BLOCK: Save, Save As, Save All, Close, Close All, Reload and the recent files
+  // (SavingMainForm.cpp).
+  /** The File commands that write and close documents, over this window's tabs. */
+  [[nodiscard]] TSaving& Saving();
+  /** The recent-files list (the opener adds what it opens). */
+  [[nodiscard]] TQXMRUList& MRU();
+  /** The first show's part: Data/MRU.txt read, created when missing. */
+  void LoadRecentFiles();
+  std::shared_ptr<TMainFormSaving> FSaving;
+  // END OF SAVING BLOCK
   QString ChooseHighlighterByExtension(TQXMemo* memo, const QString& extension);
   void RestoreSession();
   void ReopenLastFiles();

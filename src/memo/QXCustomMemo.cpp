@@ -366,8 +366,6 @@ void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/)
   if (bRedraw) Invalidate();
 }
 
-bool TQXCustomMemo::SaveToFile(const std::string& /*FileName*/) { return false; }
-
 
 void TQXCustomMemo::UpdateLineAndBraces(int /*oldline*/, int /*newline*/, bool /*bChange*/) {}
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "platform/Geometry.h"
 #include "platform/qt/Bitmap.h"
 #include "platform/qt/Caret.h"
+#include "platform/FileStamp.h"
 #include "platform/qt/GuardedCall.h"
 #include "platform/qt/Timer.h"
 #include "text/linestore/MemoStringsHost.h"
@@ -64,6 +66,25 @@ struct TPaintSegment;
 #define WEXO_MEMO_SHARED_PROPERTY(Type, Name)                                          \
   [[nodiscard]] Type Name() const noexcept { return F##Name.load(std::memory_order_relaxed); } \
   void Set##Name(Type Value) noexcept { F##Name.store(Value, std::memory_order_relaxed); }
+
+// ---- Saving, reloading and backups (QXMemoSave.cpp) ------------------------------------------
+/** How a save runs: bBackup makes a backup of the previous file first (names end in ".bak" with
+ *  bBackupExt; in sBackupFolder when given, else beside the document); bSilent neither repaints
+ *  nor runs the save functions (unless bAlwaysRunSaveFunctions); bSaveTempFile writes a
+ *  temporary copy (session recovery) that leaves the document's saved state alone; bAutoSave
+ *  with bSilent writes nothing when nothing changed. Options carry what the user agreed to after
+ *  a refusal (read-only target, characters that cannot be saved, a document whose load failed). */
+struct TMemoSaveFlags {
+  bool bBackup = false;
+  bool bBackupExt = false;
+  bool bSilent = false;
+  bool bSaveTempFile = false;
+  std::string sBackupFolder;
+  bool bAutoSave = false;
+  bool bAlwaysRunSaveFunctions = false;
+  TSaveOptions Options;
+};
+// END OF SAVING BLOCK
 
 class TQXCustomMemo : public QAbstractScrollArea, public MemoStringsHost {
   Q_OBJECT
@@ -1260,6 +1281,26 @@ public:
   [[nodiscard]] int SpaceWidth() const override;
   // END OF FONTS AND METRICS BLOCK
 
+  // ==== Saving, reloading and backups (QXMemoSave.cpp) =============================================
+  /** Writes the store to FileName by the safe-save recipe; unless it is a temporary copy, the
+   *  document is then marked saved and the file's time stamp read back. A refusal or a failure
+   *  leaves the file and the document's state as they were. */
+  virtual TSaveResult SaveToFile(const std::string& FileName, const TMemoSaveFlags& Flags);
+  /** The after-save bookkeeping: changed rows marked saved, the save point set, not new. */
+  void Saved(bool bSilent);
+  /** Reads the file (TempFilePath with bTempFile) again, keeping caret, top row, bookmarks, line
+   *  marks and word wrap where the rows still exist; false when the file does not exist. A
+   *  failing read throws after the worker and TempFilePath are put right. */
+  bool ReloadFile(bool bTempFile);
+  /** The document's bytes as a save would write them. */
+  void SaveToStream(TStream& Stream);
+  /** The state of the document's file at the last save or reload (links followed). */
+  [[nodiscard]] const std::optional<platform::FileStamp>& DiskStamp() const noexcept { return FDiskStamp; }
+  void SetDiskStamp(std::optional<platform::FileStamp> Value) { FDiskStamp = std::move(Value); }
+  /** Records the stamp and time stamp of FileName as they are on disk now. */
+  void RecordDiskStamp(const std::string& FileName);
+  // END OF SAVING BLOCK
+
   // WINDOW BLOCK: what the main window's opener sets directly.
   void SetHexView(bool Value) { FHexView = Value; }
   // END OF WINDOW BLOCK
@@ -1913,6 +1954,8 @@ protected:
   std::unique_ptr<TElWideStringList> FLSPDiagnostics;
   bool FLSPSyncronized = false;
   std::atomic<bool> FUpdateAnnotationBar{false};  // worker reads
+  // Saving, reloading and backups.
+  std::optional<platform::FileStamp> FDiskStamp;
 
   // ---- 24. View: scroll bars, back buffer upkeep, caret overlay, input method ------------------
   int FVScrollScale = 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "memo/QXCustomMemo.h"
+#include "memo/QXMemoBackup.h"
 
 namespace wexo {
 
@@ -141,6 +142,29 @@ public:
   [[nodiscard]] const TCEListObjectRec& ClassRec() const noexcept { return CEClassRec; }
   [[nodiscard]] const TCEListObjectRec& MethodRec() const noexcept { return CEMethodRec; }
 
+  // ==== Saving, reloading and backups (QXMemoSave.cpp) =============================================
+  /** The whole save: the save functions, the automatic-save skip, the backup (a copy; backup
+   *  problems never stop the save, see LastBackup) and the write. */
+  TSaveResult SaveToFile(const std::string& FileName, const TMemoSaveFlags& Flags) override;
+  using TQXCustomMemo::SaveToFile;
+  /** SaveToFile with FilePath. */
+  TSaveResult SaveDocument(const TMemoSaveFlags& Flags);
+  /** Undoes or redoes until the undo list's position is Pos; a position the list cannot reach
+   *  goes as far as it can. */
+  void RevertTo(int Pos);
+  /** Last known modification time of the document's file and of its recovery copy (days since
+   *  30 December 1899, local time); kept in the line store for the host. */
+  [[nodiscard]] TDateTime FileTimeStamp() const;
+  void SetFileTimeStamp(TDateTime Value);
+  [[nodiscard]] TDateTime TempFileTimeStamp() const;
+  void SetTempFileTimeStamp(TDateTime Value);
+  /** What the backup step of the last save did. */
+  [[nodiscard]] const TBackupResult& LastBackup() const noexcept { return FLastBackup; }
+  /** The save functions (text passes before a save) in their order; each pass that changes the
+   *  text is one undo step. */
+  virtual void RunSaveFunctions();
+  // END OF SAVING BLOCK
+
 private:
   void DefaultGutterClick(int LineNo);
 
@@ -185,6 +209,8 @@ private:
   int FThreadCurY = 0;
   TCEListObjectRec CEClassRec;
   TCEListObjectRec CEMethodRec;
+  // Saving, reloading and backups.
+  TBackupResult FLastBackup;
 };
 
 }  // namespace wexo

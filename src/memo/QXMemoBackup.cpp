@@ -1,6 +1,6 @@
 /** @file QXMemoBackup.cpp
  *  Backup names, the backups of a document in a folder, pruning and the copy. */
-#include "app/QXMemoBackup.h"
+#include "memo/QXMemoBackup.h"
 
 #include <QDateTime>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace wexo::app {
+namespace wexo {
 
 namespace fs = std::filesystem;
 
@@ -160,4 +160,4 @@ TBackupResult MakeBackup(const std::string& filename, const std::string& backupF
   return result;
 }
 
-}  // namespace wexo::app
+}  // namespace wexo

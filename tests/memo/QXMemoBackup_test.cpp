@@ -10,10 +10,9 @@
 #include <string>
 
 #include "../common/TemporaryFolder.h"
-#include "app/QXMemoBackup.h"
+#include "memo/QXMemoBackup.h"
 
 using namespace wexo;
-using namespace wexo::app;
 namespace fs = std::filesystem;
 
 namespace {

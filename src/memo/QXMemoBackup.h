@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wexo::app {
+namespace wexo {
 
 /** The infix that marks a backup name. */
 inline constexpr std::string_view kBackupInfix = "_(qx-penwix_";
@@ -91,4 +91,4 @@ struct TBackupResult {
 TBackupResult MakeBackup(const std::string& filename, const std::string& backupFolder, bool backupExt,
                          int maxBackupFiles, const TBackupTime& now, bool handlesBackupError = false);
 
-}  // namespace wexo::app
+}  // namespace wexo

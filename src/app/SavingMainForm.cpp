@@ -1,0 +1,105 @@
+// The saving code over the main window, and the window's closing calls that go through it.
+#include "app/SavingMainForm.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTabWidget>
+
+#include "app/LanguageFiles.h"
+#include "app/Main.h"
+#include "app/QXMRUListMenu.h"
+#include "memo/QXMemo.h"
+#include "text/ini/MemIni.h"
+
+namespace wexo::app {
+
+TMainFormSaving::TMainFormSaving(TMainForm& form) : Saving(*this, *this, MRU, SettingsIni), FForm(form) {}
+
+int TMainFormSaving::PageCount() const { return FForm.GetPageCount(); }
+
+TQXMemo* TMainFormSaving::PageMemo(int index) const { return FForm.GetMemoControl(index); }
+
+int TMainFormSaving::ActivePage() const {
+  return FForm.PageControl1 != nullptr && FForm.GetPageCount() > 0 ? FForm.PageControl1->currentIndex() : -1;
+}
+
+void TMainFormSaving::SetActivePage(int index) {
+  if (FForm.PageControl1 != nullptr && index >= 0 && index < FForm.GetPageCount()) FForm.PageControl1->setCurrentIndex(index);
+}
+
+void TMainFormSaving::RemovePage(int index) { FForm.RemoveDocumentTab(index); }
+
+void TMainFormSaving::SetPageCaption(int index, const std::u16string& caption) {
+  if (FForm.PageControl1 != nullptr) FForm.PageControl1->setTabText(index, QString::fromStdU16String(caption));
+}
+
+void TMainFormSaving::SetWindowCaption(const std::u16string& caption) { FForm.setWindowTitle(QString::fromStdU16String(caption)); }
+
+void TMainFormSaving::DocumentRenamed(int index, bool extensionChanged) {
+  TQXMemo* memo = PageMemo(index);
+  if (memo == nullptr) return;
+  if (extensionChanged) {
+    FForm.ChooseHighlighterByExtension(memo, QFileInfo(QString::fromStdString(memo->FilePath())).suffix());
+  }
+  FForm.ApplyEditorOptions(memo);
+  if (index == ActivePage()) FForm.PageControl1Change();
+}
+
+void TMainFormSaving::DocumentReloaded(int index, const std::u16string&) {
+  if (index == ActivePage()) FForm.PageControl1Change();
+}
+
+bool TMainFormSaving::MacroRecording() const { return FForm.FMacroRecording && !FForm.FStopMacroRecording; }
+
+bool TMainFormSaving::ClosingApplication() const { return FForm.FClosingApplication; }
+
+void TMainFormSaving::ActivePageChanged() { FForm.PageControl1Change(); }
+
+void TMainFormSaving::MinimizeWindow() { FForm.showMinimized(); }
+
+void TMainFormSaving::CloseWindow() { QMetaObject::invokeMethod(&FForm, [this] { FForm.close(); }, Qt::QueuedConnection); }
+
+void TMainFormSaving::RepaintTabs() {
+  if (FForm.PageControl1 != nullptr) FForm.PageControl1->update();
+}
+
+int TMainFormSaving::Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons, TPromptType type) {
+  return FForm.Prompt(QString::fromStdU16String(text), QString::fromStdU16String(caption), buttons, type);
+}
+
+std::optional<std::string> TMainFormSaving::AskSaveFileName(const std::string& proposed) {
+  const QString chosen = QFileDialog::getSaveFileName(&FForm, QString(), QString::fromStdString(proposed));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
+// ---- The window's calls -------------------------------------------------------------------------
+
+TSaving& TMainForm::Saving() {
+  if (!FSaving) FSaving = std::make_shared<TMainFormSaving>(*this);
+  return FSaving->Saving;
+}
+
+TQXMRUList& TMainForm::MRU() {
+  static_cast<void>(Saving());
+  return FSaving->MRU;
+}
+
+void TMainForm::LoadRecentFiles() {
+  TQXMRUList& list = MRU();
+  ApplyMRUSettings(list, SettingsIni, true);
+  static_cast<void>(app::LoadRecentFiles(list, GetSettingsFolder().toStdString(), LangText(u"Misc", u"130")));
+}
+
+bool TMainForm::CloseAllDocuments() {
+  const bool closed = Saving().CloseAllDocuments(true);
+  if (closed && FClosingApplication) static_cast<void>(MRU().SaveList());
+  return closed;
+}
+
+void TMainForm::CloseActiveDocument() {
+  if (Saving().CloseDocument(-1)) PageControl1Change();
+}
+
+}  // namespace wexo::app

@@ -1,0 +1,25 @@
+/** @file SavingPrompts.h
+ *  The saving code's questions shown as message boxes and its file dialog, for the main window. */
+#pragma once
+
+#include "app/Saving.h"
+
+class QWidget;
+
+namespace wexo::app {
+
+class TQtSavingPrompts : public TSavingPrompts {
+public:
+  explicit TQtSavingPrompts(QWidget* parent) : FParent(parent) {}
+  /** A message box with the buttons asked for; Yes to all and No to all included. A box that
+   *  cannot be shown answers Cancel. */
+  int Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons,
+             TPromptType type) override;
+  /** The save dialog; it asks before overwriting an existing file. */
+  std::optional<std::string> AskSaveFileName(const std::string& proposed) override;
+
+private:
+  QWidget* FParent;
+};
+
+}  // namespace wexo::app
