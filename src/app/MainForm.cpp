@@ -148,6 +148,7 @@ void TMainForm::FormCreateWindow() {
 
   CreateTimers();
   CreateMenus();
+  BindSavingActions();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();
@@ -229,6 +230,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
   FApplicationStarted = true;
+  LoadRecentFiles();
   FMemo = nullptr;
   FHasReadSearchOptions = false;
 

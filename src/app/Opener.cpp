@@ -22,7 +22,10 @@
 #include "app/FileType.h"
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
+#include "app/EditCfgApply.h"
 #include "app/MainForm.h"
+#include "app/QXMRUList.h"
+#include "app/Saving.h"
 #include "app/StatusBar.h"
 #include "memo/QXMemo.h"
 #include "platform/Codec.h"
@@ -294,6 +297,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       memo->SetUseBOM(FOpenSaveDialog->UnicodeBOM);
       memo->Lines().SetCodePage(static_cast<std::uint32_t>(codePage));
     }
+    Saving().ApplyEditorConfig(*memo, path.toStdString(), false);
+    static_cast<void>(ApplyEditorConfigCharset(*memo));
     memo->Lines().SetOnProgress([this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); });
     memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
     memo->Lines().SetOnProgress(nullptr);

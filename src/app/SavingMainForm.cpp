@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QTabWidget>
 
+#include "app/Actions.h"
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
 #include "app/QXMRUListMenu.h"
@@ -100,6 +101,18 @@ bool TMainForm::CloseAllDocuments() {
 
 void TMainForm::CloseActiveDocument() {
   if (Saving().CloseDocument(-1)) PageControl1Change();
+}
+
+void TMainForm::BindSavingActions() {
+  if (FActionList == nullptr) return;
+  const auto canSave = [this] { return TActionState{Saving().CanSave(), false}; };
+  const auto hasPages = [this] { return TActionState{Saving().HasPages(), false}; };
+  FActionList->Bind("SaveAction", [this] { static_cast<void>(Saving().SaveDocumentAndReport()); }, canSave);
+  FActionList->Bind("SaveAsAction", [this] { static_cast<void>(Saving().SaveDocumentFile()); }, hasPages);
+  FActionList->Bind("SaveAllAction", [this] { static_cast<void>(Saving().SaveAllDocuments()); },
+                    [this] { return TActionState{Saving().CanSaveAll(), false}; });
+  FActionList->Bind("CloseAction", [this] { CloseActiveDocument(); }, hasPages);
+  FActionList->Bind("CloseAllAction", [this] { static_cast<void>(CloseAllDocuments()); }, hasPages);
 }
 
 }  // namespace wexo::app
