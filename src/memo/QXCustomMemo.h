@@ -334,6 +334,17 @@ public:
   /** Repaint hook of one edited row (the painter comes later: it repaints the rows). */
   void InvalidateEditedRows(int first, int last);
 
+  // The worker's staging of fold data: it computes a row's fold fields into the Temp fields and
+  // the main thread commits them; a closed fold stays closed across the commit.
+  void CopyLineToTempAttribute(int index);
+  void CopyLineToTempAttributes(int ns, int ne);
+  void CopyTempToLineAttribute(int index);
+  /** Clears the staging fields of `attribute`, or of row index's own attribute when nullptr. */
+  void ClearTempLineAttribute(int index, TAttribute* attribute = nullptr);
+  void ClearTempLineAttributes(int nStart, int nEnd);
+  /** Clears the row's fold data and shows it; with bCheckNode a closed fold it heads opens first. */
+  void ClearLineAttribute(int index, bool bCheckNode);
+
   // More insertion and deletion primitives.
   /** Replaces as much of the row after the selection start as the text's first line covers. */
   void OverwriteWithString(std::u16string_view AString);
