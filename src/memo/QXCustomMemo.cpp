@@ -184,6 +184,8 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
 
   resize(100, 40);
   setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);  // text moved between editors and files handed to the host
+  viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   setFrameShape(QFrame::NoFrame);
 
@@ -218,6 +220,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(1);
+  ConnectScrollBars();  // view
 
   FScrollMode = TScrollMode::smAuto;
   FAutoCompleteList = std::make_unique<TElWideStringList>();
@@ -355,18 +358,8 @@ void TQXCustomMemo::DoStatusChange() {
   if (OnStatusChange) OnStatusChange(this);
 }
 
-void TQXCustomMemo::ClearSelection(bool bRedraw) {
-  const bool hadSelection = FSelStartX != FSelEndX || FSelStartY != FSelEndY;
-  FSelStartX = FSelEndX = FCurX;
-  FSelStartY = FSelEndY = FCurY;
-  if (bRedraw && hadSelection) Invalidate();
-}
-
-void TQXCustomMemo::ExpandSelection(bool /*bShift*/, bool /*bRedraw*/, bool /*bUpdateCaret*/, bool /*bKeepColumn*/) {}
-
 void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
 
-void TQXCustomMemo::InvalidateLines(int /*ay*/, int /*by*/) { Invalidate(); }
 
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
@@ -375,10 +368,6 @@ void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/)
 
 bool TQXCustomMemo::SaveToFile(const std::string& /*FileName*/) { return false; }
 
-void TQXCustomMemo::ResizeEditor() {
-  if (Closing()) return;
-  Invalidate();
-}
 
 void TQXCustomMemo::UpdateLineAndBraces(int /*oldline*/, int /*newline*/, bool /*bChange*/) {}
 
@@ -387,9 +376,7 @@ void TQXCustomMemo::Invalidate() {
   viewport()->update();
 }
 
-void TQXCustomMemo::MakeCaret() {}
 
-void TQXCustomMemo::PlaceCaret(bool /*bShow*/) {}
 
 void TQXCustomMemo::PlaceGutter() {
   if (FBorderStyle == TBorderStyle::bsSingle) {
@@ -403,24 +390,7 @@ void TQXCustomMemo::PlaceGutter() {
   }
 }
 
-void TQXCustomMemo::SetCurX(int Value) { FCurX = Value < 0 ? 0 : Value; }
 
-void TQXCustomMemo::SetCurY(int Value) {
-  const int last = FLines ? std::max(0, FLines->Count() - 1) : 0;
-  FCurY = std::clamp(Value, 0, last);
-}
-
-void TQXCustomMemo::SetTopLine(int Value) {
-  const int last = FLines ? std::max(0, FLines->Count() - 1) : 0;
-  FTopLine = std::clamp(Value, 0, last);
-  Invalidate();
-}
-
-int TQXCustomMemo::VisiblePosCount() const {
-  const int width = viewport()->width() - FGutterWidth - FMargin;
-  const int cell = FCellSize.W > 0 ? FCellSize.W : 1;
-  return std::max(1, width / cell);
-}
 
 void TQXCustomMemo::SetBookmarkListValue(int Index, bool Value) {
   if (Index >= 0 && Index < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<std::size_t>(Index)] = Value;
@@ -430,7 +400,9 @@ void TQXCustomMemo::UpdateFoldData(bool bRedraw) {
   if (bRedraw) Invalidate();
 }
 
-void TQXCustomMemo::ClearLineStylesFrom(int /*Row*/) {}
+void TQXCustomMemo::ClearLineStylesFrom(int Row) {
+  if (FLines) LineStyles().ClearLineStylesFrom(Row);
+}
 
 // ---- Timers ------------------------------------------------------------------------------------
 
@@ -439,24 +411,12 @@ void TQXCustomMemo::JSONTimerTick() {
   SetUpdateCodeExplorerTags(true);
 }
 
-void TQXCustomMemo::VertScrollBarHideTimerTick() { FScrollVTimerOff.SetEnabled(false); }
 
-void TQXCustomMemo::HorzScrollBarHideTimerTick() { FScrollHTimerOff.SetEnabled(false); }
 
 void TQXCustomMemo::AutoCompleteTimerTick() { FAutoCompleteTimer.SetEnabled(false); }
 
 // ---- Events of the widget ----------------------------------------------------------------------
 
-void TQXCustomMemo::paintEvent(QPaintEvent* event) {
-  if (Closing() || FSuspendPainting) return;
-  try {
-    QPainter painter(viewport());
-    // Rows, gutter and caret are painted over this by the painter units.
-    painter.fillRect(event->rect(), platform::qt::toQColor(platform::qt::colorToRGB(FBkColor)));
-  } catch (...) {
-    // Painting never throws into the event loop.
-  }
-}
 
 void TQXCustomMemo::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);

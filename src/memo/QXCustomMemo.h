@@ -18,6 +18,7 @@
 #include <QRect>
 
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -28,12 +29,18 @@
 
 #include "memo/QXGutter.h"
 #include "memo/QXMemoFonts.h"
+#include "memo/QXMemoGlyphs.h"
 #include "memo/QXMemoTypes.h"
 #include "memo/QXMemoUndo.h"
 #include "platform/Dpi.h"
+#include "platform/Geometry.h"
+#include "platform/qt/Bitmap.h"
+#include "platform/qt/Caret.h"
 #include "platform/qt/GuardedCall.h"
 #include "platform/qt/Timer.h"
 #include "text/linestore/MemoStringsHost.h"
+#include "text/linestore/QXLexerState.h"
+#include "text/linestore/QXLineStyles.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUnicodeStrings.h"
 
@@ -43,6 +50,11 @@ class QFrame;
 namespace wexo {
 
 class TBackgroundThread;
+class TGlyphCache;
+class TLinePainter;
+class TLineStyleCache;
+class TLineStyleHost;
+struct TPaintSegment;
 
 /** Plain properties: the getter and setter go straight to the field F<Name>. */
 #define WEXO_MEMO_PROPERTY(Type, Name)                        \
@@ -78,8 +90,11 @@ public:
 
   // ---- Virtual operations (abstract ones are implemented by TQXMemo) ---------------------------
   virtual void DrawClipTabStops() = 0;
-  virtual void DrawIndentGuide() {}
-  virtual void DrawIndentGuides() {}
+  /** One indent guide of Row at text position X inside the row rectangle; False for no row. */
+  virtual bool DrawIndentGuide(platform::qt::TCanvas& Canvas, int X, int Row, const platform::TRect& Rect, int Level,
+                               bool bActive, bool bAtNodeIndent);
+  /** All indent guides of Row (the screen painter calls it for each row). */
+  virtual void DrawIndentGuides(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect);
   [[nodiscard]] virtual bool RangeHasNodes(int FromRow, int ToRow) const;
   virtual void SetBookmark(int Row, int Number);
   virtual void AddBraceToLine(int Row, char16_t Brace);
@@ -90,7 +105,8 @@ public:
   virtual void ToggleRegion(int Row);
   virtual void ClipLinesDeleted(int FromRow, int Count) = 0;
   virtual void DrawClipLine(int Row) = 0;
-  virtual void DrawRuler() {}
+  /** Paints the ruler on the canvas, or on the control when none is given. */
+  virtual void DrawRuler(platform::qt::TCanvas* Canvas);
   [[nodiscard]] virtual bool CanModify() const { return true; }
   virtual void ExitExpandClip() = 0;
   virtual bool ExpandClip() = 0;
@@ -123,6 +139,215 @@ public:
   virtual void PlaceGutter();
   /** The gutter width from the row count with line numbers, else 40 with a syntax, 24 without. */
   void SetGutterWidthByLineCount();
+
+  // ---- Geometry (QXMemoGeometry.cpp) ----------------------------------------------------------
+  /** The text area: with bMemoWindow in the control's coordinates (gutter and ruler included),
+   *  else measured from the left edge of the text; line only matters for a wrap indent. */
+  [[nodiscard]] platform::TRect EditorRect(bool bMemoWindow, int line) const;
+  /** 0 columns in view, 1 rows in view, 2 last visible column, 3 last visible row. */
+  [[nodiscard]] int GetViewMetric(int index) const;
+  [[nodiscard]] int VisibleRowMax() const { return GetViewMetric(1); }
+  [[nodiscard]] int LastVisiblePos() const { return GetViewMetric(2); }
+  [[nodiscard]] int LastVisibleLine() const { return GetViewMetric(3); }
+  /** The largest allowed top row. */
+  [[nodiscard]] int GetLastTopLine() const;
+  /** Screen row of a row relative to the top row, hidden rows not counted. */
+  [[nodiscard]] int GetRowFromLine(int line) const;
+  /** The row shown on a screen row; with bClamp inside the document. */
+  [[nodiscard]] int GetLineFromRow(int row, bool bClamp) const;
+  /** Client pixel to (character position, row). */
+  [[nodiscard]] TFullPos CharXYFromWindowPos(int x, int y, bool bPrinter, bool bClamp) const;
+  /** The pixel cell of character position CharX on row line, in client coordinates. */
+  [[nodiscard]] platform::TRect GetCharRect(int CharX, int line) const;
+
+  // ---- Line painter (QXMemoLinePainter.cpp) ---------------------------------------------------
+  /** Draws one row (screen) or line (printer, exports); Style enters as the state at the start
+   *  and leaves as the state for the next row. */
+  void DrawTextLine(platform::qt::TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode,
+                    const platform::TRect& Rect, bool bCalculate, bool bDocumentMap);
+
+  // ---- Line painter: overlays, segment writers, trace and caches (linepaint) -----------------
+  friend class TLinePainter;
+  /** Folding answers the painter asks (folding fills them in). */
+  [[nodiscard]] virtual bool IsClosedRegion(int /*Line*/) const { return false; }
+  [[nodiscard]] virtual bool IsClosedNode(int /*Line*/) const { return false; }
+  /** Overlays drawn over a painted row, in this order, by the features that own them. Band is
+   *  the row across the text area. */
+  virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
+                                 TDrawMode /*DrawMode*/) {}
+  virtual void DrawRowIndentGuides(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& RowRect) {
+    DrawIndentGuides(Canvas, Line, RowRect);
+  }
+  virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
+                              bool /*bDocumentMap*/) {}
+  virtual void DrawColorValues(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
+                               bool /*bDocumentMap*/) {}
+  virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawMultiCursorSelections(platform::qt::TCanvas& /*Canvas*/, int /*Line*/,
+                                         const platform::TRect& /*Band*/, bool /*bDocumentMap*/) {}
+  /** Without a syntax definition: the matching-brace overlay; true when it drew one. */
+  virtual bool DrawRowBraceOverlay(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Rect*/) {
+    return false;
+  }
+  /** The segment writers of the exports. */
+  virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
+  virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
+  /** Called for every segment the screen output draws (tests and measurements). */
+  std::function<void(const TPaintSegment&)> OnPaintSegment;
+  /** Glyph faces and shaped layouts of painted text. */
+  [[nodiscard]] TGlyphCache& GlyphCache();
+  /** The line-style cache over the rows: the state at the end of a row, rescanned from the
+   *  nearest valid stored state. */
+  [[nodiscard]] TLineStyleCache& LineStyles();
+  [[nodiscard]] TStyle GetUpStyle(int stopat, bool bFolding);
+  /** The scanner over row LineNo (the syntax code supplies it): false while there is none. */
+  virtual bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  void SetLineStyle(int Line, const TStyle& Value);
+  /** A syntax definition with a name is in force (the syntax code sets it). */
+  [[nodiscard]] virtual bool HasSyntax() const { return false; }
+
+  // ---- Gutter, margins and guides (QXMemoGutter.cpp, QXMemoGuides.cpp) ------------------------
+  /** Paints the gutter on the canvas, or on the control when none is given. */
+  void DrawGutter(platform::qt::TCanvas* Canvas);
+  /** Sets the gutter width from its rule for the canvas's font. */
+  void CalcSetGutterWidth(platform::qt::TCanvas* ACanvas, bool bNodesOnly);
+  void DrawLeftMargin(platform::qt::TCanvas& Canvas);
+  /** The right-margin line, painted pixel by pixel into the 32-bit back buffer. */
+  void DrawRightMarginLine(platform::qt::TBitmap& Bitmap, int X, int FromY, int EndX, int ToY);
+
+  // ---- Gutter, ruler, guides: the rest (QXMemoGutter*.cpp, QXMemoRuler.cpp, QXMemoGuides.cpp) --
+  friend class TQXGutter;
+  friend class TQXRuler;
+  /** The brace marks of Row when no syntax definition draws them; True when a brace was drawn. */
+  bool DrawBraceOverlay(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect);
+  /** Whether the brace's character lies inside the selection. */
+  [[nodiscard]] bool IsBraceInSelection(const TBracePoint& Brace) const;
+  /** One fold glyph of Style (0 … 13) in Rect; State 1 closed, 2 open; Color clNone takes the
+   *  style's default colour. Drawn anti-aliased on the canvas's painter. */
+  void DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform::TRect& Rect, int Style, int State, TColor Color);
+  /** The marker behind the text of a folded row. */
+  virtual void DrawCollapsedMark(platform::qt::TCanvas& Canvas, int line, const platform::TRect& Rect);
+  /** The colour a themed fold glyph takes when none is given (State 1 closed, 2 open). */
+  [[nodiscard]] TColor FoldGlyphThemeColor(int State, TColor CanvasFontColor) const;
+  /** Moves the ruler's caret marker after the caret moved from OldCaretX. */
+  void UpdateRulerCaret(int OldCaretX);
+  // Gutter hit tests for the mouse code; Row receives the row under the point (at least 0).
+  /** The point lies on a gutter row's strip (left of the fold column). */
+  [[nodiscard]] bool HitGutterRow(int X, int Y, int& Row) const;
+  /** The point lies on the fold glyph of a row that heads a fold or a selection fold. */
+  [[nodiscard]] bool HitFoldMark(int X, int Y, int& Row) const;
+  /** The point lies on the mark of a row that begins a region. */
+  [[nodiscard]] bool HitRegionMark(int X, int Y, int& Row) const;
+  /** The row whose fold or region mark lies under the point (for the fold hint), else -1. */
+  [[nodiscard]] int GetFoldHintRow(int X, int Y) const;
+  /** The row whose gutter strip left of the fold marks lies under the point, else -1. */
+  [[nodiscard]] int GetDiagnosticHintRow(int X, int Y) const;
+  /** The syntax definition's fold-block colours and folded-row marker look; the style objects
+   *  fill them when a definition is loaded. */
+  TColor FFoldHighlightColor = colors::clNone;
+  TColor FFoldHighlightColor2 = colors::clNone;
+  struct TFoldMarkLook {
+    TColor TextColor = colors::clBlack;
+    TColor BkColor = colors::clNone;
+    platform::qt::TFontStyles Style{};
+  };
+  TFoldMarkLook FFoldMarkStyle;
+
+  // ==== View: geometry and scrolling, paint and invalidation, caret placement, the control's
+  // events (QXMemoGeometry.cpp, QXMemoPaint.cpp, QXMemoCaretPlace.cpp, QXMemoMessages.cpp) =======
+  /** Scroll codes of the two bars, as the bars' actions arrive. */
+  enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, Track, Position, Top, Bottom, EndScroll };
+  /** Rows hidden by folds are skipped: true while folding is on (the store's walks use it too). */
+  [[nodiscard]] bool FoldingActive() const;
+  [[nodiscard]] int GetNextVisibleLine(int from, int line) const;
+  [[nodiscard]] int GetPrevVisibleLine(int from, int line) const;
+  /** Signed count of unhidden rows from nFrom (included) to nTo (excluded). */
+  [[nodiscard]] int GetVisibleLines(int nFrom, int nTo) const;
+  [[nodiscard]] int GetVisibleRowDistance(int a, int b) const;
+  /** Unhidden rows of the document. */
+  [[nodiscard]] int GetVisibleRowCount() const;
+  /** Width of the document map strip, the vertical bar's width included when it shows. */
+  int DocumentMapStripWidth();
+  void ResetTopLine();
+  /** Pixel x within a row's text and pixel Y from the text's top to (column, row); ws replaces
+   *  the row's text when not empty. */
+  [[nodiscard]] TFullPos CharXYFromPos(int x, int Y, bool bPrinter, std::u16string_view ws) const;
+  [[nodiscard]] int CharXFromPos(int line, int x, std::u16string_view ws) const;
+  [[nodiscard]] int CharValueAtCursor() const;
+  [[nodiscard]] char16_t CharBeforeCursor() const;
+  [[nodiscard]] char16_t CharAtPosX(int x) const;
+  [[nodiscard]] platform::TRect GetGutterRect(const platform::TRect& R) const;
+  void ResizeScrollBars(bool bRedraw, int AMaxLen);
+  void UpdateGutterBounds();
+  void UpdateRulerSize();
+  void DoScroll(Qt::Orientation ScrollBar, int n);
+  void DoScrollPage(Qt::Orientation ScrollBar, int n);
+  bool DoMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  bool DoMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  void DoMouseWheelLeft(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  void DoMouseWheelRight(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  /** A bar's action: the proposed position is in the bar's own units. */
+  void ScrollBarScroll(Qt::Orientation ScrollBar, TScrollCode Code, int Proposed);
+  void VertScrollBarChange();
+  void HorzScrollBarChange();
+  void VertScrollBarMouseEnter();
+  void VertScrollBarMouseLeave();
+  void HorzScrollBarMouseEnter();
+  void HorzScrollBarMouseLeave();
+  /** The vertical bar's position in rows (unhidden rows above the top), whatever its scale. */
+  [[nodiscard]] int VertScrollPosition() const;
+  [[nodiscard]] int VertScrollMax() const;
+  [[nodiscard]] int VertScrollPage() const;
+  /** Rows per unit of the vertical bar: 1 unless the row count does not fit its int range. */
+  [[nodiscard]] int VertScrollScale() const noexcept { return FVScrollScale; }
+  [[nodiscard]] bool VertScrollBarVisible() const;
+  [[nodiscard]] bool HorzScrollBarVisible() const;
+  void SetLeftCol(int Value);
+  /** Lines the wheel scrolls per notch (-1: a page); the desktop's setting by default. */
+  [[nodiscard]] int WheelScrollLines() const noexcept { return FWheelScrollLines; }
+  void SetWheelScrollLines(int Value) noexcept { FWheelScrollLines = Value; }
+
+  /** Sees what Paint draws: tests and measurements hook one in. */
+  class TPaintRecorder {
+  public:
+    virtual ~TPaintRecorder() = default;
+    /** A paint starts: the rectangle it redraws, and the rows the back buffer was shifted by. */
+    virtual void PaintStarted(const QRect& clip, int shiftedRows) = 0;
+    virtual void RowPainted(int row) = 0;
+  };
+  void SetPaintRecorder(TPaintRecorder* Recorder) noexcept { FPaintRecorder = Recorder; }
+  /** Repaint after an edit of one row. */
+  void InvalidateLine(int LineNo);
+  void RedrawLine(int line);
+  void DoInvalidate();
+  void UpdateSelection(bool bRedraw);
+  [[nodiscard]] platform::qt::TBitmap* BackBuffer() const noexcept { return FBmpOut.get(); }
+
+  [[nodiscard]] platform::qt::TCaret* Caret() const noexcept { return FCaret.get(); }
+  void SetTextCursorValues(int aCurX, int aCurY);
+  /** Scrolls to a bar position counted in unhidden rows. */
+  void SetTopRow(int Value);
+  void ShowFindSelection(std::int64_t nStart, int nLength);
+  void ShowFindSelection(int nLine, int nPosX, int nLen);
+  [[nodiscard]] std::int64_t TextFromPos(int x, int y) const;
+  [[nodiscard]] std::int64_t TextPosFromLine(int x, int line, int fromLine) const;
+  void SelectCaretLine();
+  void TrackMouse(int x, int Y);
+  void ShowLinePanel();
+  void UpdateLinePanelText();
+
+  // Edit-control queries, answered as methods (and through the accessibility interface).
+  [[nodiscard]] int EMGetLineCount() const;
+  /** Copies row Row into buffer (at most size characters, no terminator); the count copied. */
+  int EMGetLine(unsigned Row, char16_t* buffer, int size) const;
+  /** Start in the low 16 bits, end in the high ones; start and end also into the pointers. */
+  int EMGetSel(int* start, int* end) const;
+  [[nodiscard]] int EMLineFromChar(std::int64_t offset) const;
+  [[nodiscard]] int EMPosFromChar(std::int64_t offset) const;
+  void EMSetSel(std::int64_t start, std::int64_t end);
+  // ==== End of view ================================================================================
 
   // ---- Background worker control -----------------------------------------------------------
   /** Halts (True) or releases (False) the worker, waiting for a halt to be acknowledged; always
@@ -234,6 +459,98 @@ public:
   [[nodiscard]] bool HasTabs() const override { return FHasTabs; }
   void SetHasTabs(bool Value) override { FHasTabs = Value; }
   void SetBookmarkListValue(int Index, bool Value) override;
+
+  // ==== Caret, selection, navigation, keys and mouse (QXMemoCaret.cpp, QXMemoNavigation.cpp,
+  // QXMemoKeys.cpp, QXMemoMouse.cpp) ================================================================
+  // Caret.
+  /** Ignored for a row past the end; through the setters with bRefresh, else raw; collapses the
+   *  selection. */
+  void SetCursor(int aCurX, int aCurY, bool bRefresh);
+  void RefreshCaret();
+  void SetOverwrite(bool Value);
+  /** Scrolls so that the caret is inside the view (centred while FindScroll is on). */
+  void MakeCaretVisible(bool bHorz, bool bVert);
+  [[nodiscard]] int OldCurX() const noexcept { return FOldCurX; }
+  [[nodiscard]] bool ColumnModeRelease() const noexcept { return FColumnModeRelease; }
+  void SetColumnModeRelease(bool Value) { FColumnModeRelease = Value; }
+  [[nodiscard]] bool DoNotScroll() const noexcept { return FDoNotScroll; }
+  void SetDoNotScroll(bool Value) { FDoNotScroll = Value; }
+  // Selection: two unordered points, equal points select nothing.
+  void GetSelection(int& StartX, int& StartY, int& EndX, int& EndY) const;
+  [[nodiscard]] std::int64_t GetSelectionLength(bool bIncludeCRLF, bool bRealCRLF) const;
+  [[nodiscard]] std::int64_t SelLength() const { return GetSelectionLength(true, false); }
+  void SetSelLength(std::int64_t Value);
+  /** Character offset of the ordered start (every break counts 2). */
+  [[nodiscard]] std::int64_t SelStart() const;
+  void SetSelStart(std::int64_t TextPos);
+  void SetSelStartCol(int Value) { FSelStartX = Value; }
+  void SetSelection(std::int64_t Start, std::int64_t len, bool bSilent);
+  void SetSelection2(int StartX, int StartY, int EndX, int EndY, bool bRedraw, bool bFind);
+  void SetSelectionSilent(int StartX, int StartY, int EndX, int EndY);
+  void SetLineSelection(int line, int ax, int ALen);
+  void SetSelStartPos(int line, int col, int length);
+  void PosFromText(std::int64_t TextPos, int& x, int& y) const;
+  /** "first=last" rows of the selection into ls; the number of rows. */
+  int GetSelectionRanges(TElWideStringList& ls) const;
+  void SelectAll(bool Silent);
+  [[nodiscard]] bool IsInSelection(int x, int y) const;
+  /** The text of a rectangular selection: each row's part between the display columns, rows
+   *  joined by CR LF. */
+  [[nodiscard]] std::u16string GetColumnSelText() const;
+  [[nodiscard]] bool IsSelectDelimiter(char16_t ch) const;
+  [[nodiscard]] bool IsSelectDelimiterAlt(char16_t ch) const;
+  [[nodiscard]] bool IsUserDelimiter(char16_t ch) const;
+  [[nodiscard]] bool IsTextBeforeCaret(std::u16string_view s) const;
+  void SetSelectDelimiters(std::u16string_view Value);
+  void SetSelectDelimitersAlt(std::u16string_view Value);
+  /** The one-row selection's text while it qualifies for smart highlighting; else empty. */
+  [[nodiscard]] const std::u16string& AutoHighlightWordString() const noexcept { return FAutoHighlightWordString; }
+  // Navigation.
+  void MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  void MovePage(int dP, TShiftState shift);
+  void GoHome(TShiftState shift, bool bHandleWrappedLines);
+  void GoEnd(TShiftState shift, bool bHandleWrappedLines);
+  /** The first caret stop (grapheme boundary, or word boundary with bWord) at or after pos in
+   *  row line (-1: the caret row). */
+  [[nodiscard]] int NextCaretStop(int pos, bool bWord, int line) const;
+  /** The last caret stop at or before pos in the caret row. */
+  [[nodiscard]] int PrevCaretStop(int pos, bool bWord) const;
+  [[nodiscard]] std::u16string NumberAtCursor(bool bHex) const;
+  /** Rows the text area shows whole (at least 1). */
+  [[nodiscard]] int CaretViewRows() const;
+  // Keys: Key is a Qt::Key, or a control character (1 to 26) in ProcessKeyCommand.
+  void KeyDown(int& Key, TShiftState Shift);
+  void KeyPress(char16_t& Key);
+  void KeyUp(int& Key, TShiftState Shift);
+  void ProcessKeyCommand(int Key, TShiftState Shift);
+  [[nodiscard]] const std::u16string& AltCodeDigits() const noexcept { return FAltCodeDigits; }
+  // Mouse and drag and drop; X, Y are viewport pixels.
+  void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseMove(TShiftState Shift, int X, int Y);
+  void MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  bool MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y);
+  /** Selects the word at the point (the double click). */
+  void DoubleClickAt(TShiftState Shift, int X, int Y);
+  /** Drops text at a viewport point: moved (bDel) or copied from SourceMemo's selection, or
+   *  srcText when given. */
+  void DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo, std::u16string_view srcText);
+  [[nodiscard]] QPoint GetCaretXYAtCursor() const;
+  [[nodiscard]] bool IsWordAtMouseCursor() const;
+  /** Files dropped on the editor, for the host to open (the editor opens nothing itself). */
+  std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files)> OnDropFiles;
+  // Entry points of units that join later (QXMemoKeySeams.cpp holds empty ones until then).
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard(bool bSelect);
+  bool EncloseSelection(std::u16string_view Text);
+  bool AutoCloseBrace(char16_t Key);
+  void DuplicateCurrentLine();
+  void RemoveTrailing(int line);
+  void ExitMultiEditMode();
+  void IndentSelectedBlock(bool bUndo);
+  void UnIndentSelectedBlock(bool bUndo);
+  void UnIndentFromCursor();
+  // ==== End of caret, selection, navigation, keys and mouse ===================================
 
 
   // ==== Editing engine (QXMemoEdit.cpp, QXMemoInsert.cpp, QXMemoDelete.cpp, QXMemoTyping.cpp,
@@ -1061,6 +1378,36 @@ protected:
   /** Whether the worker may do work for this editor (shown, not closing). */
   void UpdateWorkerActive();
 
+  // ==== Caret, keys and mouse: event overrides and state ========================================
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void WordLeft(bool bSkipWordSymbols);
+  void WordRight(bool bSkipWordSymbols);
+  void WordEndRight(bool bSkipWordSymbols);
+  void WordStartRight(bool bSkipWordSymbols);
+  void WordStartLeft(bool bSkipWordSymbols);
+  /** Word boundaries of the double-click drag. */
+  [[nodiscard]] QPoint WordStartBeforeForDrag(int x, int y) const;
+  [[nodiscard]] QPoint WordEndAfterForDrag(int x, int y) const;
+  /** Starts a text drag of the selection (QDrag with text/plain). */
+  void StartTextDrag();
+  std::u16string FAltCodeDigits;
+  TShiftState FKeyShift;           // modifiers of the key event being handled
+  bool FDragPending = false;       // a press inside the selection may become a text drag
+  QPoint FDragPressPos;
+  bool FDropped = false;           // the running drag ended in a drop on an editor
+  TQXCustomMemo* FDropTargetMemo = nullptr;
+  // ==== End of caret, keys and mouse state ======================================================
+
   // ---- 1. Text and undo ----------------------------------------------------------------------
   std::unique_ptr<TQXMemoStrings> FLines;
   std::unique_ptr<TQXMemoStrings> Html;
@@ -1223,7 +1570,8 @@ protected:
   Qt::CursorShape FCursor = Qt::IBeamCursor;
 
   // ---- 6. Back buffers -----------------------------------------------------------------------
-  std::unique_ptr<QImage> FBmpOut, FBmpOutTemp, FBmpDocMapOut, FLineBitmap;
+  std::unique_ptr<platform::qt::TBitmap> FBmpOut, FBmpOutTemp;  // view
+  std::unique_ptr<QImage> FBmpDocMapOut, FLineBitmap;
   QFont FPrintFont;
   bool FPrintSyntax = false;
   bool FPrintWrap = false;
@@ -1295,7 +1643,7 @@ protected:
   TColor FBkColor = colors::clWhite;
   TColor FSelColor = colors::clWhite;
   TColor FSelBkColor = colors::clNavy;
-  TColor FBkTextColor = colors::clBlack;
+  TColor FBkTextColor = colors::clWhite;
   TColor FBackgroundColor = colors::clWhite;
   TColor FSelectionColor = colors::clHighlight;
   bool FSystemSelectionColors = false;
@@ -1333,8 +1681,8 @@ protected:
   bool FShowTabs = false;
   bool FShowCRLF = false;
   bool FShowControlCharactersInSelection = false;
-  TColor FCtrlColor = colors::clBlack;
-  TColor FCtrlColorBk = colors::clBlack;
+  TColor FCtrlColor = colors::RGB(128, 128, 128);
+  TColor FCtrlColorBk = colors::clNone;
   bool FCtrlColorFollowSyntax = false;
   bool FShowCursorLine = false;
   QFrame* FCursorLine = nullptr;  // child widget
@@ -1554,6 +1902,49 @@ protected:
   std::unique_ptr<TElWideStringList> FLSPDiagnostics;
   bool FLSPSyncronized = false;
   std::atomic<bool> FUpdateAnnotationBar{false};  // worker reads
+
+  // ---- 24. View: scroll bars, back buffer upkeep, caret overlay, input method ------------------
+  int FVScrollScale = 1;
+  int FVertMax = 0, FVertPage = -1, FVertPos = 0;  // in rows
+  int FHorzMax = 0, FHorzPage = -1, FHorzPos = 0;  // in columns
+  int FBarsRowCount = -1;  // the row count the bars were last sized for
+  bool FBufferValid = false;  // the back buffer shows FPaintedTop and FPaintedLeftCol
+  int FPaintedTop = -1, FPaintedLeftCol = -1;
+  int FDirtyLo = INT_MAX, FDirtyHi = INT_MIN;  // rows invalidated since the last paint
+  bool FInScrollBarUpdate = false;
+  bool FScrollBarsPending = false;
+  bool FInPaint = false;
+  int FWheelScrollLines = 3;
+  int FWheelRemainder = 0, FHWheelRemainder = 0;
+  TPaintRecorder* FPaintRecorder = nullptr;
+  std::unique_ptr<platform::qt::TCaret> FCaret;
+  std::u16string FPreeditText;
+  void ConnectScrollBars();
+  void ConnectAccessibility();
+  void ApplyPendingScrollBars();
+  void SetVertScrollRange(int maximum, int page);
+  void SetVertScrollPosition(int rows);
+  [[nodiscard]] int VisibleRowsBetween(int a, int b) const;
+  void Paint(QPainter& painter, const QRect& clip);
+  void GrowBackBuffers();
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
+  // ---- Line painter (linepaint) -------------------------------------------------------------
+  std::u16string FSymbolBuffer;
+  int FBufferLength = 0;
+  bool bCtrlCharBackup = false;
+  /** How URLs look while no syntax definition supplies their style. */
+  TColor FUrlColor = colors::clBlue;
+  TColor FUrlBkColor = colors::clNone;
+  platform::qt::TFontStyles FUrlFontStyle = platform::qt::fsUnderline;
+  std::unique_ptr<TGlyphCache> FGlyphCache;
+  std::unique_ptr<TLineStyleHost> FLineStyleHost;
+  std::unique_ptr<TLineStyleCache> FLineStyles;
 
 private:
   void CreateWorker();

@@ -294,6 +294,7 @@ void TQXCustomMemo::OrderedSelection(int& sx, int& sy, int& ex, int& ey) const {
 
 std::u16string TQXCustomMemo::GetSelectionText() const {
   if (!CanCopy()) return {};
+  if (FColumnMode) return GetColumnSelText();
   int sx = 0, sy = 0, ex = 0, ey = 0;
   OrderedSelection(sx, sy, ex, ey);
   const TQXMemoStrings& store = Lines();

@@ -379,6 +379,21 @@ struct TQXMemoFonts::CachedLayout {
     return piece.X + (line.isValid() ? line.cursorToX(position - piece.Start) : 0.0);
   }
 
+  /** The character boundary nearest to x (x inside the row's width). */
+  [[nodiscard]] int CursorFromX(qreal x) {
+    int index = 0;
+    for (;;) {
+      ShapeUpTo(index);
+      const Piece& piece = Pieces[static_cast<std::size_t>(index)];
+      if (index + 1 >= static_cast<int>(Pieces.size()) || x < piece.X + piece.Width) break;
+      ++index;
+    }
+    const Piece& piece = Pieces[static_cast<std::size_t>(index)];
+    const QTextLine line = piece.Layout->lineAt(0);
+    if (!line.isValid()) return piece.Start;
+    return piece.Start + line.xToCursor(x - piece.X, QTextLine::CursorBetweenCharacters);
+  }
+
   [[nodiscard]] qreal Width() {
     ShapeUpTo(static_cast<int>(Pieces.size()) - 1);
     const Piece& last = Pieces.back();
@@ -503,6 +518,34 @@ void TQXMemoFonts::TextPoints(int rowIndex, std::u16string_view row, std::u16str
   place(x1);
   place(x2);
   place(x3);
+}
+
+int TQXMemoFonts::CharFromX(int rowIndex, std::u16string_view row, long long x, const TMeasureOptions& options,
+                           long long& width) {
+  const int cellWidth = FCellSize.W > 0 ? FCellSize.W : 1;
+  const auto n = static_cast<long long>(row.size());
+  const auto cells = [&]() {
+    width = n * cellWidth;
+    if (x <= 0) return 0;
+    long long column = x / cellWidth + (x % cellWidth > cellWidth / 2 ? 1 : 0);
+    return static_cast<int>(std::min(column, n));
+  };
+  if (row.empty() || options.BinaryMode) return cells();
+  if (FMonospacedFont && !options.UseRTL && isLatin1WithoutTabs(row)) return cells();
+  FWorkBuffer.assign(row);
+  MakeVisible(FWorkBuffer, options);
+  CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), FBufferFont.ToQFont(), nullptr, TabStop(options),
+                                options.UseRTL);
+  const qreal w = layout.Width();
+  width = static_cast<long long>(std::llround(w));
+  if (x <= 0) return 0;
+  if (static_cast<qreal>(x) >= w) return static_cast<int>(n);
+  return std::clamp(layout.CursorFromX(static_cast<qreal>(x)), 0, static_cast<int>(n));
+}
+
+int TQXMemoFonts::BlankWidth() const {
+  if (FMonospacedFont || FCellSize.W <= 0) return std::max(1, FCellSize.W);
+  return std::max(1, roundHalfEven(QFontMetricsF(FBufferFont.ToQFont()).horizontalAdvance(QChar(u' '))));
 }
 
 }  // namespace wexo

@@ -187,6 +187,13 @@ public:
   void TextPoints(int rowIndex, std::u16string_view row, std::u16string_view visual, int& x1, int& x2, int& x3,
                   bool bDocumentMap, const TMeasureOptions& options, const TFont* font = nullptr);
 
+  /** The column at pixel x of the row (the nearest character boundary, so a click on the right
+   *  half of a character gives the column after it), at most the row's length; width receives
+   *  the row's pixel width. Cells for fixed-pitch Latin rows, the cached shaped row otherwise. */
+  [[nodiscard]] int CharFromX(int rowIndex, std::u16string_view row, long long x, const TMeasureOptions& options,
+                              long long& width);
+  /** Pixel width of one blank in the buffer's font. */
+  [[nodiscard]] int BlankWidth() const;
   /** Forgets the shaped rows (after an edit of many rows; a changed row is noticed anyway). */
   void ClearLayoutCache();
   [[nodiscard]] std::uint64_t LayoutCacheHits() const noexcept { return FCacheHits; }

@@ -58,6 +58,9 @@ struct TCellSize {
   int H = 0;
 };
 
+/** What a line painter call draws for. */
+enum class TDrawMode { dmScreen, dmHTML, dmPrinter, dmRTF };
+
 struct TFullPos {
   int x = 0;
   int Y = 0;

@@ -44,6 +44,7 @@ protected:
 
 TEST_F(MemoWorkerTest, ANewEditorsWorkerDoesNothingUntilReleased) {
   TQXMemo memo;
+  memo.setFocusPolicy(Qt::NoFocus);  // taking the focus would release the worker
   memo.show();
   Fill(memo, 200);
   RequestFullScan(memo);

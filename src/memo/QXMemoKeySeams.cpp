@@ -1,0 +1,20 @@
+// Commands the keys and the mouse reach in units that join the control later (clipboard, typing
+// aids, line tools, multiple carets). Until their owners bring them, they do nothing: a key that
+// reaches one is ignored, never mishandled.
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+void TQXCustomMemo::CopyToClipboard() {}
+void TQXCustomMemo::CutToClipboard() {}
+void TQXCustomMemo::PasteFromClipboard(bool /*bSelect*/) {}
+bool TQXCustomMemo::EncloseSelection(std::u16string_view /*Text*/) { return false; }
+bool TQXCustomMemo::AutoCloseBrace(char16_t /*Key*/) { return false; }
+void TQXCustomMemo::DuplicateCurrentLine() {}
+void TQXCustomMemo::RemoveTrailing(int /*line*/) {}
+void TQXCustomMemo::ExitMultiEditMode() {}
+void TQXCustomMemo::IndentSelectedBlock(bool /*bUndo*/) {}
+void TQXCustomMemo::UnIndentSelectedBlock(bool /*bUndo*/) {}
+void TQXCustomMemo::UnIndentFromCursor() {}
+
+}  // namespace wexo

@@ -1,0 +1,294 @@
+/** @file QXMemoMessages.cpp
+ *  The control's events that are not keys or mouse buttons: focus, wheel, input method, the
+ *  pointer's shape; and the edit-control queries outside tools ask (as methods, reachable
+ *  through the accessibility interface). */
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstring>
+
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+void TQXCustomMemo::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  if (Closing() || !isVisible()) return;
+  try {
+    SetHaltBkThread(false);
+    FFileDrag = false;
+    FPanning = false;
+    if (OnFocused) {
+      std::u16string language = FSpellLanguage;
+      OnFocused(this, this, language);
+      FSpellLanguage = language;
+    }
+    MakeCaret();
+    PlaceCaret(true);
+    FActiveSplitView = true;
+  } catch (...) {
+    // Focus handling never throws into the event loop.
+  }
+}
+
+void TQXCustomMemo::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  if (Closing()) return;
+  try {
+    SetHaltBkThread(true);
+    const bool barFocused = verticalScrollBar()->hasFocus() || horizontalScrollBar()->hasFocus();
+    if (!barFocused && FHasCaret && !FAutoCompleteDotPending) {
+      if (FCaret) FCaret->Destroy();
+      FCaretVisible = false;
+      FHasCaret = false;
+    }
+    if (!FPreeditText.empty()) {
+      FPreeditText.clear();
+      viewport()->update();
+    }
+  } catch (...) {
+  }
+}
+
+void TQXCustomMemo::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  if (Closing()) return;
+  try {
+    const Qt::KeyboardModifiers shift = event->modifiers();
+    const QPoint pos = event->position().toPoint();
+    // Notches of 120; finer devices add up until a notch is reached.
+    QPoint delta = event->angleDelta();
+    if (delta.isNull() && !event->pixelDelta().isNull()) delta = event->pixelDelta() * 120 / std::max(1, FCellSize.H * 3);
+    if (shift & Qt::ShiftModifier && delta.x() == 0) delta = QPoint(delta.y(), 0);  // Shift turns the wheel sideways
+    FWheelRemainder += delta.y();
+    FHWheelRemainder += delta.x();
+    while (FWheelRemainder <= -120) {
+      FWheelRemainder += 120;
+      DoMouseWheelDown(shift, pos);
+    }
+    while (FWheelRemainder >= 120) {
+      FWheelRemainder -= 120;
+      DoMouseWheelUp(shift, pos);
+    }
+    while (FHWheelRemainder <= -120) {
+      FHWheelRemainder += 120;
+      DoMouseWheelRight(shift, pos);
+    }
+    while (FHWheelRemainder >= 120) {
+      FHWheelRemainder -= 120;
+      DoMouseWheelLeft(shift, pos);
+    }
+  } catch (...) {
+  }
+}
+
+void TQXCustomMemo::inputMethodEvent(QInputMethodEvent* event) {
+  if (Closing()) return;
+  try {
+    const std::u16string preedit = event->preeditString().toStdU16String();
+    if (preedit != FPreeditText) {
+      FPreeditText = preedit;
+      viewport()->update();
+    }
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() && !FReadOnly && CanModify()) {
+      // The composed text replaces the selection as one edit.
+      InsertSelection(commit.toStdU16String(), false, false, false, false, false, true);
+      viewport()->update();
+    }
+    event->accept();
+  } catch (...) {
+  }
+}
+
+QVariant TQXCustomMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled: return !FReadOnly;
+    case Qt::ImFont: return FMemoFonts.BufferFont().ToQFont();
+    case Qt::ImCursorRectangle: {
+      if (FCaret) {
+        const platform::TRect r = FCaret->Rect();
+        return QRect(r.Left, r.Top, std::max(1, r.Width()), std::max(1, r.Height()));
+      }
+      const platform::TRect r = GetCharRect(FCurX, FCurY);
+      return QRect(r.Left, r.Top, std::max(1, r.Width()), std::max(1, r.Height()));
+    }
+    case Qt::ImCursorPosition: return FCurX;
+    case Qt::ImSurroundingText:
+      return FLines && FCurY >= 0 && FCurY < FLines->Count() ? QString::fromStdU16String(FLines->GetLineString(FCurY)) : QString();
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+bool TQXCustomMemo::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::MouseMove && !Closing()) {
+    // The pointer's shape: the gutter's zone, the fold column beside it and the text.
+    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+    platform::TRect t = EditorRect(true, -1);
+    t.Left -= 3;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (t.Contains(p.x(), p.y())) {
+      shape = FCursor;
+      if (FShowDocumentMap) {
+        int edge = EditorRect(false, -1).Right + FGutterWidth + 2;
+        if (VertScrollBarVisible()) edge += verticalScrollBar()->width() + 3;
+        if (p.x() > edge) shape = Qt::ArrowCursor;
+      }
+    } else if (p.y() >= t.Top && p.y() < t.Bottom && p.x() >= t.Left - FGutterWidth &&
+               p.x() < t.Left - FMargin - FCellSize.H + 2) {
+      shape = Qt::PointingHandCursor;  // the gutter selects rows
+    }
+    if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+// ---- Edit-control queries ------------------------------------------------------------------------
+
+int TQXCustomMemo::EMGetLineCount() const { return FLines ? FLines->Count() : 0; }
+
+int TQXCustomMemo::EMGetLine(unsigned Row, char16_t* buffer, int size) const {
+  if (!FLines || buffer == nullptr || size <= 0 || Row >= static_cast<unsigned>(FLines->Count())) return 0;
+  const std::u16string_view row = FLines->GetLineView(static_cast<int>(Row));
+  const std::size_t n = std::min(row.size(), static_cast<std::size_t>(size));
+  std::memcpy(buffer, row.data(), n * sizeof(char16_t));
+  return static_cast<int>(n);
+}
+
+int TQXCustomMemo::EMGetSel(int* start, int* end) const {
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  if (sx == ex && sy == ey) {
+    sx = ex = FCurX;
+    sy = ey = FCurY;
+  }
+  const auto s = static_cast<int>(TextFromPos(sx, sy));
+  const auto e = static_cast<int>(TextFromPos(ex, ey));
+  if (start != nullptr) *start = s;
+  if (end != nullptr) *end = e;
+  return static_cast<int>((static_cast<unsigned>(s) & 0xFFFFu) | (static_cast<unsigned>(e) << 16));
+}
+
+int TQXCustomMemo::EMLineFromChar(std::int64_t offset) const {
+  int x = 0, row = 0;
+  LinePosFromCharOffset(std::max<std::int64_t>(0, offset), 0, x, row);
+  return row;
+}
+
+int TQXCustomMemo::EMPosFromChar(std::int64_t offset) const {
+  int x = 0, row = 0;
+  LinePosFromCharOffset(std::max<std::int64_t>(0, offset), 0, x, row);
+  return row * 65536 + x;
+}
+
+void TQXCustomMemo::EMSetSel(std::int64_t start, std::int64_t end) {
+  if (!FLines) return;
+  if (start == end) {
+    ClearSelection(true);
+    return;
+  }
+  const int count = FLines->Count();
+  if (start == 0 && end == -1) {
+    const int last = std::max(0, count - 1);
+    SetSelection(0, 0, FLines->GetLineLength(last), last);
+    Invalidate();
+    return;
+  }
+  // Offsets compare unsigned, so -1 counts as the end of the text; the selection is anchored at
+  // the larger offset and reaches back to the smaller one, where the caret goes.
+  const auto a = static_cast<std::uint32_t>(start), b = static_cast<std::uint32_t>(end);
+  const std::int64_t larger = std::max(a, b), smaller = std::min(a, b);
+  int lx = 0, ly = 0, sx = 0, sy = 0;
+  LinePosFromCharOffset(larger, 0, lx, ly);
+  LinePosFromCharOffset(smaller, 0, sx, sy);
+  SetSelection(lx, ly, sx, sy);
+  FCurY = sy;
+  FCurX = sx;
+  PlaceCaret(true);
+  Invalidate();
+}
+
+// ---- Accessibility: the text interface answers the same queries ---------------------------------
+
+namespace {
+
+class TMemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+  explicit TMemoAccessible(TQXCustomMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+
+  [[nodiscard]] TQXCustomMemo* Memo() const { return static_cast<TQXCustomMemo*>(widget()); }
+
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0) Memo()->EMGetSel(startOffset, endOffset);
+  }
+  [[nodiscard]] int selectionCount() const override {
+    int s = 0, e = 0;
+    Memo()->EMGetSel(&s, &e);
+    return s != e ? 1 : 0;
+  }
+  void addSelection(int startOffset, int endOffset) override { Memo()->EMSetSel(endOffset, startOffset); }
+  void removeSelection(int /*selectionIndex*/) override { Memo()->EMSetSel(0, 0); }
+  void setSelection(int /*selectionIndex*/, int startOffset, int endOffset) override {
+    Memo()->EMSetSel(endOffset, startOffset);
+  }
+  [[nodiscard]] int cursorPosition() const override {
+    return static_cast<int>(Memo()->TextFromPos(Memo()->CurX(), Memo()->CurY()));
+  }
+  void setCursorPosition(int position) override { Memo()->EMSetSel(position, position); }
+  [[nodiscard]] QString text(int startOffset, int endOffset) const override {
+    const std::u16string all = Memo()->GetText();
+    const auto n = static_cast<int>(all.size());
+    startOffset = std::clamp(startOffset, 0, n);
+    endOffset = std::clamp(endOffset, startOffset, n);
+    return QString::fromStdU16String(all.substr(static_cast<std::size_t>(startOffset), static_cast<std::size_t>(endOffset - startOffset)));
+  }
+  [[nodiscard]] int characterCount() const override { return static_cast<int>(Memo()->GetText().size()); }
+  [[nodiscard]] QRect characterRect(int offset) const override {
+    const int packed = Memo()->EMPosFromChar(offset);
+    const platform::TRect r = Memo()->GetCharRect(packed % 65536, packed / 65536);
+    const QPoint origin = Memo()->viewport()->mapToGlobal(QPoint(r.Left, r.Top));
+    return QRect(origin, QSize(r.Width(), r.Height()));
+  }
+  [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
+    const QPoint local = Memo()->viewport()->mapFromGlobal(point);
+    const TFullPos p = Memo()->CharXYFromWindowPos(local.x(), local.y(), false, true);
+    return static_cast<int>(Memo()->TextFromPos(p.x, p.Y));
+  }
+  void scrollToSubstring(int startIndex, int /*endIndex*/) override {
+    const int packed = Memo()->EMPosFromChar(startIndex);
+    Memo()->SetTopLine(packed / 65536);
+  }
+  [[nodiscard]] QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    return {};
+  }
+};
+
+QAccessibleInterface* memoAccessibleFactory(const QString& /*classname*/, QObject* object) {
+  if (auto* memo = qobject_cast<TQXCustomMemo*>(object)) return new TMemoAccessible(memo);
+  return nullptr;
+}
+
+}  // namespace
+
+void TQXCustomMemo::ConnectAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(memoAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace wexo

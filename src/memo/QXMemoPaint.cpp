@@ -1,0 +1,299 @@
+/** @file QXMemoPaint.cpp
+ *  The screen output loop: rows are drawn into the back buffer by the line painter and reach the
+ *  screen in one copy, with gutter, ruler and caret drawn in the same paint event. A scroll by
+ *  fewer rows than the window holds shifts the back buffer and draws only the rows it uncovers:
+ *  a one-row wheel step costs two rows, not a window. */
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+#include "memo/QXCustomMemo.h"
+#include "memo/QXMemoUtils.h"
+#include "platform/qt/Colors.h"
+
+namespace wexo {
+
+namespace {
+
+/** Clears a flag when the scope ends, whatever way it ends. */
+struct FlagScope {
+  explicit FlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~FlagScope() { FFlag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+  bool& FFlag;
+};
+
+QColor qcolor(TColor c) { return platform::qt::toQColor(platform::qt::colorToRGB(c)); }
+
+}  // namespace
+
+void TQXCustomMemo::paintEvent(QPaintEvent* event) {
+  if (Closing() || FSuspendPainting) return;
+  try {
+    QPainter painter(viewport());
+    Paint(painter, event->rect());
+  } catch (...) {
+    // Painting never throws into the event loop; the next paint starts afresh.
+    FBufferValid = false;
+  }
+}
+
+void TQXCustomMemo::Paint(QPainter& painter, const QRect& clipIn) {
+  if (!isVisible() || Closing() || FSuspendPainting) return;
+  const FlagScope inPaint(FInPaint);
+  const QColor background = qcolor(FBkColor);
+  GrowBackBuffers();
+  if (!FBmpOut || FCellSize.H <= 0 || !FLines) {
+    painter.fillRect(clipIn, background);
+    return;
+  }
+  const int H = FCellSize.H;
+  FUpdateDraw = false;
+  const platform::TRect window = EditorRect(true, -1);
+  const platform::TRect buffer = EditorRect(false, -1);
+  const int gutterLeft = window.Left - buffer.Left;  // the control's x of the buffer's x = 0
+  const int textTop = window.Top;
+  const int textHeight = window.Bottom - textTop;
+  const QRect whole = viewport()->rect();
+  if (textHeight <= 0 || buffer.IsEmpty()) {
+    painter.fillRect(clipIn, background);
+    return;
+  }
+  if (FLines->Count() != FBarsRowCount) ResizeScrollBars(false, 0);  // waits until this paint ends
+
+  // The part of the text area to redraw, in control coordinates (bottom excluded).
+  int clipTop = std::max(clipIn.top(), textTop);
+  int clipBottom = std::min(clipIn.bottom() + 1, window.Bottom);
+  int clipRight = clipIn.right() + 1;
+  int shifted = 0;
+  const int wholeRows = textHeight / H;
+  const int pos = VertScrollPosition();
+  const bool coversText = clipIn.contains(QRect(0, textTop, whole.width(), textHeight));
+  const bool sameView = FBufferValid && FPaintedLeftCol == FLeftCol;
+  if (FOffsetScrollMode == TOffsetScrollMode::osmAllow && FCanShowVScrollbar && pos != FPrevTopLine && sameView &&
+      FPaintedTop != TopLine() && coversText) {
+    if (KeyIsDown() && KeyScroll() < 2) SetKeyScroll(KeyScroll() + 1);
+    const int diff = pos - FPrevTopLine;
+    if (std::abs(diff) < wholeRows - 1 && GetVisibleLines(FPaintedTop, TopLine()) == diff) {
+      FBmpOut->ScrollRows({0, 0, FBmpOut->Width(), wholeRows * H + H}, -diff * H);
+      shifted = diff;
+      clipTop = textTop;
+      clipBottom = window.Bottom;
+      clipRight = whole.width();
+      const int extra = FCaretScrollVDistance > 1 ? 1 : 0;
+      if (diff > 0) clipTop = textTop + (wholeRows - diff - extra) * H;
+      else clipBottom = std::min(window.Bottom, textTop + (-diff + extra) * H);
+      // Rows invalidated since the last paint are drawn too, at their new places.
+      if (FDirtyLo <= FDirtyHi) {
+        const int lo = textTop + GetRowFromLine(FDirtyLo) * H;
+        const int hi = textTop + (GetRowFromLine(FDirtyHi) + 1) * H;
+        if (hi > textTop && lo < window.Bottom) {
+          clipTop = std::min(clipTop, std::max(lo, textTop));
+          clipBottom = std::max(clipBottom, std::min(hi, window.Bottom));
+        }
+      }
+    }
+  }
+  if (shifted == 0 && (!sameView || FPaintedTop != TopLine())) {
+    // The buffer shows another view: all of it is drawn again, and the screen outside this
+    // paint's rectangle follows in the next one.
+    clipTop = textTop;
+    clipBottom = window.Bottom;
+    clipRight = whole.width();
+    if (!coversText) viewport()->update();
+  }
+  FHighlightMatchingWordColor =
+      BlendColorsByPercent(FBkColor, colors::RGB(120, 140, 180), platform::qt::GetBValue(platform::qt::colorToRGB(FBkColor)) >= 128 ? 80 : 50);
+  FLastLeftCol = FLeftCol;
+  FOffsetScrollMode = TOffsetScrollMode::osmNone;
+  if (FPaintRecorder) FPaintRecorder->PaintStarted(QRect(0, clipTop, clipRight, std::max(0, clipBottom - clipTop)), shifted);
+
+  platform::qt::TCanvas& canvas = FBmpOut->Canvas();
+  CalcSetGutterWidth(&canvas, false);
+  if (clipRight >= window.Left && clipBottom > clipTop) {
+    const int firstSlot = std::max(0, (clipTop - textTop) / H);
+    const int lastSlot = std::max(firstSlot, (clipBottom - 1 - textTop) / H);
+    const int bufferWidth = FBmpOut->Width();
+    canvas.Brush().Color = FBkColor;
+    canvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
+    canvas.FillRect({0, firstSlot * H, bufferWidth, (lastSlot + 1) * H});
+    int drawnBottom = firstSlot * H;  // buffer y below the last row drawn
+    {
+      // Rows are checked against the store under its lock: one removed since the view was laid
+      // out is not read.
+      std::lock_guard lock(FLines->Lock());
+      const int first = GetLineFromRow(firstSlot, false);
+      TStyle style = first > 0 && first - 1 < FLines->Count() ? FLines->GetStoredLineStyle(first - 1) : TStyle{};
+      int previous = first - 1;
+      for (int slot = firstSlot; slot <= lastSlot; ++slot) {
+        const int row = slot == firstSlot ? first : GetLineFromRow(slot, false);
+        if (row < 0 || row >= FLines->Count()) break;
+        if (row != previous + 1) style = FLines->GetStoredLineStyle(row - 1);
+        const platform::TRect band{buffer.Left, slot * H, buffer.Right, (slot + 1) * H};
+        DrawTextLine(canvas, row, style, TDrawMode::dmScreen, band, false, false);
+        if (FPaintRecorder) FPaintRecorder->RowPainted(row);
+        previous = row;
+        drawnBottom = (slot + 1) * H;
+      }
+    }
+    // Below the document: background, and the right margin going on.
+    if (drawnBottom < (lastSlot + 1) * H && FRightMargin > 0) {
+      const long long x = static_cast<long long>(buffer.Left) + (static_cast<long long>(FRightMargin) - FLeftCol) * FCellSize.W - 1;
+      const int dpiWidth = std::max(1, (FCurrentDPI > 0 ? FCurrentDPI : 96) / 96);
+      if (x >= 0 && x < bufferWidth) {
+        canvas.EndPaint();
+        DrawRightMarginLine(*FBmpOut, static_cast<int>(x), drawnBottom, static_cast<int>(x) + dpiWidth - 1, textHeight);
+      }
+    }
+  }
+
+  FDocMapDrawType = TDocumentMapRedrawType::dmrAllow;
+  // The control's own parts: gutter and ruler over a background, the text from the buffer.
+  {
+    platform::qt::TCanvas control(painter);
+    const QRect left(0, 0, gutterLeft, whole.height());
+    if (clipIn.intersects(left)) painter.fillRect(clipIn.intersected(left), background);  // the gutter paints over it
+    if (textTop > 0) painter.fillRect(clipIn.intersected(QRect(0, 0, whole.width(), textTop)), background);
+    const QRect below(0, window.Bottom, whole.width(), whole.height() - window.Bottom);
+    if (clipIn.intersects(below)) painter.fillRect(clipIn.intersected(below), background);
+    DrawGutter(&control);
+    if (clipRight >= window.Left) {
+      DrawRuler(&control);
+      DrawLeftMargin(control);
+    }
+  }
+  // Everything Qt asked for, and everything the shift moved.
+  QRect blit = clipIn.intersected(QRect(gutterLeft, textTop, whole.width() - gutterLeft, textHeight));
+  if (shifted != 0) blit = QRect(gutterLeft, textTop, whole.width() - gutterLeft, textHeight);
+  if (!blit.isEmpty()) {
+    const QImage& image = FBmpOut->Image();
+    painter.drawImage(blit.topLeft(), image, blit.translated(-gutterLeft, -textTop));
+  }
+  // The caret and the text an input method is composing lie over everything.
+  if (!FPreeditText.empty() && FCaret) {
+    const platform::TRect c = FCaret->Rect();
+    painter.setFont(FMemoFonts.BufferFont().ToQFont());
+    const QString text = QString::fromStdU16String(FPreeditText);
+    const QRect box(c.Left, c.Top, painter.fontMetrics().horizontalAdvance(text) + 2, std::max(1, H - 1));
+    painter.fillRect(box, background);
+    painter.setPen(qcolor(FBkTextColor == colors::clNone ? colors::clBlack : FBkTextColor));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+  }
+  if (FCaret) FCaret->Paint(painter);
+
+  FBufferValid = true;
+  FPaintedTop = TopLine();
+  FPaintedLeftCol = FLeftCol;
+  FDirtyLo = INT_MAX;
+  FDirtyHi = INT_MIN;
+
+  // The horizontal bar follows the widest row the painter met.
+  const bool horzAllowed = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;
+  if (!FWordWrap && horzAllowed && FCellSize.W > 0) {
+    const long long needed = static_cast<long long>(FMaxTextWidth) + FGutterWidth + FMargin;
+    if (!HorzScrollBarVisible() && buffer.Width() - 3LL * FCellSize.W < needed && FHorzPage < 0 && !FAutoHideHorzScrollBar)
+      ResizeScrollBars(false, 0);
+    else if (HorzScrollBarVisible() && (FMaxTextWidth + 3LL * FCellSize.W) / FCellSize.W > FHorzMax)
+      ResizeScrollBars(false, 0);
+  }
+  if (FRepositionCaret) {
+    FRepositionCaret = false;
+    FHideCaret = false;
+    QMetaObject::invokeMethod(this, [this] {
+      if (Closing()) return;
+      PlaceCaret(false);
+      PlaceCaret(true);
+    }, Qt::QueuedConnection);
+  }
+  FUpdate = false;
+  FPrevTopLine = VertScrollPosition();
+  if (!FHasSyntaxStyles) FCanSaveFileInfo = true;
+}
+
+// ---- Invalidation --------------------------------------------------------------------------------
+
+void TQXCustomMemo::InvalidateLine(int LineNo) {
+  if (Closing() || !FLines || FLines->LockCount() > 0 || LineNo < TopLine()) return;
+  // Until rows carry a scanned end state the row's state cannot change: only the row is drawn,
+  // unless it grew wider than the window.
+  if (HorzScrollBarVisible()) {
+    RedrawLine(LineNo);
+    return;
+  }
+  const long long width = static_cast<long long>(TextLength(LineNo, FLines->GetLineLength(LineNo) + 1, false, false)) - FCellSize.H;
+  if (width < (static_cast<long long>(FLeftCol) + VisiblePosCount()) * FCellSize.W) {
+    RedrawLine(LineNo);
+  } else {
+    ResizeScrollBars(false, 0);
+    Invalidate();
+  }
+}
+
+void TQXCustomMemo::RedrawLine(int line) {
+  if (Closing() || !FLines || FLines->LockCount() > 0 || line < TopLine()) return;
+  platform::TRect r = EditorRect(true, -1);
+  r.Top += GetRowFromLine(line) * FCellSize.H;
+  r.Bottom = r.Top + FCellSize.H;
+  r.Left = 0;
+  if (FShowDocumentMap) {
+    if (FDocMapDrawType == TDocumentMapRedrawType::dmrAllow) FDocMapDrawType = TDocumentMapRedrawType::dmrNone;
+    r.Right += FGutterWidth - FDocumentMapInfo.Width + 3;
+  }
+  FDirtyLo = std::min(FDirtyLo, line);
+  FDirtyHi = std::max(FDirtyHi, line);
+  if (r.Bottom > r.Top && r.Right > r.Left) viewport()->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void TQXCustomMemo::InvalidateLines(int ay, int by) {
+  if (Closing() || FNoUpdate) return;
+  platform::TRect r = EditorRect(true, -1);
+  if (ay == -1 && by == -1) {
+    FDirtyLo = std::min(FDirtyLo, TopLine());
+    FDirtyHi = std::max(FDirtyHi, LastVisibleLine() + 1);
+    viewport()->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    return;
+  }
+  if (ay == -1) ay = TopLine();
+  if (by == -1) by = LastVisibleLine();
+  const int lo = std::max(std::min(ay, by), TopLine());
+  int hi = std::min(std::max(ay, by), LastVisibleLine() + 1);
+  if (FWordWrap && FLines) {
+    const int count = FLines->Count();
+    while (hi < count - 1 && FLines->IsLineWrapped(hi + 1)) ++hi;
+  }
+  if (hi < lo) return;
+  const int loRow = GetRowFromLine(lo);
+  r.Left = 1;
+  const int top = r.Top + loRow * FCellSize.H;
+  r.Bottom = std::min(r.Bottom, top + (GetRowFromLine(hi + 1) - loRow) * FCellSize.H);
+  r.Top = top;
+  if (FShowDocumentMap) {
+    if (FDocMapDrawType == TDocumentMapRedrawType::dmrAllow) FDocMapDrawType = TDocumentMapRedrawType::dmrNone;
+    r.Right += FGutterWidth - FDocumentMapInfo.Width + 3;
+  }
+  FDirtyLo = std::min(FDirtyLo, lo);
+  FDirtyHi = std::max(FDirtyHi, hi);
+  if (r.Bottom > r.Top && r.Right > r.Left) viewport()->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void TQXCustomMemo::DoInvalidate() {
+  // A hidden editor (a background tab) stays hidden: it paints when it shows.
+  FRepositionCaret = true;
+  Invalidate();
+}
+
+void TQXCustomMemo::UpdateSelection(bool bRedraw) {
+  if (FSelStartX != FSelEndX || FSelStartY != FSelEndY) ClearSelection(bRedraw);
+}
+
+void TQXCustomMemo::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  // The editor scrolls itself (DoScroll, SetTopLine): the bars' moves repaint nothing here.
+}
+
+}  // namespace wexo
