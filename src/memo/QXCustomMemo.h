@@ -539,11 +539,7 @@ public:
   /** Files dropped on the editor, for the host to open (the editor opens nothing itself). */
   std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files)> OnDropFiles;
   // Entry points of units that join later (QXMemoKeySeams.cpp holds empty ones until then).
-  void CopyToClipboard();
-  void CutToClipboard();
-  void PasteFromClipboard(bool bSelect);
-  bool EncloseSelection(std::u16string_view Text);
-  bool AutoCloseBrace(char16_t Key);
+  // (The clipboard and the typing aids are declared with the editing engine.)
   void DuplicateCurrentLine();
   void RemoveTrailing(int line);
   void ExitMultiEditMode();
@@ -693,8 +689,6 @@ public:
 
   // Paths of later modes: column blocks, multiple carets and synchronised editing call these. The
   // simple bodies keep those modes safe until they exist.
-  /** The column block's text: each row's part between the block's display columns, padded. */
-  [[nodiscard]] virtual std::u16string GetColumnSelText() const;
   virtual void SetColSelText(std::u16string_view Text, bool bSmartPaste, bool bAddUndo, bool bDragDrop, bool bAllColumns,
                              bool bSelect);
   virtual void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelete, bool bBackspace);

@@ -429,40 +429,6 @@ void TQXCustomMemo::ClearLineAttribute(int index, bool bCheckNode) {
 
 // ---- Paths of later modes -----------------------------------------------------------------------
 
-namespace {
-
-struct ColumnBlock {
-  int Top = 0, Bottom = 0, Left = 0, Right = 0;  // rows, display columns [Left, Right)
-};
-
-}  // namespace
-
-std::u16string TQXCustomMemo::GetColumnSelText() const {
-  const TQXMemoStrings& store = Lines();
-  if (store.Count() == 0) return {};
-  const int last = store.Count() - 1;
-  const int top = std::clamp(std::min(FSelStartY, FSelEndY), 0, last);
-  const int bottom = std::clamp(std::max(FSelStartY, FSelEndY), 0, last);
-  const int c1 = FromRealCursorPos(FSelStartX, std::clamp(FSelStartY, 0, last));
-  const int c2 = FromRealCursorPos(FSelEndX, std::clamp(FSelEndY, 0, last));
-  const int left = std::min(c1, c2), right = std::max(c1, c2);
-  std::u16string text;
-  for (int r = top; r <= bottom; ++r) {
-    const std::u16string_view row = store.GetLineView(r);
-    const int a = std::min(ToRealCursorPos(left, r), static_cast<int>(row.size()));
-    const int b = std::min(ToRealCursorPos(right, r), static_cast<int>(row.size()));
-    std::u16string piece(row.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(std::max(0, b - a))));
-    // Short rows of a block over several rows come out padded to the block's width.
-    if (top != bottom) {
-      const int width = FromRealCursorPos(b, r) - FromRealCursorPos(a, r);
-      if (width < right - left) piece.append(static_cast<std::size_t>(right - left - width), u' ');
-    }
-    text += piece;
-    if (r < bottom) text += u"\r\n";
-  }
-  return text;
-}
-
 void TQXCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool /*bDelete*/, bool /*bBackspace*/) {
   if (FReadOnly || !CanModify() || Lines().Count() == 0) return;
   TQXMemoStrings& store = Lines();

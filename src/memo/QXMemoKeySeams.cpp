@@ -5,11 +5,6 @@
 
 namespace wexo {
 
-void TQXCustomMemo::CopyToClipboard() {}
-void TQXCustomMemo::CutToClipboard() {}
-void TQXCustomMemo::PasteFromClipboard(bool /*bSelect*/) {}
-bool TQXCustomMemo::EncloseSelection(std::u16string_view /*Text*/) { return false; }
-bool TQXCustomMemo::AutoCloseBrace(char16_t /*Key*/) { return false; }
 void TQXCustomMemo::DuplicateCurrentLine() {}
 void TQXCustomMemo::RemoveTrailing(int /*line*/) {}
 void TQXCustomMemo::ExitMultiEditMode() {}

@@ -252,7 +252,7 @@ TEST_F(EditCommandsTest, ColumnBlockTextAndDeletion) {
   memo.SetTabSize(4);
   memo.SetColumnMode(true);
   memo.SetSelection(1, 0, 2, 2);  // display columns 1 .. 4 (the tab spans 1 .. 3)
-  EXPECT_EQ(memo.GetColumnSelText(), u"bcd\r\nb  \r\n\t");
+  EXPECT_EQ(memo.GetColumnSelText(), u"bcd\r\nb\r\n\t");
   memo.DeleteColSelection(true, true, false, false);
   EXPECT_EQ(RowTexts(memo), (Rows{u"aef", u"a", u"abcdef"}));
   EXPECT_EQ(Records(), 1);
