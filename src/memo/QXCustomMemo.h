@@ -550,6 +550,7 @@ public:
   /** Files dropped on the editor, for the host to open (the editor opens nothing itself). */
   std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files)> OnDropFiles;
   // Entry points of units that join later (QXMemoKeySeams.cpp holds empty ones until then).
+  // (The clipboard and the typing aids are declared with the editing engine.)
   void DuplicateCurrentLine();
   void RemoveTrailing(int line);
   void ExitMultiEditMode();
@@ -657,6 +658,17 @@ public:
   /** Repaint hook of one edited row (the painter comes later: it repaints the rows). */
   void InvalidateEditedRows(int first, int last);
 
+  // The worker's staging of fold data: it computes a row's fold fields into the Temp fields and
+  // the main thread commits them; a closed fold stays closed across the commit.
+  void CopyLineToTempAttribute(int index);
+  void CopyLineToTempAttributes(int ns, int ne);
+  void CopyTempToLineAttribute(int index);
+  /** Clears the staging fields of `attribute`, or of row index's own attribute when nullptr. */
+  void ClearTempLineAttribute(int index, TAttribute* attribute = nullptr);
+  void ClearTempLineAttributes(int nStart, int nEnd);
+  /** Clears the row's fold data and shows it; with bCheckNode a closed fold it heads opens first. */
+  void ClearLineAttribute(int index, bool bCheckNode);
+
   // More insertion and deletion primitives.
   /** Replaces as much of the row after the selection start as the text's first line covers. */
   void OverwriteWithString(std::u16string_view AString);
@@ -688,7 +700,8 @@ public:
 
   // Paths of later modes: column blocks, multiple carets and synchronised editing call these. The
   // simple bodies keep those modes safe until they exist.
-  /** The column block's text: each row's part between the block's display columns, padded. */
+  /** The column block's text: each row's part between the block's display columns, short rows
+   *  padded to the block's width, CR LF between rows. */
   [[nodiscard]] virtual std::u16string GetColumnSelText() const;
   virtual void SetColSelText(std::u16string_view Text, bool bSmartPaste, bool bAddUndo, bool bDragDrop, bool bAllColumns,
                              bool bSelect);

@@ -317,15 +317,117 @@ void TQXCustomMemo::InvalidateEditedRows(int first, int last) {
 }
 
 
+// ---- Fold data staging ---------------------------------------------------------------------------
+
+void TQXCustomMemo::CopyLineToTempAttribute(int index) {
+  TQXMemoStrings& store = Lines();
+  if (index < 0 || index >= store.Count() || !store.HasOwnLineAttribute(index)) return;
+  TAttribute& a = *store.GetMutableLineAttribute(index);
+  a.SetTempTag(a.Tag());
+  a.SetTempNodeHead(a.NodeHead());
+  a.SetTempNodeBegin(a.NodeBegin());
+  a.SetTempNodeEnd(a.NodeEnd());
+  a.SetTempNodeComment(a.NodeComment());
+  a.SetTempNodeEndBefore(a.NodeEndBefore());
+  a.SetTempNodeClosed(a.NodeClosed());
+  a.SetTempRgn_Begin(a.Rgn_Begin());
+  a.SetTempRgn_End(a.Rgn_End());
+  a.SetTempRgn_Closed(a.Rgn_Closed());
+  a.TempNodeLevel = a.NodeLevel;
+  a.TempRgn_Level = a.Rgn_Level;
+  a.ceTempListItem = a.ceListItem;
+  a.TempNodeTopIdNr = a.NodeTopIdNr;
+  a.TempNodeTopIdNrList = a.NodeTopIdNrList;
+}
+
+void TQXCustomMemo::CopyLineToTempAttributes(int ns, int ne) {
+  for (int i = std::max(ns, 0); i <= ne && i < Lines().Count(); ++i) CopyLineToTempAttribute(i);
+}
+
+void TQXCustomMemo::CopyTempToLineAttribute(int index) {
+  TQXMemoStrings& store = Lines();
+  if (index < 0 || index >= store.Count() || !store.HasOwnLineAttribute(index)) return;
+  TAttribute& a = *store.GetMutableLineAttribute(index);
+  a.SetTag(a.TempTag());
+  a.SetNodeHead(a.TempNodeHead());
+  a.SetNodeBegin(a.TempNodeBegin());
+  a.SetNodeEnd(a.TempNodeEnd());
+  a.SetNodeComment(a.TempNodeComment());
+  a.SetNodeEndBefore(a.TempNodeEndBefore());
+  // NodeClosed and Rgn_Closed stay: a rescan never opens what the user folded.
+  a.SetRgn_Begin(a.TempRgn_Begin());
+  a.SetRgn_End(a.TempRgn_End());
+  a.NodeLevel = a.TempNodeLevel;
+  a.Rgn_Level = a.TempRgn_Level;
+  a.ceListItem = a.ceTempListItem;
+  a.NodeTopIdNr = a.TempNodeTopIdNr;
+  a.NodeTopIdNrList = a.TempNodeTopIdNrList;
+}
+
+void TQXCustomMemo::ClearTempLineAttribute(int index, TAttribute* attribute) {
+  TQXMemoStrings& store = Lines();
+  if (attribute == nullptr) {
+    if (index < 0 || index >= store.Count() || !store.HasOwnLineAttribute(index)) return;
+    attribute = store.GetMutableLineAttribute(index);
+  }
+  TAttribute& a = *attribute;
+  a.SetTempTag(false);
+  a.SetTempNodeHead(false);
+  a.SetTempNodeBegin(false);
+  a.SetTempNodeEnd(false);
+  a.SetTempNodeEndBefore(false);
+  a.SetTempNodeClosed(false);
+  a.SetTempRgn_Begin(false);
+  a.SetTempRgn_End(false);
+  a.SetTempRgn_Closed(false);
+  a.TempNodeLevel = -1;
+  a.TempRgn_Level = -1;
+  a.ceTempListItem = TCEListItemType::ceNone;
+  a.TempNodeTopIdNr = -1;
+  a.TempNodeTopIdNrList.clear();
+}
+
+void TQXCustomMemo::ClearTempLineAttributes(int nStart, int nEnd) {
+  TQXMemoStrings& store = Lines();
+  const int last = store.Count() - 1;
+  if (nEnd < 0 || nEnd > last) nEnd = last;
+  for (int i = std::max(nStart, 0); i <= nEnd; ++i) {
+    if (!store.HasOwnLineAttribute(i)) break;
+    ClearTempLineAttribute(i, nullptr);
+  }
+}
+
+void TQXCustomMemo::ClearLineAttribute(int index, bool bCheckNode) {
+  TQXMemoStrings& store = Lines();
+  if (index < 0 || index >= store.Count()) return;
+  if (store.HasOwnLineAttribute(index)) {
+    if (bCheckNode) {
+      const TAttribute& c = store.GetLineAttribute(index);
+      if ((c.NodeHead() && c.NodeClosed()) || (c.SelNodeHead() && c.SelNodeClosed()) || (c.Rgn_Begin() && c.Rgn_Closed()))
+        OpenFoldForEdit(index);
+    }
+    TAttribute& a = *store.GetMutableLineAttribute(index);
+    a.SetTag(false);
+    a.SetNodeHead(false);
+    a.SetNodeBegin(false);
+    a.SetNodeEnd(false);
+    a.SetNodeClosed(false);
+    a.SetRgn_Begin(false);
+    a.SetRgn_End(false);
+    a.SetRgn_Closed(false);
+    a.SetSelNodeHead(false);
+    a.SetSelNodeEnd(false);
+    a.SetSelNodeClosed(false);
+    a.NodeLevel = -1;
+    a.Rgn_Level = -1;
+    a.NodeTopIdNr = -1;
+    a.NodeTopIdNrList.clear();
+    a.SelNodeTopIdNr = -1;
+  }
+  store.SetHiddenLine(index, false);
+}
+
 // ---- Paths of later modes -----------------------------------------------------------------------
-
-namespace {
-
-struct ColumnBlock {
-  int Top = 0, Bottom = 0, Left = 0, Right = 0;  // rows, display columns [Left, Right)
-};
-
-}  // namespace
 
 std::u16string TQXCustomMemo::GetColumnSelText() const {
   const TQXMemoStrings& store = Lines();
@@ -333,8 +435,8 @@ std::u16string TQXCustomMemo::GetColumnSelText() const {
   const int last = store.Count() - 1;
   const int top = std::clamp(std::min(FSelStartY, FSelEndY), 0, last);
   const int bottom = std::clamp(std::max(FSelStartY, FSelEndY), 0, last);
-  const int c1 = FromRealCursorPos(FSelStartX, std::clamp(FSelStartY, 0, last));
-  const int c2 = FromRealCursorPos(FSelEndX, std::clamp(FSelEndY, 0, last));
+  const int c1 = FromRealCursorPos(std::max(FSelStartX, 0), std::clamp(FSelStartY, 0, last));
+  const int c2 = FromRealCursorPos(std::max(FSelEndX, 0), std::clamp(FSelEndY, 0, last));
   const int left = std::min(c1, c2), right = std::max(c1, c2);
   std::u16string text;
   for (int r = top; r <= bottom; ++r) {

@@ -30,6 +30,12 @@
 
 extern char** environ;
 
+// The X keyboard library that the xcb platform loads reads strings past their ends, which the
+// strict string checks of the sanitizer report; its own code is not ours to fix.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+  return "suppressions=" WEXO_TEST_DATA_DIR "/memo/x11_asan.supp";
+}
+
 namespace wexo {
 namespace {
 

@@ -252,7 +252,7 @@ TEST_F(EditCommandsTest, ColumnBlockTextAndDeletion) {
   memo.SetTabSize(4);
   memo.SetColumnMode(true);
   memo.SetSelection(1, 0, 2, 2);  // display columns 1 .. 4 (the tab spans 1 .. 3)
-  EXPECT_EQ(memo.GetColumnSelText(), u"bcd\r\nb  \r\n\t");
+  EXPECT_EQ(memo.GetColumnSelText(), u"bcd\r\nb  \r\n\t");  // the short row padded to the block
   memo.DeleteColSelection(true, true, false, false);
   EXPECT_EQ(RowTexts(memo), (Rows{u"aef", u"a", u"abcdef"}));
   EXPECT_EQ(Records(), 1);
@@ -444,6 +444,53 @@ TEST_F(EditCommandsTest, RandomEditsOverWrappedRowsUndoToTheSameText) {
     EXPECT_EQ(memo.GetText(), final);
   }
   memo.SetWordWrap(false);
+}
+
+TEST_F(EditCommandsTest, FoldDataStagingMovesTheFieldsOfTheTable) {
+  LoadRows(memo, {u"head {", u"  a", u"}"});
+  TAttribute& a = *memo.Lines().GetMutableLineAttribute(0);
+  a.SetNodeHead(true);
+  a.SetNodeClosed(true);
+  a.SetNodeComment(true);
+  a.SetTag(true);
+  a.NodeLevel = 3;
+  a.NodeTopIdNrList = {1, 2};
+  memo.CopyLineToTempAttribute(0);
+  EXPECT_TRUE(a.TempNodeHead());
+  EXPECT_TRUE(a.TempNodeClosed());
+  EXPECT_TRUE(a.TempTag());
+  EXPECT_EQ(a.TempNodeLevel, 3);
+  EXPECT_EQ(a.TempNodeTopIdNrList, (std::vector<std::int32_t>{1, 2}));
+
+  // A rescan found no fold here any more, but the closed state of the row survives the commit.
+  memo.ClearTempLineAttribute(0);
+  EXPECT_FALSE(a.TempNodeHead());
+  EXPECT_TRUE(a.TempNodeComment());  // kept
+  EXPECT_EQ(a.TempNodeLevel, -1);
+  EXPECT_TRUE(a.TempNodeTopIdNrList.empty());
+  a.SetTempNodeHead(true);
+  a.TempNodeLevel = 5;
+  memo.CopyTempToLineAttribute(0);
+  EXPECT_TRUE(a.NodeHead());
+  EXPECT_TRUE(a.NodeClosed());
+  EXPECT_FALSE(a.Tag());
+  EXPECT_EQ(a.NodeLevel, 5);
+
+  // Clearing the row's fold data opens its fold first when asked to, and shows the row.
+  memo.Lines().SetHiddenLine(1, true);
+  memo.Lines().SetHiddenLine(2, true);
+  memo.ClearLineAttribute(0, true);
+  EXPECT_FALSE(a.NodeHead());
+  EXPECT_FALSE(a.NodeClosed());
+  EXPECT_TRUE(a.NodeComment());  // kept
+  EXPECT_EQ(a.NodeLevel, -1);
+  EXPECT_FALSE(memo.Lines().GetHiddenLine(1));
+  EXPECT_FALSE(memo.Lines().GetHiddenLine(2));
+  // Rows without marks of their own stop the range clear; out of range calls change nothing.
+  memo.ClearTempLineAttributes(-5, 99);
+  memo.CopyLineToTempAttributes(-1, 99);
+  memo.CopyTempToLineAttribute(42);
+  EXPECT_EQ(RowTexts(memo), (Rows{u"head {", u"  a", u"}"}));
 }
 
 }  // namespace
