@@ -245,7 +245,6 @@ void TQXCustomMemo::KeyPress(char16_t& Key) {
     return;
   }
   FKeyIsDown.store(true, std::memory_order_relaxed);
-  const bool had = CanCopy();
   if ((Key == u'\t' || Key == 13 || Key == u' ') && !FRecordMacro && OnWordComplete) {
     const std::u16string w = WordAtCursor(false);
     if (!w.empty()) {
@@ -262,13 +261,8 @@ void TQXCustomMemo::KeyPress(char16_t& Key) {
   const bool typed = (Key >= 0x20 && Key <= 0xFF && Key != 0x7F) || Key > 0xFF;
   if (typed) {
     ClearLineStylesFrom(FCurY + 1);
-    bool handled = false;
-    if (!FRecordMacro && !had && !FColumnMode) handled = AutoCloseBrace(Key);
-    if (!handled) {
-      const bool severalRows = FColumnMode && FSelStartY != FSelEndY;
-      if (!had && FOverwrite && !severalRows) OverwriteChar(Key);
-      else InsertChar(Key);
-    }
+    // Enclosing, closing pairs, block ends and end tags come with the typed character.
+    static_cast<void>(TypeCharWithAids(Key));
   } else if (Key != 8) {
     ProcessKeyCommand(Key, FKeyShift);
   }

@@ -169,6 +169,15 @@ TEST_F(MemoWorkerTest, HundredsOfEditorsDestroyedWhileTheirWorkersRead) {
     live.erase(live.begin() + static_cast<std::ptrdiff_t>(victim));
     QCoreApplication::processEvents();
   }
+  // However the timing fell on a loaded machine, one editor goes in the middle of a long pass.
+  auto last = std::make_unique<TQXMemo>();
+  last->show();
+  Fill(*last, 300000);
+  RequestFullScan(*last);
+  last->SuspendThread(false);
+  test::serveUntil([&] { return last->BkThread()->RowsRead() > 0; }, 10s);
+  if (last->BkThread()->RowsRead() > 0 && last->BkThread()->FullPasses() == 0) ++destroyedMidPass;
+  last.reset();
   live.clear();
   QCoreApplication::processEvents();  // late calls of destroyed editors run nothing
   EXPECT_GT(destroyedMidPass, 0);
