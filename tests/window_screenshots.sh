@@ -57,4 +57,11 @@ if command -v xdotool >/dev/null; then
   DISPLAY=$display xdotool key ctrl+Tab
   sleep 1
   shoot "$out/window_tabs_next.png"
+  # The File menu opened by a click on its title (the window sits at the screen's top left).
+  DISPLAY=$display xdotool search --sync --name "^Wexo" windowactivate --sync 2>/dev/null
+  eval "$(DISPLAY=$display xdotool search --name '^Wexo' getwindowgeometry --shell 2>/dev/null | head -3)"
+  DISPLAY=$display xdotool mousemove $(( ${X:-0} + 18 )) $(( ${Y:-0} + 10 )) click 1
+  sleep 1
+  shoot "$out/window_menu.png"
+  DISPLAY=$display xdotool key Escape
 fi

@@ -148,7 +148,7 @@ void TMainForm::FormCreateWindow() {
 
   CreateTimers();
   CreateMenus();
-  BindSavingActions();
+  BindFileActions();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();

@@ -220,8 +220,8 @@ public:
   [[nodiscard]] TQXMRUList& MRU();
   /** The first show's part: Data/MRU.txt read, created when missing. */
   void LoadRecentFiles();
-  /** Gives the File menu's save and close actions their commands. */
-  void BindSavingActions();
+  /** Gives the File menu's actions their commands and their usual keys. */
+  void BindFileActions();
   std::shared_ptr<TMainFormSaving> FSaving;
   // END OF SAVING BLOCK
   QString ChooseHighlighterByExtension(TQXMemo* memo, const QString& extension);

@@ -2,6 +2,7 @@
 #include "app/SavingMainForm.h"
 
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QTabWidget>
@@ -103,11 +104,16 @@ void TMainForm::CloseActiveDocument() {
   if (Saving().CloseDocument(-1)) PageControl1Change();
 }
 
-void TMainForm::BindSavingActions() {
+void TMainForm::BindFileActions() {
   if (FActionList == nullptr) return;
   const auto canSave = [this] { return TActionState{Saving().CanSave(), false}; };
   const auto hasPages = [this] { return TActionState{Saving().HasPages(), false}; };
-  FActionList->Bind("SaveAction", [this] { static_cast<void>(Saving().SaveDocumentAndReport()); }, canSave);
+  const auto always = [] { return TActionState{true, false}; };
+  FActionList->Bind("NewAction", [this] { emfNewClick(); }, always, {QKeySequence(QStringLiteral("Ctrl+N"))});
+  FActionList->Bind("OpenAction", [this] { emfOpenClick(); }, always, {QKeySequence(QStringLiteral("Ctrl+O"))});
+  FActionList->Bind("ExitAction", [this] { close(); }, always);
+  FActionList->Bind("SaveAction", [this] { static_cast<void>(Saving().SaveDocumentAndReport()); }, canSave,
+                    {QKeySequence(QStringLiteral("Ctrl+S"))});
   FActionList->Bind("SaveAsAction", [this] { static_cast<void>(Saving().SaveDocumentFile()); }, hasPages);
   FActionList->Bind("SaveAllAction", [this] { static_cast<void>(Saving().SaveAllDocuments()); },
                     [this] { return TActionState{Saving().CanSaveAll(), false}; });
