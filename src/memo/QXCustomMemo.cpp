@@ -378,11 +378,6 @@ bool TQXCustomMemo::SaveToFile(const std::string& /*FileName*/) { return false; 
 
 void TQXCustomMemo::UpdateLineAndBraces(int /*oldline*/, int /*newline*/, bool /*bChange*/) {}
 
-void TQXCustomMemo::Invalidate() {
-  if (Closing() || FNoUpdate) return;
-  viewport()->update();
-}
-
 
 
 void TQXCustomMemo::PlaceGutter() {

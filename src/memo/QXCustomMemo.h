@@ -1589,7 +1589,11 @@ protected:
   void SetVertScrollRange(int maximum, int page);
   void SetVertScrollPosition(int rows);
   [[nodiscard]] int VisibleRowsBetween(int a, int b) const;
-  void Paint(QPainter& painter, const QRect& clip);
+  void Paint(QPainter& painter, const QRegion& region);
+  /** Repaints the text area for a new view position (no full redraw is forced). */
+  void UpdateView();
+  bool FFullDirty = true;  // Invalidate asked for every row
+  std::vector<QRect> FCaretTrail;  // caret cells drawn since the last paint
   void GrowBackBuffers();
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

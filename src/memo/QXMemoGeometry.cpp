@@ -282,6 +282,8 @@ platform::TRect TQXCustomMemo::GetCharRect(int CharX, int line) const {
   if (CharX > 0) {
     if (line < count) {
       x = const_cast<TQXCustomMemo*>(this)->TextLength(line, CharX, false, false);
+      // Widths past the int range are only reached by fixed-pitch cells: count them exactly.
+      if (x >= INT_MAX) x = static_cast<long long>(CharX) * W;
     } else {
       x = static_cast<long long>(CharX) * W;
       rowForY = std::max(0, count - 1);
