@@ -409,7 +409,9 @@ void TQXCustomMemo::UpdateFoldData(bool bRedraw) {
   if (bRedraw) Invalidate();
 }
 
-void TQXCustomMemo::ClearLineStylesFrom(int /*Row*/) {}
+void TQXCustomMemo::ClearLineStylesFrom(int Row) {
+  if (FLines) LineStyles().ClearLineStylesFrom(Row);
+}
 
 // ---- Timers ------------------------------------------------------------------------------------
 

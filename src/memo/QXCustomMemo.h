@@ -21,6 +21,7 @@
 #include <climits>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,7 @@
 
 #include "memo/QXGutter.h"
 #include "memo/QXMemoFonts.h"
+#include "memo/QXMemoGlyphs.h"
 #include "memo/QXMemoTypes.h"
 #include "memo/QXMemoUndo.h"
 #include "platform/Dpi.h"
@@ -38,6 +40,7 @@
 #include "platform/qt/Timer.h"
 #include "text/linestore/MemoStringsHost.h"
 #include "text/linestore/QXLexerState.h"
+#include "text/linestore/QXLineStyles.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUnicodeStrings.h"
 
@@ -47,6 +50,11 @@ class QFrame;
 namespace wexo {
 
 class TBackgroundThread;
+class TGlyphCache;
+class TLinePainter;
+class TLineStyleCache;
+class TLineStyleHost;
+struct TPaintSegment;
 
 /** Plain properties: the getter and setter go straight to the field F<Name>. */
 #define WEXO_MEMO_PROPERTY(Type, Name)                        \
@@ -82,8 +90,11 @@ public:
 
   // ---- Virtual operations (abstract ones are implemented by TQXMemo) ---------------------------
   virtual void DrawClipTabStops() = 0;
-  virtual void DrawIndentGuide() {}
-  virtual void DrawIndentGuides() {}
+  /** One indent guide of Row at text position X inside the row rectangle; False for no row. */
+  virtual bool DrawIndentGuide(platform::qt::TCanvas& Canvas, int X, int Row, const platform::TRect& Rect, int Level,
+                               bool bActive, bool bAtNodeIndent);
+  /** All indent guides of Row (the screen painter calls it for each row). */
+  virtual void DrawIndentGuides(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect);
   [[nodiscard]] virtual bool RangeHasNodes(int FromRow, int ToRow) const;
   virtual void SetBookmark(int Row, int Number);
   virtual void AddBraceToLine(int Row, char16_t Brace);
@@ -94,7 +105,8 @@ public:
   virtual void ToggleRegion(int Row);
   virtual void ClipLinesDeleted(int FromRow, int Count) = 0;
   virtual void DrawClipLine(int Row) = 0;
-  virtual void DrawRuler() {}
+  /** Paints the ruler on the canvas, or on the control when none is given. */
+  virtual void DrawRuler(platform::qt::TCanvas* Canvas);
   [[nodiscard]] virtual bool CanModify() const { return true; }
   virtual void ExitExpandClip() = 0;
   virtual bool ExpandClip() = 0;
@@ -154,6 +166,46 @@ public:
   void DrawTextLine(platform::qt::TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode,
                     const platform::TRect& Rect, bool bCalculate, bool bDocumentMap);
 
+  // ---- Line painter: overlays, segment writers, trace and caches (linepaint) -----------------
+  friend class TLinePainter;
+  /** Folding answers the painter asks (folding fills them in). */
+  [[nodiscard]] virtual bool IsClosedRegion(int /*Line*/) const { return false; }
+  [[nodiscard]] virtual bool IsClosedNode(int /*Line*/) const { return false; }
+  /** Overlays drawn over a painted row, in this order, by the features that own them. Band is
+   *  the row across the text area. */
+  virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
+                                 TDrawMode /*DrawMode*/) {}
+  virtual void DrawRowIndentGuides(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/) {}
+  virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
+                              bool /*bDocumentMap*/) {}
+  virtual void DrawColorValues(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
+                               bool /*bDocumentMap*/) {}
+  virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  virtual void DrawMultiCursorSelections(platform::qt::TCanvas& /*Canvas*/, int /*Line*/,
+                                         const platform::TRect& /*Band*/, bool /*bDocumentMap*/) {}
+  /** Without a syntax definition: the matching-brace overlay; true when it drew one. */
+  virtual bool DrawRowBraceOverlay(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Rect*/) {
+    return false;
+  }
+  /** The segment writers of the exports. */
+  virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
+  virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
+  /** Called for every segment the screen output draws (tests and measurements). */
+  std::function<void(const TPaintSegment&)> OnPaintSegment;
+  /** Glyph faces and shaped layouts of painted text. */
+  [[nodiscard]] TGlyphCache& GlyphCache();
+  /** The line-style cache over the rows: the state at the end of a row, rescanned from the
+   *  nearest valid stored state. */
+  [[nodiscard]] TLineStyleCache& LineStyles();
+  [[nodiscard]] TStyle GetUpStyle(int stopat, bool bFolding);
+  /** The scanner over row LineNo (the syntax code supplies it): false while there is none. */
+  virtual bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  void SetLineStyle(int Line, const TStyle& Value);
+  /** A syntax definition with a name is in force (the syntax code sets it). */
+  [[nodiscard]] virtual bool HasSyntax() const { return false; }
+
   // ---- Gutter, margins and guides (QXMemoGutter.cpp, QXMemoGuides.cpp) ------------------------
   /** Paints the gutter on the canvas, or on the control when none is given. */
   void DrawGutter(platform::qt::TCanvas* Canvas);
@@ -162,6 +214,44 @@ public:
   void DrawLeftMargin(platform::qt::TCanvas& Canvas);
   /** The right-margin line, painted pixel by pixel into the 32-bit back buffer. */
   void DrawRightMarginLine(platform::qt::TBitmap& Bitmap, int X, int FromY, int EndX, int ToY);
+
+  // ---- Gutter, ruler, guides: the rest (QXMemoGutter*.cpp, QXMemoRuler.cpp, QXMemoGuides.cpp) --
+  friend class TQXGutter;
+  friend class TQXRuler;
+  /** The brace marks of Row when no syntax definition draws them; True when a brace was drawn. */
+  bool DrawBraceOverlay(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect);
+  /** Whether the brace's character lies inside the selection. */
+  [[nodiscard]] bool IsBraceInSelection(const TBracePoint& Brace) const;
+  /** One fold glyph of Style (0 … 13) in Rect; State 1 closed, 2 open; Color clNone takes the
+   *  style's default colour. Drawn anti-aliased on the canvas's painter. */
+  void DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform::TRect& Rect, int Style, int State, TColor Color);
+  /** The marker behind the text of a folded row. */
+  void DrawCollapsedMark(platform::qt::TCanvas& Canvas, int line, const platform::TRect& Rect);
+  /** The colour a themed fold glyph takes when none is given (State 1 closed, 2 open). */
+  [[nodiscard]] TColor FoldGlyphThemeColor(int State, TColor CanvasFontColor) const;
+  /** Moves the ruler's caret marker after the caret moved from OldCaretX. */
+  void UpdateRulerCaret(int OldCaretX);
+  // Gutter hit tests for the mouse code; Row receives the row under the point (at least 0).
+  /** The point lies on a gutter row's strip (left of the fold column). */
+  [[nodiscard]] bool HitGutterRow(int X, int Y, int& Row) const;
+  /** The point lies on the fold glyph of a row that heads a fold or a selection fold. */
+  [[nodiscard]] bool HitFoldMark(int X, int Y, int& Row) const;
+  /** The point lies on the mark of a row that begins a region. */
+  [[nodiscard]] bool HitRegionMark(int X, int Y, int& Row) const;
+  /** The row whose fold or region mark lies under the point (for the fold hint), else -1. */
+  [[nodiscard]] int GetFoldHintRow(int X, int Y) const;
+  /** The row whose gutter strip left of the fold marks lies under the point, else -1. */
+  [[nodiscard]] int GetDiagnosticHintRow(int X, int Y) const;
+  /** The syntax definition's fold-block colours and folded-row marker look; the style objects
+   *  fill them when a definition is loaded. */
+  TColor FFoldHighlightColor = colors::clNone;
+  TColor FFoldHighlightColor2 = colors::clNone;
+  struct TFoldMarkLook {
+    TColor TextColor = colors::clBlack;
+    TColor BkColor = colors::clNone;
+    platform::qt::TFontStyles Style{};
+  };
+  TFoldMarkLook FFoldMarkStyle;
 
   // ==== View: geometry and scrolling, paint and invalidation, caret placement, the control's
   // events (QXMemoGeometry.cpp, QXMemoPaint.cpp, QXMemoCaretPlace.cpp, QXMemoMessages.cpp) =======
@@ -1307,7 +1397,7 @@ protected:
   TColor FBkColor = colors::clWhite;
   TColor FSelColor = colors::clWhite;
   TColor FSelBkColor = colors::clNavy;
-  TColor FBkTextColor = colors::clBlack;
+  TColor FBkTextColor = colors::clWhite;
   TColor FBackgroundColor = colors::clWhite;
   TColor FSelectionColor = colors::clHighlight;
   bool FSystemSelectionColors = false;
@@ -1345,8 +1435,8 @@ protected:
   bool FShowTabs = false;
   bool FShowCRLF = false;
   bool FShowControlCharactersInSelection = false;
-  TColor FCtrlColor = colors::clBlack;
-  TColor FCtrlColorBk = colors::clBlack;
+  TColor FCtrlColor = colors::RGB(128, 128, 128);
+  TColor FCtrlColorBk = colors::clNone;
   bool FCtrlColorFollowSyntax = false;
   bool FShowCursorLine = false;
   QFrame* FCursorLine = nullptr;  // child widget
@@ -1602,6 +1692,17 @@ protected:
   [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
+  // ---- Line painter (linepaint) -------------------------------------------------------------
+  std::u16string FSymbolBuffer;
+  int FBufferLength = 0;
+  bool bCtrlCharBackup = false;
+  /** How URLs look while no syntax definition supplies their style. */
+  TColor FUrlColor = colors::clBlue;
+  TColor FUrlBkColor = colors::clNone;
+  platform::qt::TFontStyles FUrlFontStyle = platform::qt::fsUnderline;
+  std::unique_ptr<TGlyphCache> FGlyphCache;
+  std::unique_ptr<TLineStyleHost> FLineStyleHost;
+  std::unique_ptr<TLineStyleCache> FLineStyles;
 
 private:
   void CreateWorker();

@@ -1,11 +1,683 @@
 /** @file QXMemoLinePainter.cpp
- *  The line painter: one row or line for the screen, the printer or an export. */
+ *  The line painter: one row or line for the screen, the printer or an export. The draw modes
+ *  and the run splitter live here; segment emission, colours and glyph output in
+ *  QXMemoLinePainterOutput.cpp. */
+#include "memo/QXMemoLinePainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "memo/QXCustomMemo.h"
+#include "memo/QXMemoUtils.h"
+#include "text/strings/QXUniUtils.h"
 
 namespace wexo {
 
-void TQXCustomMemo::DrawTextLine(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, TStyle& /*Style*/,
-                                 TDrawMode /*DrawMode*/, const platform::TRect& /*Rect*/,
-                                 bool /*bCalculate*/, bool /*bDocumentMap*/) {}
+using platform::TRect;
+using platform::qt::TCanvas;
+
+namespace {
+
+char16_t FoldCase(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool StartsAtCaseless(std::u16string_view text, std::size_t pos, std::u16string_view word) noexcept {
+  if (pos + word.size() > text.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (FoldCase(text[pos + i]) != word[i]) return false;
+  return true;
+}
+
+int SaturatedInt(std::int64_t v) noexcept {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
+}
+
+}  // namespace
+
+void TQXCustomMemo::DrawTextLine(TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode, const TRect& Rect,
+                                 bool bCalculate, bool bDocumentMap) {
+  if (Closing()) return;
+  // Drawing shows nothing to the user when it fails: the row is left as far as it got.
+  try {
+    TLinePainter painter(*this, Canvas, Line, Style, DrawMode, Rect, bCalculate, bDocumentMap);
+    painter.DrawTextLine();
+  } catch (const std::exception&) {
+  }
+}
+
+std::size_t TLinePainter::FindUrlStart(std::u16string_view text) noexcept {
+  std::size_t best = std::u16string_view::npos;
+  for (std::size_t i = 0; i < text.size() && best == std::u16string_view::npos; ++i) {
+    const char16_t c = FoldCase(text[i]);
+    if (c != u'h' && c != u'm' && c != u'f') continue;
+    for (const std::u16string_view start : kUrlStarts)
+      if (StartsAtCaseless(text, i, start)) {
+        best = i;
+        break;
+      }
+  }
+  return best;
+}
+
+TLinePainter::TLinePainter(TQXCustomMemo& Memo, TCanvas& ACanvas, int ALine, TStyle& AStyle, TDrawMode ADrawMode,
+                           const TRect& ARect, bool AbCalculate, bool AbDocumentMap)
+    : M(Memo),
+      Canvas(ACanvas),
+      Line(ALine),
+      Style(AStyle),
+      DrawMode(ADrawMode),
+      Rect(ARect),
+      bCalculate(AbCalculate),
+      bDocumentMap(AbDocumentMap),
+      DrawCanvas(ACanvas),
+      LineRectParam(ARect) {}
+
+void TLinePainter::DrawTextLine() {
+  if (M.Closing()) return;
+  FontWeight = 0;
+  LineLength = 0;
+  Styles = nullptr;  // the syntax definitions come with the syntax code
+  Escape = std::u16string(1, u'\0');
+  M.FSymbolBuffer.clear();
+  switch (DrawMode) {
+    case TDrawMode::dmScreen: DrawScreenLine(); break;
+    case TDrawMode::dmPrinter: DrawPrinterLine(); break;
+    case TDrawMode::dmHTML:
+    case TDrawMode::dmRTF: DrawExportLine(); break;
+  }
+}
+
+void TLinePainter::ChooseSyntaxDefinition() {
+  // Embedded languages switch the definition here once the syntax code provides them.
+  Styles = nullptr;
+}
+
+// ---- Screen ------------------------------------------------------------------------------
+
+void TLinePainter::DrawScreenLine() {
+  if (M.Closing()) return;
+  Brace1Level = Style.Properties.Brace1Level;
+  Brace2Level = Style.Properties.Brace2Level;
+  Brace3Level = Style.Properties.Brace3Level;
+  bBracesDrawn = false;
+  bInCssValue = false;
+  M.FOffset = 0;
+
+  // 2.-3. Rectangles.
+  EditorRect = M.EditorRect(false, Line);
+  const int h = std::max(1, M.FCellSize.H);
+  const int cellW = std::max(1, M.FCellSize.W);
+  if (bDocumentMap) {
+    RowRect = LineRectParam;
+    const int width = EditorRect.Width();
+    EditorRect.Left = LineRectParam.Left;
+    EditorRect.Right = LineRectParam.Left + LineRectParam.Width();
+    static_cast<void>(width);
+  } else {
+    if (EditorRect.Left < 2) EditorRect.Left = 0;
+    const int line = std::max(0, Line);
+    const std::int64_t row = M.GetRowFromLine(line);
+    const int top = SaturatedInt(EditorRect.Top + row * h);
+    RowRect = {EditorRect.Left, top, EditorRect.Right, top + h};
+  }
+
+  // 4.-5.
+  WrapIndent = M.FLineWrapIndent;
+  const int lineCount = M.FLines ? M.FLines->Count() : 0;
+  const bool inStore = Line >= 0 && Line < lineCount;
+  const TAttribute& attributes = M.GetLineAttributes(Line);
+  const bool enabled = inStore && attributes.Enabled;
+  ChooseSyntaxDefinition();
+  LineLength = 0;
+  const TColor savedBkColor = M.FBkColor;
+  TStyle privateCopy = Style;
+
+  // 6. Row background.
+  const bool inSyncEdit = M.FSyncEdit && M.FSyncData.yStart <= Line && Line <= M.FSyncData.yEnd;
+  if (M.FHighlightLine && Line == M.FCurY && !inSyncEdit) {
+    bCurrentLine = true;
+    M.FBkColor = M.FLineHighlightColor;
+  } else if (!bDocumentMap) {
+    if (inSyncEdit) {
+      M.FBkColor = M.FSyncEditBkColor;
+      bSyncEditLine = true;
+    }
+  }
+  DrawCanvas.Brush().Color = M.FBkColor;
+  DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
+  if (M.FTextDiffMode && inStore) {
+    const int kind = attributes.TextDiffKind;
+    bDiffLine = kind > 0;
+    if (kind == 1) LineBkColor = colors::RGB(177, 177, 255);
+    else if (kind == 2) LineBkColor = colors::RGB(255, 177, 177);
+    else if (kind == 3) LineBkColor = colors::RGB(177, 255, 177);
+    if (attributes.Enabled) {
+      if (bDiffLine) LineBkColor = BlendColorsByPercent(LineBkColor, M.FBkColor, 30);
+    } else if (bDiffLine) {
+      DrawCanvas.Brush().Color = LineBkColor;
+      DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsFDiagonal;
+    }
+  }
+
+  // 7. A monospaced row is filled at once; text is drawn over it.
+  if (M.FMonospacedFont) {
+    if (DrawCanvas.Brush().Style != platform::qt::TBrushStyle::bsSolid) FillPixels(RowRect.Left, RowRect.Top, RowRect.Right, RowRect.Bottom, M.FBkColor);
+    DrawCanvas.FillRect(RowRect);
+  }
+
+  // 8. No such row: background only (the index is checked against the store, never read past it).
+  if (!inStore) {
+    DrawCanvas.Brush().Color = M.FBkColor;
+    DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
+    DrawCanvas.FillRect(RowRect);
+    M.FBkColor = savedBkColor;
+    return;
+  }
+
+  // 9. Row text. A very long row is read only as far as the view can show it, so that its cost
+  // does not grow with its length.
+  std::u16string& FS = M.FS;
+  const int rowLength = M.FLines->GetLineLength(Line);
+  const int visibleCols = std::max(1, EditorRect.Width() / cellW);
+  const std::int64_t limit = (static_cast<std::int64_t>(M.FLeftCol) + visibleCols) * 4 + 4096;
+  bool markAppended = false;
+  if (rowLength > limit) {
+    bRowClipped = true;
+    const std::u16string_view view = M.FLines->GetLineView(Line);
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(view.size())));
+    if (FS.size() < n + 100) FS.resize(n + 100);
+    std::copy_n(view.data(), n, FS.data());
+    LineLength = static_cast<int>(n);
+    if (M.FShowSpaces && M.FCtrlColorFollowSyntax) TQXUniUtils::WSubstituteWhiteSpace(FS, LineLength, u'\u00B7');
+    if (!M.BinaryMode() && !M.FIsASCII) TQXUniUtils::WSubstituteControlCharsB(FS, LineLength, false, false, false);
+  } else {
+    LineLength = M.FLines->GetVisualBuffer(FS, Line, M.FShowTabs, M.FShowCRLF,
+                                            M.FShowSpaces && M.FCtrlColorFollowSyntax, false, true);
+    markAppended = M.FShowCRLF && LineLength == rowLength + 1;
+  }
+  if (M.FST.size() < static_cast<std::size_t>(LineLength) + 100) M.FST.resize(static_cast<std::size_t>(LineLength) + 100);
+  if (Style.Properties.InScript() && Style.Properties.ScriptStringId >= 0 && Style.Properties.BracketId < 0) {
+    Style.Properties.BracketId = Style.Properties.ScriptStringId;
+    Style.Properties.ScriptStringId = -1;
+  }
+  if (LineLength > M.FMaxLength - 40) M.FMaxLength = SaturatedInt(static_cast<std::int64_t>(LineLength) + 100);
+
+  // 10. Selection in display columns, in document order.
+  SelStartX = M.FSelStartX;
+  SelEndX = M.FSelEndX;
+  SelStartY = M.FSelStartY;
+  SelEndY = M.FSelEndY;
+  if (M.FColumnMode) {
+    SelStartX = M.FromRealCursorPos(SelStartX, SelStartY);
+    SelEndX = M.FromRealCursorPos(SelEndX, SelEndY);
+  } else {
+    SelStartX = M.FromRealCursorPos(SelStartX, Line);
+    SelEndX = M.FromRealCursorPos(SelEndX, Line);
+  }
+  OrderSelectionPoints(SelStartX, SelStartY, SelEndX, SelEndY, M.FColumnMode);
+  DrawRect = RowRect;
+  OutputPos = 0;
+
+  // 11.
+  if (M.FWordWrap || M.FForceWrap) {
+    bLineCommentOpen = Style.Properties.InLineComment();
+    bLineBlockOpen = Style.Block.IsLine;
+    bLineStringOpen = Style.Properties.StringToEol();
+  }
+  DrawCanvas.Brush().Color = M.FBkColor;
+
+  // 12. Where the text starts.
+  if (bDocumentMap) {
+    X = DrawRect.Left;
+  } else if (WrapIndent > 0 && static_cast<std::int64_t>(DrawRect.Left) >= static_cast<std::int64_t>(M.FLeftCol) * cellW) {
+    const TColor strip = SelStartY < Line && Line <= SelEndY ? M.FSelBkColor : DrawCanvas.Brush().Color;
+    FillPixels(0, DrawRect.Top, DrawRect.Left, DrawRect.Bottom, strip);
+    DrawRect.Left = SaturatedInt(DrawRect.Left - static_cast<std::int64_t>(M.FLeftCol) * cellW);
+    X = DrawRect.Left;
+  } else {
+    if (WrapIndent > 0) DrawRect.Left -= WrapIndent + 1;
+    X = SaturatedInt(static_cast<std::int64_t>(DrawRect.Left) - static_cast<std::int64_t>(M.FLeftCol) * cellW + WrapIndent + 1);
+  }
+  TabOriginX = X;
+  // The text never reaches left of the row (a wrap indent may have moved DrawRect.Left there).
+  if (DrawRect.Left < RowRect.Left) DrawRect.Left = RowRect.Left;
+
+  // 13.-14. The text.
+  LineStartStyle = Style;
+  bLineEndSegment = false;
+  const TRect beforeText = DrawRect;
+  if (enabled && LineLength > 0) {
+    QPainter& painter = DrawCanvas.Painter();
+    painter.save();
+    painter.setClipRect(QRect(RowRect.Left, RowRect.Top, std::max(0, RowRect.Width()), std::max(0, RowRect.Height())),
+                        Qt::IntersectClip);
+    FPainter = &painter;
+    FAscent = QFontMetrics(M.FMemoFonts.BufferFont().ToQFont()).ascent();
+    try {
+      bRunsForRow = true;
+      DrawTextRuns(FS, LineLength);
+      static_cast<void>(markAppended);
+    } catch (...) {
+      painter.restore();
+      FPainter = nullptr;
+      throw;
+    }
+    painter.restore();
+    FPainter = nullptr;
+  }
+
+  // 15. Brace overlay without a syntax definition.
+  if (Styles == nullptr && !bDocumentMap) bBracesDrawn = M.DrawRowBraceOverlay(DrawCanvas, Line, beforeText);
+
+  // 16.-17.
+  bLineEndSegment = false;
+  M.bCtrlCharBackup = false;
+
+  // 18. The state for the next row.
+  {
+    bool cached = false;
+    static_cast<void>(M.LineStyles().GetLineStyle(Line, cached));
+    if ((!cached || M.FUpdate) && M.GetUpLineStyle(Line, 0, -1, privateCopy, M.FShowIndentLines)) {
+      Style = privateCopy;
+      M.SetLineStyle(Line, Style);
+    } else {
+      Style = M.GetUpStyle(Line, M.FShowIndentLines);
+    }
+  }
+
+  // 19. Background for what follows the text.
+  if (enabled && !bDocumentMap && inSyncEdit) {
+    M.DrawSyncWordBoxes(DrawCanvas, Line, RowRect, DrawMode);
+    DrawCanvas.Brush().Color = M.FSyncEditBkColor;
+  } else if (enabled) {
+    DrawCanvas.Brush().Color = M.FBkColor;
+  }
+  if (bDiffLine) DrawCanvas.Brush().Color = LineBkColor;
+
+  // 20.-25.
+  if (inSyncEdit && Line <= M.FSyncData.yEnd) {
+    DrawCanvas.FillRect(DrawRect);
+  } else {
+    // 21. Selection past the end of a fully selected row.
+    if (!M.FColumnMode && Line < lineCount - 1 && SelStartY <= Line && Line < SelEndY && SelStartY != SelEndY) {
+      int left = X;
+      int right = M.FExtendedSelection ? EditorRect.Right : SaturatedInt(static_cast<std::int64_t>(X) + cellW);
+      if (left <= 2) left = M.FMonospacedFont ? 0 : 1;
+      left = std::max(left, DrawRect.Left);
+      if (right > EditorRect.Left && right > left) {
+        FillPixels(left, DrawRect.Top, right, DrawRect.Bottom, M.FSelBkColor);
+        DrawRect.Left = right;
+      }
+    }
+    // 22.
+    if (!M.FMonospacedFont || (M.FTextDiffMode && bDiffLine)) {
+      if (DrawRect.Left < DrawRect.Right) {
+        if (DrawCanvas.Brush().Style != platform::qt::TBrushStyle::bsSolid)
+          FillPixels(DrawRect.Left, DrawRect.Top, DrawRect.Right, DrawRect.Bottom, M.FBkColor);
+        DrawCanvas.FillRect(DrawRect);
+      }
+    }
+    // 23. Column selection right of the text.
+    if (!bDocumentMap && M.FColumnMode && SelEndX > OutputPos && SelStartY <= Line && Line <= SelEndY) {
+      const int col = M.FromRealCursorPos(OutputPos, Line);
+      if (SelEndX > col && SelStartX != SelEndX) {
+        const std::int64_t w = cellW;
+        const std::int64_t L = DrawRect.Left;
+        std::int64_t from = 0, to = 0;
+        if (SelStartX > col && M.FLeftCol > col) {
+          from = L + (SelStartX - M.FLeftCol) * w + 1;
+          to = L + (SelEndX - M.FLeftCol) * w + 2;
+        } else if (SelStartX > col && col > 0) {
+          from = L + (SelStartX - col) * w;
+          to = L + (SelEndX - col) * w + 1;
+        } else if (SelStartX > col) {
+          from = L + (SelStartX - col) * w + 1;
+          to = L + (SelEndX - col) * w + 2;
+        } else {
+          from = L;
+          to = M.FLeftCol > col ? L + (SelEndX - M.FLeftCol) * w : L + (SelEndX - col) * w;
+        }
+        FillPixels(SaturatedInt(from), DrawRect.Top, SaturatedInt(to), DrawRect.Bottom, M.FSelBkColor);
+      }
+    }
+    // 24. An empty column selection is a one-pixel line.
+    if (!bDocumentMap && M.FColumnMode && SelStartX == SelEndX && SelStartY <= Line && Line <= SelEndY &&
+        SelStartY != SelEndY) {
+      const int x = SaturatedInt(static_cast<std::int64_t>(EditorRect.Left) +
+                                 (static_cast<std::int64_t>(SelStartX) - M.FLeftCol) * cellW);
+      FillPixels(x, RowRect.Top, x + 1, RowRect.Bottom, M.FSelBkColor);
+    }
+    // 25. Dotted frame of the current row.
+    if (!bDocumentMap && M.FHighlightLineBorder && Line == M.FCurY && !M.FSyncEdit && !M.CanCopy()) {
+      const TColor color = M.FLineHighlightBorderColor == colors::clNone ? colors::RGB(128, 128, 128)
+                                                                          : M.FLineHighlightBorderColor;
+      int x0 = EditorRect.Left;
+      if (WrapIndent > 0 && static_cast<std::int64_t>(EditorRect.Left) >= static_cast<std::int64_t>(M.FLeftCol) * cellW)
+        x0 = SaturatedInt(EditorRect.Left - static_cast<std::int64_t>(M.FLeftCol) * cellW);
+      else if (WrapIndent > 0)
+        x0 = EditorRect.Left - WrapIndent;
+      QPainter& painter = DrawCanvas.Painter();
+      const QColor qcolor = platform::qt::toQColor(platform::qt::colorToRGB(color));
+      for (int x = x0; x < EditorRect.Right; x += 2) {
+        painter.fillRect(QRect(x, RowRect.Top, 1, 1), qcolor);
+        painter.fillRect(QRect(x, RowRect.Bottom - 1, 1, 1), qcolor);
+      }
+    }
+  }
+
+  // 26. The right margin is drawn over the finished rows by Paint, which owns the back buffer's
+  // pixels (the margin helper writes them directly).
+
+  // 27.-32. Overlays of other features, in this order.
+  const TRect band{EditorRect.Left, RowRect.Top, EditorRect.Right, RowRect.Bottom};
+  if (!bDocumentMap && (M.IsClosedRegion(Line) || M.IsClosedNode(Line))) M.DrawCollapsedMark(DrawCanvas, Line, RowRect);
+  if (!bDocumentMap) {
+    M.DrawRowIndentGuides(DrawCanvas, Line, RowRect);
+    M.DrawSpellErrors(DrawCanvas, Line, band);
+    M.DrawDiagnosticErrors(DrawCanvas, Line, band);
+  }
+  M.DrawHighlights(DrawCanvas, Line, band, bDocumentMap);
+  M.DrawColorValues(DrawCanvas, Line, band, bDocumentMap);
+  M.DrawClipLineMarks(DrawCanvas, Line, band);
+  if (M.FBorderStyle != TBorderStyle::bsNone && !bDocumentMap)
+    FillPixels(EditorRect.Right, RowRect.Top, EditorRect.Right + 1, RowRect.Bottom,
+               platform::qt::colorToRGB(platform::qt::clBtnShadow));
+  if (M.FMultiEditMode) M.DrawMultiCursorSelections(DrawCanvas, Line, band, bDocumentMap);
+
+  // 33.
+  M.FBkColor = savedBkColor;
+}
+
+bool TLinePainter::PositionSelected(int P) const {
+  int sx = M.FSelStartX, sy = M.FSelStartY, ex = M.FSelEndX, ey = M.FSelEndY;
+  if (ey < sy || (sy == ey && ex < sx)) {
+    std::swap(sx, ex);
+    std::swap(sy, ey);
+  }
+  if (sy == ey && sx == ex) return false;
+  const int index = P - 1;  // 0-based character index against 0-based selection columns
+  if (Line > sy && Line < ey) return true;
+  if (sy == ey) return Line == sy && index >= sx && index < ex;
+  if (Line == sy) return index >= sx;
+  if (Line == ey) return index < ex;
+  return false;
+}
+
+void TLinePainter::DrawTextRuns(const std::u16string& Text, int Len) {
+  if (M.Closing()) return;
+  int Pos = 1;
+  const TAttribute& attributes = M.GetLineAttributes(Line);
+  bool RowUrl = bRunsForRow && attributes.URL();
+  const int lineCount = M.FLines->Count();
+  int Last = Len;
+  if (bRunsForRow && M.FShowCRLF && Line < lineCount - 1 && !bRowClipped &&
+      Len == M.FLines->GetLineLength(Line) + 1)
+    Last = Len - 1;
+  while (Pos <= Last && !RowFull()) {
+    const bool showTabs = (PositionSelected(Pos) && M.FShowControlCharactersInSelection) || M.FShowTabs;
+    int runEnd = Last;
+    int tab = 0;
+    if (showTabs) {
+      const auto found = std::u16string_view(Text.data(), static_cast<std::size_t>(Last))
+                             .find(u'\t', static_cast<std::size_t>(Pos - 1));
+      if (found != std::u16string_view::npos) {
+        tab = static_cast<int>(found) + 1;
+        runEnd = tab - 1;
+      }
+    }
+    if (runEnd >= Pos) DrawRunUrls(Text, Pos, runEnd, RowUrl);
+    Pos = runEnd + 1;
+    if (tab > 0 && !RowFull()) {
+      CharPos = Pos;
+      EmitSegment(Text, Pos, 1, Style);
+      Pos += 1;
+    }
+  }
+  if (!bRunsForRow) return;
+
+  // 3. The line-end mark.
+  const bool selectionEmpty = M.FSelStartY == M.FSelEndY && M.FSelStartX == M.FSelEndX;
+  const int sy = std::min(M.FSelStartY, M.FSelEndY), ey = std::max(M.FSelStartY, M.FSelEndY);
+  const bool lineEndSelected = !selectionEmpty && Line >= sy && Line < ey;
+  const bool markShows = M.FShowCRLF || (M.FShowControlCharactersInSelection && lineEndSelected);
+  if (RowFull()) {
+  } else if (markShows && Last < Len && Pos == Len) {
+    bLineEndSegment = true;
+    CharPos = Len;
+    EmitSegment(Text, Len, 1, Style);
+    bLineEndSegment = false;
+  } else if (lineEndSelected && M.FShowControlCharactersInSelection && !M.FColumnMode && M.FExtendedSelection &&
+             Pos > Last && Line < lineCount - 1) {
+    const bool cr = M.FLines->GetLinefeedCR(Line + 1);
+    const bool lf = M.FLines->GetLinefeedLF(Line + 1);
+    const char16_t mark = cr && lf ? u'\u00B6' : (cr ? u'\u00A4' : (lf ? u'\u00AC' : u'\0'));
+    if (mark != u'\0') {
+      const std::u16string markText(1, mark);
+      bLineEndSegment = true;
+      bLineBreakMarkSegment = true;
+      CharPos = 1;
+      EmitSegment(markText, 1, 1, Style);
+      bLineEndSegment = false;
+      bLineBreakMarkSegment = false;
+    }
+  }
+
+  // 4. Widest text.
+  const std::int64_t widest = static_cast<std::int64_t>(M.FLeftCol) * std::max(1, M.FCellSize.W) + DrawRect.Left;
+  if (widest > M.FMaxTextWidth) {
+    M.FMaxTextWidth = SaturatedInt(widest);
+    M.FMaxLength = M.FMaxTextWidth;
+  }
+}
+
+void TLinePainter::DrawRun(const std::u16string& Text, int a, int b) {
+  if (b < a || RowFull()) return;
+  int endPos = 0;
+  CharPos = a;
+  // The run is handed over in place: positions stay those of the row.
+  DrawSegments(Text, b - a + 1, Style, endPos);
+}
+
+void TLinePainter::DrawSegments(const std::u16string& Text, int Count, TStyle& State, int& EndPos) {
+  const int start = CharPos;
+  EmitSegment(Text, start, Count, State);
+  EndPos = start + Count - 1;
+  CharPos = start + Count;
+}
+
+void TLinePainter::DrawRunUrls(const std::u16string& Text, int Pos, int E, bool& RowUrl) {
+  bLineEndSegment = false;
+  if (!M.FAllowURLClick) {
+    DrawRun(Text, Pos, E);
+    return;
+  }
+  const std::u16string_view text(Text.data(), static_cast<std::size_t>(E));
+  auto findTerminator = [&](int from) -> int {
+    for (int i = from; i <= E; ++i)
+      if (kScreenUrlTerminators.find(text[static_cast<std::size_t>(i - 1)]) != std::u16string_view::npos) return i;
+    return 0;
+  };
+  if (RowUrl) {
+    Style.Properties.SetUrl(true);
+    const int T = findTerminator(Pos);
+    if (T > Pos) {
+      DrawRun(Text, Pos, T - 1);
+      Pos = T;
+    } else if (T == 0) {
+      DrawRun(Text, Pos, E);
+      Pos = E + 1;
+    }
+    Style.Properties.SetUrl(false);
+    RowUrl = false;
+    DrawRun(Text, Pos, E);
+    return;
+  }
+  while (Pos <= E && !RowFull()) {
+    const std::size_t found = FindUrlStart(text.substr(static_cast<std::size_t>(Pos - 1)));
+    if (found == std::u16string_view::npos) break;
+    const int U = Pos + static_cast<int>(found);
+    if (U > Pos) {
+      DrawRun(Text, Pos, U - 1);
+      Pos = U;
+    }
+    Style.Properties.SetUrl(true);
+    const int T = findTerminator(Pos);
+    if (T == 0) break;
+    DrawRun(Text, Pos, T - 1);
+    Pos = T;
+    Style.Properties.SetUrl(false);
+    if (T >= E) break;
+  }
+  if (Pos <= E) DrawRun(Text, Pos, E);
+  Style.Properties.SetUrl(false);
+}
+
+// ---- Printer and exports -------------------------------------------------------------------
+
+void TLinePainter::DrawUrlSplit(std::u16string& text, std::u16string_view terminators) {
+  if (!M.FAllowURLClick) {
+    Style.Properties.SetUrl(false);
+    return;
+  }
+  for (;;) {
+    const std::size_t p = FindUrlStart(text);
+    if (p == std::u16string_view::npos) return;
+    if (p > 0) {
+      const std::u16string head = text.substr(0, p);
+      int endPos = 0;
+      CharPos = 1;
+      DrawSegments(head, static_cast<int>(head.size()), Style, endPos);
+      text.erase(0, p);
+    }
+    Style.Properties.SetUrl(true);
+    std::size_t i = 1;
+    const std::size_t n = text.size();
+    while (i < n && terminators.find(text[i]) == std::u16string_view::npos) ++i;
+    if (i >= n) return;  // the rest of the line is the URL
+    const std::u16string url = text.substr(0, i);
+    int endPos = 0;
+    CharPos = 1;
+    DrawSegments(url, static_cast<int>(url.size()), Style, endPos);
+    text.erase(0, i);
+  }
+}
+
+void TLinePainter::DrawPrinterLine() {
+  bInCssValue = false;
+  EditorRect = M.EditorRect(false, -1);
+  DrawRect = Rect;
+  RowRect = Rect;
+  ChooseSyntaxDefinition();
+  const TColor savedBkColor = M.FBkColor;
+  LineBkColor = colors::clWhite;
+  M.FBkColor = colors::clWhite;
+  LineLength = 0;
+  const int lineCount = M.FLines ? M.FLines->Count() : 0;
+  if (Line >= 0 && Line < lineCount) {
+    int nLines = 0;
+    std::u16string text = M.FLines->GetUnwrappedLine(Line, nLines);
+    LineLength = static_cast<int>(text.size());
+    const int old = std::clamp(M.FOffset, 0, static_cast<int>(text.size()));
+    text.erase(0, static_cast<std::size_t>(old));
+    if (text.empty()) {
+      M.FOffset = 0;
+      M.FBkColor = savedBkColor;
+      return;
+    }
+    // How much fits: measured with tabs expanded (one "h" per column of the tab).
+    const QFontMetrics metrics(DrawCanvas.CurrentQFont(), DrawCanvas.Device());
+    const int tab = std::max(1, M.FTabSize);
+    int fit = 0;
+    int width = 0;
+    int column = 0;
+    const int hWidth = metrics.horizontalAdvance(QChar(u'h'));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      int w = 0;
+      if (text[i] == u'\t') {
+        const int cols = tab - column % tab;
+        w = cols * hWidth;
+        column += cols;
+      } else {
+        w = metrics.horizontalAdvance(QChar(text[i]));
+        ++column;
+      }
+      if (width + w > Rect.Width() && fit > 0) break;
+      width += w;
+      ++fit;
+    }
+    const bool rest = fit >= static_cast<int>(text.size());
+    text.resize(static_cast<std::size_t>(fit));
+    X = DrawRect.Left;
+    OutputPos = 0;
+    M.FOffset = rest ? 0 : fit + old;
+    if (bCalculate) return;
+    if (!M.FPrintSyntax) {
+      Style.Properties.SetInComment(false);
+      Style.Properties.SetInLineComment(false);
+      Style.Properties.SetNumber(false);
+      Style.Properties.SetKeyword(false);
+      Style.Properties.SetTagName(false);
+      Style.Properties.SetSymbol(false);
+      Style.Properties.SetUrl(false);
+      Style.Properties.SetInTag(false);
+      Style.Properties.SetInScript(false);
+      Style.Properties.BracketId = -1;
+      Style.Properties.Index = 0;
+      Style.Block.Id = -1;
+      Style.Block.Force = false;
+      Style.Properties.CommentStyle = -1;
+    }
+    LineStartStyle = Style;
+    if (M.FPrintSyntax) DrawUrlSplit(text, kPrinterUrlTerminators);
+    else Style.Properties.SetUrl(false);
+    if (!text.empty()) {
+      int endPos = 0;
+      CharPos = 1;
+      DrawSegments(text, static_cast<int>(text.size()), Style, endPos);
+    }
+    if (M.FSyncEdit && M.FSyncData.yStart <= Line && Line <= M.FSyncData.yEnd)
+      M.DrawSyncWordBoxes(DrawCanvas, Line, RowRect, DrawMode);
+  } else {
+    DrawCanvas.Brush().Color = M.FBkColor;
+    DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
+    DrawCanvas.FillRect(Rect);
+  }
+  M.FBkColor = savedBkColor;
+}
+
+void TLinePainter::DrawExportLine() {
+  bInCssValue = false;
+  M.FOffset = 0;
+  LineLength = 0;
+  ChooseSyntaxDefinition();
+  M.FBkColor = M.FBackgroundColor;
+  LineBkColor = M.FBkColor;
+  bDiffLine = false;
+  SelStartX = M.FSelStartX;
+  SelStartY = M.FSelStartY;
+  SelEndX = M.FSelEndX;
+  SelEndY = M.FSelEndY;
+  OrderSelectionPoints(SelStartX, SelStartY, SelEndX, SelEndY, false);
+  const int lineCount = M.FLines ? M.FLines->Count() : 0;
+  if (Line < 0 || Line >= lineCount) return;
+  int nLines = 0;
+  std::u16string text = M.FLines->GetUnwrappedLine(Line, nLines);
+  LineLength = static_cast<int>(text.size());
+  OutputPos = 0;
+  if (!text.empty()) {
+    LineStartStyle = Style;
+    DrawUrlSplit(text, kExportUrlTerminators);
+    if (!text.empty()) {
+      int endPos = 0;
+      CharPos = 1;
+      DrawSegments(text, static_cast<int>(text.size()), Style, endPos);
+    }
+    ++LineLength;
+  }
+  Style = M.GetUpStyle(Line, M.FShowIndentLines);
+}
 
 }  // namespace wexo

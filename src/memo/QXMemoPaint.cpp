@@ -161,7 +161,11 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
           if (belowText < 0 || slot * H < belowText) belowText = slot * H;
           continue;
         }
-        if (row != previous + 1) style = row > 0 ? FLines->GetStoredLineStyle(row - 1) : TStyle{};
+        if (row != previous + 1) {
+          FLetRefresh = false;
+          style = GetUpStyle(row - 1, false);  // the lexer state at the row's start
+          FLetRefresh = true;
+        }
         const platform::TRect band{buffer.Left, slot * H, buffer.Right, (slot + 1) * H};
         DrawTextLine(canvas, row, style, TDrawMode::dmScreen, band, false, false);
         if (FPaintRecorder) FPaintRecorder->RowPainted(row);
@@ -190,7 +194,7 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
     if (clipIn.intersects(below)) painter.fillRect(clipIn.intersected(below), background);
     DrawGutter(&control);
     {
-      DrawRuler();
+      DrawRuler(&control);
       DrawLeftMargin(control);
     }
   }

@@ -74,8 +74,11 @@ TEST_F(GeometryTest, TheTextStartsRightOfTheGutterUnlessTheGutterIsNarrowerThanT
   struct Case {
     int gutter, left;
   };
+  // The left margin band (1 pixel at creation) is dropped by every paint.
+  FMemo.SetMargin(1);
   for (const Case c : {Case{40, 41}, Case{3, 4}, Case{2, 1}, Case{0, 1}}) {
     FMemo.SetGutterWidth(c.gutter);
+    FMemo.SetMargin(1);
     EXPECT_EQ(FMemo.EditorRect(true, -1).Left, c.left) << c.gutter;
     EXPECT_EQ(FMemo.EditorRect(false, -1).Left, 1) << c.gutter;
   }

@@ -1,4 +1,5 @@
-// An editor over a loaded file, grabbed offscreen: its background shows in the configured colour.
+// An editor over a loaded file, grabbed offscreen: its background shows in the configured colour
+// (the gutter paints its own strip at the left).
 #include <QImage>
 #include <QPixmap>
 
@@ -38,12 +39,12 @@ TEST_F(MemoPaintTest, TheBackgroundOfALoadedFileIsPaintedInTheConfiguredColour) 
 
   const QImage white = Grab(memo);
   ASSERT_FALSE(white.isNull());
-  for (const QPoint point : {QPoint(0, 0), QPoint(white.width() / 2, white.height() / 2), QPoint(white.width() - 1, white.height() - 1)})
+  for (const QPoint point : {QPoint(white.width() / 2, 0), QPoint(white.width() / 2, white.height() / 2), QPoint(white.width() - 1, white.height() - 1)})
     EXPECT_EQ(white.pixelColor(point), QColor(255, 255, 255)) << point.x() << "," << point.y();
 
   memo.SetBkColor(colors::RGB(30, 60, 90));
   const QImage coloured = Grab(memo);
-  for (const QPoint point : {QPoint(0, 0), QPoint(coloured.width() / 2, coloured.height() / 2), QPoint(coloured.width() - 1, coloured.height() - 1)})
+  for (const QPoint point : {QPoint(coloured.width() / 2, 0), QPoint(coloured.width() / 2, coloured.height() / 2), QPoint(coloured.width() - 1, coloured.height() - 1)})
     EXPECT_EQ(coloured.pixelColor(point), QColor(30, 60, 90)) << point.x() << "," << point.y();
 }
 

@@ -1,0 +1,175 @@
+/** @file QXMemoGlyphs.cpp */
+#include "memo/QXMemoGlyphs.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace wexo {
+
+using platform::qt::fsBold;
+using platform::qt::fsItalic;
+using platform::qt::fsStrikeOut;
+using platform::qt::fsUnderline;
+using platform::qt::TFontStyles;
+
+bool TextNeedsShaping(std::u16string_view text) noexcept {
+  for (const char16_t c : text) {
+    if (c < 0x0300) continue;
+    if (c <= 0x036F) return true;                  // combining diacritics
+    if (c >= 0x0590 && c <= 0x08FF) return true;   // Hebrew, Arabic, Syriac, Thaana, N'Ko ...
+    if (c >= 0x0900 && c <= 0x0DFF) return true;   // Indic scripts, Sinhala
+    if (c >= 0x0E00 && c <= 0x0FFF) return true;   // Thai, Lao, Tibetan
+    if (c >= 0x1000 && c <= 0x109F) return true;   // Myanmar
+    if (c >= 0x1100 && c <= 0x11FF) return true;   // Hangul jamo
+    if (c >= 0x1780 && c <= 0x18AF) return true;   // Khmer, Mongolian
+    if (c >= 0x1A00 && c <= 0x1AFF) return true;
+    if (c >= 0x1B00 && c <= 0x1BFF) return true;   // Balinese ...
+    if (c >= 0x1DC0 && c <= 0x1DFF) return true;   // combining supplement
+    if (c >= 0x200B && c <= 0x200F) return true;   // joiners, direction marks
+    if (c >= 0x202A && c <= 0x202E) return true;
+    if (c >= 0x2066 && c <= 0x2069) return true;
+    if (c >= 0x20D0 && c <= 0x20FF) return true;   // combining marks for symbols
+    if (c >= 0xA800 && c <= 0xABFF) return true;   // further Indic and South-East Asian
+    if (c >= 0xD800 && c <= 0xDFFF) return true;   // surrogates: emoji, historic scripts
+    if (c >= 0xFB1D && c <= 0xFDFF) return true;   // presentation forms
+    if (c >= 0xFE00 && c <= 0xFE0F) return true;   // variation selectors
+    if (c >= 0xFE20 && c <= 0xFE2F) return true;
+    if (c >= 0xFE70 && c <= 0xFEFF) return true;
+  }
+  return false;
+}
+
+TGlyphCache::TGlyphCache() = default;
+TGlyphCache::~TGlyphCache() = default;
+
+const QFont& TGlyphCache::StyledFont(const QFont& base, TFontStyles style, int weight) {
+  const QString key = base.key();
+  for (const auto& [k, font] : FStyled)
+    if (k.Style == style && k.Weight == weight && k.BaseKey == key) return font;
+  QFont font = base;
+  const bool bold = (style & fsBold) != 0;
+  font.setWeight(bold ? QFont::Weight(weight > 0 && weight != 400 ? std::clamp(weight, 100, 900) : 700)
+                      : QFont::Normal);
+  font.setItalic((style & fsItalic) != 0);
+  font.setUnderline((style & fsUnderline) != 0);
+  font.setStrikeOut((style & fsStrikeOut) != 0);
+  if (FStyled.size() > 64) FStyled.clear();
+  FStyled.push_back({{key, style, weight}, font});
+  return FStyled.back().second;
+}
+
+TGlyphCache::Face& TGlyphCache::FaceFor(const QFont& font) {
+  if (FLastFace != nullptr && FLastFace->Font == font) return *FLastFace;
+  for (auto& face : FFaces)
+    if (face->Font == font) return *(FLastFace = face.get());
+  auto face = std::make_unique<Face>();
+  face->Font = font;
+  face->Raw = QRawFont::fromFont(font);
+  face->Underline = font.underline();
+  face->StrikeOut = font.strikeOut();
+  if (face->Raw.isValid()) {
+    QChar chars[256];
+    for (int i = 0; i < 256; ++i) chars[i] = QChar(static_cast<char16_t>(i));
+    int count = 256;
+    quint32 glyphs[256] = {};
+    if (face->Raw.glyphIndexesForChars(chars, 256, glyphs, &count))
+      std::copy(glyphs, glyphs + 256, face->Glyphs.begin());
+  }
+  if (FFaces.size() > 32) {
+    FFaces.clear();
+  }
+  FFaces.push_back(std::move(face));
+  return *(FLastFace = FFaces.back().get());
+}
+
+bool TGlyphCache::DrawCells(QPainter& painter, const QFont& font, int x, int baseline, std::u16string_view text,
+                            int cellWidth) {
+  if (text.empty()) return true;
+  Face& face = FaceFor(font);
+  if (!face.Raw.isValid()) return false;
+  FIndexes.resize(static_cast<qsizetype>(text.size()));
+  FPositions.resize(static_cast<qsizetype>(text.size()));
+  qsizetype n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c > 0xFF) return false;
+    const quint32 glyph = face.Glyphs[c];
+    if (glyph == 0) {
+      if (c == u' ' || c == 0xA0) continue;  // blanks draw nothing
+      return false;
+    }
+    FIndexes[n] = glyph;
+    FPositions[n] = QPointF(static_cast<double>(i) * cellWidth, 0.0);
+    ++n;
+  }
+  if (n == 0 && !face.Underline && !face.StrikeOut) return true;
+  FIndexes.resize(n);
+  FPositions.resize(n);
+  QGlyphRun run;
+  run.setRawFont(face.Raw);
+  run.setGlyphIndexes(FIndexes);
+  run.setPositions(FPositions);
+  run.setUnderline(face.Underline);
+  run.setStrikeOut(face.StrikeOut);
+  painter.drawGlyphRun(QPointF(x, baseline), run);
+  return true;
+}
+
+std::size_t TGlyphCache::LayoutKeyHash::operator()(const LayoutKey& key) const noexcept {
+  std::size_t h = qHash(key.Text);
+  h = h * 1000003u ^ qHash(key.FontKey);
+  h = h * 1000003u ^ static_cast<std::size_t>(key.TabOffset);
+  h = h * 1000003u ^ static_cast<std::size_t>(key.TabWidth);
+  return h * 2u + (key.Rtl ? 1u : 0u);
+}
+
+QTextLayout& TGlyphCache::Layout(const QString& text, const QFont& font, int tabOffset, int tabWidth, bool rtl) {
+  LayoutKey key{text, font.key(), tabWidth > 0 ? tabOffset % tabWidth : 0, tabWidth, rtl};
+  const auto found = FLayouts.find(key);
+  if (found != FLayouts.end()) {
+    ++FLayoutHits;
+    FLru.splice(FLru.begin(), FLru, found->second);
+    return *found->second->Layout;
+  }
+  ++FLayoutMisses;
+  auto layout = std::make_unique<QTextLayout>(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  if (tabWidth > 0 && text.contains(QChar(u'\t'))) {
+    // Stops every tabWidth pixels measured from the row's first column, not from the segment.
+    QList<QTextOption::Tab> tabs;
+    const int tabCount = static_cast<int>(text.count(QChar(u'\t')));
+    int stop = tabWidth - key.TabOffset;
+    for (int i = 0; i <= tabCount * 2 + 1; ++i, stop += tabWidth) tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+    option.setTabs(tabs);
+  } else if (tabWidth > 0) {
+    option.setTabStopDistance(tabWidth);
+  }
+  layout->setTextOption(option);
+  layout->setCacheEnabled(true);
+  layout->beginLayout();
+  QTextLine line = layout->createLine();
+  if (line.isValid()) line.setLineWidth(1.0e7);
+  layout->endLayout();
+  if (FLru.size() >= kLayoutCapacity) {
+    FLayouts.erase(FLru.back().Key);
+    FLru.pop_back();
+  }
+  FLru.push_front({key, std::move(layout)});
+  FLayouts.emplace(FLru.front().Key, FLru.begin());
+  return *FLru.front().Layout;
+}
+
+void TGlyphCache::Clear() {
+  FLayouts.clear();
+  FLru.clear();
+  FFaces.clear();
+  FLastFace = nullptr;
+  FStyled.clear();
+}
+
+}  // namespace wexo

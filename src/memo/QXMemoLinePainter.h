@@ -1,0 +1,162 @@
+/** @file QXMemoLinePainter.h
+ *  The state of one DrawTextLine call and the routines that share it: the draw modes (screen,
+ *  printer, exports), the run splitter (tabs, URLs, line ends), segment emission with the colour
+ *  choice, and glyph output (cells for monospaced Latin text, shaped layouts otherwise). */
+#pragma once
+
+#include <QFont>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "memo/QXMemoTypes.h"
+#include "platform/Geometry.h"
+#include "platform/qt/Canvas.h"
+#include "text/linestore/QXLexerState.h"
+
+class QPainter;
+
+namespace wexo {
+
+class TQXCustomMemo;
+class TQXCustomMemoStyles;
+struct TAttribute;
+
+/** One segment as the screen output drew it: what the paint trace records. */
+struct TPaintSegment {
+  int Line = 0;
+  std::u16string Text;
+  /** Characters of the row output before the segment. */
+  int OutputPos = 0;
+  int X = 0;
+  int Width = 0;
+  TColor TextColor = 0;
+  TColor BkColor = 0;
+  platform::qt::TFontStyles FontStyle = 0;
+  int PreSelLength = 0, SelLength = 0, PostSelLength = 0;
+  bool Url = false;
+  bool LineEnd = false;
+  bool LineBreakMark = false;
+  /** Drawn as shaped text rather than on the character grid. */
+  bool Shaped = false;
+};
+
+class TLinePainter {
+public:
+  TLinePainter(TQXCustomMemo& Memo, platform::qt::TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode,
+               const platform::TRect& Rect, bool bCalculate, bool bDocumentMap);
+  TLinePainter(const TLinePainter&) = delete;
+  TLinePainter& operator=(const TLinePainter&) = delete;
+
+  void DrawTextLine();
+
+  /** URL starts, looked for case-insensitively, and the terminators of the screen, the printer
+   *  and the exports. */
+  static constexpr std::u16string_view kUrlStarts[5] = {u"http://", u"mailto:", u"ftp://", u"https://", u"file://"};
+  static constexpr std::u16string_view kScreenUrlTerminators = u"\u00B7'\t\" <>(){}[]";
+  static constexpr std::u16string_view kPrinterUrlTerminators = u"'\" ,<>(){}[]";
+  static constexpr std::u16string_view kExportUrlTerminators = u"'\" ,<>(){}[]\u00A0";
+  /** Position of the first URL start in text (0-based), npos when none. */
+  [[nodiscard]] static std::size_t FindUrlStart(std::u16string_view text) noexcept;
+
+private:
+  // Draw modes.
+  void DrawScreenLine();
+  void DrawPrinterLine();
+  void DrawExportLine();
+  void ChooseSyntaxDefinition();
+  void DrawUrlSplit(std::u16string& text, std::u16string_view terminators);
+
+  // Runs.
+  void DrawTextRuns(const std::u16string& Text, int Len);
+  void DrawRunUrls(const std::u16string& Text, int Pos, int E, bool& RowUrl);
+  void DrawRun(const std::u16string& Text, int a, int b);
+  [[nodiscard]] bool PositionSelected(int P) const;
+  /** The tokenizer's entry; without a syntax definition every run is one plain segment. */
+  void DrawSegments(const std::u16string& Text, int Count, TStyle& State, int& EndPos);
+
+  // Segments.
+  void EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State);
+  void FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count);
+  void ClearSegmentFlags(TStyle& State);
+  void OutputSegment(TStyle& State);
+  void ChooseScreenColors(TStyle& State);
+  [[nodiscard]] bool TagHighlightColor(TColor& Color) const;
+  [[nodiscard]] bool RowFull() const noexcept;
+
+  // Glyph output.
+  void ScreenOutput(TStyle& State);
+  void SplitSelection();
+  void SplitColumnSelection();
+  int CellPath();
+  int ComplexPath();
+  int DrawCharRun(int Start, int Count, int ClipLeft, int X, bool bOpaque, bool bSelected, bool bBraceRect);
+  int DrawCells(int x, std::u16string_view text);
+  int CellsWidth(std::u16string_view text, int x) const;
+  void DrawTabMark(int x);
+  void FillPixels(int left, int top, int right, int bottom, TColor color);
+  void PrintSegment(TStyle& State);
+  [[nodiscard]] QPainter& Painter();
+  [[nodiscard]] const QFont& SegmentFont();
+
+  TQXCustomMemo& M;
+
+public:
+  // ---- The painter state (every routine of the painter reads and writes it) ----
+  platform::qt::TCanvas& Canvas;
+  int Line;
+  TStyle& Style;
+  TDrawMode DrawMode;
+  platform::TRect Rect;
+  bool bCalculate;
+  bool bDocumentMap;
+  platform::qt::TCanvas& DrawCanvas;
+  TQXCustomMemoStyles* Styles = nullptr;
+  std::u16string Escape;
+  TStyle LineStartStyle;
+  int LineLength = 0;
+  int CharPos = 1;
+  int OutputPos = 0;
+  int X = 0;
+  platform::TRect DrawRect;
+  platform::TRect RowRect;
+  platform::TRect EditorRect;
+  platform::TRect LineRectParam;
+  int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
+  int Brace1Level = 0, Brace2Level = 0, Brace3Level = 0;
+  bool bLineCommentOpen = false, bLineBlockOpen = false, bLineStringOpen = false;
+  bool bInCssValue = false;
+  bool bCurrentLine = false;
+  bool bSyncEditLine = false;
+  bool bBracesDrawn = false;
+  bool bDiffLine = false;
+  TColor LineBkColor = 0;
+  int FontWeight = 0;
+  bool bLineEndSegment = false, bLineBreakMarkSegment = false;
+  std::u16string SegmentText;
+
+  // The canvas state of the segment being output.
+  TColor TextColor = 0;
+  TColor BkColor = 0;
+  platform::qt::TFontStyles FontStyle = 0;
+
+  // Selection split of the segment being output.
+  int SelPartStart = 0, SelPartEnd = 0, PreSelLength = 0, SelLength = 0, PostSelLength = 0;
+
+private:
+  int WrapIndent = 0;
+  /** x of the row's first column: the origin of its tab stops. */
+  int TabOriginX = 0;
+  /** The row text was cut to what the view can show (a very long row). */
+  bool bRowClipped = false;
+  bool bRunsForRow = true;
+  QPainter* FPainter = nullptr;
+  int FAscent = 0;
+  bool FSegmentShaped = false;
+  QFont FBaseFont;
+  bool FBaseFontSet = false;
+};
+
+}  // namespace wexo

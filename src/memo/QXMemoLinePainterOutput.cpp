@@ -1,0 +1,666 @@
+/** @file QXMemoLinePainterOutput.cpp
+ *  Segment emission, the screen colour choice and glyph output of the line painter. */
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "memo/QXCustomMemo.h"
+#include "memo/QXMemoGlyphs.h"
+#include "memo/QXMemoLinePainter.h"
+#include "text/strings/QXUniUtils.h"
+
+namespace wexo {
+
+using platform::qt::fsBold;
+using platform::qt::fsItalic;
+using platform::qt::fsUnderline;
+using platform::qt::TFontStyles;
+
+namespace {
+
+constexpr int kMaxSegment = 1024;
+
+bool IsBracket(char16_t c) noexcept {
+  return c == u'(' || c == u')' || c == u'[' || c == u']' || c == u'{' || c == u'}';
+}
+
+bool IsBreakChar(char16_t c) noexcept {
+  return c == u' ' || c == u'\t' || c == u',' || c == u';' || c == u'.' || c == u')' || c == u']' || c == u'}' ||
+         c == u'-' || c == u'/' || c == 0x3000;
+}
+
+/** White space other than the tab, as visible spaces replace it. */
+bool IsSpaceForMark(char16_t c) noexcept {
+  return c == u' ' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+         c == 0x3000 || c == 0x0B || c == 0x0C;
+}
+
+QColor Qc(TColor color) { return platform::qt::toQColor(platform::qt::colorToRGB(color)); }
+
+QString ToQ(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+bool TLinePainter::RowFull() const noexcept { return DrawMode == TDrawMode::dmScreen && DrawRect.Left >= DrawRect.Right; }
+
+QPainter& TLinePainter::Painter() {
+  if (FPainter != nullptr) return *FPainter;
+  return DrawCanvas.Painter();
+}
+
+void TLinePainter::FillPixels(int left, int top, int right, int bottom, TColor color) {
+  if (right <= left || bottom <= top) return;
+  Painter().fillRect(QRect(left, top, right - left, bottom - top), Qc(color));
+}
+
+// ---- Emission ------------------------------------------------------------------------------
+
+void TLinePainter::ClearSegmentFlags(TStyle& State) {
+  State.Properties.SetNumber(false);
+  State.Properties.SetHexNumber(false);
+  State.Properties.SetKeyword(false);
+  State.Properties.SetTagName(false);
+  State.Properties.SetSymbol(false);
+  State.Properties.SetUrl(false);
+  bLineEndSegment = false;
+  bLineBreakMarkSegment = false;
+}
+
+void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count) {
+  const std::int64_t available = static_cast<std::int64_t>(SourceLength) - Start + 1;
+  int N = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({Count, M.FForcewrapLength, available})));
+  if (bLineBreakMarkSegment && N == 0 && Start == 1 && Count == 1) N = 1;
+  N = std::min(N, static_cast<int>(Source.size()) - (Start - 1));
+  N = std::max(N, 0);
+  std::u16string& buffer = M.FBuffer;
+  if (buffer.size() < static_cast<std::size_t>(N) + 1) buffer.resize(static_cast<std::size_t>(std::max(N, M.FForcewrapLength)) + 10);
+  if (N > 0) std::copy_n(Source.data() + (Start - 1), N, buffer.data());
+  buffer[static_cast<std::size_t>(N)] = u'\0';
+  M.FBufferLength = N;
+}
+
+void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State) {
+  if (M.Closing()) return;
+  if (DrawMode == TDrawMode::dmScreen && M.FRegionNodes && M.AllowNodes() && M.GetLineAttributes(Line).Hidden()) {
+    ClearSegmentFlags(State);
+    return;
+  }
+  const int sourceLength = static_cast<int>(Text.size());
+  if (State.Properties.Symbol() && State.Properties.Index < 10 && State.Properties.Index != 3 && Count > 0 &&
+      Start >= 1 && Start <= sourceLength && !IsBracket(Text[static_cast<std::size_t>(Start - 1)])) {
+    State.Properties.SetSymbol(false);
+    M.FSymbolBuffer.append(Text, static_cast<std::size_t>(Start - 1),
+                           static_cast<std::size_t>(std::min(Count, sourceLength - Start + 1)));
+    return;
+  }
+  if (!M.FSymbolBuffer.empty()) {
+    TStyle symbolState = StartOfDocumentStyle();
+    symbolState.Properties.SetSymbol(true);
+    symbolState.Properties.Index = 2;
+    const std::u16string symbols = std::move(M.FSymbolBuffer);
+    M.FSymbolBuffer.clear();
+    const int saved = CharPos;
+    CharPos -= static_cast<int>(symbols.size());
+    const bool savedEnd = bLineEndSegment, savedMark = bLineBreakMarkSegment;
+    bLineEndSegment = bLineBreakMarkSegment = false;
+    FillSegmentBuffer(symbols, static_cast<int>(symbols.size()), 1, static_cast<int>(symbols.size()));
+    OutputSegment(symbolState);
+    bLineEndSegment = savedEnd;
+    bLineBreakMarkSegment = savedMark;
+    CharPos = saved;
+  }
+  if (Count <= kMaxSegment) {
+    FillSegmentBuffer(Text, sourceLength, Start, Count);
+    OutputSegment(State);
+  } else {
+    int P = Start;
+    const int E = Start + Count;
+    while (P < E && !RowFull()) {
+      int B = E - 1;
+      if (E > P + kMaxSegment) {
+        // End the piece at a break within the last 20 characters when there is one.
+        B = P + kMaxSegment - 1;
+        for (int i = B; i > B - 20 && i > P; --i)
+          if (i <= sourceLength && IsBreakChar(Text[static_cast<std::size_t>(i - 1)])) {
+            B = i;
+            break;
+          }
+      }
+      FillSegmentBuffer(Text, sourceLength, P, B - P + 1);
+      OutputSegment(State);
+      P = B + 1;
+    }
+  }
+  ClearSegmentFlags(State);
+}
+
+void TLinePainter::OutputSegment(TStyle& State) {
+  if (M.Closing()) return;
+  switch (DrawMode) {
+    case TDrawMode::dmHTML:
+      SegmentText.assign(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+      M.DrawHTMLSegment(SegmentText, State, bDiffLine, Line);
+      OutputPos += M.FBufferLength;
+      return;
+    case TDrawMode::dmRTF:
+      SegmentText.assign(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+      M.DrawRTFSegment(SegmentText, State, Line);
+      OutputPos += M.FBufferLength;
+      return;
+    case TDrawMode::dmPrinter:
+      if (M.FBufferLength >= 1) PrintSegment(State);
+      else OutputPos += M.FBufferLength;
+      return;
+    case TDrawMode::dmScreen:
+      if (M.FBufferLength <= 0) return;
+      ChooseScreenColors(State);
+      ScreenOutput(State);
+      return;
+  }
+}
+
+bool TLinePainter::TagHighlightColor(TColor& Color) const {
+  const int P = OutputPos + 1;
+  Color = colors::clNone;
+  const TTagPosData& t = M.FTagPosData;
+  const bool endExists = t.EndY >= 0 && t.EndX >= 0;
+  const bool startExists = t.StartY >= 0 && t.StartX >= 0;
+  if ((((t.StartY == Line && t.StartX <= P && P <= t.StartX + t.StartLen) || (t.StartEndY == Line && t.StartEndX == P)) &&
+       endExists) ||
+      (t.EndY == Line && t.EndX <= P && P < t.EndX + t.EndLen && startExists)) {
+    Color = M.FInTagHighlightColor;
+    return true;
+  }
+  if ((t.StartY == Line && t.StartX + t.StartLen <= P && Line < t.StartEndY) ||
+      (t.StartY < Line && Line == t.StartEndY && P < t.StartEndX) || (t.StartY < Line && Line < t.StartEndY) ||
+      (t.StartY == Line && t.StartX + t.StartLen < P && P < t.StartEndX)) {
+    Color = M.FInTagHighlightColor2;
+    return true;
+  }
+  return false;
+}
+
+void TLinePainter::ChooseScreenColors(TStyle& State) {
+  bool bTagHighlighted = false;
+  // Step A: base colours.
+  if (!bLineBreakMarkSegment) {
+    TextColor = M.FMemoFonts.Font().Color();
+    FontStyle = (M.FFont.bold() ? fsBold : 0u) | (M.FFont.italic() ? fsItalic : 0u) |
+                (M.FFont.underline() ? fsUnderline : 0u);
+    TColor tag = colors::clNone;
+    if (bSyncEditLine && M.FSyncEdit && !bDocumentMap) {
+      BkColor = M.FSyncEditBkColor;
+    } else if (!bDocumentMap && TagHighlightColor(tag)) {
+      BkColor = tag;
+      bTagHighlighted = true;
+    } else if (bCurrentLine) {
+      BkColor = M.FBkColor;
+    } else if (!bDocumentMap) {
+      BkColor = M.FBkTextColor;
+    } else {
+      BkColor = M.FBkColor;
+    }
+  }
+  // Step B.
+  if (bLineEndSegment && !bLineBreakMarkSegment) FontStyle = 0;
+  // Step C: plain text (the syntax colours of step D come with the syntax definitions).
+  const bool tokenBackgrounds = !bDocumentMap && !bCurrentLine && !bTagHighlighted && !bSyncEditLine;
+  if (State.Properties.Url()) {
+    TextColor = M.FUrlColor;
+    FontStyle = M.FUrlFontStyle;
+    if (tokenBackgrounds && M.FUrlBkColor != colors::clNone) BkColor = M.FUrlBkColor;
+  }
+  // Step E: the matching word, case-sensitive.
+  if (!M.FHighlightMatchingWord.empty() && Line >= M.FHighlightMatchingWordStart &&
+      Line <= M.FHighlightMatchingWordEnd &&
+      static_cast<int>(M.FHighlightMatchingWord.size()) == M.FBufferLength &&
+      std::equal(M.FHighlightMatchingWord.begin(), M.FHighlightMatchingWord.end(), M.FBuffer.begin()))
+    BkColor = M.FHighlightMatchingWordColor;
+}
+
+// ---- Glyph output --------------------------------------------------------------------------
+
+void TLinePainter::SplitSelection() {
+  const int L = M.FBufferLength;
+  SelPartStart = SelPartEnd = PreSelLength = SelLength = PostSelLength = 0;
+  if (SelStartY == SelEndY && SelStartX == SelEndX) return;
+  if (Line < SelStartY || Line > SelEndY) {
+    PreSelLength = L;
+    return;
+  }
+  const int S = M.ToRealCursorPos(SelStartX, Line);
+  const int E = M.ToRealCursorPos(SelEndX, Line);
+  if (Line > SelStartY && Line < SelEndY) {
+    SelLength = L;
+    return;
+  }
+  if (SelStartY == SelEndY) {
+    if (S == E || S >= OutputPos + L) {
+      PreSelLength = L;
+      return;
+    }
+    if (E <= OutputPos) {
+      PostSelLength = L;
+      return;
+    }
+    SelPartStart = S - OutputPos;
+    SelPartEnd = E - OutputPos;
+  } else if (Line == SelStartY) {
+    SelPartStart = S - OutputPos;
+    SelPartEnd = L;
+  } else {
+    SelPartStart = 0;
+    SelPartEnd = E - OutputPos;
+  }
+  SelPartStart = std::clamp(SelPartStart, 0, L);
+  SelPartEnd = std::clamp(SelPartEnd, 0, L);
+  if (SelPartEnd < SelPartStart) SelPartEnd = SelPartStart;
+  PreSelLength = SelPartStart;
+  SelLength = SelPartEnd - SelPartStart;
+  PostSelLength = L - SelPartEnd;
+}
+
+void TLinePainter::SplitColumnSelection() {
+  const int L = M.FBufferLength;
+  SelPartStart = SelPartEnd = PreSelLength = SelLength = PostSelLength = 0;
+  if (SelStartY == SelEndY && SelStartX == SelEndX) return;
+  if (Line < SelStartY || Line > SelEndY || SelStartX == SelEndX) {
+    PreSelLength = L;
+    return;
+  }
+  SelPartStart = std::clamp(M.ToRealCursorPos(SelStartX, Line) - OutputPos, 0, L);
+  SelPartEnd = std::clamp(M.ToRealCursorPos(SelEndX, Line) - OutputPos, 0, L);
+  if (SelPartEnd < SelPartStart) SelPartEnd = SelPartStart;
+  PreSelLength = SelPartStart;
+  SelLength = SelPartEnd - SelPartStart;
+  PostSelLength = L - SelPartEnd;
+}
+
+const QFont& TLinePainter::SegmentFont() {
+  if (!FBaseFontSet) {
+    FBaseFont = (M.FUseAltFont ? M.FMemoFonts.AltFont() : M.FMemoFonts.BufferFont()).ToQFont();
+    if (M.FUseAltFont) FBaseFont.setPixelSize(std::max(1, std::abs(M.FMemoFonts.AltFont().Height())));
+    FBaseFontSet = true;
+  }
+  const int weight = (FontStyle & fsBold) != 0 && FontWeight != 0 && FontWeight != 700 && !bDocumentMap ? FontWeight : 0;
+  return M.GlyphCache().StyledFont(FBaseFont, FontStyle, weight);
+}
+
+void TLinePainter::ScreenOutput(TStyle& State) {
+  if (M.FColumnMode) SplitColumnSelection();
+  else SplitSelection();
+  if (M.FDisableBoldItalic && !M.FMonitorLogFileMode) FontStyle = 0;
+  if (M.FTextDiffMode && bDiffLine) BkColor = LineBkColor;
+  const std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+  bool complex = false;
+  if (M.BinaryMode()) complex = false;
+  else if (!M.FMonospacedFont) complex = true;
+  else if (State.Properties.Symbol() || State.Properties.Number() ||
+           TQXUniUtils::IsAnsi(text, static_cast<int>(text.size())))
+    complex = false;
+  else complex = TextNeedsShaping(text);
+  const int x0 = X;
+  const std::u16string traced = M.OnPaintSegment ? std::u16string(text) : std::u16string();
+  const int W = complex ? ComplexPath() : CellPath();
+  if (M.OnPaintSegment) {
+    TPaintSegment segment;
+    segment.Line = Line;
+    segment.Text = traced;
+    segment.OutputPos = OutputPos;
+    segment.X = x0;
+    segment.Width = W;
+    segment.TextColor = TextColor;
+    segment.BkColor = BkColor;
+    segment.FontStyle = FontStyle;
+    segment.PreSelLength = PreSelLength;
+    segment.SelLength = SelLength;
+    segment.PostSelLength = PostSelLength;
+    segment.Url = State.Properties.Url();
+    segment.LineEnd = bLineEndSegment;
+    segment.LineBreakMark = bLineBreakMarkSegment;
+    segment.Shaped = complex;
+    M.OnPaintSegment(segment);
+  }
+  if (State.Properties.Index == -100) State.Properties.Index = 0;
+  OutputPos += M.FBufferLength;
+  X = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(X) + W, INT_MIN / 2, INT_MAX / 2));
+}
+
+int TLinePainter::CellsWidth(std::u16string_view text, int x) const {
+  const int cellW = std::max(1, M.FCellSize.W);
+  const int tabInt = M.FTabInt > 0 ? M.FTabInt : cellW * std::max(1, M.FTabSize);
+  std::int64_t pos = x;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char16_t c = text[i];
+    if (c == u'\t') {
+      const std::int64_t rel = pos - TabOriginX;
+      const std::int64_t stops = rel >= 0 ? rel / tabInt + 1 : -((-rel) / tabInt);
+      pos = TabOriginX + stops * tabInt;
+      if (pos <= x && rel < 0) pos += tabInt;
+      ++i;
+      continue;
+    }
+    if (c <= 0xFF) {
+      pos += cellW;
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && text[j] > 0xFF) ++j;
+    const QFontMetrics metrics(const_cast<TLinePainter*>(this)->SegmentFont());
+    pos += metrics.horizontalAdvance(ToQ(text.substr(i, j - i)));
+    i = j;
+  }
+  return static_cast<int>(std::clamp<std::int64_t>(pos - x, 0, INT_MAX / 4));
+}
+
+int TLinePainter::DrawCells(int x, std::u16string_view text) {
+  // Text drawn on the grid: Latin-1 stretches cell by cell, other characters with their own
+  // advances, tabs to the next stop counted from the row's first column.
+  const int cellW = std::max(1, M.FCellSize.W);
+  QPainter& painter = Painter();
+  const QFont& font = SegmentFont();
+  const int baseline = DrawRect.Top + M.FTextLead + FAscent;
+  painter.setPen(Qc(TextColor));
+  int pos = x;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'\t') {
+      pos += CellsWidth(text.substr(i, 1), pos);
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    const bool latin = text[i] <= 0xFF;
+    while (j < text.size() && text[j] != u'\t' && (text[j] <= 0xFF) == latin) ++j;
+    const std::u16string_view part = text.substr(i, j - i);
+    const int w = CellsWidth(part, pos);
+    const int right = DrawRect.Right;
+    if (pos < right && pos + w > RowRect.Left) {
+      bool drawn = false;
+      if (latin) {
+        // Only the part that can show is handed over.
+        std::size_t skip = 0;
+        if (pos < RowRect.Left - cellW) skip = static_cast<std::size_t>((RowRect.Left - pos) / cellW - 1);
+        std::size_t take = part.size() - skip;
+        const std::int64_t visible = (static_cast<std::int64_t>(right) - pos) / cellW + 2 - static_cast<std::int64_t>(skip);
+        if (visible < static_cast<std::int64_t>(take)) take = static_cast<std::size_t>(std::max<std::int64_t>(0, visible));
+        drawn = M.GlyphCache().DrawCells(painter, font, pos + static_cast<int>(skip) * cellW, baseline,
+                                         part.substr(skip, take), cellW);
+      }
+      if (!drawn) {
+        painter.setFont(font);
+        if (latin) {
+          for (std::size_t k = 0; k < part.size(); ++k)
+            painter.drawText(QPoint(pos + static_cast<int>(k) * cellW, baseline), QString(QChar(part[k])));
+        } else {
+          painter.drawText(QPoint(pos, baseline), ToQ(part));
+        }
+      }
+    }
+    pos += w;
+    i = j;
+  }
+  return pos - x;
+}
+
+void TLinePainter::DrawTabMark(int x) {
+  QPainter& painter = Painter();
+  painter.setPen(Qc(TextColor));
+  painter.setFont(SegmentFont());
+  painter.save();
+  painter.setClipRect(QRect(DrawRect.Left, DrawRect.Top, std::max(0, DrawRect.Width()), std::max(0, DrawRect.Height())),
+                      Qt::IntersectClip);
+  painter.drawText(QPoint(x, DrawRect.Top + M.FTextLead + FAscent), QString(QChar(u'\u00BB')));
+  painter.restore();
+}
+
+int TLinePainter::DrawCharRun(int Start, int Count, int ClipLeft, int AX, bool bOpaque, bool bSelected,
+                              bool bBraceRect) {
+  if (M.Closing() || Count <= 0) return 0;
+  bool ShowSpaces = M.FShowSpaces, ShowTabs = M.FShowTabs, ShowLineEnds = M.FShowCRLF;
+  const TColor SavedBk = BkColor, SavedText = TextColor;
+  const TFontStyles SavedStyle = FontStyle;
+  std::u16string_view run(M.FBuffer.data() + (Start - 1), static_cast<std::size_t>(Count));
+  const int cellW = std::max(1, M.FCellSize.W);
+  int W = 0;
+
+  if (M.BinaryMode()) {
+    W = Count * cellW;
+    FillPixels(ClipLeft, DrawRect.Top, AX + W, DrawRect.Bottom, BkColor);
+  }
+  const bool opaque = bOpaque || bSelected || BkColor != M.FBkColor || BkColor == M.FHighlightMatchingWordColor;
+  const bool italic = (FontStyle & fsItalic) != 0;
+  const int width = CellsWidth(run, AX);
+  // Nothing of a run left of what is drawn already, or right of the row, can show.
+  const bool visible = AX + width > RowRect.Left && AX < DrawRect.Right;
+  if (opaque && visible && !M.BinaryMode())
+    FillPixels(italic ? ClipLeft : ClipLeft - 1, DrawRect.Top, AX + width + 1, DrawRect.Bottom, BkColor);
+  if (bSelected && M.FShowControlCharactersInSelection) {
+    ShowSpaces = ShowTabs = true;
+    if (M.FExtendedSelection) ShowLineEnds = true;
+  }
+  if (M.BinaryMode()) {
+    FontStyle = 0;
+    for (int i = 0; i < Count && visible; ++i) DrawCells(AX + i * cellW, run.substr(static_cast<std::size_t>(i), 1));
+  } else {
+    if (Count == 1 && (run[0] == u'"' || run[0] == u'\'')) FontStyle &= ~fsItalic;
+    if (!M.FCtrlColorFollowSyntax && (ShowSpaces || ShowTabs || ShowLineEnds)) {
+      W = 0;
+      int done = 0;
+      int x = AX;
+      auto controlColours = [&]() {
+        TextColor = M.FCtrlColor;
+        if (M.FCtrlColorBk != colors::clNone && SavedBk != M.FSelBkColor) BkColor = M.FCtrlColorBk;
+      };
+      auto restore = [&]() {
+        BkColor = SavedBk;
+        TextColor = SavedText;
+      };
+      const char16_t c0 = run[0];
+      if (ShowLineEnds && bLineEndSegment && Count == 1 && (c0 == 0xA4 || c0 == 0xAC || c0 == 0xB6)) {
+        controlColours();
+        const int w = CellsWidth(run, x);
+        if (BkColor != SavedBk) FillPixels(x, DrawRect.Top, x + w, DrawRect.Bottom, BkColor);
+        if (visible) DrawCells(x, run);
+        restore();
+        W += w;
+        done = 1;
+      } else if (ShowTabs && Count == 1 && c0 == u'\t') {
+        controlColours();
+        const int w = CellsWidth(run, x);
+        if (BkColor != SavedBk) FillPixels(x, DrawRect.Top, x + w, DrawRect.Bottom, BkColor);
+        if (visible) DrawTabMark(x);
+        restore();
+        W += w;
+        done = 1;
+      }
+      if (ShowSpaces) {
+        while (done < Count) {
+          int e = done;
+          while (e < Count && (run[static_cast<std::size_t>(e)] == u'\t' || !IsSpaceForMark(run[static_cast<std::size_t>(e)]))) ++e;
+          if (e > done) {
+            const std::u16string_view part = run.substr(static_cast<std::size_t>(done), static_cast<std::size_t>(e - done));
+            W += visible ? DrawCells(x, part) : CellsWidth(part, x);
+            x = AX + W;
+            done = e;
+          }
+          if (done < Count) {
+            int s = done;
+            while (s < Count && run[static_cast<std::size_t>(s)] != u'\t' && IsSpaceForMark(run[static_cast<std::size_t>(s)])) ++s;
+            for (int k = done; k < s; ++k) M.FBuffer[static_cast<std::size_t>(Start - 1 + k)] = u'\u00B7';
+            const std::u16string_view dots(M.FBuffer.data() + (Start - 1 + done), static_cast<std::size_t>(s - done));
+            controlColours();
+            const int w = CellsWidth(dots, x);
+            if (BkColor != SavedBk) FillPixels(x, DrawRect.Top, x + w, DrawRect.Bottom, BkColor);
+            if (visible) DrawCells(x, dots);
+            restore();
+            W += w;
+            done = s;
+            x = AX + W;
+          }
+        }
+      } else if (done < Count) {
+        const std::u16string_view part = run.substr(static_cast<std::size_t>(done));
+        W += visible ? DrawCells(x, part) : CellsWidth(part, x);
+      }
+    } else {
+      W = visible ? DrawCells(AX, run) : width;
+      if (ShowTabs && Count == 1 && run[0] == u'\t' && visible) DrawTabMark(AX);
+    }
+    if (bBraceRect && visible) {
+      const TColor pen = M.FBraceHighlightTextColor;
+      QPainter& painter = Painter();
+      const QColor c = Qc(pen);
+      const int l = ClipLeft - 1, r = AX + W;
+      painter.fillRect(QRect(l, DrawRect.Top, std::max(0, r - l), 1), c);
+      painter.fillRect(QRect(l, DrawRect.Bottom - 1, std::max(0, r - l), 1), c);
+      painter.fillRect(QRect(l, DrawRect.Top, 1, DrawRect.Height()), c);
+      painter.fillRect(QRect(r - 1, DrawRect.Top, 1, DrawRect.Height()), c);
+    }
+  }
+  BkColor = SavedBk;
+  TextColor = SavedText;
+  FontStyle = SavedStyle;
+  return W;
+}
+
+int TLinePainter::CellPath() {
+  const int L = M.FBufferLength;
+  const bool braceRect = Style.Properties.Index == -100;
+  const bool plainOpaque = M.FTextDiffMode && bDiffLine;
+  struct Part {
+    int Start, Count;
+    bool Selected;
+  };
+  Part parts[3];
+  int n = 0;
+  if (SelLength <= 0) {
+    parts[n++] = {1, L, false};
+  } else if (SelLength >= L) {
+    parts[n++] = {1, L, true};
+  } else {
+    if (PreSelLength > 0) parts[n++] = {1, PreSelLength, false};
+    parts[n++] = {PreSelLength + 1, SelLength, true};
+    if (PreSelLength + SelLength < L) parts[n++] = {PreSelLength + SelLength + 1, L - PreSelLength - SelLength, false};
+  }
+  int W = 0;
+  for (int i = 0; i < n; ++i) {
+    const Part& p = parts[i];
+    int w = 0;
+    if (p.Selected) {
+      const TColor savedBk = BkColor, savedText = TextColor;
+      BkColor = M.FSelBkColor;
+      if (!M.FTransparentSelection) TextColor = M.FSelColor;
+      w = DrawCharRun(p.Start, p.Count, DrawRect.Left, X + W, !M.FTransparentSelection, true, false);
+      BkColor = savedBk;
+      TextColor = savedText;
+    } else {
+      w = DrawCharRun(p.Start, p.Count, DrawRect.Left, X + W, plainOpaque, false, braceRect);
+    }
+    W += w;
+    if (i < n - 1) DrawRect.Left = std::max(DrawRect.Left, X + W);
+  }
+  const char16_t last = L > 0 ? M.FBuffer[static_cast<std::size_t>(L - 1)] : u' ';
+  const int italicExtra = (FontStyle & fsItalic) != 0 && last != u' ' && last != u'\t' ? 1 : 0;
+  DrawRect.Left = std::max(DrawRect.Left, static_cast<int>(std::min<std::int64_t>(
+                                              static_cast<std::int64_t>(X) + W + italicExtra, INT_MAX / 2)));
+  return W;
+}
+
+int TLinePainter::ComplexPath() {
+  std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+  if (M.FShowSpaces)
+    for (int i = 0; i < M.FBufferLength; ++i)
+      if (M.FBuffer[static_cast<std::size_t>(i)] == u' ' || M.FBuffer[static_cast<std::size_t>(i)] == 0xA0)
+        M.FBuffer[static_cast<std::size_t>(i)] = u'\u00B7';
+  const QFont& font = SegmentFont();
+  const int tabInt = M.FTabInt > 0 ? M.FTabInt : std::max(1, M.FCellSize.W) * std::max(1, M.FTabSize);
+  QTextLayout& layout = M.GlyphCache().Layout(ToQ(text), font, X - TabOriginX, tabInt, M.FUseRTL);
+  if (layout.lineCount() < 1) return 0;
+  const QTextLine line = layout.lineAt(0);
+  const int W = static_cast<int>(std::ceil(line.naturalTextWidth() - 0.01));
+  if (static_cast<std::int64_t>(X) + W > DrawRect.Left && DrawRect.Left < DrawRect.Right) {
+    QPainter& painter = Painter();
+    const int left = DrawRect.Left;
+    const int right = std::min<std::int64_t>(static_cast<std::int64_t>(X) + W, DrawRect.Right);
+    if (BkColor != M.FBkColor || (M.FTextDiffMode && bDiffLine))
+      FillPixels(left, DrawRect.Top, static_cast<int>(right), DrawRect.Bottom, BkColor);
+    QList<QTextLayout::FormatRange> selections;
+    if (SelLength > 0) {
+      QTextLayout::FormatRange range;
+      range.start = PreSelLength;
+      range.length = SelLength;
+      range.format.setBackground(Qc(M.FSelBkColor));
+      range.format.setForeground(Qc(M.FTransparentSelection ? TextColor : M.FSelColor));
+      selections.append(range);
+    }
+    painter.setPen(Qc(TextColor));
+    const qreal baseline = DrawRect.Top + M.FTextLead + FAscent;
+    const QRectF clip(DrawRect.Left, DrawRect.Top, std::max(0, DrawRect.Width()), std::max(0, DrawRect.Height()));
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    layout.draw(&painter, QPointF(X, baseline - line.ascent()), selections);
+    painter.restore();
+    const bool singleTab = M.FBufferLength == 1 && text[0] == u'\t';
+    if (singleTab && (M.FShowTabs || (M.FShowControlCharactersInSelection && SelLength > 0))) {
+      const TColor savedBk = BkColor, savedText = TextColor;
+      if (SelLength > 0) {
+        BkColor = M.FSelBkColor;
+        if (!M.FTransparentSelection) TextColor = M.FSelColor;
+      }
+      DrawTabMark(X);
+      BkColor = savedBk;
+      TextColor = savedText;
+    }
+    const char16_t last = text.empty() ? u' ' : text.back();
+    const int italicExtra = (FontStyle & fsItalic) != 0 && last != u' ' && last != u'\t' ? 1 : 0;
+    DrawRect.Left = std::max<int>(DrawRect.Left, static_cast<int>(std::min<std::int64_t>(
+                                                     static_cast<std::int64_t>(X) + W + italicExtra, INT_MAX / 2)));
+  }
+  FSegmentShaped = true;
+  return W;
+}
+
+void TLinePainter::PrintSegment(TStyle& State) {
+  if (M.FBufferLength <= 0 || DrawRect.Left >= DrawRect.Right) {
+    OutputPos += M.FBufferLength;
+    return;
+  }
+  TColor color = M.FMemoFonts.Font().Color();
+  if (State.Properties.Url()) color = M.FUrlColor;
+  if (bLineEndSegment) color = colors::RGB(128, 128, 128);
+  if (platform::qt::colorToRGB(color) == colors::clWhite) color = colors::clBlack;
+  const std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+  QPainter& painter = Painter();
+  QFont font = DrawCanvas.CurrentQFont();
+  font.setUnderline(State.Properties.Url());
+  QTextLayout layout(ToQ(text), font, DrawCanvas.Device());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  if (M.FTabInt > 0) option.setTabStopDistance(M.FTabInt);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return;
+  const int W = static_cast<int>(std::ceil(line.naturalTextWidth()));
+  painter.save();
+  painter.setPen(Qc(color));
+  painter.setClipRect(QRect(DrawRect.Left, DrawRect.Top, std::max(0, DrawRect.Width()), std::max(0, DrawRect.Height())),
+                      Qt::IntersectClip);
+  layout.draw(&painter, QPointF(X, DrawRect.Top));
+  painter.restore();
+  DrawRect.Left = X + W;
+  OutputPos += M.FBufferLength;
+  X += W;
+}
+
+}  // namespace wexo

@@ -1,0 +1,47 @@
+/** @file QXMemoLineStyles.cpp
+ *  The editor's side of the line-style cache: the host the cache asks, and the forwarding
+ *  methods the painter and the caret code call. */
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+namespace {
+
+class TMemoLineStyleHost final : public TLineStyleHost {
+public:
+  explicit TMemoLineStyleHost(TQXCustomMemo& memo) : FMemo(memo) {}
+  [[nodiscard]] bool Closing() const override { return FMemo.Closing(); }
+  [[nodiscard]] bool HasSyntax() const override { return FMemo.HasSyntax(); }
+  bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding) override {
+    return FMemo.GetUpLineStyle(LineNo, Start, Stop, Style, bCheckFolding);
+  }
+
+private:
+  TQXCustomMemo& FMemo;
+};
+
+}  // namespace
+
+TLineStyleCache& TQXCustomMemo::LineStyles() {
+  if (!FLineStyles) {
+    FLineStyleHost = std::make_unique<TMemoLineStyleHost>(*this);
+    FLineStyles = std::make_unique<TLineStyleCache>(*FLines, *FLineStyleHost);
+  }
+  return *FLineStyles;
+}
+
+TStyle TQXCustomMemo::GetUpStyle(int stopat, bool bFolding) { return LineStyles().GetUpStyle(stopat, bFolding); }
+
+bool TQXCustomMemo::GetUpLineStyle(int /*LineNo*/, int /*Start*/, int /*Stop*/, TStyle& /*Style*/,
+                                   bool /*bCheckFolding*/) {
+  return false;
+}
+
+void TQXCustomMemo::SetLineStyle(int Line, const TStyle& Value) { LineStyles().SetLineStyle(Line, Value); }
+
+TGlyphCache& TQXCustomMemo::GlyphCache() {
+  if (!FGlyphCache) FGlyphCache = std::make_unique<TGlyphCache>();
+  return *FGlyphCache;
+}
+
+}  // namespace wexo
