@@ -593,7 +593,8 @@ public:
   platform::qt::TTimer FScrollHTimerOff;
   platform::qt::TTimer FAutoCompleteTimer;
   void JSONTimerTick();
-  virtual void ScrollTimerTick() {}
+  /** Scrolls while a mouse selection is dragged outside the text (QXMemoGeometry.cpp). */
+  virtual void ScrollTimerTick();
   virtual void VertScrollBarHideTimerTick();
   virtual void HorzScrollBarHideTimerTick();
   virtual void AutoCompleteTimerTick();
