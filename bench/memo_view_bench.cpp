@@ -138,8 +138,9 @@ void BM_Open200MB_StoreOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Open200MB_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-/** The same load into an editor's store, then its first screen painted. */
-void BM_Open200MB_EditorFirstScreen(benchmark::State& state) {
+/** The same load into an editor's store, then its first screen painted; with `halted` the
+ *  editor has no focus, so its background worker stays halted while the rows arrive. */
+void openInEditor(benchmark::State& state, bool halted) {
   const std::string path = dataFile("source_like_200mb.txt");
   if (!platform::fileExists(path)) {
     state.SkipWithError("input missing: run `make bench` to generate it");
@@ -151,6 +152,7 @@ void BM_Open200MB_EditorFirstScreen(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto memo = std::make_unique<TQXMemo>();
+    if (halted) memo->setFocusPolicy(Qt::NoFocus);
     memo->SetFont(font);
     memo->FontChanged();
     memo->resize(1400, 900);
@@ -168,6 +170,9 @@ void BM_Open200MB_EditorFirstScreen(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_Open200MB_EditorFirstScreen(benchmark::State& state) { openInEditor(state, false); }
 BENCHMARK(BM_Open200MB_EditorFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+void BM_Open200MB_EditorFirstScreen_WorkerHalted(benchmark::State& state) { openInEditor(state, true); }
+BENCHMARK(BM_Open200MB_EditorFirstScreen_WorkerHalted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace

@@ -226,7 +226,7 @@ public:
    *  style's default colour. Drawn anti-aliased on the canvas's painter. */
   void DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform::TRect& Rect, int Style, int State, TColor Color);
   /** The marker behind the text of a folded row. */
-  void DrawCollapsedMark(platform::qt::TCanvas& Canvas, int line, const platform::TRect& Rect);
+  virtual void DrawCollapsedMark(platform::qt::TCanvas& Canvas, int line, const platform::TRect& Rect);
   /** The colour a themed fold glyph takes when none is given (State 1 closed, 2 open). */
   [[nodiscard]] TColor FoldGlyphThemeColor(int State, TColor CanvasFontColor) const;
   /** Moves the ruler's caret marker after the caret moved from OldCaretX. */

@@ -66,6 +66,10 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
   }
   const int H = FCellSize.H;
   FUpdateDraw = false;
+  // The gutter's width comes first: the text area starts right of it.
+  const int gutterBefore = FGutterWidth;
+  CalcSetGutterWidth(&FBmpOut->Canvas(), false);
+  if (FGutterWidth != gutterBefore) FBufferValid = false;
   const platform::TRect window = EditorRect(true, -1);
   const platform::TRect buffer = EditorRect(false, -1);
   const int gutterLeft = window.Left - buffer.Left;  // the control's x of the buffer's x = 0
@@ -102,7 +106,7 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
     if (KeyIsDown() && KeyScroll() < 2) SetKeyScroll(KeyScroll() + 1);
     const int diff = pos - FPrevTopLine;
     if (std::abs(diff) < wholeRows - 1 && GetVisibleLines(FPaintedTop, TopLine()) == diff) {
-      FBmpOut->ScrollRows({0, 0, FBmpOut->Width(), FBmpOut->Height()}, -diff * H);
+      FBmpOut->ScrollRows({0, 0, FBmpOut->Width(), std::min(FBmpOut->Height(), (wholeRows + 1) * H)}, -diff * H);
       shifted = diff;
       const int extra = FCaretScrollVDistance > 1 ? 1 : 0;
       if (diff > 0) markBand(textTop + (wholeRows - diff - extra) * H, window.Bottom);
@@ -141,7 +145,6 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
     FPaintRecorder->PaintStarted(lastSlot < 0 ? QRect() : QRect(0, textTop + firstSlot * H, whole.width(), (lastSlot - firstSlot + 1) * H), shifted);
 
   platform::qt::TCanvas& canvas = FBmpOut->Canvas();
-  CalcSetGutterWidth(&canvas, false);
   if (lastSlot >= 0) {
     const int bufferWidth = FBmpOut->Width();
     canvas.Brush().Color = FBkColor;
