@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ class QTimer;
 
 namespace wexo {
 class TMemIniFileW;
+class TQXMemo;  // menus
 }
 
 namespace wexo::platform::qt {
@@ -24,6 +26,10 @@ class WindowMessageServer;
 }
 
 namespace wexo::app {
+
+// ---- Menus (MainMenus.h, Actions.h) ----
+class TActions;
+class TMainMenus;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -50,6 +56,23 @@ public:
   bool FOpenInNewWindow = false;
   int FLine = 0;
   QStringList FParamList;
+
+  // ---- Menus, editor command actions, language and editor options (MainMenus.cpp, MemoOptions.cpp)
+  /** Builds the action list, the main menu and the editor context menu on this window and loads
+   *  the language; the active editor comes from `activeMemo` (the window's FMemo when not given). */
+  void CreateMenus(std::function<TQXMemo*()> activeMemo = {});
+  [[nodiscard]] TMainMenus* MainMenus() const noexcept { return FMainMenus; }
+  [[nodiscard]] TActions* ActionList() const noexcept { return FActionList; }
+  /** An editor is active and takes text commands (not binary, hex view or synchronised edit). */
+  [[nodiscard]] bool IsTextMemoActive() const;
+  /** Loads the language the settings name and translates the window's texts. */
+  void LoadLanguage();
+  /** Applies every editor option of the settings to `editor` (null does nothing). */
+  void ApplyEditorOptions(TQXMemo* editor);
+  void ApplyFontAndTabs(TQXMemo* editor, bool bAltFont);
+  TMainMenus* FMainMenus = nullptr;
+  TActions* FActionList = nullptr;
+  // ---- End of menus
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -184,6 +184,8 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
 
   resize(100, 40);
   setFocusPolicy(Qt::StrongFocus);
+  setAcceptDrops(true);  // text moved between editors and files handed to the host
+  viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   setFrameShape(QFrame::NoFrame);
 
@@ -356,15 +358,6 @@ void TQXCustomMemo::DoStatusChange() {
   if (OnStatusChange) OnStatusChange(this);
 }
 
-void TQXCustomMemo::ClearSelection(bool bRedraw) {
-  const bool hadSelection = FSelStartX != FSelEndX || FSelStartY != FSelEndY;
-  FSelStartX = FSelEndX = FCurX;
-  FSelStartY = FSelEndY = FCurY;
-  if (bRedraw && hadSelection) Invalidate();
-}
-
-void TQXCustomMemo::ExpandSelection(bool /*bShift*/, bool /*bRedraw*/, bool /*bUpdateCaret*/, bool /*bKeepColumn*/) {}
-
 void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
 
 
@@ -390,13 +383,6 @@ void TQXCustomMemo::PlaceGutter() {
     FGutter->FTop = 0;
     FGutter->FWidth = FGutterWidth + 2;
   }
-}
-
-void TQXCustomMemo::SetCurX(int Value) { FCurX = Value < 0 ? 0 : Value; }
-
-void TQXCustomMemo::SetCurY(int Value) {
-  const int last = FLines ? std::max(0, FLines->Count() - 1) : 0;
-  FCurY = std::clamp(Value, 0, last);
 }
 
 

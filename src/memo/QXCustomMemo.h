@@ -175,7 +175,9 @@ public:
    *  the row across the text area. */
   virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
                                  TDrawMode /*DrawMode*/) {}
-  virtual void DrawRowIndentGuides(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/) {}
+  virtual void DrawRowIndentGuides(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& RowRect) {
+    DrawIndentGuides(Canvas, Line, RowRect);
+  }
   virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
@@ -458,6 +460,90 @@ public:
   void SetHasTabs(bool Value) override { FHasTabs = Value; }
   void SetBookmarkListValue(int Index, bool Value) override;
 
+  // ==== Caret, selection, navigation, keys and mouse (QXMemoCaret.cpp, QXMemoNavigation.cpp,
+  // QXMemoKeys.cpp, QXMemoMouse.cpp) ================================================================
+  // Caret.
+  /** Ignored for a row past the end; through the setters with bRefresh, else raw; collapses the
+   *  selection. */
+  void SetCursor(int aCurX, int aCurY, bool bRefresh);
+  void RefreshCaret();
+  void SetOverwrite(bool Value);
+  /** Scrolls so that the caret is inside the view (centred while FindScroll is on). */
+  void MakeCaretVisible(bool bHorz, bool bVert);
+  [[nodiscard]] int OldCurX() const noexcept { return FOldCurX; }
+  [[nodiscard]] bool ColumnModeRelease() const noexcept { return FColumnModeRelease; }
+  void SetColumnModeRelease(bool Value) { FColumnModeRelease = Value; }
+  [[nodiscard]] bool DoNotScroll() const noexcept { return FDoNotScroll; }
+  void SetDoNotScroll(bool Value) { FDoNotScroll = Value; }
+  // Selection: two unordered points, equal points select nothing.
+  void GetSelection(int& StartX, int& StartY, int& EndX, int& EndY) const;
+  [[nodiscard]] std::int64_t GetSelectionLength(bool bIncludeCRLF, bool bRealCRLF) const;
+  [[nodiscard]] std::int64_t SelLength() const { return GetSelectionLength(true, false); }
+  void SetSelLength(std::int64_t Value);
+  /** Character offset of the ordered start (every break counts 2). */
+  [[nodiscard]] std::int64_t SelStart() const;
+  void SetSelStart(std::int64_t TextPos);
+  void SetSelStartCol(int Value) { FSelStartX = Value; }
+  void SetSelection(std::int64_t Start, std::int64_t len, bool bSilent);
+  void SetSelection2(int StartX, int StartY, int EndX, int EndY, bool bRedraw, bool bFind);
+  void SetSelectionSilent(int StartX, int StartY, int EndX, int EndY);
+  void SetLineSelection(int line, int ax, int ALen);
+  void SetSelStartPos(int line, int col, int length);
+  void PosFromText(std::int64_t TextPos, int& x, int& y) const;
+  /** "first=last" rows of the selection into ls; the number of rows. */
+  int GetSelectionRanges(TElWideStringList& ls) const;
+  void SelectAll(bool Silent);
+  [[nodiscard]] bool IsInSelection(int x, int y) const;
+  [[nodiscard]] bool IsSelectDelimiter(char16_t ch) const;
+  [[nodiscard]] bool IsSelectDelimiterAlt(char16_t ch) const;
+  [[nodiscard]] bool IsUserDelimiter(char16_t ch) const;
+  [[nodiscard]] bool IsTextBeforeCaret(std::u16string_view s) const;
+  void SetSelectDelimiters(std::u16string_view Value);
+  void SetSelectDelimitersAlt(std::u16string_view Value);
+  /** The one-row selection's text while it qualifies for smart highlighting; else empty. */
+  [[nodiscard]] const std::u16string& AutoHighlightWordString() const noexcept { return FAutoHighlightWordString; }
+  // Navigation.
+  void MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  void MovePage(int dP, TShiftState shift);
+  void GoHome(TShiftState shift, bool bHandleWrappedLines);
+  void GoEnd(TShiftState shift, bool bHandleWrappedLines);
+  /** The first caret stop (grapheme boundary, or word boundary with bWord) at or after pos in
+   *  row line (-1: the caret row). */
+  [[nodiscard]] int NextCaretStop(int pos, bool bWord, int line) const;
+  /** The last caret stop at or before pos in the caret row. */
+  [[nodiscard]] int PrevCaretStop(int pos, bool bWord) const;
+  [[nodiscard]] std::u16string NumberAtCursor(bool bHex) const;
+  /** Rows the text area shows whole (at least 1). */
+  [[nodiscard]] int CaretViewRows() const;
+  // Keys: Key is a Qt::Key, or a control character (1 to 26) in ProcessKeyCommand.
+  void KeyDown(int& Key, TShiftState Shift);
+  void KeyPress(char16_t& Key);
+  void KeyUp(int& Key, TShiftState Shift);
+  void ProcessKeyCommand(int Key, TShiftState Shift);
+  [[nodiscard]] const std::u16string& AltCodeDigits() const noexcept { return FAltCodeDigits; }
+  // Mouse and drag and drop; X, Y are viewport pixels.
+  void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseMove(TShiftState Shift, int X, int Y);
+  void MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+  bool MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y);
+  /** Selects the word at the point (the double click). */
+  void DoubleClickAt(TShiftState Shift, int X, int Y);
+  /** Drops text at a viewport point: moved (bDel) or copied from SourceMemo's selection, or
+   *  srcText when given. */
+  void DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo, std::u16string_view srcText);
+  [[nodiscard]] QPoint GetCaretXYAtCursor() const;
+  [[nodiscard]] bool IsWordAtMouseCursor() const;
+  /** Files dropped on the editor, for the host to open (the editor opens nothing itself). */
+  std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files)> OnDropFiles;
+  // Entry points of units that join later (QXMemoKeySeams.cpp holds empty ones until then).
+  void DuplicateCurrentLine();
+  void RemoveTrailing(int line);
+  void ExitMultiEditMode();
+  void IndentSelectedBlock(bool bUndo);
+  void UnIndentSelectedBlock(bool bUndo);
+  void UnIndentFromCursor();
+  // ==== End of caret, selection, navigation, keys and mouse ===================================
+
 
   // ==== Editing engine (QXMemoEdit.cpp, QXMemoInsert.cpp, QXMemoDelete.cpp, QXMemoTyping.cpp,
   // QXMemoWrapPos.cpp; the undo adapter in QXMemoUndo.cpp) ==========================================
@@ -556,6 +642,115 @@ public:
   void SetOverwriteMode(bool Value) { FOverwrite = Value; }
   /** Repaint hook of one edited row (the painter comes later: it repaints the rows). */
   void InvalidateEditedRows(int first, int last);
+
+  // More insertion and deletion primitives.
+  /** Replaces as much of the row after the selection start as the text's first line covers. */
+  void OverwriteWithString(std::u16string_view AString);
+  /** Every line after the first indented by the caret column, then the selection text setter. */
+  void InsertIndentedText(std::u16string_view s);
+  /** Replaces the selection by AValue without a record, a caret move or a repaint (replays and
+   *  the search thread's replacements); only CR LF splits rows. */
+  void InsertSelectionSilent(std::u16string_view AValue);
+  /** AValue into row Y before column x, without a record; the caret stays. */
+  void InsertTextAtXY(std::u16string_view AValue, int x, int Y);
+  /** Deletes the selection without a record, a caret move or a repaint; the surviving row carries
+   *  the attribute of the selection's last row (its Wrapped flag aside). */
+  void DeleteSelectionSilent();
+  /** Inserts W over the selection and puts the caret dx characters into it (CR LF counts 2). */
+  void InsertTagShortcut(std::u16string_view W, int dx, int MacroCmd);
+  /** Ctrl+Backspace and Ctrl+Delete without a selection: to the previous or next word stop. */
+  void DeleteWordLeft();
+  void DeleteWordRight();
+  /** Word stops of a row as the word deletions use them (blanks, then a run of word characters
+   *  or of symbols). */
+  [[nodiscard]] int PrevWordStop(int x, int Y) const;
+  [[nodiscard]] int NextWordStop(int x, int Y) const;
+  /** A row position as the undo records keep it: in logical lines (the same without wrapping). */
+  [[nodiscard]] TUndoPos UndoPosOf(int x, int row) const { return FUndo->LogicalPos({x, row}); }
+  /** Opens the closed fold that row head begins, so that a join moves no text into hidden rows. */
+  void OpenFoldForEdit(int head);
+  /** The sentence around (or after) the caret: [start, end) in document order. */
+  void SentenceRange(int x, int Y, int& sx, int& sy, int& ex, int& ey) const;
+
+  // Paths of later modes: column blocks, multiple carets and synchronised editing call these. The
+  // simple bodies keep those modes safe until they exist.
+  /** The column block's text: each row's part between the block's display columns, padded. */
+  [[nodiscard]] virtual std::u16string GetColumnSelText() const;
+  virtual void SetColSelText(std::u16string_view Text, bool bSmartPaste, bool bAddUndo, bool bDragDrop, bool bAllColumns,
+                             bool bSelect);
+  virtual void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelete, bool bBackspace);
+  [[nodiscard]] virtual std::u16string GetMultiSelectionText() const { return GetSelectionText(); }
+  virtual void MultiEditInsertChar(char16_t C) { InsertChar(C); }
+  virtual void MultiEditOverwriteChar(char16_t C) { OverwriteChar(C); }
+  virtual void MultiEditDelete() { DeleteSelection(true, true, false, false); }
+  virtual void MultiEditPaste(std::u16string_view Text) { InsertSelection(Text, false, false, false, false, false, false); }
+  virtual void SyncInsertChar(char16_t C) { static_cast<void>(C); }
+  virtual void SyncDeleteChar() {}
+  virtual void SyncDeleteSelection() {}
+  virtual void SyncInsertString(std::u16string_view Text) { static_cast<void>(Text); }
+  /** The token at the caret: the run of characters between token separators. */
+  [[nodiscard]] virtual std::u16string TokenAtCursor() const;
+
+  // Clipboard (QXMemoClipboard.cpp).
+  /** The private MIME types: the whole-line marker ("1") and the exact UTF-16 text (so that
+   *  U+0000 and lone surrogates pass between editors, which UTF-8 text/plain cannot carry). */
+  static constexpr const char* kLineCopyMimeType = "application/x-wexo-line-copy";
+  static constexpr const char* kUtf16MimeType = "application/x-wexo-utf16";
+  [[nodiscard]] bool CanPaste() const;
+  std::u16string CopyToClipboard();
+  std::u16string CutToClipboard();
+  void GetTextFromClipboard(std::u16string& Text, bool& bWholeLine);
+  void PasteFromClipboard(bool bAddLineFeed);
+  void SmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos, bool bReplaceSelVariable);
+  /** The clipboard's HTML as text (only the fragment between the markers when it has them). */
+  void PasteFromClipboardHTML();
+  /** The standard edit commands: 177 select all, 768 cut, 769 copy, 770 paste, 771 clear, 772
+   *  undo; others are ignored. */
+  void WMCommand(int id);
+  void WMClear();
+  /** Attempts to reach the clipboard before giving up, and the waits between them (ms). */
+  static constexpr int kClipboardAttempts = 4;
+
+  // Typing aids (QXMemoTypingAids.cpp).
+  /** The syntax properties the typing aids read (the syntax definition fills them). */
+  struct TTypingAidSyntax {
+    std::u16string AutoCloseBraceStart, AutoCloseBraceEnd;
+    std::u16string AutoCloseBlockStart, AutoCloseBlockEnd;
+    bool AutoCompleteTags = false;
+    /** A block whose Tag is "<" and Components ">" (tags are blocks in this syntax). */
+    bool HasTagBlock = false;
+  };
+  /** The lexer state at a position as the aids read it. */
+  struct TTypingAidState {
+    bool InComment = false;  // flags 2 or 7
+    bool InTag = false;      // flag 5
+    bool Flag10 = false;
+    bool Flag11 = false;
+    int BracketId = -1;  // >= 0: inside a string or bracket construct
+    int BlockId = -1;    // >= 0: inside a block of the syntax
+    [[nodiscard]] bool CodePosition() const { return !InComment && !Flag11 && BracketId < 0; }
+  };
+  /** The syntax in force at the caret, or nullptr without one (the syntax code overrides it). */
+  [[nodiscard]] virtual const TTypingAidSyntax* TypingAidSyntax() const { return FTypingAidSyntax; }
+  void SetTypingAidSyntax(const TTypingAidSyntax* Value) { FTypingAidSyntax = Value; }
+  /** The lexer state of row Y up to column x (the highlighter overrides it). */
+  using TTypingAidStateEvent = std::function<TTypingAidState(int x, int Y)>;
+  TTypingAidStateEvent OnTypingAidState;
+  [[nodiscard]] virtual TTypingAidState TypingAidStateAt(int x, int Y) const;
+  bool AutoCloseBrace(char16_t wc);
+  bool AutoCloseBraceText(char16_t wc);
+  void AutoCloseBlock(char16_t wc);
+  void AutoCloseTag();
+  bool EncloseSelection(char16_t AStartChar);
+  bool EncloseSelection(std::u16string_view AStartString);
+  /** The name of the start tag that the ">" before the caret closes; false for "/>", "/ >" and
+   *  closing tags. */
+  bool GetOpenTagName(std::u16string& Name) const;
+  /** The word that ends at the caret (letters, digits and the underscore). */
+  [[nodiscard]] std::u16string LeftWordAtCursor() const;
+  /** The key handler's path for a typed character with the aids around it (brace aids before,
+   *  block and tag aids after); returns true when the character was handled. */
+  bool TypeCharWithAids(char16_t C);
   // ==== End of the editing engine ====================================================================
 
   // ---- Owned objects ---------------------------------------------------------------------------
@@ -748,7 +943,7 @@ public:
   WEXO_MEMO_PROPERTY(bool, OverwritePasteMode)
   WEXO_MEMO_PROPERTY(bool, PasteDoNotMoveCursor)
   WEXO_MEMO_PROPERTY(bool, AutoCloseBraces)
-  WEXO_MEMO_PROPERTY(std::u16string, AutoCloseBracesText)
+  WEXO_MEMO_PROPERTY(bool, AutoCloseBracesText)
   WEXO_MEMO_PROPERTY(bool, AutoCloseBlocks)
   WEXO_MEMO_PROPERTY(bool, AutoBlockOnLine)
   WEXO_MEMO_PROPERTY(bool, EncloseSelectionWithParenthesis)
@@ -1155,6 +1350,42 @@ public:
   TMemoIntegerEvent OnVScrollChange;
   TMemoWordCompleteEvent OnWordComplete;
 
+  // ==== Options the main window applies (menus: app/MemoOptions.cpp) ===============================
+  /** Ignored in binary mode; the view is laid out again. */
+  void SetShowDocumentMap(bool Value) {
+    if (BinaryMode()) return;
+    FShowDocumentMap = Value;
+    ResizeEditor();
+  }
+  void SetDocumentMapWidth(int Value) {
+    FDocumentMapWidth = Value < 0 ? 0 : Value;
+    ResizeEditor();
+  }
+  void SetDocumentmapHideScrollbar(bool Value) {
+    FDocumentmapHideScrollbar = Value;
+    ResizeEditor();
+  }
+  void SetHexBytesPerRow(int Value) { FHexBytesPerRow = Value < 1 ? 1 : Value; }
+  void SetHexBytesPerColumn(int Value) { FHexBytesPerColumn = Value < 1 ? 1 : Value; }
+  void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
+  /** The given characters plus space and tab. */
+  void SetSelectDelimiters(std::u16string_view Value) { FSelectDelimiters = std::u16string(Value) + u" \t"; }
+  void SetSelectDelimitersAlt(std::u16string_view Value) { FSelectDelimitersAlt = std::u16string(Value) + u" \t"; }
+  /** The completion list object's switch and delay (milliseconds). */
+  [[nodiscard]] bool AutoCompletionActive() const noexcept { return FAutoCompletionActive; }
+  void SetAutoCompletionActive(bool Value) { FAutoCompletionActive = Value; }
+  [[nodiscard]] int AutoCompletionDelay() const noexcept { return FAutoCompletionDelay; }
+  void SetAutoCompletionDelay(int Value) { FAutoCompletionDelay = Value < 0 ? 0 : Value; }
+  /** The annotation panel's width, used while the editor has one. */
+  [[nodiscard]] int AnnotationPanelWidth() const noexcept { return FAnnotationPanelWidth; }
+  void SetAnnotationPanelWidth(int Value) { FAnnotationPanelWidth = Value < 0 ? 0 : Value; }
+
+protected:
+  bool FAutoCompletionActive = false;
+  int FAutoCompletionDelay = 500;
+  int FAnnotationPanelWidth = 20;
+  // ==== End of the options the main window applies =================================================
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -1165,6 +1396,36 @@ protected:
   /** Whether the worker may do work for this editor (shown, not closing). */
   void UpdateWorkerActive();
 
+  // ==== Caret, keys and mouse: event overrides and state ========================================
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void WordLeft(bool bSkipWordSymbols);
+  void WordRight(bool bSkipWordSymbols);
+  void WordEndRight(bool bSkipWordSymbols);
+  void WordStartRight(bool bSkipWordSymbols);
+  void WordStartLeft(bool bSkipWordSymbols);
+  /** Word boundaries of the double-click drag. */
+  [[nodiscard]] QPoint WordStartBeforeForDrag(int x, int y) const;
+  [[nodiscard]] QPoint WordEndAfterForDrag(int x, int y) const;
+  /** Starts a text drag of the selection (QDrag with text/plain). */
+  void StartTextDrag();
+  std::u16string FAltCodeDigits;
+  TShiftState FKeyShift;           // modifiers of the key event being handled
+  bool FDragPending = false;       // a press inside the selection may become a text drag
+  QPoint FDragPressPos;
+  bool FDropped = false;           // the running drag ended in a drop on an editor
+  TQXCustomMemo* FDropTargetMemo = nullptr;
+  // ==== End of caret, keys and mouse state ======================================================
+
   // ---- 1. Text and undo ----------------------------------------------------------------------
   std::unique_ptr<TQXMemoStrings> FLines;
   std::unique_ptr<TQXMemoStrings> Html;
@@ -1172,6 +1433,8 @@ protected:
   // Editing engine: the undo adapter (it owns the undo list) and a change made without a record.
   std::unique_ptr<TQXMemoUndo> FUndo = std::make_unique<TQXMemoUndo>(*this);
   bool FChangedWithoutRecord = false;
+  // Editing engine: the typing aids' syntax properties (not owned).
+  const TTypingAidSyntax* FTypingAidSyntax = nullptr;
   bool FModifiedAndSaved = false;
   bool FResetUndoBuffer = false;
   bool FChangeHistoryUndo = false;
@@ -1362,7 +1625,7 @@ protected:
   bool FOverwritePasteMode = false;
   bool FPasteDoNotMoveCursor = false;
   bool FAutoCloseBraces = false;
-  std::u16string FAutoCloseBracesText;
+  bool FAutoCloseBracesText = false;
   bool FAutoCloseBlocks = false;
   bool FAutoBlockOnLine = false;
   bool FEncloseSelectionWithParenthesis = true;

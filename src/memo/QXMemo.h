@@ -43,6 +43,18 @@ public:
   /** The control is complete: lays out the scroll bars (the scrolling unit does it). */
   void Loaded();
 
+  // ---- Editing engine: deletion commands (QXMemoDelete.cpp) --------------------------------------
+  /** Each selects its range (nothing when read-only or in hex view) and deletes it as one step. */
+  void acnDeletePreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnDeleteWord(bool bIgnoreSymbols, bool bWordBeginning);
+  void acnDeleteToBeginOfLine();
+  void acnDeleteToEndOfLine();
+  void acnDeleteToBeginOfScreenLine();
+  void acnDeleteToEndOfScreenLine();
+  void acnDeleteSentence();
+  void acnDeleteToSentenceEnd();
+  void acnDeleteToSentenceHome();
+
   // ---- Update brackets and window state ------------------------------------------------------
   void BeginUpdate();
   void EndUpdate();

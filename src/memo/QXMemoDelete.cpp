@@ -4,6 +4,7 @@
 #include <string>
 
 #include "memo/QXCustomMemo.h"
+#include "memo/QXMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
@@ -16,7 +17,35 @@ bool IsBlankText(std::u16string_view s) {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
 }
 
+/** A row that heads a closed fold of any kind (its hidden rows follow it). */
+bool IsClosedFoldHead(const TQXMemoStrings& store, int row) {
+  if (row < 0 || row >= store.Count() || !store.HasOwnLineAttribute(row)) return false;
+  const TAttribute& a = store.GetLineAttribute(row);
+  return (a.NodeHead() && a.NodeClosed()) || (a.Rgn_Begin() && a.Rgn_Closed()) || (a.SelNodeHead() && a.SelNodeClosed());
+}
+
+/** The last row of the hidden run that starts below row (row itself when none is hidden). */
+int LastHiddenBelow(const TQXMemoStrings& store, int row) {
+  while (row + 1 < store.Count() && store.GetHiddenLine(row + 1)) ++row;
+  return row;
+}
+
 }  // namespace
+
+void TQXCustomMemo::OpenFoldForEdit(int head) {
+  // Text that a join moves must not end up inside rows nobody sees: the fold opens first. The
+  // folding code does it fully; the flags here are what the store itself keeps.
+  TQXMemoStrings& store = Lines();
+  if (head < 0 || head >= store.Count()) return;
+  ToggleNode(head, false, true);
+  if (TAttribute* a = store.HasOwnLineAttribute(head) ? store.GetMutableLineAttribute(head) : nullptr) {
+    a->SetNodeClosed(false);
+    a->SetRgn_Closed(false);
+    a->SetSelNodeClosed(false);
+  }
+  for (int r = head + 1; r < store.Count() && store.GetHiddenLine(r); ++r) store.SetHiddenLine(r, false);
+  InvalidateNodes(true, head, -1);
+}
 
 void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   if (!CanModify() || FReadOnly || FSyncEdit) return;
@@ -29,7 +58,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   int caretX = std::max(FCurX, 0);
   ClearSelection(true);
   const int len = store.GetLineLength(Y);
-  const TUndoPos before{OldX, OldY};
+  const TUndoPos before = UndoPosOf(OldX, OldY);
   TQXUndoList& list = InternalUndoList();
   auto stepHistory = [&](int row, int stored) {
     // A record merged into the run before it steps nothing: the run is undone as one step.
@@ -46,8 +75,9 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
       InvalidateEditedRows(Y, Y);
       return;
     }
-    TUndoText removed = FUndo->DeleteUndoRange({caretX, Y}, {caretX + 1, Y});
-    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, TUndoPos{caretX, Y}, std::move(removed), bBackspace));
+    const TUndoPos at = UndoPosOf(caretX, Y);
+    TUndoText removed = FUndo->DeleteRowRange({caretX, Y}, {caretX + 1, Y});
+    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, at, std::move(removed), bBackspace));
     stepHistory(Y, stored);
     FCurX = caretX;
     InvalidateEditedRows(Y, Y);
@@ -59,34 +89,95 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     FCurX = caretX;
     return;
   }
+  if ((FWordWrap || FForceWrap) && store.IsLineWrapped(Y + 1) && caretX <= len &&
+      (bBackspace ? len > 0 : store.GetLineLength(Y + 1) > 0)) {
+    // A wrap boundary is no character: the character on its other side goes, and no rows join.
+    const std::u16string_view row = store.GetLineView(bBackspace ? Y : Y + 1);
+    int from = 0, to = 1, at = Y + 1;
+    if (bBackspace) {
+      at = Y;
+      to = len;
+      from = len - 1;
+      if (from > 0 && IsLow(row[static_cast<std::size_t>(from)]) && IsHigh(row[static_cast<std::size_t>(from) - 1])) --from;
+    } else if (row.size() > 1 && IsHigh(row[0]) && IsLow(row[1])) {
+      to = 2;
+    }
+    const TUndoPos fromL = UndoPosOf(from, at);
+    TUndoText removed = FUndo->DeleteRowRange({from, at}, {to, at});
+    const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, fromL, std::move(removed), bBackspace));
+    stepHistory(at, stored);
+    FCurY = at;
+    FCurX = from;
+    InvalidateEditedRows(at, at);
+    return;
+  }
+  if (!bBackspace && IsClosedFoldHead(store, Y) && store.GetHiddenLine(Y + 1)) {
+    // Delete at the end of a folded head: the fold is a unit, so the row after it joins the
+    // fold's last row; an empty row after the fold just goes, with the fold left closed.
+    const int last = LastHiddenBelow(store, Y);
+    const int nv = last + 1;
+    if (nv >= store.Count()) return;
+    HaltScope halt(*this);
+    const bool emptyAfter = store.GetLineLength(nv) == 0;
+    int joinRow = last;
+    if (emptyAfter && nv + 1 < store.Count()) joinRow = nv;  // the row after the empty one joins it
+    else if (!emptyAfter) OpenFoldForEdit(Y);
+    const int joinX = store.GetLineLength(joinRow);
+    const TUndoPos from = UndoPosOf(joinX, joinRow), to = UndoPosOf(0, joinRow + 1);
+    TUndoText removed = FUndo->DeleteRowRange({joinX, joinRow}, {0, joinRow + 1});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, from, from, std::move(removed));
+    record->SetSelection(from, to);
+    list.Add(std::move(record));
+    ChangeLineHistory(joinRow);
+    if (!emptyAfter) FCurX = joinX, FCurY = joinRow;
+    ClearLineStylesFrom(std::max(0, joinRow - 1));
+    InvalidateEditedRows(Y, -1);
+    LinesChanged(false, false, true);
+    return;
+  }
+  if (bBackspace && OldX == 0 && OldY == Y + 1) {
+    // Backspace at the start of a row: a closed fold it heads, or one that ends right above it,
+    // opens before the rows join.
+    if (IsClosedFoldHead(store, OldY)) OpenFoldForEdit(OldY);
+    if (store.GetHiddenLine(Y)) {
+      int head = Y;
+      while (head > 0 && store.GetHiddenLine(head)) --head;
+      OpenFoldForEdit(head);
+    }
+  } else if (!bBackspace && IsClosedFoldHead(store, Y + 1)) {
+    OpenFoldForEdit(Y + 1);
+  }
   HaltScope halt(*this);
   if (caretX > len) {
     // Virtual space: the padding and the removed break are one replacement, so undo takes the
     // padding away again.
-    TUndoText removed = FUndo->DeleteUndoRange({len, Y}, {0, Y + 1});
+    const TUndoPos from = UndoPosOf(len, Y), to = UndoPosOf(0, Y + 1);
+    TUndoText removed = FUndo->DeleteRowRange({len, Y}, {0, Y + 1});
     TUndoText padding(std::u16string(static_cast<std::size_t>(caretX - len), u' '));
-    FUndo->InsertUndoText({len, Y}, padding);
-    auto record = std::make_unique<TReplaceUndo>(FUndo.get(), before, TUndoPos{caretX, Y}, TUndoPos{len, Y}, std::move(removed),
+    FUndo->InsertRowText({len, Y}, padding);
+    auto record = std::make_unique<TReplaceUndo>(FUndo.get(), before, UndoPosOf(caretX, Y), from, std::move(removed),
                                                  std::move(padding));
-    record->SetSelection({len, Y}, {0, Y + 1});
+    record->SetSelection(from, to);
     list.Add(std::move(record));
     ChangeLineHistory(Y);
     ChangeLineHistory(Y);
   } else if (len == 0 && Y > 0 && IsBlankText(store.GetLineView(Y + 1))) {
     // An empty row joined with a blank one: the lower row's marks stay, so the break before the
     // empty row is the one that goes.
-    const TUndoPos from{store.GetLineLength(Y - 1), Y - 1};
-    TUndoText removed = FUndo->DeleteUndoRange(from, {0, Y});
-    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, TUndoPos{0, Y - 1}, from, std::move(removed));
-    record->SetSelection(from, {0, Y});
+    const TUndoPos fromRow{store.GetLineLength(Y - 1), Y - 1};
+    const TUndoPos from = UndoPosOf(fromRow.X, fromRow.Y), to = UndoPosOf(0, Y);
+    TUndoText removed = FUndo->DeleteRowRange(fromRow, {0, Y});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, UndoPosOf(0, Y - 1), from, std::move(removed));
+    record->SetSelection(from, to);
     list.Add(std::move(record));
     ChangeLineHistory(Y - 1);
   } else {
     // A removed break is a step of its own: a merged run that joined rows could not give each
     // row back its own marks.
-    TUndoText removed = FUndo->DeleteUndoRange({caretX, Y}, {0, Y + 1});
-    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, TUndoPos{caretX, Y}, TUndoPos{caretX, Y}, std::move(removed));
-    record->SetSelection({caretX, Y}, {0, Y + 1});
+    const TUndoPos from = UndoPosOf(caretX, Y), to = UndoPosOf(0, Y + 1);
+    TUndoText removed = FUndo->DeleteRowRange({caretX, Y}, {0, Y + 1});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, from, from, std::move(removed));
+    record->SetSelection(from, to);
     list.Add(std::move(record));
     ChangeLineHistory(Y);
   }
@@ -176,14 +267,15 @@ void TQXCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
     return;
   }
   HaltScope halt(*this);
-  const TUndoPos before{FCurX, FCurY};
-  TUndoText removed = FUndo->DeleteUndoRange({sx, sy}, {ex, ey});
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
+  const TUndoPos from = UndoPosOf(sx, sy), to = UndoPosOf(ex, ey);
+  TUndoText removed = FUndo->DeleteRowRange({sx, sy}, {ex, ey});
   if (!bSilent || bMultiDelete) FCurX = sx, FCurY = sy;
   FSelStartX = FSelEndX = FCurX;
   FSelStartY = FSelEndY = FCurY;
   if (bUndo) {
-    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, TUndoPos{sx, sy}, TUndoPos{sx, sy}, std::move(removed));
-    record->SetSelection({sx, sy}, {ex, ey});
+    auto record = std::make_unique<TDeleteBufUndo>(FUndo.get(), before, from, from, std::move(removed));
+    record->SetSelection(from, to);
     record->SetDragDrop(FSetDropUndo);
     InternalUndoList().Add(std::move(record));
   } else {
@@ -200,7 +292,7 @@ bool TQXCustomMemo::DeleteLine(int index) {
   if (FReadOnly || !CanModify() || FSyncEdit) return false;
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) return false;
-  const TUndoPos before{FCurX, FCurY};
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
   int first = 0, last = 0;
   if (CanCopy() && index < 0) {
     int sx = 0, sy = 0, ex = 0, ey = 0;
@@ -219,14 +311,15 @@ bool TQXCustomMemo::DeleteLine(int index) {
   if (first == 0 && last == store.Count() - 1) {
     if (last == 0 && store.GetLineLength(0) == 0) return false;  // an empty document stays as it is
     // Every line goes: the document keeps one empty row.
-    TUndoText cleared = FUndo->DeleteUndoRange({0, 0}, {store.GetLineLength(last), last});
+    TUndoText cleared = FUndo->DeleteRowRange({0, 0}, {store.GetLineLength(last), last});
     after = {0, 0};
     InternalUndoList().Add(std::make_unique<TDeleteLineUndo>(FUndo.get(), before, after, 0, std::move(cleared)));
     ChangeLineHistory(0);
   } else {
-    TUndoLines lines = FUndo->DeleteUndoLines(first, last - first + 1);
+    const int firstL = UndoPosOf(0, first).Y;
+    TUndoLines lines = FUndo->DeleteUndoLines(firstL, UndoPosOf(0, last).Y - firstL + 1);
     after = {0, std::min(first, store.Count() - 1)};
-    InternalUndoList().Add(std::make_unique<TDeleteLineUndo>(FUndo.get(), before, after, first, std::move(lines)));
+    InternalUndoList().Add(std::make_unique<TDeleteLineUndo>(FUndo.get(), before, UndoPosOf(after.X, after.Y), firstL, std::move(lines)));
   }
   if (!FNoUpdate) {
     ClearSelection(true);
@@ -242,6 +335,317 @@ bool TQXCustomMemo::DeleteLine(int index) {
 bool TQXCustomMemo::DeleteCurrentLine() {
   if (FReadOnly || FSyncEdit) return false;
   return DeleteLine(-1);
+}
+
+
+void TQXCustomMemo::DeleteSelectionSilent() {
+  if (!CanModify() || FSyncEdit || !CanCopy()) return;
+  TQXMemoStrings& store = Lines();
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  if (store.Count() == 0 || sy < 0 || ey >= store.Count()) return;
+  sx = std::clamp(sx, 0, store.GetLineLength(sy));
+  ex = std::clamp(ex, 0, store.GetLineLength(ey));
+  if (sx == ex && sy == ey) return;
+  HaltScope halt(*this);
+  if (sy == ey) {
+    store.DeleteAt(sy, sx + 1, ex - sx);
+  } else {
+    // The last row survives (with its marks), holding both ends; the first row's place in the
+    // document (its break and its Wrapped flag) stays.
+    const bool wasWrapped = store.IsLineWrapped(sy);
+    const TLineBreak headBreak = store.GetLineBreakBefore(sy);
+    std::u16string joined(store.GetLineView(sy).substr(0, static_cast<std::size_t>(sx)));
+    joined.append(store.GetLineView(ey).substr(static_cast<std::size_t>(ex)));
+    store.Put(ey, joined);
+    store.DeleteLinesSilent(sy, ey - 1, false);
+    store.SetLineBreakBefore(sy, headBreak);
+    store.SetLineWrapped(sy, wasWrapped);
+  }
+  ChangeLineHistory(sy);
+  FChangedWithoutRecord = true;
+  if (FIsHtml.load(std::memory_order_relaxed) || FXML.load(std::memory_order_relaxed)) SetUpdateCodeExplorerTags(true);
+  ClearLineStylesFrom(std::max(0, sy - 1));
+}
+
+namespace {
+
+enum class CharKind { Blank, Word, Symbol };
+
+}  // namespace
+
+int TQXCustomMemo::PrevWordStop(int x, int Y) const {
+  const std::u16string_view row = Lines().GetLineView(Y);
+  int i = std::clamp(x, 0, static_cast<int>(row.size()));
+  auto kind = [&](int k) {
+    const char16_t c = row[static_cast<std::size_t>(k)];
+    return IsBlankChar(c) ? CharKind::Blank : IsWordSeparator(c) ? CharKind::Symbol : CharKind::Word;
+  };
+  while (i > 0 && kind(i - 1) == CharKind::Blank) --i;
+  if (i > 0) {
+    const CharKind run = kind(i - 1);
+    while (i > 0 && kind(i - 1) == run) --i;
+  }
+  return i;
+}
+
+int TQXCustomMemo::NextWordStop(int x, int Y) const {
+  const std::u16string_view row = Lines().GetLineView(Y);
+  const int n = static_cast<int>(row.size());
+  int i = std::clamp(x, 0, n);
+  auto kind = [&](int k) {
+    const char16_t c = row[static_cast<std::size_t>(k)];
+    return IsBlankChar(c) ? CharKind::Blank : IsWordSeparator(c) ? CharKind::Symbol : CharKind::Word;
+  };
+  if (i < n && kind(i) != CharKind::Blank) {
+    const CharKind run = kind(i);
+    while (i < n && kind(i) == run) ++i;
+  }
+  while (i < n && kind(i) == CharKind::Blank) ++i;
+  return i;
+}
+
+void TQXCustomMemo::DeleteWordLeft() {
+  if (FReadOnly || !CanModify() || FSyncEdit || Lines().Count() == 0) return;
+  if (CanCopy()) {
+    DeleteSelection(true, true, false, false);
+    return;
+  }
+  const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+  const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+  if (x == 0) {
+    if (Y == 0) return;
+    // Column 0: the line break before the row goes, as with Backspace.
+    SetSelection(Lines().GetLineLength(Y - 1), Y - 1, 0, Y);
+  } else {
+    SetSelection(PrevWordStop(x, Y), Y, x, Y);
+  }
+  DeleteSelection(true, true, false, false);
+}
+
+void TQXCustomMemo::DeleteWordRight() {
+  if (FReadOnly || !CanModify() || FSyncEdit || Lines().Count() == 0) return;
+  if (CanCopy()) {
+    DeleteSelection(true, true, false, false);
+    return;
+  }
+  const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+  const int len = Lines().GetLineLength(Y);
+  const int x = std::max(FCurX, 0);
+  if (x >= len) {
+    if (Y + 1 >= Lines().Count()) return;
+    // At (or past) the row end the next row joins: the same as Delete there.
+    FCurY = Y;
+    FCurX = x;
+    DeleteChar(-1, -1);
+    return;
+  }
+  SetSelection(x, Y, NextWordStop(x, Y), Y);
+  DeleteSelection(true, true, false, false);
+}
+
+namespace {
+
+bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == u'\u3002'; }
+bool IsSpaceChar(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
+
+}  // namespace
+
+void TQXCustomMemo::SentenceRange(int x, int Y, int& sx, int& sy, int& ex, int& ey) const {
+  // A sentence ends behind ".", "!" or "?" that a blank or a row end follows; an empty row ends
+  // a paragraph and so a sentence too.
+  const TQXMemoStrings& store = Lines();
+  const int count = store.Count();
+  Y = std::clamp(Y, 0, std::max(0, count - 1));
+  x = std::clamp(x, 0, store.GetLineLength(Y));
+  auto endsHere = [&](int r, int i) {  // a sentence ends after row r's character i
+    const std::u16string_view row = store.GetLineView(r);
+    if (!IsSentenceEnd(row[static_cast<std::size_t>(i)])) return false;
+    return i + 1 >= static_cast<int>(row.size()) || IsSpaceChar(row[static_cast<std::size_t>(i) + 1]);
+  };
+  // Start: back from the caret to the end of the previous sentence, then over blanks forwards.
+  sy = Y, sx = x;
+  {
+    int r = Y, i = x - 1;
+    bool found = false;
+    while (!found) {
+      if (i < 0) {
+        if (r == 0 || store.GetLineLength(r - 1) == 0 || store.GetLineLength(r) == 0) {
+          sy = r, sx = 0;
+          found = true;
+          break;
+        }
+        --r;
+        i = store.GetLineLength(r) - 1;
+        continue;
+      }
+      // The caret right behind a sentence's end mark belongs to that sentence.
+      if (endsHere(r, i) && !(r == Y && i == x - 1)) {
+        sy = r, sx = i + 1;
+        found = true;
+      } else {
+        --i;
+      }
+    }
+    // Skip the blanks (and row ends) that separate the sentences.
+    while (sy < count) {
+      const std::u16string_view row = store.GetLineView(sy);
+      while (sx < static_cast<int>(row.size()) && IsSpaceChar(row[static_cast<std::size_t>(sx)])) ++sx;
+      if (sx < static_cast<int>(row.size()) || sy >= Y || row.empty()) break;
+      ++sy, sx = 0;
+    }
+    if (sy > Y || (sy == Y && sx > x)) sy = Y, sx = x;
+  }
+  // End: forwards from the caret to behind the sentence's end mark.
+  ey = Y, ex = store.GetLineLength(Y);
+  {
+    // From the character before the caret: a caret right behind an end mark ends there.
+    int r = Y, i = std::max(x - 1, 0);
+    while (r < count) {
+      const int len = store.GetLineLength(r);
+      if (len == 0 && r > Y) {
+        ey = r - 1, ex = store.GetLineLength(r - 1);
+        break;
+      }
+      if (i >= len) {
+        if (r + 1 >= count) {
+          ey = r, ex = len;
+          break;
+        }
+        ++r, i = 0;
+        continue;
+      }
+      if (endsHere(r, i)) {
+        ey = r, ex = i + 1;
+        break;
+      }
+      ++i;
+    }
+  }
+}
+
+}  // namespace wexo
+
+namespace wexo {
+
+namespace {
+
+/** The frame the deletion commands share: guards, multi-caret mode left, the range selected by
+ *  `select` (which returns false when there is nothing to delete), then one deleted selection. */
+template <typename Select>
+void DeleteSelectedRange(TQXMemo& memo, bool bNeedsNoSelection, Select select) {
+  if (memo.ReadOnly() || memo.HexView() || !memo.CanModify() || memo.Lines().Count() == 0) return;
+  if (memo.ColumnMode() && memo.CanCopy()) {
+    memo.DeleteColSelection(true, true, false, false);
+    return;
+  }
+  if (!(bNeedsNoSelection && memo.CanCopy())) {
+    if (!select()) return;
+  }
+  memo.DeleteSelection(true, true, false, false);
+}
+
+}  // namespace
+
+void TQXMemo::acnDeletePreviousWord(bool bSkipSymbols, bool /*bOnlyBeginningOfWord*/) {
+  DeleteSelectedRange(*this, true, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    if (x == 0) {
+      if (Y == 0) return false;
+      SetSelection(Lines().GetLineLength(Y - 1), Y - 1, 0, Y);
+      return true;
+    }
+    int stop = PrevWordStop(x, Y);
+    if (bSkipSymbols) {
+      // Symbols count as blanks: the stop is the start of the word before them.
+      while (stop > 0 && IsWordSeparator(Lines().GetCharAt(Y, stop + 1)) && !IsBlankChar(Lines().GetCharAt(Y, stop + 1)))
+        stop = PrevWordStop(stop, Y);
+    }
+    SetSelection(stop, Y, x, Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteWord(bool /*bIgnoreSymbols*/, bool /*bWordBeginning*/) {
+  if (ReadOnly() || HexView()) return;
+  if (FColumnMode && CanCopy() && FSelStartY != FSelEndY) {
+    DeleteColSelection(true, true, false, false);
+    return;
+  }
+  DeleteWordRight();
+}
+
+void TQXMemo::acnDeleteToBeginOfLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    const int head = GetWrapStartLine(Y);
+    if (x == 0 && head == Y) return false;
+    SetSelection(0, head, x, Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToEndOfLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    int last = Y;
+    while (last + 1 < Lines().Count() && GetWrapped(last + 1)) ++last;
+    SetSelection(x, Y, Lines().GetLineLength(last), last);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToBeginOfScreenLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    SetSelection(0, Y, std::min(std::max(FCurX, 0), Lines().GetLineLength(Y)), Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToEndOfScreenLine() {
+  DeleteSelectedRange(*this, false, [&] {
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    SetSelection(std::min(std::max(FCurX, 0), Lines().GetLineLength(Y)), Y, Lines().GetLineLength(Y), Y);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteSentence() {
+  DeleteSelectedRange(*this, false, [&] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    SentenceRange(FCurX, FCurY, sx, sy, ex, ey);
+    // The blanks behind the sentence go with it.
+    const std::u16string_view row = Lines().GetLineView(ey);
+    while (ex < static_cast<int>(row.size()) && (row[static_cast<std::size_t>(ex)] == u' ' || row[static_cast<std::size_t>(ex)] == u'\t')) ++ex;
+    SetSelection(sx, sy, ex, ey);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToSentenceEnd() {
+  DeleteSelectedRange(*this, false, [&] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    SentenceRange(x, Y, sx, sy, ex, ey);
+    SetSelection(x, Y, ex, ey);
+    return true;
+  });
+}
+
+void TQXMemo::acnDeleteToSentenceHome() {
+  DeleteSelectedRange(*this, false, [&] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    const int Y = std::clamp(FCurY, 0, Lines().Count() - 1);
+    const int x = std::min(std::max(FCurX, 0), Lines().GetLineLength(Y));
+    SentenceRange(x, Y, sx, sy, ex, ey);
+    SetSelection(sx, sy, x, Y);
+    return true;
+  });
 }
 
 }  // namespace wexo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "memo/QXCustomMemo.h"
+#include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
 
@@ -293,6 +294,7 @@ void TQXCustomMemo::OrderedSelection(int& sx, int& sy, int& ex, int& ey) const {
 
 std::u16string TQXCustomMemo::GetSelectionText() const {
   if (!CanCopy()) return {};
+  if (FColumnMode) return GetColumnSelText();
   int sx = 0, sy = 0, ex = 0, ey = 0;
   OrderedSelection(sx, sy, ex, ey);
   const TQXMemoStrings& store = Lines();
@@ -312,6 +314,102 @@ std::u16string TQXCustomMemo::GetSelectionText() const {
 void TQXCustomMemo::InvalidateEditedRows(int first, int last) {
   if (!FLetRefresh) return;
   InvalidateLines(first, last);
+}
+
+
+// ---- Paths of later modes -----------------------------------------------------------------------
+
+namespace {
+
+struct ColumnBlock {
+  int Top = 0, Bottom = 0, Left = 0, Right = 0;  // rows, display columns [Left, Right)
+};
+
+}  // namespace
+
+std::u16string TQXCustomMemo::GetColumnSelText() const {
+  const TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) return {};
+  const int last = store.Count() - 1;
+  const int top = std::clamp(std::min(FSelStartY, FSelEndY), 0, last);
+  const int bottom = std::clamp(std::max(FSelStartY, FSelEndY), 0, last);
+  const int c1 = FromRealCursorPos(FSelStartX, std::clamp(FSelStartY, 0, last));
+  const int c2 = FromRealCursorPos(FSelEndX, std::clamp(FSelEndY, 0, last));
+  const int left = std::min(c1, c2), right = std::max(c1, c2);
+  std::u16string text;
+  for (int r = top; r <= bottom; ++r) {
+    const std::u16string_view row = store.GetLineView(r);
+    const int a = std::min(ToRealCursorPos(left, r), static_cast<int>(row.size()));
+    const int b = std::min(ToRealCursorPos(right, r), static_cast<int>(row.size()));
+    std::u16string piece(row.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(std::max(0, b - a))));
+    // Short rows of a block over several rows come out padded to the block's width.
+    if (top != bottom) {
+      const int width = FromRealCursorPos(b, r) - FromRealCursorPos(a, r);
+      if (width < right - left) piece.append(static_cast<std::size_t>(right - left - width), u' ');
+    }
+    text += piece;
+    if (r < bottom) text += u"\r\n";
+  }
+  return text;
+}
+
+void TQXCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool /*bDelete*/, bool /*bBackspace*/) {
+  if (FReadOnly || !CanModify() || Lines().Count() == 0) return;
+  TQXMemoStrings& store = Lines();
+  const int last = store.Count() - 1;
+  const int top = std::clamp(std::min(FSelStartY, FSelEndY), 0, last);
+  const int bottom = std::clamp(std::max(FSelStartY, FSelEndY), 0, last);
+  const int c1 = FromRealCursorPos(FSelStartX, std::clamp(FSelStartY, 0, last));
+  const int c2 = FromRealCursorPos(FSelEndX, std::clamp(FSelEndY, 0, last));
+  const int left = std::min(c1, c2), right = std::max(c1, c2);
+  if (left == right) return;
+  HaltScope halt(*this);
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
+  TColumnEdit block;
+  for (int r = top; r <= bottom; ++r) {
+    const std::u16string_view row = store.GetLineView(r);
+    const int a = std::min(ToRealCursorPos(left, r), static_cast<int>(row.size()));
+    const int b = std::min(ToRealCursorPos(right, r), static_cast<int>(row.size()));
+    if (b <= a) continue;
+    const TUndoPos at = UndoPosOf(a, r);
+    block.Pieces.push_back(TColumnPiece{at.Y, at.X, std::u16string(row.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a))), {}});
+  }
+  for (const TColumnPiece& piece : block.Pieces) {
+    const TUndoPos row = FUndo->RowPos({piece.Index, piece.Line});
+    FUndo->DeleteRowRange(row, {row.X + static_cast<int>(piece.Removed.size()), row.Y});
+    ChangeLineHistory(row.Y);
+  }
+  FCurY = std::clamp(FCurY, top, bottom);
+  FCurX = ToRealCursorPos(left, FCurY);
+  FSelStartX = ToRealCursorPos(left, top), FSelStartY = top;
+  FSelEndX = ToRealCursorPos(left, bottom), FSelEndY = bottom;
+  if (block.Pieces.empty()) return;
+  if (bUndo) InternalUndoList().Add(std::make_unique<TDeleteBufUndo>(FUndo.get(), before, UndoPosOf(FCurX, FCurY), std::move(block)));
+  else FChangedWithoutRecord = true;
+  ClearLineStylesFrom(std::max(0, top - 1));
+  InvalidateEditedRows(top, bottom);
+  LinesChanged(bRepaint, false, true);
+}
+
+void TQXCustomMemo::SetColSelText(std::u16string_view Text, bool /*bSmartPaste*/, bool bAddUndo, bool /*bDragDrop*/,
+                                  bool /*bAllColumns*/, bool /*bSelect*/) {
+  // Until column blocks write row by row: the block goes, and the text goes in at its corner.
+  if (CanCopy()) DeleteColSelection(false, bAddUndo, true, false);
+  ClearSelection(false);
+  InsertSelection(Text, false, false, false, false, !bAddUndo, false);
+}
+
+std::u16string TQXCustomMemo::TokenAtCursor() const {
+  const TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) return {};
+  const int y = std::clamp(FCurY, 0, store.Count() - 1);
+  const std::u16string_view row = store.GetLineView(y);
+  const int len = static_cast<int>(row.size());
+  const int cx = std::clamp(FCurX, 0, len);
+  int s = cx, e = cx;
+  while (s > 0 && !IsTokenSeparator(row[static_cast<std::size_t>(s) - 1])) --s;
+  while (e < len && !IsTokenSeparator(row[static_cast<std::size_t>(e)])) ++e;
+  return std::u16string(row.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)));
 }
 
 }  // namespace wexo

@@ -422,7 +422,7 @@ void TQXCustomMemo::SetVertScrollPosition(int rows) {
 }
 
 void TQXCustomMemo::SetLeftCol(int Value) {
-  Value = std::max(0, Value);
+  if (Value < 0) return;  // a negative column leaves the view where it is
   if (Value == FLeftCol) return;
   FLeftCol = Value;
   FHorzPos = Value;

@@ -7,6 +7,7 @@
 
 #include "memo/QXCustomMemo.h"
 #include "text/undo/QXUndoRecords.h"
+#include "text/undo/UndoStoreEdits.h"
 
 namespace wexo {
 
@@ -51,7 +52,8 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
   const int last = store.Count() - 1;
-  const TUndoPos caretBefore{FCurX, std::clamp(FCurY, 0, last)};
+  const int caretRowX = FCurX, caretRowY = std::clamp(FCurY, 0, last);
+  const TUndoPos caretBefore = UndoPosOf(caretRowX, caretRowY);
   int sx = 0, sy = 0, ex = 0, ey = 0;
   OrderedSelection(sx, sy, ex, ey);
   sx = std::max(sx, 0), ex = std::max(ex, 0);
@@ -61,14 +63,15 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   HaltScope halt(*this);
   const bool bReplace = CanCopy() && (sx != ex || sy != ey);
   const bool keepRecord = !bNoUndo && !FReplaceAll;
-  if (!bReplace && !bDragDrop) sx = caretBefore.X, sy = caretBefore.Y;
+  if (!bReplace && !bDragDrop) sx = caretRowX, sy = caretRowY;
   int X0 = sx;
   const int Y0 = sy;
   const bool wrapping = FWordWrap || FForceWrap;
 
   if (!bReplace && Text.empty()) return;  // nothing to delete, nothing to insert
+  const TUndoPos selStart = UndoPosOf(sx, sy), selEnd = UndoPosOf(ex, ey);
   TUndoText replaced;
-  if (bReplace) replaced = FUndo->DeleteUndoRange({sx, sy}, {ex, ey});
+  if (bReplace) replaced = FUndo->DeleteRowRange({sx, sy}, {ex, ey});
   if (bInsertAtBOL && !bReplace) X0 = 0;
 
   // The pieces as they will be stored: tabs expanded, virtual space padded.
@@ -93,7 +96,7 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   const std::u16string_view row = store.GetLineView(Y0);
   const std::u16string_view lead = row.substr(0, static_cast<std::size_t>(X0));
   const bool moveMarks = pieces.size() > 1 && Y0 > 0 && !row.empty() && AllBlank(lead) && pieces.back() == lead &&
-                         !bReplace;
+                         !bReplace && !store.IsLineWrapped(Y0);
   if (moveMarks) {
     at = {store.GetLineLength(Y0 - 1), Y0 - 1};
     text.AppendBreak(kind);
@@ -109,7 +112,8 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
       text.AppendChars(pieces[k]);
     }
   }
-  FUndo->InsertUndoText(at, text);
+  const TUndoPos atL = UndoPosOf(at.X, at.Y);
+  FUndo->InsertRowText(at, text);
   const int newRows = static_cast<int>(text.BreakCount());
   const int X1 = moveMarks ? static_cast<int>(pieces.back().size())
                            : (newRows == 0 ? X0 + static_cast<int>(pieces.front().size()) : static_cast<int>(pieces.back().size()));
@@ -129,15 +133,15 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
     FCurX = X0;
   }
   if (keepRecord) {
-    const TUndoPos after{X1, Y1};
+    const TUndoPos after = UndoPosOf(X1, Y1);
     if (bReplace) {
-      auto record = std::make_unique<TReplaceUndo>(FUndo.get(), caretBefore, after, at, std::move(replaced), std::move(text));
-      record->SetSelection({sx, sy}, {ex, ey});
+      auto record = std::make_unique<TReplaceUndo>(FUndo.get(), caretBefore, after, atL, std::move(replaced), std::move(text));
+      record->SetSelection(selStart, selEnd);
       record->SetInsertAtBOL(bInsertAtBOL);
       record->SetOverwriteReplace(FOverwrite && FOverwritePasteMode);
       InternalUndoList().Add(std::move(record));
     } else {
-      auto record = std::make_unique<TPasteUndo>(FUndo.get(), caretBefore, after, at, std::move(text));
+      auto record = std::make_unique<TPasteUndo>(FUndo.get(), caretBefore, after, atL, std::move(text));
       record->SetDragDrop(bDragDrop);
       InternalUndoList().Add(std::move(record));
     }
@@ -174,32 +178,164 @@ void TQXCustomMemo::InsertLine(int line, std::u16string_view Text) {
   if (FReadOnly) return;
   TQXMemoStrings& store = Lines();
   line = std::clamp(line, 0, store.Count());
+  if (line < store.Count()) line = GetWrapStartLine(line);  // never into the middle of a wrapped line
   HaltScope halt(*this);
   TUndoLines lines;
   lines.First.Break = FUndo->NewRowBreak(line);
   lines.Text.AppendChars(FPreserveTab ? std::u16string(Text) : ExpandTabs(Text, FTabSize));
-  const TUndoPos before{FCurX, FCurY};
+  const TUndoPos before = UndoPosOf(FCurX, FCurY);
   if (line == store.Count()) {
     // After the last line: the break belongs before the new row, so it is put at the end.
     TUndoText text;
     text.AppendBreak(lines.First.Break);
     text.AppendChars(lines.Text.Chars());
-    const TUndoPos at{store.GetLineLength(line - 1), line - 1};
-    FUndo->InsertUndoText(at, text);
+    const TUndoPos atRow{store.GetLineLength(line - 1), line - 1};
+    const TUndoPos at = UndoPosOf(atRow.X, atRow.Y);
+    FUndo->InsertRowText(atRow, text);
     ChangeLineHistory(line - 1);
     ChangeLineHistory(line);
     FCurY = line;
     ClearSelection(true);
-    InternalUndoList().Add(std::make_unique<TPasteUndo>(FUndo.get(), before, TUndoPos{FCurX, FCurY}, at, std::move(text)));
+    InternalUndoList().Add(std::make_unique<TPasteUndo>(FUndo.get(), before, UndoPosOf(FCurX, FCurY), at, std::move(text)));
   } else {
-    FUndo->InsertUndoLines(line, lines);
+    const int lineL = UndoPosOf(0, line).Y;
+    FUndo->InsertUndoLines(lineL, lines);
     ChangeLineHistory(line);
     FCurY = line;
     ClearSelection(true);
-    InternalUndoList().Add(std::make_unique<TInsertLineUndo>(FUndo.get(), before, TUndoPos{FCurX, FCurY}, line, std::move(lines)));
+    InternalUndoList().Add(std::make_unique<TInsertLineUndo>(FUndo.get(), before, UndoPosOf(FCurX, FCurY), lineL, std::move(lines)));
   }
   ClearLineStylesFrom(line);
   LinesChanged(true, false, true);
+}
+
+
+void TQXCustomMemo::OverwriteWithString(std::u16string_view AString) {
+  if (FReadOnly || FSyncEdit || Lines().Count() == 0) return;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  if (!CanCopy()) sx = FCurX, sy = FCurY;
+  sy = std::clamp(sy, 0, Lines().Count() - 1);
+  const int rowLength = Lines().GetLineLength(sy);
+  sx = std::max(sx, 0);
+  const std::size_t cr = AString.find(u'\r');
+  const int first = static_cast<int>(cr == std::u16string_view::npos ? AString.size() : cr);
+  // At most the rest of the row is covered; past the row end nothing is.
+  const int end = sx + std::clamp(rowLength - sx, 0, first);
+  FCurX = sx, FCurY = sy;
+  FSelStartX = sx, FSelStartY = sy, FSelEndX = end, FSelEndY = sy;
+  InsertSelection(AString, false, false, false, false, false, false);
+}
+
+void TQXCustomMemo::InsertIndentedText(std::u16string_view s) {
+  if (s.find(u"\r\n") == std::u16string_view::npos) {
+    SetSelectionText(s);
+    return;
+  }
+  const std::u16string indent(static_cast<std::size_t>(std::max(FCurX, 0)), u' ');
+  std::u16string text;
+  text.reserve(s.size() + 16);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t pos = s.find(u"\r\n", start);
+    if (start > 0) text += indent;
+    if (pos == std::u16string_view::npos) {
+      text.append(s.substr(start));
+      break;
+    }
+    text.append(s.substr(start, pos + 2 - start));
+    start = pos + 2;
+  }
+  SetSelectionText(text);
+}
+
+void TQXCustomMemo::InsertSelectionSilent(std::u16string_view AValue) {
+  if (FReadOnly || FTextDiffMode || FSyncEdit) return;
+  TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  sy = std::clamp(sy, 0, store.Count() - 1);
+  HaltScope halt(*this);
+  if (CanCopy()) DeleteSelectionSilent();
+  sx = std::clamp(sx, 0, store.GetLineLength(sy));
+  // Only CR LF splits: a lone CR or LF stays a character of its row.
+  TUndoText text;
+  const TLineBreak kind = FUndo->NewRowBreak(sy);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t pos = AValue.find(u"\r\n", start);
+    text.AppendChars(AValue.substr(start, pos == std::u16string_view::npos ? std::u16string_view::npos : pos - start));
+    if (pos == std::u16string_view::npos) break;
+    text.AppendBreak(kind);
+    start = pos + 2;
+  }
+  if (text.Empty()) return;
+  const std::u16string_view row = store.GetLineView(sy);
+  const bool inLead = !row.empty() && AllBlank(row.substr(0, static_cast<std::size_t>(sx)));
+  InsertUndoTextInStore(store, {sx, sy}, text);
+  const int k = static_cast<int>(text.BreakCount());
+  if (k > 0 && inLead) {
+    // Split within the leading blanks: the marks go down with the row's text.
+    const int suffix = sy + k;
+    const TLineBreak suffixBreak = store.GetLineBreakBefore(suffix);
+    const TLineBreak headBreak = store.GetLineBreakBefore(sy);
+    TUndoRowState state = TakeUndoRowState(store, sy);
+    state.Break = suffixBreak;
+    ApplyUndoRowState(store, suffix, state);
+    store.SetLineWrapped(suffix, false);
+    store.SetLineBreakBefore(sy, headBreak);
+  }
+  for (int r = sy; r <= sy + k; ++r) ChangeLineHistory(r);
+  FChangedWithoutRecord = true;
+  ClearLineStylesFrom(sy);
+}
+
+void TQXCustomMemo::InsertTextAtXY(std::u16string_view AValue, int x, int Y) {
+  TQXMemoStrings& store = Lines();
+  if (AValue.empty() || Y < 0 || Y >= store.Count()) return;
+  x = std::clamp(x, 0, store.GetLineLength(Y));
+  store.InsertAt(Y, AValue, x + 1);
+  ChangeLineHistory(Y);
+  FChangedWithoutRecord = true;
+  ClearLineStylesFrom(Y);
+  InvalidateEditedRows(Y, Y);
+}
+
+void TQXCustomMemo::InsertTagShortcut(std::u16string_view W, int dx, int /*MacroCmd*/) {
+  if (FReadOnly || FTextDiffMode) return;
+  int X = FCurX, Y = FCurY;
+  if (CanCopy()) {
+    int ex = 0, ey = 0;
+    OrderedSelection(X, Y, ex, ey);
+  }
+  if (Lines().Count() == 0) Lines().DoAdd(u"");
+  Y = std::clamp(Y, 0, Lines().Count() - 1);
+  X = std::max(X, 0);
+  // Virtual space is padded only where the insertion pads it.
+  if (X > Lines().GetLineLength(Y) && (FWordWrap || FForceWrap || FNotepadCursor)) X = Lines().GetLineLength(Y);
+  if (FColumnMode) SetColSelText(W, true, true, false, false, false);
+  else SetSelectionText(W);
+  // The target inside W as the insertion stored it: breaks split rows, tabs maybe expanded.
+  dx = std::clamp(dx, 0, static_cast<int>(W.size()));
+  const std::u16string_view prefix = W.substr(0, static_cast<std::size_t>(dx));
+  int rows = 0;
+  std::u16string_view last = prefix;
+  if (!FBinaryMode) {
+    const std::vector<std::u16string_view> pieces = SplitPieces(prefix);
+    rows = static_cast<int>(pieces.size()) - 1;
+    last = pieces.back();
+    // dx inside a CR LF pair: the caret goes behind the pair.
+    if (dx < static_cast<int>(W.size()) && dx > 0 && W[static_cast<std::size_t>(dx) - 1] == u'\r' &&
+        W[static_cast<std::size_t>(dx)] == u'\n')
+      last = {};
+  }
+  const int column = static_cast<int>(FPreserveTab ? last.size() : ExpandTabs(last, FTabSize).size());
+  const int targetY = std::min(Y + rows, Lines().Count() - 1);
+  SetTextCursor(rows == 0 ? X + column : column, targetY, true);
+  if (FColumnMode) {
+    FSelStartX = FSelEndX = FCurX;
+  }
 }
 
 }  // namespace wexo

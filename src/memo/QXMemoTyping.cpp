@@ -70,12 +70,12 @@ int TQXCustomMemo::InsertChar(char16_t C) {
   std::u16string T;
   if (FTabAsSpaces && C == u'\t' && !FBinaryMode) T.assign(static_cast<std::size_t>(FTabSize - X % std::max(FTabSize, 1)), u' ');
   else T.assign(1, stored);
-  const TUndoPos at{X, Y};
+  const TUndoPos at = UndoPosOf(X, Y);
   TUndoText text(T);
-  FUndo->InsertUndoText(at, text);
+  FUndo->InsertRowText({X, Y}, text);
   FCurX = X + static_cast<int>(T.size());
   ClearSelection(false);
-  const TUndoPos after{FCurX, Y};
+  const TUndoPos after = UndoPosOf(FCurX, Y);
   int storedRecord = 0;
   if (stored == u'\t') storedRecord = InternalUndoList().Add(std::make_unique<TPasteUndo>(FUndo.get(), at, after, at, std::move(text)));
   else storedRecord = InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, after, std::move(text)));
@@ -109,19 +109,20 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
   if (X >= len) {
     // Appended (padded from the row end in virtual space): an insertion, padding included.
     TUndoText text(std::u16string(static_cast<std::size_t>(X - len), u' ') + stored);
-    const TUndoPos at{len, Y};
-    FUndo->InsertUndoText(at, text);
+    const TUndoPos at = UndoPosOf(len, Y);
+    FUndo->InsertRowText({len, Y}, text);
     FCurX = X + 1;
     const int storedRecord =
-        InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, TUndoPos{FCurX, Y}, std::move(text)));
+        InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, UndoPosOf(FCurX, Y), std::move(text)));
     if (storedRecord == 0) ChangeLineHistory(Y);
   } else {
-    TUndoText replaced = FUndo->DeleteUndoRange({X, Y}, {X + 1, Y});
+    const TUndoPos at = UndoPosOf(X, Y);
+    TUndoText replaced = FUndo->DeleteRowRange({X, Y}, {X + 1, Y});
     TUndoText typed{std::u16string(1, stored)};
-    FUndo->InsertUndoText({X, Y}, typed);
+    FUndo->InsertRowText({X, Y}, typed);
     FCurX = X + 1;
     InternalUndoList().Add(
-        std::make_unique<TOverwriteCharUndo>(FUndo.get(), TUndoPos{X, Y}, TUndoPos{FCurX, Y}, std::move(replaced), std::move(typed)));
+        std::make_unique<TOverwriteCharUndo>(FUndo.get(), at, UndoPosOf(FCurX, Y), std::move(replaced), std::move(typed)));
     ChangeLineHistory(Y);  // the replay swaps: one step for each half
     ChangeLineHistory(Y);
   }

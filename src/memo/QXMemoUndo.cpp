@@ -38,22 +38,76 @@ TLineBreak TQXMemoUndo::NewRowBreak(int nearRow) const {
   return TLineBreak::CRLF;
 }
 
+// ---- Positions --------------------------------------------------------------------------------
+
+bool TQXMemoUndo::Wrapping() const {
+  return (FMemo.WordWrap() || FMemo.ForceWrap()) && !FMemo.HardWrapAtRightMargin() && !FMemo.BinaryMode() &&
+         FMemo.Lines().Count() > 0;
+}
+
+TUndoPos TQXMemoUndo::LogicalPos(TUndoPos row) const {
+  if (!Wrapping() || row.Y < 0 || row.Y >= FMemo.Lines().Count()) return row;
+  FMemo.Lines().GetUnwrappedPos(row.X, row.Y);
+  return row;
+}
+
+TUndoPos TQXMemoUndo::RowPos(TUndoPos logical) const {
+  if (!Wrapping()) return logical;
+  FMemo.Lines().GetWrappedPos(logical.X, logical.Y);
+  return logical;
+}
+
+int TQXMemoUndo::HeadRow(int line) const {
+  if (!Wrapping()) return line;
+  if (line >= UndoLineCount()) return FMemo.Lines().Count();
+  int x = 0;
+  FMemo.Lines().GetWrappedPos(x, line);
+  return line;
+}
+
 // ---- Document ---------------------------------------------------------------------------------
 
-int TQXMemoUndo::UndoLineCount() const { return std::max(1, FMemo.Lines().Count()); }
+int TQXMemoUndo::UndoLineCount() const {
+  const TQXMemoStrings& store = FMemo.Lines();
+  if (!Wrapping()) return std::max(1, store.Count());
+  int x = 0, y = store.Count() - 1;
+  store.GetUnwrappedPos(x, y);
+  return std::max(1, y + 1);
+}
 
-int TQXMemoUndo::UndoLineLength(int line) const { return FMemo.Lines().GetLineLength(line); }
+int TQXMemoUndo::UndoLineLength(int line) const {
+  if (!Wrapping()) return FMemo.Lines().GetLineLength(line);
+  if (line < 0 || line >= UndoLineCount()) return 0;
+  int rows = 0;
+  return static_cast<int>(FMemo.Lines().GetUnwrappedLine(HeadRow(line), rows).size());
+}
 
 void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   TQXMemoStrings& store = FMemo.Lines();
   if (store.Count() == 0) store.DoAdd(u"");
+  at = RowPos(at);
   at.Y = std::clamp(at.Y, 0, store.Count() - 1);
+  // Continuation rows after the row now continue its last piece: the line stays whole.
   InsertUndoTextInStore(store, at, text);
   StepHistory(at.Y);
 }
 
+void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
+  TQXMemoStrings& store = FMemo.Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  row.Y = std::clamp(row.Y, 0, store.Count() - 1);
+  InsertUndoTextInStore(store, row, text);
+}
+
+TUndoText TQXMemoUndo::DeleteRowRange(TUndoPos from, TUndoPos to) {
+  return DeleteUndoRangeFromStore(FMemo.Lines(), from, to, Wrapping());
+}
+
 TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
-  TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to);
+  const bool wrapping = Wrapping();
+  from = RowPos(from);
+  to = RowPos(to);
+  TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
   StepHistory(from.Y);
   return taken;
 }
@@ -61,19 +115,25 @@ TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
 void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   // The line that now follows keeps the break it had (the first inserted row takes the break of
   // the removed one).
-  InsertUndoLinesInStore(FMemo.Lines(), line, lines);
+  InsertUndoLinesInStore(FMemo.Lines(), HeadRow(line), lines);
 }
 
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
-  return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+  if (!Wrapping()) return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+  const int first = HeadRow(line);
+  const int end = HeadRow(line + count);
+  return DeleteUndoLinesFromStore(FMemo.Lines(), first, end - first, true);
 }
-
 
 // ---- Caret, selection, modes ------------------------------------------------------------------
 
-TUndoPos TQXMemoUndo::CaretPos() const { return {FMemo.CurX(), FMemo.CurY()}; }
+TUndoPos TQXMemoUndo::CaretPos() const { return LogicalPos({FMemo.CurX(), FMemo.CurY()}); }
+
+TUndoPos TQXMemoUndo::CaretRowPos() const { return {FMemo.CurX(), FMemo.CurY()}; }
 
 void TQXMemoUndo::SetTextCursor(TUndoPos pos, bool bDisplayColumn) {
+  // Column-mode positions hold display columns of rows: no wrapping applies to them.
+  if (!bDisplayColumn) pos = RowPos(pos);
   const int y = std::clamp(pos.Y, 0, std::max(0, FMemo.Lines().Count() - 1));
   const int x = bDisplayColumn ? FMemo.ToRealCursorPos(pos.X, y) : pos.X;
   FMemo.SetTextCursor(x, y, false);
@@ -83,6 +143,9 @@ void TQXMemoUndo::SetUndoSelection(TUndoPos start, TUndoPos end, bool bDisplayCo
   if (bDisplayColumns) {
     start.X = FMemo.ToRealCursorPos(start.X, start.Y);
     end.X = FMemo.ToRealCursorPos(end.X, end.Y);
+  } else {
+    start = RowPos(start);
+    end = RowPos(end);
   }
   FMemo.SetSelection(start.X, start.Y, end.X, end.Y);
 }

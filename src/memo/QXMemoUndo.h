@@ -27,6 +27,18 @@ public:
   [[nodiscard]] TQXUndoList& List() noexcept { return *FList; }
   [[nodiscard]] const TQXUndoList& List() const noexcept { return *FList; }
 
+  /** Rows hold wrapped lines (continuation rows): positions must be converted. */
+  [[nodiscard]] bool Wrapping() const;
+  /** A row position as the records keep it (logical) and back. */
+  [[nodiscard]] TUndoPos LogicalPos(TUndoPos row) const;
+  [[nodiscard]] TUndoPos RowPos(TUndoPos logical) const;
+  /** The editing primitives' own changes, in rows: a position at a wrap boundary stays on the
+   *  row the caret is on (a logical position could stand for either row). */
+  void InsertRowText(TUndoPos row, const TUndoText& text);
+  TUndoText DeleteRowRange(TUndoPos from, TUndoPos to);
+  /** The first row of a logical line (the row count for the line after the last). */
+  [[nodiscard]] int HeadRow(int line) const;
+
   /** The break kind a new row takes: the document's main kind. */
   [[nodiscard]] TLineBreak NewRowBreak(int nearRow) const;
 
@@ -38,6 +50,7 @@ public:
   void InsertUndoLines(int line, const TUndoLines& lines) override;
   TUndoLines DeleteUndoLines(int line, int count) override;
   [[nodiscard]] TUndoPos CaretPos() const override;
+  [[nodiscard]] TUndoPos CaretRowPos() const override;
   void SetTextCursor(TUndoPos pos, bool bDisplayColumn) override;
   void SetUndoSelection(TUndoPos start, TUndoPos end, bool bDisplayColumns) override;
   void ClearSelection(bool bRepaint) override;

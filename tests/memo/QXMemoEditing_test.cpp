@@ -3,6 +3,11 @@
 // and the change marks of the rows, and undo/redo round trips over random edits.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -608,6 +613,8 @@ TEST_F(EditingTest, UndoAllAndRedoAllGiveBackEveryRowBreakAndMark) {
     memo.SetAutoIndent(seed % 2 == 1);
     memo.SetSmartTab(seed % 3 == 1);
     memo.SetSmartBackspace(seed % 4 == 1);
+    memo.SetSmartPaste(seed % 3 == 2);
+    memo.SetAutoCloseBracesText(seed % 2 == 0);
     std::vector<std::u16string> rows;
     std::vector<TLineBreak> breaks;
     const TLineBreak kinds[] = {TLineBreak::CRLF, TLineBreak::LF, TLineBreak::CR};
@@ -625,9 +632,17 @@ TEST_F(EditingTest, UndoAllAndRedoAllGiveBackEveryRowBreakAndMark) {
     const std::u16string originalText = memo.GetText();
 
     const std::u16string pastes[] = {u"one\r\ntwo", u"x\ny\rz", u"\r\n", u"tab\there", u"\U0001F600", u"a\r\n\r\nb\n"};
+    // What other programs put on the clipboard: U+0000, lone surrogates, every break kind.
+    const std::u16string clips[] = {std::u16string(u"a\0b", 3), std::u16string(1, char16_t(0xD800)) + u"\r\n" + char16_t(0xDC00),
+                                    u"p\rq\nr\r\ns", u"\t x\r\n  y\r\n", u"line\r\n"};
+    auto otherProgramCopies = [&](const std::u16string& text) {
+      auto data = std::make_unique<QMimeData>();
+      data->setText(QString::fromStdU16String(text));
+      QGuiApplication::clipboard()->setMimeData(data.release());
+    };
     for (int step = 0; step < 2000; ++step) {
       const int count = memo.Lines().Count();
-      const int op = pick(14);
+      const int op = pick(20);
       switch (op) {
         case 0: memo.SetTextCursor(pick(12), pick(count + 1), true); break;
         case 1: memo.SetSelection(pick(8), pick(count), pick(8), pick(count)); break;
@@ -641,6 +656,20 @@ TEST_F(EditingTest, UndoAllAndRedoAllGiveBackEveryRowBreakAndMark) {
         case 11: if (pick(3) == 0) memo.DeleteCurrentLine(); break;
         case 12: if (pick(2) == 0) memo.OverwriteChar(static_cast<char16_t>(u'A' + pick(26))); break;
         case 13: if (pick(4) == 0) memo.Undo(); else if (pick(4) == 0) memo.Redo(); break;
+        case 14: memo.SetCopyLineToClipboard(pick(2) == 0); memo.CutToClipboard(); break;
+        case 15: memo.SetCopyLineToClipboard(pick(2) == 0); memo.CopyToClipboard(); break;
+        case 16: memo.PasteFromClipboard(pick(4) == 0); break;
+        case 17: otherProgramCopies(clips[pick(5)]); break;
+        case 18: if (pick(2) == 0) memo.DeleteWordLeft(); else memo.DeleteWordRight(); break;
+        case 19:
+          switch (pick(5)) {
+            case 0: memo.acnDeleteSentence(); break;
+            case 1: memo.acnDeleteToEndOfLine(); break;
+            case 2: memo.InsertTagShortcut(u"<b>\r\n</b>", 3, 11); break;
+            case 3: memo.TypeCharWithAids(pick(2) ? u'(' : u'"'); break;
+            case 4: memo.SmartPasteText(clips[pick(5)], false, true, pick(6), false); break;
+          }
+          break;
       }
       ASSERT_GE(memo.Lines().Count(), 1);
     }

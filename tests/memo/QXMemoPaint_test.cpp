@@ -25,6 +25,7 @@ QImage Grab(TQXMemo& memo) {
   return memo.viewport()->grab().toImage();
 }
 
+// Probed away from the caret's row, which has a background of its own.
 TEST_F(MemoPaintTest, TheBackgroundOfALoadedFileIsPaintedInTheConfiguredColour) {
   test::TemporaryFolder folder;
   const std::string path = folder / "text.txt";
@@ -39,12 +40,12 @@ TEST_F(MemoPaintTest, TheBackgroundOfALoadedFileIsPaintedInTheConfiguredColour) 
 
   const QImage white = Grab(memo);
   ASSERT_FALSE(white.isNull());
-  for (const QPoint point : {QPoint(white.width() / 2, 0), QPoint(white.width() / 2, white.height() / 2), QPoint(white.width() - 1, white.height() - 1)})
+  for (const QPoint point : {QPoint(white.width() - 1, white.height() / 3), QPoint(white.width() / 2, white.height() / 2), QPoint(white.width() - 1, white.height() - 1)})
     EXPECT_EQ(white.pixelColor(point), QColor(255, 255, 255)) << point.x() << "," << point.y();
 
   memo.SetBkColor(colors::RGB(30, 60, 90));
   const QImage coloured = Grab(memo);
-  for (const QPoint point : {QPoint(coloured.width() / 2, 0), QPoint(coloured.width() / 2, coloured.height() / 2), QPoint(coloured.width() - 1, coloured.height() - 1)})
+  for (const QPoint point : {QPoint(coloured.width() - 1, coloured.height() / 3), QPoint(coloured.width() / 2, coloured.height() / 2), QPoint(coloured.width() - 1, coloured.height() - 1)})
     EXPECT_EQ(coloured.pixelColor(point), QColor(30, 60, 90)) << point.x() << "," << point.y();
 }
 

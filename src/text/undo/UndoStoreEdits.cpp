@@ -57,7 +57,7 @@ void InsertUndoTextInStore(TQXMemoStrings& store, TUndoPos at, const TUndoText& 
   }
 }
 
-TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to) {
+TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to, bool bContinuations) {
   TUndoText taken;
   const std::u16string_view first = store.GetLineView(from.Y);
   if (from.Y == to.Y) {
@@ -71,7 +71,7 @@ TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPo
   taken.Reserve(chars, static_cast<std::size_t>(to.Y - from.Y));
   taken.AppendChars(first.substr(static_cast<std::size_t>(from.X)));
   for (int r = from.Y + 1; r <= to.Y; ++r) {
-    taken.AppendBreak(TakeUndoRowState(store, r));
+    if (!bContinuations || !store.IsLineWrapped(r)) taken.AppendBreak(TakeUndoRowState(store, r));
     const std::u16string_view row = store.GetLineView(r);
     taken.AppendChars(r == to.Y ? row.substr(0, static_cast<std::size_t>(to.X)) : row);
   }
@@ -92,7 +92,7 @@ void InsertUndoLinesInStore(TQXMemoStrings& store, int line, const TUndoLines& l
   // the removed one).
 }
 
-TUndoLines DeleteUndoLinesFromStore(TQXMemoStrings& store, int line, int count) {
+TUndoLines DeleteUndoLinesFromStore(TQXMemoStrings& store, int line, int count, bool bContinuations) {
   TUndoLines taken;
   std::size_t chars = 0;
   for (int k = 0; k < count; ++k) chars += static_cast<std::size_t>(store.GetLineLength(line + k));
@@ -100,7 +100,7 @@ TUndoLines DeleteUndoLinesFromStore(TQXMemoStrings& store, int line, int count) 
   taken.First = TakeUndoRowState(store, line);
   taken.Text.AppendChars(store.GetLineView(line));
   for (int k = 1; k < count; ++k) {
-    taken.Text.AppendBreak(TakeUndoRowState(store, line + k));
+    if (!bContinuations || !store.IsLineWrapped(line + k)) taken.Text.AppendBreak(TakeUndoRowState(store, line + k));
     taken.Text.AppendChars(store.GetLineView(line + k));
   }
   store.DeleteLinesSilent(line, line + count - 1, false);

@@ -16,11 +16,15 @@ void ApplyUndoRowState(TQXMemoStrings& store, int r, const TUndoRowState& state)
 
 /** Inserts text at a logical position; rows after each break get that break's recorded state. */
 void InsertUndoTextInStore(TQXMemoStrings& store, TUndoPos at, const TUndoText& text);
-/** Removes the range and returns it, with the states of the rows it removed. */
-[[nodiscard]] TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to);
+/** Removes the range and returns it, with the states of the rows it removed. With
+ *  bContinuations, positions are rows and a continuation row of a wrapped line is no break: its
+ *  text joins the line's without one. */
+[[nodiscard]] TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to,
+                                                 bool bContinuations = false);
 /** Inserts whole lines before `line` (the count: after the last). */
 void InsertUndoLinesInStore(TQXMemoStrings& store, int line, const TUndoLines& lines);
-/** Removes count whole lines from `line` and returns them with their states. */
-[[nodiscard]] TUndoLines DeleteUndoLinesFromStore(TQXMemoStrings& store, int line, int count);
+/** Removes count whole rows from `line` and returns them with their states (with
+ *  bContinuations a continuation row joins its line's text without a break). */
+[[nodiscard]] TUndoLines DeleteUndoLinesFromStore(TQXMemoStrings& store, int line, int count, bool bContinuations = false);
 
 }  // namespace wexo

@@ -1,0 +1,277 @@
+// Copy, cut and paste over the system clipboard. A copy writes text/plain for every program, the
+// exact UTF-16 text under a private type for editors of this program, and a private marker for a
+// copied whole line; a paste takes the exact text when it is there, converts every line break to
+// the document's kind and is one undo step.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QThread>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+namespace {
+
+constexpr int kClipboardWaitsMs[] = {100, 200, 300};
+// Rows and columns are ints: a text beyond this is cut, with a message.
+constexpr std::size_t kMaxClipboardChars = static_cast<std::size_t>(INT_MAX) - 1;
+
+/** The clipboard, or nullptr after the attempts and their waits (the caller reports it). */
+QClipboard* OpenClipboard() {
+  for (int attempt = 0; attempt < TQXCustomMemo::kClipboardAttempts; ++attempt) {
+    if (QGuiApplication::instance() != nullptr) {
+      if (QClipboard* clipboard = QGuiApplication::clipboard()) return clipboard;
+    }
+    if (attempt < 3) QThread::msleep(static_cast<unsigned long>(kClipboardWaitsMs[attempt]));
+  }
+  return nullptr;
+}
+
+QByteArray Utf16Bytes(std::u16string_view text) {
+  return QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size() * sizeof(char16_t)));
+}
+
+std::u16string FromUtf16Bytes(const QByteArray& bytes) {
+  std::u16string text(static_cast<std::size_t>(bytes.size()) / sizeof(char16_t), u'\0');
+  if (!text.empty()) std::memcpy(text.data(), bytes.constData(), text.size() * sizeof(char16_t));
+  return text;
+}
+
+bool EndsWithBreak(std::u16string_view text) {
+  return !text.empty() && (text.back() == u'\n' || text.back() == u'\r');
+}
+
+}  // namespace
+
+bool TQXCustomMemo::CanPaste() const { return !Closing() && CanModify() && !FReadOnly; }
+
+std::u16string TQXCustomMemo::CopyToClipboard() {
+  std::u16string text;
+  if (FMultiEditMode && CanCopy()) text = GetMultiSelectionText();
+  else if (FColumnMode && CanCopy()) text = GetColumnSelText();
+  else text = GetSelectionText();
+  if (text.empty() && !FCopyLineToClipboard) text = TokenAtCursor();
+  if (OnClipboard) {
+    bool bUserClipboard = false;
+    OnClipboard(this, text, bUserClipboard);
+    if (bUserClipboard) return text;
+  }
+  bool bWholeLine = false;
+  if (FCopyLineToClipboard && text.empty() && Lines().Count() > 0) {
+    int rows = 0;
+    text = Lines().GetUnwrappedLine(GetWrapStartLine(FCurY), rows);
+    text += u"\r\n";
+    bWholeLine = true;
+  }
+  if (text.empty()) return text;
+  QClipboard* clipboard = OpenClipboard();
+  if (clipboard == nullptr) {
+    ShowErrorMessage("Cannot access the clipboard!");
+    return {};
+  }
+  auto data = std::make_unique<QMimeData>();
+  data->setText(QString::fromStdU16String(text));
+  data->setData(QString::fromLatin1(kUtf16MimeType), Utf16Bytes(text));
+  if (bWholeLine && !FBinaryMode) data->setData(QString::fromLatin1(kLineCopyMimeType), QByteArray("1"));
+  clipboard->setMimeData(data.release(), QClipboard::Clipboard);
+  return text;
+}
+
+std::u16string TQXCustomMemo::CutToClipboard() {
+  if (FReadOnly || !CanModify()) return {};
+  const bool hadSelection = CanCopy();
+  std::u16string text = CopyToClipboard();
+  if (FMultiEditMode && hadSelection) {
+    MultiEditDelete();
+  } else if (FSyncEdit) {
+    SyncDeleteSelection();
+  } else if (FColumnMode) {
+    DeleteColSelection(true, true, false, false);
+  } else if (!hadSelection) {
+    if (!FCopyLineToClipboard || text.empty() || Lines().Count() == 0) return text;
+    // The whole logical line goes, with its line break.
+    TQXMemoStrings& store = Lines();
+    const int head = GetWrapStartLine(FCurY);
+    int last = head;
+    while (last + 1 < store.Count() && GetWrapped(last + 1)) ++last;
+    if (last + 1 < store.Count()) SetSelection(0, head, 0, last + 1);
+    else if (head > 0) SetSelection(store.GetLineLength(head - 1), head - 1, store.GetLineLength(last), last);
+    else SetSelection(0, head, store.GetLineLength(last), last);
+    DeleteSelection(true, true, false, false);
+  } else {
+    DeleteSelection(true, true, false, false);
+  }
+  return text;
+}
+
+void TQXCustomMemo::GetTextFromClipboard(std::u16string& Text, bool& bWholeLine) {
+  Text.clear();
+  bWholeLine = false;
+  QClipboard* clipboard = OpenClipboard();
+  const QMimeData* data = clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+  if (data == nullptr) {
+    ShowErrorMessage("Cannot access the clipboard!");
+    return;
+  }
+  const QString utf16Type = QString::fromLatin1(kUtf16MimeType);
+  if (data->hasFormat(utf16Type)) Text = FromUtf16Bytes(data->data(utf16Type));
+  else if (data->hasText()) Text = data->text().toStdU16String();
+  if (Text.size() > kMaxClipboardChars) {
+    Text.resize(kMaxClipboardChars);
+    ShowErrorMessage("Clipboard content is too big!!!" + std::to_string(kMaxClipboardChars * sizeof(char16_t)) +
+                     " bytes have been retrieved. The rest was discarded.");
+  }
+  // The marker counts only beside the line it was written with.
+  if (!FBinaryMode && data->data(QString::fromLatin1(kLineCopyMimeType)) == "1" && EndsWithBreak(Text)) bWholeLine = true;
+}
+
+void TQXCustomMemo::PasteFromClipboard(bool bAddLineFeed) {
+  if (FReadOnly || !CanModify() || Closing()) return;
+  std::u16string text;
+  bool bWholeLine = false;
+  bool bUserClipboard = false;
+  if (OnClipboard) OnClipboard(this, text, bUserClipboard);
+  if (!bUserClipboard) GetTextFromClipboard(text, bWholeLine);
+  if (bAddLineFeed) text += u"\r\n";
+  if (text.empty()) return;
+  if (FMultiEditMode && !FMultiCursorList.empty()) {
+    MultiEditPaste(text);
+    return;
+  }
+  const bool letRefresh = FLetRefresh;
+  FLetRefresh = true;
+  SmartPasteText(text, bWholeLine, false, -1, false);
+  FLetRefresh = letRefresh;
+}
+
+void TQXCustomMemo::SmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                                   bool bReplaceSelVariable) {
+  if (FReadOnly || !CanModify()) return;
+  if (FOverwrite && FOverwritePasteMode) {
+    OverwriteWithString(str);
+    return;
+  }
+  if (FSyncEdit) {
+    SyncInsertString(str);
+    return;
+  }
+  // A whole line goes in above the logical line, never into the middle of a wrapped one.
+  if (bInsertAtBOL && !CanCopy() && Lines().Count() > 0) SetTextCursor(0, GetWrapStartLine(FCurY), true);
+  if (FBinaryMode || !(bForce || FSmartPaste || FColumnMode)) {
+    InsertSelection(str, false, false, bInsertAtBOL, false, false, false);
+    return;
+  }
+  if (FColumnMode) {
+    if (str.find(u"\r\n") == std::u16string_view::npos) SetColSelText(str, FSmartPaste, true, false, true, false);
+    else SetColSelText(str, false, true, false, false, false);
+    return;
+  }
+  // Smart paste: the lines after the first are indented to the column of the reference point.
+  int refX = FCurX, refY = FCurY;
+  if (CanCopy()) {
+    int ex = 0, ey = 0;
+    OrderedSelection(refX, refY, ex, ey);
+  }
+  refX = std::max(refX, 0);
+  const std::u16string indent(static_cast<std::size_t>(refX), u' ');
+  std::u16string text;
+  text.reserve(str.size() + 16);
+  std::size_t start = 0;
+  int line = 0;
+  const int tab = std::max(FTabSize, 1);
+  auto appendLine = [&](std::u16string_view piece) {
+    if (line++ > 0) text += u"\r\n" + indent;
+    // Tabs among the leading blanks become spaces, so that the indentation adds up.
+    std::size_t lead = 0;
+    int column = 0;
+    for (; lead < piece.size() && (piece[lead] == u' ' || piece[lead] == u'\t'); ++lead) {
+      const int next = piece[lead] == u'\t' ? (column / tab + 1) * tab : column + 1;
+      text.append(static_cast<std::size_t>(next - column), u' ');
+      column = next;
+    }
+    text.append(piece.substr(lead));
+  };
+  for (std::size_t i = 0; i < str.size(); ++i) {
+    if (str[i] != u'\r' && str[i] != u'\n') continue;
+    appendLine(str.substr(start, i - start));
+    if (str[i] == u'\r' && i + 1 < str.size() && str[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  appendLine(str.substr(start));
+  if (bReplaceSelVariable) {
+    const std::u16string selected = GetSelectionText();
+    const std::u16string_view variable = text.find(u"[[sel]]") != std::u16string::npos ? u"[[sel]]" : u"%sel%";
+    for (std::size_t pos = text.find(variable); pos != std::u16string::npos; pos = text.find(variable, pos + selected.size())) {
+      text.replace(pos, variable.size(), selected);
+    }
+  }
+  const bool letRefresh = FLetRefresh;
+  FLetRefresh = true;
+  InsertSelection(text, false, false, bInsertAtBOL, false, false, false);
+  FLetRefresh = letRefresh;
+  if (nCurPos >= 0) {
+    // nCurPos characters into the text: a break counts 2, later rows start behind the indent.
+    int x = refX, y = refY;
+    int rest = nCurPos;
+    std::size_t i = 0;
+    while (rest > 0 && i < text.size()) {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+        if (rest < 2) break;
+        rest -= 2;
+        i += 2 + indent.size();
+        ++y;
+        x = refX;
+        continue;
+      }
+      --rest, ++i, ++x;
+    }
+    SetTextCursor(x, y, true);
+  }
+}
+
+void TQXCustomMemo::PasteFromClipboardHTML() {
+  if (FReadOnly || !CanModify() || FTextDiffMode) return;
+  QClipboard* clipboard = OpenClipboard();
+  const QMimeData* data = clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+  if (data == nullptr || !data->hasHtml()) return;
+  std::u16string text = data->html().toStdU16String();
+  // With the fragment markers only what lies between them, the markers themselves left out.
+  static constexpr std::u16string_view kStart = u"<!--StartFragment-->";
+  static constexpr std::u16string_view kEnd = u"<!--EndFragment-->";
+  const std::size_t start = text.find(kStart);
+  if (start != std::u16string::npos) {
+    const std::size_t from = start + kStart.size();
+    const std::size_t end = text.find(kEnd, from);
+    text = text.substr(from, end == std::u16string::npos ? std::u16string::npos : end - from);
+  }
+  if (text.empty()) return;
+  const bool letRefresh = FLetRefresh;
+  FLetRefresh = true;
+  SmartPasteText(text, false, false, -1, false);
+  FLetRefresh = letRefresh;
+}
+
+void TQXCustomMemo::WMClear() { DeleteSelection(true, true, false, false); }
+
+void TQXCustomMemo::WMCommand(int id) {
+  switch (id) {
+    case 177:
+      SetSelection(0, 0, Lines().Count() > 0 ? Lines().GetLineLength(Lines().Count() - 1) : 0, std::max(0, Lines().Count() - 1));
+      break;
+    case 768: CutToClipboard(); break;
+    case 769: CopyToClipboard(); break;
+    case 770: PasteFromClipboard(false); break;
+    case 771: WMClear(); break;
+    case 772: Undo(); break;
+    default: break;
+  }
+}
+
+}  // namespace wexo

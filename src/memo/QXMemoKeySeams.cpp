@@ -1,0 +1,15 @@
+// Commands the keys and the mouse reach in units that join the control later (clipboard, typing
+// aids, line tools, multiple carets). Until their owners bring them, they do nothing: a key that
+// reaches one is ignored, never mishandled.
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+void TQXCustomMemo::DuplicateCurrentLine() {}
+void TQXCustomMemo::RemoveTrailing(int /*line*/) {}
+void TQXCustomMemo::ExitMultiEditMode() {}
+void TQXCustomMemo::IndentSelectedBlock(bool /*bUndo*/) {}
+void TQXCustomMemo::UnIndentSelectedBlock(bool /*bUndo*/) {}
+void TQXCustomMemo::UnIndentFromCursor() {}
+
+}  // namespace wexo

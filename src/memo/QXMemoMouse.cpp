@@ -1,0 +1,618 @@
+// Mouse input and drag and drop: clicks place the caret, Shift extends, Shift+Alt and Alt drags
+// make rectangles, double clicks select words and drags after them extend word by word, a triple
+// click selects the row, the gutter selects whole rows, and selected text is dragged with QDrag
+// (text/plain) within and between editors and applications. Dropped files go to the host.
+#include <QApplication>
+#include <QDrag>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QUrl>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "memo/QXCustomMemo.h"
+
+namespace wexo {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kShiftStates = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+/** Milliseconds of a monotonic clock, never 0 (0 marks "no double click"). */
+std::int64_t TickCount() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed() + 1;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+}  // namespace
+
+// ---- Qt events ----------------------------------------------------------------------------------
+
+void TQXCustomMemo::mousePressEvent(QMouseEvent* event) {
+  try {
+    const QPoint p = event->position().toPoint();
+    MouseDown(event->button(), event->modifiers() & kShiftStates, p.x(), p.y());
+    event->accept();
+  } catch (...) {
+    // A click never throws into the event loop.
+  }
+}
+
+void TQXCustomMemo::mouseMoveEvent(QMouseEvent* event) {
+  try {
+    const QPoint p = event->position().toPoint();
+    MouseMove(event->modifiers() & kShiftStates, p.x(), p.y());
+    event->accept();
+  } catch (...) {
+  }
+}
+
+void TQXCustomMemo::mouseReleaseEvent(QMouseEvent* event) {
+  try {
+    const QPoint p = event->position().toPoint();
+    MouseUp(event->button(), event->modifiers() & kShiftStates, p.x(), p.y());
+    event->accept();
+  } catch (...) {
+  }
+}
+
+void TQXCustomMemo::mouseDoubleClickEvent(QMouseEvent* event) {
+  try {
+    event->accept();
+    if (Closing() || event->button() != Qt::LeftButton) return;
+    const QPoint p = event->position().toPoint();
+    DoubleClickAt(event->modifiers() & kShiftStates, p.x(), p.y());
+  } catch (...) {
+  }
+}
+
+void TQXCustomMemo::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  const bool files = mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().front().isLocalFile();
+  if (!Closing() && (files || (mime->hasText() && !FReadOnly))) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TQXCustomMemo::dragMoveEvent(QDragMoveEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  const bool files = mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().front().isLocalFile();
+  if (Closing() || (!files && (!mime->hasText() || FReadOnly))) {
+    event->ignore();
+    return;
+  }
+  // Alt held over the editor drops a rectangle.
+  if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) FLeftButtonDown = true;
+  event->acceptProposedAction();
+}
+
+void TQXCustomMemo::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+
+void TQXCustomMemo::dropEvent(QDropEvent* event) {
+  try {
+    if (Closing()) return;
+    const QMimeData* mime = event->mimeData();
+    auto* source = qobject_cast<TQXCustomMemo*>(event->source());
+    const QPoint p = event->position().toPoint();
+    std::vector<std::u16string> files;
+    if (source == nullptr && mime->hasUrls()) {
+      for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdU16String());
+    }
+    if (!files.empty()) {
+      // Files are the host's to open; the editor itself opens or runs nothing.
+      if (OnDropFiles) OnDropFiles(this, files);
+      event->acceptProposedAction();
+      return;
+    }
+    if (!mime->hasText() || FReadOnly) {
+      event->ignore();
+      return;
+    }
+    if (source != nullptr) {
+      const bool bDel = !(event->modifiers() & Qt::ControlModifier);
+      DropText(p.x(), p.y(), bDel, source, {});
+      event->setDropAction(bDel ? Qt::MoveAction : Qt::CopyAction);
+    } else {
+      // Text from another application is only text: inserted, never interpreted.
+      const std::u16string text = mime->text().toStdU16String();
+      DropText(p.x(), p.y(), false, this, text);
+      event->setDropAction(Qt::CopyAction);
+    }
+    event->accept();
+  } catch (...) {
+  }
+}
+
+// ---- Mouse down ---------------------------------------------------------------------------------
+
+void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Closing() || FHexView || FInvalidatingWrap) return;
+  FFileDrag = false;
+  FSelectionDrag = false;
+  FDragPending = false;
+  FX = X, FY = Y;
+  FAllowAutoHint = false;
+  FHintLeft = -1;
+  FAutoCompleteDot = false;
+  if (!hasFocus() && focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+  if (Button == Qt::RightButton) {
+    // The selection stays for the context menu.
+    if (CanCopy()) return;
+  } else if (Button != Qt::LeftButton) {
+    return;  // middle-button panning is the view's
+  }
+  if (Button == Qt::LeftButton) {
+    if (FTripleClickToSelectLine && Shift == Qt::NoModifier && FLastDblClick != 0 &&
+        TickCount() - FLastDblClick < FDoubleClickTime && X == FDoubleX && Y == FDoubleY) {
+      FLastDblClick = 0;
+      SelectCaretLine();
+      return;
+    }
+    FLastDblClick = 0;
+  }
+  if (MouseSelect(Button, Shift, true, X, Y) && Button == Qt::LeftButton) FLeftButtonDown = true;
+}
+
+bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y) {
+  if (FInvalidatingWrap) return false;
+  FOffsetScrollMode = TOffsetScrollMode::osmNotAllow;
+  TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  const int last = store.Count() - 1;
+  const platform::TRect r = EditorRect(true, -1);
+  const int H = FCellSize.H > 0 ? FCellSize.H : 1;
+  if (X >= r.Left - 3) {
+    TFullPos pos = CharXYFromWindowPos(X, Y, false, true);
+    if (bAllowDrag && Button == Qt::LeftButton && FAllowDragText && !(Shift & Qt::AltModifier) &&
+        IsInSelection(pos.x, pos.Y)) {
+      // A press inside the selection may start a text drag; the caret stays.
+      FDragPending = true;
+      FDragPressPos = QPoint(X, Y);
+      return false;
+    }
+    pos.x = std::max(pos.x, 0);
+    pos.Y = std::clamp(pos.Y, 0, last);
+    const int d = FNavigationHistoryOffset != 0 ? FNavigationHistoryOffset : CaretViewRows() - 2;
+    if (std::abs(pos.Y - FCurrentNavigateY) > d) {
+      FPrevNavigateY = FCurrentNavigateY;
+      FCurrentNavigateY = pos.Y;
+    }
+    SetTextCursor(pos.x, pos.Y, false);
+    FOldCurX = TextLength(FCurY, FCurX, false, false);
+    if (Button == Qt::LeftButton) {
+      const bool shiftAlt = (Shift & Qt::ShiftModifier) && (Shift & Qt::AltModifier);
+      if (shiftAlt && !FColumnMode && !FColumnModeRelease && !CanCopy()) {
+        FColumnMode = true;
+        FColumnModeRelease = true;
+        if (OnColumnModeChange) OnColumnModeChange(this, true);
+        ExpandSelection(true, true, false, true);
+      } else if ((Shift & Qt::ShiftModifier) && !(Shift & Qt::AltModifier)) {
+        ExpandSelection(true, true, false, true);
+      } else {
+        // A click starts afresh: the next Shift move extends from here.
+        ClearSelection(true);
+      }
+    } else {
+      ClearSelection(true);
+    }
+    if (Shift & Qt::ControlModifier) return false;
+    if (bAllowDrag) {
+      FLeftButtonDown = true;
+      FTimerInterval = 50;
+      FScrollTimer.SetInterval(50);
+    }
+    PlaceCaret(true);
+    return true;
+  }
+
+  // The gutter.
+  const int row0 = std::max(0, GetLineFromRow((Y - r.Top) / H, true));
+  const bool onRowStrip = X >= 0 && X < r.Left - FMargin - H + 2 && row0 <= last;
+  if (!onRowStrip || (Shift & Qt::AltModifier) || Button != Qt::LeftButton) {
+    if (onRowStrip && (Shift & Qt::AltModifier)) {
+      FCurY = row0;
+      if (TAttribute* a = store.GetMutableLineAttribute(row0)) a->SetLinemark(!a->Linemark());
+      InvalidateNodes(true, -1, -1);
+    } else if (row0 <= last && Button == Qt::LeftButton && AllowNodes()) {
+      const TAttribute& a = store.GetLineAttribute(row0);
+      if (a.NodeHead() || a.SelNodeHead()) ToggleNode(row0, false, false);
+      else if (a.Rgn_Begin()) ToggleRegion(row0);
+    }
+    return false;
+  }
+  FGutterSelection = true;
+  int rr = row0;
+  const bool wrapping = FWordWrap || FForceWrap;
+  const auto nextVisible = [&](int row) { return store.GetNextVisibleLine(row, row + 1); };
+  if (rr != last) {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    OrderedSelection(sx, sy, ex, ey);
+    if ((Shift & Qt::ShiftModifier) && CanCopy() && rr < FSelStartY) {
+      // Extending upwards keeps the whole bottom row of the old selection.
+      FSelStartX = ex, FSelStartY = ey;
+      if (ex > 0) {
+        if (ey < last) FSelStartX = 0, FSelStartY = nextVisible(ey);
+        else FSelStartX = store.GetLineLength(ey);
+      }
+      FSelEndX = 0, FSelEndY = rr;
+      FCurX = 0, FCurY = rr;
+      rr = -1;
+    } else {
+      FSelStartX = FSelEndX = 0;
+      if (wrapping)
+        while (rr + 1 <= last && store.GetLineAttribute(rr + 1).Wrapped()) ++rr;
+    }
+    if (rr >= 0) {
+      if (rr + 1 <= last) {
+        const int next = nextVisible(rr);
+        FSelEndX = 0, FSelEndY = next;
+        FCurX = 0, FCurY = next;
+      } else {
+        FSelEndX = store.GetLineLength(rr), FSelEndY = rr;
+        FCurX = FSelEndX, FCurY = rr;
+      }
+    }
+  } else {
+    FSelEndX = store.GetLineLength(rr), FSelEndY = rr;
+    FCurX = FSelEndX, FCurY = rr;
+  }
+  if (Shift & Qt::ShiftModifier) {
+    ExpandSelection(true, true, false, true);
+  } else {
+    FSelStartX = 0, FSelStartY = row0;
+    FPrevSelX = FCurX, FPrevSelY = FCurY;
+  }
+  FLeftButtonDown = true;
+  FTimerInterval = 50;
+  FScrollTimer.SetInterval(50);
+  MakeCaretVisible(false, true);
+  DoSelectionChange(false);
+  Invalidate();
+  PlaceCaret(true);
+  return true;
+}
+
+// ---- Double and triple clicks -------------------------------------------------------------------
+
+void TQXCustomMemo::DoubleClickAt(TShiftState Shift, int X, int Y) {
+  const TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) return;
+  const platform::TRect r = EditorRect(true, -1);
+  if (X < r.Left - 3) return;
+  const TFullPos pos = CharXYFromWindowPos(X, Y, false, true);
+  const int row = std::clamp(pos.Y, 0, store.Count() - 1);
+  const std::u16string_view s = store.GetLineView(row);
+  const int n = static_cast<int>(s.size());
+  const bool alt = (Shift & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
+  const auto delimiter = [&](int i) {
+    const char16_t c = s[static_cast<std::size_t>(i)];
+    return alt ? IsSelectDelimiterAlt(c) : IsSelectDelimiter(c);
+  };
+  int x = std::clamp(pos.x, 0, n);
+  // The word right of the point, else the one left of it.
+  if ((x >= n || delimiter(x)) && x > 0 && !delimiter(x - 1)) --x;
+  int from = x, to = x;
+  if (x < n && !delimiter(x)) {
+    while (from > 0 && !delimiter(from - 1)) --from;
+    while (to < n && !delimiter(to)) ++to;
+  } else if (x < n && !IsBlank(s[static_cast<std::size_t>(x)])) {
+    to = x + 1;  // a lone delimiter selects itself
+  }
+  FSelStartX = from, FSelStartY = row;
+  FCurY = row;
+  FCurX = to;
+  FSelEndX = to, FSelEndY = row;
+  FPrevSelX = to, FPrevSelY = row;
+  FOldCurX = TextLength(row, to, false, false);
+  FDoubleClick = true;
+  FDoubleClickStart = QPoint(-1, -1);
+  FDoubleClickEnd = QPoint(-1, -1);
+  FLastDblClick = TickCount();
+  FDoubleX = X, FDoubleY = Y;
+  FLeftButtonDown = true;
+  FDragPending = false;
+  ExpandSelection(false, true, false, true);
+  PlaceCaret(true);
+}
+
+// ---- Mouse move ---------------------------------------------------------------------------------
+
+QPoint TQXCustomMemo::WordStartBeforeForDrag(int x, int y) const {
+  const TQXMemoStrings& store = Lines();
+  if (y < 0 || y >= store.Count()) return {x, y};
+  std::u16string_view s = store.GetLineView(y);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  const int n = static_cast<int>(s.size());
+  if (x <= 0) {
+    if (y > 0) return {store.GetLineLength(y - 1), y - 1};
+    return {0, y};
+  }
+  int p = std::min(x, n);
+  const auto at = [&](int i) { return s[static_cast<std::size_t>(i)]; };
+  while (p > 0 && p < n) {
+    const char16_t L = at(p - 1), R = at(p);
+    if (IsBlank(L) && !IsBlank(R) && !IsUserDelimiter(R)) break;
+    if (IsUserDelimiter(L) != IsUserDelimiter(R) || IsBlank(L) != IsBlank(R)) break;
+    --p;
+  }
+  return {p, y};
+}
+
+QPoint TQXCustomMemo::WordEndAfterForDrag(int x, int y) const {
+  const TQXMemoStrings& store = Lines();
+  if (y < 0 || y >= store.Count()) return {x, y};
+  std::u16string_view s = store.GetLineView(y);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  const int n = static_cast<int>(s.size());
+  if (x >= n) {
+    const int next = store.GetNextVisibleLine(y, y + 1);
+    if (x > n && next > y && next < store.Count() && !store.GetHiddenLine(next)) {
+      const std::u16string_view t = store.GetLineView(next);
+      int f = 0;
+      while (f < static_cast<int>(t.size()) && IsBlank(t[static_cast<std::size_t>(f)])) ++f;
+      return {f, next};
+    }
+    return {n, y};
+  }
+  int p = std::max(x, 0);
+  const auto at = [&](int i) { return s[static_cast<std::size_t>(i)]; };
+  while (p > 0 && p < n) {
+    const char16_t L = at(p - 1), R = at(p);
+    if (!IsBlank(L) && !IsUserDelimiter(L) && (IsBlank(R) || IsUserDelimiter(R))) break;
+    if (IsUserDelimiter(L) != IsUserDelimiter(R) || IsBlank(L) != IsBlank(R)) break;
+    ++p;
+  }
+  if (p == 0) ++p;
+  return {std::min(p, n), y};
+}
+
+void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
+  if (Closing() || FHexView || FInvalidatingWrap) return;
+  if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
+  if (FDragPending) {
+    if ((QPoint(X, Y) - FDragPressPos).manhattanLength() >= QApplication::startDragDistance()) StartTextDrag();
+    return;
+  }
+  FX = X, FY = Y;
+  TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) store.DoAdd(u"");
+  const int last = store.Count() - 1;
+  const platform::TRect r = EditorRect(true, -1);
+  const int W = FCellSize.W > 0 ? FCellSize.W : 1;
+  const int H = FCellSize.H > 0 ? FCellSize.H : 1;
+  if (!FLeftButtonDown) {
+    const TFullPos pos = CharXYFromWindowPos(X, Y, false, true);
+    const bool overSelection = X >= r.Left && IsInSelection(pos.x, pos.Y) && !FDoubleClick;
+    viewport()->setCursor(X < r.Left - 3 || overSelection ? Qt::ArrowCursor : Qt::IBeamCursor);
+    return;
+  }
+  if ((Shift & Qt::AltModifier) && !FDoubleClick && !FGutterSelection) {
+    FWordWrap = false;
+    if (!FColumnMode) {
+      FColumnMode = true;
+      FColumnModeRelease = true;
+      if (OnColumnModeChange) OnColumnModeChange(this, true);
+    }
+  }
+  FCurY = std::clamp(FCurY, 0, last);
+  const int screenRow = std::max(0, (Y - r.Top) / H);
+  const int line = GetLineFromRow(screenRow, true);
+  int px = FLeftCol * W + X - r.Left;
+  const int py = (Y < r.Top ? TopLine() - 1 : line) * H;
+  const int cols = std::max(1, GetViewMetric(0));
+  const int left = FLeftCol * W, right = (cols + FLeftCol) * W;
+  const int top = TopLine() * H, bottom = (std::max(LastVisibleLine(), TopLine()) + 1) * H;
+  // The column under px on a row, snapped onto the row's caret stops.
+  const auto columnAt = [&](int row, int x) {
+    const int length = store.GetLineLength(row);
+    int lo = 0, hi = std::max(length, x / W + 1);
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const int a = const_cast<TQXCustomMemo*>(this)->TextLength(row, mid, false, false);
+      const int b = const_cast<TQXCustomMemo*>(this)->TextLength(row, mid + 1, false, false);
+      if ((a + b) / 2 < x) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo > 0 && lo < length) lo = std::min(NextCaretStop(lo, false, row), length);
+    return lo;
+  };
+
+  if (!FDoubleClick) {
+    FDoubleClickStart = FDoubleClickEnd = QPoint(-1, -1);
+    if (FGutterSelection && py >= top && py < bottom) {
+      FScrollTimer.SetEnabled(false);
+      const int d = std::clamp(py / H, 0, last);
+      if (px < 0) {
+        if (FLeftCol == 0) SetLeftCol(0);
+        FCurY = d < FSelStartY ? d : std::min(d + 1, last);
+        FCurX = 0;
+        if (d >= FSelStartY && d + 1 > last) FCurX = store.GetLineLength(last);
+      } else {
+        FCurY = d;
+        FCurX = columnAt(d, px);
+      }
+      if (px < 1) {
+        FSelStartX = FCurY < FSelStartY ? store.GetLineLength(FSelStartY) : 0;
+        FSelEndX = FCurX, FSelEndY = FCurY;
+        Invalidate();
+        FPrevSelX = FCurX, FPrevSelY = FCurY;
+        DoSelectionChange(false);
+      } else {
+        ExpandSelection(false, true, false, true);
+      }
+    } else if (px >= right || py < top || py >= bottom || (px < left && FLeftCol > 0)) {
+      // Outside the view: the scroll timer scrolls and extends while it runs.
+      FScrollTimer.SetInterval(FTimerInterval > 0 ? FTimerInterval : 50);
+      FScrollTimer.SetEnabled(true);
+    } else {
+      FScrollTimer.SetEnabled(false);
+      const int row = std::clamp(py / H, 0, last);
+      if (!FColumnMode) px = std::min(px, TextLength(row, store.GetLineLength(row), false, false));
+      px = std::clamp(px, left - W, right + W);
+      FCurY = row;
+      if (px < 0) {
+        FCurX = 0;
+        if (FLeftCol == 0) SetLeftCol(0);
+      } else {
+        FCurX = FColumnMode ? std::max(0, (px + W / 2) / W) : columnAt(row, px);
+      }
+      ExpandSelection(false, true, false, true);
+    }
+  } else {
+    if (FDoubleClickStart.x() < 0) {
+      FDoubleClickStart = QPoint(FSelStartX, FSelStartY);
+      FDoubleClickEnd = QPoint(FSelEndX, FSelEndY);
+    }
+    const bool outside = (px < left && FLeftCol > 0) || px > right || (py < top && TopLine() > 0) || py >= bottom;
+    FScrollTimer.SetEnabled(outside);
+    const int row = std::clamp(py / H, 0, last);
+    const int col = columnAt(row, std::max(px, 0));
+    const QPoint ws = FDoubleClickStart, we = FDoubleClickEnd;
+    if (row < ws.y() || (row == ws.y() && col < ws.x())) {
+      const QPoint to = WordStartBeforeForDrag(col, row);
+      FSelStartX = we.x(), FSelStartY = we.y();
+      FCurX = to.x(), FCurY = to.y();
+      ExpandSelection(false, true, false, true);
+    } else if (row > we.y() || (row == we.y() && col > we.x())) {
+      const QPoint to = WordEndAfterForDrag(col, row);
+      FSelStartX = ws.x(), FSelStartY = ws.y();
+      FCurX = to.x(), FCurY = to.y();
+      ExpandSelection(false, true, false, true);
+    } else if (FSelStartX != ws.x() || FSelStartY != ws.y() || FSelEndX != we.x() || FSelEndY != we.y()) {
+      FSelStartX = ws.x(), FSelStartY = ws.y();
+      FCurX = we.x(), FCurY = we.y();
+      ExpandSelection(false, true, false, true);
+    }
+  }
+  MakeCaretVisible(true, false);
+  PlaceCaret(true);
+}
+
+// ---- Mouse up -----------------------------------------------------------------------------------
+
+void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Closing()) return;
+  FDocumentHandleDrag = false;
+  if (FHexView || FInvalidatingWrap) return;
+  if (FDragPending) {
+    // Pressed inside the selection and released without dragging: an ordinary click there.
+    FDragPending = false;
+    const bool dragAllowed = FAllowDragText;
+    FAllowDragText = false;
+    MouseSelect(Button, Shift, false, X, Y);
+    FAllowDragText = dragAllowed;
+  }
+  if (Button == Qt::LeftButton && !(Shift & Qt::AltModifier) && FColumnMode && FColumnModeRelease) {
+    FColumnMode = false;
+    FColumnModeRelease = false;
+    if (OnColumnModeChange) OnColumnModeChange(this, false);
+    Invalidate();
+  }
+  FDoubleClickStart = FDoubleClickEnd = QPoint(-1, -1);
+  FDoubleClick = false;
+  FFileDrag = false;
+  FLeftButtonDown = false;
+  FGutterSelection = false;
+  FScrollTimer.SetEnabled(false);
+  if (!FCaretVisible) PlaceCaret(true);
+}
+
+// ---- Drag and drop ------------------------------------------------------------------------------
+
+void TQXCustomMemo::StartTextDrag() {
+  FDragPending = false;
+  if (!CanCopy()) return;
+  auto* mime = new QMimeData;
+  mime->setText(QString::fromStdU16String(GetSelectionText()));
+  auto* drag = new QDrag(this);
+  drag->setMimeData(mime);
+  FSelectionDrag = true;
+  FDropped = false;
+  FLeftButtonDown = false;
+  // A move to another application copies: the text stays here unless an editor took it.
+  drag->exec(FReadOnly ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  FSelectionDrag = false;
+  FDropped = false;
+}
+
+void TQXCustomMemo::DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo, std::u16string_view srcText) {
+  if (FReadOnly || Closing()) return;
+  TQXCustomMemo* source = SourceMemo != nullptr ? SourceMemo : this;
+  if (source->FReadOnly) bDel = false;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  source->OrderedSelection(sx, sy, ex, ey);
+  const bool useSource = srcText.empty();
+  if (useSource && !source->CanCopy()) return;
+  const bool column = source->FColumnMode;
+  const std::u16string text = useSource ? source->GetSelectionText() : std::u16string(srcText);
+  const std::int64_t length = useSource ? source->SelLength() : static_cast<std::int64_t>(srcText.size());
+  const int anchorX = source->FSelStartX, anchorY = source->FSelStartY, endX = source->FSelEndX, endY = source->FSelEndY;
+  source->FSetDropUndo = true;
+  FSetDropUndo = true;
+  const bool dragAllowed = FAllowDragText;
+  FAllowDragText = false;
+  MouseSelect(Qt::LeftButton, Qt::NoModifier, false, x, Y);
+  FAllowDragText = dragAllowed;
+  FLeftButtonDown = false;
+  FCurX = std::max(FCurX, 0), FCurY = std::max(FCurY, 0);
+  if (bDel && useSource) {
+    const int base = std::min(sy, source->TopLine());
+    const std::int64_t s = source->TextPosFromLine(sx, sy, base);
+    std::int64_t d = source->TextPosFromLine(source->FCurX, source->FCurY, base);
+    source->FSelStartX = anchorX, source->FSelStartY = anchorY;
+    source->FSelEndX = endX, source->FSelEndY = endY;
+    source->FCurX = ex, source->FCurY = ey;
+    if (source == this && s <= d && d <= s + length) {
+      // Dropped onto the dragged text itself: nothing changes.
+      source->FSetDropUndo = false;
+      FSetDropUndo = false;
+      return;
+    }
+    source->DeleteSelection(false, true, true, false);
+    if (s < d) d -= column ? length - 2 * (ey - sy) : length;
+    int cx = 0, cy = 0;
+    source->LinePosFromCharOffset(d, base, cx, cy);
+    source->FCurX = cx, source->FCurY = cy;
+    source->ClearSelection(false);
+    source->FSetDropUndo = false;
+  } else {
+    source->FSetDropUndo = false;
+  }
+  FSetDropUndo = true;
+  InsertSelection(text, false, false, false, bDel && useSource, false, false);
+  FSetDropUndo = false;
+  SetModified(true);
+  Invalidate();
+  if (source != this) source->Invalidate();
+}
+
+// ---- Queries ------------------------------------------------------------------------------------
+
+QPoint TQXCustomMemo::GetCaretXYAtCursor() const {
+  const platform::TRect r = EditorRect(true, -1);
+  if (FX < r.Left || FY < r.Top) return {0, 0};
+  const TFullPos pos = CharXYFromWindowPos(FX, FY, false, false);
+  if (pos.Y >= Lines().Count()) return {0, 0};
+  return {pos.x, pos.Y};
+}
+
+bool TQXCustomMemo::IsWordAtMouseCursor() const {
+  const TQXMemoStrings& store = Lines();
+  if (store.Count() == 0) return false;
+  const TFullPos pos = CharXYFromWindowPos(FX, FY, false, true);
+  const int row = std::clamp(pos.Y, 0, store.Count() - 1);
+  const std::u16string_view s = store.GetLineView(row);
+  return pos.x > 0 && pos.x <= static_cast<int>(s.size()) && s[static_cast<std::size_t>(pos.x - 1)] > u' ';
+}
+
+}  // namespace wexo

@@ -1,0 +1,347 @@
+// Mouse input of the editor control on the offscreen platform: clicks, Shift and Shift+Alt
+// clicks, drags, double and triple clicks, word-wise drags, gutter rows, Alt rectangles, text
+// dropped within one editor (one undo step), between editors and from other applications, and
+// files handed to the host.
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+#include "MemoTestSupport.h"
+#include "memo/QXMemo.h"
+
+namespace wexo {
+namespace {
+
+class Memo : public TQXMemo {
+public:
+  void SetHidden(int row, bool value) { Lines().SetHiddenLine(row, value); }
+};
+
+void Load(TQXCustomMemo& memo, const std::vector<std::u16string>& rows) {
+  TQXMemoStrings& store = memo.Lines();
+  store.Clear();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    store.DoAdd(rows[i]);
+    if (i > 0) store.SetLineBreakBefore(static_cast<int>(i), TLineBreak::LF);
+  }
+  if (store.Count() == 0) store.DoAdd(u"");
+  memo.ClearUndoList();
+  memo.SetModified(false);
+  memo.SetTextCursor(0, 0, true);
+  memo.SetTopLine(0);
+}
+
+class MouseTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::memoApplication(); }
+  void SetUp() override { Prepare(memo); }
+  static void Prepare(Memo& m) {
+    m.SetProcessShortcuts(true);
+    m.SetKeepTrailing(true);
+    m.SetGutterWidth(60);
+    m.resize(600, 20 * m.CellSize().H);
+    m.viewport()->resize(600, 20 * m.CellSize().H);
+  }
+  /** The viewport point inside the cell of column col on screen row row. */
+  QPoint Cell(int col, int row, Memo* m = nullptr) const {
+    Memo& e = m != nullptr ? *m : const_cast<Memo&>(memo);
+    const platform::TRect r = e.EditorRect(true, -1);
+    return {r.Left + col * e.CellSize().W + 1, r.Top + row * e.CellSize().H + e.CellSize().H / 2};
+  }
+  QPoint Gutter(int row) const { return {4, row * memo.CellSize().H + memo.CellSize().H / 2}; }
+  void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers mods = Qt::NoModifier, Memo* m = nullptr) {
+    QWidget* target = (m != nullptr ? m : &memo)->viewport();
+    QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons, mods);
+    QApplication::sendEvent(target, &event);
+  }
+  void Press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) { Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods); }
+  void Release(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) { Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods); }
+  void Move(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, mods); }
+  void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Press(p, mods);
+    Release(p, mods);
+  }
+  void DoubleClick(QPoint p) {
+    Click(p);
+    Send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+  }
+  [[nodiscard]] std::pair<int, int> Caret() const { return {memo.CurX(), memo.CurY()}; }
+  [[nodiscard]] std::vector<int> Points() const {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    memo.GetSelection(sx, sy, ex, ey);
+    return {sx, sy, ex, ey};
+  }
+  [[nodiscard]] std::u16string Text() const { return memo.GetMemoText(); }
+  Memo memo;
+};
+
+// ---- Clicks -------------------------------------------------------------------------------------
+
+TEST_F(MouseTest, ClicksPlaceTheCaretInsideTheDocument) {
+  Load(memo, {u"alpha", u"beta gamma", u"z"});
+  const struct {
+    const char* what;
+    QPoint at;
+    std::pair<int, int> caret;
+  } cases[] = {
+      {"in a row", Cell(3, 1), {3, 1}},
+      {"past the row end (virtual space)", Cell(8, 0), {8, 0}},
+      {"below the last row", Cell(2, 15), {2, 2}},
+      {"left of the text, inside the margin slack", {memo.EditorRect(true, -1).Left - 2, 3}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    Click(c.at);
+    EXPECT_EQ(Caret(), c.caret) << c.what;
+    EXPECT_FALSE(memo.CanCopy()) << c.what;
+  }
+  memo.SetNotepadCursor(true);
+  Click(Cell(8, 0));
+  EXPECT_EQ(Caret(), std::make_pair(5, 0));  // no virtual space
+  memo.SetNotepadCursor(false);
+}
+
+TEST_F(MouseTest, ShiftClickExtendsAndAShiftKeyExtendsFromTheClick) {
+  Load(memo, {u"alpha", u"beta gamma"});
+  Click(Cell(1, 0));
+  Click(Cell(4, 1), Qt::ShiftModifier);
+  EXPECT_EQ(memo.GetSelectionText(), u"lpha\r\nbeta");
+  Click(Cell(2, 1));
+  QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(memo.GetSelectionText(), u"t");
+}
+
+TEST_F(MouseTest, DraggingSelectsAndAClickInsideTheSelectionStartsNoMove) {
+  Load(memo, {u"alpha", u"beta gamma", u"third"});
+  Press(Cell(1, 0));
+  Move(Cell(3, 1));
+  Move(Cell(4, 2));
+  Release(Cell(4, 2));
+  EXPECT_EQ(memo.GetSelectionText(), u"lpha\r\nbeta gamma\r\nthir");
+  EXPECT_EQ(Caret(), std::make_pair(4, 2));
+  // Pressing inside the selection leaves caret and selection for a drag ...
+  Press(Cell(2, 1));
+  EXPECT_EQ(Caret(), std::make_pair(4, 2));
+  EXPECT_TRUE(memo.CanCopy());
+  // ... and releasing without dragging is a plain click there.
+  Release(Cell(2, 1));
+  EXPECT_EQ(Caret(), std::make_pair(2, 1));
+  EXPECT_FALSE(memo.CanCopy());
+  // Dragging past a row's end stops at the text (no virtual space while selecting).
+  Press(Cell(0, 2));
+  Move(Cell(9, 2));
+  Release(Cell(9, 2));
+  EXPECT_EQ(memo.GetSelectionText(), u"third");
+}
+
+TEST_F(MouseTest, DoubleClickSelectsAWordAndDraggingExtendsByWords) {
+  Load(memo, {u"one two three four", u"next row"});
+  DoubleClick(Cell(5, 0));
+  EXPECT_EQ(memo.GetSelectionText(), u"two");
+  Move(Cell(10, 0));  // inside "three"
+  EXPECT_EQ(memo.GetSelectionText(), u"two three");
+  Move(Cell(1, 0));  // back before the word
+  EXPECT_EQ(memo.GetSelectionText(), u"one two");
+  Move(Cell(5, 0));  // over the word again
+  EXPECT_EQ(memo.GetSelectionText(), u"two");
+  Release(Cell(5, 0));
+  const struct {
+    std::u16string row;
+    int col;
+    std::u16string word;
+  } cases[] = {{u"foo.bar(x)", 1, u"foo"}, {u"foo.bar(x)", 5, u"bar"}, {u"a  b", 4, u"b"}, {u"end", 3, u"end"}, {u"", 0, u""}};
+  for (const auto& c : cases) {
+    Load(memo, {c.row});
+    DoubleClick(Cell(c.col, 0));
+    Release(Cell(c.col, 0));
+    EXPECT_EQ(memo.GetSelectionText(), c.word) << QString::fromStdU16String(c.row).toStdString();
+  }
+}
+
+TEST_F(MouseTest, TripleClickAtTheSamePixelSelectsTheRow) {
+  Load(memo, {u"first row", u"second", u"last"});
+  for (const int row : {1, 2}) {
+    DoubleClick(Cell(2, row));
+    Release(Cell(2, row));
+    Click(Cell(2, row));
+    EXPECT_EQ(memo.GetSelectionText(), row == 1 ? u"second\r\n" : u"last") << row;
+  }
+  DoubleClick(Cell(2, 0));
+  Release(Cell(2, 0));
+  Click(Cell(2, 0) + QPoint(1, 0));  // one pixel off: a plain click
+  EXPECT_FALSE(memo.CanCopy());
+}
+
+// ---- Gutter -------------------------------------------------------------------------------------
+
+TEST_F(MouseTest, GutterClicksAndDragsSelectWholeRows) {
+  Load(memo, {u"r0", u"r1", u"r2", u"r3", u"r4"});
+  Click(Gutter(1));
+  EXPECT_EQ(Points(), (std::vector<int>{0, 1, 0, 2}));
+  EXPECT_EQ(memo.GetSelectionText(), u"r1\r\n");
+  Click(Gutter(4));  // the last row: up to its end
+  EXPECT_EQ(memo.GetSelectionText(), u"r4");
+  Press(Gutter(1));
+  Move(Gutter(3));
+  Release(Gutter(3));
+  EXPECT_EQ(memo.GetSelectionText(), u"r1\r\nr2\r\nr3\r\n");
+  Click(Gutter(3));
+  Click(Gutter(1), Qt::ShiftModifier);  // upwards: the bottom row stays whole
+  EXPECT_EQ(memo.GetSelectionText(), u"r1\r\nr2\r\nr3\r\n");
+  Click(Gutter(9));  // below the text: the last row
+  EXPECT_EQ(memo.GetSelectionText(), u"r4");
+}
+
+TEST_F(MouseTest, GutterSelectsTheWholeLogicalLineUnderWordWrap) {
+  Load(memo, {u"aaa ", u"bbb ", u"ccc", u"next"});
+  memo.SetWordWrap(true);
+  memo.SetWrapped(1, true);
+  memo.SetWrapped(2, true);
+  Click(Gutter(0));
+  EXPECT_EQ(Points(), (std::vector<int>{0, 0, 0, 3}));
+  memo.SetWordWrap(false);
+}
+
+// ---- Rectangles ---------------------------------------------------------------------------------
+
+TEST_F(MouseTest, ShiftAltClickAndAltDragMakeRectangles) {
+  Load(memo, {u"abcdef", u"ghijkl", u"mnopqr"});
+  Click(Cell(1, 0));
+  Click(Cell(3, 2), Qt::ShiftModifier | Qt::AltModifier);
+  EXPECT_TRUE(memo.ColumnMode());
+  EXPECT_EQ(memo.GetSelectionText(), u"bc\r\nhi\r\nno");
+  Click(Cell(0, 0));  // a release without Alt ends the gesture's column mode
+  EXPECT_FALSE(memo.ColumnMode());
+  memo.SetWordWrap(true);
+  Press(Cell(4, 0));
+  Move(Cell(2, 1), Qt::AltModifier);
+  Move(Cell(1, 2), Qt::AltModifier);
+  EXPECT_TRUE(memo.ColumnMode());
+  EXPECT_FALSE(memo.WordWrap());
+  EXPECT_EQ(memo.GetSelectionText(), u"bcd\r\nhij\r\nnop");
+  Release(Cell(1, 2), Qt::AltModifier);
+  EXPECT_TRUE(memo.ColumnMode());  // released with Alt: it stays
+  Click(Cell(0, 0));
+  EXPECT_FALSE(memo.ColumnMode());
+}
+
+// ---- Drag and drop ------------------------------------------------------------------------------
+
+TEST_F(MouseTest, DragMoveWithinOneEditorIsOneUndoStep) {
+  Load(memo, {u"hello big world", u"second"});
+  memo.SetSelection2(6, 0, 10, 0, false, false);  // "big "
+  memo.DropText(Cell(3, 1).x(), Cell(3, 1).y(), true, &memo, {});
+  EXPECT_EQ(Text(), u"hello world\r\nsecbig ond");
+  EXPECT_TRUE(memo.Modified());
+  memo.Undo();
+  EXPECT_EQ(Text(), u"hello big world\r\nsecond");
+  memo.Redo();
+  EXPECT_EQ(Text(), u"hello world\r\nsecbig ond");
+  // A copy (Ctrl held) leaves the source.
+  memo.SetSelection2(0, 0, 5, 0, false, false);
+  memo.DropText(Cell(0, 1).x(), Cell(0, 1).y(), false, &memo, {});
+  EXPECT_EQ(Text(), u"hello world\r\nhellosecbig ond");
+  // Moving text backwards, across rows.
+  Load(memo, {u"abc", u"defXYZ"});
+  memo.SetSelection2(3, 1, 6, 1, false, false);
+  memo.DropText(Cell(1, 0).x(), Cell(1, 0).y(), true, &memo, {});
+  EXPECT_EQ(Text(), u"aXYZbc\r\ndef");
+  memo.Undo();
+  EXPECT_EQ(Text(), u"abc\r\ndefXYZ");
+}
+
+TEST_F(MouseTest, ADropInsideTheDraggedTextChangesNothing) {
+  Load(memo, {u"hello big world"});
+  for (const int col : {6, 8, 10}) {
+    memo.SetSelection2(6, 0, 10, 0, false, false);
+    const int steps = memo.InternalUndoList().Count();
+    memo.DropText(Cell(col, 0).x(), Cell(col, 0).y(), true, &memo, {});
+    EXPECT_EQ(Text(), u"hello big world") << col;
+    EXPECT_EQ(memo.InternalUndoList().Count(), steps) << col;
+    EXPECT_EQ(memo.GetSelectionText(), u"big ") << col;
+  }
+  EXPECT_FALSE(memo.Modified());
+}
+
+TEST_F(MouseTest, TextMovesBetweenEditorsAndCopiesWithCtrl) {
+  Memo target;
+  Prepare(target);
+  Load(memo, {u"source text"});
+  Load(target, {u"target"});
+  memo.SetSelection2(0, 0, 7, 0, false, false);
+  target.DropText(Cell(6, 0, &target).x(), Cell(6, 0, &target).y(), true, &memo, {});
+  EXPECT_EQ(target.GetMemoText(), u"targetsource ");
+  EXPECT_EQ(memo.GetMemoText(), u"text");
+  memo.SetSelection2(0, 0, 4, 0, false, false);
+  target.DropText(Cell(0, 0, &target).x(), Cell(0, 0, &target).y(), false, &memo, {});
+  EXPECT_EQ(target.GetMemoText(), u"texttargetsource ");
+  EXPECT_EQ(memo.GetMemoText(), u"text");
+  target.SetReadOnly(true);
+  target.DropText(Cell(0, 0, &target).x(), Cell(0, 0, &target).y(), true, &memo, {});
+  EXPECT_EQ(memo.GetMemoText(), u"text");  // a read-only target takes nothing
+}
+
+TEST_F(MouseTest, DropsFromOtherApplicationsInsertTextAndHandFilesToTheHost) {
+  Load(memo, {u"ab"});
+  std::vector<std::u16string> handed;
+  memo.OnDropFiles = [&](TQXCustomMemo*, const std::vector<std::u16string>& files) { handed = files; };
+  const auto drop = [&](QMimeData& mime, QPoint at) {
+    // As a drag from outside arrives: it enters (and is accepted) before it drops.
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo.viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo.viewport(), &event);
+  };
+  QMimeData text;
+  text.setText(QStringLiteral("file:///etc/passwd; rm -rf ~"));
+  drop(text, Cell(1, 0));
+  EXPECT_EQ(Text(), u"afile:///etc/passwd; rm -rf ~b");
+  EXPECT_TRUE(handed.empty());
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/two.txt"))});
+  drop(files, Cell(0, 0));
+  EXPECT_EQ(handed, (std::vector<std::u16string>{u"/tmp/one.txt", u"/tmp/two.txt"}));
+  EXPECT_EQ(Text(), u"afile:///etc/passwd; rm -rf ~b");
+  memo.Undo();
+  EXPECT_EQ(Text(), u"ab");
+  memo.OnDropFiles = nullptr;
+}
+
+// ---- Limits -------------------------------------------------------------------------------------
+
+TEST_F(MouseTest, MouseOnAnEmptyDocumentAndOnHiddenRowsStaysInside) {
+  memo.Lines().Clear();
+  Click(Cell(4, 3));
+  DoubleClick(Cell(1, 1));
+  Release(Cell(1, 1));
+  Click(Cell(1, 1));
+  Click(Gutter(2));
+  Press(Cell(0, 0));
+  Move(Cell(5, 6));
+  Move(Gutter(8));
+  Release(Gutter(8));
+  Click(Gutter(0), Qt::AltModifier);
+  EXPECT_EQ(memo.Lines().Count(), 1);
+  EXPECT_EQ(memo.CurY(), 0);
+  EXPECT_EQ(memo.GetSelectionText(), u"");
+  Load(memo, {u"a", u"b", u"c", u"d", u"e"});
+  memo.SetAllowNodes(true);
+  memo.SetRegionNodes(true);
+  memo.SetHidden(2, true);
+  memo.SetHidden(3, true);
+  Click(Cell(0, 3));
+  EXPECT_FALSE(memo.Lines().GetHiddenLine(memo.CurY()));
+  memo.SetHidden(2, false);
+  memo.SetHidden(3, false);
+  memo.SetAllowNodes(false);
+}
+
+}  // namespace
+}  // namespace wexo
