@@ -31,8 +31,8 @@ std::u16string SourceRow(int i, bool complex) {
   static const char16_t* const words[] = {u"if",    u"return", u"value", u"count", u"=",  u"+",     u"index",
                                           u"(",     u")",      u"{",     u"}",     u";",  u"while", u"buffer",
                                           u"12345", u"\"text\"", u"->",  u"next", u"0x1F", u"// note"};
-  std::u16string row(static_cast<std::size_t>((i % 6) * 2), u' ');
-  if (i % 17 == 0) row.insert(0, u"\t");
+  std::u16string row = i % 17 == 0 ? u"\t" : u"";
+  row.append(static_cast<std::size_t>((i % 6) * 2), u' ');
   const int n = 6 + (i * 7) % 14;
   for (int k = 0; k < n; ++k) {
     row += words[(i * 31 + k * 7) % 20];
@@ -86,8 +86,9 @@ void PaintScreen(Screen& s) {
   platform::qt::TCanvas canvas(&s.Buffer);
   TStyle style = memo.GetUpStyle(s.First - 1, false);
   for (int line = s.First; line < s.First + s.Rows; ++line)
-    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, memo.CellSize().H}, false,
-                      false);
+    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen,
+                      {area.Left, (line - s.First) * memo.CellSize().H, area.Right, (line - s.First + 1) * memo.CellSize().H},
+                      false, false);
   canvas.EndPaint();
 }
 
@@ -117,12 +118,45 @@ void BM_RepaintTypedRow(benchmark::State& state) {
     state.ResumeTiming();
     platform::qt::TCanvas canvas(&s.Buffer);
     TStyle style = memo.GetUpStyle(line - 1, false);
-    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, memo.CellSize().H}, false,
-                      false);
+    const int top = (line - s.First) * memo.CellSize().H;
+    memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, top, area.Right, top + memo.CellSize().H},
+                      false, false);
     canvas.EndPaint();
     benchmark::DoNotOptimize(s.Buffer.constBits());
   }
 }
 BENCHMARK(BM_RepaintTypedRow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+/** A document of one row of `length` characters: painting its screen costs the same at any length. */
+void BM_PaintHugeRow(benchmark::State& state) {
+  Application();
+  TQXMemo memo;
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPointSize(10);
+  memo.SetFont(font);
+  memo.FontChanged();
+  memo.resize(1400, 900);
+  memo.show();
+  QCoreApplication::processEvents();
+  std::u16string row;
+  row.reserve(static_cast<std::size_t>(state.range(0)));
+  while (row.size() < static_cast<std::size_t>(state.range(0))) row += u"abc def(12) ghi; ";
+  row.resize(static_cast<std::size_t>(state.range(0)));
+  memo.SetText(row);
+  const platform::TRect area = memo.EditorRect(false, -1);
+  QImage buffer(area.Right, memo.CellSize().H, QImage::Format_RGB32);
+  for (auto _ : state) {
+    platform::qt::TCanvas canvas(&buffer);
+    TStyle style;
+    memo.DrawTextLine(canvas, 0, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, memo.CellSize().H}, false, false);
+    canvas.EndPaint();
+    benchmark::DoNotOptimize(buffer.constBits());
+  }
+}
+BENCHMARK(BM_PaintHugeRow)->Arg(1'000)->Arg(1'000'000)->Arg(50'000'000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -126,6 +126,8 @@ public:
   bool Execute(std::string_view name);
 
   [[nodiscard]] TQXMemo* ActiveMemo() const { return FActiveMemo ? FActiveMemo() : nullptr; }
+  /** Where the active editor comes from (the window's tabs, or a test's choice). */
+  void SetActiveMemoSource(MemoSource source) { FActiveMemo = std::move(source); }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

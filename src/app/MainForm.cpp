@@ -1,17 +1,31 @@
-/** @file MainForm.cpp */
+/** @file MainForm.cpp
+ *  The main window's life cycle: creation, first show, the close query and destruction, its
+ *  timers, its placement on the screen, the single-instance hand-over and the questions it asks. */
 #include "app/MainForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include "app/CommandLine.h"
+#include "app/FileDialog.h"
+#include "app/LanguageFiles.h"
 #include "app/Main.h"
+#include "app/RegexService.h"
+#include "app/StatusBar.h"
 #include "app/cmpRunOnce.h"
+#include "memo/QXMemo.h"
+#include "platform/Codec.h"
 #include "platform/File.h"
 #include "platform/qt/Input.h"
 #include "platform/qt/WindowMessageServer.h"
@@ -29,6 +43,23 @@ std::optional<QString> copyDataText(const platform::CopyDataStruct& data) {
   return text;
 }
 
+QTimer* makeTimer(QObject* owner, int interval, bool singleShot) {
+  auto* timer = new QTimer(owner);
+  timer->setInterval(interval);
+  timer->setSingleShot(singleShot);
+  return timer;
+}
+
+// The bounding box of all monitors (the offscreen platform has one).
+QRect virtualScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Sizes a settings file may give: never below a usable window, never beyond the monitors.
+constexpr int kMinWindowWidth = 200;
+constexpr int kMinWindowHeight = 150;
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), FHandle(platform::newWindowId()) {
@@ -38,6 +69,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), FHandle(platform::n
 }
 
 TMainForm::~TMainForm() {
+  FormDestroy();
   LeaveInstanceBlock();
   if (MainForm == this) MainForm = nullptr;
   if (SettingsIni == FSettingsIni.get()) SettingsIni = nullptr;
@@ -45,31 +77,27 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate() {
   FApplicationStarted = false;
-  FIsExternalForm = false;
+  FIsExternalForm = MainForm != this;
   FWndHandle = 0;
+  FNewCount = 0;
+  FOverwriteMode = false;
 
   if (MainForm == this) {
     const QString fileName = SettingsPath(QStringLiteral("Wexo.ini"));
     try {
       FSettingsIni = std::make_unique<TMemIniFileW>(QFile::encodeName(fileName).toStdString(), IniEncoding::Utf16LE);
-    } catch (const platform::FileError& error) {
+    } catch (const std::exception& error) {
+      // Defaults for this run; the file stays as it is, so that nothing of it is lost.
       ShowErrorMessage(QStringLiteral("The settings file cannot be read, the defaults are used: %1")
                            .arg(QString::fromLocal8Bit(error.what())));
+      FSettingsUnreadable = true;
       FSettingsIni = std::make_unique<TMemIniFileW>(std::string(), IniEncoding::Utf16LE);
     }
     SettingsIni = FSettingsIni.get();
   }
 
-  ParamsTimer = new QTimer(this);
-  ParamsTimer->setInterval(500);
-  ParamsTimer->setSingleShot(true);
+  ParamsTimer = makeTimer(this, 500, true);
   connect(ParamsTimer, &QTimer::timeout, this, &TMainForm::ParamsTimerTimer);
-
-  // Until the window's placement is restored from the settings: three quarters of the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->virtualGeometry();
-    resize(area.width() * 3 / 4, area.height() * 3 / 4);
-  }
 
   FMessageServer = new platform::qt::WindowMessageServer(
       FHandle, [this](const platform::WindowMessage& message) { return HandleWindowMessage(message); }, this);
@@ -77,6 +105,121 @@ void TMainForm::FormCreate() {
     ShowErrorMessage(QStringLiteral("Later starts of Wexo cannot hand their files to this window: %1")
                          .arg(FMessageServer->errorString()));
   }
+  FormCreateWindow();
+}
+
+void TMainForm::FormCreateWindow() {
+  if (MainForm == this && LanguageIni == nullptr) {
+    static TMemIniFileW languageTable{std::string(), IniEncoding::Utf8};
+    languageTable.Clear();
+    LanguageIni = &languageTable;
+    const TLanguageLoadResult loaded = app::LoadLanguage(languageTable, SettingsIni, ProgramLanguageFolders());
+    if (!loaded.Message.empty()) ShowErrorMessage(QString::fromStdString(loaded.Message));
+  }
+  FPerlMemoRegEx = std::make_unique<TRegexService>();
+  FDefaultTextExtension = QStringLiteral(".txt");
+  FOpenSaveDialog = std::make_unique<TOpenSaveDialog>(this);
+  FKeyboardCodePage = platform::ansiCodePage();
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  PageControl1 = new QTabWidget(central);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setDocumentMode(true);
+  PageControl1->setTabsClosable(true);
+  PageControl1->setMovable(false);
+  PageControl1->setUsesScrollButtons(true);
+  layout->addWidget(PageControl1, 1);
+  StatusBar = new TStatusBar(central);
+  layout->addWidget(StatusBar);
+  setCentralWidget(central);
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+    if (FIsCreatingNewDocument) return;  // the builder runs the activation when it is done
+    PageControl1Changing();
+    PageControl1Change();
+  });
+  StatusBar->OnPanelClick = [this](int panel) { StatusBarClick(panel); };
+  StatusBar->OnCaretHint = [this]() -> QString {
+    if (FMemo == nullptr) return {};
+    return QString::fromStdU16String(CaretHintText(*FMemo, FReplaceResultString.toStdU16String()));
+  };
+
+  CreateTimers();
+  CreateMenus();
+
+  // Until the first show places it: where the settings say.
+  const QRect placement = RestoreWindowPlacement();
+  resize(placement.size());
+  PurgeTempOnExit = true;
+}
+
+void TMainForm::CreateTimers() {
+  CrashOpenTimer = makeTimer(this, 500, false);
+  connect(CrashOpenTimer, &QTimer::timeout, this, &TMainForm::CrashOpenTimerTimer);
+  LastOpenTimer = makeTimer(this, 500, false);
+  connect(LastOpenTimer, &QTimer::timeout, this, &TMainForm::LastOpenTimerTimer);
+  TempSaveTimer = makeTimer(this, 10000, false);
+  FileStatusTimer = makeTimer(this, 5000, false);
+  connect(FileStatusTimer, &QTimer::timeout, this, &TMainForm::FileStatusTimerTimer);
+  TimerExternal = makeTimer(this, 400, false);
+  connect(TimerExternal, &QTimer::timeout, this, [this] { TimerExternal->stop(); });
+  ReplaceResultInStatusbarTimer = makeTimer(this, 5000, false);
+  connect(ReplaceResultInStatusbarTimer, &QTimer::timeout, this, [this] { ReplaceResultInStatusbarTimer->stop(); });
+  FollowTailTimer = makeTimer(this, 2000, false);
+  StateRefreshTimer = makeTimer(this, 250, false);
+  connect(StateRefreshTimer, &QTimer::timeout, this, &TMainForm::RefreshDocumentStates);
+  TempSaveTimer->start();
+  StateRefreshTimer->start();
+}
+
+void TMainForm::CrashOpenTimerTimer() {
+  CrashOpenTimer->stop();
+  FCrashOpen = true;
+  RestoreSession();
+  FCrashOpen = false;
+  PageControl1Change();
+}
+
+void TMainForm::LastOpenTimerTimer() {
+  if (CrashOpenTimer->isActive()) return;  // the recovered documents come first
+  LastOpenTimer->stop();
+  ReopenLastFiles();
+  PageControl1Change();
+}
+
+void TMainForm::FileStatusTimerTimer() {
+  FileStatusTimer->stop();
+  if (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"ReopenLastDoc", false)) SaveOpenFileList();
+}
+
+QRect TMainForm::RestoreWindowPlacement() const {
+  const QRect screen = virtualScreen();
+  const TMemIniFileW* ini = SettingsIni;
+  int left = ini != nullptr ? ini->ReadInteger(u"Window", u"Left", 20) : 20;
+  int top = ini != nullptr ? ini->ReadInteger(u"Window", u"Top", 20) : 20;
+  // A window whose corner lies off every monitor is brought back to the screen's edge.
+  const int originX = screen.left() <= 0 && 0 <= screen.right() - 100 ? 0 : screen.left();
+  const int originY = screen.top() <= 0 && 0 <= screen.bottom() - 100 ? 0 : screen.top();
+  if (left < screen.left() || left > screen.right() - 100) left = originX;
+  if (top < screen.top() || top > screen.bottom() - 100) top = originY;
+  // Sizes are logical pixels: Qt scales them for the monitor's density.
+  int width = ini != nullptr ? ini->ReadInteger(u"Window", u"Width", screen.width() * 3 / 4) : screen.width() * 3 / 4;
+  int height = ini != nullptr ? ini->ReadInteger(u"Window", u"Height", screen.height() * 3 / 4) : screen.height() * 3 / 4;
+  width = std::clamp(width, kMinWindowWidth, std::max(kMinWindowWidth, screen.width()));
+  height = std::clamp(height, kMinWindowHeight, std::max(kMinWindowHeight, screen.height()));
+  return {left, top, width, height};
+}
+
+void TMainForm::StoreWindowPlacement() {
+  if (SettingsIni == nullptr) return;
+  QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+  if (!normal.isValid()) normal = QRect(pos(), size());
+  SettingsIni->WriteInteger(u"Window", u"Left", normal.left());
+  SettingsIni->WriteInteger(u"Window", u"Top", normal.top());
+  SettingsIni->WriteInteger(u"Window", u"Width", normal.width());
+  SettingsIni->WriteInteger(u"Window", u"Height", normal.height());
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -86,11 +229,36 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
   FApplicationStarted = true;
+  FMemo = nullptr;
+  FHasReadSearchOptions = false;
 
   if (!SessionEnding && RunOnce != nullptr) {
     if (!RunOnce->UpdateHandle(FHandle, FWndHandle) && FWndHandle == 0) RunOnce->AddHandle(FHandle);
     FWndHandle = FHandle;
   }
+
+  if (!FIsExternalForm && (QFile::exists(SettingsPath(QStringLiteral("temp/_left.ini"))) ||
+                           QFile::exists(SettingsPath(QStringLiteral("temp/_left.txt"))))) {
+    CrashOpenTimer->start();
+  }
+
+  UpdateCaretStatus();
+  UpdateEncodingStatus();
+  UpdateModeStatus();
+
+  const QRect placement = RestoreWindowPlacement();
+  move(placement.topLeft());
+  resize(placement.size());
+  if (SettingsIni != nullptr && SettingsIni->ReadBool(u"Window", u"Maximized", false)) {
+    showMaximized();
+    FMaximized = true;
+  }
+
+  if (!FIsExternalForm && SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"ReopenLastDoc", false)) {
+    LastOpenTimer->start();
+  }
+
+  OpenStartFiles();
 
   if (!FIsExternalForm && ParamCount() > 0) {
     QStringList refused;
@@ -107,29 +275,138 @@ void TMainForm::FormShow() {
                            .arg(refused.join(QLatin1Char('\n'))));
     }
     FOpenInNewWindow = false;
-    ParamsTimer->start();
+    // With nothing to recover or reopen first, the files need not wait for later hand-overs:
+    // they open at once, before the window's first paint.
+    if (!CrashOpenTimer->isActive() && !LastOpenTimer->isActive()) {
+      ParamsTimer->start(0);
+    } else {
+      ParamsTimer->start();
+    }
   } else {
     FParamStrings.clear();
+    if (FLine > 0 && FMemo != nullptr && FMemo->isVisible()) {
+      FMemo->SetTextCursor(0, FLine - 1, true);
+      FMemo->SetFocus();
+    }
+  }
+  if (!FIsExternalForm && !FShowingForDocuments && FParamStrings.isEmpty() && !CrashOpenTimer->isActive() && !LastOpenTimer->isActive() &&
+      GetPageCount() == 0) {
+    CreateStartupDocument();
   }
 }
 
+void TMainForm::ShowForDocuments() {
+  // Documents are on their way: no blank start-up document.
+  FShowingForDocuments = true;
+  show();
+  FShowingForDocuments = false;
+}
+
+void TMainForm::CreateStartupDocument() {
+  ++FNewCount;
+  const QString name = QString::fromStdU16String(LangText(u"Misc", u"248", u"New")) + QString::number(FNewCount) +
+                       FDefaultTextExtension;
+  const int codePage = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"EditorMisc", u"DefaultEncoding", platform::ansiCodePage())
+                                              : platform::ansiCodePage();
+  const bool bom = SettingsIni == nullptr || SettingsIni->ReadBool(u"EditorMisc", u"DefaultEncodingBOM", true);
+  CreateDocumentTab(name, codePage, bom, true, false, false, nullptr, -1, false);
+}
+
 void TMainForm::ParamsTimerTimer() {
+  if (CrashOpenTimer->isActive() || Loading() || FIsCreatingNewDocument) {
+    ParamsTimer->start(500);  // again once the recovery, or the file being loaded, is done
+    return;
+  }
+  if (LastOpenTimer->isActive()) {
+    LastOpenTimer->stop();
+    ReopenLastFiles();
+  }
   ParamsTimer->stop();
-  // The pending command line stays in FParamStrings until documents can be opened from it.
+  ParamsTimer->setInterval(500);
+  ProcessCommandLine(FOpenInNewWindow);
+  FParamStrings.clear();
+  PageControl1Change();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (!FormCloseQuery()) {
+  if (Loading()) {
+    // The load stops at its next step and the window closes then.
+    FCloseRequested = true;
+    event->ignore();
+    return;
+  }
+  bool allowed = false;
+  try {
+    allowed = FormCloseQuery();
+  } catch (const std::exception& error) {
+    ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+    allowed = true;
+  } catch (...) {
+    allowed = true;
+  }
+  if (!allowed) {
     event->ignore();
     return;
   }
   QMainWindow::closeEvent(event);
 }
 
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && TimerExternal != nullptr) {
+    TimerExternal->setInterval(400);
+    TimerExternal->start();
+  }
+}
+
 bool TMainForm::FormCloseQuery() {
+  // Every step is guarded: a failing step never keeps the window open nor the settings unwritten.
+  auto guarded = [](const auto& step) {
+    try {
+      step();
+    } catch (const std::exception& error) {
+      ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+    }
+  };
+  if (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"ReopenLastDoc", false)) {
+    guarded([this] { SaveOpenFileList(); });
+  }
   FClosingApplication = true;
-  LeaveInstanceBlock();
+  if (!SessionEnding) {
+    if (!CloseAllDocuments()) {
+      FClosingApplication = false;
+      return false;
+    }
+    LeaveInstanceBlock();
+  }
+  if (TimerExternal != nullptr) TimerExternal->stop();
+  PurgeTempOnExit = !SessionEnding;
+  guarded([this] { StoreWindowPlacement(); });
+  if (SettingsIni != nullptr && SettingsIni == FSettingsIni.get() && !FSettingsUnreadable) {
+    guarded([this] {
+      const TIniWriteResult written = SettingsIni->UpdateFile();
+      if (!written.Ok) ShowErrorMessage(QString::fromStdString(written.Message));
+    });
+  }
   return true;
+}
+
+void TMainForm::FormDestroy() {
+  // Editors go first: their workers may still call into the window's regular-expression objects.
+  FClosingApplication = true;
+  if (PageControl1 != nullptr) {
+    while (PageControl1->count() > 0) {
+      QWidget* page = PageControl1->widget(0);
+      PageControl1->removeTab(0);
+      delete page;
+    }
+  }
+  FMemo = nullptr;
+  FActiveMemo = nullptr;
+  FThreadRegex.clear();
+  FPerlMemoRegEx.reset();
+  FOpenSaveDialog.reset();
 }
 
 void TMainForm::LeaveInstanceBlock() {
@@ -150,6 +427,43 @@ bool TMainForm::OpenInNewWindowSetting() const {
   return SettingsIni != nullptr && SettingsIni->ReadBool(u"Window", u"OpenInNewWindow", false);
 }
 
+int TMainForm::Prompt(const QString& text, const QString& caption, unsigned buttons, TPromptType type) {
+  if (PromptHandler) return PromptHandler(text, caption, buttons);
+  QMessageBox box(this);
+  switch (type) {
+    case TPromptType::Information: box.setIcon(QMessageBox::Information); break;
+    case TPromptType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case TPromptType::Warning: box.setIcon(QMessageBox::Warning); break;
+    case TPromptType::Error: box.setIcon(QMessageBox::Critical); break;
+  }
+  const QString typeCaption = type == TPromptType::Error     ? QStringLiteral("Error")
+                              : type == TPromptType::Warning ? QStringLiteral("Warning")
+                              : type == TPromptType::Confirmation ? QStringLiteral("Confirm")
+                                                                  : QStringLiteral("Information");
+  box.setWindowTitle(caption.isEmpty() ? typeCaption : caption);
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  box.setText(shown);
+  struct Choice {
+    unsigned flag;
+    QMessageBox::StandardButton button;
+    int result;
+  };
+  const Choice choices[] = {{pbYes, QMessageBox::Yes, mrYes},           {pbNo, QMessageBox::No, mrNo},
+                            {pbOk, QMessageBox::Ok, mrOk},              {pbCancel, QMessageBox::Cancel, mrCancel},
+                            {pbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {pbYesToAll, QMessageBox::YesToAll, mrYesToAll}};
+  QMessageBox::StandardButtons standard;
+  for (const Choice& choice : choices) {
+    if ((buttons & choice.flag) != 0) standard |= choice.button;
+  }
+  box.setStandardButtons(standard);
+  const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const Choice& choice : choices) {
+    if (choice.button == pressed) return choice.result;
+  }
+  return (buttons & pbCancel) != 0 ? mrCancel : mrNone;
+}
+
 std::uint64_t TMainForm::WMCopyData(const platform::CopyDataStruct& data) {
   // Every message is answered 2001; a payload that is no text (odd size) or no command line
   // (a NUL inside) is dropped.
@@ -160,11 +474,15 @@ std::uint64_t TMainForm::WMCopyData(const platform::CopyDataStruct& data) {
     FParamStrings += *text;
     if (isVisible() || isMinimized()) {
       ParamsTimer->stop();
-      ParamsTimer->start();
+      ParamsTimer->start(500);
     }
   } else if (data.dwData == kCopyDataPaste) {
-    // Pasted into the active editor once documents have editors; until then there is none.
-    if (!copyDataText(data)) return kCopyDataResult;
+    const auto text = copyDataText(data);
+    if (!text) return kCopyDataResult;
+    // Text is pasted as text: it never runs anything, whatever it holds.
+    if (FMemo != nullptr && !FMemo->ReadOnly() && !FMemo->Closing()) {
+      FMemo->InsertSelection(text->toStdU16String(), false, false, false, false, false, true);
+    }
   }
   return kCopyDataResult;
 }

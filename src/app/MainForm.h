@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QColor>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -11,14 +13,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
+#include "app/FileType.h"
 #include "platform/WindowMessage.h"
 
 class QTimer;
+class QTabWidget;
 
 namespace wexo {
 class TMemIniFileW;
-class TQXMemo;  // menus
+class TQXMemo;
+class TQXCustomMemo;
+class TElWideStrings;
+enum class TSysTextType : std::uint8_t;
 }
 
 namespace wexo::platform::qt {
@@ -30,6 +38,28 @@ namespace wexo::app {
 // ---- Menus (MainMenus.h, Actions.h) ----
 class TActions;
 class TMainMenus;
+class TOpenSaveDialog;
+class TRegexService;
+class TStatusBar;
+
+/** The modal results of the window's questions. */
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrNoToAll = 13, mrYesToAll = 14 };
+/** Buttons a question offers. */
+enum TPromptButton : unsigned {
+  pbOk = 1,
+  pbYes = 2,
+  pbNo = 4,
+  pbCancel = 8,
+  pbNoToAll = 16,
+  pbYesToAll = 32,
+};
+enum class TPromptType { Information, Confirmation, Warning, Error };
+
+/** Whether a detection's candidates ("name|percent#confidence", best first) leave no doubt: the
+ *  first has a confidence of 75 or more, the second none, and the first covers more than half. */
+[[nodiscard]] bool DetectionIsCertain(const TElWideStrings& candidates);
+/** Whether a link clicked in a document may be opened: web and mail links only. */
+[[nodiscard]] bool IsSafeLinkToOpen(const QString& link);
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -73,10 +103,122 @@ public:
   TMainMenus* FMainMenus = nullptr;
   TActions* FActionList = nullptr;
   // ---- End of menus
+  // ==== Window: life cycle, documents, opener, status bar, editor hooks ==========================
+  // Timers of the window (ParamsTimer above): each handler stops its own timer first.
+  QTimer* CrashOpenTimer = nullptr;                 // 500 ms: session recovery
+  QTimer* LastOpenTimer = nullptr;                  // 500 ms: reopening the last files
+  QTimer* TempSaveTimer = nullptr;                  // 10 s, always on: idle-time recovery saves
+  QTimer* FileStatusTimer = nullptr;                // 5 s after an open: the list of open files
+  QTimer* TimerExternal = nullptr;                  // 400 ms: the external-change check
+  QTimer* ReplaceResultInStatusbarTimer = nullptr;  // 5 s
+  QTimer* FollowTailTimer = nullptr;                // 2 s while an editor follows a log
+  QTimer* StateRefreshTimer = nullptr;              // 250 ms: tab markers and the state panel
+
+  QTabWidget* PageControl1 = nullptr;
+  TStatusBar* StatusBar = nullptr;
+
+  TQXMemo* FMemo = nullptr;        // the active tab's editor
+  TQXMemo* FActiveMemo = nullptr;  // the editor most recently created or entered
+  bool FCrashOpen = false;
+  bool FClosingTab = false;
+  bool FIsCreatingNewDocument = false;
+  bool FOverwriteMode = false;
+  bool FMaximized = false;
+  bool FHasReadSearchOptions = false;
+  bool FMacroRecording = false;
+  bool FStopMacroRecording = false;
+  int FNewCount = 0;
+  int FKeyboardCodePage = 0;
+  TOpenAs FOpenAs = TOpenAs::oaNone;
+  QString FDefaultTextExtension = QStringLiteral(".txt");
+  QString FReplaceResultString;
+  std::unique_ptr<TOpenSaveDialog> FOpenSaveDialog;
+  std::unique_ptr<TRegexService> FPerlMemoRegEx;  // lent to the editors' main-thread scanning
+  bool FSearchCaseSensitive = false;              // the search options' case switch
+
+  /** The placement the window takes at its first show, from [Window] (logical pixels). */
+  [[nodiscard]] QRect RestoreWindowPlacement() const;
+  /** Writes the window's normal position and size to [Window]. */
+  void StoreWindowPlacement();
+
+  /** A question with the language table's texts; the caption empty gives the type's own. */
+  int Prompt(const QString& text, const QString& caption, unsigned buttons, TPromptType type);
+  /** Tests answer the questions through this instead of a modal dialog. */
+  static inline std::function<int(const QString& text, const QString& caption, unsigned buttons)> PromptHandler;
+
+  // Documents and tabs.
+  TQXMemo* CreateDocumentTab(const QString& FileName, int CodePage, bool bUseBOM, bool bNewAtStartup, bool bBinary,
+                             bool bClone, TQXCustomMemo* SourceMemo, int LineBreakType, bool bASCII);
+  void emfNewClick();
+  [[nodiscard]] TQXMemo* GetMemoControl(int tabIndex) const;
+  [[nodiscard]] static bool IsValidMemo(const QWidget* control);
+  [[nodiscard]] int GetPageCount() const;
+  [[nodiscard]] QWidget* GetTabSheetControl(int nPage, int nControl) const;
+  [[nodiscard]] int GetTabSheetControlCount(int APage) const;
+  [[nodiscard]] int FindDocMemo(const QString& s) const;
+  bool IsFileOpen(const QString& FileName, int& nPage) const;
+  [[nodiscard]] bool IsBinaryOrHexView(bool bIncludeHexView) const;
+  void SetActiveMemoActive(bool Value);
+  void SetMonitorLogFileMode(bool Value, TQXMemo* memo);
+  /** The tab control's update bracket: while inside, GetMemoControl answers nil. */
+  void BeginPageUpdate();
+  void EndPageUpdate();
+  [[nodiscard]] bool PageUpdating() const noexcept { return FPageUpdateCount > 0; }
+  void PageControl1Change();
+  bool PageControl1Changing();
+  void ResetWindowCaption();
+  [[nodiscard]] QString TabHintText(int tabIndex) const;
+  /** The document-type text of panel 1 for an editor (without line-break text). */
+  [[nodiscard]] QString DocumentTypeText(const TQXMemo& memo) const;
+  /** The state marker of a tab: log followed, read-only, modified, or modified and saved. */
+  [[nodiscard]] QColor TabMarkerColour(const TQXMemo& memo) const;
+  /** Tab markers and the document-state panel, refreshed while the window is idle. */
+  void RefreshDocumentStates();
+  /** Closes a tab without asking (the saving side asks first). */
+  void RemoveDocumentTab(int tabIndex);
+
+  // Opening.
+  bool OpenDocument(const QString& FileName, int CodePage, bool bUseDialogReadOnly, bool bReadOnly, bool bReload,
+                    bool bNoRecent, const QString& DocumentPath, bool bCreateIfMissing);
+  bool OpenFileWithErrorPrompt(const QString& FileName, int CodePage, bool bReadOnly, bool bReload, bool bHex,
+                               bool bBinary, bool bMonitor);
+  void emfOpenClick();
+  void OpenStartFiles();
+  void ProcessCommandLine(bool bNewWindow);
+  /** The encoding panel and menu of the active document. */
+  void UpdateEncodingStatus();
+  [[nodiscard]] bool Loading() const noexcept { return FLoadDepth > 0; }
+
+  // Status bar and read-only state.
+  void UpdateCaretStatus();
+  void UpdateModeStatus();
+  void UpdateDocumentStateStatus(bool bModified, bool bReadOnly);
+  void SetDocumentReadOnly(bool Value, TQXMemo* memo);
+  void StatusBarClick(int panel);
+  void InsertModeActionExecute();
+  void ColumnModeActionExecute();
+
+  // Editor hooks.
+  void HookEditorEvents(TQXMemo* memo);
+  /** The regular-expression object of one editor's background worker (made when it is hooked). */
+  [[nodiscard]] TRegexService* ThreadRegex(const TQXCustomMemo* memo) const;
+
+  // Seams other areas fill: menus and actions, the editor options, highlighter choice,
+  // per-file memory and session recovery.
+  /** Closes every document, asking to save the modified ones; false when the user cancelled. */
+  bool CloseAllDocuments();
+  /** Closes the active tab as the Close command does (asking to save a modified document). */
+  void CloseActiveDocument();
+  QString ChooseHighlighterByExtension(TQXMemo* memo, const QString& extension);
+  void RestoreSession();
+  void ReopenLastFiles();
+  void SaveOpenFileList();
+  // ==== End of window ==============================================================================
 
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void FormCreate();
@@ -91,6 +233,26 @@ private:
   std::unique_ptr<TMemIniFileW> FSettingsIni;  // the first window's: SettingsIni points to it
   platform::qt::WindowMessageServer* FMessageServer = nullptr;
   bool FLeftInstanceBlock = false;
+
+  // ==== Window (private) ============================================================================
+  void FormCreateWindow();
+  void CreateTimers();
+  void FormDestroy();
+  void CrashOpenTimerTimer();
+  void LastOpenTimerTimer();
+  void FileStatusTimerTimer();
+  void CreateStartupDocument();
+  void ShowForDocuments();
+  bool FShowingForDocuments = false;
+  QWidget* NewTabSheet(const QString& caption, bool visible);
+  void LoadProgress(std::int64_t position, std::int64_t total);
+  bool FSettingsUnreadable = false;  // Wexo.ini could not be read: never written over
+  int FPageUpdateCount = 0;
+  int FLoadDepth = 0;
+  bool FCloseRequested = false;
+  qint64 FLastLoadEvents = 0;
+  std::unordered_map<const TQXCustomMemo*, std::shared_ptr<TRegexService>> FThreadRegex;
+  // ==== End of window (private) ====================================================================
 };
 
 }  // namespace wexo::app

@@ -706,7 +706,11 @@ void connectWindowServices(Form& form, TMainMenus& menus) {
 }  // namespace
 
 void TMainForm::CreateMenus(std::function<TQXMemo*()> activeMemo) {
-  if (FMainMenus != nullptr) return;
+  if (FMainMenus != nullptr) {
+    // Built once; a later call may only name another source of the active editor.
+    if (activeMemo) FActionList->SetActiveMemoSource(std::move(activeMemo));
+    return;
+  }
   if (!activeMemo) activeMemo = [this] { return activeMemoOf(*this); };
   FActionList = new TActions(this, std::move(activeMemo), [] { return static_cast<const TCustomIniFile*>(SettingsIni); });
   FMainMenus = new TMainMenus(this, FActionList);

@@ -175,9 +175,6 @@ public:
    *  the row across the text area. */
   virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
                                  TDrawMode /*DrawMode*/) {}
-  virtual void DrawRowIndentGuides(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& RowRect) {
-    DrawIndentGuides(Canvas, Line, RowRect);
-  }
   virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
@@ -187,10 +184,6 @@ public:
   virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawMultiCursorSelections(platform::qt::TCanvas& /*Canvas*/, int /*Line*/,
                                          const platform::TRect& /*Band*/, bool /*bDocumentMap*/) {}
-  /** Without a syntax definition: the matching-brace overlay; true when it drew one. */
-  virtual bool DrawRowBraceOverlay(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Rect*/) {
-    return false;
-  }
   /** The segment writers of the exports. */
   virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
   virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
@@ -1268,6 +1261,10 @@ public:
   [[nodiscard]] int SpaceWidth() const override;
   // END OF FONTS AND METRICS BLOCK
 
+  // WINDOW BLOCK: what the main window's opener sets directly.
+  void SetHexView(bool Value) { FHexView = Value; }
+  // END OF WINDOW BLOCK
+
   // ---- Events ----------------------------------------------------------------------------------
   TMemoBoolVarEvent OnAllowSpellCheck;
   TMemoIntegerEvent OnAnnotationClickEvent;
@@ -1368,9 +1365,6 @@ public:
   void SetHexBytesPerRow(int Value) { FHexBytesPerRow = Value < 1 ? 1 : Value; }
   void SetHexBytesPerColumn(int Value) { FHexBytesPerColumn = Value < 1 ? 1 : Value; }
   void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
-  /** The given characters plus space and tab. */
-  void SetSelectDelimiters(std::u16string_view Value) { FSelectDelimiters = std::u16string(Value) + u" \t"; }
-  void SetSelectDelimitersAlt(std::u16string_view Value) { FSelectDelimitersAlt = std::u16string(Value) + u" \t"; }
   /** The completion list object's switch and delay (milliseconds). */
   [[nodiscard]] bool AutoCompletionActive() const noexcept { return FAutoCompletionActive; }
   void SetAutoCompletionActive(bool Value) { FAutoCompletionActive = Value; }

@@ -9,6 +9,11 @@
 
 namespace wexo {
 
+namespace {
+constexpr std::size_t kStyledCapacity = 64;
+std::size_t nextStyledSlot = 0;  // GUI thread only
+}  // namespace
+
 using platform::qt::fsBold;
 using platform::qt::fsItalic;
 using platform::qt::fsStrikeOut;
@@ -42,7 +47,8 @@ bool TextNeedsShaping(std::u16string_view text) noexcept {
   return false;
 }
 
-TGlyphCache::TGlyphCache() = default;
+// The styled fonts never move: a reference handed out stays valid while a segment is drawn.
+TGlyphCache::TGlyphCache() { FStyled.reserve(kStyledCapacity); }
 TGlyphCache::~TGlyphCache() = default;
 
 const QFont& TGlyphCache::StyledFont(const QFont& base, TFontStyles style, int weight) {
@@ -56,9 +62,13 @@ const QFont& TGlyphCache::StyledFont(const QFont& base, TFontStyles style, int w
   font.setItalic((style & fsItalic) != 0);
   font.setUnderline((style & fsUnderline) != 0);
   font.setStrikeOut((style & fsStrikeOut) != 0);
-  if (FStyled.size() > 64) FStyled.clear();
-  FStyled.push_back({{key, style, weight}, font});
-  return FStyled.back().second;
+  if (FStyled.size() < kStyledCapacity) {
+    FStyled.push_back({{key, style, weight}, font});
+    return FStyled.back().second;
+  }
+  auto& slot = FStyled[nextStyledSlot++ % kStyledCapacity];
+  slot = {{key, style, weight}, font};
+  return slot.second;
 }
 
 TGlyphCache::Face& TGlyphCache::FaceFor(const QFont& font) {
@@ -170,6 +180,7 @@ void TGlyphCache::Clear() {
   FFaces.clear();
   FLastFace = nullptr;
   FStyled.clear();
+  FStyled.reserve(kStyledCapacity);
 }
 
 }  // namespace wexo

@@ -15,11 +15,15 @@ using platform::qt::TBrushStyle;
 using platform::qt::TCanvas;
 using platform::qt::TPenStyle;
 
-/** The nearest row at or above Row that opens a fold node, or -1. Folding keeps a faster
- *  lookup; this one scans at most a screenful of nesting. */
+// Stand-ins for folding's node lookups, bounded so that a row's guides never scan the whole
+// document.
+constexpr int kNodeScanLimit = 5000;
+
+/** The nearest row at or above Row that opens a fold node enclosing it, or -1. */
 int NodeTopAbove(const TQXMemoStrings& lines, int Row) {
   int depth = 0;
-  for (int r = std::min(Row, lines.Count() - 1); r >= 0; --r) {
+  const int last = std::min(Row, lines.Count() - 1);
+  for (int r = last; r >= 0 && last - r <= kNodeScanLimit; --r) {
     const TAttribute& a = lines.GetLineAttribute(r);
     if (a.NodeEnd() && !a.NodeHead() && r != Row) ++depth;
     if (a.NodeHead() && !a.NodeEnd()) {
@@ -30,18 +34,18 @@ int NodeTopAbove(const TQXMemoStrings& lines, int Row) {
   return -1;
 }
 
-/** The last row of the node headed by Top (its matching end), or the last row. */
+/** The last row of the node headed by Top (its matching end), or the last row scanned. */
 int NodeEndBelow(const TQXMemoStrings& lines, int Top) {
   int depth = 0;
-  const int count = lines.Count();
-  for (int r = Top; r < count; ++r) {
+  const int end = std::min(lines.Count(), Top + kNodeScanLimit + 1);
+  for (int r = Top; r < end; ++r) {
     const TAttribute& a = lines.GetLineAttribute(r);
     if (a.NodeHead() && !a.NodeEnd()) ++depth;
     if (a.NodeEnd() && !a.NodeHead()) {
       if (--depth == 0) return r;
     }
   }
-  return count - 1;
+  return end - 1;
 }
 
 }  // namespace
@@ -169,13 +173,14 @@ void TQXCustomMemo::DrawIndentGuides(TCanvas& Canvas, int Row, const TRect& Rect
   int reach = indentOf(Row);
   if (reach < 0) {
     const int count = FLines->Count();
+    // A run of blank rows longer than the scan limit counts as having no text above.
     int above = Row - 1;
-    while (above >= 0 && indentOf(above) < 0) --above;
-    if (above >= 0) {
+    while (above >= 0 && Row - above <= kNodeScanLimit && indentOf(above) < 0) --above;
+    if (above >= 0 && indentOf(above) >= 0) {
       reach = 1 + indentOf(above);
       int below = Row + 1;
-      while (below < count && indentOf(below) < 0) ++below;
-      if (below < count) {
+      while (below < count && below - Row <= kNodeScanLimit && indentOf(below) < 0) ++below;
+      if (below < count && indentOf(below) >= 0) {
         const int g = indentOf(below);
         if (g < reach - 1)
           reach = g + 1;

@@ -17,6 +17,8 @@ void TQXCustomMemo::DrawGutter(platform::qt::TCanvas* Canvas) {
     viewport()->update(0, 0, FGutter->FLeft + std::max(FGutter->FWidth, FGutterWidth), viewport()->height());
     return;
   }
+  // Numbers are written in the control's font.
+  if (!FMemoFonts.ControlFont().Name().empty()) Canvas->Font().Assign(FMemoFonts.ControlFont());
   FGutter->PaintGutter(*Canvas, -1, -1, false);
 }
 

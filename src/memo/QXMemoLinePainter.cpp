@@ -118,9 +118,14 @@ void TLinePainter::DrawScreenLine() {
     static_cast<void>(width);
   } else {
     if (EditorRect.Left < 2) EditorRect.Left = 0;
-    const int line = std::max(0, Line);
-    const std::int64_t row = M.GetRowFromLine(line);
-    const int top = SaturatedInt(EditorRect.Top + row * h);
+    // The caller's band says where the row goes in its buffer; without one the row's place in
+    // the view does.
+    int top = LineRectParam.Top;
+    if (LineRectParam.Height() <= 0) {
+      const int line = std::max(0, Line);
+      const std::int64_t row = M.GetRowFromLine(line);
+      top = SaturatedInt(EditorRect.Top + row * h);
+    }
     RowRect = {EditorRect.Left, top, EditorRect.Right, top + h};
   }
 
@@ -270,7 +275,7 @@ void TLinePainter::DrawScreenLine() {
   }
 
   // 15. Brace overlay without a syntax definition.
-  if (Styles == nullptr && !bDocumentMap) bBracesDrawn = M.DrawRowBraceOverlay(DrawCanvas, Line, beforeText);
+  if (Styles == nullptr && !bDocumentMap) bBracesDrawn = M.DrawBraceOverlay(DrawCanvas, Line, beforeText);
 
   // 16.-17.
   bLineEndSegment = false;
@@ -368,14 +373,24 @@ void TLinePainter::DrawScreenLine() {
     }
   }
 
-  // 26. The right margin is drawn over the finished rows by Paint, which owns the back buffer's
-  // pixels (the margin helper writes them directly).
+  // 26. The right margin, written pixel by pixel into the back buffer (only when this row is
+  // being drawn into it: the map and other canvases have no margin).
+  if (!bDocumentMap && M.FRightMargin > 0 && M.FRightMarginLine != TMarginLineType::mNone && M.FBmpOut &&
+      &DrawCanvas == &M.FBmpOut->Canvas()) {
+    const TRect r = M.EditorRect(false, -1);
+    const std::int64_t x = r.Left + (static_cast<std::int64_t>(M.FRightMargin) - M.FLeftCol) * cellW - 1;
+    const int w = std::max(1, static_cast<int>(platform::RoundRatioHalfEven(M.FCurrentDPI > 0 ? M.FCurrentDPI : 96, 96)));
+    if (x >= 0 && x < M.FBmpOut->Width()) {
+      DrawCanvas.EndPaint();
+      M.DrawRightMarginLine(*M.FBmpOut, static_cast<int>(x), RowRect.Top, static_cast<int>(x) + w - 1, RowRect.Bottom);
+    }
+  }
 
   // 27.-32. Overlays of other features, in this order.
   const TRect band{EditorRect.Left, RowRect.Top, EditorRect.Right, RowRect.Bottom};
   if (!bDocumentMap && (M.IsClosedRegion(Line) || M.IsClosedNode(Line))) M.DrawCollapsedMark(DrawCanvas, Line, RowRect);
   if (!bDocumentMap) {
-    M.DrawRowIndentGuides(DrawCanvas, Line, RowRect);
+    M.DrawIndentGuides(DrawCanvas, Line, RowRect);
     M.DrawSpellErrors(DrawCanvas, Line, band);
     M.DrawDiagnosticErrors(DrawCanvas, Line, band);
   }

@@ -111,6 +111,7 @@ void TQXCustomMemo::DrawRuler(TCanvas* Canvas) {
     FRuler->RepaintRuler();
     return;
   }
+  if (!FMemoFonts.ControlFont().Name().empty()) Canvas->Font().Assign(FMemoFonts.ControlFont());
   FRuler->PaintRuler(*Canvas);
 }
 

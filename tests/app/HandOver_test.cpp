@@ -128,6 +128,30 @@ protected:
 
 }  // namespace
 
+TEST_F(HandOverTest, FileOfTheFirstStartAndFileOfASecondStartOpenInTabs) {
+  const QString work = test::qpath(FRuntime) + QStringLiteral("/work");
+  QDir().mkpath(work);
+  for (const char* name : {"a.txt", "b.txt"}) {
+    QFile file(work + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text of ");
+    file.write(name);
+  }
+  const QString a = work + QStringLiteral("/a.txt");
+  const QString b = work + QStringLiteral("/b.txt");
+  SetProgramArguments({QStringLiteral("wexo"), a});
+  startFirstInstance();
+  ASSERT_TRUE(test::serveUntil([&] { return FForm->FindDocMemo(a) >= 0; }, 20s));
+  EXPECT_EQ(FForm->GetPageCount(), 1) << "the file alone, no blank document beside it";
+
+  const ProcessResult second = runSecond({QStringLiteral("b.txt")}, work);
+  EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+  ASSERT_TRUE(test::serveUntil([&] { return FForm->FindDocMemo(b) >= 0; }, 20s));
+  EXPECT_EQ(FForm->GetPageCount(), 2);
+  EXPECT_EQ(FForm->windowTitle(), QStringLiteral("Wexo - ") + b);
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(HandOverTest, SecondStartHandsItsFilesToTheFirstWindow) {
   startFirstInstance();
   const QString work = test::qpath(FRuntime) + QStringLiteral("/work");

@@ -475,7 +475,7 @@ TEST(MainWindowMenus, TheWindowBuildsItsMenusLoadsItsLanguageAndAppliesOptions) 
     TQXMemo* memo = new TQXMemo(&form);
     bool active = false;
     form.CreateMenus([&] { return active ? memo : nullptr; });
-    form.CreateMenus();  // once only
+    form.CreateMenus();  // built once: the menus stay those of the first call
     ASSERT_NE(form.MainMenus(), nullptr);
     ASSERT_NE(form.ActionList(), nullptr);
     EXPECT_EQ(form.menuBar()->actions().size(), 9);

@@ -47,6 +47,7 @@ public:
   void SetNodeIndexField(int value) { FNodeIndex = value; }
   void SetFoldNodesVisibleField(bool value) { FFoldNodesVisible = value; }
   void SetLineHighlight(TColor c) { FLineHighlightColor = c; }
+  TFoldNodeVisibilityRec& Fade() { return FoldNodesVisibilityRec; }
   [[nodiscard]] bool RepositionCaretFlag() const { return FRepositionCaret; }
   void ClearRepositionCaret() { FRepositionCaret = false; }
   [[nodiscard]] int GutterWidthField() const { return FGutterWidth; }

@@ -37,7 +37,8 @@ inline QImage PaintRows(TQXMemo& memo, int first, int count) {
     platform::qt::TCanvas canvas(&image);
     TStyle style = memo.GetUpStyle(first - 1, false);
     for (int line = first; line < first + count; ++line)
-      memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, h}, false, false);
+      memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen,
+                        {area.Left, (line - first) * h, area.Right, (line - first + 1) * h}, false, false);
     canvas.EndPaint();
   }
   return image;

@@ -308,5 +308,34 @@ TEST_F(GuidesTest, BraceInSelectionEdges) {
   EXPECT_FALSE(memo.IsBraceInSelection({2, 1, 1})) << "no selection";
 }
 
+
+TEST_F(GuidesTest, OnlyTheCaretsNodeGetsGuidesWhenAskedSo) {
+  memo.LoadRows({u"a {", Indented(12), Indented(12), Indented(12), u"}", Indented(12)});
+  memo.Attr(0).SetNodeHead(true);
+  memo.Attr(4).SetNodeEnd(true);
+  memo.SetShowIndentLineOnActiveNode(true);
+  memo.SetaCurY(2);
+  const std::vector<GuideCall> both{{32, 0, false, false}, {64, 1, false, false}};
+  EXPECT_EQ(memo.GuidesOf(1), both);
+  EXPECT_EQ(memo.GuidesOf(5), std::vector<GuideCall>{}) << "outside the caret's node";
+  memo.Attr(0).Indent = 5;  // guides left of the node's own indent are left out
+  EXPECT_EQ(memo.GuidesOf(1), (std::vector<GuideCall>{{64, 1, false, false}}));
+  memo.SetKeyIsDown(true);
+  memo.SetKeyScroll(2);
+  EXPECT_EQ(memo.GuidesOf(1), std::vector<GuideCall>{}) << "key-repeat scrolling draws none";
+  memo.SetaCurY(5);
+  memo.SetKeyIsDown(false);
+  EXPECT_EQ(memo.GuidesOf(1), std::vector<GuideCall>{}) << "the caret outside every node";
+}
+
+TEST_F(GuidesTest, AVeryLongBlankRunEndsTheSearchForText) {
+  std::vector<std::u16string> rows{Indented(12)};
+  rows.resize(12000);
+  memo.LoadRows(rows);
+  // Nothing below: the row above decides, its own level included.
+  EXPECT_EQ(memo.GuidesOf(10), (std::vector<GuideCall>{{32, 0, false, false}, {64, 1, false, false}, {96, 2, false, false}}));
+  EXPECT_EQ(memo.GuidesOf(11990), std::vector<GuideCall>{});
+}
+
 }  // namespace
 }  // namespace wexo

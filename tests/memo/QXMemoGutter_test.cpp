@@ -497,5 +497,75 @@ TEST_F(GutterTest, DrawGutterPaintsOnTheGivenCanvasBelowTheRuler) {
   EXPECT_EQ(test::PixelOf(target, 3, memo.Ruler().FHeight + 3), QColor(10, 200, 10));
 }
 
+
+TEST_F(GutterTest, AShownEditorPaintsItsGutterWithNumbers) {
+  TQXMemo memo;
+  memo.resize(300, 200);
+  memo.SetLineNumbers(true);
+  memo.SetGutterColor(colors::RGB(220, 230, 240));
+  memo.SetGutterColorTo(colors::clNone);
+  memo.SetGutterTextColor(colors::clBlack);
+  memo.SetText(u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl");
+  memo.show();
+  QCoreApplication::processEvents();
+  const QImage image = memo.viewport()->grab().toImage();
+  const int W = memo.GutterWidth();
+  ASSERT_GE(W, 40);
+  EXPECT_EQ(image.pixelColor(1, 1), QColor(220, 230, 240));
+  int ink = 0;  // the digits of rows 1 and 10
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < W - 8; ++x)
+      if (image.pixelColor(x, y).lightness() < 100) ++ink;
+  EXPECT_GT(ink, 10);
+  EXPECT_NE(image.pixelColor(W + 2, image.height() / 2), QColor(220, 230, 240)) << "the text area";
+}
+
+
+TEST_F(GutterTest, FoldMarksFadeOneStepPerPaintUntilTheEnd) {
+  GutterProbe memo;
+  memo.SetFolding(true);
+  memo.SetLineNumbers(false);
+  memo.SetAlwaysShowFoldNodes(false);
+  memo.SetGutterColor(colors::clWhite);
+  memo.SetGutterColorTo(colors::clNone);
+  memo.SetMarginLineColor(colors::clRed);
+  memo.LoadRowCount(3);
+  memo.Attr(1).SetNodeEnd(true);
+  memo.Fade() = {2, true};
+  const int tickX = 30 - (15 / 2 + 1) + 2;
+  const int tickY = 16 + 16 - 5;
+  TBitmap target;
+  // Fading in over two paints: 80 div 2 = 40 %, then 80 %, then the colour itself.
+  const QColor steps[] = {QColor(255, 153, 153), QColor(255, 51, 51), QColor(255, 0, 0)};
+  const bool timer[] = {true, true, false};
+  for (int i = 0; i < 3; ++i) {
+    PaintGutter(memo, target, 3);
+    EXPECT_EQ(test::PixelOf(target, tickX, tickY), steps[i]) << "paint " << i;
+    EXPECT_EQ(memo.FoldNodeFadeTimer.Enabled(), timer[i]) << "paint " << i;
+  }
+  EXPECT_EQ(memo.Fade().Inc, 0);
+}
+
+TEST_F(GutterTest, BookmarkAndLineMarkFillTheNumberArea) {
+  GutterProbe memo;
+  memo.SetLineNumbers(true);
+  memo.SetGutterColorTo(colors::clNone);
+  memo.SetGutterColor(colors::clWhite);
+  memo.SetBookmarkColor(colors::RGB(0, 200, 250));
+  memo.LoadRowCount(3);
+  memo.Attr(0).Bookmark = 1;
+  memo.Attr(2).SetLinemark(true);
+  TBitmap target;
+  TGutterTrace trace;
+  PaintGutter(memo, target, 3, &trace);
+  const int x = 3;  // inside the box, left of the digit
+  EXPECT_EQ(test::PixelOf(target, 15, 14), QColor(0, 200, 250));
+  EXPECT_EQ(test::PixelOf(target, 15, 16 + 14), QColor(255, 255, 255));
+  EXPECT_EQ(test::PixelOf(target, 15, 32 + 14), QColor(0, 200, 250));
+  EXPECT_EQ(test::PixelOf(target, x - 1, 8), QColor(0, 0, 0)) << "the box's outline";
+  ASSERT_EQ(trace.Bookmarks.size(), 1u) << "a line mark has no digit";
+  EXPECT_EQ(trace.Bookmarks[0].Value, u"1");
+}
+
 }  // namespace
 }  // namespace wexo

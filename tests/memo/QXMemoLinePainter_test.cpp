@@ -339,12 +339,7 @@ class HookedMemo : public TQXMemo {
 public:
   std::vector<std::string> Calls;
   bool IsClosedRegion(int Line) const override { return Line == 1; }
-  void DrawCollapsedMark(platform::qt::TCanvas& canvas, int Line, const platform::TRect& r) override {
-    Calls.push_back("collapsed " + std::to_string(Line));
-    canvas.Brush().Color = colors::RGB(0, 255, 0);
-    canvas.FillRect({r.Right - 4, r.Top, r.Right, r.Bottom});
-  }
-  void DrawRowIndentGuides(platform::qt::TCanvas&, int Line, const platform::TRect&) override {
+  void DrawIndentGuides(platform::qt::TCanvas&, int Line, const platform::TRect&) override {
     Calls.push_back("guides " + std::to_string(Line));
   }
   void DrawSpellErrors(platform::qt::TCanvas&, int Line, const platform::TRect&) override {
@@ -379,14 +374,20 @@ TEST_F(LinePainterTest, OverlaysOfOtherFeaturesAreDrawnOverTheRowInOrder) {
   memo.EnterMultiEdit();
   const QImage image = test::PaintRows(memo, 0, 2);
   const std::vector<std::string> expected{
-      "guides 0",    "spell 0",  "diagnostics 0", "highlights 0", "colours 0", "clip 0", "carets 0",
-      "collapsed 1", "guides 1", "spell 1",       "diagnostics 1", "highlights 1", "colours 1", "clip 1",
-      "carets 1"};
+      "guides 0", "spell 0", "diagnostics 0", "highlights 0", "colours 0", "clip 0", "carets 0",
+      "guides 1", "spell 1", "diagnostics 1", "highlights 1", "colours 1", "clip 1", "carets 1"};
   EXPECT_EQ(memo.Calls, expected);
   const int h = memo.CellSize().H;
   EXPECT_EQ(image.pixel(1, h / 2), QColor(255, 255, 0).rgb());  // the highlight over the text start
-  EXPECT_EQ(image.pixel(image.width() - 2, h + h / 2), QColor(0, 255, 0).rgb());
-  EXPECT_NE(image.pixel(image.width() - 2, h / 2), QColor(0, 255, 0).rgb());
+  // The folded row gets the collapsed-row marker behind its text, the other row none.
+  auto markerPixels = [&](int band) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = band * h; y < (band + 1) * h; ++y) n += image.pixel(x, y) == QColor(102, 204, 102).rgb() ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(markerPixels(1), 20);
+  EXPECT_EQ(markerPixels(0), 0);
 }
 
 TEST_F(LinePainterTest, TheCurrentRowGetsItsColourAndDottedFrameWithoutASelection) {
@@ -407,6 +408,31 @@ TEST_F(LinePainterTest, TheCurrentRowGetsItsColourAndDottedFrameWithoutASelectio
   ASSERT_EQ(FMemo.CurY(), 1);
   const QImage selected = test::PaintRows(FMemo, 0, 2);
   EXPECT_EQ(selected.pixel(100, h), QColor(255, 251, 240).rgb());
+}
+
+
+// ---- Exports through the same entry ---------------------------------------------------------
+
+class ExportMemo : public TQXMemo {
+public:
+  std::vector<std::pair<std::u16string, bool>> Segments;
+  void DrawHTMLSegment(std::u16string_view Text, const TStyle& State, bool, int) override {
+    Segments.emplace_back(std::u16string(Text), State.Properties.Url());
+  }
+};
+
+TEST_F(LinePainterTest, AnExportedLineSplitsAroundItsUrlAtTheExportTerminators) {
+  ExportMemo memo;
+  test::SetUpPaintedEditor(memo, 300, 100);
+  memo.SetText(u"word http://x.y/z, more\r\nhttp://to/the/end");
+  memo.SetAllowURLClick(true);
+  QImage image(10, 10, QImage::Format_RGB32);
+  platform::qt::TCanvas canvas(&image);
+  TStyle style;
+  for (int line : {0, 1, 2}) memo.DrawTextLine(canvas, line, style, TDrawMode::dmHTML, {0, 0, 10, 10}, false, false);
+  const std::vector<std::pair<std::u16string, bool>> expected{
+      {u"word ", false}, {u"http://x.y/z", true}, {u", more", false}, {u"http://to/the/end", true}};
+  EXPECT_EQ(memo.Segments, expected);  // the row past the store writes nothing
 }
 
 }  // namespace

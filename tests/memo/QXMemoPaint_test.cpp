@@ -35,6 +35,7 @@ TEST_F(MemoPaintTest, TheBackgroundOfALoadedFileIsPaintedInTheConfiguredColour) 
   }
   TQXMemo memo;
   memo.resize(300, 200);
+  memo.SetHighlightLine(false);  // the caret's row would show the current-line colour
   memo.Lines().LoadFromFile(path);
   ASSERT_EQ(memo.Lines().Count(), 101);
 

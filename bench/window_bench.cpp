@@ -1,0 +1,131 @@
+// The main window's start: from the window's creation with a file on its command line to the
+// first paint of that file's editor, and without a file to the first paint of the new empty
+// document; time and peak memory (VmHWM, reset before each case). Run one case per process for
+// clean peaks and compare with loadsave_bench's Load/Utf8SourceLike200MB_Detected, e.g.
+//   build/release/bench/window_bench --benchmark_filter=OpenFile
+// Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py. The window uses the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTabWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/Main.h"
+#include "app/MainForm.h"
+#include "memo/QXMemo.h"
+
+using namespace wexo;
+using namespace wexo::app;
+
+namespace {
+
+std::string dataFile(const char* name) {
+  const char* folder = std::getenv("WEXO_BENCH_DATA");
+  return std::string(folder != nullptr ? folder : "build/bench-data") + "/" + name;
+}
+
+double statusMB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "wexo-bench";
+  static char* argv[] = {name, nullptr};
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // A settings folder of the benchmark's own: nothing of the user's is read or written.
+  static const std::string config = [] {
+    const auto folder = std::filesystem::temp_directory_path() / "wexo-window-bench";
+    std::filesystem::create_directories(folder / "Wexo");
+    return folder.string();
+  }();
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  UseAppData = true;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+/** Counts paints of one editor's viewport. */
+class PaintWatch : public QObject {
+public:
+  bool painted = false;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+/** Shows a window with `arguments` and serves events until its active editor has painted. */
+void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
+  application();
+  double peak = 0;
+  double before = 0;
+  int rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetProgramArguments(arguments);
+    before = statusMB("VmRSS");
+    resetPeak();
+    state.ResumeTiming();
+    auto form = std::make_unique<TMainForm>();
+    form->show();
+    PaintWatch watch;
+    TQXMemo* watched = nullptr;
+    QElapsedTimer bound;
+    bound.start();
+    while (!watch.painted && bound.elapsed() < 120'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      TQXMemo* memo = form->GetMemoControl(-1);
+      if (memo != nullptr && memo != watched && !form->Loading()) {
+        watched = memo;
+        memo->viewport()->installEventFilter(&watch);
+        memo->viewport()->update();
+      }
+    }
+    state.PauseTiming();
+    if (!watch.painted) state.SkipWithError("the editor never painted");
+    peak = statusMB("VmHWM");
+    rows = watched != nullptr ? watched->Lines().Count() : 0;
+    if (watched != nullptr) watched->viewport()->removeEventFilter(&watch);
+    form.reset();
+    SetProgramArguments({QStringLiteral("wexo")});
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = rows;
+  state.counters["peak_MB"] = peak;
+  state.counters["rss_before_MB"] = before;
+}
+
+void BM_Window_OpenFile200MB_FirstPaint(benchmark::State& state) {
+  const std::string path = dataFile("source_like_200mb.txt");
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("input missing: run `make bench` to generate it");
+    return;
+  }
+  untilFirstPaint(state, {QStringLiteral("wexo"), QString::fromStdString(path)});
+}
+
+void BM_Window_NewDocument_FirstPaint(benchmark::State& state) { untilFirstPaint(state, {QStringLiteral("wexo")}); }
+
+}  // namespace
+
+BENCHMARK(BM_Window_OpenFile200MB_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Window_NewDocument_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);

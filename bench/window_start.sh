@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Wall time of whole program starts under a virtual X display (Xvfb): from starting `wexo` until
+# its window shows the new empty document, and from `wexo FILE` until the window shows FILE (the
+# title names the document once it is loaded and shown). Medians of N runs.
+#   bench/window_start.sh [PROGRAM] [FILE] [N]
+# PROGRAM defaults to build/release/bin/wexo, FILE to build/bench-data/source_like_200mb.txt.
+# Needs Xvfb and xwininfo (x11-utils); peak memory of the FILE case is read from the program's VmHWM.
+set -u
+program=${1:-build/release/bin/wexo}
+file=${2:-build/bench-data/source_like_200mb.txt}
+runs=${3:-5}
+for tool in Xvfb xwininfo; do command -v $tool >/dev/null || { echo "window_start: $tool is missing" >&2; exit 2; }; done
+work=$(mktemp -d)
+display=:$((50 + RANDOM % 20))
+Xvfb $display -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+sleep 1
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$work/config/Wexo" "$work/runtime"
+chmod 700 "$work/runtime"
+
+# Runs the program with its arguments until a window titled $1 exists; prints ms and peak MB.
+one() {
+  local title=$1; shift
+  local start end pid peak
+  start=$(date +%s%N)
+  "$program" "$@" >/dev/null 2>&1 &
+  pid=$!
+  # Polled every few milliseconds (xdotool's own wait polls only twice a second).
+  until xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.005
+  done
+  end=$(date +%s%N)
+  peak=$(awk '/VmHWM/ {print int($2 / 1024)}' /proc/$pid/status 2>/dev/null)
+  kill $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  echo "$(( (end - start) / 1000000 )) ${peak:-0}"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
+
+empty=$(for i in $(seq "$runs"); do one "Wexo - New1.txt"; done)
+echo "wexo to the new empty document: median $(echo "$empty" | cut -d' ' -f1 | median) ms over $runs runs"
+if [ -f "$file" ]; then
+  path=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
+  loaded=$(for i in $(seq "$runs"); do one "Wexo - $path" "$path"; done)
+  echo "wexo FILE to the window showing FILE: median $(echo "$loaded" | cut -d' ' -f1 | median) ms," \
+       "peak RSS median $(echo "$loaded" | cut -d' ' -f2 | median) MB over $runs runs"
+fi

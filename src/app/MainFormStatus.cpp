@@ -1,0 +1,82 @@
+/** @file MainFormStatus.cpp
+ *  The window's side of the status bar: the caret, mode and document-state panels of the active
+ *  editor, the read-only switch, and the clicks on the mode panels. */
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/LanguageFiles.h"
+#include "app/MainForm.h"
+#include "app/StatusBar.h"
+#include "memo/QXMemo.h"
+
+namespace wexo::app {
+
+namespace {
+
+QString lang(std::u16string_view section, std::u16string_view key, std::u16string_view defaultText = {}) {
+  return QString::fromStdU16String(LangText(section, key, defaultText));
+}
+
+}  // namespace
+
+void TMainForm::UpdateCaretStatus() {
+  if (FMemo == nullptr || FMemo->Closing()) return;
+  StatusBar->SetPanelText(spCaret, QString::fromStdU16String(CaretStatusText(CaretInfoOf(*FMemo))));
+  StatusBar->ResizePanels();
+}
+
+void TMainForm::UpdateModeStatus() {
+  if (FMemo != nullptr) {
+    StatusBar->SetPanelText(spInsertMode, FMemo->Overwrite() ? lang(u"Misc", u"127", u"Overwrite") : lang(u"Misc", u"126", u"Insert"));
+    QString mode = lang(u"Misc", u"128", u"Row");
+    if (FMemo->MultiEditMode()) {
+      mode += QStringLiteral(" (") + QString::number(FMemo->MultiCursorList().size()) + QLatin1Char(')');
+    } else if (FMemo->ColumnMode()) {
+      mode = lang(u"Misc", u"129", u"Column");
+    }
+    StatusBar->SetPanelText(spSelectionMode, mode);
+    StatusBar->SetPanelText(spUnused, QString());
+    StatusBar->SetModeColours(FMemo->Overwrite(), FMemo->MultiEditMode(), FMemo->ColumnMode());
+  }
+  StatusBar->ResizePanels();
+}
+
+void TMainForm::UpdateDocumentStateStatus(bool bModified, bool bReadOnly) {
+  StatusBar->SetPanelText(spDocumentState, bReadOnly   ? lang(u"Messages", u"016", u"Read only")
+                                           : bModified ? lang(u"Messages", u"015", u"Modified")
+                                                       : QString());
+  StatusBar->ResizePanels();
+}
+
+void TMainForm::SetDocumentReadOnly(bool Value, TQXMemo* memo) {
+  if (memo == nullptr) memo = FMemo;
+  if (memo == nullptr) return;
+  memo->SetReadOnly(Value);
+  if (memo != FMemo) return;
+  if (Value) {
+    UpdateDocumentStateStatus(memo->Modified(), true);
+  } else {
+    UpdateDocumentStateStatus(false, false);
+  }
+  PageControl1->tabBar()->update();
+}
+
+void TMainForm::StatusBarClick(int panel) {
+  if (panel == spInsertMode) InsertModeActionExecute();
+  if (panel == spSelectionMode) ColumnModeActionExecute();
+}
+
+void TMainForm::InsertModeActionExecute() {
+  if (FMemo == nullptr) return;
+  FOverwriteMode = !FMemo->Overwrite();
+  FMemo->SetOverwriteMode(FOverwriteMode);
+  UpdateModeStatus();
+}
+
+void TMainForm::ColumnModeActionExecute() {
+  if (FMemo == nullptr || FMemo->BinaryMode()) return;
+  FMemo->SetColumnMode(!FMemo->ColumnMode());
+  UpdateModeStatus();
+}
+
+}  // namespace wexo::app

@@ -1,0 +1,496 @@
+/** @file Opener.cpp
+ *  Opening files: the document opener through which every existing file becomes a tab, the open
+ *  commands (File > Open, one file from the command line or a drop), the command line's
+ *  processing, and the encoding panel. The window keeps serving events while a large file
+ *  loads, so that it repaints and may be closed; nothing opened ever runs a program. */
+#include <QApplication>
+#include <QCollator>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QLayout>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <algorithm>
+#include <map>
+
+#include "app/CommandLine.h"
+#include "app/FileDialog.h"
+#include "app/FileType.h"
+#include "app/LanguageFiles.h"
+#include "app/Main.h"
+#include "app/MainForm.h"
+#include "app/StatusBar.h"
+#include "memo/QXMemo.h"
+#include "platform/Codec.h"
+#include "text/ini/MemIni.h"
+
+namespace wexo::app {
+
+namespace {
+
+QString lang(std::u16string_view section, std::u16string_view key, std::u16string_view defaultText = {}) {
+  return QString::fromStdU16String(LangText(section, key, defaultText));
+}
+
+QString bareName(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? path : path.mid(slash + 1);
+}
+
+template <typename F>
+struct Finally {
+  F f;
+  ~Finally() { f(); }
+};
+template <typename F>
+Finally(F) -> Finally<F>;
+
+/** Thrown from the load's progress when the window is asked to close meanwhile. */
+struct LoadCancelled {};
+
+// Days since 1899-12-30, as the line store keeps file times.
+double fileDateTime(const QFileInfo& info) {
+  const QDateTime time = info.lastModified().toUTC();
+  if (!time.isValid()) return 0;
+  return static_cast<double>(time.toMSecsSinceEpoch()) / 86'400'000.0 + 25569.0;
+}
+
+bool sortedByName(const QString& a, const QString& b) {
+  static const QCollator collator = [] {
+    QCollator c;
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+  }();
+  const int order = collator.compare(bareName(a), bareName(b));
+  return order != 0 ? order < 0 : a < b;
+}
+
+}  // namespace
+
+void TMainForm::LoadProgress(std::int64_t position, std::int64_t /*total*/) {
+  if (position < 0) return;  // the end of the load: nothing may be thrown from there
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  // A repaint and the window's messages now and then; keys and clicks wait for the document.
+  if (clock.elapsed() - FLastLoadEvents >= 40 || position == 0) {
+    FLastLoadEvents = clock.elapsed();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  if (FCloseRequested) throw LoadCancelled{};
+}
+
+void TMainForm::UpdateEncodingStatus() {
+  int codePage = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"EditorMisc", u"DefaultOpenEncoding", platform::ansiCodePage())
+                                        : platform::ansiCodePage();
+  bool bom = true;
+  if (FMemo != nullptr) {
+    codePage = static_cast<int>(FMemo->Lines().CodePage());
+    bom = FMemo->UseBOM();
+  }
+  const EncodingStatus status = EncodingStatusFor(codePage, bom, LangText(u"Misc", u"123"));
+  StatusBar->SetPanelText(spEncoding, QString::fromStdU16String(status.PanelText));
+  StatusBar->ResizePanels();
+}
+
+bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDialogReadOnly, bool bReadOnly,
+                             bool bReload, bool bNoRecent, const QString& DocumentPath, bool bCreateIfMissing) {
+  if (Loading() || FIsCreatingNewDocument) return false;  // one document is built at a time
+  const TOpenAs requestedOpenAs = FOpenAs;
+  Finally resetOpenAs{[this] { FOpenAs = TOpenAs::oaNone; }};
+
+  if (isHidden() && !isMinimized()) ShowForDocuments();
+
+  // 2. The absolute path.
+  const QString path = FileName.isEmpty() ? FileName : ExpandFileArgument(FileName);
+
+  // 4. Already open: its tab is activated, never loaded twice.
+  int page = -1;
+  if (IsFileOpen(path, page)) {
+    PageControl1->setCurrentIndex(page);
+    if (bReload) {
+      // Reloading comes with the reload command; an unmodified document is read again here.
+      if (TQXMemo* memo = GetMemoControl(page); memo != nullptr && !memo->Modified()) {
+        try {
+          memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
+        } catch (const std::exception& error) {
+          ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+        }
+      }
+    }
+    if (TQXMemo* memo = GetMemoControl(page); memo != nullptr && memo->isVisible()) memo->SetFocus();
+    return true;
+  }
+
+  // 5. Missing file.
+  if (!QFileInfo::exists(path)) {
+    if (bCreateIfMissing) {
+      CreateDocumentTab(path, -1, true, false, false, false, nullptr, -1, false);
+      return false;
+    }
+    const bool updating = PageUpdating();
+    if (updating) EndPageUpdate();
+    const QString question = lang(u"Messages", u"011") + QStringLiteral("  \"") + bareName(path) +
+                             QStringLiteral("\"\r\n\r\n") + lang(u"Messages", u"094");
+    const int answer = Prompt(question, QString(), pbYes | pbNo, TPromptType::Confirmation);
+    if (updating) BeginPageUpdate();
+    if (answer == mrYes) {
+      static const QString forbidden = QStringLiteral("*<>?|\"");
+      const bool usable = !bareName(path).isEmpty() &&
+                          std::none_of(path.begin(), path.end(), [](QChar c) { return forbidden.contains(c); });
+      if (usable) {
+        CreateDocumentTab(path, -1, true, false, false, false, nullptr, -1, false);
+      } else {
+        ++FNewCount;
+        CreateDocumentTab(lang(u"Misc", u"248", u"New") + QString::number(FNewCount) + FDefaultTextExtension, -1, true,
+                          false, false, false, nullptr, -1, false);
+      }
+    }
+    return false;
+  }
+
+  if (QFileInfo(path).isDir()) {
+    ShowErrorMessage(QStringLiteral("%1 is a folder, not a file.").arg(path));
+    return false;
+  }
+
+  // 6. The untouched blank start-up document gives way to the first file opened.
+  TQXMemo* blank = nullptr;
+  if (GetPageCount() == 1) {
+    TQXMemo* only = GetMemoControl(0);
+    if (only != nullptr && only->NewAtStartup() && !only->Modified() && only->Lines().Count() <= 1 &&
+        only->Lines().Get(0).empty()) {
+      blank = only;
+    }
+  }
+
+  // 7. Building.
+  FIsCreatingNewDocument = true;
+  ++FLoadDepth;
+  FCloseRequested = false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QWidget* sheet = nullptr;
+  TQXMemo* memo = nullptr;
+  bool result = false;
+  Finally building{[&] {
+    QApplication::restoreOverrideCursor();
+    FIsCreatingNewDocument = false;
+    --FLoadDepth;
+    if (sheet != nullptr) sheet->setVisible(true);
+    if (FCloseRequested) QTimer::singleShot(0, this, [this] { close(); });
+  }};
+
+  FOpenSaveDialog->FileName = path;
+  FOpenSaveDialog->InitialDir = QFileInfo(path).absolutePath();
+
+  // 10. File kind, open-as value and code page.
+  const FileTypeSettings typeSettings = ReadFileTypeSettings(SettingsIni);
+  TFileType kind = TFileType::ftText;
+  std::string head;
+  FOpenAs = requestedOpenAs;
+  if (FOpenAs == TOpenAs::oaNone) {
+    FileTypeResult type = IsFileType(path.toStdString(), TOpenAs::oaNone, typeSettings);
+    if (type.Missing) return false;
+    if (type.FileType == TFileType::ftError) {
+      ShowErrorMessage(QString::fromLocal8Bit(type.ErrorMessage.c_str()));
+      return false;
+    }
+    kind = type.FileType;
+    FOpenAs = type.OpenAs;
+    head = std::move(type.Head);
+  }
+  int codePage = CodePage;
+  switch (FOpenAs) {
+    case TOpenAs::oaASCII: codePage = 437; break;
+    case TOpenAs::oaAnsi: codePage = platform::ansiCodePage(); break;
+    case TOpenAs::oaUTF8: codePage = platform::kCodePageUtf8; break;
+    case TOpenAs::oaUnicode: codePage = platform::kCodePageUtf16LE; break;
+    case TOpenAs::oaUnicodeBE: codePage = platform::kCodePageUtf16BE; break;
+    case TOpenAs::oaBinary: kind = TFileType::ftBinary; break;
+    case TOpenAs::oaNone:
+    case TOpenAs::oaHex: break;
+  }
+  FOpenSaveDialog->SetCodePage(codePage);
+
+  // 11. The tab sheet.
+  if (blank != nullptr) {
+    memo = blank;
+    sheet = PageControl1->widget(0);
+    memo->SetNewAtStartup(false);
+    memo->SetNewDocument(false);
+    PageControl1->setTabText(0, QString(bareName(path)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  } else {
+    sheet = NewTabSheet(bareName(path), true);
+  }
+  StatusBar->SetSimplePanel(false);
+
+  try {
+    // 12. The editor, held hidden and without its worker until the document is complete.
+    if (memo == nullptr) {
+      memo = TQXMemo::CreateAndSetDataFolder(sheet, GetSettingsFolder().toStdU16String());
+      memo->setObjectName(QStringLiteral("Memo"));
+      memo->setVisible(false);
+      sheet->layout()->addWidget(memo);
+    } else {
+      memo->setVisible(false);
+    }
+    memo->SuspendThread(true);
+    memo->SetLetRefresh(false);
+    memo->SetReadOnly(false);
+    memo->SetHasLoaded(false);
+    if (kind == TFileType::ftBinary) {
+      memo->SetBinaryMode(true);
+      memo->SetHexView(true);
+      memo->SetIsOpenedAsBinaryFile(true);
+    } else if (FOpenAs == TOpenAs::oaHex) {
+      memo->SetBinaryMode(false);
+      memo->SetHexView(true);
+    }
+    memo->Lines().SetCodePage(static_cast<std::uint32_t>(platform::ansiCodePage()));
+    const bool mac = SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenTypeMac", false);
+    const bool unix = SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenTypeUnix", false);
+    memo->Lines().SetSysTextType(mac ? TSysTextType::sttMac : unix ? TSysTextType::sttUnix : TSysTextType::sttWindows);
+    memo->SetCodePageXML(-1);
+    memo->SetLoadedFromServer(false);
+    HookEditorEvents(memo);
+    memo->SetFilePath(path.toStdString());
+    memo->SetOverwriteMode(FOverwriteMode);
+
+    // 13. Highlighter and options.
+    const QString extension = QString::fromStdU16String(LowerFileExtension(path.toStdU16String()));
+    QString statusText;
+    if (memo->BinaryMode() || FOpenAs == TOpenAs::oaBinary) {
+      ChooseHighlighterByExtension(memo, QStringLiteral(".txt"));
+      statusText = lang(u"Templates", u"0005");
+    } else {
+      statusText = ChooseHighlighterByExtension(memo, extension);
+    }
+    ApplyEditorOptions(memo);
+    memo->Lines().SetFileDateTime(fileDateTime(QFileInfo(path)));
+
+    // 14. Loading.
+    if (!memo->BinaryMode() &&
+        (FOpenAs == TOpenAs::oaASCII || extension == QStringLiteral(".nfo") || extension == QStringLiteral(".diz"))) {
+      memo->Lines().SetCodePage(static_cast<std::uint32_t>(FOpenAs == TOpenAs::oaASCII ? codePage : 437));
+      memo->SetIsASCII(true);
+      codePage = static_cast<int>(memo->Lines().CodePage());
+    } else {
+      memo->SetIsASCII(false);
+    }
+    if (codePage == platform::kCodePageAutoDetect && !head.empty()) {
+      const QString headText = QString::fromLatin1(head.data(), static_cast<qsizetype>(head.size()));
+      if (extension == QStringLiteral(".xml") && SettingsIni->ReadBool(u"EditorMisc", u"CheckXMLTagEncoding", true)) {
+        memo->SetCodePageXML(XMLDeclaredCodePage(headText.toStdU16String(), codePage));
+      } else if ((extension == QStringLiteral(".shtml") || extension == QStringLiteral(".htm") ||
+                  extension == QStringLiteral(".html")) &&
+                 SettingsIni->ReadBool(u"EditorMisc", u"CheckHTMLTagEncoding", true)) {
+        memo->SetCodePageXML(HTMLDeclaredCodePage(headText.toStdU16String(), codePage));
+      }
+    }
+    if (!memo->BinaryMode() && !memo->IsASCII()) {
+      memo->SetUseBOM(FOpenSaveDialog->UnicodeBOM);
+      memo->Lines().SetCodePage(static_cast<std::uint32_t>(codePage));
+    }
+    memo->Lines().SetOnProgress([this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); });
+    memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
+    memo->Lines().SetOnProgress(nullptr);
+
+    // 15. After loading.
+    if (!DocumentPath.isEmpty()) memo->SetFilePath(DocumentPath.toStdString());
+    if (!memo->BinaryMode()) {
+      statusText += QLatin1Char(' ') + QString::fromStdU16String(LineBreakStatusText(memo->Lines().SysTextType()));
+    }
+    memo->SetAddToMRU(!bNoRecent);
+    setWindowTitle(QStringLiteral("Wexo - ") + path);
+    StatusBar->SetPanelText(spDocumentType, statusText);
+    FMemo = memo;
+    if (bReadOnly || (bUseDialogReadOnly && FOpenSaveDialog->ReadOnly)) {
+      SetDocumentReadOnly(true, memo);
+    } else {
+      const QFileInfo info(path);
+      if (info.exists()) SetDocumentReadOnly(!info.isWritable(), memo);
+    }
+    UpdateEncodingStatus();
+    FOpenSaveDialog->FileName = FileName;
+    PageControl1->setTabToolTip(PageControl1->indexOf(sheet), QString());
+    result = true;
+  } catch (const LoadCancelled&) {
+    result = false;
+  } catch (const std::exception& error) {
+    result = false;
+    ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+  }
+  if (!result) {
+    if (memo != nullptr) memo->Lines().SetOnProgress(nullptr);
+    // A failed load leaves no half-built tab.
+    const int index = PageControl1->indexOf(sheet);
+    if (memo != nullptr && FMemo == memo) FMemo = nullptr;
+    sheet = nullptr;
+    RemoveDocumentTab(index);
+    return false;
+  }
+
+  // 16. Showing the document.
+  memo->setVisible(true);
+  FActiveMemo = memo;
+  FMemo = memo;
+  FileStatusTimer->start();
+  memo->SetHasLoaded(true);
+  if (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenWithWordwrap", false)) memo->SetWordWrap(true);
+  memo->SetLetRefresh(true);
+  memo->SuspendThread(false);
+  return result;
+}
+
+bool TMainForm::OpenFileWithErrorPrompt(const QString& FileName, int CodePage, bool bReadOnly, bool bReload,
+                                        bool bHex, bool bBinary, bool bMonitor) {
+  QString name = FileName;
+  if (!name.contains(QLatin1Char('|')) && !name.contains(QLatin1Char('/'))) name = ExpandFileArgument(name);
+  bool opened = false;
+  try {
+    if (bHex || bBinary) {
+      FOpenAs = bBinary ? TOpenAs::oaBinary : TOpenAs::oaHex;
+      opened = OpenDocument(name, CodePage, false, bReadOnly, bReload, false, QString(), false);
+    } else if (bMonitor) {
+      opened = OpenDocument(name, CodePage, false, bReadOnly, bReload, false, QString(), false);
+      if (opened) SetMonitorLogFileMode(true, FActiveMemo);
+    } else {
+      opened = OpenDocument(name, CodePage, false, bReadOnly, bReload, false, QString(), true);
+    }
+  } catch (const std::exception&) {
+    Prompt(lang(u"Messages", u"011", u"Could not open the file!"), QString(), pbOk, TPromptType::Confirmation);
+  }
+  FOpenAs = TOpenAs::oaNone;
+  return opened;
+}
+
+void TMainForm::emfOpenClick() {
+  if (FMacroRecording && !FStopMacroRecording) return;
+  try {
+    FOpenSaveDialog->Init();
+    const bool followActive = SettingsIni == nullptr || SettingsIni->ReadBool(u"Customize", u"FollowActive", true);
+    if (followActive && FMemo != nullptr && !FMemo->FilePath().empty()) {
+      const QFileInfo active(QString::fromStdString(FMemo->FilePath()));
+      if (active.isAbsolute()) FOpenSaveDialog->InitialDir = active.absolutePath();
+    }
+    FOpenSaveDialog->EncodingIndex = 0;
+    FOpenSaveDialog->SetCodePage(platform::ansiCodePage());
+    if (!FOpenSaveDialog->ExecuteOpen()) {
+      FOpenAs = TOpenAs::oaNone;
+      return;
+    }
+    if (FOpenSaveDialog->Binary) {
+      FOpenAs = TOpenAs::oaBinary;
+    } else {
+      static constexpr TOpenAs byEntry[] = {TOpenAs::oaNone, TOpenAs::oaAnsi, TOpenAs::oaUTF8, TOpenAs::oaUnicode,
+                                            TOpenAs::oaUnicodeBE};
+      const int entry = FOpenSaveDialog->EncodingIndex;
+      FOpenAs = entry >= 0 && entry < 5 ? byEntry[entry] : TOpenAs::oaNone;
+    }
+    const TOpenAs openAs = FOpenAs;
+    const bool addToMRU = FOpenSaveDialog->AddToMRU;
+    const bool readOnly = FOpenSaveDialog->ReadOnly;
+    const int codePage = FOpenSaveDialog->CodePage();
+    if (FMemo != nullptr) FMemo->SetMemoActive(false);
+    QStringList files = FOpenSaveDialog->Files;
+    std::sort(files.begin(), files.end(), sortedByName);
+    BeginPageUpdate();
+    try {
+      for (const QString& file : files) {
+        FOpenAs = openAs;
+        OpenDocument(file, codePage, true, readOnly, false, !addToMRU, QString(), false);
+      }
+    } catch (const std::exception&) {
+      EndPageUpdate();
+      PageControl1Change();
+      Prompt(lang(u"Messages", u"011", u"Could not open the file!"), QString(), pbOk, TPromptType::Confirmation);
+      FOpenSaveDialog->Files.clear();
+      FOpenAs = TOpenAs::oaNone;
+      return;
+    }
+    EndPageUpdate();
+    PageControl1Change();
+    FOpenSaveDialog->Files.clear();
+  } catch (const std::exception& error) {
+    ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+  }
+  FOpenAs = TOpenAs::oaNone;
+}
+
+void TMainForm::OpenStartFiles() {
+  if (FParamList.isEmpty()) return;
+  QStringList files = FParamList;
+  FParamList.clear();
+  std::sort(files.begin(), files.end(), sortedByName);
+  for (const QString& file : files) OpenDocument(file, platform::kCodePageAutoDetect, true, false, false, false, QString(), false);
+  if (FMemo != nullptr) FMemo->SetFocus();
+  TrimWorkingSet();
+}
+
+void TMainForm::ProcessCommandLine(bool bNewWindow) {
+  const QString text = FParamStrings;
+  FParamStrings.clear();
+  if (bNewWindow || text.startsWith(QStringLiteral("/MULTI"), Qt::CaseInsensitive)) {
+    // Further main windows come with the window management; until then this window opens them.
+  }
+  if (isHidden() && !isMinimized()) ShowForDocuments();
+
+  BeginPageUpdate();
+  TCommandLineRun run;
+  FLine = 0;  // a line applies to its own command line only
+  QStringList openList;
+  try {
+    for (const QString& argument : SplitPendingCommandLine(text)) {
+      if (ApplyCommandLineSwitch(argument, run)) continue;
+      if (run.Line > 0) FLine = run.Line;
+      const QString name = QFileInfo(argument).fileName();
+      auto closeNamed = [this](const QString& file) {
+        const int index = FindDocMemo(ExpandFileArgument(file));
+        if (index < 0) return;
+        EndPageUpdate();
+        PageControl1->setCurrentIndex(index);
+        CloseActiveDocument();
+        BeginPageUpdate();
+      };
+      if (name.contains(QLatin1Char('*'))) {
+        QStringList matches = GetDirList(QFileInfo(argument).path(), name);
+        std::sort(matches.begin(), matches.end(), sortedByName);
+        for (const QString& match : matches) {
+          if (run.Close) {
+            closeNamed(match);
+          } else {
+            EndPageUpdate();
+            OpenFileWithErrorPrompt(match, run.CodePage, run.ReadOnly, run.Reload, run.Hex, false, run.Monitor);
+            BeginPageUpdate();
+          }
+        }
+      } else if (run.Close) {
+        closeNamed(argument);
+      } else {
+        openList.append(argument);
+      }
+    }
+    if (run.Line > 0) FLine = run.Line;
+    std::sort(openList.begin(), openList.end(), sortedByName);
+    EndPageUpdate();
+    for (const QString& file : openList) {
+      OpenFileWithErrorPrompt(file, run.CodePage, run.ReadOnly, run.Reload, run.Hex, false, run.Monitor);
+    }
+    BeginPageUpdate();
+  } catch (const std::exception& error) {
+    ShowErrorMessage(QString::fromLocal8Bit(error.what()));
+  }
+  EndPageUpdate();
+  PageControl1Change();
+  FParamStrings.clear();
+  TrimWorkingSet();
+  if (FMemo != nullptr && FMemo->isVisible()) {
+    if (FLine > 0) FMemo->SetTextCursor(0, std::min(FLine - 1, std::max(0, FMemo->Lines().Count() - 1)), true);
+    FMemo->SetFocus();
+  }
+}
+
+}  // namespace wexo::app
