@@ -369,11 +369,6 @@ void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/)
 
 void TQXCustomMemo::UpdateLineAndBraces(int /*oldline*/, int /*newline*/, bool /*bChange*/) {}
 
-void TQXCustomMemo::Invalidate() {
-  if (Closing() || FNoUpdate) return;
-  viewport()->update();
-}
-
 
 
 void TQXCustomMemo::PlaceGutter() {

@@ -815,7 +815,8 @@ public:
   platform::qt::TTimer FScrollHTimerOff;
   platform::qt::TTimer FAutoCompleteTimer;
   void JSONTimerTick();
-  virtual void ScrollTimerTick() {}
+  /** Scrolls while a mouse selection is dragged outside the text (QXMemoGeometry.cpp). */
+  virtual void ScrollTimerTick();
   virtual void VertScrollBarHideTimerTick();
   virtual void HorzScrollBarHideTimerTick();
   virtual void AutoCompleteTimerTick();
@@ -1992,7 +1993,11 @@ protected:
   void SetVertScrollRange(int maximum, int page);
   void SetVertScrollPosition(int rows);
   [[nodiscard]] int VisibleRowsBetween(int a, int b) const;
-  void Paint(QPainter& painter, const QRect& clip);
+  void Paint(QPainter& painter, const QRegion& region);
+  /** Repaints the text area for a new view position (no full redraw is forced). */
+  void UpdateView();
+  bool FFullDirty = true;  // Invalidate asked for every row
+  std::vector<QRect> FCaretTrail;  // caret cells drawn since the last paint
   void GrowBackBuffers();
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

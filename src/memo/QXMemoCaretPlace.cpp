@@ -32,6 +32,8 @@ void TQXCustomMemo::MakeCaret() {
 void TQXCustomMemo::PlaceCaret(bool bShow) {
   if (Closing() || !FHasCaret || !FCaret || !FCaret->Exists()) return;
   const auto hide = [this] {
+    const platform::TRect old = FCaret->Rect();
+    FCaretTrail.emplace_back(old.Left, old.Top, old.Width(), old.Height());  // its blink repaints no row
     if (FCaretVisible) FCaret->Hide();
     FCaretVisible = false;
   };
@@ -67,6 +69,8 @@ void TQXCustomMemo::PlaceCaret(bool bShow) {
       hide();
       FCaret->SetPos(x, y);
     }
+    const platform::TRect now = FCaret->Rect();
+    FCaretTrail.emplace_back(now.Left, now.Top, now.Width(), now.Height());
     FCaretX = static_cast<unsigned>(x);
     FCaretY = static_cast<unsigned>(y);
     if (FRuler && FRuler->FVisible) FRuler->FInvalidate = true;
@@ -104,7 +108,7 @@ void TQXCustomMemo::SetTopLine(int Value) {
     }
   }
   SetVertScrollPosition(static_cast<int>(std::clamp<long long>(static_cast<long long>(FVertPos) + delta, 0, FVertMax)));
-  Invalidate();
+  UpdateView();
 }
 
 void TQXCustomMemo::SetTopRow(int Value) {

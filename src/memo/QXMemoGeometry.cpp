@@ -29,6 +29,26 @@ int clampToInt(long long v) {
   return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+/** Hands the pointer's entering and leaving of a scroll bar to the editor (auto-hiding bars). */
+class TBarHoverFilter : public QObject {
+public:
+  TBarHoverFilter(TQXCustomMemo* memo, bool vertical) : QObject(memo), FMemo(memo), FVertical(vertical) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Enter) {
+      if (FVertical) FMemo->VertScrollBarMouseEnter();
+      else FMemo->HorzScrollBarMouseEnter();
+    } else if (event->type() == QEvent::Leave) {
+      if (FVertical) FMemo->VertScrollBarMouseLeave();
+      else FMemo->HorzScrollBarMouseLeave();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  TQXCustomMemo* FMemo;
+  bool FVertical;
+};
+
 int roundHalfEvenDiv(long long num, long long den) {
   // v × DPI / 96, halves to the even neighbour.
   long long q = num / den;
@@ -282,6 +302,8 @@ platform::TRect TQXCustomMemo::GetCharRect(int CharX, int line) const {
   if (CharX > 0) {
     if (line < count) {
       x = const_cast<TQXCustomMemo*>(this)->TextLength(line, CharX, false, false);
+      // Widths past the int range are only reached by fixed-pitch cells: count them exactly.
+      if (x >= INT_MAX) x = static_cast<long long>(CharX) * W;
     } else {
       x = static_cast<long long>(CharX) * W;
       rowForY = std::max(0, count - 1);
@@ -738,6 +760,7 @@ void TQXCustomMemo::ConnectScrollBars() {
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
     const Qt::Orientation orientation = bar == verticalScrollBar() ? Qt::Vertical : Qt::Horizontal;
     bar->setTracking(true);
+    bar->installEventFilter(new TBarHoverFilter(this, orientation == Qt::Vertical));
     QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, orientation](int action) {
       if (Closing()) return;
       TScrollCode code = TScrollCode::Position;
@@ -765,6 +788,88 @@ void TQXCustomMemo::ConnectScrollBars() {
       if (FLinePanel) FLinePanel->hide();
     });
   }
+}
+
+// ---- Drag auto-scroll ----------------------------------------------------------------------------
+
+void TQXCustomMemo::ScrollTimerTick() {
+  if (!FLeftButtonDown || Closing() || !FLines || FLines->Count() == 0) return;
+  const int W = FCellSize.W, H = FCellSize.H;
+  if (W <= 0 || H <= 0) return;
+  const int count = FLines->Count();
+  const platform::TRect text = EditorRect(true, -1);
+  // Where the pointer is, in text pixels.
+  int r = (FY - text.Top) / H;
+  r = std::min(r, std::max(0, count - 1 - TopLine()));
+  long long yv = r < 1 ? (static_cast<long long>(r) + TopLine()) * H : static_cast<long long>(GetLineFromRow(r, true)) * H;
+  const int pointerRow = std::clamp(static_cast<int>(yv / H), 0, count - 1);
+  const platform::TRect rowRect = EditorRect(true, pointerRow);
+  long long xv = FGutterSelection ? 0 : static_cast<long long>(FLeftCol) * W + FX - rowRect.Left;
+  bool clamped = false;
+  const int caretRow = std::clamp(FCurY, 0, count - 1);
+  const long long rowWidth = TextLength(caretRow, FLines->GetLineLength(caretRow), false, false);
+  if (!FColumnMode && !FSelectionDrag && xv > rowWidth) {
+    xv = rowWidth;
+    clamped = true;
+  }
+  const long long left = static_cast<long long>(FLeftCol) * W;
+  const long long right = (static_cast<long long>(FLeftCol) + GetViewMetric(0)) * W;
+  const long long top = static_cast<long long>(TopLine()) * H;
+  const long long bottom = (static_cast<long long>(LastVisibleLine()) + 1) * H;
+  const bool mouseRight = FX >= text.Right;
+  const bool mouseLeft = FX < text.Left;
+  int s = 1;
+  int interval = FTimerInterval;
+  if ((left - 20 < xv && xv < left) || (right < xv && xv < right + 20)) {
+    s = 1;
+    interval = 20;
+  } else if ((left - 40 < xv && xv <= left - 20) || (right + 20 <= xv && xv < right + 40)) {
+    s = 2;
+    interval = 40;
+  } else if ((top - 20 < yv && yv <= top) || (bottom <= yv && yv < bottom + 20)) {
+    s = 1;
+    interval = 100;
+  } else if ((top - 40 < yv && yv <= top - 20) || (bottom + 20 <= yv && yv < bottom + 40)) {
+    s = 2;
+    interval = 80;
+  } else if (xv <= left - 40 || xv >= right + 40 || yv <= top - 40 || yv >= bottom + 40) {
+    s = 4;
+    interval = 40;
+  }
+  if (xv < left) xv = left - static_cast<long long>(s) * W;
+  else if (xv > right) xv = right + static_cast<long long>(s) * W;
+  if (yv < top) yv = top - static_cast<long long>(s) * H;
+  else if (yv > bottom) yv = bottom + static_cast<long long>(s) * H;
+  // The target row, at most s unhidden rows from the caret's.
+  int target = clampToInt(std::clamp<long long>(yv / H, 0, count - 1));
+  if (target > caretRow) target = std::min(target, GetNextVisibleLine(caretRow, caretRow + s));
+  else if (target < caretRow) target = std::max(target, GetPrevVisibleLine(caretRow, caretRow - s));
+  int column = FCurX;
+  if (xv < 0) {
+    column = 0;
+    SetLeftCol(0);
+  } else {
+    if (clamped && left + 20 < rowWidth && mouseRight && target == caretRow) DoScroll(Qt::Horizontal, s);
+    long long width = 0;
+    const std::u16string_view rowText = FLines->GetLineView(target);
+    const TMeasureOptions options = measureOptions(*this, FUseRTL, FShowSpaces, W);
+    column = FMemoFonts.CharFromX(target, rowText, xv, options, width);
+    if (xv > width) column = clampToInt(static_cast<long long>(rowText.size()) + (xv - width) / std::max(1, FMemoFonts.BlankWidth()));
+    if (column == FCurX) {
+      if (mouseRight) column += 2;
+      else if (mouseLeft) column = std::max(0, column - 2);
+    }
+  }
+  FTimerInterval = interval;
+  SetCurY(target);
+  SetCurX(column);
+  if (!FSelectionDrag) ExpandSelection(true, true, true, false);
+  // The view follows the caret while the pointer is outside it.
+  if (target < TopLine()) DoScroll(Qt::Vertical, GetVisibleLines(TopLine(), target));
+  else if (target > LastVisibleLine()) DoScroll(Qt::Vertical, GetVisibleLines(LastVisibleLine(), target));
+  const int columns = GetViewMetric(0);
+  if (column < FLeftCol) DoScroll(Qt::Horizontal, column - FLeftCol);
+  else if (columns > 0 && column > FLeftCol + columns) DoScroll(Qt::Horizontal, column - FLeftCol - columns);
 }
 
 }  // namespace wexo

@@ -32,18 +32,30 @@ QColor qcolor(TColor c) { return platform::qt::toQColor(platform::qt::colorToRGB
 
 }  // namespace
 
+void TQXCustomMemo::Invalidate() {
+  if (Closing() || FNoUpdate) return;
+  FFullDirty = true;
+  viewport()->update();
+}
+
+void TQXCustomMemo::UpdateView() {
+  if (Closing() || FNoUpdate) return;
+  viewport()->update();
+}
+
 void TQXCustomMemo::paintEvent(QPaintEvent* event) {
   if (Closing() || FSuspendPainting) return;
   try {
     QPainter painter(viewport());
-    Paint(painter, event->rect());
+    Paint(painter, event->region());
   } catch (...) {
     // Painting never throws into the event loop; the next paint starts afresh.
     FBufferValid = false;
   }
 }
 
-void TQXCustomMemo::Paint(QPainter& painter, const QRect& clipIn) {
+void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
+  const QRect clipIn = region.boundingRect();
   if (!isVisible() || Closing() || FSuspendPainting) return;
   const FlagScope inPaint(FInPaint);
   const QColor background = qcolor(FBkColor);
@@ -54,6 +66,10 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRect& clipIn) {
   }
   const int H = FCellSize.H;
   FUpdateDraw = false;
+  // The gutter's width comes first: the text area starts right of it.
+  const int gutterBefore = FGutterWidth;
+  CalcSetGutterWidth(&FBmpOut->Canvas(), false);
+  if (FGutterWidth != gutterBefore) FBufferValid = false;
   const platform::TRect window = EditorRect(true, -1);
   const platform::TRect buffer = EditorRect(false, -1);
   const int gutterLeft = window.Left - buffer.Left;  // the control's x of the buffer's x = 0
@@ -66,88 +82,106 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRect& clipIn) {
   }
   if (FLines->Count() != FBarsRowCount) ResizeScrollBars(false, 0);  // waits until this paint ends
 
-  // The part of the text area to redraw, in control coordinates (bottom excluded).
-  int clipTop = std::max(clipIn.top(), textTop);
-  int clipBottom = std::min(clipIn.bottom() + 1, window.Bottom);
-  int clipRight = clipIn.right() + 1;
-  int shifted = 0;
+  // Which screen rows (redraw) are drawn again: the rows a shift uncovered, the rows invalidated,
+  // or the rows Qt asked for; a paint for the caret's blink alone draws none.
   const int wholeRows = textHeight / H;
+  const int slotCount = (textHeight + H - 1) / H;
+  std::vector<char> redraw(static_cast<std::size_t>(slotCount), 0);
+  const auto markBand = [&](int top, int bottom) {  // control y, bottom excluded
+    const int a = std::max(0, (top - textTop) / H);
+    const int b = std::min(slotCount - 1, (bottom - 1 - textTop) / H);
+    for (int i = a; i <= b; ++i) redraw[static_cast<std::size_t>(i)] = 1;
+  };
+  const auto markRows = [&](int lo, int hi) {  // store rows
+    if (lo > hi) return;
+    const int a = GetRowFromLine(lo), b = GetRowFromLine(hi);
+    for (int i = std::max(0, a); i <= std::min(slotCount - 1, b); ++i) redraw[static_cast<std::size_t>(i)] = 1;
+  };
+  int shifted = 0;
   const int pos = VertScrollPosition();
-  const bool coversText = clipIn.contains(QRect(0, textTop, whole.width(), textHeight));
+  const bool coversText = region.contains(QRect(gutterLeft, textTop, whole.width() - gutterLeft, textHeight));
   const bool sameView = FBufferValid && FPaintedLeftCol == FLeftCol;
   if (FOffsetScrollMode == TOffsetScrollMode::osmAllow && FCanShowVScrollbar && pos != FPrevTopLine && sameView &&
-      FPaintedTop != TopLine() && coversText) {
+      !FFullDirty && FPaintedTop != TopLine() && coversText) {
     if (KeyIsDown() && KeyScroll() < 2) SetKeyScroll(KeyScroll() + 1);
     const int diff = pos - FPrevTopLine;
     if (std::abs(diff) < wholeRows - 1 && GetVisibleLines(FPaintedTop, TopLine()) == diff) {
-      FBmpOut->ScrollRows({0, 0, FBmpOut->Width(), wholeRows * H + H}, -diff * H);
+      FBmpOut->ScrollRows({0, 0, FBmpOut->Width(), std::min(FBmpOut->Height(), (wholeRows + 1) * H)}, -diff * H);
       shifted = diff;
-      clipTop = textTop;
-      clipBottom = window.Bottom;
-      clipRight = whole.width();
       const int extra = FCaretScrollVDistance > 1 ? 1 : 0;
-      if (diff > 0) clipTop = textTop + (wholeRows - diff - extra) * H;
-      else clipBottom = std::min(window.Bottom, textTop + (-diff + extra) * H);
-      // Rows invalidated since the last paint are drawn too, at their new places.
-      if (FDirtyLo <= FDirtyHi) {
-        const int lo = textTop + GetRowFromLine(FDirtyLo) * H;
-        const int hi = textTop + (GetRowFromLine(FDirtyHi) + 1) * H;
-        if (hi > textTop && lo < window.Bottom) {
-          clipTop = std::min(clipTop, std::max(lo, textTop));
-          clipBottom = std::max(clipBottom, std::min(hi, window.Bottom));
-        }
-      }
+      if (diff > 0) markBand(textTop + (wholeRows - diff - extra) * H, window.Bottom);
+      else markBand(textTop, std::min(window.Bottom, textTop + (-diff + extra) * H));
+      markRows(std::max(FDirtyLo, TopLine()), FDirtyHi);  // rows invalidated meanwhile, at their new places
     }
   }
-  if (shifted == 0 && (!sameView || FPaintedTop != TopLine())) {
-    // The buffer shows another view: all of it is drawn again, and the screen outside this
-    // paint's rectangle follows in the next one.
-    clipTop = textTop;
-    clipBottom = window.Bottom;
-    clipRight = whole.width();
-    if (!coversText) viewport()->update();
+  if (shifted == 0) {
+    if (!sameView || FPaintedTop != TopLine()) {
+      // The buffer shows another view: every row is drawn again, and the screen outside this
+      // paint's region follows in the next paint.
+      markBand(textTop, window.Bottom);
+      if (!coversText) viewport()->update();
+    } else {
+      for (const QRect& rect : region) {
+        const bool caretOnly = std::any_of(FCaretTrail.begin(), FCaretTrail.end(), [&](const QRect& c) { return c.contains(rect); }) ||
+                               (FCaret && [&] {
+                                  const platform::TRect c = FCaret->Rect();
+                                  return QRect(c.Left, c.Top, c.Width(), c.Height()).contains(rect);
+                                }());
+        if (!caretOnly && rect.bottom() >= textTop && rect.right() >= gutterLeft) markBand(rect.top(), rect.bottom() + 1);
+      }
+    }
   }
   FHighlightMatchingWordColor =
       BlendColorsByPercent(FBkColor, colors::RGB(120, 140, 180), platform::qt::GetBValue(platform::qt::colorToRGB(FBkColor)) >= 128 ? 80 : 50);
   FLastLeftCol = FLeftCol;
   FOffsetScrollMode = TOffsetScrollMode::osmNone;
-  if (FPaintRecorder) FPaintRecorder->PaintStarted(QRect(0, clipTop, clipRight, std::max(0, clipBottom - clipTop)), shifted);
+  int firstSlot = slotCount, lastSlot = -1;
+  for (int i = 0; i < slotCount; ++i) {
+    if (!redraw[static_cast<std::size_t>(i)]) continue;
+    firstSlot = std::min(firstSlot, i);
+    lastSlot = i;
+  }
+  if (FPaintRecorder)
+    FPaintRecorder->PaintStarted(lastSlot < 0 ? QRect() : QRect(0, textTop + firstSlot * H, whole.width(), (lastSlot - firstSlot + 1) * H), shifted);
 
   platform::qt::TCanvas& canvas = FBmpOut->Canvas();
-  CalcSetGutterWidth(&canvas, false);
-  if (clipRight >= window.Left && clipBottom > clipTop) {
-    const int firstSlot = std::max(0, (clipTop - textTop) / H);
-    const int lastSlot = std::max(firstSlot, (clipBottom - 1 - textTop) / H);
+  if (lastSlot >= 0) {
     const int bufferWidth = FBmpOut->Width();
     canvas.Brush().Color = FBkColor;
     canvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
-    canvas.FillRect({0, firstSlot * H, bufferWidth, (lastSlot + 1) * H});
-    int drawnBottom = firstSlot * H;  // buffer y below the last row drawn
+    int belowText = -1;  // buffer y where the document ended, when it did
     {
       // Rows are checked against the store under its lock: one removed since the view was laid
       // out is not read.
       std::lock_guard lock(FLines->Lock());
-      const int first = GetLineFromRow(firstSlot, false);
-      TStyle style = first > 0 && first - 1 < FLines->Count() ? FLines->GetStoredLineStyle(first - 1) : TStyle{};
-      int previous = first - 1;
+      int previous = INT_MIN;
+      TStyle style{};
       for (int slot = firstSlot; slot <= lastSlot; ++slot) {
-        const int row = slot == firstSlot ? first : GetLineFromRow(slot, false);
-        if (row < 0 || row >= FLines->Count()) break;
-        if (row != previous + 1) style = FLines->GetStoredLineStyle(row - 1);
+        if (!redraw[static_cast<std::size_t>(slot)]) continue;
+        canvas.FillRect({0, slot * H, bufferWidth, (slot + 1) * H});
+        const int row = GetLineFromRow(slot, false);
+        if (row < 0 || row >= FLines->Count()) {
+          if (belowText < 0 || slot * H < belowText) belowText = slot * H;
+          continue;
+        }
+        if (row != previous + 1) {
+          FLetRefresh = false;
+          style = GetUpStyle(row - 1, false);  // the lexer state at the row's start
+          FLetRefresh = true;
+        }
         const platform::TRect band{buffer.Left, slot * H, buffer.Right, (slot + 1) * H};
         DrawTextLine(canvas, row, style, TDrawMode::dmScreen, band, false, false);
         if (FPaintRecorder) FPaintRecorder->RowPainted(row);
         previous = row;
-        drawnBottom = (slot + 1) * H;
       }
     }
     // Below the document: background, and the right margin going on.
-    if (drawnBottom < (lastSlot + 1) * H && FRightMargin > 0) {
+    if (belowText >= 0 && FRightMargin > 0) {
       const long long x = static_cast<long long>(buffer.Left) + (static_cast<long long>(FRightMargin) - FLeftCol) * FCellSize.W - 1;
       const int dpiWidth = std::max(1, (FCurrentDPI > 0 ? FCurrentDPI : 96) / 96);
       if (x >= 0 && x < bufferWidth) {
         canvas.EndPaint();
-        DrawRightMarginLine(*FBmpOut, static_cast<int>(x), drawnBottom, static_cast<int>(x) + dpiWidth - 1, textHeight);
+        DrawRightMarginLine(*FBmpOut, static_cast<int>(x), belowText, static_cast<int>(x) + dpiWidth - 1, (lastSlot + 1) * H);
       }
     }
   }
@@ -162,7 +196,7 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRect& clipIn) {
     const QRect below(0, window.Bottom, whole.width(), whole.height() - window.Bottom);
     if (clipIn.intersects(below)) painter.fillRect(clipIn.intersected(below), background);
     DrawGutter(&control);
-    if (clipRight >= window.Left) {
+    {
       DrawRuler(&control);
       DrawLeftMargin(control);
     }
@@ -192,6 +226,8 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRect& clipIn) {
   FPaintedLeftCol = FLeftCol;
   FDirtyLo = INT_MAX;
   FDirtyHi = INT_MIN;
+  FFullDirty = false;
+  FCaretTrail.clear();
 
   // The horizontal bar follows the widest row the painter met.
   const bool horzAllowed = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;

@@ -29,6 +29,16 @@ public:
   void SetMapWidth(int w) { FDocumentMapWidth = w; }
 };
 
+/** Puts the pointer where a drag left it. */
+class DragMemo : public TQXMemo {
+public:
+  void SetPointer(int x, int y) {
+    FX = x;
+    FY = y;
+  }
+  [[nodiscard]] int Interval() const { return FTimerInterval; }
+};
+
 class GeometryTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::memoApplication(); }
@@ -320,6 +330,41 @@ TEST_F(GeometryTest, EditControlQueriesAnswerInTextCoordinates) {
   EXPECT_EQ(FMemo.SelEndX(), 10);
   FMemo.EMSetSel(3, 3);
   EXPECT_EQ(FMemo.SelStartX(), FMemo.SelEndX());
+}
+
+TEST(GeometryDragTest, ADragBelowTheTextScrollsByStepsThatGrowWithTheDistance) {
+  test::memoApplication();
+  DragMemo memo;
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPointSize(10);
+  memo.SetFont(font);
+  memo.FontChanged();
+  memo.resize(400, 300);
+  memo.show();
+  memo.SetText(numberedRows(200));
+  memo.ResizeScrollBars(false, 0);
+  memo.SetLeftButtonDown(true);
+  const platform::TRect text = memo.EditorRect(true, -1);
+  const int h = memo.CellSize().H;
+  memo.SetTextCursor(2, memo.LastVisibleLine(), false);
+  // The pointer's row counts: k rows below the last visible one lie k × H pixels out. Up to 20
+  // pixels out: one row per 100 ms; 20 to 40: two per 80 ms; further: four per 40 ms.
+  for (int k : {0, 1, 2, 3, 5}) {
+    const int out = k * h;
+    const int step = out < 20 ? 1 : out < 40 ? 2 : 4;
+    const int interval = out < 20 ? 100 : out < 40 ? 80 : 40;
+    const int caret = memo.CurY();
+    const int bottom = text.Top + (memo.LastVisibleLine() - memo.TopLine() + 1) * h;
+    memo.SetPointer(text.Left + 10, bottom + out + 1);
+    memo.ScrollTimerTick();
+    EXPECT_EQ(memo.CurY(), caret + step) << k;
+    EXPECT_EQ(memo.Interval(), interval) << k;
+    EXPECT_LE(memo.CurY(), memo.LastVisibleLine()) << "the view follows the caret";
+  }
+  memo.SetLeftButtonDown(false);
+  const int caret = memo.CurY();
+  memo.ScrollTimerTick();
+  EXPECT_EQ(memo.CurY(), caret) << "no drag, no scrolling";
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// What the editor repaints: traced rows for typing, scrolling and jumps, the back buffer shifted
+// on small scrolls, and documents at the edges (empty, one row, a row wider than 2^31 pixels,
+// rows removed while a paint is due).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MemoTestSupport.h"
+#include "memo/QXMemo.h"
+
+namespace wexo {
+namespace {
+
+class Recorder : public TQXCustomMemo::TPaintRecorder {
+public:
+  void PaintStarted(const QRect& /*clip*/, int shiftedRows) override {
+    ++Paints;
+    Shifts.push_back(shiftedRows);
+  }
+  void RowPainted(int row) override { Rows.push_back(row); }
+  void Clear() {
+    Paints = 0;
+    Rows.clear();
+    Shifts.clear();
+  }
+  [[nodiscard]] std::set<int> RowSet() const { return {Rows.begin(), Rows.end()}; }
+
+  int Paints = 0;
+  std::vector<int> Rows;
+  std::vector<int> Shifts;
+};
+
+std::u16string numberedRows(int n) {
+  std::u16string text;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) text += u"\n";
+    text += u"row " + QString::number(i).toStdU16String();
+  }
+  return text;
+}
+
+class ViewTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::memoApplication(); }
+  void SetUp() override {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSize(10);
+    FMemo.SetFont(font);
+    FMemo.FontChanged();
+    FMemo.resize(500, 400);
+    FMemo.SetPaintRecorder(&FRecorder);
+  }
+  void TearDown() override { FMemo.SetPaintRecorder(nullptr); }
+  /** Shows the editor and waits until a paint has drawn it. */
+  void ShowAndSettle() {
+    FMemo.show();
+    Settle();
+  }
+  /** Serves events until no paint is due any more. */
+  void Settle() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents();
+    }
+  }
+  void Step() {
+    FRecorder.Clear();
+  }
+
+  TQXMemo FMemo;
+  Recorder FRecorder;
+};
+
+TEST_F(ViewTest, ATypedCharacterRepaintsItsRowOnly) {
+  FMemo.SetText(numberedRows(200));
+  ShowAndSettle();
+  FMemo.SetTextCursor(3, 5, true);
+  Settle();
+  Step();
+  FMemo.InsertChar(u'x');
+  Settle();
+  EXPECT_GE(FRecorder.Paints, 1);
+  EXPECT_EQ(FRecorder.RowSet(), std::set<int>{5});
+  EXPECT_EQ(FMemo.Lines().GetLineString(5), u"rowx 5");
+}
+
+TEST_F(ViewTest, AOneRowScrollShiftsTheBufferAndRepaintsAtMostTwoRows) {
+  FMemo.SetText(numberedRows(1000));
+  ShowAndSettle();
+  const int rows = FMemo.VisibleRowMax();
+  struct Case {
+    int step;
+  };
+  for (const Case c : {Case{1}, Case{1}, Case{-1}, Case{-1}, Case{2}}) {
+    Step();
+    const int before = FMemo.TopLine();
+    FMemo.DoScroll(Qt::Vertical, c.step);
+    Settle();
+    ASSERT_EQ(FMemo.TopLine(), before + c.step);
+    ASSERT_EQ(FRecorder.Paints, 1) << c.step;
+    EXPECT_EQ(FRecorder.Shifts.front(), c.step);
+    const auto set = FRecorder.RowSet();
+    if (c.step > 0) {
+      // The rows that came into view at the bottom, and the partial row under them.
+      EXPECT_LE(static_cast<int>(set.size()), c.step + 1) << c.step;
+      EXPECT_TRUE(set.count(FMemo.TopLine() + rows - 1)) << c.step;
+    } else {
+      EXPECT_EQ(set, std::set<int>{FMemo.TopLine()}) << c.step;
+    }
+  }
+}
+
+TEST_F(ViewTest, AShiftedBufferHoldsWhatAFullRepaintDraws) {
+  FMemo.SetText(numberedRows(1000));
+  ShowAndSettle();
+  for (int step : {1, 1, 3, -2}) {
+    FMemo.DoScroll(Qt::Vertical, step);
+    Settle();
+  }
+  const QImage shifted = FMemo.BackBuffer()->Image().copy();
+  Step();
+  FMemo.Invalidate();
+  Settle();
+  ASSERT_GE(FRecorder.Paints, 1);
+  for (int shift : FRecorder.Shifts) EXPECT_EQ(shift, 0);
+  EXPECT_EQ(FMemo.BackBuffer()->Image(), shifted);
+}
+
+TEST_F(ViewTest, APageJumpRepaintsTheWholeTextArea) {
+  FMemo.SetText(numberedRows(1000));
+  ShowAndSettle();
+  const int rows = FMemo.VisibleRowMax();
+  Step();
+  FMemo.DoScrollPage(Qt::Vertical, 1);
+  Settle();
+  ASSERT_EQ(FMemo.TopLine(), rows);
+  EXPECT_EQ(FRecorder.Shifts, std::vector<int>{0});
+  std::set<int> expected;
+  for (int r = rows; r <= FMemo.LastVisibleLine() + 1; ++r) expected.insert(r);
+  EXPECT_EQ(FRecorder.RowSet(), expected);
+}
+
+TEST_F(ViewTest, EmptyAndOneRowDocumentsPaint) {
+  for (const std::u16string& text : {std::u16string(), std::u16string(u"just one row")}) {
+    TQXMemo memo;
+    Recorder recorder;
+    memo.SetPaintRecorder(&recorder);
+    memo.resize(300, 200);
+    memo.SetText(text);
+    memo.show();
+    Settle();
+    EXPECT_GE(recorder.Paints, 1);
+    EXPECT_EQ(recorder.RowSet(), std::set<int>{0});
+    memo.SetPaintRecorder(nullptr);
+  }
+}
+
+TEST_F(ViewTest, ARowWiderThanTwoToTheThirtyFirstPixelsPaintsAndMapsWithoutOverflow) {
+  QFont large(QStringLiteral("DejaVu Sans Mono"));
+  large.setPixelSize(200);
+  FMemo.SetFont(large);
+  FMemo.FontChanged();
+  const int w = FMemo.CellSize().W;
+  ASSERT_GT(w, 100);
+  const int length = static_cast<int>((1LL << 31) / w + 1000);  // wider than 2^31 pixels
+  FMemo.SetText(std::u16string(static_cast<std::size_t>(length), u'a'));
+  ShowAndSettle();
+  EXPECT_EQ(FRecorder.RowSet(), std::set<int>{0});
+  FMemo.ResizeScrollBars(false, length);
+  const int target = length - 10;
+  FMemo.DoScroll(Qt::Horizontal, target);
+  Step();
+  Settle();
+  ASSERT_EQ(FMemo.LeftCol(), target);
+  EXPECT_EQ(FRecorder.RowSet(), std::set<int>{0});
+  const platform::TRect r = FMemo.EditorRect(true, -1);
+  EXPECT_EQ(FMemo.CharXYFromWindowPos(r.Left + 1, r.Top + 1, false, true).x, target);
+  EXPECT_EQ(FMemo.CharXYFromWindowPos(r.Left + 2 * w + 1, r.Top + 1, false, true).x, target + 2);
+  const platform::TRect cell = FMemo.GetCharRect(target + 1, 0);
+  EXPECT_EQ(cell.Left, r.Left + w);
+}
+
+TEST_F(ViewTest, RowsRemovedBeforeTheirPaintAreNotRead) {
+  FMemo.SetText(numberedRows(100));
+  ShowAndSettle();
+  FMemo.SetTopLine(50);
+  // The rows go while the paint is still due: the paint draws only what is left.
+  FMemo.Lines().SetText(u"a\nb");
+  Step();
+  Settle();
+  for (int row : FRecorder.Rows) EXPECT_LT(row, 2);
+}
+
+TEST_F(ViewTest, NoUpdateSuppressesInvalidation) {
+  FMemo.SetText(numberedRows(50));
+  ShowAndSettle();
+  FMemo.SetNoUpdate(true);
+  Step();
+  FMemo.Invalidate();
+  Settle();
+  EXPECT_EQ(FRecorder.Paints, 0);
+  FMemo.SetNoUpdate(false);
+}
+
+}  // namespace
+}  // namespace wexo
