@@ -118,6 +118,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       // Reloading comes with the reload command; an unmodified document is read again here.
       if (TQXMemo* memo = GetMemoControl(page); memo != nullptr && !memo->Modified()) {
         try {
+          const TQXCustomMemo::HaltScope halt(*memo);  // the worker reads no row while they are replaced
           memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
         } catch (const std::exception& error) {
           ShowErrorMessage(QString::fromLocal8Bit(error.what()));
@@ -300,7 +301,11 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     Saving().ApplyEditorConfig(*memo, path.toStdString(), false);
     static_cast<void>(ApplyEditorConfigCharset(*memo));
     memo->Lines().SetOnProgress([this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); });
-    memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
+    {
+      // The worker would read the rows while they arrive and slow the load; it starts after.
+      const TQXCustomMemo::HaltScope halt(*memo);
+      memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
+    }
     memo->Lines().SetOnProgress(nullptr);
 
     // 15. After loading.
