@@ -1,23 +1,17 @@
 // Painting the gutter (numbers, change bar, fold column) of one screen of a 1-million-row
 // document at its top and at its end: the cost follows the screen, not the document.
-#include "memo/QXMemo.h"
-
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
-namespace {
+#include "BenchSupport.h"
+#include "memo/QXMemo.h"
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "wexo-bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
+using wexo::bench::Application;
+
+namespace {
 
 class Editor : public wexo::TQXMemo {
 public:
@@ -36,7 +30,7 @@ public:
 };
 
 Editor& editor() {
-  application();
+  Application();
   static Editor* instance = new Editor();
   return *instance;
 }

@@ -12,19 +12,12 @@
 
 #include "memo/QXMemo.h"
 #include "platform/qt/Canvas.h"
+#include "BenchSupport.h"
 
 using namespace wexo;
+using namespace wexo::bench;
 
 namespace {
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "wexo-bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 /** Source-like rows: indented code of varied length, some tabs, numbers and strings. */
 std::u16string SourceRow(int i, bool complex) {

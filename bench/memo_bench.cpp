@@ -18,19 +18,12 @@
 
 #include "memo/BkThread.h"
 #include "memo/QXMemo.h"
+#include "BenchSupport.h"
 
 using namespace wexo;
+using namespace wexo::bench;
 
 namespace {
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "wexo-bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 /** A 1-million-row text file, generated once per run (fixed content). */
 const std::string& MillionRowFile() {

@@ -12,29 +12,12 @@
 #include <string>
 
 #include "memo/QXMemo.h"
+#include "BenchSupport.h"
 
 using namespace wexo;
+using namespace wexo::bench;
 
 namespace {
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "wexo-bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-std::string InputPath() {
-  const char* env = std::getenv("WEXO_BENCH_DATA");
-  for (const char* folder : {env, static_cast<const char*>("/work/wt/bench-data"), static_cast<const char*>("build/bench-data")}) {
-    if (folder == nullptr) continue;
-    const std::filesystem::path path = std::filesystem::path(folder) / "source_like_200mb.txt";
-    if (std::filesystem::exists(path)) return path.string();
-  }
-  return {};
-}
 
 /** The loaded document, shared by both benchmarks; the target lies in /dev/shm. */
 struct Document {

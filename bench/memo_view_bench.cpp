@@ -14,19 +14,12 @@
 #include "memo/QXMemo.h"
 #include "platform/File.h"
 #include "text/linestore/QXMemoStrings.h"
+#include "BenchSupport.h"
 
 using namespace wexo;
+using namespace wexo::bench;
 
 namespace {
-
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "wexo-bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 std::string dataFile(const std::string& name) {
   const char* folder = std::getenv("WEXO_BENCH_DATA");

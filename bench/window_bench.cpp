@@ -21,8 +21,10 @@
 #include "app/Main.h"
 #include "app/MainForm.h"
 #include "memo/QXMemo.h"
+#include "BenchSupport.h"
 
 using namespace wexo;
+using namespace wexo::bench;
 using namespace wexo::app;
 
 namespace {
@@ -44,23 +46,6 @@ double statusMB(const char* key) {
 
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "wexo-bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // A settings folder of the benchmark's own: nothing of the user's is read or written.
-  static const std::string config = [] {
-    const auto folder = std::filesystem::temp_directory_path() / "wexo-window-bench";
-    std::filesystem::create_directories(folder / "Wexo");
-    return folder.string();
-  }();
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  UseAppData = true;
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 /** Counts paints of one editor's viewport. */
 class PaintWatch : public QObject {
 public:
@@ -75,7 +60,7 @@ protected:
 
 /** Shows a window with `arguments` and serves events until its active editor has painted. */
 void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
-  application();
+  Application();
   double peak = 0;
   double before = 0;
   int rows = 0;
