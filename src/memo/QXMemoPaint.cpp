@@ -147,8 +147,6 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
   platform::qt::TCanvas& canvas = FBmpOut->Canvas();
   if (lastSlot >= 0) {
     const int bufferWidth = FBmpOut->Width();
-    canvas.Brush().Color = FBkColor;
-    canvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
     int belowText = -1;  // buffer y where the document ended, when it did
     {
       // Rows are checked against the store under its lock: one removed since the view was laid
@@ -158,6 +156,9 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
       TStyle style{};
       for (int slot = firstSlot; slot <= lastSlot; ++slot) {
         if (!redraw[static_cast<std::size_t>(slot)]) continue;
+        // Each slot starts from the background: the row drawn above leaves its own brush behind.
+        canvas.Brush().Color = FBkColor;
+        canvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
         canvas.FillRect({0, slot * H, bufferWidth, (slot + 1) * H});
         const int row = GetLineFromRow(slot, false);
         if (row < 0 || row >= FLines->Count()) {

@@ -60,5 +60,19 @@ TEST_F(MemoPaintTest, AClosingEditorPaintsNothing) {
   EXPECT_FALSE(memo.IsValid());
 }
 
+// The caret's row has a background of its own; the rows below the document keep the editor's.
+TEST_F(MemoPaintTest, BelowTheCaretsRowTheBackgroundIsTheEditors) {
+  TQXMemo memo;
+  memo.resize(400, 300);
+  memo.SetHighlightLine(true);
+  memo.SetBkColor(colors::RGB(255, 255, 255));
+  const QImage image = Grab(memo);
+  ASSERT_EQ(memo.Lines().Count(), 1);
+  const int H = memo.CellSize().H;
+  EXPECT_NE(image.pixelColor(200, H / 2), QColor(255, 255, 255)) << "the caret's row";
+  for (const int y : {H + 1, 3 * H, image.height() - 2})
+    EXPECT_EQ(image.pixelColor(200, y), QColor(255, 255, 255)) << y;
+}
+
 }  // namespace
 }  // namespace wexo
