@@ -300,6 +300,8 @@ public:
   void DoScrollPage(Qt::Orientation ScrollBar, int n);
   bool DoMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos);
   bool DoMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos);
+  /** The wheel one notch down (1) or up (-1). */
+  bool DoMouseWheel(int direction, Qt::KeyboardModifiers Shift, QPoint MousePos);
   void DoMouseWheelLeft(Qt::KeyboardModifiers Shift, QPoint MousePos);
   void DoMouseWheelRight(Qt::KeyboardModifiers Shift, QPoint MousePos);
   /** A bar's action: the proposed position is in the bar's own units. */
@@ -1459,6 +1461,7 @@ protected:
   void WordLeft(bool bSkipWordSymbols);
   void WordRight(bool bSkipWordSymbols);
   void WordEndRight(bool bSkipWordSymbols);
+  bool StepToNextRowStart();
   void WordStartRight(bool bSkipWordSymbols);
   void WordStartLeft(bool bSkipWordSymbols);
   /** Word boundaries of the double-click drag. */

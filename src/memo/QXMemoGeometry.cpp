@@ -638,7 +638,11 @@ bool overDocumentMap(const TQXCustomMemo& memo, QPoint pos, int mapWidth, bool v
 
 }  // namespace
 
-bool TQXCustomMemo::DoMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos) {
+bool TQXCustomMemo::DoMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos) { return DoMouseWheel(1, Shift, MousePos); }
+
+bool TQXCustomMemo::DoMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos) { return DoMouseWheel(-1, Shift, MousePos); }
+
+bool TQXCustomMemo::DoMouseWheel(int direction, Qt::KeyboardModifiers Shift, QPoint MousePos) {
   FDocumentMapScroll = false;
   int lines = FWheelScrollLines;
   const bool overMap = overDocumentMap(*this, MousePos, FDocumentMapInfo.Width, VertScrollBarVisible(),
@@ -650,44 +654,22 @@ bool TQXCustomMemo::DoMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePo
       FDocMapDrawType = TDocumentMapRedrawType::dmrDocMapOnly;
     }
   } else {
-    if (OnMouseWheelDown) OnMouseWheelDown(nullptr, Shift, lines);
+    const TMemoMouseWheelEvent& event = direction > 0 ? OnMouseWheelDown : OnMouseWheelUp;
+    if (event) event(nullptr, Shift, lines);
     if (Shift & Qt::ControlModifier) return true;  // the host zooms
   }
   if (lines > 0) {
     if (FOffsetScrollMode == TOffsetScrollMode::osmNone) FOffsetScrollMode = TOffsetScrollMode::osmAllow;
     const int top = TopLine();
-    if (top < GetLastTopLine()) SetTopLine(GetNextVisibleLine(top, clampToInt(static_cast<long long>(top) + lines)));
-  } else if (lines == -1) {
-    DoScrollPage(Qt::Vertical, 1);
-  }
-  PlaceCaret(FCurX >= FLeftCol);
-  PlaceCaret(!FDocumentMapScroll && FCurY >= TopLine());
-  if (OnVScrollChange) OnVScrollChange(this, VertScrollPosition());
-  return true;
-}
-
-bool TQXCustomMemo::DoMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos) {
-  FDocumentMapScroll = false;
-  int lines = FWheelScrollLines;
-  const bool overMap = overDocumentMap(*this, MousePos, FDocumentMapInfo.Width, VertScrollBarVisible(),
-                                       verticalScrollBar()->width());
-  if (overMap) {
-    lines *= 3;
-    if (Shift & Qt::ControlModifier) {
-      FDocumentMapScroll = true;
-      FDocMapDrawType = TDocumentMapRedrawType::dmrDocMapOnly;
+    if (direction > 0) {
+      if (top < GetLastTopLine()) SetTopLine(GetNextVisibleLine(top, clampToInt(static_cast<long long>(top) + lines)));
+    } else if (top < 2) {
+      SetTopLine(0);
+    } else {
+      SetTopLine(GetPrevVisibleLine(top, clampToInt(static_cast<long long>(top) - lines)));
     }
-  } else {
-    if (OnMouseWheelUp) OnMouseWheelUp(nullptr, Shift, lines);
-    if (Shift & Qt::ControlModifier) return true;
-  }
-  if (lines > 0) {
-    if (FOffsetScrollMode == TOffsetScrollMode::osmNone) FOffsetScrollMode = TOffsetScrollMode::osmAllow;
-    const int top = TopLine();
-    if (top < 2) SetTopLine(0);
-    else SetTopLine(GetPrevVisibleLine(top, clampToInt(static_cast<long long>(top) - lines)));
   } else if (lines == -1) {
-    DoScrollPage(Qt::Vertical, -1);
+    DoScrollPage(Qt::Vertical, direction);
   }
   PlaceCaret(FCurX >= FLeftCol);
   PlaceCaret(!FDocumentMapScroll && FCurY >= TopLine());

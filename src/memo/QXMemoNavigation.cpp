@@ -136,6 +136,17 @@ void TQXCustomMemo::WordLeft(bool bSkipWordSymbols) {
   SetCurX(std::max(v, 0));
 }
 
+
+/** A word move past the row's end lands on the next visible row's first non-blank; false when
+ *  there is no such row. */
+bool TQXCustomMemo::StepToNextRowStart() {
+  const TQXMemoStrings& store = Lines();
+  const int next = store.GetNextVisibleLine(FCurY, FCurY + 1);
+  if (next <= FCurY || next >= store.Count() || store.GetHiddenLine(next)) return false;
+  SetCurY(next);
+  SetCurX(FirstNonBlank(store.GetLineView(next)));
+  return true;
+}
 void TQXCustomMemo::WordRight(bool bSkipWordSymbols) {
   const TQXMemoStrings& store = Lines();
   const std::u16string_view s = TrimTrailingBlanks(store.GetLineView(FCurY));
@@ -152,14 +163,7 @@ void TQXCustomMemo::WordRight(bool bSkipWordSymbols) {
     }
     ++v;
   }
-  if (v > n) {
-    const int next = store.GetNextVisibleLine(FCurY, FCurY + 1);
-    if (next > FCurY && next < store.Count() && !store.GetHiddenLine(next)) {
-      SetCurY(next);
-      SetCurX(FirstNonBlank(store.GetLineView(next)));
-      return;
-    }
-  }
+  if (v > n && StepToNextRowStart()) return;
   SetCurX(v);
 }
 
@@ -180,14 +184,7 @@ void TQXCustomMemo::WordEndRight(bool bSkipWordSymbols) {
     }
     ++v;
   }
-  if (v > n) {
-    const int next = store.GetNextVisibleLine(FCurY, FCurY + 1);
-    if (next > FCurY && next < store.Count() && !store.GetHiddenLine(next)) {
-      SetCurY(next);
-      SetCurX(FirstNonBlank(store.GetLineView(next)));
-      return;
-    }
-  }
+  if (v > n && StepToNextRowStart()) return;
   SetCurX(v);
 }
 
