@@ -2,8 +2,6 @@
 // worker halt, safe write, saved bookkeeping, stamp read back) and by the line store alone, into
 // a RAM-backed folder so that the disk does not decide the figures. The editor's save should stay
 // within 1.2 times the store's.
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,17 +25,12 @@ struct Document {
 
 Document* Loaded() {
   static Document* document = [] {
-    Application();
     auto* d = new Document;
-    const std::string path = InputPath();
-    if (path.empty()) return d;
+    d->memo = EditorWithInput<TQXMemo>([](TQXMemo& m) { m.SetAutoIndent(false); });
+    if (!d->memo) return d;
     const std::string folder = "/dev/shm/wexo-save-bench-" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
     d->target = folder + "/source_like_200mb.txt";
-    d->memo = std::make_unique<TQXMemo>();
-    d->memo->SetAutoIndent(false);
-    d->memo->Lines().LoadFromFile(path);
-    d->memo->ClearUndoList();
     d->memo->SetFilePath(d->target);
     std::atexit([] { std::filesystem::remove_all(std::filesystem::path(Loaded()->target).parent_path()); });
     return d;
@@ -54,7 +47,7 @@ void OneLineEdit(TQXMemo& memo, int& row) {
 void BM_StoreSave200MB(benchmark::State& state) {
   Document* d = Loaded();
   if (!d->memo) {
-    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    state.SkipWithError(kNoInput);
     return;
   }
   int row = 0;
@@ -72,7 +65,7 @@ BENCHMARK(BM_StoreSave200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_EditorSave200MB(benchmark::State& state) {
   Document* d = Loaded();
   if (!d->memo) {
-    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    state.SkipWithError(kNoInput);
     return;
   }
   int row = 1;
@@ -95,7 +88,7 @@ namespace {
 void BM_SavedBookkeeping200MB(benchmark::State& state) {
   Document* d = Loaded();
   if (!d->memo) {
-    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    state.SkipWithError(kNoInput);
     return;
   }
   int row = 2;

@@ -7,12 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "memo/QXMemo.h"
-#include "platform/File.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
 
@@ -20,11 +18,6 @@ using namespace wexo;
 using namespace wexo::bench;
 
 namespace {
-
-std::string dataFile(const std::string& name) {
-  const char* folder = std::getenv("WEXO_BENCH_DATA");
-  return std::string(folder != nullptr ? folder : "build/bench-data") + "/" + name;
-}
 
 class RowCounter : public TQXCustomMemo::TPaintRecorder {
 public:
@@ -38,11 +31,7 @@ public:
 std::unique_ptr<TQXMemo> MillionRowEditor() {
   Application();
   auto memo = std::make_unique<TQXMemo>();
-  QFont font(QStringLiteral("DejaVu Sans Mono"));
-  font.setPointSize(10);
-  memo->SetFont(font);
-  memo->FontChanged();
-  memo->resize(1400, 900);
+  UseStandardScreen(*memo);
   std::u16string text;
   text.reserve(40'000'000);
   for (int i = 0; i < 1'000'000; ++i) {
@@ -113,9 +102,9 @@ public:
 
 /** The store's own load of the 200 MB input with automatic detection: the reference. */
 void BM_Open200MB_StoreOnly(benchmark::State& state) {
-  const std::string path = dataFile("source_like_200mb.txt");
-  if (!platform::fileExists(path)) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+  const std::string path = InputPath();
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
     return;
   }
   for (auto _ : state) {
@@ -134,21 +123,17 @@ BENCHMARK(BM_Open200MB_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(1)-
 /** The same load into an editor's store, then its first screen painted; with `halted` the
  *  editor has no focus, so its background worker stays halted while the rows arrive. */
 void openInEditor(benchmark::State& state, bool halted) {
-  const std::string path = dataFile("source_like_200mb.txt");
-  if (!platform::fileExists(path)) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+  const std::string path = InputPath();
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
     return;
   }
   Application();
-  QFont font(QStringLiteral("DejaVu Sans Mono"));
-  font.setPointSize(10);
   for (auto _ : state) {
     state.PauseTiming();
     auto memo = std::make_unique<TQXMemo>();
     if (halted) memo->setFocusPolicy(Qt::NoFocus);
-    memo->SetFont(font);
-    memo->FontChanged();
-    memo->resize(1400, 900);
+    UseStandardScreen(*memo);
     memo->SetDetectUTF8(true);
     memo->show();
     QCoreApplication::processEvents();
