@@ -89,12 +89,29 @@ private:
   std::vector<double> FMicros;
 };
 
-/** Puts the caret on a random row of `rows`, at a random column of it (its end included). */
-template <class Editor>
-void PlaceCaretAtRandom(Editor& memo, std::mt19937& rng, int rows) {
-  const int row = static_cast<int>(rng() % static_cast<unsigned>(rows));
-  const int length = memo.GetLineLength(row);
-  memo.SetTextCursor(length == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(length + 1)), row, true);
+/** Times `operation` on `memo` once an iteration, the caret first put untimed on a random row at
+ *  a random column (its end included; fixed `seed`), so that the cost cannot depend on where the
+ *  caret starts. Reports the latencies and the document's rows; a null editor has no input. */
+template <class Editor, class Operation>
+void TimeAtRandomPlaces(benchmark::State& state, Editor* memo, unsigned seed, std::size_t expected,
+                        Operation&& operation) {
+  if (memo == nullptr) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  const int rows = memo->Lines().Count();
+  std::mt19937 rng(seed);
+  Latencies latencies(expected);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int row = static_cast<int>(rng() % static_cast<unsigned>(rows));
+    const int length = memo->GetLineLength(row);
+    memo->SetTextCursor(length == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(length + 1)), row, true);
+    state.ResumeTiming();
+    latencies.Time([&] { operation(*memo); });
+  }
+  latencies.Report(state);
+  state.counters["rows"] = rows;
 }
 
 #ifdef WEXO_BENCH_WIDGETS

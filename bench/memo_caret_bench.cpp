@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 
 #include "memo/QXMemo.h"
 #include "BenchSupport.h"
@@ -25,22 +24,7 @@ TQXMemo* Editor() {
 }
 
 void RunMoves(benchmark::State& state, const std::function<void(TQXMemo&)>& move) {
-  TQXMemo* memo = Editor();
-  if (memo == nullptr) {
-    state.SkipWithError(kNoInput);
-    return;
-  }
-  const int rows = memo->Lines().Count();
-  std::mt19937 rng(11);
-  Latencies latencies(1 << 16);
-  for (auto _ : state) {
-    state.PauseTiming();
-    PlaceCaretAtRandom(*memo, rng, rows);
-    state.ResumeTiming();
-    latencies.Time([&] { move(*memo); });
-  }
-  latencies.Report(state);
-  state.counters["rows"] = rows;
+  TimeAtRandomPlaces(state, Editor(), 11, 1 << 16, move);
 }
 
 void BM_CaretWordRight200MB(benchmark::State& state) {

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 #include "memo/QXMemo.h"
 #include "BenchSupport.h"
@@ -16,21 +15,7 @@ namespace {
 
 void BM_TypeCharAnywhere200MB(benchmark::State& state) {
   const std::unique_ptr<TQXMemo> memo = EditorWithInput<TQXMemo>();
-  if (memo == nullptr) {
-    state.SkipWithError(kNoInput);
-    return;
-  }
-  const int rows = memo->Lines().Count();
-  std::mt19937 rng(7);
-  Latencies latencies(1 << 20);
-  for (auto _ : state) {
-    state.PauseTiming();
-    PlaceCaretAtRandom(*memo, rng, rows);
-    state.ResumeTiming();
-    latencies.Time([&] { memo->InsertChar(u'x'); });
-  }
-  latencies.Report(state);
-  state.counters["rows"] = rows;
+  TimeAtRandomPlaces(state, memo.get(), 7, 1 << 20, [](TQXMemo& m) { m.InsertChar(u'x'); });
 }
 BENCHMARK(BM_TypeCharAnywhere200MB)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 

@@ -19,12 +19,25 @@ using namespace wexo::bench;
 
 namespace {
 
-class RowCounter : public TQXCustomMemo::TPaintRecorder {
+/** While it lives, counts the paints of `memo` and the rows they draw; reports rows_per_paint. */
+class RowsPerPaint : public TQXCustomMemo::TPaintRecorder {
 public:
-  void PaintStarted(const QRect&, int) override { ++Paints; }
-  void RowPainted(int) override { ++Rows; }
-  long long Paints = 0;
-  long long Rows = 0;
+  RowsPerPaint(benchmark::State& state, TQXMemo& memo) : FState(state), FMemo(memo) { FMemo.SetPaintRecorder(this); }
+  ~RowsPerPaint() override {
+    FState.counters["rows_per_paint"] = FPaints > 0 ? static_cast<double>(FRows) / FPaints : 0;
+    FMemo.SetPaintRecorder(nullptr);
+  }
+  RowsPerPaint(const RowsPerPaint&) = delete;
+  RowsPerPaint& operator=(const RowsPerPaint&) = delete;
+
+  void PaintStarted(const QRect&, int) override { ++FPaints; }
+  void RowPainted(int) override { ++FRows; }
+
+private:
+  benchmark::State& FState;
+  TQXMemo& FMemo;
+  long long FPaints = 0;
+  long long FRows = 0;
 };
 
 /** An editor of 1400 × 900 in 10 pt DejaVu Sans Mono over a 1-million-row document, shown. */
@@ -49,36 +62,29 @@ std::unique_ptr<TQXMemo> MillionRowEditor() {
 
 void BM_PaintFullScreen_MillionRows(benchmark::State& state) {
   auto memo = MillionRowEditor();
-  RowCounter counter;
-  memo->SetPaintRecorder(&counter);
+  RowsPerPaint rows(state, *memo);
   for (auto _ : state) {
     memo->Invalidate();
     memo->viewport()->repaint();
   }
-  state.counters["rows_per_paint"] = counter.Paints > 0 ? static_cast<double>(counter.Rows) / counter.Paints : 0;
-  memo->SetPaintRecorder(nullptr);
 }
 BENCHMARK(BM_PaintFullScreen_MillionRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PaintOneRowScroll_MillionRows(benchmark::State& state) {
   auto memo = MillionRowEditor();
-  RowCounter counter;
-  memo->SetPaintRecorder(&counter);
+  RowsPerPaint rows(state, *memo);
   int direction = 1;
   for (auto _ : state) {
     memo->DoScroll(Qt::Vertical, direction);
     memo->viewport()->repaint();
     direction = -direction;
   }
-  state.counters["rows_per_paint"] = counter.Paints > 0 ? static_cast<double>(counter.Rows) / counter.Paints : 0;
-  memo->SetPaintRecorder(nullptr);
 }
 BENCHMARK(BM_PaintOneRowScroll_MillionRows)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RepaintTypedRow_MillionRows(benchmark::State& state) {
   auto memo = MillionRowEditor();
-  RowCounter counter;
-  memo->SetPaintRecorder(&counter);
+  RowsPerPaint rows(state, *memo);
   const int row = memo->TopLine() + 10;
   memo->SetTextCursor(4, row, true);
   const int h = memo->CellSize().H;
@@ -90,8 +96,6 @@ void BM_RepaintTypedRow_MillionRows(benchmark::State& state) {
     state.ResumeTiming();
     memo->viewport()->repaint(band);
   }
-  state.counters["rows_per_paint"] = counter.Paints > 0 ? static_cast<double>(counter.Rows) / counter.Paints : 0;
-  memo->SetPaintRecorder(nullptr);
 }
 BENCHMARK(BM_RepaintTypedRow_MillionRows)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
