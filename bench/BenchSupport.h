@@ -30,20 +30,23 @@ namespace wexo::bench {
 
 inline constexpr const char* kNoInput = "no input: run make bench or python3 bench/gen_source_like.py";
 
+/** Where `make bench` leaves the standard inputs. */
+inline constexpr const char* kDefaultDataFolder = "build/bench-data";
+
 /** Where the standard inputs are kept, and where a benchmark makes one of its own. */
 inline std::filesystem::path DataFolder() {
   const char* folder = std::getenv("WEXO_BENCH_DATA");
-  return folder != nullptr ? folder : "build/bench-data";
+  return folder != nullptr ? folder : kDefaultDataFolder;
 }
 
 /** The path a standard input has in the data folder, whether it is there yet or not. */
 inline std::string DataPath(const char* name) { return (DataFolder() / name).string(); }
 
-/** The path of a standard input, or empty when it has not been generated. */
+/** The path of a standard input (in the data folder, else where `make bench` leaves it), or
+ *  empty when it has not been generated. */
 inline std::string InputPath(const char* name = "source_like_200mb.txt") {
-  for (const char* folder : {static_cast<const char*>(std::getenv("WEXO_BENCH_DATA")), "build/bench-data"}) {
-    if (folder == nullptr) continue;
-    const std::filesystem::path path = std::filesystem::path(folder) / name;
+  for (const std::filesystem::path& folder : {DataFolder(), std::filesystem::path(kDefaultDataFolder)}) {
+    const std::filesystem::path path = folder / name;
     if (std::filesystem::exists(path)) return path.string();
   }
   return {};

@@ -40,7 +40,7 @@ std::size_t ResidentBytes() {
 /** The standard input: from $WEXO_BENCH_DATA (make bench), else generated once. */
 std::string SourceLikeFile() {
   if (std::string found = wexo::bench::InputPath(); !found.empty()) return found;
-  const std::filesystem::path path = "build/bench-data/source_like_200mb.txt";
+  const std::filesystem::path path = std::filesystem::path(wexo::bench::kDefaultDataFolder) / "source_like_200mb.txt";
   std::filesystem::create_directories(path.parent_path());
   const std::string command = "python3 bench/gen_source_like.py " + path.string();
   if (std::system(command.c_str()) != 0) return {};
