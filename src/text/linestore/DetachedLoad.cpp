@@ -60,8 +60,9 @@ void TDetachedLoad::Load(const TProgressEvent& progress) {
     FDetection = std::move(detection);
   });
   // A long line's cut reads editor settings a detached load does not have: stop at once.
+  // The end of a load is reported from a destructor: nothing may be thrown then.
   FStore->SetOnProgress([this, progress](std::int64_t position, std::int64_t total) {
-    if (FHost->CutLongLine()) throw TLongLineCut{};
+    if (position >= 0 && FHost->CutLongLine()) throw TLongLineCut{};
     if (progress) progress(position, total);
   });
   try {

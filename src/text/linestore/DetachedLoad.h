@@ -52,7 +52,8 @@ public:
   TDetachedLoad& operator=(const TDetachedLoad&) = delete;
 
   /** Reads Settings().FileName (on any one thread at a time); throws what LoadFromFile throws
-   *  and whatever `progress` throws, which is called as the store's progress event. */
+   *  and whatever `progress` throws, which is called as the store's progress event (it must not
+   *  throw for the end of the load, position -1). */
   void Load(const TProgressEvent& progress);
 
   [[nodiscard]] const TLoadSettings& Settings() const noexcept { return FSettings; }
