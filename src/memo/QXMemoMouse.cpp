@@ -222,8 +222,7 @@ bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool 
     if (onRowStrip && (Shift & Qt::AltModifier)) {
       // Alt marks the row: a bookmark there gives way to the line mark.
       FCurY = row0;
-      if (const TAttribute* a = store.GetMutableLineAttribute(row0); a != nullptr && a->Bookmark >= 0)
-        SetBookmark(row0, a->Bookmark);
+      if (const int bookmark = store.GetLineAttribute(row0).Bookmark; bookmark >= 0) SetBookmark(row0, bookmark);
       if (TAttribute* a = store.GetMutableLineAttribute(row0)) a->SetLinemark(!a->Linemark());
       InvalidateNodes(true, -1, -1);
     } else if (HitFoldMark(X, Y, markRow)) {
