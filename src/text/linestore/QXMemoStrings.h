@@ -527,6 +527,9 @@ private:
   void AddTextChunk(std::u16string_view Value);
   /** The load has settled how to read the bytes: the old rows go now, not before. */
   void StartLoad();
+  /** What the editor is told when a new document replaces its rows, and when they stand. */
+  void EditorLoadStarting(bool bClearUndo);
+  void EditorLoadFinished();
   void CountBreaks(const TSplitTotals& totals);
   void ApplySplitTotals(const TSplitTotals& totals);
   /** What the last load showed of the bytes a log's writer may not have finished yet. */

@@ -200,23 +200,11 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
     FCurrentStreamPos = 0;
     FIllegalControlCodes = false;
     FLoadIncomplete = false;
-    if (FMemo == nullptr) return;
-    FMemo->ClearSelection(true);
-    if (bClearUndo) FMemo->ClearUndoList();
-    FMemo->SetCurX(0);
-    FMemo->SetCurY(0);
-    FMemo->SetLetRefresh(false);
-    FMemo->SetOpeningFile(true);
+    EditorLoadStarting(bClearUndo);
   };
   auto finish = [this] {
     FLoadStarting = nullptr;
-    if (FMemo == nullptr) return;
-    FMemo->SetCurX(0);
-    FMemo->SetCurY(0);
-    FMemo->SetOpeningFile(false);
-    FMemo->SetLetRefresh(true);
-    FMemo->LinesChanged(false, true, true);
-    FMemo->RefreshSplitPartner();
+    EditorLoadFinished();
   };
   try {
     LoadFromStream(stream);
@@ -287,14 +275,7 @@ bool TQXMemoStrings::TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo) 
   const MemoStringsHost& editor = Loaded.Editor();
   HandlersDetached detached(*this, FMemo);
   UpdateScope update(*this);
-  if (FMemo != nullptr) {
-    FMemo->ClearSelection(true);
-    if (bClearUndo) FMemo->ClearUndoList();
-    FMemo->SetCurX(0);
-    FMemo->SetCurY(0);
-    FMemo->SetLetRefresh(false);
-    FMemo->SetOpeningFile(true);
-  }
+  EditorLoadStarting(bClearUndo);
   {
     const std::scoped_lock guard(FLock, source.FLock);
     ClearQuick();
@@ -324,19 +305,34 @@ bool TQXMemoStrings::TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo) 
     InvalidateCaches();
     source.ClearQuick();
   }
-  if (FMemo != nullptr) {
+  if (FMemo != nullptr && FSize > 0) {
     FMemo->SetUseBOM(editor.UseBOM());
     if (FMemo->MaxLength() < editor.MaxLength()) FMemo->SetMaxLength(editor.MaxLength());
     FMemo->SetHasTabs(FHasTabsSoFar);
-    FMemo->SetCurX(0);
-    FMemo->SetCurY(0);
-    FMemo->SetOpeningFile(false);
-    FMemo->SetLetRefresh(true);
-    FMemo->LinesChanged(false, true, true);
-    FMemo->RefreshSplitPartner();
   }
-  if (FOnProgress) FOnProgress(-1, 0);
+  EditorLoadFinished();
+  if (FOnProgress && FSize > kProgressThreshold) FOnProgress(-1, 0);
   return true;
+}
+
+void TQXMemoStrings::EditorLoadStarting(bool bClearUndo) {
+  if (FMemo == nullptr) return;
+  FMemo->ClearSelection(true);
+  if (bClearUndo) FMemo->ClearUndoList();
+  FMemo->SetCurX(0);
+  FMemo->SetCurY(0);
+  FMemo->SetLetRefresh(false);
+  FMemo->SetOpeningFile(true);
+}
+
+void TQXMemoStrings::EditorLoadFinished() {
+  if (FMemo == nullptr) return;
+  FMemo->SetCurX(0);
+  FMemo->SetCurY(0);
+  FMemo->SetOpeningFile(false);
+  FMemo->SetLetRefresh(true);
+  FMemo->LinesChanged(false, true, true);
+  FMemo->RefreshSplitPartner();
 }
 
 void TQXMemoStrings::StartLoad() {
