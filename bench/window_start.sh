@@ -2,13 +2,16 @@
 # Wall time of whole program starts under a virtual X display (Xvfb): from starting `wexo` until
 # its window shows the new empty document, and from `wexo FILE` until the window shows FILE (the
 # title names the document once it is loaded and shown). Medians of N runs.
-#   bench/window_start.sh [PROGRAM] [FILE] [N]
+#   bench/window_start.sh [PROGRAM] [FILE] [N] [LOADSAVE_BENCH]
 # PROGRAM defaults to build/release/bin/wexo, FILE to build/bench-data/source_like_200mb.txt.
+# With LOADSAVE_BENCH (the loadsave_bench program), the store's own load of FILE with automatic
+# detection and the program's open of FILE also run in turn N times, and their ratio is printed.
 # Needs Xvfb and xwininfo (x11-utils); peak memory of the FILE case is read from the program's VmHWM.
 set -u
 program=${1:-build/release/bin/wexo}
 file=${2:-build/bench-data/source_like_200mb.txt}
 runs=${3:-5}
+store_bench=${4:-}
 for tool in Xvfb xwininfo; do command -v $tool >/dev/null || { echo "window_start: $tool is missing" >&2; exit 2; }; done
 work=$(mktemp -d)
 display=:$((50 + RANDOM % 20))
@@ -48,4 +51,17 @@ if [ -f "$file" ]; then
   loaded=$(for i in $(seq "$runs"); do one "Wexo - $path" "$path"; done)
   echo "wexo FILE to the window showing FILE: median $(echo "$loaded" | cut -d' ' -f1 | median) ms," \
        "peak RSS median $(echo "$loaded" | cut -d' ' -f2 | median) MB over $runs runs"
+  # With the loading benchmark at hand, the store's own load of the file (automatic detection)
+  # and the program's open run in turn, so that the ratio holds while the machine's speed drifts.
+  if [ -n "$store_bench" ] && [ -x "$store_bench" ]; then
+    ratios=$(for i in $(seq "$runs"); do
+      store=$(WEXO_BENCH_DATA=$(dirname "$path") "$store_bench" --benchmark_filter='Utf8SourceLike200MB_Detected' 2>/dev/null |
+              awk '/^BM_/ {print int($2)}')
+      window=$(one "Wexo - $path" "$path" | cut -d' ' -f1)
+      echo "$window $store" | awk '{printf "%d %d %.3f\n", $1, $2, $1 / $2}'
+    done)
+    echo "$ratios" | awk '{printf "  pair: window %d ms, store %d ms, ratio %.2f\n", $1, $2, $3}'
+    echo "window / store load, paired: median ratio $(echo "$ratios" | awk '{print $3}' | sort -n |
+         awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}') over $runs pairs"
+  fi
 fi

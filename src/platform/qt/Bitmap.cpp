@@ -5,8 +5,40 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "platform/LargeMemory.h"
 
 namespace wexo::platform::qt {
+
+namespace {
+
+struct TLargePixels {
+  void* Data;
+  std::size_t Bytes;
+};
+
+void freeLargePixels(void* info) {
+  std::unique_ptr<TLargePixels> pixels(static_cast<TLargePixels*>(info));
+  freeLarge(pixels->Data, pixels->Bytes);
+}
+
+/** A window-sized bitmap comes straight from the system, in huge pages where the kernel offers
+ *  them: its first paint then costs a few page faults instead of one per 4 KB page, which is
+ *  most of what showing an editor costs on a virtual machine. */
+QImage newImage(int width, int height) {
+  const auto perLine = static_cast<qsizetype>(width) * 4;
+  const auto bytes = static_cast<std::size_t>(perLine) * static_cast<std::size_t>(height);
+  if (bytes < kHugePageThreshold) return QImage(width, height, QImage::Format_RGB32);
+  auto pixels = std::make_unique<TLargePixels>(TLargePixels{nullptr, bytes});
+  pixels->Data = allocateLarge(bytes);
+  QImage image(static_cast<uchar*>(pixels->Data), width, height, perLine, QImage::Format_RGB32, freeLargePixels,
+               pixels.get());
+  static_cast<void>(pixels.release());  // the image frees it
+  return image;
+}
+
+}  // namespace
 
 TBitmap::TBitmap(int width, int height) { SetSize(width, height); }
 
@@ -21,7 +53,7 @@ void TBitmap::SetSize(int width, int height) {
   height = std::max(0, height);
   if (width == FImage.width() && height == FImage.height()) return;
   Finish();
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image = newImage(width, height);
   image.fill(0xFFFFFFFFu);
   if (!FImage.isNull()) {
     const int rows = std::min(height, FImage.height());

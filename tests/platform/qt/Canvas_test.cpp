@@ -330,5 +330,24 @@ TEST(BitmapTest, ResizingKeepsTheOverlapAndClampsNegativeSizes) {
   bitmap.Canvas().FillRect({0, 0, 8, 2});  // nothing to draw on, nothing breaks
 }
 
+TEST(BitmapTest, WindowSizedBitmapsPaintResizeAndOutliveTheirCopies) {
+  test::guiApplication();
+  // Large enough for the pixels to come straight from the system.
+  TBitmap bitmap(1400, 900);
+  EXPECT_EQ(fromPixel(bitmap.ScanLine(899)[1399]), clWhite);
+  bitmap.Canvas().Brush().Color = clRed;
+  bitmap.Canvas().FillRect({0, 0, 1400, 900});
+  bitmap.SetSize(1600, 1000);
+  EXPECT_EQ(fromPixel(bitmap.ScanLine(899)[1399]), clRed);
+  EXPECT_EQ(fromPixel(bitmap.ScanLine(999)[1599]), clWhite);
+  bitmap.ScrollRows({0, 0, 1600, 1000}, 100);
+  EXPECT_EQ(fromPixel(bitmap.ScanLine(999)[1399]), clRed);
+  QImage copy = bitmap.Image();
+  bitmap.SetSize(2, 2);  // the old pixels stay with the copy
+  EXPECT_EQ(fromPixel(reinterpret_cast<const std::uint32_t*>(copy.constScanLine(500))[700]), clRed);
+  copy.setPixel(0, 0, 0xFF000000u);  // a copy written to gets pixels of its own
+  EXPECT_EQ(copy.pixel(0, 0), 0xFF000000u);
+}
+
 }  // namespace
 }  // namespace wexo::platform::qt
