@@ -36,8 +36,8 @@ void countAllocation() {
 
 std::size_t roundUp(std::size_t value, std::size_t unit) noexcept { return (value + unit - 1) / unit * unit; }
 
-void* mapAnonymous(std::size_t bytes) {
-  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* mapAnonymous(std::size_t bytes, bool populate = false) {
+  void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
   return block;
 }
@@ -65,6 +65,19 @@ void* allocateLarge(std::size_t bytes) {
   (void)::madvise(aligned, size, MADV_HUGEPAGE);
 #endif
   return aligned;
+}
+
+void* allocateLargeWritten(std::size_t bytes) {
+  const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
+  if (size >= kHugePageThreshold) {
+    void* block = allocateLarge(bytes);
+#ifdef MADV_POPULATE_WRITE
+    (void)::madvise(block, size, MADV_POPULATE_WRITE);
+#endif
+    return block;
+  }
+  countAllocation();
+  return mapAnonymous(size, true);
 }
 
 void freeLarge(void* block, std::size_t bytes) noexcept {

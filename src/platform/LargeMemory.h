@@ -11,6 +11,9 @@ namespace wexo::platform {
 /** A zero-filled block of at least `bytes` bytes (pages are touched only when written); throws
  *  std::bad_alloc when the system has none. */
 [[nodiscard]] void* allocateLarge(std::size_t bytes);
+/** The same with every page in place at once, for a block that is written whole straight away:
+ *  one call into the kernel instead of a page fault per page. */
+[[nodiscard]] void* allocateLargeWritten(std::size_t bytes);
 /** Gives back a block of allocateLarge; `bytes` is the size asked for. */
 void freeLarge(void* block, std::size_t bytes) noexcept;
 /** For tests of what a failed allocation leaves behind: after `count` more blocks have been

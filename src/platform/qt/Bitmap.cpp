@@ -13,6 +13,9 @@ namespace wexo::platform::qt {
 
 namespace {
 
+/** From this size on, a bitmap's pixels come straight from the system. */
+constexpr std::size_t kLargeBitmapBytes = std::size_t{256} << 10;
+
 struct TLargePixels {
   void* Data;
   std::size_t Bytes;
@@ -23,15 +26,16 @@ void freeLargePixels(void* info) {
   freeLarge(pixels->Data, pixels->Bytes);
 }
 
-/** A window-sized bitmap comes straight from the system, in huge pages where the kernel offers
- *  them: its first paint then costs a few page faults instead of one per 4 KB page, which is
- *  most of what showing an editor costs on a virtual machine. */
+/** A window-sized bitmap comes straight from the system with its pages in place (in huge pages
+ *  where the kernel offers them): it is filled at once anyway, and one call into the kernel costs
+ *  far less than a page fault per 4 KB page, most of what showing an editor costs on a virtual
+ *  machine. */
 QImage newImage(int width, int height) {
   const auto perLine = static_cast<qsizetype>(width) * 4;
   const auto bytes = static_cast<std::size_t>(perLine) * static_cast<std::size_t>(height);
-  if (bytes < kHugePageThreshold) return QImage(width, height, QImage::Format_RGB32);
+  if (bytes < kLargeBitmapBytes) return QImage(width, height, QImage::Format_RGB32);
   auto pixels = std::make_unique<TLargePixels>(TLargePixels{nullptr, bytes});
-  pixels->Data = allocateLarge(bytes);
+  pixels->Data = allocateLargeWritten(bytes);
   QImage image(static_cast<uchar*>(pixels->Data), width, height, perLine, QImage::Format_RGB32, freeLargePixels,
                pixels.get());
   static_cast<void>(pixels.release());  // the image frees it
