@@ -139,6 +139,9 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   QString statusText = ChooseHighlighterByExtension(memo, lowerExtension(FileName));
   ApplyEditorOptions(memo);
   HookEditorEvents(memo);
+  // The editor handles its own command keys (Home, End, page keys, word moves and deletions).
+  memo->SetAutoCompletionActive(true);
+  memo->SetProcessShortcuts(true);
 
   if (memo->Lines().Count() == 0) memo->Clear(true, false);
   if (bClone && SourceMemo != nullptr) {

@@ -149,6 +149,7 @@ void TMainForm::FormCreateWindow() {
   CreateTimers();
   CreateMenus();
   BindFileActions();
+  BindStatusActions();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();

@@ -200,6 +200,12 @@ public:
   void StatusBarClick(int panel);
   void InsertModeActionExecute();
   void ColumnModeActionExecute();
+  /** Edit > Read only: switches the active document's read-only state. */
+  void ReadOnlyActionExecute();
+  /** Enabled for a text document; checked while the active document is read-only. */
+  [[nodiscard]] bool ReadOnlyActionUpdate(bool& checked) const;
+  /** Gives Edit > Read only its command (the window's creation calls it). */
+  void BindStatusActions();
 
   // Editor hooks.
   void HookEditorEvents(TQXMemo* memo);
