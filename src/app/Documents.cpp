@@ -403,7 +403,11 @@ void TMainForm::RefreshDocumentStates() {
     painter.end();
     PageControl1->setTabIcon(index, QIcon(marker));
   }
-  if (FMemo != nullptr && !FMemo->Closing()) UpdateDocumentStateStatus(FMemo->Modified(), FMemo->ReadOnly());
+  if (FMemo != nullptr && !FMemo->Closing()) {
+    UpdateDocumentStateStatus(FMemo->Modified(), FMemo->ReadOnly());
+  } else if (GetPageCount() == 0) {
+    UpdateDocumentStateStatus(false, false);  // no document: nothing is modified
+  }
 }
 
 void TMainForm::RemoveDocumentTab(int tabIndex) {
@@ -420,6 +424,7 @@ void TMainForm::RemoveDocumentTab(int tabIndex) {
   if (GetPageCount() == 0) {
     FMemo = nullptr;
     ResetWindowCaption();
+    UpdateDocumentStateStatus(false, false);  // the closed document's state goes with it
   }
 }
 

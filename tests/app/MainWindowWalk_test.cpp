@@ -152,6 +152,22 @@ TEST_F(MainWindowWalkTest, TheNavigationKeysWorkInANewDocument) {
   EXPECT_EQ(memo.Lines().Get(1), u"");
 }
 
+TEST_F(MainWindowWalkTest, ClosingTheLastDocumentLeavesNoStateOfItBehind) {
+  TQXMemo& memo = started();
+  type(&memo, QStringLiteral("typed"));
+  form().RefreshDocumentStates();
+  ASSERT_EQ(panel(spDocumentState), QStringLiteral("Modified"));
+  form().CloseActiveDocument();  // the question is answered No: closed without saving
+  ASSERT_EQ(form().GetPageCount(), 0);
+  EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo"));
+  EXPECT_TRUE(panel(spDocumentState).isEmpty());
+  EXPECT_TRUE(panel(spDocumentType).isEmpty());
+  EXPECT_TRUE(panel(spCaret).isEmpty());
+  EXPECT_TRUE(panel(spEncoding).isEmpty());
+  form().RefreshDocumentStates();
+  EXPECT_TRUE(panel(spDocumentState).isEmpty());
+}
+
 // The selection is drawn for a row of wide letters; its background and the darkest text inside
 // it must be told apart at a glance.
 TEST_F(MainWindowWalkTest, SelectedTextIsReadableInTheDefaultColours) {
