@@ -2,6 +2,7 @@
  *  Documents and their tabs: new documents without a file, the services that find tabs and
  *  editors, activating a tab (caption, status bar) and the tab hint. A tab sheet is a page of
  *  PageControl1 that parents exactly one editor. */
+#include <QAction>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
 #include "app/MainForm.h"
+#include "app/MainMenus.h"
 #include "app/StatusBar.h"
 #include "memo/QXMemo.h"
 #include "platform/Codec.h"
@@ -171,6 +173,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   const bool mac = !unix && (LineBreakType == 2 || (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"TypeMac", false)));
   const TSysTextType type = unix ? TSysTextType::sttUnix : mac ? TSysTextType::sttMac : TSysTextType::sttWindows;
   memo->Lines().SetSysTextType(type);
+  if (!bBinary) TickLineBreakMenu(type);
   if (bBinary) {
     statusText = lang(u"Templates", u"0005");
   } else {
@@ -322,6 +325,7 @@ void TMainForm::PageControl1Change() {
   QString text = DocumentTypeText(*FMemo);
   if (!FMemo->BinaryMode()) text += QLatin1Char(' ') + QString::fromStdU16String(LineBreakStatusText(FMemo->Lines().SysTextType()));
   StatusBar->SetPanelText(spDocumentType, text);
+  if (!FMemo->BinaryMode()) TickLineBreakMenu(FMemo->Lines().SysTextType());
   setWindowTitle(QStringLiteral("Wexo - ") + QString::fromStdString(FMemo->FilePath()));
   SetDocumentReadOnly(FMemo->ReadOnly(), FMemo);
   UpdateEncodingStatus();
@@ -335,6 +339,24 @@ void TMainForm::PageControl1Change() {
     } catch (...) {
     }
   }
+}
+
+void TMainForm::TickLineBreakMenu(TSysTextType type) {
+  if (FMainMenus == nullptr) return;
+  const bool mixed =
+      type == TSysTextType::sttMixedWindows || type == TSysTextType::sttMixedUnix || type == TSysTextType::sttMixedMac;
+  const char* ticked = mixed                            ? "emfMixed"
+                       : type == TSysTextType::sttUnix ? "emfLF"
+                       : type == TSysTextType::sttMac  ? "emfCR"
+                                                        : "emfCRLF";
+  for (const char* name : {"emfCRLF", "emfLF", "emfCR", "emfMixed"}) {
+    QAction* item = FMainMenus->Item(name);
+    if (item == nullptr) continue;
+    item->setCheckable(true);
+    item->setChecked(std::string_view(name) == ticked);
+  }
+  // "Mixed" is no command: it only shows the kind, and only while it applies.
+  if (QAction* item = FMainMenus->Item("emfMixed")) item->setEnabled(mixed);
 }
 
 QString TMainForm::TabHintText(int tabIndex) const {

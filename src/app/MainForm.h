@@ -171,6 +171,8 @@ public:
   bool PageControl1Changing();
   void ResetWindowCaption();
   [[nodiscard]] QString TabHintText(int tabIndex) const;
+  /** Ticks the Format > Line breaks item of a line-break kind (tab activation). */
+  void TickLineBreakMenu(TSysTextType type);
   /** The document-type text of panel 1 for an editor (without line-break text). */
   [[nodiscard]] QString DocumentTypeText(const TQXMemo& memo) const;
   /** The state marker of a tab: log followed, read-only, modified, or modified and saved. */

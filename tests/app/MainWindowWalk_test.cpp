@@ -15,6 +15,7 @@
 #include "app/Actions.h"
 #include "app/Main.h"
 #include "app/MainForm.h"
+#include "app/MainMenus.h"
 #include "app/MemoOptions.h"
 #include "app/StatusBar.h"
 #include "memo/QXMemo.h"
@@ -166,6 +167,36 @@ TEST_F(MainWindowWalkTest, ClosingTheLastDocumentLeavesNoStateOfItBehind) {
   EXPECT_TRUE(panel(spEncoding).isEmpty());
   form().RefreshDocumentStates();
   EXPECT_TRUE(panel(spDocumentState).isEmpty());
+}
+
+TEST_F(MainWindowWalkTest, TheLineBreaksMenuTicksTheActiveDocumentsKind) {
+  started();
+  const struct {
+    const char* file;
+    QByteArray bytes;
+    const char* ticked;
+  } cases[] = {
+      {"windows.txt", "a\r\nb\r\n", "emfCRLF"},
+      {"unix.txt", "a\nb\n", "emfLF"},
+      {"mac.txt", "a\rb\r", "emfCR"},
+      {"mixed.txt", "a\r\nb\nc\r\nd\r\n", "emfMixed"},
+  };
+  for (const auto& c : cases) {
+    const QString path = write(QLatin1String(c.file), c.bytes);
+    ASSERT_TRUE(form().OpenDocument(path, 50001, false, false, false, false, {}, false)) << c.file;
+    form().PageControl1Change();
+    for (const char* item : {"emfCRLF", "emfLF", "emfCR", "emfMixed"}) {
+      QAction* action = form().MainMenus()->Item(item);
+      ASSERT_NE(action, nullptr) << item;
+      EXPECT_EQ(action->isChecked(), std::string_view(item) == c.ticked) << c.file << ": " << item;
+    }
+    EXPECT_EQ(form().MainMenus()->Item("emfMixed")->isEnabled(), std::string_view(c.ticked) == "emfMixed") << c.file;
+  }
+  // Back on the first tab (the untouched start-up document gave way to it), its kind again.
+  ASSERT_EQ(form().GetPageCount(), 4);
+  form().PageControl1->setCurrentIndex(0);
+  EXPECT_TRUE(form().MainMenus()->Item("emfCRLF")->isChecked());
+  EXPECT_FALSE(form().MainMenus()->Item("emfMixed")->isChecked());
 }
 
 // The selection is drawn for a row of wide letters; its background and the darkest text inside
