@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/FileType.h"
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
@@ -339,6 +341,14 @@ void TMainForm::PageControl1Change() {
     } catch (...) {
     }
   }
+}
+
+void TMainForm::SelectNextDocumentTab(bool forward) {
+  const int count = GetPageCount();
+  if (count < 2 || FIsCreatingNewDocument || Loading() || PageUpdating()) return;
+  if (FMacroRecording && !FStopMacroRecording) return;  // a recording stays on its tab
+  const int current = std::max(0, PageControl1->currentIndex());
+  PageControl1->setCurrentIndex((current + (forward ? 1 : count - 1)) % count);
 }
 
 void TMainForm::TickLineBreakMenu(TSysTextType type) {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -140,6 +141,15 @@ void TMainForm::FormCreateWindow() {
     PageControl1Changing();
     PageControl1Change();
   });
+  // Ctrl+Tab and Ctrl+Shift+Tab step through the tabs wherever the focus is in the window.
+  auto* nextTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+  nextTab->setObjectName(QStringLiteral("NextTabShortcut"));
+  connect(nextTab, &QShortcut::activated, this, [this] { SelectNextDocumentTab(true); });
+  auto* previousTab = new QShortcut(this);
+  // Shift+Tab arrives as Backtab on some platforms and as Tab on others.
+  previousTab->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+  previousTab->setObjectName(QStringLiteral("PreviousTabShortcut"));
+  connect(previousTab, &QShortcut::activated, this, [this] { SelectNextDocumentTab(false); });
   StatusBar->OnPanelClick = [this](int panel) { StatusBarClick(panel); };
   StatusBar->OnCaretHint = [this]() -> QString {
     if (FMemo == nullptr) return {};

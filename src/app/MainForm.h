@@ -171,6 +171,8 @@ public:
   bool PageControl1Changing();
   void ResetWindowCaption();
   [[nodiscard]] QString TabHintText(int tabIndex) const;
+  /** Activates the next tab (or the previous one), going round at the ends. */
+  void SelectNextDocumentTab(bool forward);
   /** Ticks the Format > Line breaks item of a line-break kind (tab activation). */
   void TickLineBreakMenu(TSysTextType type);
   /** The document-type text of panel 1 for an editor (without line-break text). */

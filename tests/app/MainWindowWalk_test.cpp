@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +198,32 @@ TEST_F(MainWindowWalkTest, TheLineBreaksMenuTicksTheActiveDocumentsKind) {
   form().PageControl1->setCurrentIndex(0);
   EXPECT_TRUE(form().MainMenus()->Item("emfCRLF")->isChecked());
   EXPECT_FALSE(form().MainMenus()->Item("emfMixed")->isChecked());
+}
+
+TEST_F(MainWindowWalkTest, CtrlTabStepsThroughTheTabs) {
+  started();
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    ASSERT_TRUE(form().OpenDocument(write(QLatin1String(name), "text\n"), 50001, false, false, false, false, {}, false));
+  }
+  form().PageControl1Change();
+  ASSERT_EQ(form().GetPageCount(), 3);
+  ASSERT_EQ(form().PageControl1->currentIndex(), 2);
+  auto* next = form().findChild<QShortcut*>(QStringLiteral("NextTabShortcut"));
+  auto* previous = form().findChild<QShortcut*>(QStringLiteral("PreviousTabShortcut"));
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(previous, nullptr);
+  EXPECT_TRUE(next->keys().contains(QKeySequence(QStringLiteral("Ctrl+Tab"))));
+  EXPECT_TRUE(previous->keys().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Tab"))));
+  const QString folder = test::qpath(FRoot) + QLatin1Char('/');
+  emit next->activated();  // round from the last tab to the first
+  EXPECT_EQ(form().PageControl1->currentIndex(), 0);
+  EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo - ") + folder + QStringLiteral("a.txt"));
+  EXPECT_EQ(form().FMemo, form().GetMemoControl(0));
+  emit previous->activated();
+  EXPECT_EQ(form().PageControl1->currentIndex(), 2);
+  emit previous->activated();
+  EXPECT_EQ(form().PageControl1->currentIndex(), 1);
+  EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo - ") + folder + QStringLiteral("b.txt"));
 }
 
 // The selection is drawn for a row of wide letters; its background and the darkest text inside
