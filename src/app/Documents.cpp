@@ -186,6 +186,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   StatusBar->SetSimplePanel(false);
   setWindowTitle(QStringLiteral("Wexo - ") + FileName);
   UpdateEncodingStatus();
+  TickEncodingMenu(static_cast<int>(memo->Lines().CodePage()), memo->UseBOM());
   UpdateCaretStatus();
   UpdateDocumentStateStatus(false, false);
   UpdateModeStatus();
@@ -331,6 +332,7 @@ void TMainForm::PageControl1Change() {
   setWindowTitle(QStringLiteral("Wexo - ") + QString::fromStdString(FMemo->FilePath()));
   SetDocumentReadOnly(FMemo->ReadOnly(), FMemo);
   UpdateEncodingStatus();
+  TickEncodingMenu(static_cast<int>(FMemo->Lines().CodePage()), FMemo->UseBOM());
   UpdateCaretStatus();
   UpdateDocumentStateStatus(FMemo->Modified(), false);
   UpdateModeStatus();
@@ -349,6 +351,20 @@ void TMainForm::SelectNextDocumentTab(bool forward) {
   if (FMacroRecording && !FStopMacroRecording) return;  // a recording stays on its tab
   const int current = std::max(0, PageControl1->currentIndex());
   PageControl1->setCurrentIndex((current + (forward ? 1 : count - 1)) % count);
+}
+
+void TMainForm::TickEncodingMenu(int codePage, bool bom) {
+  if (FMainMenus == nullptr) return;
+  const char* ticked = codePage == platform::kCodePageUtf16LE ? (bom ? "emfUTF16" : "emfUTF16wo")
+                       : codePage == platform::kCodePageUtf16BE ? (bom ? "emfUTF16BE" : "emfUTF16BEwo")
+                       : codePage == platform::kCodePageUtf8    ? (bom ? "emfUTF8" : "emfUTF8wo")
+                                                                : "emfAnsi";
+  for (const char* name : {"emfAnsi", "emfUTF8", "emfUTF8wo", "emfUTF16", "emfUTF16wo", "emfUTF16BE", "emfUTF16BEwo"}) {
+    QAction* item = FMainMenus->Item(name);
+    if (item == nullptr) continue;
+    item->setCheckable(true);
+    item->setChecked(std::string_view(name) == ticked);
+  }
 }
 
 void TMainForm::TickLineBreakMenu(TSysTextType type) {

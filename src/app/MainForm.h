@@ -173,6 +173,9 @@ public:
   [[nodiscard]] QString TabHintText(int tabIndex) const;
   /** Activates the next tab (or the previous one), going round at the ends. */
   void SelectNextDocumentTab(bool forward);
+  /** Ticks the Format > Encoding item of a code page with or without byte-order mark (the
+   *  encoding display's menu part; tab activation and new documents call it). */
+  void TickEncodingMenu(int codePage, bool bom);
   /** Ticks the Format > Line breaks item of a line-break kind (tab activation). */
   void TickLineBreakMenu(TSysTextType type);
   /** The document-type text of panel 1 for an editor (without line-break text). */

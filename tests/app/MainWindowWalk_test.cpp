@@ -226,6 +226,35 @@ TEST_F(MainWindowWalkTest, CtrlTabStepsThroughTheTabs) {
   EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo - ") + folder + QStringLiteral("b.txt"));
 }
 
+TEST_F(MainWindowWalkTest, TheEncodingMenuTicksTheActiveDocumentsEncoding) {
+  started();
+  const QByteArray text("caf\xc3\xa9\r\n");
+  const struct {
+    const char* file;
+    QByteArray bytes;
+    const char* ticked;
+  } cases[] = {
+      {"utf8bom.txt", QByteArray("\xef\xbb\xbf") + text, "emfUTF8"},
+      {"utf8.txt", text, "emfUTF8wo"},
+      {"utf16.txt", QByteArray("\xff\xfe" "a\0\r\0\n\0", 8), "emfUTF16"},
+      {"utf16be.txt", QByteArray("\xfe\xff" "\0a\0\r\0\n", 8), "emfUTF16BE"},
+      {"ansi.txt", QByteArray("caf\xe9\r\n"), "emfAnsi"},
+  };
+  const char* items[] = {"emfAnsi", "emfUTF8", "emfUTF8wo", "emfUTF16", "emfUTF16wo", "emfUTF16BE", "emfUTF16BEwo"};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(form().OpenDocument(write(QLatin1String(c.file), c.bytes), 50001, false, false, false, false, {}, false)) << c.file;
+    form().PageControl1Change();
+    for (const char* item : items) {
+      QAction* action = form().MainMenus()->Item(item);
+      ASSERT_NE(action, nullptr) << item;
+      EXPECT_EQ(action->isChecked(), std::string_view(item) == c.ticked) << c.file << ": " << item;
+    }
+  }
+  // A new document takes the default encoding's item.
+  form().emfNewClick();
+  EXPECT_TRUE(form().MainMenus()->Item("emfAnsi")->isChecked());
+}
+
 // The selection is drawn for a row of wide letters; its background and the darkest text inside
 // it must be told apart at a glance.
 TEST_F(MainWindowWalkTest, SelectedTextIsReadableInTheDefaultColours) {
