@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
@@ -21,6 +22,8 @@
 #include "app/CommandLine.h"
 #include "app/FileDialog.h"
 #include "app/LanguageFiles.h"
+#include "app/MainMenus.h"
+#include "app/QXMRUListMenu.h"
 #include "app/Main.h"
 #include "app/RegexService.h"
 #include "app/StatusBar.h"
@@ -160,11 +163,30 @@ void TMainForm::FormCreateWindow() {
   CreateMenus();
   BindFileActions();
   BindStatusActions();
+  BindRecentFilesMenu();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();
   resize(placement.size());
   PurgeTempOnExit = true;
+}
+
+void TMainForm::BindRecentFilesMenu() {
+  QMenu* reopen = FMainMenus != nullptr ? FMainMenus->Menu("mruReopen") : nullptr;
+  if (reopen == nullptr) return;
+  // Filled again whenever the File menu or the submenu opens: an empty submenu would not open.
+  const auto refill = [this, reopen] {
+    FillRecentMenu(*reopen, MRU(), TMRUMenu::RecentMenu,
+                   [this](const std::u16string& path) { RecentFileClick(QString::fromStdU16String(path)); });
+  };
+  if (QMenu* file = FMainMenus->Menu("emFile")) connect(file, &QMenu::aboutToShow, this, refill);
+  connect(reopen, &QMenu::aboutToShow, this, refill);
+}
+
+void TMainForm::RecentFileClick(const QString& path) {
+  if (path.isEmpty() || FIsCreatingNewDocument || Loading()) return;
+  OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
+  PageControl1Change();
 }
 
 void TMainForm::CreateTimers() {

@@ -213,6 +213,9 @@ public:
   [[nodiscard]] bool ReadOnlyActionUpdate(bool& checked) const;
   /** Gives Edit > Read only its command (the window's creation calls it). */
   void BindStatusActions();
+  /** File > Reopen shows the recent files; choosing one opens it. */
+  void BindRecentFilesMenu();
+  void RecentFileClick(const QString& path);
 
   // Editor hooks.
   void HookEditorEvents(TQXMemo* memo);

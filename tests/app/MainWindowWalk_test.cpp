@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QShortcut>
 
 #include <algorithm>
@@ -253,6 +254,35 @@ TEST_F(MainWindowWalkTest, TheEncodingMenuTicksTheActiveDocumentsEncoding) {
   // A new document takes the default encoding's item.
   form().emfNewClick();
   EXPECT_TRUE(form().MainMenus()->Item("emfAnsi")->isChecked());
+}
+
+TEST_F(MainWindowWalkTest, FileReopenListsTheRecentFilesAndOpensThem) {
+  started();
+  const QString path = write(QStringLiteral("recent.txt"), "remembered\r\n");
+  ASSERT_TRUE(form().OpenDocument(path, 50001, false, false, false, false, {}, false));
+  form().PageControl1Change();
+  form().emfNewClick();  // a second tab, so that the window keeps one when the file closes
+  form().PageControl1->setCurrentIndex(0);
+  form().CloseActiveDocument();  // an unmodified file joins the recent files as it closes
+  ASSERT_EQ(form().GetPageCount(), 1);
+
+  QMenu* file = form().MainMenus()->Menu("emFile");
+  QMenu* reopen = form().MainMenus()->Menu("mruReopen");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(reopen, nullptr);
+  emit file->aboutToShow();  // what opening File does
+  QAction* entry = nullptr;
+  for (QAction* action : reopen->actions()) {
+    if (action->text().endsWith(path)) entry = action;
+  }
+  ASSERT_NE(entry, nullptr) << "File > Reopen lists the closed file";
+  const QList<QAction*> items = reopen->actions();
+  ASSERT_GE(items.size(), 3);
+  EXPECT_TRUE(items[items.size() - 2]->isSeparator()) << "a separator, then the item that clears the list";
+  entry->trigger();
+  ASSERT_EQ(form().GetPageCount(), 2);
+  EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo - ") + path);
+  EXPECT_EQ(form().GetMemoControl(-1)->Lines().Get(0), u"remembered");
 }
 
 // The selection is drawn for a row of wide letters; its background and the darkest text inside
