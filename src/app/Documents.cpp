@@ -146,6 +146,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   // The editor handles its own command keys (Home, End, page keys, word moves and deletions).
   memo->SetAutoCompletionActive(true);
   memo->SetProcessShortcuts(true);
+  memo->SetOverwriteMode(FOverwriteMode);  // the window's mode, as an opened file gets it
 
   if (memo->Lines().Count() == 0) memo->Clear(true, false);
   if (bClone && SourceMemo != nullptr) {

@@ -150,6 +150,16 @@ TEST_F(MainWindowWalkTest, TheNavigationKeysWorkInANewDocument) {
     press(&memo, c.key, c.modifiers);
     EXPECT_EQ(panel(spCaret), QLatin1String(c.caret)) << "key " << std::hex << c.key << " modifiers " << c.modifiers;
   }
+  // Insert switches to overwriting for the whole window, as the mode panel does.
+  press(&memo, Qt::Key_Insert);
+  EXPECT_TRUE(memo.Overwrite());
+  EXPECT_EQ(panel(spInsertMode), QStringLiteral("Overwrite"));
+  form().emfNewClick();
+  form().PageControl1->setCurrentIndex(0);
+  EXPECT_TRUE(memo.Overwrite()) << "the mode stays when the tab is activated again";
+  EXPECT_TRUE(form().GetMemoControl(1)->Overwrite());
+  press(&memo, Qt::Key_Insert);
+  EXPECT_EQ(panel(spInsertMode), QStringLiteral("Insert"));
   // Ctrl+Backspace deletes the word before the caret.
   press(&memo, Qt::Key_Backspace, Qt::ControlModifier);
   EXPECT_EQ(memo.Lines().Get(1), u"");
