@@ -39,9 +39,11 @@ work=$(mktemp -d)
 failures=0
 
 # A display number no other server holds.
+display=
 for n in $(seq 70 99); do
   [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
 done
+[ -n "$display" ] || { echo "window_screenshots: no free display number" >&2; exit 2; }
 Xvfb $display -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 apps=()
