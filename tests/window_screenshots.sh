@@ -3,8 +3,8 @@
 # shot along the way:
 #   tests/window_screenshots.sh [PROGRAM] [OUTPUT_FOLDER] [LARGE_FILE]
 # PROGRAM defaults to build/release/bin/wexo, OUTPUT_FOLDER to build/screenshots, LARGE_FILE to
-# the standard 200 MB input ($WEXO_BENCH_DATA, else build/bench-data, else
-# /work/wt/bench-data); without it that step is left out. A manual check, not part of ctest.
+# the standard 200 MB input in $WEXO_BENCH_DATA, else in build/bench-data (`make bench` makes
+# it); without it that step is left out. A manual check, not part of ctest.
 #
 # The program's folder is copied to a temporary place with an empty Wexo.ini beside it, so that
 # every run starts as a first start with the built-in settings and nothing of the build folder is
@@ -22,8 +22,7 @@ program=${1:-build/release/bin/wexo}
 out=${2:-build/screenshots}
 large=${3:-}
 if [ -z "$large" ]; then
-  for candidate in "${WEXO_BENCH_DATA:-}/source_like_200mb.txt" build/bench-data/source_like_200mb.txt \
-    /work/wt/bench-data/source_like_200mb.txt; do
+  for candidate in "${WEXO_BENCH_DATA:-}/source_like_200mb.txt" build/bench-data/source_like_200mb.txt; do
     [ -f "$candidate" ] && { large=$candidate; break; }
   done
 fi
