@@ -1,16 +1,123 @@
 /** @file BenchSupport.h
- *  What the widget benchmarks share: one offscreen application, and where the standard inputs of
- *  the shared generators lie (WEXO_BENCH_DATA, else build/bench-data as `make bench` leaves them). */
+ *  What the benchmarks share: where the standard inputs of the shared generators lie
+ *  (WEXO_BENCH_DATA, else build/bench-data as `make bench` leaves them), the process's resident
+ *  memory, single-operation latencies, and for the programs that link the widgets one offscreen
+ *  application and an editor holding the 200 MB standard input. */
 #pragma once
 
-#include <QApplication>
+#include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
+
+// Only the programs that link the widgets see Qt's headers.
+#if __has_include(<QApplication>)
+#include <QApplication>
+#include <QFont>
+#define WEXO_BENCH_WIDGETS 1
+#endif
 
 namespace wexo::bench {
 
+inline constexpr const char* kNoInput = "no input: run make bench or python3 bench/gen_source_like.py";
+
+/** Where `make bench` leaves the standard inputs. */
+inline constexpr const char* kDefaultDataFolder = "build/bench-data";
+
+/** Where the standard inputs are kept, and where a benchmark makes one of its own. */
+inline std::filesystem::path DataFolder() {
+  const char* folder = std::getenv("WEXO_BENCH_DATA");
+  return folder != nullptr ? folder : kDefaultDataFolder;
+}
+
+/** The path a standard input has in the data folder, whether it is there yet or not. */
+inline std::string DataPath(const char* name) { return (DataFolder() / name).string(); }
+
+/** The path of a standard input (in the data folder, else where `make bench` leaves it), or
+ *  empty when it has not been generated. */
+inline std::string InputPath(const char* name = "source_like_200mb.txt") {
+  for (const std::filesystem::path& folder : {DataFolder(), std::filesystem::path(kDefaultDataFolder)}) {
+    const std::filesystem::path path = folder / name;
+    if (std::filesystem::exists(path)) return path.string();
+  }
+  return {};
+}
+
+/** A value of /proc/self/status in MB ("VmHWM", "VmRSS"); 0 when it is not there. */
+inline double StatusMB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+/** Resets the peak resident size (VmHWM), so that the next reading covers what follows alone. */
+inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+/** Timings of single operations, reported as the median, the 99th percentile and the maximum. */
+class Latencies {
+public:
+  explicit Latencies(std::size_t expected) { FMicros.reserve(expected); }
+
+  template <class Operation>
+  void Time(Operation&& operation) {
+    const auto start = std::chrono::steady_clock::now();
+    std::forward<Operation>(operation)();
+    const auto stop = std::chrono::steady_clock::now();
+    FMicros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+  }
+
+  /** The counters p50_us, p99_us and max_us; none when nothing was timed. */
+  void Report(benchmark::State& state) {
+    if (FMicros.empty()) return;
+    std::sort(FMicros.begin(), FMicros.end());
+    state.counters["p50_us"] = FMicros[FMicros.size() / 2];
+    state.counters["p99_us"] = FMicros[std::min(FMicros.size() - 1, FMicros.size() * 99 / 100)];
+    state.counters["max_us"] = FMicros.back();
+  }
+
+private:
+  std::vector<double> FMicros;
+};
+
+/** Times `operation` on `memo` once an iteration, the caret first put untimed on a random row at
+ *  a random column (its end included; fixed `seed`), so that the cost cannot depend on where the
+ *  caret starts. Reports the latencies and the document's rows; a null editor has no input. */
+template <class Editor, class Operation>
+void TimeAtRandomPlaces(benchmark::State& state, Editor* memo, unsigned seed, std::size_t expected,
+                        Operation&& operation) {
+  if (memo == nullptr) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  const int rows = memo->Lines().Count();
+  std::mt19937 rng(seed);
+  Latencies latencies(expected);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int row = static_cast<int>(rng() % static_cast<unsigned>(rows));
+    const int length = memo->GetLineLength(row);
+    memo->SetTextCursor(length == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(length + 1)), row, true);
+    state.ResumeTiming();
+    latencies.Time([&] { operation(*memo); });
+  }
+  latencies.Report(state);
+  state.counters["rows"] = rows;
+}
+
+#ifdef WEXO_BENCH_WIDGETS
 inline QApplication& Application() {
   static int argc = 1;
   static char name[] = "wexo-bench";
@@ -20,14 +127,29 @@ inline QApplication& Application() {
   return *app;
 }
 
-/** The path of a standard input, or empty when it has not been generated. */
-inline std::string InputPath(const char* name = "source_like_200mb.txt") {
-  for (const char* folder : {static_cast<const char*>(std::getenv("WEXO_BENCH_DATA")), "build/bench-data"}) {
-    if (folder == nullptr) continue;
-    const std::filesystem::path path = std::filesystem::path(folder) / name;
-    if (std::filesystem::exists(path)) return path.string();
-  }
-  return {};
+/** The screen the painting benchmarks measure: 1400 × 900 pixels in 10 pt DejaVu Sans Mono. */
+template <class Editor>
+void UseStandardScreen(Editor& memo) {
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPointSize(10);
+  memo.SetFont(font);
+  memo.FontChanged();
+  memo.resize(1400, 900);
 }
+
+/** A new editor holding the 200 MB standard input with an empty undo list, or null when the input
+ *  has not been generated. `prepare` readies the editor before the load. */
+template <class Editor>
+std::unique_ptr<Editor> EditorWithInput(const std::function<void(Editor&)>& prepare = {}) {
+  Application();
+  const std::string path = InputPath();
+  if (path.empty()) return nullptr;
+  auto memo = std::make_unique<Editor>();
+  if (prepare) prepare(*memo);
+  memo->Lines().LoadFromFile(path);
+  memo->ClearUndoList();
+  return memo;
+}
+#endif
 
 }  // namespace wexo::bench

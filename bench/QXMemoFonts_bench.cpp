@@ -2,27 +2,17 @@
 // rows the first time and from the per-row layout cache (fonts loaded beforehand).
 #include "memo/QXMemoFonts.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
+#include "BenchSupport.h"
+
 namespace {
 
-QGuiApplication& application() {
-  static int argc = 1;
-  static char name[] = "wexo-bench";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static auto* app = new QGuiApplication(argc, argv);
-  return *app;
-}
-
 wexo::TQXMemoFonts& fonts() {
-  application();
+  wexo::bench::Application();
   static wexo::TQXMemoFonts* instance = [] {
     auto* result = new wexo::TQXMemoFonts();
     wexo::TFontSettings settings;

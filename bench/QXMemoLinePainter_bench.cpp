@@ -51,11 +51,7 @@ Screen& MakeScreen(bool complex) {
   Screen& s = *slot;
   s.Memo = std::make_unique<TQXMemo>();
   TQXMemo& memo = *s.Memo;
-  QFont font(QStringLiteral("DejaVu Sans Mono"));
-  font.setPointSize(10);
-  memo.SetFont(font);
-  memo.FontChanged();
-  memo.resize(1400, 900);
+  UseStandardScreen(memo);
   memo.show();
   QCoreApplication::processEvents();
   std::u16string text;
@@ -128,11 +124,7 @@ namespace {
 void BM_PaintHugeRow(benchmark::State& state) {
   Application();
   TQXMemo memo;
-  QFont font(QStringLiteral("DejaVu Sans Mono"));
-  font.setPointSize(10);
-  memo.SetFont(font);
-  memo.FontChanged();
-  memo.resize(1400, 900);
+  UseStandardScreen(memo);
   memo.show();
   QCoreApplication::processEvents();
   std::u16string row;

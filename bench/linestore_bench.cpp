@@ -21,6 +21,7 @@
 
 #include "text/linestore/MemoStringsHost.h"
 #include "text/linestore/QXMemoStrings.h"
+#include "BenchSupport.h"
 
 using namespace wexo;
 
@@ -38,16 +39,11 @@ std::size_t ResidentBytes() {
 
 /** The standard input: from $WEXO_BENCH_DATA (make bench), else generated once. */
 std::string SourceLikeFile() {
-  if (const char* folder = std::getenv("WEXO_BENCH_DATA")) {
-    const std::filesystem::path path = std::filesystem::path(folder) / "source_like_200mb.txt";
-    if (std::filesystem::exists(path)) return path.string();
-  }
-  const std::filesystem::path path = "build/bench-data/source_like_200mb.txt";
-  if (!std::filesystem::exists(path)) {
-    std::filesystem::create_directories(path.parent_path());
-    const std::string command = "python3 bench/gen_source_like.py " + path.string();
-    if (std::system(command.c_str()) != 0) return {};
-  }
+  if (std::string found = wexo::bench::InputPath(); !found.empty()) return found;
+  const std::filesystem::path path = std::filesystem::path(wexo::bench::kDefaultDataFolder) / "source_like_200mb.txt";
+  std::filesystem::create_directories(path.parent_path());
+  const std::string command = "python3 bench/gen_source_like.py " + path.string();
+  if (std::system(command.c_str()) != 0) return {};
   return path.string();
 }
 
@@ -133,7 +129,7 @@ TQXMemoStrings& BigStore() {
 void BM_FillFromSourceLikeFile(benchmark::State& state) {
   const std::string file = SourceLikeFile();
   if (file.empty()) {
-    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    state.SkipWithError(wexo::bench::kNoInput);
     return;
   }
   for (auto _ : state) {
@@ -162,7 +158,7 @@ BENCHMARK(BM_FillFromSourceLikeFile)->Iterations(1)->UseManualTime()->Unit(bench
 void BM_ReadSourceLikeFileWithoutStore(benchmark::State& state) {
   const std::string file = SourceLikeFile();
   if (file.empty()) {
-    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    state.SkipWithError(wexo::bench::kNoInput);
     return;
   }
   for (auto _ : state) {
@@ -215,7 +211,7 @@ void AdvanceState(std::u16string_view row, TStyle& style) {
 void BM_StoreStateOfEveryRowOfSourceLikeFile(benchmark::State& state) {
   const std::string file = SourceLikeFile();
   if (file.empty()) {
-    state.SkipWithError("no input: run make bench or python3 bench/gen_source_like.py");
+    state.SkipWithError(wexo::bench::kNoInput);
     return;
   }
   for (auto _ : state) {

@@ -23,28 +23,12 @@
 #include "platform/Codec.h"
 #include "platform/File.h"
 #include "text/linestore/QXMemoStrings.h"
+#include "BenchSupport.h"
 
 using namespace wexo;
+using namespace wexo::bench;
 
 namespace {
-
-std::string dataFile(const char* name) {
-  const char* folder = std::getenv("WEXO_BENCH_DATA");
-  return std::string(folder != nullptr ? folder : "build/bench-data") + "/" + name;
-}
-
-/** A status value of /proc/self/status in MB ("VmHWM", "VmRSS"). */
-double statusMB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
-  }
-  return 0;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 class BenchHost : public MemoStringsHost {
 public:
@@ -53,9 +37,9 @@ public:
 
 const std::string& utf16File() {
   static const std::string path = [] {
-    const std::string target = dataFile("utf16_1gb.txt");
+    const std::string target = DataPath("utf16_1gb.txt");
     if (platform::fileExists(target)) return target;
-    std::ifstream in(dataFile("source_like_200mb.txt"), std::ios::binary);
+    std::ifstream in(DataPath("source_like_200mb.txt"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) return std::string();
     const std::u16string text = platform::decodeBytes(65001, bytes);
@@ -82,7 +66,7 @@ const std::string& utf16File() {
  *  so a load finds nothing that would change, and the check of every sequence runs in full. */
 const std::string& shiftJisFile() {
   static const std::string path = [] {
-    const std::string target = dataFile("shift_jis_200mb.txt");
+    const std::string target = DataPath("shift_jis_200mb.txt");
     if (platform::fileExists(target)) return target;
     constexpr std::size_t kBytes = 200'000'000;
     constexpr std::u16string_view kana =
@@ -125,7 +109,7 @@ const std::string& shiftJisFile() {
 /** Loads `path` as `codePage`; with `progress` a handler counts the progress reports. */
 void loadCase(benchmark::State& state, const std::string& path, int codePage, bool progress = false) {
   if (path.empty() || !platform::fileExists(path)) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+    state.SkipWithError(kNoInput);
     return;
   }
   double peak = 0;
@@ -141,13 +125,13 @@ void loadCase(benchmark::State& state, const std::string& path, int codePage, bo
     store->SetCodePage(static_cast<std::uint32_t>(codePage));
     reports = 0;
     if (progress) store->SetOnProgress([&reports](std::int64_t, std::int64_t) { ++reports; });
-    before = statusMB("VmRSS");
-    resetPeak();
+    before = StatusMB("VmRSS");
+    ResetPeak();
     state.ResumeTiming();
     store->LoadFromFile(path, true, nullptr);
     state.PauseTiming();
-    peak = statusMB("VmHWM");
-    afterLoad = statusMB("VmRSS");
+    peak = StatusMB("VmHWM");
+    afterLoad = StatusMB("VmRSS");
     rows = store->Count();
     textMB = static_cast<double>(store->TextUnits()) * 2 / 1e6;
     store.reset();
@@ -165,7 +149,7 @@ void loadCase(benchmark::State& state, const std::string& path, int codePage, bo
 /** Loads `path` as `codePage` and saves it, in `saveCodePage` when that is not 0. */
 void saveCase(benchmark::State& state, const std::string& path, int codePage, int saveCodePage = 0) {
   if (path.empty() || !platform::fileExists(path)) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+    state.SkipWithError(kNoInput);
     return;
   }
   BenchHost host;
@@ -180,12 +164,12 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage, in
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(target.c_str());
-    before = statusMB("VmRSS");
-    resetPeak();
+    before = StatusMB("VmRSS");
+    ResetPeak();
     state.ResumeTiming();
     const TSaveResult result = store.SaveToFile(target, nullptr, TSaveOptions{});
     state.PauseTiming();
-    peak = statusMB("VmHWM");
+    peak = StatusMB("VmHWM");
     bytes = result.BytesWritten;
     if (!result.Ok()) state.SkipWithError(result.Message.c_str());
     std::remove(target.c_str());
@@ -198,21 +182,21 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage, in
 }
 
 void BM_Load_Utf8SourceLike200MB(benchmark::State& state) {
-  loadCase(state, dataFile("source_like_200mb.txt"), 65001);
+  loadCase(state, DataPath("source_like_200mb.txt"), 65001);
 }
 // The same with a progress handler: what the reports cost.
 void BM_Load_Utf8SourceLike200MB_Progress(benchmark::State& state) {
-  loadCase(state, dataFile("source_like_200mb.txt"), 65001, true);
+  loadCase(state, DataPath("source_like_200mb.txt"), 65001, true);
 }
 void BM_Load_Utf8SourceLike200MB_Detected(benchmark::State& state) {
-  loadCase(state, dataFile("source_like_200mb.txt"), 50001);
+  loadCase(state, DataPath("source_like_200mb.txt"), 50001);
 }
 void BM_Save_Utf8SourceLike200MB(benchmark::State& state) {
-  saveCase(state, dataFile("source_like_200mb.txt"), 65001);
+  saveCase(state, DataPath("source_like_200mb.txt"), 65001);
 }
 // A code page that holds every character, so that the whole text goes through the converter.
 void BM_Save_Gb18030SourceLike200MB(benchmark::State& state) {
-  saveCase(state, dataFile("source_like_200mb.txt"), 65001, 54936);
+  saveCase(state, DataPath("source_like_200mb.txt"), 65001, 54936);
 }
 void BM_Load_Utf16_1GB(benchmark::State& state) { loadCase(state, utf16File(), 50001); }
 void BM_Load_ShiftJis200MB(benchmark::State& state) { loadCase(state, shiftJisFile(), 932); }
@@ -222,7 +206,7 @@ void BM_Decode_ShiftJis200MB(benchmark::State& state) {
   std::ifstream in(shiftJisFile(), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty()) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+    state.SkipWithError(kNoInput);
     return;
   }
   platform::Codec codec(932);

@@ -7,12 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "memo/QXMemo.h"
-#include "platform/File.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
 
@@ -21,28 +19,32 @@ using namespace wexo::bench;
 
 namespace {
 
-std::string dataFile(const std::string& name) {
-  const char* folder = std::getenv("WEXO_BENCH_DATA");
-  return std::string(folder != nullptr ? folder : "build/bench-data") + "/" + name;
-}
-
-class RowCounter : public TQXCustomMemo::TPaintRecorder {
+/** While it lives, counts the paints of `memo` and the rows they draw; reports rows_per_paint. */
+class RowsPerPaint : public TQXCustomMemo::TPaintRecorder {
 public:
-  void PaintStarted(const QRect&, int) override { ++Paints; }
-  void RowPainted(int) override { ++Rows; }
-  long long Paints = 0;
-  long long Rows = 0;
+  RowsPerPaint(benchmark::State& state, TQXMemo& memo) : FState(state), FMemo(memo) { FMemo.SetPaintRecorder(this); }
+  ~RowsPerPaint() override {
+    FState.counters["rows_per_paint"] = FPaints > 0 ? static_cast<double>(FRows) / FPaints : 0;
+    FMemo.SetPaintRecorder(nullptr);
+  }
+  RowsPerPaint(const RowsPerPaint&) = delete;
+  RowsPerPaint& operator=(const RowsPerPaint&) = delete;
+
+  void PaintStarted(const QRect&, int) override { ++FPaints; }
+  void RowPainted(int) override { ++FRows; }
+
+private:
+  benchmark::State& FState;
+  TQXMemo& FMemo;
+  long long FPaints = 0;
+  long long FRows = 0;
 };
 
 /** An editor of 1400 × 900 in 10 pt DejaVu Sans Mono over a 1-million-row document, shown. */
 std::unique_ptr<TQXMemo> MillionRowEditor() {
   Application();
   auto memo = std::make_unique<TQXMemo>();
-  QFont font(QStringLiteral("DejaVu Sans Mono"));
-  font.setPointSize(10);
-  memo->SetFont(font);
-  memo->FontChanged();
-  memo->resize(1400, 900);
+  UseStandardScreen(*memo);
   std::u16string text;
   text.reserve(40'000'000);
   for (int i = 0; i < 1'000'000; ++i) {
@@ -60,36 +62,29 @@ std::unique_ptr<TQXMemo> MillionRowEditor() {
 
 void BM_PaintFullScreen_MillionRows(benchmark::State& state) {
   auto memo = MillionRowEditor();
-  RowCounter counter;
-  memo->SetPaintRecorder(&counter);
+  RowsPerPaint rows(state, *memo);
   for (auto _ : state) {
     memo->Invalidate();
     memo->viewport()->repaint();
   }
-  state.counters["rows_per_paint"] = counter.Paints > 0 ? static_cast<double>(counter.Rows) / counter.Paints : 0;
-  memo->SetPaintRecorder(nullptr);
 }
 BENCHMARK(BM_PaintFullScreen_MillionRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PaintOneRowScroll_MillionRows(benchmark::State& state) {
   auto memo = MillionRowEditor();
-  RowCounter counter;
-  memo->SetPaintRecorder(&counter);
+  RowsPerPaint rows(state, *memo);
   int direction = 1;
   for (auto _ : state) {
     memo->DoScroll(Qt::Vertical, direction);
     memo->viewport()->repaint();
     direction = -direction;
   }
-  state.counters["rows_per_paint"] = counter.Paints > 0 ? static_cast<double>(counter.Rows) / counter.Paints : 0;
-  memo->SetPaintRecorder(nullptr);
 }
 BENCHMARK(BM_PaintOneRowScroll_MillionRows)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RepaintTypedRow_MillionRows(benchmark::State& state) {
   auto memo = MillionRowEditor();
-  RowCounter counter;
-  memo->SetPaintRecorder(&counter);
+  RowsPerPaint rows(state, *memo);
   const int row = memo->TopLine() + 10;
   memo->SetTextCursor(4, row, true);
   const int h = memo->CellSize().H;
@@ -101,8 +96,6 @@ void BM_RepaintTypedRow_MillionRows(benchmark::State& state) {
     state.ResumeTiming();
     memo->viewport()->repaint(band);
   }
-  state.counters["rows_per_paint"] = counter.Paints > 0 ? static_cast<double>(counter.Rows) / counter.Paints : 0;
-  memo->SetPaintRecorder(nullptr);
 }
 BENCHMARK(BM_RepaintTypedRow_MillionRows)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -113,9 +106,9 @@ public:
 
 /** The store's own load of the 200 MB input with automatic detection: the reference. */
 void BM_Open200MB_StoreOnly(benchmark::State& state) {
-  const std::string path = dataFile("source_like_200mb.txt");
-  if (!platform::fileExists(path)) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+  const std::string path = InputPath();
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
     return;
   }
   for (auto _ : state) {
@@ -134,21 +127,17 @@ BENCHMARK(BM_Open200MB_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(1)-
 /** The same load into an editor's store, then its first screen painted; with `halted` the
  *  editor has no focus, so its background worker stays halted while the rows arrive. */
 void openInEditor(benchmark::State& state, bool halted) {
-  const std::string path = dataFile("source_like_200mb.txt");
-  if (!platform::fileExists(path)) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+  const std::string path = InputPath();
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
     return;
   }
   Application();
-  QFont font(QStringLiteral("DejaVu Sans Mono"));
-  font.setPointSize(10);
   for (auto _ : state) {
     state.PauseTiming();
     auto memo = std::make_unique<TQXMemo>();
     if (halted) memo->setFocusPolicy(Qt::NoFocus);
-    memo->SetFont(font);
-    memo->FontChanged();
-    memo->resize(1400, 900);
+    UseStandardScreen(*memo);
     memo->SetDetectUTF8(true);
     memo->show();
     QCoreApplication::processEvents();

@@ -12,9 +12,6 @@
 #include <QEvent>
 #include <QTabWidget>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -28,23 +25,6 @@ using namespace wexo::bench;
 using namespace wexo::app;
 
 namespace {
-
-std::string dataFile(const char* name) {
-  const char* folder = std::getenv("WEXO_BENCH_DATA");
-  return std::string(folder != nullptr ? folder : "build/bench-data") + "/" + name;
-}
-
-double statusMB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
-  }
-  return 0;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 /** Counts paints of one editor's viewport. */
 class PaintWatch : public QObject {
@@ -67,8 +47,8 @@ void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
   for (auto _ : state) {
     state.PauseTiming();
     SetProgramArguments(arguments);
-    before = statusMB("VmRSS");
-    resetPeak();
+    before = StatusMB("VmRSS");
+    ResetPeak();
     state.ResumeTiming();
     auto form = std::make_unique<TMainForm>();
     form->show();
@@ -87,7 +67,7 @@ void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
     }
     state.PauseTiming();
     if (!watch.painted) state.SkipWithError("the editor never painted");
-    peak = statusMB("VmHWM");
+    peak = StatusMB("VmHWM");
     rows = watched != nullptr ? watched->Lines().Count() : 0;
     if (watched != nullptr) watched->viewport()->removeEventFilter(&watch);
     form.reset();
@@ -100,9 +80,9 @@ void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
 }
 
 void BM_Window_OpenFile200MB_FirstPaint(benchmark::State& state) {
-  const std::string path = dataFile("source_like_200mb.txt");
-  if (!std::filesystem::exists(path)) {
-    state.SkipWithError("input missing: run `make bench` to generate it");
+  const std::string path = InputPath();
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
     return;
   }
   untilFirstPaint(state, {QStringLiteral("wexo"), QString::fromStdString(path)});

@@ -34,6 +34,14 @@ constexpr std::u16string_view kListMissingText = u"The list of languages was not
   return folder + "/" + utf8(relative);
 }
 
+/** `name` inside the data folder `folder` ("Language/eng.ini"). */
+[[nodiscard]] std::u16string inFolder(std::u16string_view folder, std::u16string_view name) {
+  std::u16string relative(folder);
+  relative += u'/';
+  relative += name;
+  return relative;
+}
+
 /** The first of the settings and installation copies of `relative` that exists. */
 [[nodiscard]] std::string findData(const TLanguageFolders& folders, std::u16string_view relative) {
   for (const std::string* folder : {&folders.Settings, &folders.Install}) {
@@ -71,15 +79,9 @@ std::u16string LanguageFileSetting(const TCustomIniFile* settings) {
 
 std::string LanguageFilePath(const TLanguageFolders& folders, std::u16string_view fileName) {
   if (!IsBareFileName(fileName)) return {};
-  std::u16string relative(kUserDefinedFolder);
-  relative += u'/';
-  relative += fileName;
-  const std::string userDefined = join(folders.Settings, relative);
+  const std::string userDefined = join(folders.Settings, inFolder(kUserDefinedFolder, fileName));
   if (isFile(userDefined)) return userDefined;
-  relative = kLanguageFolder;
-  relative += u'/';
-  relative += fileName;
-  return findData(folders, relative);
+  return findData(folders, inFolder(kLanguageFolder, fileName));
 }
 
 TLanguageLoadResult LoadLanguageFile(TMemIniFileW& table, const std::string& path) {
@@ -163,11 +165,7 @@ TLanguageList ReadLanguageList(const TLanguageFolders& folders, std::u16string_v
 
 std::string LanguageChoicePath(const TLanguageFolders& folders, std::u16string_view section) {
   if (!IsBareFileName(section)) return {};
-  std::u16string relative(kLanguageFolder);
-  relative += u'/';
-  relative += section;
-  relative += u".ini";
-  return findData(folders, relative);
+  return findData(folders, inFolder(kLanguageFolder, std::u16string(section) + u".ini"));
 }
 
 bool ChooseLanguage(TCustomIniFile& settings, const TLanguageFolders& folders, std::u16string_view section) {

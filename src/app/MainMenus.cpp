@@ -595,15 +595,9 @@ void TMainMenus::PopupOpening() {
   TQXMemo* memo = ActiveMemo();
   if (memo == nullptr || memo->CanCopy()) return;
   if (SettingsIni != nullptr && !SettingsIni->ReadBool(u"Customize", u"SpellUnderline", true)) return;
-  std::u16string word;
-  if (SpellWordAtCursor) {
-    word = SpellWordAtCursor(*memo);
-  } else {
-    word = [](auto* m) -> std::u16string {
-      if constexpr (requires { m->SpellWordAtCursor(false); }) return m->SpellWordAtCursor(false);
-      else return {};
-    }(memo);
-  }
+  // The window supplies the word under the caret; without it there is nothing to suggest.
+  if (!SpellWordAtCursor) return;
+  const std::u16string word = SpellWordAtCursor(*memo);
   if (word.empty() || !MemoSpellCheck) return;
   std::vector<std::u16string> suggestions;
   bool misspelled = false;
@@ -681,40 +675,17 @@ void TMainMenus::LanguageMenuItemClick(QAction* item) {
 
 // ---- The main window's side ---------------------------------------------------------------------
 
-namespace {
-
-/** The window's active editor, where the window keeps one. */
-template <class Form>
-TQXMemo* activeMemoOf(Form& form) {
-  if constexpr (requires { { form.FMemo } -> std::convertible_to<TQXMemo*>; }) {
-    return form.FMemo;
-  } else {
-    return nullptr;
-  }
-}
-
-/** Hooks the menus to the services of the window that it has. */
-template <class Form>
-void connectWindowServices(Form& form, TMainMenus& menus) {
-  if constexpr (requires { form.UpdateModeStatus(); }) menus.UpdateModeStatus = [&form] { form.UpdateModeStatus(); };
-  if constexpr (requires { form.FillNewFileMenu(); }) menus.FillNewFileMenu = [&form] { form.FillNewFileMenu(); };
-  if constexpr (requires { { form.FClosingApplication } -> std::convertible_to<bool>; }) {
-    menus.ClosingApplication = [&form] { return static_cast<bool>(form.FClosingApplication); };
-  }
-}
-
-}  // namespace
-
 void TMainForm::CreateMenus(std::function<TQXMemo*()> activeMemo) {
   if (FMainMenus != nullptr) {
     // Built once; a later call may only name another source of the active editor.
     if (activeMemo) FActionList->SetActiveMemoSource(std::move(activeMemo));
     return;
   }
-  if (!activeMemo) activeMemo = [this] { return activeMemoOf(*this); };
+  if (!activeMemo) activeMemo = [this] { return FMemo; };
   FActionList = new TActions(this, std::move(activeMemo), [] { return static_cast<const TCustomIniFile*>(SettingsIni); });
   FMainMenus = new TMainMenus(this, FActionList);
-  connectWindowServices(*this, *FMainMenus);
+  FMainMenus->UpdateModeStatus = [this] { UpdateModeStatus(); };
+  FMainMenus->ClosingApplication = [this] { return FClosingApplication; };
   FMainMenus->LoadLanguage();
 }
 

@@ -357,10 +357,28 @@ void ApplyFontAndTabs(TQXMemo* editor, bool bAltFontFirst, const TCustomIniFile*
   memo.SetHexFontSize(values.HexFontSize);
 }
 
+namespace {
+
+TLoadOptions readLoadOptions(const TSettingsReader& r) {
+  TLoadOptions options;
+  options.HandleCSV = r.Bool(u"EditorMisc", u"HandleCSV", true);
+  options.ForcewrapLength = r.Int(u"EditorMisc", u"MaxColumnWidth", 8192, kMinForcewrapLength, kMaxForcewrapLength);
+  options.DetectUTF8 = r.Bool(u"EditorMisc", u"DetectUTF8", true);
+  options.DetectAll = r.Bool(u"EditorMisc", u"DetectAll", false);
+  options.DefaultEncoding = r.Int(u"EditorMisc", u"DefaultOpenEncoding", platform::ansiCodePage(), 0, 65535);
+  if (options.DefaultEncoding == 0 || options.DefaultEncoding == 50001) options.DefaultEncoding = platform::ansiCodePage();
+  return options;
+}
+
+}  // namespace
+
+TLoadOptions ReadLoadOptions(const TCustomIniFile* settings) { return readLoadOptions(TSettingsReader(settings, nullptr)); }
+
 void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   if (editor == nullptr) return;
   TQXMemo& m = *editor;
   const TSettingsReader r(context.Settings, context.Warnings);
+  const TLoadOptions load = readLoadOptions(r);
   const bool useAltFont = m.UseAltFont();
   const auto scaleHalfEven = [&](int value) { return platform::ScaleByDpi(value, context.Dpi); };
   const auto scaleDown = [&](int value) {
@@ -403,7 +421,7 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   m.SetSpellLineColor(r.Int(u"EditorMisc", u"SpellLineColor", colors::clRed));
   m.SetSpellLineWidth(r.Int(u"EditorMisc", u"SpellLineWidth", 1, 0, kMaxPixels));
   m.SetIndentLineWidth(scaleDown(r.Int(u"EditorMisc", u"IndentLineWidth", 1, 0, kMaxPixels)));
-  m.SetHandleCSV(r.Bool(u"EditorMisc", u"HandleCSV", true));
+  m.SetHandleCSV(load.HandleCSV);
   m.SetGreedyVerticalScroll(r.Bool(u"EditorMisc", u"GreedyVerticalScroll", true));
   m.SetSearchContinue(r.Bool(u"Search", u"Continue", true));
   m.SetSearchContinueBeep(r.Bool(u"Search", u"ContinueMessageBeep", false));
@@ -474,7 +492,7 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   m.SetKeepTrailing(r.Bool(u"EditorMisc", u"KeepTrailing", false));
   m.SetSelectionMoveCaret(r.Bool(u"EditorMisc", u"SelectionMoveCaret", false));
   m.SetIndentWrappedLines(r.Bool(u"EditorMisc", u"IndentWrappedLines", true));
-  m.SetForcewrapLength(r.Int(u"EditorMisc", u"MaxColumnWidth", 8192, kMinForcewrapLength, kMaxForcewrapLength));
+  m.SetForcewrapLength(load.ForcewrapLength);
   m.SetAutoHideVertScrollBar(r.Bool(u"EditorMisc", u"AutoHideVertScrollbar", false));
   m.SetAutoHideHorzScrollBar(r.Bool(u"EditorMisc", u"AutoHideHorzScrollbar", false));
   m.SetShowMiniToolbar(r.Bool(u"EditorMisc", u"ShowMiniToolbar", true));
@@ -506,11 +524,9 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   m.SetHighlightColorValues(colorValues);
   m.SetHtmlMultiSyntax(r.Bool(u"EditorMisc", u"HtmlMultiSyntax", true));
   m.SetAllowSyntaxInStrings(r.Bool(u"EditorMisc", u"AllowSyntaxInStrings", false));
-  m.SetDetectUTF8(r.Bool(u"EditorMisc", u"DetectUTF8", true));
-  m.SetDetectAll(r.Bool(u"EditorMisc", u"DetectAll", false));
-  int defaultEncoding = r.Int(u"EditorMisc", u"DefaultOpenEncoding", platform::ansiCodePage(), 0, 65535);
-  if (defaultEncoding == 0 || defaultEncoding == 50001) defaultEncoding = platform::ansiCodePage();
-  m.SetDefaultEncoding(defaultEncoding);
+  m.SetDetectUTF8(load.DetectUTF8);
+  m.SetDetectAll(load.DetectAll);
+  m.SetDefaultEncoding(load.DefaultEncoding);
   m.SetAutoCompletionActive(true);
   m.SetAutoCompletionDelay(r.Number(u"EditorMisc", u"AutoCompleteDelayValue",
                                     r.Text(u"EditorMisc", u"AutoCompleteDelayValue", u"500"), 500, 0, 60000));

@@ -43,6 +43,17 @@ struct TEditorOptionsContext {
 /** [EditorMisc] HighlightColorsInFileTypes split at "|" (default "css|less|sass|"). */
 [[nodiscard]] std::vector<std::u16string> ColorHighlighterTypes(const TCustomIniFile* settings);
 
+/** The options that steer how a document's bytes become rows, as ApplyEditorOptions gives them
+ *  to an editor. */
+struct TLoadOptions {
+  bool HandleCSV = true;
+  int ForcewrapLength = 8192;
+  bool DetectUTF8 = true;
+  bool DetectAll = false;
+  int DefaultEncoding = 0;  // a code page: the ANSI code page unless the settings name another
+};
+[[nodiscard]] TLoadOptions ReadLoadOptions(const TCustomIniFile* settings);
+
 /** Applies every editor option of the settings to `editor`; null does nothing. */
 void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context);
 

@@ -18,6 +18,7 @@
 #include <map>
 
 #include "app/CommandLine.h"
+#include "app/DocumentPreload.h"
 #include "app/FileDialog.h"
 #include "app/FileType.h"
 #include "app/LanguageFiles.h"
@@ -304,7 +305,10 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     {
       // The worker would read the rows while they arrive and slow the load; it starts after.
       const TQXCustomMemo::HaltScope halt(*memo);
-      memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
+      const auto progress = [this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); };
+      if (!TakeStartupPreload(memo->Lines(), path.toStdString(), progress)) {
+        memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
+      }
     }
     memo->Lines().SetOnProgress(nullptr);
 
@@ -494,6 +498,7 @@ void TMainForm::ProcessCommandLine(bool bNewWindow) {
     ShowErrorMessage(QString::fromLocal8Bit(error.what()));
   }
   EndPageUpdate();
+  DropStartupPreload();  // a file read at start-up that was not opened after all
   PageControl1Change();
   FParamStrings.clear();
   TrimWorkingSet();

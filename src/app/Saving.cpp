@@ -9,6 +9,7 @@
 #include "app/EditCfgApply.h"
 #include "app/LanguageFiles.h"
 #include "app/QXMRUList.h"
+#include "app/StatusBar.h"
 #include "memo/QXMemo.h"
 #include "platform/File.h"
 #include "platform/SafeSave.h"
@@ -44,17 +45,6 @@ TSavingSettings ReadSavingSettings(const TCustomIniFile* settings) {
   result.MinimizeNoFiles = readBool(settings, u"Customize", u"MinimizeNoFiles", false);
   result.CloseOnNoFiles = readBool(settings, u"Customize", u"CloseOnNoFiles", false);
   return result;
-}
-
-std::u16string LineBreakText(TSysTextType type) {
-  switch (type) {
-    case TSysTextType::sttUnix: return LangText(u"Messages", u"026", u"(Unix)");
-    case TSysTextType::sttMac: return LangText(u"Messages", u"027", u"(Macintosh)");
-    case TSysTextType::sttMixedWindows: return LangText(u"Messages", u"136", u"(*Mixed Windows)");
-    case TSysTextType::sttMixedUnix: return LangText(u"Messages", u"137", u"(*Mixed Unix)");
-    case TSysTextType::sttMixedMac: return LangText(u"Messages", u"138", u"(*Mixed Macintosh)");
-    default: return LangText(u"Messages", u"025", u"(Windows)");
-  }
 }
 
 bool NamedOnDisk(const TQXMemo& memo) {
@@ -375,7 +365,7 @@ void TSaving::ReloadCurrentDocument() {
   memo->SetModifiedAndSaved(false);
   const int page = FWindow.ActivePage();
   FWindow.DocumentReloaded(page, memo->BinaryMode() ? LangText(u"Templates", u"0005")
-                                                    : memo->SyntaxType() + u" " + LineBreakText(memo->Lines().SysTextType()));
+                                                    : memo->SyntaxType() + u" " + LineBreakStatusText(memo->Lines().SysTextType()));
   FWindow.RepaintTabs();
 }
 

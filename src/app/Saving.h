@@ -90,9 +90,6 @@ struct TSavingSettings {
 };
 [[nodiscard]] TSavingSettings ReadSavingSettings(const TCustomIniFile* settings);
 
-/** "(Windows)", "(Unix)", "(Macintosh)" or the mixed forms, from the language file. */
-[[nodiscard]] std::u16string LineBreakText(TSysTextType type);
-
 /** "Named on disk": a document with a file of its own that exists. New documents and clones
  *  are never written in place, even when a file of their display name exists. */
 [[nodiscard]] bool NamedOnDisk(const TQXMemo& memo);

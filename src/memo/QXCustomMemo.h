@@ -245,10 +245,11 @@ public:
   virtual void DrawCollapsedMark(platform::qt::TCanvas& Canvas, int line, const platform::TRect& Rect);
   /** The colour a themed fold glyph takes when none is given (State 1 closed, 2 open). */
   [[nodiscard]] TColor FoldGlyphThemeColor(int State, TColor CanvasFontColor) const;
-  /** Moves the ruler's caret marker after the caret moved from OldCaretX. */
+  /** Moves the ruler's caret marker after the caret moved from OldCaretX (-1: not placed before). */
   void UpdateRulerCaret(int OldCaretX);
   // Gutter hit tests for the mouse code; Row receives the row under the point (at least 0).
-  /** The point lies on a gutter row's strip (left of the fold column). */
+  /** The point lies on a gutter row's strip (left of the fold column); below the document Row is
+   *  the last row. */
   [[nodiscard]] bool HitGutterRow(int X, int Y, int& Row) const;
   /** The point lies on the fold glyph of a row that heads a fold or a selection fold. */
   [[nodiscard]] bool HitFoldMark(int X, int Y, int& Row) const;

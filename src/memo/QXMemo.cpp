@@ -67,7 +67,11 @@ TQXMemo::TQXMemo(QWidget* AOwner) : TQXCustomMemo(AOwner) {
   FCEList1 = std::make_unique<TElWideStringList>();
   FCEList2 = std::make_unique<TElWideStringList>();
   FCEFavoriteList = std::make_unique<TElWideStringList>();
+  // The gutter's first width, measured in the control's font; every paint measures it again.
   FGutter->Memo = this;
+  platform::qt::TCanvas& gutterCanvas = FGutter->bmp.Canvas();
+  if (!FMemoFonts.ControlFont().Name().empty()) gutterCanvas.Font().Assign(FMemoFonts.ControlFont());
+  FGutter->Init(&gutterCanvas);
 }
 
 TQXMemo* TQXMemo::CreateAndSetDataFolder(QWidget* AOwner, const std::u16string& szDataFolder) {

@@ -30,7 +30,10 @@ void TQXCustomMemo::MakeCaret() {
 }
 
 void TQXCustomMemo::PlaceCaret(bool bShow) {
-  if (Closing() || !FHasCaret || !FCaret || !FCaret->Exists()) return;
+  if (Closing()) return;
+  // A horizontal scroll left the ruler's ticks behind; they follow with the caret.
+  if (FRuler && FRuler->FVisible && FRuler->FInvalidate) FRuler->RepaintRuler();
+  if (!FHasCaret || !FCaret || !FCaret->Exists()) return;
   const auto hide = [this] {
     const platform::TRect old = FCaret->Rect();
     FCaretTrail.emplace_back(old.Left, old.Top, old.Width(), old.Height());  // its blink repaints no row
@@ -71,9 +74,10 @@ void TQXCustomMemo::PlaceCaret(bool bShow) {
     }
     const platform::TRect now = FCaret->Rect();
     FCaretTrail.emplace_back(now.Left, now.Top, now.Width(), now.Height());
+    const unsigned oldCaretX = FCaretX;
     FCaretX = static_cast<unsigned>(x);
     FCaretY = static_cast<unsigned>(y);
-    if (FRuler && FRuler->FVisible) FRuler->FInvalidate = true;
+    if (FRuler && FRuler->FVisible) UpdateRulerCaret(oldCaretX == kNotPlaced ? -1 : static_cast<int>(oldCaretX));
     if (!FCaretVisible) FCaret->Show();
     FCaretVisible = FCaret->IsShown();
   }

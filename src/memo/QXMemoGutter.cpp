@@ -29,10 +29,10 @@ void TQXCustomMemo::CalcSetGutterWidth(platform::qt::TCanvas* ACanvas, bool bNod
 bool TQXCustomMemo::HitGutterRow(int X, int Y, int& Row) const {
   const platform::TRect text = EditorRect(true, -1);
   const int h = std::max(1, FCellSize.H);
-  const int screenRow = (Y - text.Top) / h;
-  Row = std::max(0, GetLineFromRow(screenRow, false));
+  // Below the document the last row is the one under the point: a click there selects it.
+  Row = std::max(0, GetLineFromRow((Y - text.Top) / h, true));
   const int right = text.Left - FMargin - h + 2;
-  return Y >= text.Top && X >= 0 && X < right && Row < (FLines ? FLines->Count() : 0);
+  return Y >= text.Top && X >= 0 && X < right && FLines && FLines->Count() > 0;
 }
 
 bool TQXCustomMemo::HitFoldMark(int X, int Y, int& Row) const {

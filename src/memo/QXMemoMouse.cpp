@@ -170,7 +170,6 @@ bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool 
   if (store.Count() == 0) store.DoAdd(u"");
   const int last = store.Count() - 1;
   const platform::TRect r = EditorRect(true, -1);
-  const int H = FCellSize.H > 0 ? FCellSize.H : 1;
   if (X >= r.Left - 3) {
     TFullPos pos = CharXYFromWindowPos(X, Y, false, true);
     if (bAllowDrag && Button == Qt::LeftButton && FAllowDragText && !(Shift & Qt::AltModifier) &&
@@ -215,18 +214,21 @@ bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool 
     return true;
   }
 
-  // The gutter.
-  const int row0 = std::max(0, GetLineFromRow((Y - r.Top) / H, true));
-  const bool onRowStrip = X >= 0 && X < r.Left - FMargin - H + 2 && row0 <= last;
+  // The gutter: its hit tests say what lies under the point.
+  int row0 = 0;
+  const bool onRowStrip = HitGutterRow(X, Y, row0);
   if (!onRowStrip || (Shift & Qt::AltModifier) || Button != Qt::LeftButton) {
+    int markRow = 0;
     if (onRowStrip && (Shift & Qt::AltModifier)) {
+      // Alt marks the row: a bookmark there gives way to the line mark.
       FCurY = row0;
+      if (const int bookmark = store.GetLineAttribute(row0).Bookmark; bookmark >= 0) SetBookmark(row0, bookmark);
       if (TAttribute* a = store.GetMutableLineAttribute(row0)) a->SetLinemark(!a->Linemark());
       InvalidateNodes(true, -1, -1);
-    } else if (row0 <= last && Button == Qt::LeftButton && AllowNodes()) {
-      const TAttribute& a = store.GetLineAttribute(row0);
-      if (a.NodeHead() || a.SelNodeHead()) ToggleNode(row0, false, false);
-      else if (a.Rgn_Begin()) ToggleRegion(row0);
+    } else if (HitFoldMark(X, Y, markRow)) {
+      ToggleNode(markRow, false, false);
+    } else if (HitRegionMark(X, Y, markRow)) {
+      ToggleRegion(markRow);
     }
     return false;
   }

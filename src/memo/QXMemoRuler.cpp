@@ -1,6 +1,7 @@
 /** @file QXMemoRuler.cpp
  *  The column ruler: a tick per column, a longer one every 5, the number every 10, and the
  *  caret's marker; it scrolls with the text. */
+#include <QRect>
 #include <QString>
 
 #include <algorithm>
@@ -115,9 +116,15 @@ void TQXCustomMemo::DrawRuler(TCanvas* Canvas) {
   FRuler->PaintRuler(*Canvas);
 }
 
-void TQXCustomMemo::UpdateRulerCaret(int /*OldCaretX*/) {
-  if (Closing() || !FRuler->FVisible || CanCopy()) return;
-  FRuler->RepaintRuler();
+void TQXCustomMemo::UpdateRulerCaret(int OldCaretX) {
+  if (Closing() || !FRuler->FVisible) return;
+  // The caret moves on every key press: only the marker's pixels at the old and the new x are
+  // repainted, not the ruler. The old place is repainted also while a selection hides the marker,
+  // so that a marker drawn before the selection began goes away.
+  const auto marker = [this](int x) { return QRect(x - 2, FRuler->FTop + 1, 5, 3); };
+  const int newX = static_cast<int>(FCaretX);
+  if (OldCaretX >= 0 && OldCaretX != newX) viewport()->update(marker(OldCaretX));
+  viewport()->update(marker(newX));
 }
 
 }  // namespace wexo

@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "../common/SampleTexts.h"
 #include "app/CommandLine.h"
+#include "app/DocumentPreload.h"
 #include "app/FileDialog.h"
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
@@ -373,6 +374,73 @@ TEST_F(MainWindowTest, TheWindowServesEventsWhileALargeFileLoadsAndMayBeClosed) 
                                    false, false, false, {}, false));
   EXPECT_EQ(form().GetPageCount(), 1);
   EXPECT_TRUE(test::serveUntil([this] { return !form().isVisible(); }, std::chrono::seconds(10)));
+}
+
+TEST_F(MainWindowTest, AFileNamedAtStartIsReadWhileTheWindowIsBuiltAndTakenOver) {
+  // Above the size a preload serves, with text the detection has to settle and mixed breaks.
+  const std::string line = "caf\xc3\xa9 = compute(alpha);\t// \xe2\x82\xac line\r\n";
+  std::string text;
+  for (int i = 0; text.size() < 3'000'000; ++i) text += i % 1000 == 999 ? "odd break\n" : line;
+  text += "last";
+  const QString big = write(QStringLiteral("big.txt"), QByteArray::fromStdString(text));
+  const QString copy = write(QStringLiteral("copy.txt"), QByteArray::fromStdString(text));
+  const int taken = StartupPreloadsTaken();
+  StartStartupPreload({QStringLiteral("/L:2"), big});
+  ASSERT_TRUE(StartupPreloadPending());
+  form().FParamStrings = QStringLiteral("/L:2|") + big + QLatin1Char('|');
+  form().ProcessCommandLine(false);
+  EXPECT_EQ(StartupPreloadsTaken(), taken + 1) << "the opener's load settings are the ones the preload guessed";
+  EXPECT_FALSE(StartupPreloadPending());
+  TQXMemo* preloaded = form().GetMemoControl(-1);
+  ASSERT_NE(preloaded, nullptr);
+  EXPECT_EQ(preloaded->CurY(), 1) << "the command line's line";
+  EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo - ") + big);
+  const QString encoding = panel(spEncoding);
+
+  // The same bytes loaded by the opener itself.
+  ASSERT_TRUE(form().OpenDocument(copy, platform::kCodePageAutoDetect, false, false, false, false, {}, false));
+  TQXMemo* loaded = form().GetMemoControl(-1);
+  ASSERT_NE(loaded, preloaded);
+  ASSERT_EQ(preloaded->Lines().Count(), loaded->Lines().Count());
+  for (int row = 0; row < loaded->Lines().Count(); ++row) {
+    ASSERT_EQ(preloaded->Lines().GetLineView(row), loaded->Lines().GetLineView(row)) << row;
+    ASSERT_EQ(preloaded->Lines().GetLineBreakBefore(row), loaded->Lines().GetLineBreakBefore(row)) << row;
+  }
+  EXPECT_EQ(preloaded->Lines().CodePage(), 65001U);
+  EXPECT_EQ(preloaded->Lines().SysTextType(), loaded->Lines().SysTextType());
+  EXPECT_EQ(preloaded->UseBOM(), loaded->UseBOM());
+  EXPECT_EQ(preloaded->HasTabs(), loaded->HasTabs());
+  EXPECT_EQ(encoding, panel(spEncoding));
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+}
+
+TEST_F(MainWindowTest, AStartupFileReadOtherwiseOrChangedMeanwhileIsReadAgain) {
+  std::string text;
+  while (text.size() < 3'000'000) text += "plain line of text\n";
+  // EditorConfig asks for another encoding than the one the preload guessed: the opener reads.
+  const QString latin = write(QStringLiteral("latin/big.txt"), QByteArray::fromStdString(text + "caf\xe9\n"));
+  write(QStringLiteral("latin/.editorconfig"), "root = true\n[*]\ncharset = latin1\n");
+  const int taken = StartupPreloadsTaken();
+  StartStartupPreload({latin});
+  ASSERT_TRUE(form().OpenDocument(latin, platform::kCodePageAutoDetect, false, false, false, false, {}, false));
+  EXPECT_EQ(StartupPreloadsTaken(), taken);
+  TQXMemo* memo = form().GetMemoControl(-1);
+  EXPECT_EQ(memo->Lines().GetLineView(memo->Lines().Count() - 2), u"caf\u00e9");
+
+  // A file written to after the preload started: whatever the preload read, the window shows
+  // the file as it is now.
+  const QString changing = write(QStringLiteral("changing.txt"), QByteArray::fromStdString(text));
+  StartStartupPreload({changing});
+  write(QStringLiteral("changing.txt"), QByteArray::fromStdString(text + "appended\n"));
+  ASSERT_TRUE(form().OpenDocument(changing, platform::kCodePageAutoDetect, false, false, false, false, {}, false));
+  memo = form().GetMemoControl(-1);
+  EXPECT_EQ(memo->Lines().GetLineView(memo->Lines().Count() - 2), u"appended");
+
+  // A preload nobody opens is dropped once the command line is done.
+  StartStartupPreload({write(QStringLiteral("unopened.txt"), QByteArray::fromStdString(text))});
+  ASSERT_TRUE(StartupPreloadPending());
+  form().ProcessCommandLine(false);
+  EXPECT_FALSE(StartupPreloadPending());
 }
 
 TEST_F(MainWindowTest, StatusBarPanelsAndTheirClicks) {

@@ -83,7 +83,7 @@ TEST_F(MemoDefaultsTest, EveryPropertyOfANewEditorHasItsDefault) {
       {"TopLine", [](const TQXMemo& m) { return Text(m.TopLine()); }, "0"},
       {"LeftCol", [](const TQXMemo& m) { return Text(m.LeftCol()); }, "0"},
       {"Margin", [](const TQXMemo& m) { return Text(m.Margin()); }, "1"},
-      {"GutterWidth", [](const TQXMemo& m) { return Text(m.GutterWidth()); }, "32"},
+      {"GutterWidth", [](const TQXMemo& m) { return Text(m.GutterWidth()); }, "24"},  // the gutter's first width: no numbers, no syntax
       {"RightMargin", [](const TQXMemo& m) { return Text(m.RightMargin()); }, "80"},
       {"RightMarginColor", [](const TQXMemo& m) { return Text(m.RightMarginColor()); }, Rgb(226, 226, 226)},
       {"MaxTextWidth", [](const TQXMemo& m) { return Text(m.MaxTextWidth()); }, "0"},
@@ -103,7 +103,7 @@ TEST_F(MemoDefaultsTest, EveryPropertyOfANewEditorHasItsDefault) {
       {"RulerHeight", [](const TQXMemo& m) { return Text(m.RulerHeight()); }, "0"},
       {"ruler height when shown", [](const TQXMemo& m) { return Text(m.Ruler().FHeight); }, "14"},
       {"ruler place", [](const TQXMemo& m) { return Text(m.Ruler().FLeft) + "," + Text(m.Ruler().FTop) + "," + Text(m.Ruler().FWidth); }, "1,1,0"},
-      {"gutter place", [](const TQXMemo& m) { return Text(m.Gutter().FLeft) + "," + Text(m.Gutter().FTop) + "," + Text(m.Gutter().FWidth) + "," + Text(m.Gutter().FHeight); }, "1,1,45,0"},
+      {"gutter place", [](const TQXMemo& m) { return Text(m.Gutter().FLeft) + "," + Text(m.Gutter().FTop) + "," + Text(m.Gutter().FWidth) + "," + Text(m.Gutter().FHeight); }, "1,1,24,0"},
       {"GutterColor", [](const TQXMemo& m) { return Text(m.GutterColor()); }, Text(colors::clBtnFace)},
       {"GutterColorTo", [](const TQXMemo& m) { return Text(m.GutterColorTo()); }, white},
       {"ActiveLine", [](const TQXMemo& m) { return Text(m.ActiveLine()); }, "-1"},

@@ -1,12 +1,14 @@
 // The gutter: its width rules at several DPIs, the texts of its number column (read from the
 // paint trace), the change bar and fold marks (pixels of offscreen paints), the rows a paint
-// visits at the end of a huge document, and the hit tests the mouse code asks.
+// visits at the end of a huge document, the hit tests the mouse code asks, and the width a new
+// editor starts with.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "GutterTestSupport.h"
+#include "platform/Dpi.h"
 
 namespace wexo {
 namespace {
@@ -126,6 +128,20 @@ TEST_F(GutterTest, InitialWidthRule) {
   const int textWidth = canvas.TextWidth(u"500");
   memo.Gutter().Init(&canvas);
   EXPECT_EQ(memo.GutterWidth(), std::max(40, textWidth + 32));
+}
+
+TEST_F(GutterTest, ANewEditorStartsWithTheInitialWidthAndItsFirstPaintMeasuresAgain) {
+  TQXMemo memo;
+  EXPECT_EQ(memo.Gutter().Memo, &memo);
+  EXPECT_EQ(memo.GutterWidth(), 24) << "no line numbers and no syntax";
+  EXPECT_EQ(memo.Gutter().FWidth, 24);
+  EXPECT_EQ(memo.EditorRect(true, -1).Left, 24 + memo.Margin()) << "the text starts right of it";
+  memo.resize(300, 200);
+  memo.show();
+  QCoreApplication::processEvents();
+  const int dpi = memo.CurrentDPI();
+  EXPECT_EQ(memo.GutterWidth(), platform::ScaleByDpi(4, dpi) + platform::ScaleByDpi(2, dpi) + 2)
+      << "the full rule from the first paint on";
 }
 
 struct Expected {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MemoTestSupport.h"
@@ -21,6 +22,22 @@ namespace {
 class Memo : public TQXMemo {
 public:
   void SetHidden(int row, bool value) { Lines().SetHiddenLine(row, value); }
+  // What the gutter's marks asked of folding and bookmarks.
+  void ToggleNode(int Row, bool bOpenAll, bool bRedraw) override {
+    NodesToggled.push_back(Row);
+    TQXMemo::ToggleNode(Row, bOpenAll, bRedraw);
+  }
+  void ToggleRegion(int Row) override {
+    RegionsToggled.push_back(Row);
+    TQXMemo::ToggleRegion(Row);
+  }
+  void SetBookmark(int Row, int Number) override {
+    BookmarksSet.emplace_back(Row, Number);
+    TQXMemo::SetBookmark(Row, Number);
+  }
+  std::vector<int> NodesToggled;
+  std::vector<int> RegionsToggled;
+  std::vector<std::pair<int, int>> BookmarksSet;
 };
 
 void Load(TQXCustomMemo& memo, const std::vector<std::u16string>& rows) {
@@ -206,6 +223,89 @@ TEST_F(MouseTest, GutterSelectsTheWholeLogicalLineUnderWordWrap) {
   Click(Gutter(0));
   EXPECT_EQ(Points(), (std::vector<int>{0, 0, 0, 3}));
   memo.SetWordWrap(false);
+}
+
+TEST_F(MouseTest, TheGutterRowStripEndsWhereTheFoldColumnBegins) {
+  Load(memo, {u"r0", u"r1", u"r2", u"r3"});
+  const int H = memo.CellSize().H;
+  const int W = memo.GutterWidth();
+  const int stripEnd = W - H + 2;  // the strip's first pixel beyond its right edge
+  const int y = H + H / 2;         // screen row 1
+  const struct {
+    const char* what;
+    int x;
+    bool selects;
+  } cases[] = {
+      {"left edge", 0, true},
+      {"last pixel of the strip", stripEnd - 1, true},
+      {"first pixel of the fold column", stripEnd, false},
+      {"fold column, no mark on the row", W - 3, false},
+  };
+  for (const auto& c : cases) {
+    Click(Cell(0, 3));  // start from a caret on row 3, nothing selected
+    Click({c.x, y});
+    EXPECT_EQ(memo.GetSelectionText(), c.selects ? u"r1\r\n" : u"") << c.what;
+    EXPECT_EQ(memo.CurY(), c.selects ? 2 : 3) << c.what;
+  }
+}
+
+TEST_F(MouseTest, GutterRowsStartBelowTheRuler) {
+  Load(memo, {u"r0", u"r1", u"r2"});
+  memo.SetShowRuler(true);
+  const int top = memo.EditorRect(true, -1).Top;
+  ASSERT_GT(top, memo.CellSize().H / 2);
+  Click(Cell(1, 2));
+  Click({4, top / 2});  // on the ruler, above the gutter's rows
+  EXPECT_EQ(memo.GetSelectionText(), u"");
+  EXPECT_EQ(Caret(), std::make_pair(1, 2));
+  Click({4, top + memo.CellSize().H + 1});  // just inside screen row 1
+  EXPECT_EQ(memo.GetSelectionText(), u"r1\r\n");
+  memo.SetShowRuler(false);
+}
+
+TEST_F(MouseTest, FoldAndRegionMarksToggleThroughTheGutter) {
+  Load(memo, {u"a {", u"b", u"}", u"#region", u"c", u"#endregion"});
+  memo.SetAllowNodes(true);
+  memo.SetRegionNodes(true);
+  memo.Lines().GetMutableLineAttribute(0)->SetNodeHead(true);
+  memo.Lines().GetMutableLineAttribute(3)->SetRgn_Begin(true);
+  const int H = memo.CellSize().H;
+  const int W = memo.GutterWidth();
+  const auto mark = [&](int row) { return QPoint(W - 4, row * H + H / 2); };
+  Click(Cell(1, 1));
+  Click(mark(0));
+  EXPECT_EQ(memo.NodesToggled, std::vector<int>{0});
+  Click(mark(3));
+  EXPECT_EQ(memo.RegionsToggled, std::vector<int>{3});
+  Click(mark(1));  // the fold column of a row without a mark
+  Send(QEvent::MouseButtonPress, mark(0), Qt::RightButton, Qt::RightButton);  // the right button too
+  Send(QEvent::MouseButtonRelease, mark(0), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(memo.NodesToggled, (std::vector<int>{0, 0}));
+  EXPECT_EQ(memo.RegionsToggled, std::vector<int>{3});
+  EXPECT_EQ(Caret(), std::make_pair(1, 1)) << "a mark's click leaves the caret and selects nothing";
+  EXPECT_EQ(memo.GetSelectionText(), u"");
+
+  memo.SetAllowNodes(false);  // folding off: the marks are not there to hit
+  Click(mark(0));
+  Click(mark(3));
+  EXPECT_EQ(memo.NodesToggled.size(), 2u);
+  EXPECT_EQ(memo.RegionsToggled.size(), 1u);
+  memo.SetRegionNodes(false);
+}
+
+TEST_F(MouseTest, AltClickOnAGutterRowTogglesItsLineMarkInsteadOfItsBookmark) {
+  Load(memo, {u"r0", u"r1", u"r2"});
+  memo.Lines().GetMutableLineAttribute(2)->Bookmark = 4;
+  Click(Gutter(1), Qt::AltModifier);
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(1).Linemark());
+  EXPECT_EQ(memo.CurY(), 1);
+  EXPECT_EQ(memo.GetSelectionText(), u"") << "Alt marks, it does not select";
+  EXPECT_TRUE(memo.BookmarksSet.empty());
+  Click(Gutter(1), Qt::AltModifier);
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(1).Linemark());
+  Click(Gutter(2), Qt::AltModifier);
+  EXPECT_EQ(memo.BookmarksSet, (std::vector<std::pair<int, int>>{{2, 4}})) << "the bookmark is toggled off first";
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(2).Linemark());
 }
 
 // ---- Rectangles ---------------------------------------------------------------------------------

@@ -192,8 +192,10 @@ TEST_F(MemoPropertiesTest, BorderAndCtl3DPlaceTheGutter) {
     int Left;
     int Width;
   };
+  // A new editor's gutter is 24 pixels wide (no line numbers, no syntax); without a border the
+  // gutter object takes 2 more.
   const Case cases[] = {
-      {TBorderStyle::bsSingle, true, 2, 32}, {TBorderStyle::bsSingle, false, 1, 32}, {TBorderStyle::bsNone, true, 0, 34}};
+      {TBorderStyle::bsSingle, true, 2, 24}, {TBorderStyle::bsSingle, false, 1, 24}, {TBorderStyle::bsNone, true, 0, 26}};
   for (const Case& c : cases) {
     TQXMemo memo;
     memo.SetCtl3D(c.Ctl3D);
@@ -201,6 +203,7 @@ TEST_F(MemoPropertiesTest, BorderAndCtl3DPlaceTheGutter) {
     EXPECT_EQ(memo.Gutter().FLeft, c.Left);
     EXPECT_EQ(memo.Gutter().FTop, c.Left);
     EXPECT_EQ(memo.Gutter().FWidth, c.Width);
+    EXPECT_EQ(memo.GutterWidth(), 24);
   }
 }
 

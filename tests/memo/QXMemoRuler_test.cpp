@@ -1,8 +1,12 @@
 // The column ruler: tick lengths, labels as the text scrolls, the caret marker, and its height
-// following the font.
+// following the font; in a shown editor the marker follows the caret through small repaints and
+// the ticks follow a horizontal scroll.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -136,6 +140,108 @@ TEST_F(RulerTest, HeightFollowsTheFontFamily) {
     eight.setPointSize(8);
     EXPECT_EQ(memo.Ruler().FHeight, QFontMetrics(eight).height() + 8) << family;
   }
+}
+
+/** Collects what the viewport is asked to paint. */
+class PaintRegions : public QObject {
+public:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion Region;
+};
+
+class ShownRulerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::memoApplication(); }
+  void SetUp() override {
+    memo.resize(400, 200);
+    memo.SetText(u"0123456789abcdefghij\nsecond row");
+    memo.SetShowRuler(true);
+    memo.show();
+    memo.activateWindow();
+    memo.setFocus();
+    Settle();
+    memo.Ruler().Trace = &trace;
+    memo.viewport()->installEventFilter(&regions);
+  }
+  void TearDown() override {
+    memo.viewport()->removeEventFilter(&regions);
+    memo.Ruler().Trace = nullptr;
+  }
+  void Settle() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents();
+    }
+  }
+  /** Where the marker of caret x is drawn. */
+  [[nodiscard]] QRect Marker(int x) const { return {x - 2, memo.Ruler().FTop + 1, 5, 3}; }
+  /** The ruler's strip: from the control's top to the ruler's bottom edge. */
+  [[nodiscard]] QRegion RulerStrip() const { return QRegion(0, 0, memo.viewport()->width(), memo.Ruler().FHeight + 1); }
+  TQXMemo memo;
+  TRulerTrace trace;
+  PaintRegions regions;
+};
+
+TEST_F(ShownRulerTest, TheMarkerFollowsTheCaretAndOnlyItsPlacesAreRepainted) {
+  ASSERT_TRUE(memo.hasFocus());
+  memo.SetTextCursor(3, 0, true);
+  Settle();
+  const int x0 = static_cast<int>(memo.CaretX());
+  ASSERT_GT(x0, memo.GutterWidth() + 5);
+  regions.Region = QRegion();
+  QTest::keyClick(&memo, Qt::Key_Right);
+  Settle();
+  const int x1 = static_cast<int>(memo.CaretX());
+  ASSERT_EQ(x1 - x0, memo.CellSize().W);
+  EXPECT_TRUE(trace.CaretMarker);
+  EXPECT_EQ(trace.CaretMarkerX, x1);
+  EXPECT_TRUE(regions.Region.contains(Marker(x0))) << "the old marker is erased";
+  EXPECT_TRUE(regions.Region.contains(Marker(x1))) << "the new one drawn";
+  const QRegion rest = (regions.Region & RulerStrip()) - QRegion(Marker(x0)) - QRegion(Marker(x1));
+  EXPECT_TRUE(rest.isEmpty()) << "a caret move repaints no more of the ruler than the marker";
+
+  regions.Region = QRegion();
+  QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+  Settle();
+  EXPECT_TRUE(regions.Region.contains(Marker(x1))) << "a selection takes the marker away";
+  EXPECT_FALSE(trace.CaretMarker);
+  QTest::keyClick(&memo, Qt::Key_Left);  // the selection collapses: the marker is back
+  Settle();
+  EXPECT_TRUE(trace.CaretMarker);
+  EXPECT_EQ(trace.CaretMarkerX, static_cast<int>(memo.CaretX()));
+}
+
+TEST_F(ShownRulerTest, AHiddenRulerIsNotRepaintedByCaretMoves) {
+  memo.SetShowRuler(false);
+  memo.SetTextCursor(3, 1, true);  // away from the first row, where a marker would lie
+  Settle();
+  regions.Region = QRegion();
+  trace.Clear();
+  QTest::keyClick(&memo, Qt::Key_Right);
+  QTest::keyClick(&memo, Qt::Key_Right);
+  Settle();
+  ASSERT_FALSE(regions.Region.isEmpty()) << "the caret moved";
+  EXPECT_TRUE(trace.Labels.empty());
+  EXPECT_TRUE((regions.Region & QRect(0, 0, memo.viewport()->width(), 6)).isEmpty()) << "no marker places";
+}
+
+TEST_F(ShownRulerTest, TheTicksFollowAHorizontalScroll) {
+  memo.SetText(std::u16string(300, u'x'));
+  Settle();
+  const int cell = memo.CellSize().W;
+  trace.Clear();
+  memo.DoScroll(Qt::Horizontal, 7);
+  ASSERT_EQ(memo.LeftCol(), 7);
+  regions.Region = QRegion();
+  Settle();
+  EXPECT_TRUE(regions.Region.contains(RulerStrip().boundingRect().adjusted(0, 1, 0, 0))) << "the whole ruler";
+  int ten = -1;
+  for (const auto& label : trace.Labels)
+    if (label.Text == u"10") ten = label.X;
+  EXPECT_EQ(ten, memo.GutterWidth() + memo.Margin() + 3 * cell + 1) << "column 10 three cells right of the text start";
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ enum class TSysTextType : std::uint8_t {
 };
 
 /** Sizes of the storage; tests lower them to cross block and chunk edges with a few rows. */
+struct TLoadSettings;
+class TDetachedLoad;
+
 struct TLineStoreTuning {
   int BlockRows = 512;                         // rows per block
   std::size_t FirstChunkUnits = 16 * 1024;     // first text chunk, in code units
@@ -370,6 +373,13 @@ public:
   void LoadFromFile(const std::string& FileName, bool bClearUndo, TStream* AStream);
   void LoadFromFile(const std::string& FileName) override { LoadFromFile(FileName, false, nullptr); }
   void LoadFromStream(TStream& Stream) override;
+  /** What a load of this store would read of it and its editor now. */
+  [[nodiscard]] TLoadSettings LoadSettings() const;
+  /** Takes over the document of a detached load that ran to its end with the settings this
+   *  store's own load would have now, as LoadFromFile of that file would have left it (the
+   *  detection event is raised again here); the detached store is left empty. False, changing
+   *  nothing, when the load cannot be taken. */
+  bool TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo);
   void SetTextStr(std::u16string_view Value) override;
   /** Replaces the text with plain rows (CR, LF, CR LF only), keeping line marks and bookmarks
    *  by row index. */

@@ -9,6 +9,7 @@
 #include "platform/Codec.h"
 #include "platform/File.h"
 #include "text/loadsave/DocumentReader.h"
+#include "text/linestore/DetachedLoad.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/linestore/QXMemoWrapHelpers.h"
 
@@ -240,6 +241,102 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
   }
   if (Host().BinaryMode()) ClearWrappedFlags();
   finish();
+}
+
+TLoadSettings TQXMemoStrings::LoadSettings() const {
+  const MemoStringsHost& host = Host();
+  TLoadSettings settings;
+  settings.FileName = FFileName;
+  settings.CodePage = FCodePage;
+  settings.SysTextType = FSysTextType.load();
+  settings.BinaryMode = host.BinaryMode();
+  settings.IsASCII = host.IsASCII();
+  settings.HandleCSV = host.HandleCSV();
+  settings.DefaultEncoding = host.DefaultEncoding();
+  settings.DetectUTF8 = host.DetectUTF8();
+  settings.DetectAll = host.DetectAll();
+  settings.CodePageXML = host.CodePageXML();
+  settings.FilePath = host.FilePath();
+  settings.UseBOM = host.UseBOM();
+  settings.PreserveTab = host.PreserveTab();
+  settings.TabSize = settings.PreserveTab ? 0 : host.TabSize();  // only expanding tabs reads it
+  settings.WordWrap = host.WordWrap();
+  settings.ForceWrap = host.ForceWrap();
+  settings.ForcewrapLength = host.ForcewrapLength();
+  settings.ChunkSize = FLoadChunkSize;
+  settings.BlockRows = FRows.BlockCapacity();
+  return settings;
+}
+
+bool TQXMemoStrings::TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo) {
+  TQXMemoStrings& source = Loaded.Store();
+  if (&source == this || !Loaded.Complete() || source.FRows.BlockCapacity() != FRows.BlockCapacity()) return false;
+  TLoadSettings wanted = LoadSettings();
+  wanted.FileName = Loaded.Settings().FileName;  // the file this load would read
+  if (wanted != Loaded.Settings()) return false;
+  // The detection event goes to this store's handler, which may choose another code page: then
+  // the bytes must be read again.
+  if (const auto& detection = Loaded.Detection(); detection && FOnDetectCP) {
+    TElWideStringList candidates;
+    for (const std::u16string& candidate : detection->Candidates) candidates.Add(candidate);
+    std::uint32_t codePage = detection->CodePage;
+    FOnDetectCP(nullptr, codePage, candidates, wanted.FilePath);
+    if (codePage != detection->CodePage) return false;
+  }
+
+  const MemoStringsHost& editor = Loaded.Editor();
+  HandlersDetached detached(*this, FMemo);
+  UpdateScope update(*this);
+  if (FMemo != nullptr) {
+    FMemo->ClearSelection(true);
+    if (bClearUndo) FMemo->ClearUndoList();
+    FMemo->SetCurX(0);
+    FMemo->SetCurY(0);
+    FMemo->SetLetRefresh(false);
+    FMemo->SetOpeningFile(true);
+  }
+  {
+    const std::scoped_lock guard(FLock, source.FLock);
+    ClearQuick();
+    FRows.SwapContents(source.FRows);
+    std::swap(FArena, source.FArena);
+    FFileName = source.FFileName;
+    FCodePage = source.FCodePage;
+    FSysTextType = source.FSysTextType.load();
+    FUseBOM = source.FUseBOM;
+    FSaveUnicode = source.FSaveUnicode;
+    FSaveBigUnicode = source.FSaveBigUnicode;
+    FSaveUTF = source.FSaveUTF;
+    FSaveCodePage = source.FSaveCodePage;
+    FInString = source.FInString;
+    FSize = source.FSize;
+    FCurrentStreamPos = source.FCurrentStreamPos;
+    FBreakCounts = source.FBreakCounts;
+    FHasTabsSoFar = source.FHasTabsSoFar;
+    FIllegalControlCodes = source.FIllegalControlCodes;
+    FLoadIncomplete = false;
+    FLoadStarted = true;
+    FLoadInvalidBytes = source.FLoadInvalidBytes;
+    FLoadChangedBytes = source.FLoadChangedBytes;
+    FTrailingOddByte = source.FTrailingOddByte;
+    FHeldAtOpen = source.FHeldAtOpen;
+    FCapacityHint = std::max(FCapacityHint, source.FCapacityHint);
+    InvalidateCaches();
+    source.ClearQuick();
+  }
+  if (FMemo != nullptr) {
+    FMemo->SetUseBOM(editor.UseBOM());
+    if (FMemo->MaxLength() < editor.MaxLength()) FMemo->SetMaxLength(editor.MaxLength());
+    FMemo->SetHasTabs(FHasTabsSoFar);
+    FMemo->SetCurX(0);
+    FMemo->SetCurY(0);
+    FMemo->SetOpeningFile(false);
+    FMemo->SetLetRefresh(true);
+    FMemo->LinesChanged(false, true, true);
+    FMemo->RefreshSplitPartner();
+  }
+  if (FOnProgress) FOnProgress(-1, 0);
+  return true;
 }
 
 void TQXMemoStrings::StartLoad() {

@@ -233,6 +233,16 @@ void BlockPool::Reset() noexcept {
   FNextSlabBlocks = 8;
 }
 
+void BlockPool::Swap(BlockPool& other) noexcept {
+  std::swap(FBlockBytes, other.FBlockBytes);
+  FSlabs.swap(other.FSlabs);
+  FFree.swap(other.FFree);
+  std::swap(FNext, other.FNext);
+  std::swap(FLeft, other.FLeft);
+  std::swap(FSlabBlocks, other.FSlabBlocks);
+  std::swap(FNextSlabBlocks, other.FNextSlabBlocks);
+}
+
 // ---------------------------------------------------------------------------------------------
 // RowTable
 
@@ -258,6 +268,19 @@ void RowTable::Clear() noexcept {
   FCount = 0;
   FAnyDirty = false;
   StructureChanged();
+}
+
+void RowTable::SwapContents(RowTable& other) noexcept {
+  FPool.Swap(other.FPool);
+  FBlocks.swap(other.FBlocks);
+  std::swap(FTree, other.FTree);
+  std::swap(FTotals, other.FTotals);
+  std::swap(FCount, other.FCount);
+  std::swap(FAnyDirty, other.FAnyDirty);
+  for (RowBlock* block : FBlocks) block->table = this;
+  for (RowBlock* block : other.FBlocks) block->table = &other;
+  StructureChanged();
+  other.StructureChanged();
 }
 
 void RowTable::Place(RowBlock* block, int at, const RowRecord& record) noexcept {

@@ -249,6 +249,8 @@ public:
   void Give(void* block) noexcept;
   /** Gives every slab back to the system; every block must have been given back or dropped. */
   void Reset() noexcept;
+  /** Exchanges the slabs and free blocks of two pools of the same block size. */
+  void Swap(BlockPool& other) noexcept;
 
 private:
   struct Slab {
@@ -310,6 +312,9 @@ public:
   void Erase(int index, int n, OnErase&& onErase);
   /** Drops every block (the store has freed the texts and objects). */
   void Clear() noexcept;
+  /** Exchanges the rows of two tables of the same block capacity (each keeps its lock); both
+   *  count as structurally changed. */
+  void SwapContents(RowTable& other) noexcept;
 
   /** f(index, record) for rows first .. last in order. */
   template <typename F>
