@@ -2,6 +2,7 @@
  *  Documents and their tabs: new documents without a file, the services that find tabs and
  *  editors, activating a tab (caption, status bar) and the tab hint. A tab sheet is a page of
  *  PageControl1 that parents exactly one editor. */
+#include <QAction>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
@@ -16,10 +17,13 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/FileType.h"
 #include "app/LanguageFiles.h"
 #include "app/Main.h"
 #include "app/MainForm.h"
+#include "app/MainMenus.h"
 #include "app/StatusBar.h"
 #include "memo/QXMemo.h"
 #include "platform/Codec.h"
@@ -139,6 +143,10 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   QString statusText = ChooseHighlighterByExtension(memo, lowerExtension(FileName));
   ApplyEditorOptions(memo);
   HookEditorEvents(memo);
+  // The editor handles its own command keys (Home, End, page keys, word moves and deletions).
+  memo->SetAutoCompletionActive(true);
+  memo->SetProcessShortcuts(true);
+  memo->SetOverwriteMode(FOverwriteMode);  // the window's mode, as an opened file gets it
 
   if (memo->Lines().Count() == 0) memo->Clear(true, false);
   if (bClone && SourceMemo != nullptr) {
@@ -168,6 +176,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   const bool mac = !unix && (LineBreakType == 2 || (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"TypeMac", false)));
   const TSysTextType type = unix ? TSysTextType::sttUnix : mac ? TSysTextType::sttMac : TSysTextType::sttWindows;
   memo->Lines().SetSysTextType(type);
+  if (!bBinary) TickLineBreakMenu(type);
   if (bBinary) {
     statusText = lang(u"Templates", u"0005");
   } else {
@@ -178,6 +187,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   StatusBar->SetSimplePanel(false);
   setWindowTitle(QStringLiteral("Wexo - ") + FileName);
   UpdateEncodingStatus();
+  TickEncodingMenu(static_cast<int>(memo->Lines().CodePage()), memo->UseBOM());
   UpdateCaretStatus();
   UpdateDocumentStateStatus(false, false);
   UpdateModeStatus();
@@ -319,9 +329,11 @@ void TMainForm::PageControl1Change() {
   QString text = DocumentTypeText(*FMemo);
   if (!FMemo->BinaryMode()) text += QLatin1Char(' ') + QString::fromStdU16String(LineBreakStatusText(FMemo->Lines().SysTextType()));
   StatusBar->SetPanelText(spDocumentType, text);
+  if (!FMemo->BinaryMode()) TickLineBreakMenu(FMemo->Lines().SysTextType());
   setWindowTitle(QStringLiteral("Wexo - ") + QString::fromStdString(FMemo->FilePath()));
   SetDocumentReadOnly(FMemo->ReadOnly(), FMemo);
   UpdateEncodingStatus();
+  TickEncodingMenu(static_cast<int>(FMemo->Lines().CodePage()), FMemo->UseBOM());
   UpdateCaretStatus();
   UpdateDocumentStateStatus(FMemo->Modified(), false);
   UpdateModeStatus();
@@ -332,6 +344,46 @@ void TMainForm::PageControl1Change() {
     } catch (...) {
     }
   }
+}
+
+void TMainForm::SelectNextDocumentTab(bool forward) {
+  const int count = GetPageCount();
+  if (count < 2 || FIsCreatingNewDocument || Loading() || PageUpdating()) return;
+  if (FMacroRecording && !FStopMacroRecording) return;  // a recording stays on its tab
+  const int current = std::max(0, PageControl1->currentIndex());
+  PageControl1->setCurrentIndex((current + (forward ? 1 : count - 1)) % count);
+}
+
+void TMainForm::TickEncodingMenu(int codePage, bool bom) {
+  if (FMainMenus == nullptr) return;
+  const char* ticked = codePage == platform::kCodePageUtf16LE ? (bom ? "emfUTF16" : "emfUTF16wo")
+                       : codePage == platform::kCodePageUtf16BE ? (bom ? "emfUTF16BE" : "emfUTF16BEwo")
+                       : codePage == platform::kCodePageUtf8    ? (bom ? "emfUTF8" : "emfUTF8wo")
+                                                                : "emfAnsi";
+  for (const char* name : {"emfAnsi", "emfUTF8", "emfUTF8wo", "emfUTF16", "emfUTF16wo", "emfUTF16BE", "emfUTF16BEwo"}) {
+    QAction* item = FMainMenus->Item(name);
+    if (item == nullptr) continue;
+    item->setCheckable(true);
+    item->setChecked(std::string_view(name) == ticked);
+  }
+}
+
+void TMainForm::TickLineBreakMenu(TSysTextType type) {
+  if (FMainMenus == nullptr) return;
+  const bool mixed =
+      type == TSysTextType::sttMixedWindows || type == TSysTextType::sttMixedUnix || type == TSysTextType::sttMixedMac;
+  const char* ticked = mixed                            ? "emfMixed"
+                       : type == TSysTextType::sttUnix ? "emfLF"
+                       : type == TSysTextType::sttMac  ? "emfCR"
+                                                        : "emfCRLF";
+  for (const char* name : {"emfCRLF", "emfLF", "emfCR", "emfMixed"}) {
+    QAction* item = FMainMenus->Item(name);
+    if (item == nullptr) continue;
+    item->setCheckable(true);
+    item->setChecked(std::string_view(name) == ticked);
+  }
+  // "Mixed" is no command: it only shows the kind, and only while it applies.
+  if (QAction* item = FMainMenus->Item("emfMixed")) item->setEnabled(mixed);
 }
 
 QString TMainForm::TabHintText(int tabIndex) const {
@@ -400,7 +452,11 @@ void TMainForm::RefreshDocumentStates() {
     painter.end();
     PageControl1->setTabIcon(index, QIcon(marker));
   }
-  if (FMemo != nullptr && !FMemo->Closing()) UpdateDocumentStateStatus(FMemo->Modified(), FMemo->ReadOnly());
+  if (FMemo != nullptr && !FMemo->Closing()) {
+    UpdateDocumentStateStatus(FMemo->Modified(), FMemo->ReadOnly());
+  } else if (GetPageCount() == 0) {
+    UpdateDocumentStateStatus(false, false);  // no document: nothing is modified
+  }
 }
 
 void TMainForm::RemoveDocumentTab(int tabIndex) {
@@ -417,6 +473,7 @@ void TMainForm::RemoveDocumentTab(int tabIndex) {
   if (GetPageCount() == 0) {
     FMemo = nullptr;
     ResetWindowCaption();
+    UpdateDocumentStateStatus(false, false);  // the closed document's state goes with it
   }
 }
 

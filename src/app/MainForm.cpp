@@ -7,8 +7,10 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -20,6 +22,8 @@
 #include "app/CommandLine.h"
 #include "app/FileDialog.h"
 #include "app/LanguageFiles.h"
+#include "app/MainMenus.h"
+#include "app/QXMRUListMenu.h"
 #include "app/Main.h"
 #include "app/RegexService.h"
 #include "app/StatusBar.h"
@@ -140,6 +144,15 @@ void TMainForm::FormCreateWindow() {
     PageControl1Changing();
     PageControl1Change();
   });
+  // Ctrl+Tab and Ctrl+Shift+Tab step through the tabs wherever the focus is in the window.
+  auto* nextTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+  nextTab->setObjectName(QStringLiteral("NextTabShortcut"));
+  connect(nextTab, &QShortcut::activated, this, [this] { SelectNextDocumentTab(true); });
+  auto* previousTab = new QShortcut(this);
+  // Shift+Tab arrives as Backtab on some platforms and as Tab on others.
+  previousTab->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+  previousTab->setObjectName(QStringLiteral("PreviousTabShortcut"));
+  connect(previousTab, &QShortcut::activated, this, [this] { SelectNextDocumentTab(false); });
   StatusBar->OnPanelClick = [this](int panel) { StatusBarClick(panel); };
   StatusBar->OnCaretHint = [this]() -> QString {
     if (FMemo == nullptr) return {};
@@ -149,11 +162,31 @@ void TMainForm::FormCreateWindow() {
   CreateTimers();
   CreateMenus();
   BindFileActions();
+  BindStatusActions();
+  BindRecentFilesMenu();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();
   resize(placement.size());
   PurgeTempOnExit = true;
+}
+
+void TMainForm::BindRecentFilesMenu() {
+  QMenu* reopen = FMainMenus != nullptr ? FMainMenus->Menu("mruReopen") : nullptr;
+  if (reopen == nullptr) return;
+  // Filled again whenever the File menu or the submenu opens: an empty submenu would not open.
+  const auto refill = [this, reopen] {
+    FillRecentMenu(*reopen, MRU(), TMRUMenu::RecentMenu,
+                   [this](const std::u16string& path) { RecentFileClick(QString::fromStdU16String(path)); });
+  };
+  if (QMenu* file = FMainMenus->Menu("emFile")) connect(file, &QMenu::aboutToShow, this, refill);
+  connect(reopen, &QMenu::aboutToShow, this, refill);
+}
+
+void TMainForm::RecentFileClick(const QString& path) {
+  if (path.isEmpty() || FIsCreatingNewDocument || Loading()) return;
+  OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
+  PageControl1Change();
 }
 
 void TMainForm::CreateTimers() {

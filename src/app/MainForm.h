@@ -171,6 +171,13 @@ public:
   bool PageControl1Changing();
   void ResetWindowCaption();
   [[nodiscard]] QString TabHintText(int tabIndex) const;
+  /** Activates the next tab (or the previous one), going round at the ends. */
+  void SelectNextDocumentTab(bool forward);
+  /** Ticks the Format > Encoding item of a code page with or without byte-order mark (the
+   *  encoding display's menu part; tab activation and new documents call it). */
+  void TickEncodingMenu(int codePage, bool bom);
+  /** Ticks the Format > Line breaks item of a line-break kind (tab activation). */
+  void TickLineBreakMenu(TSysTextType type);
   /** The document-type text of panel 1 for an editor (without line-break text). */
   [[nodiscard]] QString DocumentTypeText(const TQXMemo& memo) const;
   /** The state marker of a tab: log followed, read-only, modified, or modified and saved. */
@@ -200,6 +207,15 @@ public:
   void StatusBarClick(int panel);
   void InsertModeActionExecute();
   void ColumnModeActionExecute();
+  /** Edit > Read only: switches the active document's read-only state. */
+  void ReadOnlyActionExecute();
+  /** Enabled for a text document; checked while the active document is read-only. */
+  [[nodiscard]] bool ReadOnlyActionUpdate(bool& checked) const;
+  /** Gives Edit > Read only its command (the window's creation calls it). */
+  void BindStatusActions();
+  /** File > Reopen shows the recent files; choosing one opens it. */
+  void BindRecentFilesMenu();
+  void RecentFileClick(const QString& path);
 
   // Editor hooks.
   void HookEditorEvents(TQXMemo* memo);

@@ -69,8 +69,12 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   memo->OnColumnModeChange = [this](TQXCustomMemo* sender, bool) {
     if (sender == FMemo) UpdateModeStatus();
   };
-  memo->OnOverwriteToggle = [this](TQXCustomMemo* sender, bool&) {
-    if (sender == FMemo) UpdateModeStatus();
+  memo->OnOverwriteToggle = [this](TQXCustomMemo* sender, bool& overwrite) {
+    if (sender != FMemo) return;
+    // The Insert key switches the window's mode, as a click on the mode panel does: the next tab
+    // activated keeps it.
+    FOverwriteMode = overwrite;
+    UpdateModeStatus();
   };
   memo->OnGetKeyboardCodePage = [this](TQXCustomMemo*, int& value) { value = FKeyboardCodePage; };
   memo->OnDebugWrite = [](TQXCustomMemo*, const std::u16string&, bool) {};

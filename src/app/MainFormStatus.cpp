@@ -1,9 +1,11 @@
 /** @file MainFormStatus.cpp
  *  The window's side of the status bar: the caret, mode and document-state panels of the active
  *  editor, the read-only switch, and the clicks on the mode panels. */
+#include <QAction>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "app/Actions.h"
 #include "app/LanguageFiles.h"
 #include "app/MainForm.h"
 #include "app/StatusBar.h"
@@ -53,12 +55,36 @@ void TMainForm::SetDocumentReadOnly(bool Value, TQXMemo* memo) {
   if (memo == nullptr) return;
   memo->SetReadOnly(Value);
   if (memo != FMemo) return;
+  if (QAction* action = FActionList != nullptr ? FActionList->Action("ReadOnlyAction") : nullptr) action->setChecked(Value);
   if (Value) {
     UpdateDocumentStateStatus(memo->Modified(), true);
   } else {
     UpdateDocumentStateStatus(false, false);
   }
   PageControl1->tabBar()->update();
+}
+
+void TMainForm::ReadOnlyActionExecute() {
+  bool checked = false;
+  if (!ReadOnlyActionUpdate(checked)) return;
+  SetDocumentReadOnly(!checked, FMemo);
+}
+
+bool TMainForm::ReadOnlyActionUpdate(bool& checked) const {
+  checked = FMemo != nullptr && FMemo->ReadOnly();
+  return IsTextMemoActive();
+}
+
+void TMainForm::BindStatusActions() {
+  if (FActionList == nullptr) return;
+  QAction* action = FActionList->Action("ReadOnlyAction");
+  if (action == nullptr) return;
+  action->setCheckable(true);
+  FActionList->Bind("ReadOnlyAction", [this] { ReadOnlyActionExecute(); }, [this] {
+    TActionState state;
+    state.Enabled = ReadOnlyActionUpdate(state.Checked);
+    return state;
+  });
 }
 
 void TMainForm::StatusBarClick(int panel) {

@@ -547,7 +547,17 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   }
   m.SetListFontName(InstalledFontFamily(u"Tahoma"));
   m.SetListFontSize(r.Int(u"Customize", u"GUIFontSize", 8, kMinFontSize, kMaxFontSize));
+  ApplyDefaultSelectionColours(m);
 }
+
+// ---- Selection colours until the colour themes supply them ----
+void ApplyDefaultSelectionColours(TQXMemo& editor) {
+  // The default theme's: a transparent selection keeps each character's own colour, so it sits on
+  // a light background; an opaque one draws the system's highlight text on the system highlight.
+  editor.SetSelColor(platform::qt::clHighlightText);
+  editor.SetSelBkColor(editor.TransparentSelection() ? kDefaultTransparentSelectionColour : platform::qt::clHighlight);
+}
+// ---- End of selection colours ----
 
 std::vector<std::pair<std::string, std::string>> EditorOptionDump(const TQXMemo& m) {
   std::vector<std::pair<std::string, std::string>> dump;

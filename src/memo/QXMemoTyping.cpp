@@ -73,7 +73,8 @@ int TQXCustomMemo::InsertChar(char16_t C) {
   const TUndoPos at = UndoPosOf(X, Y);
   TUndoText text(T);
   FUndo->InsertRowText({X, Y}, text);
-  FCurX = X + static_cast<int>(T.size());
+  // Through the setter: the caret is scrolled into view, placed and reported like any other move.
+  SetCurX(X + static_cast<int>(T.size()));
   ClearSelection(false);
   const TUndoPos after = UndoPosOf(FCurX, Y);
   int storedRecord = 0;
@@ -100,7 +101,7 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
   if ((FWordWrap || FForceWrap) && X > len) X = len;
   if (FTabAsSpaces && C == u'\t') {
     const int stop = X + FTabSize - X % std::max(FTabSize, 1);
-    FCurX = stop <= len ? stop : len;
+    SetCurX(stop <= len ? stop : len);
     ClearSelection(true);
     return;
   }
@@ -111,7 +112,7 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
     TUndoText text(std::u16string(static_cast<std::size_t>(X - len), u' ') + stored);
     const TUndoPos at = UndoPosOf(len, Y);
     FUndo->InsertRowText({len, Y}, text);
-    FCurX = X + 1;
+    SetCurX(X + 1);
     const int storedRecord =
         InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, UndoPosOf(FCurX, Y), std::move(text)));
     if (storedRecord == 0) ChangeLineHistory(Y);
@@ -120,7 +121,7 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
     TUndoText replaced = FUndo->DeleteRowRange({X, Y}, {X + 1, Y});
     TUndoText typed{std::u16string(1, stored)};
     FUndo->InsertRowText({X, Y}, typed);
-    FCurX = X + 1;
+    SetCurX(X + 1);
     InternalUndoList().Add(
         std::make_unique<TOverwriteCharUndo>(FUndo.get(), at, UndoPosOf(FCurX, Y), std::move(replaced), std::move(typed)));
     ChangeLineHistory(Y);  // the replay swaps: one step for each half
