@@ -187,7 +187,6 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   StatusBar->SetSimplePanel(false);
   setWindowTitle(QStringLiteral("Wexo - ") + FileName);
   UpdateEncodingStatus();
-  TickEncodingMenu(static_cast<int>(memo->Lines().CodePage()), memo->UseBOM());
   UpdateCaretStatus();
   UpdateDocumentStateStatus(false, false);
   UpdateModeStatus();
@@ -333,7 +332,6 @@ void TMainForm::PageControl1Change() {
   setWindowTitle(QStringLiteral("Wexo - ") + QString::fromStdString(FMemo->FilePath()));
   SetDocumentReadOnly(FMemo->ReadOnly(), FMemo);
   UpdateEncodingStatus();
-  TickEncodingMenu(static_cast<int>(FMemo->Lines().CodePage()), FMemo->UseBOM());
   UpdateCaretStatus();
   UpdateDocumentStateStatus(FMemo->Modified(), false);
   UpdateModeStatus();

@@ -98,6 +98,7 @@ void TMainForm::UpdateEncodingStatus() {
   const EncodingStatus status = EncodingStatusFor(codePage, bom, LangText(u"Misc", u"123"));
   StatusBar->SetPanelText(spEncoding, QString::fromStdU16String(status.PanelText));
   StatusBar->ResizePanels();
+  if (FMemo != nullptr) TickEncodingMenu(codePage, bom);
 }
 
 bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDialogReadOnly, bool bReadOnly,
@@ -263,6 +264,9 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     HookEditorEvents(memo);
     memo->SetFilePath(path.toStdString());
     memo->SetOverwriteMode(FOverwriteMode);
+    // The editor's own command keys (Home, End, page and word moves …) and its completion list.
+    memo->SetAutoCompletionActive(true);
+    memo->SetProcessShortcuts(true);
 
     // 13. Highlighter and options.
     const QString extension = QString::fromStdU16String(LowerFileExtension(path.toStdU16String()));

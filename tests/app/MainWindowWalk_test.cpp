@@ -165,6 +165,21 @@ TEST_F(MainWindowWalkTest, TheNavigationKeysWorkInANewDocument) {
   EXPECT_EQ(memo.Lines().Get(1), u"");
 }
 
+TEST_F(MainWindowWalkTest, TheNavigationKeysWorkInAnOpenedFile) {
+  started();
+  ASSERT_TRUE(form().OpenDocument(write(QStringLiteral("opened.txt"), "first line\r\nsecond\r\nlast\r\n"), 50001, false,
+                                  false, false, false, {}, false));
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  press(memo, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(panel(spCaret), QStringLiteral("Ln 4, Col 1"));
+  press(memo, Qt::Key_Home, Qt::ControlModifier);
+  press(memo, Qt::Key_End);
+  EXPECT_EQ(panel(spCaret), QStringLiteral("Ln 1, Col 11 \u00b6 (CRLF)"));
+  press(memo, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(panel(spCaret), QStringLiteral("Ln 1, Col 7 l ($6C=108)"));
+}
+
 TEST_F(MainWindowWalkTest, ClosingTheLastDocumentLeavesNoStateOfItBehind) {
   TQXMemo& memo = started();
   type(&memo, QStringLiteral("typed"));
@@ -254,7 +269,6 @@ TEST_F(MainWindowWalkTest, TheEncodingMenuTicksTheActiveDocumentsEncoding) {
   const char* items[] = {"emfAnsi", "emfUTF8", "emfUTF8wo", "emfUTF16", "emfUTF16wo", "emfUTF16BE", "emfUTF16BEwo"};
   for (const auto& c : cases) {
     ASSERT_TRUE(form().OpenDocument(write(QLatin1String(c.file), c.bytes), 50001, false, false, false, false, {}, false)) << c.file;
-    form().PageControl1Change();
     for (const char* item : items) {
       QAction* action = form().MainMenus()->Item(item);
       ASSERT_NE(action, nullptr) << item;
