@@ -54,10 +54,19 @@ if [ -f "$file" ]; then
   # With the loading benchmark at hand, the store's own load of the file (automatic detection)
   # and the program's open run in turn, so that the ratio holds while the machine's speed drifts.
   if [ -n "$store_bench" ] && [ -x "$store_bench" ]; then
+    # The order changes from pair to pair: a run right after the other one's 440 MB is slower.
+    storeLoad() {
+      WEXO_BENCH_DATA=$(dirname "$path") "$store_bench" --benchmark_filter='Utf8SourceLike200MB_Detected' 2>/dev/null |
+        awk '/^BM_/ {print int($2)}'
+    }
     ratios=$(for i in $(seq "$runs"); do
-      store=$(WEXO_BENCH_DATA=$(dirname "$path") "$store_bench" --benchmark_filter='Utf8SourceLike200MB_Detected' 2>/dev/null |
-              awk '/^BM_/ {print int($2)}')
-      window=$(one "Wexo - $path" "$path" | cut -d' ' -f1)
+      if [ $((i % 2)) -eq 1 ]; then
+        store=$(storeLoad)
+        window=$(one "Wexo - $path" "$path" | cut -d' ' -f1)
+      else
+        window=$(one "Wexo - $path" "$path" | cut -d' ' -f1)
+        store=$(storeLoad)
+      fi
       echo "$window $store" | awk '{printf "%d %d %.3f\n", $1, $2, $1 / $2}'
     done)
     echo "$ratios" | awk '{printf "  pair: window %d ms, store %d ms, ratio %.2f\n", $1, $2, $3}'
