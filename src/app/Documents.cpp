@@ -33,15 +33,6 @@ namespace wexo::app {
 
 namespace {
 
-QString lang(std::u16string_view section, std::u16string_view key, std::u16string_view defaultText = {}) {
-  return QString::fromStdU16String(LangText(section, key, defaultText));
-}
-
-QString bareName(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-  return slash < 0 ? path : path.mid(slash + 1);
-}
-
 QString lowerExtension(const QString& path) {
   return QString::fromStdU16String(LowerFileExtension(path.toStdU16String()));
 }
@@ -129,7 +120,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   }};
   if (CodePage <= 8) CodePage = platform::ansiCodePage();
 
-  page = NewTabSheet(bareName(FileName), false);
+  page = NewTabSheet(BareFileName(FileName), false);
   memo = TQXMemo::CreateAndSetDataFolder(page, GetSettingsFolder().toStdU16String());
   memo->setObjectName(QStringLiteral("Memo"));
   memo->SuspendThread(true);
@@ -178,7 +169,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   memo->Lines().SetSysTextType(type);
   if (!bBinary) TickLineBreakMenu(type);
   if (bBinary) {
-    statusText = lang(u"Templates", u"0005");
+    statusText = LangString(u"Templates", u"0005");
   } else {
     statusText += QLatin1Char(' ') + QString::fromStdU16String(LineBreakStatusText(type));
   }
@@ -200,7 +191,7 @@ void TMainForm::emfNewClick() {
                            ? SettingsIni->ReadInteger(u"EditorMisc", u"DefaultEncoding", platform::ansiCodePage())
                            : platform::ansiCodePage();
   const bool bom = SettingsIni == nullptr || SettingsIni->ReadBool(u"EditorMisc", u"DefaultEncodingBOM", true);
-  CreateDocumentTab(lang(u"Misc", u"248", u"New") + QString::number(FNewCount) + FDefaultTextExtension, codePage, bom,
+  CreateDocumentTab(LangString(u"Misc", u"248", u"New") + QString::number(FNewCount) + FDefaultTextExtension, codePage, bom,
                     false, false, false, nullptr, -1, false);
 }
 
@@ -296,18 +287,18 @@ bool TMainForm::PageControl1Changing() {
 }
 
 QString TMainForm::DocumentTypeText(const TQXMemo& memo) const {
-  if (memo.BinaryMode()) return lang(u"Templates", u"0005");
+  if (memo.BinaryMode()) return LangString(u"Templates", u"0005");
   const QString path = QString::fromStdString(memo.FilePath());
   QString text = lowerExtension(path);
   if (memo.IsASCII()) {
-    text = lang(u"Templates", u"0002");
+    text = LangString(u"Templates", u"0002");
   } else if (text == QStringLiteral(".syx")) {
-    text = lang(u"Templates", u"0003");
+    text = LangString(u"Templates", u"0003");
   } else if (!text.isEmpty()) {
     const QString configured = SettingsIni != nullptr
                                    ? QString::fromStdU16String(SettingsIni->ReadString(u"FileExt", text.toStdU16String(), u""))
                                    : QString();
-    text = configured.isEmpty() ? lang(u"Templates", u"0001") : configured;
+    text = configured.isEmpty() ? LangString(u"Templates", u"0001") : configured;
   }
   return text;
 }
@@ -389,26 +380,26 @@ QString TMainForm::TabHintText(int tabIndex) const {
   if (memo == nullptr) return {};
   const QLocale locale;
   const QString path = QString::fromStdString(memo->FilePath());
-  QString hint = lang(u"Hints", u"427", u"Local") + QStringLiteral(":  ") + path + QLatin1Char('\r');
-  hint += lang(u"Hints", u"322") + QStringLiteral("  ");
+  QString hint = LangString(u"Hints", u"427", u"Local") + QStringLiteral(":  ") + path + QLatin1Char('\r');
+  hint += LangString(u"Hints", u"322") + QStringLiteral("  ");
   if (memo->Modified()) {
-    hint += lang(u"Hints", u"327");
+    hint += LangString(u"Hints", u"327");
   } else if (memo->ModifiedAndSaved()) {
-    hint += lang(u"Hints", u"328");
+    hint += LangString(u"Hints", u"328");
   }
   hint += QLatin1Char('\r');
   std::int64_t characters = 0;
   const TQXMemoStrings& lines = memo->Lines();
   for (int row = 0; row < lines.Count(); ++row) characters += memo->GetLineLength(row);
-  hint += (memo->BinaryMode() ? lang(u"Hints", u"331") : lang(u"Hints", u"323")) + QStringLiteral("  ") +
+  hint += (memo->BinaryMode() ? LangString(u"Hints", u"331") : LangString(u"Hints", u"323")) + QStringLiteral("  ") +
           locale.toString(static_cast<qlonglong>(characters)) + QLatin1Char('\r');
-  hint += lang(u"Hints", u"324");
+  hint += LangString(u"Hints", u"324");
   if (!memo->BinaryMode()) hint += QStringLiteral("  ") + locale.toString(lines.Count());
   hint += QStringLiteral("\r\r");
   const QFileInfo info(path);
-  hint += lang(u"Hints", u"325") + QStringLiteral("  ") + locale.toString(static_cast<qlonglong>(info.exists() ? info.size() : 0)) +
-          QLatin1Char(' ') + lang(u"Hints", u"329") + QLatin1Char('\r');
-  hint += lang(u"Hints", u"326") + QStringLiteral("  ") +
+  hint += LangString(u"Hints", u"325") + QStringLiteral("  ") + locale.toString(static_cast<qlonglong>(info.exists() ? info.size() : 0)) +
+          QLatin1Char(' ') + LangString(u"Hints", u"329") + QLatin1Char('\r');
+  hint += LangString(u"Hints", u"326") + QStringLiteral("  ") +
           (info.exists() ? locale.toString(info.lastModified(), QLocale::ShortFormat) : QStringLiteral("0"));
   return hint;
 }

@@ -22,10 +22,6 @@ namespace wexo::app {
 
 namespace {
 
-QString lang(std::u16string_view section, std::u16string_view key, std::u16string_view defaultText = {}) {
-  return QString::fromStdU16String(LangText(section, key, defaultText));
-}
-
 QStringList tableNames() {
   TElWideStringList list;
   unitCharsetMap::FillEncodingList(list, false, false);
@@ -82,7 +78,7 @@ void TOpenSaveDialog::SetCodePage(int value) {
 }
 
 QStringList TOpenSaveDialog::OpenEncodings() const {
-  const QStringList top{lang(u"Misc", u"120", u"Auto Detect"), nameOf(platform::ansiCodePage()),
+  const QStringList top{LangString(u"Misc", u"120", u"Auto Detect"), nameOf(platform::ansiCodePage()),
                         nameOf(platform::kCodePageUtf8), nameOf(platform::kCodePageUtf16LE),
                         nameOf(platform::kCodePageUtf16BE)};
   QStringList result = top;
@@ -93,7 +89,7 @@ QStringList TOpenSaveDialog::OpenEncodings() const {
 }
 
 QStringList TOpenSaveDialog::SaveEncodings() const {
-  const QString without = QStringLiteral(" [") + lang(u"Misc", u"123") + QLatin1Char(']');
+  const QString without = QStringLiteral(" [") + LangString(u"Misc", u"123") + QLatin1Char(']');
   const QString ansi = nameOf(platform::ansiCodePage());
   const QString utf8 = nameOf(platform::kCodePageUtf8);
   const QString utf16 = nameOf(platform::kCodePageUtf16LE);
@@ -147,19 +143,19 @@ bool TOpenSaveDialog::Run(bool save) {
   QCheckBox* binaryBox = nullptr;
   QCheckBox* recentBox = nullptr;
   if (!save) {
-    readOnlyBox = new QCheckBox(lang(u"FTP", u"102", u"Read only"), extras);
+    readOnlyBox = new QCheckBox(LangString(u"FTP", u"102", u"Read only"), extras);
     readOnlyBox->setObjectName(QStringLiteral("cbReadOnly"));
     readOnlyBox->setChecked(ReadOnly);
-    binaryBox = new QCheckBox(lang(u"FTP", u"486", u"Binary"), extras);
+    binaryBox = new QCheckBox(LangString(u"FTP", u"486", u"Binary"), extras);
     binaryBox->setObjectName(QStringLiteral("cbBinary"));
-    recentBox = new QCheckBox(lang(u"Misc", u"475", u"Add to recent files"), extras);
+    recentBox = new QCheckBox(LangString(u"Misc", u"475", u"Add to recent files"), extras);
     recentBox->setObjectName(QStringLiteral("cbAddToMRU"));
     recentBox->setChecked(AddToMRU);
     row->addWidget(readOnlyBox);
     row->addWidget(binaryBox);
     row->addWidget(recentBox);
   }
-  auto* label = new QLabel(lang(u"Templates", u"013", u"Encoding:"), extras);
+  auto* label = new QLabel(LangString(u"Templates", u"013", u"Encoding:"), extras);
   auto* encodings = new QComboBox(extras);
   encodings->setObjectName(QStringLiteral("cbEncoding"));
   const QStringList entries = save ? SaveEncodings() : OpenEncodings();

@@ -122,6 +122,10 @@ std::u16string LangText(std::u16string_view section, std::u16string_view key, st
   return LanguageText(LanguageIni, section, key, defaultText);
 }
 
+QString LangString(std::u16string_view section, std::u16string_view key, std::u16string_view defaultText) {
+  return QString::fromStdU16String(LangText(section, key, defaultText));
+}
+
 TLanguageList ReadLanguageList(const TLanguageFolders& folders, std::u16string_view currentFile,
                                const TMemIniFileW* language) {
   TLanguageList list;

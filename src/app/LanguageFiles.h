@@ -9,6 +9,8 @@
  *  cannot be read leaves the table as it was and gives a message; nothing here throws. */
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -68,6 +70,9 @@ TLanguageLoadResult LoadLanguage(TMemIniFileW& table, const TCustomIniFile* sett
 /** LanguageText over LanguageIni. */
 [[nodiscard]] std::u16string LangText(std::u16string_view section, std::u16string_view key,
                                       std::u16string_view defaultText = {});
+/** LangText as a QString, for captions and messages. */
+[[nodiscard]] QString LangString(std::u16string_view section, std::u16string_view key,
+                                 std::u16string_view defaultText = {});
 
 /** One language the Languages menu offers. */
 struct TLanguageItem {

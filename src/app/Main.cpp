@@ -138,6 +138,11 @@ bool UseAppDataFolder() { return !QFileInfo::exists(fromLocal(platform::executab
 
 QString GetSettingsFolder() { return ResolveSettingsFolder(); }
 
+QString BareFileName(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? path : path.mid(slash + 1);
+}
+
 QString ResolveSettingsFolder() {
   if (!UseAppData) return fromLocal(platform::executableFolder());
   std::lock_guard lock(gSettingsFolderMutex);

@@ -68,6 +68,8 @@ bool EnsureSettingsFolder(QString* error);
 void SetProgramArguments(const QStringList& arguments);
 [[nodiscard]] int ParamCount();
 [[nodiscard]] QString ParamStr(int index);
+/** The last part of a path: the file's name with its extension. */
+[[nodiscard]] QString BareFileName(const QString& path);
 
 /** Shows an error the user must see: on standard error, and in a message box when a screen
  *  is there to show one. */

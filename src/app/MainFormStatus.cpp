@@ -13,14 +13,6 @@
 
 namespace wexo::app {
 
-namespace {
-
-QString lang(std::u16string_view section, std::u16string_view key, std::u16string_view defaultText = {}) {
-  return QString::fromStdU16String(LangText(section, key, defaultText));
-}
-
-}  // namespace
-
 void TMainForm::UpdateCaretStatus() {
   if (FMemo == nullptr || FMemo->Closing()) return;
   StatusBar->SetPanelText(spCaret, QString::fromStdU16String(CaretStatusText(CaretInfoOf(*FMemo))));
@@ -29,12 +21,12 @@ void TMainForm::UpdateCaretStatus() {
 
 void TMainForm::UpdateModeStatus() {
   if (FMemo != nullptr) {
-    StatusBar->SetPanelText(spInsertMode, FMemo->Overwrite() ? lang(u"Misc", u"127", u"Overwrite") : lang(u"Misc", u"126", u"Insert"));
-    QString mode = lang(u"Misc", u"128", u"Row");
+    StatusBar->SetPanelText(spInsertMode, FMemo->Overwrite() ? LangString(u"Misc", u"127", u"Overwrite") : LangString(u"Misc", u"126", u"Insert"));
+    QString mode = LangString(u"Misc", u"128", u"Row");
     if (FMemo->MultiEditMode()) {
       mode += QStringLiteral(" (") + QString::number(FMemo->MultiCursorList().size()) + QLatin1Char(')');
     } else if (FMemo->ColumnMode()) {
-      mode = lang(u"Misc", u"129", u"Column");
+      mode = LangString(u"Misc", u"129", u"Column");
     }
     StatusBar->SetPanelText(spSelectionMode, mode);
     StatusBar->SetPanelText(spUnused, QString());
@@ -44,8 +36,8 @@ void TMainForm::UpdateModeStatus() {
 }
 
 void TMainForm::UpdateDocumentStateStatus(bool bModified, bool bReadOnly) {
-  StatusBar->SetPanelText(spDocumentState, bReadOnly   ? lang(u"Messages", u"016", u"Read only")
-                                           : bModified ? lang(u"Messages", u"015", u"Modified")
+  StatusBar->SetPanelText(spDocumentState, bReadOnly   ? LangString(u"Messages", u"016", u"Read only")
+                                           : bModified ? LangString(u"Messages", u"015", u"Modified")
                                                        : QString());
   StatusBar->ResizePanels();
 }

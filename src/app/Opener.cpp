@@ -36,15 +36,6 @@ namespace wexo::app {
 
 namespace {
 
-QString lang(std::u16string_view section, std::u16string_view key, std::u16string_view defaultText = {}) {
-  return QString::fromStdU16String(LangText(section, key, defaultText));
-}
-
-QString bareName(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-  return slash < 0 ? path : path.mid(slash + 1);
-}
-
 template <typename F>
 struct Finally {
   F f;
@@ -69,7 +60,7 @@ bool sortedByName(const QString& a, const QString& b) {
     c.setCaseSensitivity(Qt::CaseInsensitive);
     return c;
   }();
-  const int order = collator.compare(bareName(a), bareName(b));
+  const int order = collator.compare(BareFileName(a), BareFileName(b));
   return order != 0 ? order < 0 : a < b;
 }
 
@@ -139,19 +130,19 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     }
     const bool updating = PageUpdating();
     if (updating) EndPageUpdate();
-    const QString question = lang(u"Messages", u"011") + QStringLiteral("  \"") + bareName(path) +
-                             QStringLiteral("\"\r\n\r\n") + lang(u"Messages", u"094");
+    const QString question = LangString(u"Messages", u"011") + QStringLiteral("  \"") + BareFileName(path) +
+                             QStringLiteral("\"\r\n\r\n") + LangString(u"Messages", u"094");
     const int answer = Prompt(question, QString(), pbYes | pbNo, TPromptType::Confirmation);
     if (updating) BeginPageUpdate();
     if (answer == mrYes) {
       static const QString forbidden = QStringLiteral("*<>?|\"");
-      const bool usable = !bareName(path).isEmpty() &&
+      const bool usable = !BareFileName(path).isEmpty() &&
                           std::none_of(path.begin(), path.end(), [](QChar c) { return forbidden.contains(c); });
       if (usable) {
         CreateDocumentTab(path, -1, true, false, false, false, nullptr, -1, false);
       } else {
         ++FNewCount;
-        CreateDocumentTab(lang(u"Misc", u"248", u"New") + QString::number(FNewCount) + FDefaultTextExtension, -1, true,
+        CreateDocumentTab(LangString(u"Misc", u"248", u"New") + QString::number(FNewCount) + FDefaultTextExtension, -1, true,
                           false, false, false, nullptr, -1, false);
       }
     }
@@ -227,9 +218,9 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     sheet = PageControl1->widget(0);
     memo->SetNewAtStartup(false);
     memo->SetNewDocument(false);
-    PageControl1->setTabText(0, QString(bareName(path)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    PageControl1->setTabText(0, QString(BareFileName(path)).replace(QLatin1Char('&'), QStringLiteral("&&")));
   } else {
-    sheet = NewTabSheet(bareName(path), true);
+    sheet = NewTabSheet(BareFileName(path), true);
   }
   StatusBar->SetSimplePanel(false);
 
@@ -273,7 +264,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     QString statusText;
     if (memo->BinaryMode() || FOpenAs == TOpenAs::oaBinary) {
       ChooseHighlighterByExtension(memo, QStringLiteral(".txt"));
-      statusText = lang(u"Templates", u"0005");
+      statusText = LangString(u"Templates", u"0005");
     } else {
       statusText = ChooseHighlighterByExtension(memo, extension);
     }
@@ -379,7 +370,7 @@ bool TMainForm::OpenFileWithErrorPrompt(const QString& FileName, int CodePage, b
       opened = OpenDocument(name, CodePage, false, bReadOnly, bReload, false, QString(), true);
     }
   } catch (const std::exception&) {
-    Prompt(lang(u"Messages", u"011", u"Could not open the file!"), QString(), pbOk, TPromptType::Confirmation);
+    Prompt(LangString(u"Messages", u"011", u"Could not open the file!"), QString(), pbOk, TPromptType::Confirmation);
   }
   FOpenAs = TOpenAs::oaNone;
   return opened;
@@ -424,7 +415,7 @@ void TMainForm::emfOpenClick() {
     } catch (const std::exception&) {
       EndPageUpdate();
       PageControl1Change();
-      Prompt(lang(u"Messages", u"011", u"Could not open the file!"), QString(), pbOk, TPromptType::Confirmation);
+      Prompt(LangString(u"Messages", u"011", u"Could not open the file!"), QString(), pbOk, TPromptType::Confirmation);
       FOpenSaveDialog->Files.clear();
       FOpenAs = TOpenAs::oaNone;
       return;
