@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "AppTestSupport.h"
+#include "MainWindowFixture.h"
 #include "app/Actions.h"
 #include "app/Main.h"
 #include "app/MainForm.h"
@@ -53,29 +54,8 @@ void type(QWidget* target, const QString& text) {
   }
 }
 
-class MainWindowWalkTest : public ::testing::Test {
+class MainWindowWalkTest : public test::MainWindowFixture {
 protected:
-  void SetUp() override {
-    test::application();
-    SetProgramArguments({QStringLiteral("wexo")});
-    SetErrorMessageSink([this](const QString& text) { FMessages.append(text); });
-    TMainForm::PromptHandler = [](const QString&, const QString&, unsigned) { return static_cast<int>(mrNo); };
-    UseAppData = true;
-    FinalizeMainUnit();
-    QDir().mkpath(test::qpath(FRoot) + QStringLiteral("/config/Wexo"));
-  }
-  void TearDown() override {
-    FForm.reset();
-    TMainForm::PromptHandler = nullptr;
-    SetErrorMessageSink({});
-    UseAppData = false;
-    FinalizeMainUnit();
-  }
-
-  TMainForm& form() {
-    if (!FForm) FForm = std::make_unique<TMainForm>();
-    return *FForm;
-  }
   // The window as the program shows it at start: one new document, its editor active.
   TQXMemo& started() {
     form().resize(500, 300);
@@ -83,20 +63,6 @@ protected:
     EXPECT_TRUE(test::serveUntil([this] { return form().GetPageCount() == 1 && form().FMemo != nullptr; }));
     return *form().FMemo;
   }
-  QString write(const QString& name, const QByteArray& bytes) const {
-    const QString path = test::qpath(FRoot) + QLatin1Char('/') + name;
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(bytes);
-    return path;
-  }
-  QString panel(int index) { return form().StatusBar->PanelText(index); }
-
-  test::TemporaryFolder FRoot;
-  test::ScopedEnvironment FConfig{"XDG_CONFIG_HOME", FRoot / "config"};
-  test::ScopedEnvironment FRuntime{"XDG_RUNTIME_DIR", FRoot.path()};
-  std::unique_ptr<TMainForm> FForm;
-  QStringList FMessages;
 };
 
 TEST_F(MainWindowWalkTest, TypingMovesTheCaretAndTheCaretPanelFollows) {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "MainWindowFixture.h"
 #include "../common/SampleTexts.h"
 #include "app/CommandLine.h"
 #include "app/DocumentPreload.h"
@@ -67,56 +68,13 @@ QString name(int codePage) {
   }
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::MainWindowFixture {
 protected:
-  void SetUp() override {
-    test::application();
-    SetProgramArguments({QStringLiteral("wexo")});
-    SetErrorMessageSink([this](const QString& text) { FMessages.append(text); });
-    TMainForm::PromptHandler = [this](const QString& text, const QString&, unsigned) {
-      FPrompts.append(text);
-      return FAnswer;
-    };
-    UseAppData = true;
-    FinalizeMainUnit();
-    QDir().mkpath(settingsFolder());
-  }
-  void TearDown() override {
-    FForm.reset();
-    TMainForm::PromptHandler = nullptr;
-    SetErrorMessageSink({});
-    UseAppData = false;
-    FinalizeMainUnit();
-  }
-
-  QString settingsFolder() const { return test::qpath(FRoot) + QStringLiteral("/config/Wexo"); }
-  QString file(const QString& relative) const { return test::qpath(FRoot) + QLatin1Char('/') + relative; }
-  QString write(const QString& relative, const QByteArray& bytes) const {
-    const QString path = file(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(bytes);
-    return path;
-  }
   void writeSettings(std::u16string_view text) const {
     QFile ini(settingsFolder() + QStringLiteral("/Wexo.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(utf16le(text, true));
   }
-  TMainForm& form() {
-    if (!FForm) FForm = std::make_unique<TMainForm>();
-    return *FForm;
-  }
-  QString panel(int index) { return form().StatusBar->PanelText(index); }
-
-  test::TemporaryFolder FRoot;
-  test::ScopedEnvironment FConfig{"XDG_CONFIG_HOME", FRoot / "config"};
-  test::ScopedEnvironment FRuntime{"XDG_RUNTIME_DIR", FRoot.path()};
-  std::unique_ptr<TMainForm> FForm;
-  QStringList FMessages;
-  QStringList FPrompts;
-  int FAnswer = mrNo;
 };
 
 TEST_F(MainWindowTest, EachKindOfFileOpensInItsOwnTabWithItsEncodingAndLineBreaks) {

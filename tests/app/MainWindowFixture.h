@@ -1,0 +1,66 @@
+// A main window in a folder of its own: settings under XDG_CONFIG_HOME there, messages and
+// questions collected (questions answered with FAnswer, No unless a test says otherwise).
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "app/Main.h"
+#include "app/MainForm.h"
+#include "app/StatusBar.h"
+
+namespace wexo::test {
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    application();
+    app::SetProgramArguments({QStringLiteral("wexo")});
+    app::SetErrorMessageSink([this](const QString& text) { FMessages.append(text); });
+    app::TMainForm::PromptHandler = [this](const QString& text, const QString&, unsigned) {
+      FPrompts.append(text);
+      return FAnswer;
+    };
+    app::UseAppData = true;
+    app::FinalizeMainUnit();
+    QDir().mkpath(settingsFolder());
+  }
+  void TearDown() override {
+    FForm.reset();
+    app::TMainForm::PromptHandler = nullptr;
+    app::SetErrorMessageSink({});
+    app::UseAppData = false;
+    app::FinalizeMainUnit();
+  }
+
+  QString settingsFolder() const { return qpath(FRoot) + QStringLiteral("/config/Wexo"); }
+  QString file(const QString& relative) const { return qpath(FRoot) + QLatin1Char('/') + relative; }
+  QString write(const QString& relative, const QByteArray& bytes) const {
+    const QString path = file(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    return path;
+  }
+  app::TMainForm& form() {
+    if (!FForm) FForm = std::make_unique<app::TMainForm>();
+    return *FForm;
+  }
+  QString panel(int index) { return form().StatusBar->PanelText(index); }
+
+  TemporaryFolder FRoot;
+  ScopedEnvironment FConfig{"XDG_CONFIG_HOME", FRoot / "config"};
+  ScopedEnvironment FRuntime{"XDG_RUNTIME_DIR", FRoot.path()};
+  std::unique_ptr<app::TMainForm> FForm;
+  QStringList FMessages;
+  QStringList FPrompts;
+  int FAnswer = app::mrNo;
+};
+
+}  // namespace wexo::test
