@@ -14,7 +14,6 @@
 #include "app/FileType.h"
 #include "app/Main.h"
 #include "app/MemoOptions.h"
-#include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
