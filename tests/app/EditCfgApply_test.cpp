@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FileBytes.h"
 #include "../common/TemporaryFolder.h"
 #include "../memo/MemoTestSupport.h"
 #include "app/EditCfgApply.h"
@@ -22,17 +23,10 @@
 namespace wexo::app {
 namespace {
 
+using test::writeAll;
+using test::readAll;
+
 namespace fs = std::filesystem;
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class TOneTab : public TSavingWindow {
 public:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FileBytes.h"
 #include "../common/TemporaryFolder.h"
 #include "../memo/MemoTestSupport.h"
 #include "app/QXMRUListMenu.h"
@@ -19,12 +20,9 @@
 namespace wexo::app {
 namespace {
 
-namespace fs = std::filesystem;
+using test::readAll;
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace fs = std::filesystem;
 
 std::vector<QString> Captions(const QMenu& menu) {
   std::vector<QString> captions;

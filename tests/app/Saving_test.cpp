@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/FileBytes.h"
 #include "../common/TemporaryFolder.h"
 #include "../memo/MemoTestSupport.h"
 #include "app/QXMRUList.h"
@@ -30,16 +31,10 @@
 namespace wexo::app {
 namespace {
 
+using test::writeAll;
+using test::readAll;
+
 namespace fs = std::filesystem;
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string u8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,15 @@ inline QApplication& memoApplication() {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QApplication* app = new QApplication(argc, argv);  // lives as long as the process
   return *app;
+}
+
+/** Gives `memo` the tests' monospaced font, DejaVu Sans Mono at 10 points, and measures it. */
+template <typename Memo>
+void useTestFont(Memo& memo) {
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPointSize(10);
+  memo.SetFont(font);
+  memo.FontChanged();
 }
 
 /** Serves events until `done` holds; false when `bound` passed first. */

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "../common/FileBytes.h"
 #include "../common/TemporaryFolder.h"
 #include "memo/QXMemoBackup.h"
 
@@ -17,21 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeAll(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+using test::writeAll;
+using test::readAll;
+using test::namesIn;
 
 constexpr TBackupTime kMarch5{2024, 3, 5, 14, 7, 9, 45};
 

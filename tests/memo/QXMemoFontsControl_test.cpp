@@ -24,10 +24,7 @@ class MemoFontsTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::memoApplication(); }
   void SetUp() override {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setPointSize(10);
-    FMemo.SetFont(font);
-    FMemo.FontChanged();
+    test::useTestFont(FMemo);
     FW = FMemo.CellSize().W;
     FH = FMemo.CellSize().H;
   }

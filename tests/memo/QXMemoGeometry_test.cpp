@@ -43,10 +43,7 @@ class GeometryTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::memoApplication(); }
   void SetUp() override {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setPointSize(10);
-    FMemo.SetFont(font);
-    FMemo.FontChanged();
+    test::useTestFont(FMemo);
     FMemo.SetGutterWidth(40);
     FMemo.resize(400, 17 * 20 + 6);
     FMemo.show();

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "../common/FileBytes.h"
 #include "../common/TemporaryFolder.h"
 #include "MemoTestSupport.h"
 #include "memo/QXMemo.h"
@@ -19,22 +20,11 @@
 namespace wexo {
 namespace {
 
+using test::writeAll;
+using test::readAll;
+using test::namesIn;
+
 namespace fs = std::filesystem;
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 void Open(TQXMemo& memo, const std::string& path) {
   memo.SetFilePath(path);

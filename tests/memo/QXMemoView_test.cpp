@@ -49,10 +49,7 @@ class ViewTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::memoApplication(); }
   void SetUp() override {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setPointSize(10);
-    FMemo.SetFont(font);
-    FMemo.FontChanged();
+    test::useTestFont(FMemo);
     FMemo.resize(500, 400);
     FMemo.SetPaintRecorder(&FRecorder);
   }
