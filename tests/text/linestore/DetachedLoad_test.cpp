@@ -133,39 +133,44 @@ TEST_F(DetachedLoadTest, ATakenLoadIsTheStoresOwnLoad) {
       {"no breaks with Unix default", "k.txt", "just one row", 50001, true, false, TSysTextType::sttUnix},
       {"empty", "l.txt", ""},
   };
-  for (const Case& c : cases) {
-    const std::string file = path(c.name);
-    put(file, c.bytes);
-    auto prepare = [&](TestHost& host, TQXMemoStrings& store) {
-      host.filePath = file;
-      host.preserveTab = c.preserveTab;
-      host.handleCsv = c.csv;
-      host.detectAll = c.detectAll;
-      host.SetUseBOM(true);
-      store.SetCodePage(c.codePage);
-      store.SetSysTextType(c.typeBefore);
-    };
+  // Chunks of 7 bytes cut CR LF pairs, characters and quoted fields; whole chunks keep them.
+  for (const std::size_t chunk : {std::size_t{7}, kLoadChunkSize}) {
+    for (const Case& c : cases) {
+      const std::string label = std::string(c.label) + ", chunks of " + std::to_string(chunk);
+      const std::string file = path(c.name);
+      put(file, c.bytes);
+      auto prepare = [&](TestHost& host, TQXMemoStrings& store) {
+        host.filePath = file;
+        host.preserveTab = c.preserveTab;
+        host.handleCsv = c.csv;
+        host.detectAll = c.detectAll;
+        host.SetUseBOM(true);
+        store.SetCodePage(c.codePage);
+        store.SetSysTextType(c.typeBefore);
+        store.SetLoadChunkSize(chunk);
+      };
 
-    TestHost ownHost;
-    TQXMemoStrings own(&ownHost, wexo::testing::TinyStorage());
-    prepare(ownHost, own);
-    own.LoadFromFile(file, true, nullptr);
+      TestHost ownHost;
+      TQXMemoStrings own(&ownHost, wexo::testing::TinyStorage());
+      prepare(ownHost, own);
+      own.LoadFromFile(file, true, nullptr);
 
-    TestHost host;
-    TQXMemoStrings store(&host, wexo::testing::TinyStorage());
-    store.DoAdd(u"what was there before");
-    prepare(host, store);
-    TLoadSettings settings = store.LoadSettings();
-    settings.FileName = file;
-    TDetachedLoad detached(settings);
-    detached.Load({});
-    ASSERT_TRUE(detached.Complete()) << c.label;
-    ASSERT_TRUE(store.TakeLoadedDocument(detached, true)) << c.label;
-    EXPECT_EQ(detached.Store().Count(), 0) << c.label;
-    EXPECT_EQ(host.undoCleared, 1) << c.label;
-    EXPECT_FALSE(host.opening) << c.label;
-    EXPECT_EQ(store.FileName(), file) << c.label;
-    expectSame(snapshot(store, host, c.name + ".taken"), snapshot(own, ownHost, c.name + ".own"), c.label);
+      TestHost host;
+      TQXMemoStrings store(&host, wexo::testing::TinyStorage());
+      store.DoAdd(u"what was there before");
+      prepare(host, store);
+      TLoadSettings settings = store.LoadSettings();
+      settings.FileName = file;
+      TDetachedLoad detached(settings);
+      detached.Load({});
+      ASSERT_TRUE(detached.Complete()) << label;
+      ASSERT_TRUE(store.TakeLoadedDocument(detached, true)) << label;
+      EXPECT_EQ(detached.Store().Count(), 0) << label;
+      EXPECT_EQ(host.undoCleared, 1) << label;
+      EXPECT_FALSE(host.opening) << label;
+      EXPECT_EQ(store.FileName(), file) << label;
+      expectSame(snapshot(store, host, c.name + ".taken"), snapshot(own, ownHost, c.name + ".own"), label);
+    }
   }
 }
 
