@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Wall time of whole program starts under a virtual X display (Xvfb): from starting `wexo` until
-# its window shows the new empty document, and from `wexo FILE` until the window shows FILE (the
-# title names the document once it is loaded and shown). Medians of N runs.
+# its window shows the new empty document, and from `wexo FILE` until the window names FILE (the
+# title names the document as soon as it is loaded; the editor is shown and first painted shortly
+# after, which this end point leaves out). Medians of N runs.
 #   bench/window_start.sh [PROGRAM] [FILE] [N] [LOADSAVE_BENCH]
 # PROGRAM defaults to build/release/bin/wexo, FILE to build/bench-data/source_like_200mb.txt.
 # With LOADSAVE_BENCH (the loadsave_bench program), the store's own load of FILE with automatic
