@@ -77,6 +77,15 @@ TDetachedLoad* TDocumentPreload::Wait(const std::function<void(std::int64_t, std
   return &FLoad;
 }
 
+bool TDocumentPreload::EarlyInLoad() const noexcept {
+  {
+    const std::lock_guard lock(FMutex);
+    if (FFinished) return false;
+  }
+  const std::int64_t total = FTotal.load();
+  return total == 0 || FPosition.load() < total / 2;
+}
+
 std::optional<TLoadSettings> PreloadSettings(const std::string& fileName, int codePage, const TCustomIniFile* settings) {
   // Declared encodings, ASCII art and the file types the head test finds are settled by the
   // opener itself.
@@ -159,6 +168,10 @@ bool TakeStartupPreload(TQXMemoStrings& store, const std::string& fileName,
 void DropStartupPreload() noexcept { gStartupPreload.reset(); }
 
 bool StartupPreloadPending() noexcept { return gStartupPreload != nullptr; }
+
+bool StartupPreloadEarly(const std::string& fileName) noexcept {
+  return gStartupPreload && gStartupPreload->Settings().FileName == fileName && gStartupPreload->EarlyInLoad();
+}
 
 int StartupPreloadsTaken() noexcept { return gStartupPreloadsTaken; }
 

@@ -42,6 +42,8 @@ public:
    *  25 ms meanwhile; whatever `progress` throws stops the load and leaves here. The finished
    *  load, or null when it failed, could not be taken over, or the file changed since. */
   [[nodiscard]] TDetachedLoad* Wait(const std::function<void(std::int64_t, std::int64_t)>& progress);
+  /** Whether less than half of the file has been read: waiting for it will take a while. */
+  [[nodiscard]] bool EarlyInLoad() const noexcept;
 
 private:
   /** What tells one version of a file from another. */
@@ -57,7 +59,7 @@ private:
 
   struct TStopped {};
   TDetachedLoad FLoad;
-  std::mutex FMutex;
+  mutable std::mutex FMutex;
   std::condition_variable FEnded;
   bool FFinished = false;               // guarded by FMutex
   std::optional<TFileStamp> FStamp;     // of the file read; set before FFinished
@@ -85,6 +87,8 @@ bool TakeStartupPreload(TQXMemoStrings& store, const std::string& fileName,
 void DropStartupPreload() noexcept;
 /** Whether a start-up preload is waiting to be taken. */
 [[nodiscard]] bool StartupPreloadPending() noexcept;
+/** Whether the start-up load of `fileName` still has more than half of the file to read. */
+[[nodiscard]] bool StartupPreloadEarly(const std::string& fileName) noexcept;
 /** How many start-up preloads stores have taken over in this process. */
 [[nodiscard]] int StartupPreloadsTaken() noexcept;
 

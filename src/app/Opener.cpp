@@ -301,6 +301,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       // The worker would read the rows while they arrive and slow the load; it starts after.
       const TQXCustomMemo::HaltScope halt(*memo);
       const auto progress = [this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); };
+      // While the start-up load still has a while to go, the editor's first paint is prepared.
+      if (StartupPreloadEarly(path.toStdString())) memo->PrepareFirstPaint();
       if (!TakeStartupPreload(memo->Lines(), path.toStdString(), progress)) {
         memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
       }

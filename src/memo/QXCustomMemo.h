@@ -212,6 +212,10 @@ public:
   std::function<void(const TPaintSegment&)> OnPaintSegment;
   /** Glyph faces and shaped layouts of painted text. */
   [[nodiscard]] TGlyphCache& GlyphCache();
+  /** Does ahead what the first paint would otherwise do at once: back buffers of the window's
+   *  size, and the text font with its Latin-1 glyphs and the fallback fonts of common scripts.
+   *  For an editor whose document loads elsewhere meanwhile. */
+  void PrepareFirstPaint();
   /** The line-style cache over the rows: the state at the end of a row, rescanned from the
    *  nearest valid stored state. */
   [[nodiscard]] TLineStyleCache& LineStyles();
@@ -2003,6 +2007,7 @@ protected:
   bool FFullDirty = true;  // Invalidate asked for every row
   std::vector<QRect> FCaretTrail;  // caret cells drawn since the last paint
   void GrowBackBuffers();
+  void GrowBackBuffers(int width, int height);
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

@@ -358,9 +358,11 @@ void TQXCustomMemo::UpdateGutterBounds() {
   FGutter->FHeight = EditorRect(false, -1).Bottom - top;
 }
 
-void TQXCustomMemo::GrowBackBuffers() {
+void TQXCustomMemo::GrowBackBuffers() { GrowBackBuffers(viewport()->width(), viewport()->height()); }
+
+void TQXCustomMemo::GrowBackBuffers(int width, int height) {
   try {
-    const int w = std::max(1, viewport()->width()), h = std::max(1, viewport()->height());
+    const int w = std::max(1, width), h = std::max(1, height);
     if (!FBmpOut) FBmpOut = std::make_unique<platform::qt::TBitmap>(w, h);
     if (!FBmpOutTemp) FBmpOutTemp = std::make_unique<platform::qt::TBitmap>(w, h);
     // Grow only, so that resizing back and forth does not reallocate.

@@ -3,15 +3,20 @@
  *  screen in one copy, with gutter, ruler and caret drawn in the same paint event. A scroll by
  *  fewer rows than the window holds shifts the back buffer and draws only the rows it uncovers:
  *  a one-row wheel step costs two rows, not a window. */
+#include <QFontMetrics>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "memo/QXCustomMemo.h"
+#include "memo/QXMemoGlyphs.h"
 #include "memo/QXMemoUtils.h"
 #include "platform/qt/Colors.h"
 
@@ -52,6 +57,33 @@ void TQXCustomMemo::paintEvent(QPaintEvent* event) {
     // Painting never throws into the event loop; the next paint starts afresh.
     FBufferValid = false;
   }
+}
+
+void TQXCustomMemo::PrepareFirstPaint() {
+  // The editor's area never exceeds its window until the window grows.
+  GrowBackBuffers(window()->width(), window()->height());
+  // The font as the line painter picks it for plain text.
+  QFont base = (FUseAltFont ? FMemoFonts.AltFont() : FMemoFonts.BufferFont()).ToQFont();
+  if (FUseAltFont) base.setPixelSize(std::max(1, std::abs(FMemoFonts.AltFont().Height())));
+  const QFont& font = GlyphCache().StyledFont(base, {}, 0);
+  std::u16string latin;
+  for (char16_t c = u'!'; c <= u'~'; ++c) latin += c;
+  for (char16_t c = u'\u00A1'; c <= u'\u00FF'; ++c) latin += c;
+  const QFontMetrics metrics(font);
+  const int cell = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+  QImage image(cell * static_cast<int>(latin.size()), std::max(1, metrics.height()), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(Qt::black);
+  (void)GlyphCache().DrawCells(painter, font, 0, metrics.ascent(), latin, cell);
+  // Text beyond Latin-1 is measured in fallback fonts, which the font system looks up slowly
+  // the first time; a few letters of each common script settle the lookups now.
+  static const QString scripts = QStringLiteral(
+      u"\u0434\u0430\u043D\u03B1\u03B2\u03B3\u6587\u5B57\u4E2D\u3042\u304B\u30A2\u30AB\uD55C\uAD6D"
+      u"\u05D0\u05D1\u0627\u0644\u0939\u093F\u0E01\u0E32\u2500\u2502\u2192\u20AC");
+  (void)metrics.horizontalAdvance(scripts);
+  painter.setFont(font);
+  painter.drawText(QPoint(0, metrics.ascent()), scripts);
 }
 
 void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
