@@ -1,5 +1,5 @@
 // A preload reads its file on a thread of its own: waiting for it reports progress on the
-// waiting thread and hands over the finished load; a preload dropped mid-way stops at its next
+// waiting thread and hands over the finished load, after which no wait is ahead; a preload dropped mid-way stops at its next
 // step; a wait that throws stops the load; a missing file gives nothing to take.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@ TEST(DocumentPreload, WaitingReportsProgressAndHandsOverTheLoad) {
   TDocumentPreload preload(settingsFor(file));
   TDetachedLoad* load = preload.Wait([](std::int64_t position, std::int64_t total) { EXPECT_LE(position, total); });
   ASSERT_NE(load, nullptr);
+  EXPECT_FALSE(preload.EarlyInLoad()) << "a finished load has no wait ahead";
   EXPECT_EQ(load->Store().Count(), 200'001);
   EXPECT_EQ(load->Store().GetLineView(199'999), u"row number 199999 of the preloaded file");
 }

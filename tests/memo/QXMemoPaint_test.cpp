@@ -2,6 +2,7 @@
 // (the gutter paints its own strip at the left).
 #include <QImage>
 #include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,27 @@ TEST_F(MemoPaintTest, BelowTheCaretsRowTheBackgroundIsTheEditors) {
   EXPECT_NE(image.pixelColor(200, H / 2), QColor(255, 255, 255)) << "the caret's row";
   for (const int y : {H + 1, 3 * H, image.height() - 2})
     EXPECT_EQ(image.pixelColor(200, y), QColor(255, 255, 255)) << y;
+}
+
+// Preparing the first paint ahead (fonts, fallback fonts, buffers at the window's size) changes
+// nothing a user sees, also for text beyond Latin-1.
+TEST_F(MemoPaintTest, APreparedFirstPaintShowsWhatAnUnpreparedOneShows) {
+  const auto paint = [](bool prepared) {
+    QWidget window;
+    window.resize(420, 260);
+    auto* memo = new TQXMemo(&window);
+    memo->setGeometry(10, 10, 380, 220);
+    test::useTestFont(*memo);
+    memo->Lines().SetTextStr(u"plain line\r\n\u00E9t\u00E9 \u00A9\r\n\u0434\u0430\u043D\u043D\u044B\u0435 \u6587\u5B57\r\n\tend");
+    if (prepared) memo->PrepareFirstPaint();
+    window.show();
+    QCoreApplication::processEvents();
+    return memo->viewport()->grab().toImage();
+  };
+  const QImage plain = paint(false);
+  const QImage prepared = paint(true);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_TRUE(prepared == plain);
 }
 
 }  // namespace
