@@ -216,6 +216,8 @@ public:
    *  size, and the text font with its Latin-1 glyphs and the fallback fonts of common scripts.
    *  For an editor whose document loads elsewhere meanwhile. */
   void PrepareFirstPaint();
+  /** The font of plain text (the alternative font while it is used), before segment styles. */
+  [[nodiscard]] QFont PlainTextFont() const;
   /** The line-style cache over the rows: the state at the end of a row, rescanned from the
    *  nearest valid stored state. */
   [[nodiscard]] TLineStyleCache& LineStyles();

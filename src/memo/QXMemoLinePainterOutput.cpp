@@ -284,8 +284,7 @@ void TLinePainter::SplitColumnSelection() {
 
 const QFont& TLinePainter::SegmentFont() {
   if (!FBaseFontSet) {
-    FBaseFont = (M.FUseAltFont ? M.FMemoFonts.AltFont() : M.FMemoFonts.BufferFont()).ToQFont();
-    if (M.FUseAltFont) FBaseFont.setPixelSize(std::max(1, std::abs(M.FMemoFonts.AltFont().Height())));
+    FBaseFont = M.PlainTextFont();
     FBaseFontSet = true;
   }
   const int weight = (FontStyle & fsBold) != 0 && FontWeight != 0 && FontWeight != 700 && !bDocumentMap ? FontWeight : 0;

@@ -59,13 +59,16 @@ void TQXCustomMemo::paintEvent(QPaintEvent* event) {
   }
 }
 
+QFont TQXCustomMemo::PlainTextFont() const {
+  QFont font = (FUseAltFont ? FMemoFonts.AltFont() : FMemoFonts.BufferFont()).ToQFont();
+  if (FUseAltFont) font.setPixelSize(std::max(1, std::abs(FMemoFonts.AltFont().Height())));
+  return font;
+}
+
 void TQXCustomMemo::PrepareFirstPaint() {
   // The editor's area never exceeds its window until the window grows.
   GrowBackBuffers(window()->width(), window()->height());
-  // The font as the line painter picks it for plain text.
-  QFont base = (FUseAltFont ? FMemoFonts.AltFont() : FMemoFonts.BufferFont()).ToQFont();
-  if (FUseAltFont) base.setPixelSize(std::max(1, std::abs(FMemoFonts.AltFont().Height())));
-  const QFont& font = GlyphCache().StyledFont(base, {}, 0);
+  const QFont& font = GlyphCache().StyledFont(PlainTextFont(), {}, 0);
   std::u16string latin;
   for (char16_t c = u'!'; c <= u'~'; ++c) latin += c;
   for (char16_t c = u'\u00A1'; c <= u'\u00FF'; ++c) latin += c;
