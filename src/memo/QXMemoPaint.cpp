@@ -73,7 +73,7 @@ void TQXCustomMemo::PrepareFirstPaint() {
   for (char16_t c = u'!'; c <= u'~'; ++c) latin += c;
   for (char16_t c = u'\u00A1'; c <= u'\u00FF'; ++c) latin += c;
   const QFontMetrics metrics(font);
-  const int cell = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+  const int cell = CellWidth();
   QImage image(cell * static_cast<int>(latin.size()), std::max(1, metrics.height()), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);

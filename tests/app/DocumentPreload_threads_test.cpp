@@ -1,6 +1,7 @@
 // A preload reads its file on a thread of its own: waiting for it reports progress on the
-// waiting thread and hands over the finished load, after which no wait is ahead; a preload dropped mid-way stops at its next
-// step; a wait that throws stops the load; a missing file gives nothing to take.
+// waiting thread and hands over the finished load, after which no wait is ahead; a preload
+// dropped mid-way stops at its next step; a wait that throws stops the load; a missing file
+// gives nothing to take.
 #include <gtest/gtest.h>
 
 #include <fstream>
