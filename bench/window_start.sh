@@ -7,12 +7,17 @@
 # PROGRAM defaults to build/release/bin/wexo, FILE to build/bench-data/source_like_200mb.txt.
 # With LOADSAVE_BENCH (the loadsave_bench program), the store's own load of FILE with automatic
 # detection and the program's open of FILE also run in turn N times, and their ratio is printed.
+# The end point comes from window_watch (in the build's bench folder, or WINDOW_WATCH), which waits
+# for the shown window's title without loading the machine; without it, the titles are polled with
+# xwininfo, which starts a process every few milliseconds and slows the program it measures.
 # Needs Xvfb and xwininfo (x11-utils); peak memory of the FILE case is read from the program's VmHWM.
 set -u
 program=${1:-build/release/bin/wexo}
 file=${2:-build/bench-data/source_like_200mb.txt}
 runs=${3:-5}
 store_bench=${4:-}
+watch=${WINDOW_WATCH:-$(dirname "$(dirname "$program")")/bench/window_watch}
+[ -x "$watch" ] || { watch=; echo "window_start: no window_watch, polling with xwininfo (slower starts)" >&2; }
 for tool in Xvfb xwininfo; do command -v $tool >/dev/null || { echo "window_start: $tool is missing" >&2; exit 2; }; done
 work=$(mktemp -d)
 display=:$((50 + RANDOM % 20))
@@ -24,19 +29,30 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" XDG_R
 mkdir -p "$work/config/Wexo" "$work/runtime"
 chmod 700 "$work/runtime"
 
-# Runs the program with its arguments until a window titled $1 exists; prints ms and peak MB.
+# Runs the program with its arguments until a window titled $1 is shown; prints ms and peak MB.
 one() {
   local title=$1; shift
-  local start end pid peak
-  start=$(date +%s%N)
-  "$program" "$@" >/dev/null 2>&1 &
-  pid=$!
-  # Polled every few milliseconds (xdotool's own wait polls only twice a second).
-  until xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.005
-  done
-  end=$(date +%s%N)
+  local start end pid peak watcher
+  if [ -n "$watch" ]; then
+    coproc WATCH { exec "$watch" "$title" 120; }
+    watcher=$WATCH_PID
+    read -r -u "${WATCH[0]}" _ready
+    start=$(date +%s%N)
+    "$program" "$@" >/dev/null 2>&1 &
+    pid=$!
+    read -r -u "${WATCH[0]}" end || end=$(date +%s%N)
+    wait "$watcher" 2>/dev/null
+  else
+    start=$(date +%s%N)
+    "$program" "$@" >/dev/null 2>&1 &
+    pid=$!
+    # Polled every few milliseconds (xdotool's own wait polls only twice a second).
+    until xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; do
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.005
+    done
+    end=$(date +%s%N)
+  fi
   peak=$(awk '/VmHWM/ {print int($2 / 1024)}' /proc/$pid/status 2>/dev/null)
   kill $pid 2>/dev/null
   wait $pid 2>/dev/null
