@@ -34,14 +34,19 @@ one() {
   local title=$1; shift
   local start end pid peak watcher
   if [ -n "$watch" ]; then
-    coproc WATCH { exec "$watch" "$title" 120; }
-    watcher=$WATCH_PID
-    read -r -u "${WATCH[0]}" _ready
+    # Through a named pipe: a coprocess's descriptors vanish as soon as the watcher has ended.
+    local pipe=$work/watch fd
+    rm -f "$pipe" && mkfifo "$pipe"
+    "$watch" "$title" 120 >"$pipe" &
+    watcher=$!
+    exec {fd}<"$pipe"
+    read -r -u $fd _
     start=$(date +%s%N)
     "$program" "$@" >/dev/null 2>&1 &
     pid=$!
-    read -r -u "${WATCH[0]}" end || end=$(date +%s%N)
-    wait "$watcher" 2>/dev/null
+    read -r -u $fd end || end=$(date +%s%N)
+    exec {fd}<&-
+    wait $watcher 2>/dev/null
   else
     start=$(date +%s%N)
     "$program" "$@" >/dev/null 2>&1 &
