@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Wall time of whole program starts under a virtual X display (Xvfb): from starting `wexo` until
-# its window shows the new empty document, and from `wexo FILE` until the window names FILE (the
-# title names the document as soon as it is loaded; the editor is shown and first painted shortly
-# after, which this end point leaves out). Medians of N runs.
+# its window, titled with the new empty document, first paints, and from `wexo FILE` until the
+# window, once titled with FILE (the title names the document as soon as it is loaded), first
+# paints. Medians of N runs.
 #   bench/window_start.sh [PROGRAM] [FILE] [N] [LOADSAVE_BENCH]
 # PROGRAM defaults to build/release/bin/wexo, FILE to build/bench-data/source_like_200mb.txt.
 # With LOADSAVE_BENCH (the loadsave_bench program), the store's own load of FILE with automatic
 # detection and the program's open of FILE also run in turn N times, and their ratio is printed.
-# The end point comes from window_watch (in the build's bench folder, or WINDOW_WATCH), which waits
-# for the shown window's title without loading the machine; without it, the titles are polled with
-# xwininfo, which starts a process every few milliseconds and slows the program it measures.
+# The end point comes from window_watch (in the build's bench folder, or WINDOW_WATCH), which
+# follows the window's title and drawing through the X server's events without loading the
+# machine. Without it, the titles are polled with xwininfo: that end point is the title alone, and
+# the polling starts a process every few milliseconds, which slows the program it measures.
 # Needs Xvfb and xwininfo (x11-utils); peak memory of the FILE case is read from the program's VmHWM.
 set -u
 program=${1:-build/release/bin/wexo}
@@ -17,7 +18,7 @@ file=${2:-build/bench-data/source_like_200mb.txt}
 runs=${3:-5}
 store_bench=${4:-}
 watch=${WINDOW_WATCH:-$(dirname "$(dirname "$program")")/bench/window_watch}
-[ -x "$watch" ] || { watch=; echo "window_start: no window_watch, polling with xwininfo (slower starts)" >&2; }
+[ -x "$watch" ] || { watch=; echo "window_start: no window_watch, polling titles with xwininfo (slower starts)" >&2; }
 for tool in Xvfb xwininfo; do command -v $tool >/dev/null || { echo "window_start: $tool is missing" >&2; exit 2; }; done
 work=$(mktemp -d)
 display=:$((50 + RANDOM % 20))
@@ -29,7 +30,7 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" XDG_R
 mkdir -p "$work/config/Wexo" "$work/runtime"
 chmod 700 "$work/runtime"
 
-# Runs the program with its arguments until a window titled $1 is shown; prints ms and peak MB.
+# Runs the program with its arguments until a window titled $1 paints; prints ms and peak MB.
 one() {
   local title=$1; shift
   local start end pid peak watcher
@@ -67,11 +68,11 @@ one() {
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
 
 empty=$(for i in $(seq "$runs"); do one "Wexo - New1.txt"; done)
-echo "wexo to the new empty document: median $(echo "$empty" | cut -d' ' -f1 | median) ms over $runs runs"
+echo "wexo to the painted window with its new empty document: median $(echo "$empty" | cut -d' ' -f1 | median) ms over $runs runs"
 if [ -f "$file" ]; then
   path=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
   loaded=$(for i in $(seq "$runs"); do one "Wexo - $path" "$path"; done)
-  echo "wexo FILE to the window showing FILE: median $(echo "$loaded" | cut -d' ' -f1 | median) ms," \
+  echo "wexo FILE to the painted window showing FILE: median $(echo "$loaded" | cut -d' ' -f1 | median) ms," \
        "peak RSS median $(echo "$loaded" | cut -d' ' -f2 | median) MB over $runs runs"
   # With the loading benchmark at hand, the store's own load of the file (automatic detection)
   # and the program's open run in turn, so that the ratio holds while the machine's speed drifts.
