@@ -45,7 +45,7 @@ one() {
     start=$(date +%s%N)
     "$program" "$@" >/dev/null 2>&1 &
     pid=$!
-    read -r -u $fd end || end=$(date +%s%N)
+    read -r -u $fd end || { end=$(date +%s%N); echo "window_start: no paint of \"$title\" seen; this run's time is void" >&2; }
     exec {fd}<&-
     wait $watcher 2>/dev/null
   else
