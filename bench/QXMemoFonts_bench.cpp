@@ -1,6 +1,6 @@
 // Measuring rows: the cell count of fixed-pitch Latin rows, and shaped Arabic and Devanagari
 // rows the first time and from the per-row layout cache (fonts loaded beforehand).
-#include "memo/QXMemoFonts.h"
+#include "memo/view/QXMemoFonts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "BenchSupport.h"
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 
 using wexo::bench::Application;
 

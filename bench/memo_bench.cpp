@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "memo/BkThread.h"
-#include "memo/QXMemo.h"
+#include "memo/worker/BkThread.h"
+#include "memo/control/QXMemo.h"
 #include "BenchSupport.h"
 
 using namespace wexo;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 #include "BenchSupport.h"
 
 using namespace wexo;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 #include "BenchSupport.h"
 
 using namespace wexo;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 #include "BenchSupport.h"
 
 using namespace wexo;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
 

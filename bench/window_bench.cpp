@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "memo/QXMemo.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
 #include "BenchSupport.h"
 
 using namespace wexo;

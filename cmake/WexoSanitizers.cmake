@@ -10,5 +10,10 @@ if(WEXO_SANITIZE)
   # Sanitized tests run unoptimised code too slowly on the large-input cases.
   if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-O1)
+    # Tracking where each optimised variable lives doubles GCC's compile time; the sanitizers'
+    # reports need only the lines, which stay.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-fno-var-tracking-assignments)
+    endif()
   endif()
 endif()

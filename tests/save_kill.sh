@@ -3,6 +3,6 @@
 # file is either the old one or the new one. Usage: tests/save_kill.sh [build folder]
 set -e
 build=${1:-build/release}
-ninja -C "$build" memo_QXMemoSaveKill_test
+ninja -C "$build" memo_saving_tests
 WEXO_SAVE_KILL_ITERATIONS=${WEXO_SAVE_KILL_ITERATIONS:-100} WEXO_SAVE_KILL_MB=${WEXO_SAVE_KILL_MB:-50} \
-  QT_QPA_PLATFORM=offscreen "$build/tests/memo_QXMemoSaveKill_test" --gtest_filter='SaveKill.*'
+  QT_QPA_PLATFORM=offscreen "$build/tests/memo_saving_tests" --gtest_filter='SaveKill.*'

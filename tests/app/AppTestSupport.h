@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "../common/GuiApplication.h"
 #include "../common/TemporaryFolder.h"
 
 // Readable values in failure messages.
@@ -27,36 +28,17 @@ inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.j
 
 namespace wexo::test {
 
-inline QApplication& application() {
-  static int argc = 1;
-  static char name[] = "wexo-test";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);  // lives as long as the process
-  return *app;
-}
-
 /** A folder's path as Qt takes it. */
 inline QString qpath(const TemporaryFolder& folder) { return QString::fromStdString(folder.path()); }
 
-/** Processes events until `done` holds; a generous bound only keeps a broken test from hanging. */
-template <typename Done>
-bool serveUntil(Done done, std::chrono::seconds bound = std::chrono::seconds(60)) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-/** Runs `call` on a thread while the main thread serves events; returns its result. */
+/** Runs `call` on a thread while the main thread serves events; returns its result. The call
+ *  needs a bound of its own: the thread cannot be abandoned, only waited for. */
 template <typename Call>
 auto callWhileServing(Call call) {
   auto future = std::async(std::launch::async, call);
-  serveUntil([&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  if (!serveUntil([&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {
+    ADD_FAILURE() << "a call made while serving events did not end within a minute";
+  }
   return future.get();
 }
 

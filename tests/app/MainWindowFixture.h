@@ -10,16 +10,16 @@
 #include <memory>
 
 #include "AppTestSupport.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/StatusBar.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/window/StatusBar.h"
 
 namespace wexo::test {
 
 class MainWindowFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    application();
+    guiApplication();
     app::SetProgramArguments({QStringLiteral("wexo")});
     app::SetErrorMessageSink([this](const QString& text) { FMessages.append(text); });
     app::TMainForm::PromptHandler = [this](const QString& text, const QString&, unsigned) {

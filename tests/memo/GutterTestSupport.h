@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 #include "platform/qt/Bitmap.h"
 
 namespace wexo::test {

@@ -1,6 +1,6 @@
 /** @file Actions.cpp
  *  The action list: the editor command table, the update rules and the QActions. */
-#include "app/Actions.h"
+#include "app/commands/Actions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,8 +10,8 @@
 
 #include <exception>
 
-#include "app/Main.h"
-#include "memo/QXMemo.h"
+#include "app/program/Main.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/QXIniFiles.h"
 
 namespace wexo::app {

@@ -1,6 +1,6 @@
 /** @file MainMenus.cpp
  *  The menu listings, building the menus, and what opening a menu does. */
-#include "app/MainMenus.h"
+#include "app/commands/MainMenus.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/Actions.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "memo/QXMemo.h"
+#include "app/commands/Actions.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LanguageFiles.h"
+#include "app/settings/LanguageFiles.h"
 
 class QAction;
 class QActionGroup;

@@ -1,6 +1,6 @@
 /** @file QXMRUList.cpp
  *  The recent-files list and its file. */
-#include "app/QXMRUList.h"
+#include "app/commands/QXMRUList.h"
 
 #include <algorithm>
 #include <filesystem>

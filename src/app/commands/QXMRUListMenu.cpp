@@ -1,5 +1,5 @@
 // The recent-files menus and the list file's first loading.
-#include "app/QXMRUListMenu.h"
+#include "app/commands/QXMRUListMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/QXMRUList.h"
+#include "app/commands/QXMRUList.h"
 
 class QMenu;
 

@@ -1,5 +1,5 @@
 /** @file DocumentPreload.cpp */
-#include "app/DocumentPreload.h"
+#include "app/opening/DocumentPreload.h"
 
 #include <QFile>
 #include <QString>
@@ -10,10 +10,10 @@
 #include <exception>
 #include <utility>
 
-#include "app/CommandLine.h"
-#include "app/FileType.h"
-#include "app/Main.h"
-#include "app/MemoOptions.h"
+#include "app/program/CommandLine.h"
+#include "app/opening/FileType.h"
+#include "app/program/Main.h"
+#include "app/settings/MemoOptions.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {

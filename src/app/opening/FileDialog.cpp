@@ -1,5 +1,5 @@
 /** @file FileDialog.cpp */
-#include "app/FileDialog.h"
+#include "app/opening/FileDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "app/LanguageFiles.h"
-#include "app/Main.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/program/Main.h"
 #include "platform/Codec.h"
 #include "text/codepages/unitCharsetMap.h"
 #include "text/ini/MemIni.h"

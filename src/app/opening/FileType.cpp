@@ -1,6 +1,6 @@
 /** @file FileType.cpp
  *  The file-type and encoding tests run before a file is loaded. */
-#include "app/FileType.h"
+#include "app/opening/FileType.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 /** @file CommandLine.cpp */
-#include "app/CommandLine.h"
+#include "app/program/CommandLine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 /** @file Main.cpp */
-#include "app/Main.h"
+#include "app/program/Main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/MainForm.h"
+#include "app/window/MainForm.h"
 #include "platform/Process.h"
 #include "platform/ShellFileOperation.h"
 #include "platform/qt/Input.h"

@@ -1,5 +1,5 @@
 /** @file Startup.cpp */
-#include "app/Startup.h"
+#include "app/program/Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/cmpRunOnce.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/program/cmpRunOnce.h"
 #include "platform/qt/StyleManager.h"
 
 namespace wexo::app {

@@ -1,13 +1,13 @@
 /** @file cmpRunOnce.cpp */
-#include "app/cmpRunOnce.h"
+#include "app/program/cmpRunOnce.h"
 
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/CommandLine.h"
-#include "app/Main.h"
+#include "app/program/CommandLine.h"
+#include "app/program/Main.h"
 #include "platform/SharedBlock.h"
 
 namespace wexo::app {

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QStringList>
 
-#include "app/DocumentPreload.h"
-#include "app/Startup.h"
+#include "app/opening/DocumentPreload.h"
+#include "app/program/Startup.h"
 
 int main(int argc, char* argv[]) {
   // A file named on the command line is read while the window is being built.

@@ -1,16 +1,16 @@
 // Save, Save As, Save All, Close, Close All and Reload, with their questions.
-#include "app/Saving.h"
+#include "app/saving/Saving.h"
 
 #include <QString>
 
 #include <exception>
 #include <filesystem>
 
-#include "app/EditCfgApply.h"
-#include "app/LanguageFiles.h"
-#include "app/QXMRUList.h"
-#include "app/StatusBar.h"
-#include "memo/QXMemo.h"
+#include "app/settings/EditCfgApply.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/commands/QXMRUList.h"
+#include "app/window/StatusBar.h"
+#include "memo/control/QXMemo.h"
 #include "platform/File.h"
 #include "platform/SafeSave.h"
 #include "text/ini/QXIniFiles.h"

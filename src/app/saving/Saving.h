@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/EditCfg.h"
-#include "app/MainForm.h"
+#include "app/settings/EditCfg.h"
+#include "app/window/MainForm.h"
 #include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {

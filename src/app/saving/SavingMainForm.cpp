@@ -1,5 +1,5 @@
 // The saving code over the main window, and the window's closing calls that go through it.
-#include "app/SavingMainForm.h"
+#include "app/saving/SavingMainForm.h"
 
 #include <QFileDialog>
 #include <QKeySequence>
@@ -7,11 +7,11 @@
 #include <QMetaObject>
 #include <QTabWidget>
 
-#include "app/Actions.h"
-#include "app/LanguageFiles.h"
-#include "app/Main.h"
-#include "app/QXMRUListMenu.h"
-#include "memo/QXMemo.h"
+#include "app/commands/Actions.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/program/Main.h"
+#include "app/commands/QXMRUListMenu.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {

@@ -2,8 +2,8 @@
  *  The saving code over the main window: its tabs, captions, status and questions. */
 #pragma once
 
-#include "app/QXMRUList.h"
-#include "app/Saving.h"
+#include "app/commands/QXMRUList.h"
+#include "app/saving/Saving.h"
 
 namespace wexo::app {
 

@@ -1,5 +1,5 @@
 // The saving code's questions as message boxes and its file dialog.
-#include "app/SavingPrompts.h"
+#include "app/saving/SavingPrompts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
  *  The saving code's questions shown as message boxes and its file dialog, for the main window. */
 #pragma once
 
-#include "app/Saving.h"
+#include "app/saving/Saving.h"
 
 class QWidget;
 

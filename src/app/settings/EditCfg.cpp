@@ -1,6 +1,6 @@
 /** @file EditCfg.cpp
  *  EditorConfig: the glob matcher, the file reader and the folder walk. */
-#include "app/EditCfg.h"
+#include "app/settings/EditCfg.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // EditorConfig properties applied to a document's editor.
-#include "app/EditCfgApply.h"
+#include "app/settings/EditCfgApply.h"
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo::app {
 

@@ -3,7 +3,7 @@
  *  the final line break at once; the charset and the line breaks when the document is written. */
 #pragma once
 
-#include "app/EditCfg.h"
+#include "app/settings/EditCfg.h"
 
 namespace wexo {
 class TQXMemo;

@@ -1,13 +1,13 @@
 /** @file LanguageFiles.cpp
  *  Finding, loading and listing language files. */
-#include "app/LanguageFiles.h"
+#include "app/settings/LanguageFiles.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "app/Main.h"
+#include "app/program/Main.h"
 #include "platform/Codec.h"
 #include "text/ini/IniEngine.h"
 #include "text/ini/MemIni.h"

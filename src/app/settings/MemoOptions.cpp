@@ -1,6 +1,6 @@
 /** @file MemoOptions.cpp
  *  Applying the editor options of the settings table to one editor control. */
-#include "app/MemoOptions.h"
+#include "app/settings/MemoOptions.h"
 
 #include <QFont>
 #include <QScreen>
@@ -14,10 +14,10 @@
 #include <sstream>
 #include <type_traits>
 
-#include "app/LanguageFiles.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "memo/QXMemo.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 #include "platform/Dpi.h"
 #include "platform/qt/Fonts.h"

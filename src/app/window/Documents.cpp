@@ -19,13 +19,13 @@
 
 #include <algorithm>
 
-#include "app/FileType.h"
-#include "app/LanguageFiles.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/MainMenus.h"
-#include "app/StatusBar.h"
-#include "memo/QXMemo.h"
+#include "app/opening/FileType.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/commands/MainMenus.h"
+#include "app/window/StatusBar.h"
+#include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 

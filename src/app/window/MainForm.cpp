@@ -1,7 +1,7 @@
 /** @file MainForm.cpp
  *  The main window's life cycle: creation, first show, the close query and destruction, its
  *  timers, its placement on the screen, the single-instance hand-over and the questions it asks. */
-#include "app/MainForm.h"
+#include "app/window/MainForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,16 +19,16 @@
 
 #include <algorithm>
 
-#include "app/CommandLine.h"
-#include "app/FileDialog.h"
-#include "app/LanguageFiles.h"
-#include "app/MainMenus.h"
-#include "app/QXMRUListMenu.h"
-#include "app/Main.h"
-#include "app/RegexService.h"
-#include "app/StatusBar.h"
-#include "app/cmpRunOnce.h"
-#include "memo/QXMemo.h"
+#include "app/program/CommandLine.h"
+#include "app/opening/FileDialog.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/commands/MainMenus.h"
+#include "app/commands/QXMRUListMenu.h"
+#include "app/program/Main.h"
+#include "app/window/RegexService.h"
+#include "app/window/StatusBar.h"
+#include "app/program/cmpRunOnce.h"
+#include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 #include "platform/File.h"
 #include "platform/qt/Input.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/FileType.h"
+#include "app/opening/FileType.h"
 #include "platform/WindowMessage.h"
 
 class QTimer;

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "app/LanguageFiles.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/RegexService.h"
-#include "memo/QXMemo.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/window/RegexService.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {

@@ -4,12 +4,12 @@
  *  list of open files. Each area replaces its bodies with the real ones. */
 #include <QTabWidget>
 
-#include "app/FileType.h"
-#include "app/LanguageFiles.h"
+#include "app/opening/FileType.h"
+#include "app/settings/LanguageFiles.h"
 #include "text/ini/MemIni.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "memo/QXMemo.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo::app {
 

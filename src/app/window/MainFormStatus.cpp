@@ -5,11 +5,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "app/Actions.h"
-#include "app/LanguageFiles.h"
-#include "app/MainForm.h"
-#include "app/StatusBar.h"
-#include "memo/QXMemo.h"
+#include "app/commands/Actions.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/window/MainForm.h"
+#include "app/window/StatusBar.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo::app {
 

@@ -1,5 +1,5 @@
 /** @file RegexService.cpp */
-#include "app/RegexService.h"
+#include "app/window/RegexService.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>

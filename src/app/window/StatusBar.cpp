@@ -1,5 +1,5 @@
 /** @file StatusBar.cpp */
-#include "app/StatusBar.h"
+#include "app/window/StatusBar.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/LanguageFiles.h"
-#include "memo/QXCustomMemo.h"
+#include "app/settings/LanguageFiles.h"
+#include "memo/control/QXCustomMemo.h"
 #include "platform/Codec.h"
 #include "text/strings/QXUniUtils.h"
 

@@ -1,6 +1,6 @@
 /** @file QXCustomMemo.cpp
  *  Construction, destruction and the default behaviour of the editor control. */
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -14,8 +14,8 @@
 #include <deque>
 #include <thread>
 
-#include "memo/BkThread.h"
-#include "memo/QXMemoFonts.h"
+#include "memo/worker/BkThread.h"
+#include "memo/view/QXMemoFonts.h"
 #include "platform/Codec.h"
 
 namespace wexo {

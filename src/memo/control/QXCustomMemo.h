@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "memo/QXGutter.h"
-#include "memo/QXMemoFonts.h"
-#include "memo/QXMemoGlyphs.h"
-#include "memo/QXMemoTypes.h"
-#include "memo/QXMemoUndo.h"
+#include "memo/gutter/QXGutter.h"
+#include "memo/view/QXMemoFonts.h"
+#include "memo/painter/QXMemoGlyphs.h"
+#include "memo/control/QXMemoTypes.h"
+#include "memo/editing/QXMemoUndo.h"
 #include "platform/Dpi.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Bitmap.h"

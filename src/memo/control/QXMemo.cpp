@@ -1,6 +1,6 @@
 /** @file QXMemo.cpp
  *  Construction, destruction, overrides and the update brackets of the document editor. */
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "memo/BkThread.h"
+#include "memo/worker/BkThread.h"
 #include "platform/Dpi.h"
 
 namespace wexo {

@@ -4,8 +4,8 @@
  *  following, and the update brackets. Its commands (acn...) come with their units. */
 #pragma once
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXMemoBackup.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/saving/QXMemoBackup.h"
 
 namespace wexo {
 

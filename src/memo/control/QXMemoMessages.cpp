@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

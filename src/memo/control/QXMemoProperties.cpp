@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 #include "platform/Dpi.h"
 
 namespace wexo {

@@ -1,5 +1,5 @@
 /** @file QXMemoUtils.cpp */
-#include "memo/QXMemoUtils.h"
+#include "memo/control/QXMemoUtils.h"
 
 #include "platform/NaturalCompare.h"
 #include "platform/qt/Canvas.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

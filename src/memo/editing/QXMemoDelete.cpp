@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXMemo.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/control/QXMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 #include "text/undo/QXUndoRecords.h"
 #include "text/undo/UndoStoreEdits.h"
 

@@ -1,13 +1,13 @@
 // The editor's undo adapter: the undo list's records replay through these calls on the line
 // store, and the editing primitives change text through the same calls.
-#include "memo/QXMemoUndo.h"
+#include "memo/editing/QXMemoUndo.h"
 
 #include <algorithm>
 #include <string>
 
 #include <QString>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 #include "text/undo/UndoStoreEdits.h"
 
 namespace wexo {

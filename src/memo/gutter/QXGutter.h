@@ -4,7 +4,7 @@
  *  creates, places and frees them. */
 #pragma once
 
-#include "memo/QXMemoTypes.h"
+#include "memo/control/QXMemoTypes.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Bitmap.h"
 #include "platform/qt/Canvas.h"

@@ -3,7 +3,7 @@
  *  (row strip, fold and region marks, hint rows). */
 #include <algorithm>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 #include "platform/Dpi.h"
 
 namespace wexo {

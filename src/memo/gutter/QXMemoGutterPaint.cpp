@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXGutter.h"
-#include "memo/QXMemo.h"
-#include "memo/QXMemoUtils.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/gutter/QXGutter.h"
+#include "memo/control/QXMemo.h"
+#include "memo/control/QXMemoUtils.h"
 #include "platform/Dpi.h"
 
 namespace wexo {

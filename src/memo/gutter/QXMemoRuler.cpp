@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXGutter.h"
-#include "memo/QXMemoUtils.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/gutter/QXGutter.h"
+#include "memo/control/QXMemoUtils.h"
 
 namespace wexo {
 

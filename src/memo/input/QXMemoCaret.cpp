@@ -6,7 +6,7 @@
 
 #include <unicode/uchar.h>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

@@ -1,7 +1,7 @@
 // Commands the keys and the mouse reach in units that join the control later (clipboard, typing
 // aids, line tools, multiple carets). Until their owners bring them, they do nothing: a key that
 // reaches one is ignored, never mishandled.
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

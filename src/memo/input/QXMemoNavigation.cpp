@@ -9,7 +9,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

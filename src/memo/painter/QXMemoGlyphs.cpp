@@ -1,5 +1,5 @@
 /** @file QXMemoGlyphs.cpp */
-#include "memo/QXMemoGlyphs.h"
+#include "memo/painter/QXMemoGlyphs.h"
 
 #include <QGlyphRun>
 #include <QPainter>

@@ -3,8 +3,8 @@
  *  node's guide), the margins and the brace marks of rows painted without a syntax. */
 #include <algorithm>
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXMemoUtils.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/control/QXMemoUtils.h"
 
 namespace wexo {
 

@@ -2,7 +2,7 @@
  *  The line painter: one row or line for the screen, the printer or an export. The draw modes
  *  and the run splitter live here; segment emission, colours and glyph output in
  *  QXMemoLinePainterOutput.cpp. */
-#include "memo/QXMemoLinePainter.h"
+#include "memo/painter/QXMemoLinePainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -11,8 +11,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXMemoUtils.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/control/QXMemoUtils.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "memo/QXMemoTypes.h"
+#include "memo/control/QXMemoTypes.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Canvas.h"
 #include "text/linestore/QXLexerState.h"

@@ -8,9 +8,9 @@
 #include <climits>
 #include <cmath>
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXMemoGlyphs.h"
-#include "memo/QXMemoLinePainter.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/painter/QXMemoGlyphs.h"
+#include "memo/painter/QXMemoLinePainter.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo {

@@ -1,7 +1,7 @@
 /** @file QXMemoLineStyles.cpp
  *  The editor's side of the line-style cache: the host the cache asks, and the forwarding
  *  methods the painter and the caret code call. */
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

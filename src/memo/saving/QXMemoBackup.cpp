@@ -1,6 +1,6 @@
 /** @file QXMemoBackup.cpp
  *  Backup names, the backups of a document in a folder, pruning and the copy. */
-#include "memo/QXMemoBackup.h"
+#include "memo/saving/QXMemoBackup.h"
 
 #include <QDateTime>
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 #include "platform/File.h"
 #include "platform/SafeSave.h"
 #include "text/loadsave/DocumentWriter.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

@@ -1,5 +1,5 @@
 /** @file QXMemoFonts.cpp */
-#include "memo/QXMemoFonts.h"
+#include "memo/view/QXMemoFonts.h"
 
 #include "platform/Dpi.h"
 #include "text/strings/QXUniUtils.h"

@@ -5,7 +5,7 @@
  *  stay fast on long complex-script rows); and the weight variants of a font family. */
 #pragma once
 
-#include "memo/QXMemoTypes.h"
+#include "memo/control/QXMemoTypes.h"
 #include "platform/qt/Canvas.h"
 #include "platform/qt/Fonts.h"
 

@@ -1,9 +1,9 @@
 /** @file QXMemoFontsControl.cpp
  *  The editor's font handlers and measuring calls: they hand the editor's settings to its
  *  fonts-and-metrics object and keep the results in the editor's fields. */
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
-#include "memo/QXMemoFonts.h"
+#include "memo/view/QXMemoFonts.h"
 #include "platform/qt/Fonts.h"
 
 #include <QFontMetricsF>

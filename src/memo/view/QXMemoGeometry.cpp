@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <string>
 
-#include "memo/QXCustomMemo.h"
-#include "memo/QXMemoGlyphs.h"
-#include "memo/QXMemoUtils.h"
+#include "memo/control/QXCustomMemo.h"
+#include "memo/painter/QXMemoGlyphs.h"
+#include "memo/control/QXMemoUtils.h"
 #include "platform/qt/Colors.h"
 
 namespace wexo {

@@ -1,12 +1,12 @@
 /** @file BkThread.cpp
  *  The worker's scheduler loop: one task per cycle, each debounced by a counter of quiet cycles;
  *  every wait returns at once when the worker is stopped. */
-#include "memo/BkThread.h"
+#include "memo/worker/BkThread.h"
 
 #include <mutex>
 #include <thread>
 
-#include "memo/QXCustomMemo.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

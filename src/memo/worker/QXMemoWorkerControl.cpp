@@ -6,8 +6,8 @@
  *  first releases any call of the worker that waits for the main thread, so the two threads never
  *  wait for each other. Stopping joins the worker; it checks between rows, so the join is short
  *  and nothing the worker reads is freed while it runs. */
-#include "memo/BkThread.h"
-#include "memo/QXCustomMemo.h"
+#include "memo/worker/BkThread.h"
+#include "memo/control/QXCustomMemo.h"
 
 namespace wexo {
 

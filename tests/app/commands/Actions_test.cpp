@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "AppTestSupport.h"
-#include "app/Actions.h"
-#include "app/Main.h"
-#include "memo/QXMemo.h"
+#include "../AppTestSupport.h"
+#include "app/commands/Actions.h"
+#include "app/program/Main.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 
 using namespace wexo;
@@ -166,7 +166,7 @@ TEST(ActionRules, WordSettingsAreReadAtEachExecution) {
 class ActionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::application();
+    test::guiApplication();
     FWindow = std::make_unique<QMainWindow>();
     FMemo = new TQXMemo(FWindow.get());
     FWindow->setCentralWidget(FMemo);

@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "../common/TemporaryFolder.h"
-#include "AppTestSupport.h"
-#include "app/Actions.h"
-#include "app/LanguageFiles.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/MainMenus.h"
-#include "memo/QXMemo.h"
+#include "../../common/TemporaryFolder.h"
+#include "../AppTestSupport.h"
+#include "app/commands/Actions.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/commands/MainMenus.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 
 using namespace wexo;
@@ -75,7 +75,7 @@ std::string keyNamingLanguage(const std::string& prefix = "") {
 class MenusTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::application();
+    test::guiApplication();
     SettingsIni = &FSettings;
     FWindow = std::make_unique<QMainWindow>();
     FMemo = new TQXMemo(FWindow.get());
@@ -459,7 +459,7 @@ TEST(EnglishLanguageFile, HoldsEveryKeyTheProgramLooksUp) {
 // ---- On the main window ----------------------------------------------------------------------
 
 TEST(MainWindowMenus, TheWindowBuildsItsMenusLoadsItsLanguageAndAppliesOptions) {
-  test::application();
+  test::guiApplication();
   test::TemporaryFolder root;
   test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", root / "runtime");
   test::ScopedEnvironment config("XDG_CONFIG_HOME", root / "config");

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "../common/FileBytes.h"
-#include "../common/TemporaryFolder.h"
-#include "../memo/MemoTestSupport.h"
-#include "app/QXMRUListMenu.h"
+#include "../../common/FileBytes.h"
+#include "../../common/TemporaryFolder.h"
+#include "../../memo/MemoTestSupport.h"
+#include "app/commands/QXMRUListMenu.h"
 
 namespace wexo::app {
 namespace {
@@ -32,7 +32,7 @@ std::vector<QString> Captions(const QMenu& menu) {
 
 class RecentMenuTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   test::TemporaryFolder folder;
 };
 

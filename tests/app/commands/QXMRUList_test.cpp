@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../common/FileBytes.h"
-#include "../common/TemporaryFolder.h"
-#include "app/QXMRUList.h"
+#include "../../common/FileBytes.h"
+#include "../../common/TemporaryFolder.h"
+#include "app/commands/QXMRUList.h"
 #include "platform/File.h"
 #include "text/ini/MemIni.h"
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/DocumentPreload.h"
-#include "../common/TemporaryFolder.h"
+#include "app/opening/DocumentPreload.h"
+#include "../../common/TemporaryFolder.h"
 
 using namespace wexo;
 using namespace wexo::app;

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../common/TemporaryFolder.h"
-#include "app/FileType.h"
+#include "../../common/TemporaryFolder.h"
+#include "app/opening/FileType.h"
 #include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 

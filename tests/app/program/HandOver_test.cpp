@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <cstring>
@@ -15,11 +16,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-#include "AppTestSupport.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/Startup.h"
-#include "app/cmpRunOnce.h"
+#include "../AppTestSupport.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/program/Startup.h"
+#include "app/program/cmpRunOnce.h"
 #include "platform/qt/WindowMessageServer.h"
 
 using namespace wexo;
@@ -36,9 +37,14 @@ struct ProcessResult {
 class HandOverTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::application();
+    test::guiApplication();
     SetProgramArguments({QStringLiteral("wexo")});
     SetErrorMessageSink([this](const QString& text) { FMessages.append(text); });
+    // Nobody could answer a question of the window: it is noted, and answered No.
+    TMainForm::PromptHandler = [this](const QString& text, const QString&, unsigned) {
+      FMessages.append(QStringLiteral("question: ") + text);
+      return mrNo;
+    };
     FOptions.BlockName = QStringLiteral("HandOverTest");
     FOptions.Sleep = [this](std::chrono::milliseconds pause) { FSlept += pause; };
   }
@@ -51,6 +57,7 @@ protected:
     FForm.reset();
     delete RunOnce;
     RunOnce = nullptr;
+    TMainForm::PromptHandler = nullptr;
     SetErrorMessageSink({});
     // Blocks of processes ended above are removed by the next creator.
     for (const QString& name : {FOptions.BlockName, QStringLiteral("Wexo")}) {
@@ -85,7 +92,8 @@ protected:
   }
 
   ProcessResult finish(QProcess* process) {
-    EXPECT_TRUE(test::serveUntil([process] { return process->state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(test::serveUntil([process] { return process->state() == QProcess::NotRunning; }))
+        << "the process " << process->program().toStdString() << " did not end within a minute";
     return {process->exitCode(), QString::fromLocal8Bit(process->readAll())};
   }
 
@@ -94,14 +102,16 @@ protected:
                                QStringList{QStringLiteral("second"), FOptions.BlockName} + arguments, folder));
   }
 
-  // Waits until a process of its own has registered a window in the block.
+  // Waits until a process of its own has registered a window in the block; 0 when it ended or
+  // the wait's bound passed first.
   platform::WindowId waitForRegisteredWindow(QProcess* process, const QString& blockName) {
     platform::WindowId window = 0;
-    test::serveUntil([&] {
+    const bool ended = test::serveUntil([&] {
       TRunOnce probe(nullptr, blockName);  // joins the block only while it looks
       window = probe.GetWinHandle();
       return window != 0 || process->state() == QProcess::NotRunning;
     });
+    EXPECT_TRUE(ended) << "a started program registered no window within a minute";
     return window;
   }
 
@@ -154,6 +164,9 @@ TEST_F(HandOverTest, FileOfTheFirstStartAndFileOfASecondStartOpenInTabs) {
 
 TEST_F(HandOverTest, SecondStartHandsItsFilesToTheFirstWindow) {
   startFirstInstance();
+  // The handed command lines stay pending: on a slow machine the window's timer would otherwise
+  // open them while a later start is still ending.
+  const QSignalBlocker pending(FForm->ParamsTimer);
   const QString work = test::qpath(FRuntime) + QStringLiteral("/work");
   QDir().mkpath(work);
   const ProcessResult second = runSecond({QStringLiteral("a.txt"), QStringLiteral("b.txt")}, work);
@@ -238,6 +251,8 @@ TEST_F(HandOverTest, MalformedDataIsRefusedAndTheWindowCarriesOn) {
   std::mt19937 random(7);
   const auto rawExchange = [&socketPath](const std::string& bytes) {
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval bound{10, 0};  // a window that never answers ends the read, not the test
+    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Main.h"
-#include "app/Startup.h"
-#include "app/cmpRunOnce.h"
+#include "app/program/Main.h"
+#include "app/program/Startup.h"
+#include "app/program/cmpRunOnce.h"
 #include "platform/WindowMessage.h"
 
 using namespace wexo::app;

@@ -9,9 +9,9 @@
 
 #include <fstream>
 
-#include "AppTestSupport.h"
-#include "app/Main.h"
-#include "app/Startup.h"
+#include "../AppTestSupport.h"
+#include "app/program/Main.h"
+#include "app/program/Startup.h"
 #include "platform/Process.h"
 #include "platform/ShellFileOperation.h"
 
@@ -28,7 +28,7 @@ void touch(const std::string& path, const std::string& content = {}) {
 class SettingsFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::application();
+    test::guiApplication();
     std::filesystem::create_directories(FProgram);
     platform::test_hooks::setExecutableFolder(FProgram);
     FinalizeMainUnit();
@@ -263,7 +263,7 @@ TEST(MainUtilities, TextHelpers) {
 }
 
 TEST(MainUtilities, FilesFoldersAndEnvironment) {
-  test::application();
+  test::guiApplication();
   test::TemporaryFolder folder;
   touch(folder / "five.txt", "12345");
   std::filesystem::create_directory(folder / "sub");
@@ -290,7 +290,7 @@ TEST(MainUtilities, FilesFoldersAndEnvironment) {
 }
 
 TEST(MainUtilities, ShellFileOperationDeletesToTheTrash) {
-  test::application();
+  test::guiApplication();
   test::TemporaryFolder folder;
   test::ScopedEnvironment data("XDG_DATA_HOME", folder / "data");
   touch(folder / "old.txt", "x");
@@ -308,7 +308,7 @@ TEST(MainUtilities, ShellFileOperationDeletesToTheTrash) {
 }
 
 TEST(MainUtilities, SortTabsByCaption) {
-  test::application();
+  test::guiApplication();
   QTabWidget tabs;
   for (const char* caption : {"b", "A", "d", "c"}) tabs.addTab(new QLabel(QString::fromUtf8(caption)), QString::fromUtf8(caption));
   tabs.setCurrentIndex(2);
@@ -323,7 +323,7 @@ TEST(MainUtilities, SortTabsByCaption) {
 }
 
 TEST(MainUtilities, DrawGradientBands) {
-  test::application();
+  test::guiApplication();
   QImage image(100, 8, QImage::Format_RGB32);
   image.fill(Qt::red);
   {

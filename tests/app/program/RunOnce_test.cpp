@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "AppTestSupport.h"
-#include "app/CommandLine.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/cmpRunOnce.h"
+#include "../AppTestSupport.h"
+#include "app/program/CommandLine.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/program/cmpRunOnce.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -19,7 +19,7 @@ namespace {
 class RunOnceTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::application();
+    test::guiApplication();
     SetErrorMessageSink([](const QString&) {});
   }
   void TearDown() override {

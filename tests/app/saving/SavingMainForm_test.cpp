@@ -10,12 +10,12 @@
 
 #include <deque>
 
-#include "AppTestSupport.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/QXMRUList.h"
-#include "app/Saving.h"
-#include "memo/QXMemo.h"
+#include "../AppTestSupport.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/commands/QXMRUList.h"
+#include "app/saving/Saving.h"
+#include "memo/control/QXMemo.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -25,7 +25,7 @@ namespace {
 class SavingMainFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::application();
+    test::guiApplication();
     SetProgramArguments({QStringLiteral("wexo")});
     TMainForm::PromptHandler = [this](const QString& text, const QString& caption, unsigned buttons) {
       FAsked.append(caption + QStringLiteral("|") + text);

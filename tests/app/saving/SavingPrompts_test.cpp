@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "../memo/MemoTestSupport.h"
-#include "app/SavingPrompts.h"
+#include "../../memo/MemoTestSupport.h"
+#include "app/saving/SavingPrompts.h"
 
 namespace wexo::app {
 namespace {
@@ -37,7 +37,7 @@ struct Clicker {
 };
 
 TEST(SavingPromptsTest, EveryButtonAnswersItsModalResult) {
-  test::memoApplication();
+  test::guiApplication();
   TQtSavingPrompts prompts(nullptr);
   const unsigned all = pbYes | pbNo | pbCancel | pbNoToAll | pbYesToAll;
   struct Case {

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "../common/FileBytes.h"
-#include "../common/TemporaryFolder.h"
-#include "../memo/MemoTestSupport.h"
-#include "app/QXMRUList.h"
-#include "app/Saving.h"
-#include "memo/QXMemo.h"
+#include "../../common/FileBytes.h"
+#include "../../common/TemporaryFolder.h"
+#include "../../memo/MemoTestSupport.h"
+#include "app/commands/QXMRUList.h"
+#include "app/saving/Saving.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 #include "text/strings/Streams.h"
 
@@ -164,7 +164,7 @@ void Type(TQXMemo& memo, int x, int y, std::u16string_view text) {
 
 class SavingTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   test::TemporaryFolder folder;
   TMemIniFileW settings{""};
   TTestWindow window;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../common/FileBytes.h"
-#include "../common/TemporaryFolder.h"
-#include "../memo/MemoTestSupport.h"
-#include "app/EditCfgApply.h"
-#include "app/QXMRUList.h"
-#include "app/Saving.h"
-#include "memo/QXMemo.h"
+#include "../../common/FileBytes.h"
+#include "../../common/TemporaryFolder.h"
+#include "../../memo/MemoTestSupport.h"
+#include "app/settings/EditCfgApply.h"
+#include "app/commands/QXMRUList.h"
+#include "app/saving/Saving.h"
+#include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -51,7 +51,7 @@ public:
 
 class EditorConfigApplyTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 
   /** Opens `relative` as the opener does: the properties first, the charset as the code page to
    *  read with, then the load. */

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../common/TemporaryFolder.h"
-#include "app/EditCfg.h"
+#include "../../common/TemporaryFolder.h"
+#include "app/settings/EditCfg.h"
 
 using namespace wexo;
 using namespace wexo::app;

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../common/TemporaryFolder.h"
-#include "app/LanguageFiles.h"
+#include "../../common/TemporaryFolder.h"
+#include "app/settings/LanguageFiles.h"
 #include "text/ini/MemIni.h"
 
 using namespace wexo;

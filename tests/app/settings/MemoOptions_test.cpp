@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../common/TemporaryFolder.h"
-#include "AppTestSupport.h"
-#include "app/MemoOptions.h"
-#include "memo/QXMemo.h"
+#include "../../common/TemporaryFolder.h"
+#include "../AppTestSupport.h"
+#include "app/settings/MemoOptions.h"
+#include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 
@@ -36,7 +36,7 @@ std::string utf8(std::u16string_view text) { return QString::fromStdU16String(st
 class MemoOptionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    test::application();
+    test::guiApplication();
     platform::setAnsiCodePage(1252);
     FMemo = std::make_unique<TQXMemo>();
   }

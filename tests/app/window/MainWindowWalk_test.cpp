@@ -13,15 +13,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppTestSupport.h"
-#include "MainWindowFixture.h"
-#include "app/Actions.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/MainMenus.h"
-#include "app/MemoOptions.h"
-#include "app/StatusBar.h"
-#include "memo/QXMemo.h"
+#include "../AppTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "app/commands/Actions.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/commands/MainMenus.h"
+#include "app/settings/MemoOptions.h"
+#include "app/window/StatusBar.h"
+#include "memo/control/QXMemo.h"
 #include "platform/qt/Colors.h"
 
 using namespace wexo;

@@ -15,17 +15,17 @@
 
 #include <unistd.h>
 
-#include "AppTestSupport.h"
-#include "MainWindowFixture.h"
-#include "../common/SampleTexts.h"
-#include "app/CommandLine.h"
-#include "app/DocumentPreload.h"
-#include "app/FileDialog.h"
-#include "app/LanguageFiles.h"
-#include "app/Main.h"
-#include "app/MainForm.h"
-#include "app/StatusBar.h"
-#include "memo/QXMemo.h"
+#include "../AppTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "../../common/SampleTexts.h"
+#include "app/program/CommandLine.h"
+#include "app/opening/DocumentPreload.h"
+#include "app/opening/FileDialog.h"
+#include "app/settings/LanguageFiles.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "app/window/StatusBar.h"
+#include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 
@@ -487,7 +487,7 @@ TEST_F(MainWindowTest, OpenDialogOpensTheChosenFilesInNameOrderWithTheChosenEnco
 }
 
 TEST(OpenSaveDialog, EncodingListsNamesAndFilters) {
-  test::application();
+  test::guiApplication();
   TOpenSaveDialog dialog;
   const QStringList open = dialog.OpenEncodings();
   ASSERT_GE(open.size(), 5);

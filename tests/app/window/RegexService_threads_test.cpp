@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/RegexService.h"
+#include "app/window/RegexService.h"
 
 using wexo::app::TRegexService;
 

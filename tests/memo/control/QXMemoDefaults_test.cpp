@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "MemoTestSupport.h"
-#include "memo/BkThread.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/worker/BkThread.h"
+#include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 
 namespace wexo {
@@ -35,7 +35,7 @@ struct DefaultCase {
 
 class MemoDefaultsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 };
 
 TEST_F(MemoDefaultsTest, EveryPropertyOfANewEditorHasItsDefault) {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 #include "platform/Dpi.h"
 #include "platform/qt/Timer.h"
 
@@ -37,7 +37,7 @@ public:
 
 class MemoPropertiesTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 };
 
 TEST_F(MemoPropertiesTest, CaretWidthScalesWithTheDpiAndZeroMeansABlockCaret) {

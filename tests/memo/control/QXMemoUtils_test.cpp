@@ -1,12 +1,12 @@
 // The editor unit's small routines: blanks and markers, colour blending and gradients,
 // selection order, code-page strings, natural order and file sizes.
-#include "memo/QXMemoUtils.h"
+#include "memo/control/QXMemoUtils.h"
 
 #include "platform/qt/Bitmap.h"
 #include "text/strings/QXUnicodeStrings.h"
 
-#include "../common/GuiApplication.h"
-#include "../common/TemporaryFolder.h"
+#include "../../common/GuiApplication.h"
+#include "../../common/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The document editor: construction, defaults and destruction.
 #include <gtest/gtest.h>
 
-#include "MemoTestSupport.h"
-#include "memo/BkThread.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/worker/BkThread.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
 
 class MemoTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 };
 
 TEST_F(MemoTest, NewEditorHasOneEmptyRowAndAHaltedWorker) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo::test {
 

@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 #include "EditingTestSupport.h"
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "EditingTestSupport.h"
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
@@ -34,7 +34,7 @@ const QMimeData& Clipboard() { return *QGuiApplication::clipboard()->mimeData();
 
 class ClipboardTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     test::PlainEditor(a);
     test::PlainEditor(b);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EditingTestSupport.h"
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
@@ -21,7 +21,7 @@ using test::RowTexts;
 
 class EditCommandsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override { test::PlainEditor(memo); }
   TQXMemo memo;
   [[nodiscard]] int Records() { return memo.InternalUndoList().Count(); }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
@@ -77,7 +77,7 @@ void Type(TQXCustomMemo& memo, std::u16string_view text) {
 
 class EditingTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     memo.SetTabAsSpaces(false);
     memo.SetPreserveTab(true);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EditingTestSupport.h"
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -52,7 +52,7 @@ struct Keys {
 
 class TypingAidsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     test::PlainEditor(memo);
     memo.OnTypingAidState = [this](int x, int Y) { return LexAt(memo, x, Y); };

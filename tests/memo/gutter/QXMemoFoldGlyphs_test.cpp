@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "GutterTestSupport.h"
+#include "../GutterTestSupport.h"
 #include "platform/Dpi.h"
 
 namespace wexo {
@@ -21,7 +21,7 @@ using test::GutterProbe;
 
 class FoldGlyphTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 };
 
 constexpr TColor kInk = colors::RGB(0, 0, 128);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GutterTestSupport.h"
+#include "../GutterTestSupport.h"
 #include "platform/Dpi.h"
 
 namespace wexo {
@@ -18,7 +18,7 @@ using test::GutterProbe;
 
 class GutterTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 };
 
 /** Paints the whole gutter of `memo` (no ruler) for `rows` screen rows into a fresh bitmap. */

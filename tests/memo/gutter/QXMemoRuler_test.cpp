@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GutterTestSupport.h"
+#include "../GutterTestSupport.h"
 
 namespace wexo {
 namespace {
@@ -21,7 +21,7 @@ using test::GutterProbe;
 
 class RulerTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     memo.LoadRowCount(3, u"some text here");
     memo.SetCell(8, 16);
@@ -154,7 +154,7 @@ public:
 
 class ShownRulerTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     memo.resize(400, 200);
     memo.SetText(u"0123456789abcdefghij\nsecond row");

@@ -10,7 +10,7 @@
 #include <exception>
 #include <string>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 
 using namespace wexo;
 

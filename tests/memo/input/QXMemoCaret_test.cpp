@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& os, const Caret& c) { return os << "(" <<
 
 class CaretTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     memo.SetProcessShortcuts(true);
     memo.SetTabAsSpaces(false);

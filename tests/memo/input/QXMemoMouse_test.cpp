@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -56,7 +56,7 @@ void Load(TQXCustomMemo& memo, const std::vector<std::u16string>& rows) {
 
 class MouseTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override { Prepare(memo); }
   static void Prepare(Memo& m) {
     m.SetProcessShortcuts(true);

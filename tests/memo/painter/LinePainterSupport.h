@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "memo/QXMemo.h"
+#include "memo/control/QXMemo.h"
 #include "platform/qt/Canvas.h"
 #include "text/linestore/QXLexerState.h"
 

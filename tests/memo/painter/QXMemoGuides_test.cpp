@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GutterTestSupport.h"
+#include "../GutterTestSupport.h"
 
 namespace wexo {
 namespace {
@@ -45,7 +45,7 @@ public:
 
 class GuidesTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     memo.SetSyntax(true);
     memo.SetShowIndentLines(true);

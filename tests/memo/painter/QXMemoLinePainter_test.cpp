@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "LinePainterSupport.h"
-#include "MemoTestSupport.h"
-#include "memo/QXMemoLinePainter.h"
+#include "../MemoTestSupport.h"
+#include "memo/painter/QXMemoLinePainter.h"
 
 namespace wexo {
 namespace {
@@ -35,7 +35,7 @@ public:
 
 class LinePainterTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override { test::SetUpPaintedEditor(FMemo, 300, 200); }
 
   /** The segments drawn for rows first .. first + count - 1. */
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         ReferenceCase{"url", u"see http://example.org/a(b) and\r\nMAILTO:x@y.z, ftp://h/p", 2,
                       [](TQXMemo& m) { m.SetAllowURLClick(true); }}),
-    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<ReferenceCase>& reference) { return std::string(reference.param.Name); });
 
 // ---- Runs, URLs and line ends (the paint trace) ----------------------------------------------
 

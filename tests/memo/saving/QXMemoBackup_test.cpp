@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "../common/FileBytes.h"
-#include "../common/TemporaryFolder.h"
-#include "memo/QXMemoBackup.h"
+#include "../../common/FileBytes.h"
+#include "../../common/TemporaryFolder.h"
+#include "memo/saving/QXMemoBackup.h"
 
 using namespace wexo;
 namespace fs = std::filesystem;

@@ -24,9 +24,9 @@
 #include <string>
 #include <thread>
 
-#include "../common/TemporaryFolder.h"
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../../common/TemporaryFolder.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -56,7 +56,7 @@ std::string readAll(const std::string& path) {
 TEST(SaveKillChild, Save) {
   const char* target = std::getenv(kTargetVariable);
   if (target == nullptr) GTEST_SKIP() << "only run by SaveKill";
-  test::memoApplication();
+  test::guiApplication();
   const char version = std::getenv(kVersionVariable)[0];
   const int pipe = std::atoi(std::getenv(kPipeVariable));
   const std::size_t bytes = static_cast<std::size_t>(environmentNumber("WEXO_SAVE_KILL_MB", 16)) << 20;
@@ -88,6 +88,19 @@ struct ChildRun {
 
 class SaveKill : public ::testing::Test {
 protected:
+  /** How long the child may take to start its save, and to end it. */
+  static constexpr std::chrono::seconds kChildBound{240};
+
+  /** Waits for the child to end; false when the bound passed first. */
+  static bool WaitForChild(pid_t pid, int& status) {
+    const Clock::time_point deadline = Clock::now() + kChildBound;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
   /** Starts the child for `version`; kills it `killAfter` after it began saving (never when not
    *  given). */
   ChildRun Run(char version, std::optional<std::chrono::microseconds> killAfter) {
@@ -107,16 +120,23 @@ protected:
     ChildRun run;
     char signal = 0;
     pollfd waitFor{fds[0], POLLIN, 0};
-    EXPECT_GT(::poll(&waitFor, 1, 600'000), 0) << "the child did not start its save";
-    EXPECT_EQ(::read(fds[0], &signal, 1), 1);
-    EXPECT_EQ(signal, 'R');
+    const bool ready = ::poll(&waitFor, 1, static_cast<int>(kChildBound.count() * 1000)) > 0;
+    EXPECT_TRUE(ready) << "the child did not start its save within " << kChildBound.count() << " s";
+    if (ready) {
+      EXPECT_EQ(::read(fds[0], &signal, 1), 1);
+      EXPECT_EQ(signal, 'R');
+    }
     const Clock::time_point started = Clock::now();
     if (killAfter) {
       std::this_thread::sleep_for(*killAfter);
       ::kill(pid, SIGKILL);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (!WaitForChild(pid, status)) {
+      ADD_FAILURE() << "the child did not end within " << kChildBound.count() << " s";
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
     if (::read(fds[0], &signal, 1) == 1 && signal == 'D') {
       run.done = true;
       run.saveSeconds = std::chrono::duration<double>(Clock::now() - started).count();

@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "../common/FileBytes.h"
-#include "../common/TemporaryFolder.h"
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../../common/FileBytes.h"
+#include "../../common/TemporaryFolder.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -40,7 +40,7 @@ void Type(TQXMemo& memo, int x, int y, std::u16string_view text) {
 
 class MemoSaveTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     memo.SetAutoIndent(false);
     path = folder / "notes.txt";

@@ -4,8 +4,8 @@
 
 #include <QFontMetrics>
 
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 #include "platform/qt/Bitmap.h"
 
 namespace wexo {
@@ -22,7 +22,7 @@ int advanceOfW(const QFont& font) { return QFontMetrics(font).horizontalAdvance(
 
 class MemoFontsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     test::useTestFont(FMemo);
     FW = FMemo.CellSize().W;

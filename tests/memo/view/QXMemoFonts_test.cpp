@@ -1,11 +1,11 @@
 // Fonts and text metrics: the cell grid of the editor's fonts, widths and caret positions inside
 // rows (cells for fixed-pitch Latin rows, shaped layouts for the rest, cached per row) and the
 // weight variants.
-#include "memo/QXMemoFonts.h"
+#include "memo/view/QXMemoFonts.h"
 
 #include "platform/qt/Bitmap.h"
 
-#include "../common/GuiApplication.h"
+#include "../../common/GuiApplication.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

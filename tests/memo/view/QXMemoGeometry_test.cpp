@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -41,7 +41,7 @@ public:
 
 class GeometryTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     test::useTestFont(FMemo);
     FMemo.SetGutterWidth(40);
@@ -330,7 +330,7 @@ TEST_F(GeometryTest, EditControlQueriesAnswerInTextCoordinates) {
 }
 
 TEST(GeometryDragTest, ADragBelowTheTextScrollsByStepsThatGrowWithTheDistance) {
-  test::memoApplication();
+  test::guiApplication();
   DragMemo memo;
   QFont font(QStringLiteral("DejaVu Sans Mono"));
   font.setPointSize(10);

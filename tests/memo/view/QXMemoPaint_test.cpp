@@ -8,16 +8,16 @@
 
 #include <fstream>
 
-#include "../common/TemporaryFolder.h"
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../../common/TemporaryFolder.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
 
 class MemoPaintTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 };
 
 QImage Grab(TQXMemo& memo) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "MemoTestSupport.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -47,7 +47,7 @@ std::u16string numberedRows(int n) {
 
 class ViewTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
     test::useTestFont(FMemo);
     FMemo.resize(500, 400);

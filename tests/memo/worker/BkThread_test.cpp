@@ -2,7 +2,7 @@
 // editor's requests.
 #include <gtest/gtest.h>
 
-#include "memo/BkThread.h"
+#include "memo/worker/BkThread.h"
 
 namespace wexo {
 namespace {

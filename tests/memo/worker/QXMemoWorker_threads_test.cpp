@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "MemoTestSupport.h"
-#include "memo/BkThread.h"
-#include "memo/QXMemo.h"
+#include "../MemoTestSupport.h"
+#include "memo/worker/BkThread.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo {
 namespace {
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 class MemoWorkerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    test::memoApplication();
+    test::guiApplication();
     TWorkerTiming timing;
     timing.StartDelay = 1ms;
     timing.CycleWait = 2ms;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "MemoTestSupport.h"
+#include "../../common/GuiApplication.h"
 #include "platform/qt/GuardedCall.h"
 
 namespace wexo::platform::qt {
@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 class GuardedCallTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { test::memoApplication(); }
+  static void SetUpTestSuite() { test::guiApplication(); }
 };
 
 TEST_F(GuardedCallTest, QueuedCallsRunOnTheMainThreadInOrder) {
