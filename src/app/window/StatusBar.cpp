@@ -54,7 +54,14 @@ std::u16string characterPart(const TCaretInfo& info) {
     default: break;
   }
   if (info.CharValue < 0) return {};
-  return u" " + VisibleCharacter(info) + u" ($" + hexNumber(info.CharValue) + u"=" + number(info.CharValue) + u")";
+  std::u16string text = u" ";  // appended, not chained: see CaretHintText
+  text += VisibleCharacter(info);
+  text += u" ($";
+  text += hexNumber(info.CharValue);
+  text += u'=';
+  text += number(info.CharValue);
+  text += u')';
+  return text;
 }
 
 std::u16string characterLine(const TCaretInfo& info) {
@@ -164,7 +171,8 @@ std::u16string CaretHintText(const TQXCustomMemo& memo, const std::u16string& re
     } else {
       hint += UnicodeCharName(static_cast<char32_t>(std::abs(info.CharValue)));
     }
-    hint += u"\r" + characterLine(info);
+    hint += u'\r';  // not u"\r" + …: GCC 12 then warns wrongly of an overflow
+    hint += characterLine(info);
   }
   hint += u"\r\r" + LangText(u"Macro", u"018", u"Line:") + u" " + number(info.Row + 1) + u"\r";
   hint += LangText(u"Macro", u"017", u"Column:") + u" " + number(info.Column);
