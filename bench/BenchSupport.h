@@ -1,8 +1,9 @@
 /** @file BenchSupport.h
  *  What the benchmarks share: where the standard inputs of the shared generators lie
- *  (WEXO_BENCH_DATA, else build/bench-data as `make bench` leaves them), the process's resident
- *  memory, single-operation latencies, and for the programs that link the widgets one offscreen
- *  application and an editor holding the 200 MB standard input. */
+ *  (WEXO_BENCH_DATA, else build/bench-data as `make bench` leaves them), the one way to the
+ *  standard 200 MB document, the process's resident memory, single-operation latencies, and for
+ *  the programs that link the widgets one offscreen application and an editor holding the
+ *  standard document. */
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,9 @@
 namespace wexo::bench {
 
 inline constexpr const char* kNoInput = "no input: run make bench or python3 bench/gen_source_like.py";
+
+/** The standard document's name in the data folder. */
+inline constexpr const char* kStandardInputName = "source_like_200mb.txt";
 
 /** Where `make bench` leaves the standard inputs. */
 inline constexpr const char* kDefaultDataFolder = "build/bench-data";
@@ -44,12 +49,27 @@ inline std::string DataPath(const char* name) { return (DataFolder() / name).str
 
 /** The path of a standard input (in the data folder, else where `make bench` leaves it), or
  *  empty when it has not been generated. */
-inline std::string InputPath(const char* name = "source_like_200mb.txt") {
+inline std::string InputPath(const char* name = kStandardInputName) {
   for (const std::filesystem::path& folder : {DataFolder(), std::filesystem::path(kDefaultDataFolder)}) {
     const std::filesystem::path path = folder / name;
     if (std::filesystem::exists(path)) return path.string();
   }
   return {};
+}
+
+/** The standard document, the 200 MB source-like text every large-input benchmark loads: where
+ *  InputPath finds it, else generated once into the data folder from its fixed seed. Empty when
+ *  it can be neither found nor made. */
+inline std::string StandardInput() {
+  static const std::string path = [] {
+    if (std::string found = InputPath(); !found.empty()) return found;
+    const std::string target = DataPath(kStandardInputName);
+    std::error_code ignored;
+    std::filesystem::create_directories(DataFolder(), ignored);
+    const std::string command = std::string("python3 '") + WEXO_BENCH_GENERATOR + "' '" + target + "'";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(target) ? target : std::string();
+  }();
+  return path;
 }
 
 /** A value of /proc/self/status in MB ("VmHWM", "VmRSS"); 0 when it is not there. */
@@ -142,7 +162,7 @@ void UseStandardScreen(Editor& memo) {
 template <class Editor>
 std::unique_ptr<Editor> EditorWithInput(const std::function<void(Editor&)>& prepare = {}) {
   Application();
-  const std::string path = InputPath();
+  const std::string path = StandardInput();
   if (path.empty()) return nullptr;
   auto memo = std::make_unique<Editor>();
   if (prepare) prepare(*memo);

@@ -37,16 +37,6 @@ std::size_t ResidentBytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-/** The standard input: from $WEXO_BENCH_DATA (make bench), else generated once. */
-std::string SourceLikeFile() {
-  if (std::string found = wexo::bench::InputPath(); !found.empty()) return found;
-  const std::filesystem::path path = std::filesystem::path(wexo::bench::kDefaultDataFolder) / "source_like_200mb.txt";
-  std::filesystem::create_directories(path.parent_path());
-  const std::string command = "python3 bench/gen_source_like.py " + path.string();
-  if (std::system(command.c_str()) != 0) return {};
-  return path.string();
-}
-
 /** Streams a UTF-8 file line by line into `add`, through reused buffers, as a loader would. */
 template <typename Add>
 std::size_t ForEachLine(const std::string& file, Add&& add) {
@@ -127,7 +117,7 @@ TQXMemoStrings& BigStore() {
 // ---- Filling the store from the 200 MB file ------------------------------------------------------
 
 void BM_FillFromSourceLikeFile(benchmark::State& state) {
-  const std::string file = SourceLikeFile();
+  const std::string file = wexo::bench::StandardInput();
   if (file.empty()) {
     state.SkipWithError(wexo::bench::kNoInput);
     return;
@@ -156,7 +146,7 @@ BENCHMARK(BM_FillFromSourceLikeFile)->Iterations(1)->UseManualTime()->Unit(bench
 
 /** The same reading and decoding without a store: the fill's time minus this is the store's share. */
 void BM_ReadSourceLikeFileWithoutStore(benchmark::State& state) {
-  const std::string file = SourceLikeFile();
+  const std::string file = wexo::bench::StandardInput();
   if (file.empty()) {
     state.SkipWithError(wexo::bench::kNoInput);
     return;
@@ -209,7 +199,7 @@ void AdvanceState(std::u16string_view row, TStyle& style) {
 /** Memory and time of storing one valid lexer state per row after filling the store from the
  *  standard input (the background worker's full pass). */
 void BM_StoreStateOfEveryRowOfSourceLikeFile(benchmark::State& state) {
-  const std::string file = SourceLikeFile();
+  const std::string file = wexo::bench::StandardInput();
   if (file.empty()) {
     state.SkipWithError(wexo::bench::kNoInput);
     return;

@@ -39,7 +39,7 @@ const std::string& utf16File() {
   static const std::string path = [] {
     const std::string target = DataPath("utf16_1gb.txt");
     if (platform::fileExists(target)) return target;
-    std::ifstream in(DataPath("source_like_200mb.txt"), std::ios::binary);
+    std::ifstream in(StandardInput(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) return std::string();
     const std::u16string text = platform::decodeBytes(65001, bytes);
@@ -182,21 +182,21 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage, in
 }
 
 void BM_Load_Utf8SourceLike200MB(benchmark::State& state) {
-  loadCase(state, DataPath("source_like_200mb.txt"), 65001);
+  loadCase(state, StandardInput(), 65001);
 }
 // The same with a progress handler: what the reports cost.
 void BM_Load_Utf8SourceLike200MB_Progress(benchmark::State& state) {
-  loadCase(state, DataPath("source_like_200mb.txt"), 65001, true);
+  loadCase(state, StandardInput(), 65001, true);
 }
 void BM_Load_Utf8SourceLike200MB_Detected(benchmark::State& state) {
-  loadCase(state, DataPath("source_like_200mb.txt"), 50001);
+  loadCase(state, StandardInput(), 50001);
 }
 void BM_Save_Utf8SourceLike200MB(benchmark::State& state) {
-  saveCase(state, DataPath("source_like_200mb.txt"), 65001);
+  saveCase(state, StandardInput(), 65001);
 }
 // A code page that holds every character, so that the whole text goes through the converter.
 void BM_Save_Gb18030SourceLike200MB(benchmark::State& state) {
-  saveCase(state, DataPath("source_like_200mb.txt"), 65001, 54936);
+  saveCase(state, StandardInput(), 65001, 54936);
 }
 void BM_Load_Utf16_1GB(benchmark::State& state) { loadCase(state, utf16File(), 50001); }
 void BM_Load_ShiftJis200MB(benchmark::State& state) { loadCase(state, shiftJisFile(), 932); }

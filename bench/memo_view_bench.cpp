@@ -106,7 +106,7 @@ public:
 
 /** The store's own load of the 200 MB input with automatic detection: the reference. */
 void BM_Open200MB_StoreOnly(benchmark::State& state) {
-  const std::string path = InputPath();
+  const std::string path = StandardInput();
   if (path.empty()) {
     state.SkipWithError(kNoInput);
     return;
@@ -127,7 +127,7 @@ BENCHMARK(BM_Open200MB_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(1)-
 /** The same load into an editor's store, then its first screen painted; with `halted` the
  *  editor has no focus, so its background worker stays halted while the rows arrive. */
 void openInEditor(benchmark::State& state, bool halted) {
-  const std::string path = InputPath();
+  const std::string path = StandardInput();
   if (path.empty()) {
     state.SkipWithError(kNoInput);
     return;

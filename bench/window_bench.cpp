@@ -80,7 +80,7 @@ void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
 }
 
 void BM_Window_OpenFile200MB_FirstPaint(benchmark::State& state) {
-  const std::string path = InputPath();
+  const std::string path = StandardInput();
   if (path.empty()) {
     state.SkipWithError(kNoInput);
     return;
