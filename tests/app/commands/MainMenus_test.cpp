@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/FileBytes.h"
 #include "../../common/TemporaryFolder.h"
 #include "../AppTestSupport.h"
 #include "app/commands/Actions.h"
@@ -32,16 +33,12 @@
 
 using namespace wexo;
 using namespace wexo::app;
+using wexo::test::writeAll;
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string utf8(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string utf16le(const std::string& ascii) {
   std::string out("\xFF\xFE", 2);

@@ -9,20 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../../common/FileBytes.h"
 #include "../../common/TemporaryFolder.h"
 #include "app/settings/LanguageFiles.h"
 #include "text/ini/MemIni.h"
 
 using namespace wexo;
 using namespace wexo::app;
+using wexo::test::writeAll;
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string utf16le(const std::string& ascii) {
   std::string out("\xFF\xFE", 2);

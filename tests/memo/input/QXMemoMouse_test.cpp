@@ -19,7 +19,7 @@
 namespace wexo {
 namespace {
 
-class Memo : public TQXMemo {
+class MouseMemo : public TQXMemo {
 public:
   void SetHidden(int row, bool value) { Lines().SetHiddenLine(row, value); }
   // What the gutter's marks asked of folding and bookmarks.
@@ -40,7 +40,7 @@ public:
   std::vector<std::pair<int, int>> BookmarksSet;
 };
 
-void Load(TQXCustomMemo& memo, const std::vector<std::u16string>& rows) {
+void LoadLfRows(TQXCustomMemo& memo, const std::vector<std::u16string>& rows) {
   TQXMemoStrings& store = memo.Lines();
   store.Clear();
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -58,7 +58,7 @@ class MouseTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override { Prepare(memo); }
-  static void Prepare(Memo& m) {
+  static void Prepare(MouseMemo& m) {
     m.SetProcessShortcuts(true);
     m.SetKeepTrailing(true);
     m.SetGutterWidth(60);
@@ -66,14 +66,14 @@ protected:
     m.viewport()->resize(600, 20 * m.CellSize().H);
   }
   /** The viewport point inside the cell of column col on screen row row. */
-  QPoint Cell(int col, int row, Memo* m = nullptr) const {
-    Memo& e = m != nullptr ? *m : const_cast<Memo&>(memo);
+  QPoint Cell(int col, int row, MouseMemo* m = nullptr) const {
+    MouseMemo& e = m != nullptr ? *m : const_cast<MouseMemo&>(memo);
     const platform::TRect r = e.EditorRect(true, -1);
     return {r.Left + col * e.CellSize().W + 1, r.Top + row * e.CellSize().H + e.CellSize().H / 2};
   }
   QPoint Gutter(int row) const { return {4, row * memo.CellSize().H + memo.CellSize().H / 2}; }
   void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
-            Qt::KeyboardModifiers mods = Qt::NoModifier, Memo* m = nullptr) {
+            Qt::KeyboardModifiers mods = Qt::NoModifier, MouseMemo* m = nullptr) {
     QWidget* target = (m != nullptr ? m : &memo)->viewport();
     QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons, mods);
     QApplication::sendEvent(target, &event);
@@ -96,13 +96,13 @@ protected:
     return {sx, sy, ex, ey};
   }
   [[nodiscard]] std::u16string Text() const { return memo.GetMemoText(); }
-  Memo memo;
+  MouseMemo memo;
 };
 
 // ---- Clicks -------------------------------------------------------------------------------------
 
 TEST_F(MouseTest, ClicksPlaceTheCaretInsideTheDocument) {
-  Load(memo, {u"alpha", u"beta gamma", u"z"});
+  LoadLfRows(memo, {u"alpha", u"beta gamma", u"z"});
   const struct {
     const char* what;
     QPoint at;
@@ -125,7 +125,7 @@ TEST_F(MouseTest, ClicksPlaceTheCaretInsideTheDocument) {
 }
 
 TEST_F(MouseTest, ShiftClickExtendsAndAShiftKeyExtendsFromTheClick) {
-  Load(memo, {u"alpha", u"beta gamma"});
+  LoadLfRows(memo, {u"alpha", u"beta gamma"});
   Click(Cell(1, 0));
   Click(Cell(4, 1), Qt::ShiftModifier);
   EXPECT_EQ(memo.GetSelectionText(), u"lpha\r\nbeta");
@@ -135,7 +135,7 @@ TEST_F(MouseTest, ShiftClickExtendsAndAShiftKeyExtendsFromTheClick) {
 }
 
 TEST_F(MouseTest, DraggingSelectsAndAClickInsideTheSelectionStartsNoMove) {
-  Load(memo, {u"alpha", u"beta gamma", u"third"});
+  LoadLfRows(memo, {u"alpha", u"beta gamma", u"third"});
   Press(Cell(1, 0));
   Move(Cell(3, 1));
   Move(Cell(4, 2));
@@ -158,7 +158,7 @@ TEST_F(MouseTest, DraggingSelectsAndAClickInsideTheSelectionStartsNoMove) {
 }
 
 TEST_F(MouseTest, DoubleClickSelectsAWordAndDraggingExtendsByWords) {
-  Load(memo, {u"one two three four", u"next row"});
+  LoadLfRows(memo, {u"one two three four", u"next row"});
   DoubleClick(Cell(5, 0));
   EXPECT_EQ(memo.GetSelectionText(), u"two");
   Move(Cell(10, 0));  // inside "three"
@@ -174,7 +174,7 @@ TEST_F(MouseTest, DoubleClickSelectsAWordAndDraggingExtendsByWords) {
     std::u16string word;
   } cases[] = {{u"foo.bar(x)", 1, u"foo"}, {u"foo.bar(x)", 5, u"bar"}, {u"a  b", 4, u"b"}, {u"end", 3, u"end"}, {u"", 0, u""}};
   for (const auto& c : cases) {
-    Load(memo, {c.row});
+    LoadLfRows(memo, {c.row});
     DoubleClick(Cell(c.col, 0));
     Release(Cell(c.col, 0));
     EXPECT_EQ(memo.GetSelectionText(), c.word) << QString::fromStdU16String(c.row).toStdString();
@@ -182,7 +182,7 @@ TEST_F(MouseTest, DoubleClickSelectsAWordAndDraggingExtendsByWords) {
 }
 
 TEST_F(MouseTest, TripleClickAtTheSamePixelSelectsTheRow) {
-  Load(memo, {u"first row", u"second", u"last"});
+  LoadLfRows(memo, {u"first row", u"second", u"last"});
   for (const int row : {1, 2}) {
     DoubleClick(Cell(2, row));
     Release(Cell(2, row));
@@ -198,7 +198,7 @@ TEST_F(MouseTest, TripleClickAtTheSamePixelSelectsTheRow) {
 // ---- Gutter -------------------------------------------------------------------------------------
 
 TEST_F(MouseTest, GutterClicksAndDragsSelectWholeRows) {
-  Load(memo, {u"r0", u"r1", u"r2", u"r3", u"r4"});
+  LoadLfRows(memo, {u"r0", u"r1", u"r2", u"r3", u"r4"});
   Click(Gutter(1));
   EXPECT_EQ(Points(), (std::vector<int>{0, 1, 0, 2}));
   EXPECT_EQ(memo.GetSelectionText(), u"r1\r\n");
@@ -216,7 +216,7 @@ TEST_F(MouseTest, GutterClicksAndDragsSelectWholeRows) {
 }
 
 TEST_F(MouseTest, GutterSelectsTheWholeLogicalLineUnderWordWrap) {
-  Load(memo, {u"aaa ", u"bbb ", u"ccc", u"next"});
+  LoadLfRows(memo, {u"aaa ", u"bbb ", u"ccc", u"next"});
   memo.SetWordWrap(true);
   memo.SetWrapped(1, true);
   memo.SetWrapped(2, true);
@@ -226,7 +226,7 @@ TEST_F(MouseTest, GutterSelectsTheWholeLogicalLineUnderWordWrap) {
 }
 
 TEST_F(MouseTest, TheGutterRowStripEndsWhereTheFoldColumnBegins) {
-  Load(memo, {u"r0", u"r1", u"r2", u"r3"});
+  LoadLfRows(memo, {u"r0", u"r1", u"r2", u"r3"});
   const int H = memo.CellSize().H;
   const int W = memo.GutterWidth();
   const int stripEnd = W - H + 2;  // the strip's first pixel beyond its right edge
@@ -250,7 +250,7 @@ TEST_F(MouseTest, TheGutterRowStripEndsWhereTheFoldColumnBegins) {
 }
 
 TEST_F(MouseTest, GutterRowsStartBelowTheRuler) {
-  Load(memo, {u"r0", u"r1", u"r2"});
+  LoadLfRows(memo, {u"r0", u"r1", u"r2"});
   memo.SetShowRuler(true);
   const int top = memo.EditorRect(true, -1).Top;
   ASSERT_GT(top, memo.CellSize().H / 2);
@@ -264,7 +264,7 @@ TEST_F(MouseTest, GutterRowsStartBelowTheRuler) {
 }
 
 TEST_F(MouseTest, FoldAndRegionMarksToggleThroughTheGutter) {
-  Load(memo, {u"a {", u"b", u"}", u"#region", u"c", u"#endregion"});
+  LoadLfRows(memo, {u"a {", u"b", u"}", u"#region", u"c", u"#endregion"});
   memo.SetAllowNodes(true);
   memo.SetRegionNodes(true);
   memo.Lines().GetMutableLineAttribute(0)->SetNodeHead(true);
@@ -294,7 +294,7 @@ TEST_F(MouseTest, FoldAndRegionMarksToggleThroughTheGutter) {
 }
 
 TEST_F(MouseTest, AltClickOnAGutterRowTogglesItsLineMarkInsteadOfItsBookmark) {
-  Load(memo, {u"r0", u"r1", u"r2"});
+  LoadLfRows(memo, {u"r0", u"r1", u"r2"});
   memo.Lines().GetMutableLineAttribute(2)->Bookmark = 4;
   Click(Gutter(1), Qt::AltModifier);
   EXPECT_TRUE(memo.Lines().GetLineAttribute(1).Linemark());
@@ -311,7 +311,7 @@ TEST_F(MouseTest, AltClickOnAGutterRowTogglesItsLineMarkInsteadOfItsBookmark) {
 // ---- Rectangles ---------------------------------------------------------------------------------
 
 TEST_F(MouseTest, ShiftAltClickAndAltDragMakeRectangles) {
-  Load(memo, {u"abcdef", u"ghijkl", u"mnopqr"});
+  LoadLfRows(memo, {u"abcdef", u"ghijkl", u"mnopqr"});
   Click(Cell(1, 0));
   Click(Cell(3, 2), Qt::ShiftModifier | Qt::AltModifier);
   EXPECT_TRUE(memo.ColumnMode());
@@ -334,7 +334,7 @@ TEST_F(MouseTest, ShiftAltClickAndAltDragMakeRectangles) {
 // ---- Drag and drop ------------------------------------------------------------------------------
 
 TEST_F(MouseTest, DragMoveWithinOneEditorIsOneUndoStep) {
-  Load(memo, {u"hello big world", u"second"});
+  LoadLfRows(memo, {u"hello big world", u"second"});
   memo.SetSelection2(6, 0, 10, 0, false, false);  // "big "
   memo.DropText(Cell(3, 1).x(), Cell(3, 1).y(), true, &memo, {});
   EXPECT_EQ(Text(), u"hello world\r\nsecbig ond");
@@ -348,7 +348,7 @@ TEST_F(MouseTest, DragMoveWithinOneEditorIsOneUndoStep) {
   memo.DropText(Cell(0, 1).x(), Cell(0, 1).y(), false, &memo, {});
   EXPECT_EQ(Text(), u"hello world\r\nhellosecbig ond");
   // Moving text backwards, across rows.
-  Load(memo, {u"abc", u"defXYZ"});
+  LoadLfRows(memo, {u"abc", u"defXYZ"});
   memo.SetSelection2(3, 1, 6, 1, false, false);
   memo.DropText(Cell(1, 0).x(), Cell(1, 0).y(), true, &memo, {});
   EXPECT_EQ(Text(), u"aXYZbc\r\ndef");
@@ -357,7 +357,7 @@ TEST_F(MouseTest, DragMoveWithinOneEditorIsOneUndoStep) {
 }
 
 TEST_F(MouseTest, ADropInsideTheDraggedTextChangesNothing) {
-  Load(memo, {u"hello big world"});
+  LoadLfRows(memo, {u"hello big world"});
   for (const int col : {6, 8, 10}) {
     memo.SetSelection2(6, 0, 10, 0, false, false);
     const int steps = memo.InternalUndoList().Count();
@@ -370,10 +370,10 @@ TEST_F(MouseTest, ADropInsideTheDraggedTextChangesNothing) {
 }
 
 TEST_F(MouseTest, TextMovesBetweenEditorsAndCopiesWithCtrl) {
-  Memo target;
+  MouseMemo target;
   Prepare(target);
-  Load(memo, {u"source text"});
-  Load(target, {u"target"});
+  LoadLfRows(memo, {u"source text"});
+  LoadLfRows(target, {u"target"});
   memo.SetSelection2(0, 0, 7, 0, false, false);
   target.DropText(Cell(6, 0, &target).x(), Cell(6, 0, &target).y(), true, &memo, {});
   EXPECT_EQ(target.GetMemoText(), u"targetsource ");
@@ -388,7 +388,7 @@ TEST_F(MouseTest, TextMovesBetweenEditorsAndCopiesWithCtrl) {
 }
 
 TEST_F(MouseTest, DropsFromOtherApplicationsInsertTextAndHandFilesToTheHost) {
-  Load(memo, {u"ab"});
+  LoadLfRows(memo, {u"ab"});
   std::vector<std::u16string> handed;
   memo.OnDropFiles = [&](TQXCustomMemo*, const std::vector<std::u16string>& files) { handed = files; };
   const auto drop = [&](QMimeData& mime, QPoint at) {
@@ -431,7 +431,7 @@ TEST_F(MouseTest, MouseOnAnEmptyDocumentAndOnHiddenRowsStaysInside) {
   EXPECT_EQ(memo.Lines().Count(), 1);
   EXPECT_EQ(memo.CurY(), 0);
   EXPECT_EQ(memo.GetSelectionText(), u"");
-  Load(memo, {u"a", u"b", u"c", u"d", u"e"});
+  LoadLfRows(memo, {u"a", u"b", u"c", u"d", u"e"});
   memo.SetAllowNodes(true);
   memo.SetRegionNodes(true);
   memo.SetHidden(2, true);

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "../../common/FileBytes.h"
 #include "../../common/TemporaryFolder.h"
 #include "../MemoTestSupport.h"
 #include "memo/control/QXMemo.h"
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using test::readAll;
 
 constexpr const char* kTargetVariable = "WEXO_SAVE_KILL_TARGET";
 constexpr const char* kVersionVariable = "WEXO_SAVE_KILL_VERSION";
@@ -41,14 +43,6 @@ constexpr const char* kPipeVariable = "WEXO_SAVE_KILL_FD";
 int environmentNumber(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
 }
 
 /** The child: builds version A or B of the document and saves it over the target, telling the

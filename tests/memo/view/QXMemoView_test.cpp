@@ -36,7 +36,7 @@ public:
   std::vector<int> Shifts;
 };
 
-std::u16string numberedRows(int n) {
+std::u16string numberedLfRows(int n) {
   std::u16string text;
   for (int i = 0; i < n; ++i) {
     if (i > 0) text += u"\n";
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(ViewTest, ATypedCharacterRepaintsItsRowOnly) {
-  FMemo.SetText(numberedRows(200));
+  FMemo.SetText(numberedLfRows(200));
   ShowAndSettle();
   FMemo.SetTextCursor(3, 5, true);
   Settle();
@@ -88,7 +88,7 @@ TEST_F(ViewTest, ATypedCharacterRepaintsItsRowOnly) {
 }
 
 TEST_F(ViewTest, AOneRowScrollShiftsTheBufferAndRepaintsAtMostTwoRows) {
-  FMemo.SetText(numberedRows(1000));
+  FMemo.SetText(numberedLfRows(1000));
   ShowAndSettle();
   const int rows = FMemo.VisibleRowMax();
   struct Case {
@@ -114,7 +114,7 @@ TEST_F(ViewTest, AOneRowScrollShiftsTheBufferAndRepaintsAtMostTwoRows) {
 }
 
 TEST_F(ViewTest, AShiftedBufferHoldsWhatAFullRepaintDraws) {
-  FMemo.SetText(numberedRows(1000));
+  FMemo.SetText(numberedLfRows(1000));
   ShowAndSettle();
   for (int step : {1, 1, 3, -2}) {
     FMemo.DoScroll(Qt::Vertical, step);
@@ -130,7 +130,7 @@ TEST_F(ViewTest, AShiftedBufferHoldsWhatAFullRepaintDraws) {
 }
 
 TEST_F(ViewTest, APageJumpRepaintsTheWholeTextArea) {
-  FMemo.SetText(numberedRows(1000));
+  FMemo.SetText(numberedLfRows(1000));
   ShowAndSettle();
   const int rows = FMemo.VisibleRowMax();
   Step();
@@ -184,7 +184,7 @@ TEST_F(ViewTest, ARowWiderThanTwoToTheThirtyFirstPixelsPaintsAndMapsWithoutOverf
 }
 
 TEST_F(ViewTest, RowsRemovedBeforeTheirPaintAreNotRead) {
-  FMemo.SetText(numberedRows(100));
+  FMemo.SetText(numberedLfRows(100));
   ShowAndSettle();
   FMemo.SetTopLine(50);
   // The rows go while the paint is still due: the paint draws only what is left.
@@ -195,7 +195,7 @@ TEST_F(ViewTest, RowsRemovedBeforeTheirPaintAreNotRead) {
 }
 
 TEST_F(ViewTest, NoUpdateSuppressesInvalidation) {
-  FMemo.SetText(numberedRows(50));
+  FMemo.SetText(numberedLfRows(50));
   ShowAndSettle();
   FMemo.SetNoUpdate(true);
   Step();

@@ -24,9 +24,9 @@ using namespace wexo;
 namespace {
 
 /** The line-store test host with the settings and calls of loading and saving. */
-class TestHost : public wexo::testing::LineStoreTestHost {
+class LoadSaveHost : public wexo::testing::LineStoreTestHost {
 public:
-  TestHost() { preserveTab = true; }
+  LoadSaveHost() { preserveTab = true; }
   bool detectUtf8 = true;
   bool detectAll = false;
   int defaultEncoding = 1252;
@@ -75,7 +75,7 @@ protected:
     EXPECT_TRUE(result.Ok()) << result.Message;
     return get(out);
   }
-  TestHost FHost;
+  LoadSaveHost FHost;
 };
 
 /** A text of every script the tests need, with every break kind between its lines. */

@@ -23,7 +23,7 @@ using wexo::testing::RowsOf;
 
 namespace {
 
-class TestHost : public wexo::testing::LineStoreTestHost {
+class RoundTripHost : public wexo::testing::LineStoreTestHost {
 public:
   int defaultEncoding = 1252;
   int clearUndoCalls = 0;
@@ -98,7 +98,7 @@ protected:
       EXPECT_FALSE(inseparable(before.back(), after.front())) << what << ": rows " << i - 1 << " and " << i;
     }
   }
-  TestHost host;
+  RoundTripHost host;
 };
 
 }  // namespace
