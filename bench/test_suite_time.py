@@ -50,7 +50,7 @@ def phase_times(log_path, build_folder):
     stamps = []
     with open(log_path) as log:
         for line in log:
-            seconds, _, text = line.partition(" ")
+            seconds, _, text = line.lstrip().partition(" ")
             stamps.append((float(seconds), text.rstrip("\n")))
     marks = {}
     for seconds, text in stamps:
@@ -72,7 +72,7 @@ def test_times(log_path, build_folder):
     pattern = re.compile(r"Test +#\d+: (\S+) .*?(Passed|Failed|\*\*\*\S+|Not Run)\s+([\d.]+) sec")
     with open(log_path) as log:
         for line in log:
-            text = line.partition(" ")[2]
+            text = line.lstrip().partition(" ")[2]
             if text.startswith("ctest"):
                 inside = build_folder in text
             elif inside and (match := pattern.search(text)):
