@@ -27,6 +27,7 @@
 #include "app/program/Main.h"
 #include "app/window/RegexService.h"
 #include "app/window/StatusBar.h"
+#include "app/window/WindowPlacement.h"
 #include "app/program/cmpRunOnce.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
@@ -59,10 +60,6 @@ QRect virtualScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
 }
-
-// Sizes a settings file may give: never below a usable window, never beyond the monitors.
-constexpr int kMinWindowWidth = 200;
-constexpr int kMinWindowHeight = 150;
 
 }  // namespace
 
@@ -231,29 +228,33 @@ void TMainForm::FileStatusTimerTimer() {
 QRect TMainForm::RestoreWindowPlacement() const {
   const QRect screen = virtualScreen();
   const TMemIniFileW* ini = SettingsIni;
-  int left = ini != nullptr ? ini->ReadInteger(u"Window", u"Left", 20) : 20;
-  int top = ini != nullptr ? ini->ReadInteger(u"Window", u"Top", 20) : 20;
-  // A window whose corner lies off every monitor is brought back to the screen's edge.
-  const int originX = screen.left() <= 0 && 0 <= screen.right() - 100 ? 0 : screen.left();
-  const int originY = screen.top() <= 0 && 0 <= screen.bottom() - 100 ? 0 : screen.top();
-  if (left < screen.left() || left > screen.right() - 100) left = originX;
-  if (top < screen.top() || top > screen.bottom() - 100) top = originY;
+  const int left = ini != nullptr ? ini->ReadInteger(u"Window", u"Left", 20) : 20;
+  const int top = ini != nullptr ? ini->ReadInteger(u"Window", u"Top", 20) : 20;
   // Sizes are logical pixels: Qt scales them for the monitor's density.
-  int width = ini != nullptr ? ini->ReadInteger(u"Window", u"Width", screen.width() * 3 / 4) : screen.width() * 3 / 4;
-  int height = ini != nullptr ? ini->ReadInteger(u"Window", u"Height", screen.height() * 3 / 4) : screen.height() * 3 / 4;
-  width = std::clamp(width, kMinWindowWidth, std::max(kMinWindowWidth, screen.width()));
-  height = std::clamp(height, kMinWindowHeight, std::max(kMinWindowHeight, screen.height()));
-  return {left, top, width, height};
+  const int width = ini != nullptr ? ini->ReadInteger(u"Window", u"Width", screen.width() * 3 / 4) : screen.width() * 3 / 4;
+  const int height = ini != nullptr ? ini->ReadInteger(u"Window", u"Height", screen.height() * 3 / 4) : screen.height() * 3 / 4;
+  // A place on a monitor that is gone comes back onto one that is there.
+  QList<QRect> screens;
+  int primary = 0;
+  for (const QScreen* each : QGuiApplication::screens()) {
+    if (each == QGuiApplication::primaryScreen()) primary = static_cast<int>(screens.size());
+    screens.append(each->geometry());
+  }
+  return PlaceOnScreens(QRect(left, top, width, height), screens, primary);
 }
 
 void TMainForm::StoreWindowPlacement() {
   if (SettingsIni == nullptr) return;
-  QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
-  if (!normal.isValid()) normal = QRect(pos(), size());
+  // The client area, as the first show restores it: the frame the window manager adds around
+  // it would move the window by the frame's size at every start.
+  const bool maximized = isMaximized() || isFullScreen();
+  QRect normal = maximized ? normalGeometry() : geometry();
+  if (!normal.isValid()) normal = geometry();
   SettingsIni->WriteInteger(u"Window", u"Left", normal.left());
   SettingsIni->WriteInteger(u"Window", u"Top", normal.top());
   SettingsIni->WriteInteger(u"Window", u"Width", normal.width());
   SettingsIni->WriteInteger(u"Window", u"Height", normal.height());
+  SettingsIni->WriteBool(u"Window", u"Maximized", isMaximized());
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -281,11 +282,10 @@ void TMainForm::FormShow() {
   UpdateEncodingStatus();
   UpdateModeStatus();
 
-  const QRect placement = RestoreWindowPlacement();
-  move(placement.topLeft());
-  resize(placement.size());
+  // The client area's rectangle: the window manager puts its frame around it.
+  setGeometry(RestoreWindowPlacement());
   if (SettingsIni != nullptr && SettingsIni->ReadBool(u"Window", u"Maximized", false)) {
-    showMaximized();
+    setWindowState(windowState() | Qt::WindowMaximized);
     FMaximized = true;
   }
 

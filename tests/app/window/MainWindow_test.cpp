@@ -221,8 +221,9 @@ TEST_F(MainWindowTest, StartWithoutFilesShowsANewDocumentThatTheFirstFileReplace
 TEST_F(MainWindowTest, PlacementSurvivesARestartAndComesBackOntoTheScreen) {
   writeSettings(u"[Window]\r\nLeft=99999\r\nTop=40\r\nWidth=640\r\nHeight=480\r\n");
   form().show();
-  EXPECT_EQ(form().pos().x(), 0) << "a corner off every monitor comes back to the edge";
-  EXPECT_EQ(form().pos().y(), 40);
+  // The stored place is the client area's, inside the frame.
+  EXPECT_EQ(form().geometry().x(), 0) << "a corner off every monitor comes back to the edge";
+  EXPECT_EQ(form().geometry().y(), 40);
   EXPECT_EQ(form().size(), QSize(640, 480));
 
   form().move(70, 90);
@@ -238,7 +239,7 @@ TEST_F(MainWindowTest, PlacementSurvivesARestartAndComesBackOntoTheScreen) {
   FForm.reset();
   writeSettings(u"[Window]\r\nLeft=-5000\r\nTop=abc\r\nWidth=99999999\r\nHeight=x\r\n");
   form().show();
-  EXPECT_EQ(form().pos(), QPoint(0, 20));
+  EXPECT_EQ(form().geometry().topLeft(), QPoint(0, 20));
   EXPECT_EQ(form().width(), screen.width());
   EXPECT_EQ(form().height(), screen.height() * 3 / 4);
 }

@@ -1,0 +1,325 @@
+// The main window's place under a real window manager, which puts a frame with a title bar around
+// the window: a virtual X server (Xvfb) and a small window manager (openbox) started for this
+// program. The window stays where it was left over several restarts, measured by Qt and by the
+// X server, and a maximised window comes back maximised with its normal place kept. Skips when
+// either program is missing or does not come up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMargins>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "../AppTestSupport.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "text/ini/MemIni.h"
+
+extern char** environ;
+
+// The X keyboard library that the xcb platform loads reads strings past their ends, which the
+// strict string checks of the sanitizer report; its own code is not ours to fix.
+extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options() {
+  return "suppressions=" WEXO_TEST_DATA_DIR "/memo/x11_asan.supp";
+}
+
+using namespace wexo;
+using namespace wexo::app;
+
+namespace {
+
+bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+bool ServerAnswers(const std::string& socketPath) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+/** Starts a program with its output thrown away; -1 when it could not be started. */
+pid_t Spawn(std::vector<std::string> args, int keepFd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  pid = -1;
+}
+
+/** Runs an X tool to its end (bounded); its output, or nullopt. */
+std::optional<QString> RunTool(const QString& program, const QStringList& args) {
+  QProcess tool;
+  tool.start(program, args);
+  if (!tool.waitForStarted(5000) || !tool.waitForFinished(10000)) {
+    tool.kill();
+    tool.waitForFinished(1000);
+    return std::nullopt;
+  }
+  return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+/** The window's client area where the X server has it (not where Qt believes it is). */
+std::optional<QPoint> ServerClientPosition(const QWidget& window) {
+  const auto info = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+  if (!info) return std::nullopt;
+  const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(*info);
+  const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(*info);
+  if (!x.hasMatch() || !y.hasMatch()) return std::nullopt;
+  return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
+/** The frame the window manager put around the window (left, top, right, bottom), once it did. */
+std::optional<QMargins> FrameExtents(const QWidget& window) {
+  const auto info = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                                      QStringLiteral("_NET_FRAME_EXTENTS")});
+  if (!info) return std::nullopt;
+  const auto m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(*info);
+  if (!m.hasMatch()) return std::nullopt;
+  return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+QByteArray IniBytes(std::u16string_view text) {
+  QByteArray bytes("\xff\xfe", 2);
+  for (const char16_t unit : text) {
+    bytes.append(static_cast<char>(unit & 0xFF));
+    bytes.append(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+class WindowManagerPlacementTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (!HaveTool("Xvfb") || !HaveTool("openbox") || !HaveTool("xprop") || !HaveTool("xwininfo")) {
+      skipReason = "Xvfb, openbox or the X tools (xprop, xwininfo) are not installed";
+      return;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      skipReason = "no pipe";
+      return;
+    }
+    // The server picks a free display itself and writes its number to the pipe.
+    xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (xvfb > 0 && ::poll(&pfd, 1, 5000) > 0) {
+      char c = 0;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number.push_back(c);
+    }
+    ::close(fds[0]);
+    if (number.empty() || !ServerAnswers("/tmp/.X11-unix/X" + number)) {
+      skipReason = "the virtual X server did not come up";
+      return;
+    }
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    windowManager = Spawn({"openbox", "--sm-disable"});
+    // A window manager announces itself on the root window; windows mapped before it would not
+    // be framed.
+    QElapsedTimer clock;
+    clock.start();
+    bool managed = false;
+    while (windowManager > 0 && !managed && clock.elapsed() < 20000) {
+      const auto root = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+      managed = root && root->contains(QStringLiteral("window id"));
+      if (!managed) ::usleep(50 * 1000);
+    }
+    if (!managed) {
+      skipReason = "the window manager did not come up";
+      return;
+    }
+    static int argc = 1;
+    static char appName[] = "wexo-placement-test";
+    static char* appArgv[] = {appName, nullptr};
+    application = new QApplication(argc, appArgv);
+  }
+
+  static void TearDownTestSuite() {
+    // The connection goes before the server: a server gone under a live connection ends the program.
+    delete application;
+    application = nullptr;
+    Stop(windowManager);
+    Stop(xvfb);
+  }
+
+  void SetUp() override {
+    if (application == nullptr) GTEST_SKIP() << skipReason;
+    SetProgramArguments({QStringLiteral("wexo")});
+    SetErrorMessageSink([this](const QString& text) { FMessages.append(text); });
+    TMainForm::PromptHandler = [](const QString&, const QString&, unsigned) { return mrNo; };
+    UseAppData = true;
+    FinalizeMainUnit();
+    QDir().mkpath(SettingsFolder());
+  }
+
+  void TearDown() override {
+    if (application == nullptr) return;
+    FForm.reset();
+    TMainForm::PromptHandler = nullptr;
+    SetErrorMessageSink({});
+    UseAppData = false;
+    FinalizeMainUnit();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+  }
+
+  QString SettingsFolder() const { return test::qpath(FRoot) + QStringLiteral("/config/Wexo"); }
+  QString SettingsFile() const { return SettingsFolder() + QStringLiteral("/Wexo.ini"); }
+
+  void WriteSettings(std::u16string_view text) const {
+    QFile ini(SettingsFile());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(IniBytes(text));
+  }
+
+  /** A window shown and framed by the window manager, its geometry settled. */
+  TMainForm& Start() {
+    FForm = std::make_unique<TMainForm>();
+    FForm->show();
+    TMainForm& form = *FForm;
+    EXPECT_TRUE(test::serveUntil(
+        [&] {
+          FFrame = form.isVisible() ? FrameExtents(form) : std::nullopt;
+          return FFrame && FFrame->top() > 0;
+        },
+        std::chrono::seconds(20)))
+        << "the window manager put no frame around the window";
+    // Configure notices may still arrive after the frame: a short quiet spell settles them.
+    QRect last = form.geometry();
+    QElapsedTimer still;
+    still.start();
+    EXPECT_TRUE(test::serveUntil(
+        [&] {
+          if (form.geometry() != last || form.isMaximized() != FLastMaximized) {
+            last = form.geometry();
+            FLastMaximized = form.isMaximized();
+            still.restart();
+          }
+          return still.elapsed() > 300;
+        },
+        std::chrono::seconds(20)));
+    return form;
+  }
+
+  /** Closes the window as the user does, which stores its place. */
+  void Close() {
+    ASSERT_TRUE(FForm->close());
+    FForm.reset();
+  }
+
+  /** [Window] as the last close wrote it. */
+  struct Stored {
+    QRect Normal;
+    bool Maximized;
+  };
+  Stored ReadStored() const {
+    TMemIniFileW ini(SettingsFile().toStdString());
+    return {QRect(ini.ReadInteger(u"Window", u"Left", -1), ini.ReadInteger(u"Window", u"Top", -1),
+                  ini.ReadInteger(u"Window", u"Width", -1), ini.ReadInteger(u"Window", u"Height", -1)),
+            ini.ReadBool(u"Window", u"Maximized", false)};
+  }
+
+  static inline QApplication* application = nullptr;
+  static inline pid_t xvfb = -1;
+  static inline pid_t windowManager = -1;
+  static inline std::string skipReason;
+
+  test::TemporaryFolder FRoot;
+  test::ScopedEnvironment FConfig{"XDG_CONFIG_HOME", FRoot / "config"};
+  test::ScopedEnvironment FRuntime{"XDG_RUNTIME_DIR", FRoot.path()};
+  std::unique_ptr<TMainForm> FForm;
+  QStringList FMessages;
+  bool FLastMaximized = false;
+  std::optional<QMargins> FFrame;  // the last shown window's frame
+};
+
+TEST_F(WindowManagerPlacementTest, TheWindowOpensWhereItWasLeftAtEveryRestart) {
+  WriteSettings(u"[Window]\r\nLeft=300\r\nTop=300\r\nWidth=500\r\nHeight=400\r\n");
+  for (int start = 1; start <= 4; ++start) {
+    TMainForm& form = Start();
+    EXPECT_EQ(form.geometry(), QRect(300, 300, 500, 400)) << "start " << start;
+    EXPECT_EQ(ServerClientPosition(form), std::optional<QPoint>(QPoint(300, 300))) << "start " << start;
+    // The title bar lies on the screen, where it can be grabbed.
+    ASSERT_TRUE(FFrame.has_value());
+    EXPECT_GE(form.geometry().top() - FFrame->top(), 0) << "start " << start;
+    Close();
+    EXPECT_EQ(ReadStored().Normal, QRect(300, 300, 500, 400)) << "start " << start;
+  }
+
+  // A window the user moved opens where it was moved to.
+  TMainForm& moved = Start();
+  moved.move(moved.pos() + QPoint(40, 25));
+  EXPECT_TRUE(test::serveUntil([&moved] { return moved.geometry().topLeft() == QPoint(340, 325); }, std::chrono::seconds(10)))
+      << "the window did not move: " << moved.geometry().x() << "," << moved.geometry().y();
+  Close();
+  TMainForm& again = Start();
+  EXPECT_EQ(again.geometry(), QRect(340, 325, 500, 400));
+  EXPECT_EQ(ServerClientPosition(again), std::optional<QPoint>(QPoint(340, 325)));
+}
+
+TEST_F(WindowManagerPlacementTest, AMaximisedWindowComesBackMaximisedAndKeepsItsNormalPlace) {
+  WriteSettings(u"[Window]\r\nLeft=200\r\nTop=150\r\nWidth=600\r\nHeight=450\r\n");
+  TMainForm& first = Start();
+  first.setWindowState(first.windowState() | Qt::WindowMaximized);
+  ASSERT_TRUE(test::serveUntil([&first] { return first.isMaximized() && first.width() > 600; }, std::chrono::seconds(10)));
+  Close();
+  Stored stored = ReadStored();
+  EXPECT_TRUE(stored.Maximized);
+  EXPECT_EQ(stored.Normal, QRect(200, 150, 600, 450)) << "the normal place, not the maximised one";
+
+  TMainForm& second = Start();
+  EXPECT_TRUE(second.isMaximized());
+  EXPECT_GT(second.width(), 1000) << "maximised on the 1280-pixel screen";
+  // Back to normal: the place it had before it was maximised.
+  second.setWindowState(second.windowState() & ~Qt::WindowMaximized);
+  EXPECT_TRUE(test::serveUntil([&second] { return !second.isMaximized() && second.geometry() == QRect(200, 150, 600, 450); },
+                               std::chrono::seconds(10)))
+      << second.geometry().x() << "," << second.geometry().y() << " " << second.width() << "x" << second.height();
+  Close();
+  stored = ReadStored();
+  EXPECT_FALSE(stored.Maximized);
+  EXPECT_EQ(stored.Normal, QRect(200, 150, 600, 450));
+  TMainForm& third = Start();
+  EXPECT_FALSE(third.isMaximized());
+  EXPECT_EQ(third.geometry(), QRect(200, 150, 600, 450));
+}
+
+}  // namespace
