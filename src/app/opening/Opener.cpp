@@ -107,17 +107,9 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   int page = -1;
   if (IsFileOpen(path, page)) {
     PageControl1->setCurrentIndex(page);
-    if (bReload) {
-      // Reloading comes with the reload command; an unmodified document is read again here.
-      if (TQXMemo* memo = GetMemoControl(page); memo != nullptr && !memo->Modified()) {
-        try {
-          const TQXCustomMemo::HaltScope halt(*memo);  // the worker reads no row while they are replaced
-          memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
-        } catch (const std::exception& error) {
-          ShowErrorMessage(QString::fromLocal8Bit(error.what()));
-        }
-      }
-    }
+    // The reload of the File commands: it asks first when the document was edited, and keeps
+    // the caret, marks and the document's state in step with the new text.
+    if (bReload) Saving().ReloadCurrentDocument();
     if (TQXMemo* memo = GetMemoControl(page); memo != nullptr && memo->isVisible()) memo->SetFocus();
     return true;
   }
@@ -315,6 +307,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       statusText += QLatin1Char(' ') + QString::fromStdU16String(LineBreakStatusText(memo->Lines().SysTextType()));
     }
     memo->SetAddToMRU(!bNoRecent);
+    // The file joins the recent files now; bNoRecent only spares it the addition when its tab closes.
+    MRU().AddFile(path.toStdU16String());
     setWindowTitle(QStringLiteral("Wexo - ") + path);
     StatusBar->SetPanelText(spDocumentType, statusText);
     FMemo = memo;
