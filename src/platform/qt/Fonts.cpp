@@ -41,6 +41,23 @@ QString installedFamily(const QString& family) {
   return {};
 }
 
+// An installed font that draws emoji in colour; empty when there is none. Fonts that draw text
+// commonly hold a few emoji in outline only, and the system's own fallback would take those.
+const QString& colourEmojiFamily() {
+  static const QString family = [] {
+    const QStringList families = QFontDatabase::families();
+    for (const char* preferred : {"Noto Color Emoji", "Twemoji", "JoyPixels", "EmojiOne Color", "Apple Color Emoji"}) {
+      const QString name = QString::fromLatin1(preferred);
+      for (const QString& candidate : families)
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0) return candidate;
+    }
+    for (const QString& candidate : families)
+      if (candidate.contains(QStringLiteral("Color Emoji"), Qt::CaseInsensitive)) return candidate;
+    return QString();
+  }();
+  return family;
+}
+
 }  // namespace
 
 int MulDiv(int a, int b, int c) noexcept {
@@ -149,6 +166,8 @@ int TFont::EffectiveWeight() const noexcept {
 QFont TFont::ToQFont() const {
   if (FQFontCount == FChangeCount) return FQFont;
   QFont font(toQString(SubstituteFontFamily(FName)));
+  // Characters the family lacks look for emoji in the colour font before any other.
+  if (!colourEmojiFamily().isEmpty()) font.setFamilies({font.family(), colourEmojiFamily()});
   // A zero height asks for the default size, as the system font mapper does.
   const int pixels = FHeight == 0 ? MulDiv(10, FPixelsPerInch, 72) : std::abs(FHeight);
   font.setPixelSize(std::max(1, pixels));
