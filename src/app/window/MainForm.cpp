@@ -284,6 +284,7 @@ void TMainForm::FormShow() {
 
   // The client area's rectangle: the window manager puts its frame around it.
   setGeometry(RestoreWindowPlacement());
+  KeepTitleBarOnScreen(*this);
   if (SettingsIni != nullptr && SettingsIni->ReadBool(u"Window", u"Maximized", false)) {
     setWindowState(windowState() | Qt::WindowMaximized);
     FMaximized = true;

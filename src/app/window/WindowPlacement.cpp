@@ -1,7 +1,15 @@
 /** @file WindowPlacement.cpp */
 #include "app/window/WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace wexo::app {
 namespace {
@@ -55,6 +63,34 @@ QRect PlaceOnScreens(const QRect& stored, const QList<QRect>& screens, int prima
   width = std::clamp(width, kMinWindowWidth, std::max(kMinWindowWidth, screen.width()));
   height = std::clamp(height, kMinWindowHeight, std::max(kMinWindowHeight, screen.height()));
   return {left, top, width, height};
+}
+
+void KeepTitleBarOnScreen(QWidget& window) {
+  auto* watch = new QTimer(&window);
+  watch->setInterval(50);
+  QPointer<QWidget> target(&window);
+  int looks = 0;
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, target, looks]() mutable {
+    const bool last = ++looks >= 60;
+    if (last) watch->deleteLater();
+    if (target == nullptr || !target->isVisible() || target->windowHandle() == nullptr) return;
+    if (target->isMaximized() || target->isFullScreen() || target->isMinimized()) {
+      watch->stop();
+      watch->deleteLater();
+      return;
+    }
+    // The window's own answer: the widget keeps an older one until its next move.
+    const int titleHeight = target->windowHandle()->frameMargins().top();
+    if (titleHeight <= 0) return;  // not framed yet, or never (no window manager)
+    watch->stop();
+    watch->deleteLater();
+    const QScreen* screen = target->screen();
+    if (screen == nullptr) return;
+    const QRect client = target->geometry();
+    const int workTop = screen->availableGeometry().top();
+    if (client.top() - titleHeight < workTop) target->setGeometry(client.translated(0, workTop - (client.top() - titleHeight)));
+  });
+  watch->start();
 }
 
 }  // namespace wexo::app

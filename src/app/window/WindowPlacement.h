@@ -7,6 +7,8 @@
 #include <QList>
 #include <QRect>
 
+class QWidget;
+
 namespace wexo::app {
 
 /** The smallest window a settings file may give. */
@@ -21,5 +23,10 @@ inline constexpr int kMinWindowHeight = 150;
  *  and by that monitor's size. Without monitors the stored rectangle comes back bounded only by
  *  the minimum. */
 [[nodiscard]] QRect PlaceOnScreens(const QRect& stored, const QList<QRect>& screens, int primary);
+
+/** Once the window manager has framed the shown window, moves it down as far as its title bar
+ *  would lie above the top of its monitor's work area, where it could not be grabbed. The frame's
+ *  size is known only then, so a short watch over the window's first second does this. */
+void KeepTitleBarOnScreen(QWidget& window);
 
 }  // namespace wexo::app

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -293,6 +294,31 @@ TEST_F(WindowManagerPlacementTest, TheWindowOpensWhereItWasLeftAtEveryRestart) {
   TMainForm& again = Start();
   EXPECT_EQ(again.geometry(), QRect(340, 325, 500, 400));
   EXPECT_EQ(ServerClientPosition(again), std::optional<QPoint>(QPoint(340, 325)));
+}
+
+TEST_F(WindowManagerPlacementTest, ATitleBarAboveTheScreenComesDownOntoIt) {
+  const struct {
+    const char* what;
+    std::u16string_view settings;
+    int top;  // where the client area would be without its title bar
+  } cases[] = {
+      {"at the top edge", u"[Window]\r\nLeft=100\r\nTop=0\r\nWidth=500\r\nHeight=400\r\n", 0},
+      {"far above every monitor", u"[Window]\r\nLeft=100\r\nTop=-5000\r\nWidth=500\r\nHeight=400\r\n", 0},
+      {"a first start", u"", 20},
+  };
+  for (const auto& c : cases) {
+    WriteSettings(c.settings);
+    TMainForm& form = Start();
+    ASSERT_TRUE(FFrame.has_value()) << c.what;
+    const int expected = std::max(c.top, FFrame->top());
+    EXPECT_TRUE(test::serveUntil([&] { return form.geometry().top() == expected; }, std::chrono::seconds(10)))
+        << c.what << ": the title bar begins at " << form.geometry().top() - FFrame->top();
+    EXPECT_EQ(ServerClientPosition(form).value_or(QPoint()).y(), expected) << c.what;
+    const QRect placed = form.geometry();
+    Close();
+    // Where it came down to is where it stays.
+    EXPECT_EQ(ReadStored().Normal, placed) << c.what;
+  }
 }
 
 TEST_F(WindowManagerPlacementTest, AMaximisedWindowComesBackMaximisedAndKeepsItsNormalPlace) {
