@@ -138,11 +138,12 @@ TEST_F(SavingMainFormTest, CloseAllAnswers) {
       EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo"));
       QStringList recent;
       for (const auto& entry : form().MRU().Strings()) recent.append(QString::fromStdU16String(entry));
-      // Saved (unmodified) documents join the recent files, the first tab newest.
+      // Every file joined the recent files when it was opened (the last one newest); saved
+      // (unmodified) documents come to the front again as they close, the first tab newest.
       if (c.saved[0]) {
         EXPECT_EQ(recent, (QStringList{paths[0], paths[1], paths[2]}));
       } else {
-        EXPECT_TRUE(recent.isEmpty());
+        EXPECT_EQ(recent, (QStringList{paths[2], paths[1], paths[0]}));
       }
     } else {
       EXPECT_EQ(form().PageControl1->currentIndex(), 1);
@@ -171,8 +172,10 @@ TEST_F(SavingMainFormTest, CloseAsksForTheModifiedDocumentAndListsTheUnmodifiedO
   form().CloseActiveDocument();
   EXPECT_EQ(form().GetPageCount(), 0);
   EXPECT_EQ(form().windowTitle(), QStringLiteral("Wexo"));
-  ASSERT_EQ(form().MRU().Strings().size(), 1u);
+  // Both joined at their opening; the one closed unmodified comes to the front again.
+  ASSERT_EQ(form().MRU().Strings().size(), 2u);
   EXPECT_EQ(QString::fromStdU16String(form().MRU().Strings()[0]), kept);
+  EXPECT_EQ(QString::fromStdU16String(form().MRU().Strings()[1]), edited);
 }
 
 }  // namespace
