@@ -240,6 +240,12 @@ protected:
     return form;
   }
 
+  /** Whether the window's client area comes to `wanted` (late notices of the server may still
+   *  be on their way). */
+  static bool ComesTo(const QWidget& form, const QRect& wanted) {
+    return test::serveUntil([&form, wanted] { return form.geometry() == wanted; }, std::chrono::seconds(5));
+  }
+
   /** Closes the window as the user does, which stores its place. */
   void Close() {
     ASSERT_TRUE(FForm->close());
@@ -276,6 +282,7 @@ TEST_F(WindowManagerPlacementTest, TheWindowOpensWhereItWasLeftAtEveryRestart) {
   WriteSettings(u"[Window]\r\nLeft=300\r\nTop=300\r\nWidth=500\r\nHeight=400\r\n");
   for (int start = 1; start <= 4; ++start) {
     TMainForm& form = Start();
+    EXPECT_TRUE(ComesTo(form, QRect(300, 300, 500, 400))) << "start " << start;
     EXPECT_EQ(form.geometry(), QRect(300, 300, 500, 400)) << "start " << start;
     EXPECT_EQ(ServerClientPosition(form), std::optional<QPoint>(QPoint(300, 300))) << "start " << start;
     // The title bar lies on the screen, where it can be grabbed.
@@ -292,6 +299,7 @@ TEST_F(WindowManagerPlacementTest, TheWindowOpensWhereItWasLeftAtEveryRestart) {
       << "the window did not move: " << moved.geometry().x() << "," << moved.geometry().y();
   Close();
   TMainForm& again = Start();
+  EXPECT_TRUE(ComesTo(again, QRect(340, 325, 500, 400)));
   EXPECT_EQ(again.geometry(), QRect(340, 325, 500, 400));
   EXPECT_EQ(ServerClientPosition(again), std::optional<QPoint>(QPoint(340, 325)));
 }
@@ -332,7 +340,7 @@ TEST_F(WindowManagerPlacementTest, AMaximisedWindowComesBackMaximisedAndKeepsIts
   EXPECT_EQ(stored.Normal, QRect(200, 150, 600, 450)) << "the normal place, not the maximised one";
 
   TMainForm& second = Start();
-  EXPECT_TRUE(second.isMaximized());
+  EXPECT_TRUE(test::serveUntil([&second] { return second.isMaximized(); }, std::chrono::seconds(5)));
   EXPECT_GT(second.width(), 1000) << "maximised on the 1280-pixel screen";
   // Back to normal: the place it had before it was maximised.
   second.setWindowState(second.windowState() & ~Qt::WindowMaximized);
@@ -345,6 +353,7 @@ TEST_F(WindowManagerPlacementTest, AMaximisedWindowComesBackMaximisedAndKeepsIts
   EXPECT_EQ(stored.Normal, QRect(200, 150, 600, 450));
   TMainForm& third = Start();
   EXPECT_FALSE(third.isMaximized());
+  EXPECT_TRUE(ComesTo(third, QRect(200, 150, 600, 450)));
   EXPECT_EQ(third.geometry(), QRect(200, 150, 600, 450));
 }
 
