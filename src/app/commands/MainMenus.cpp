@@ -3,6 +3,10 @@
 #include "app/commands/MainMenus.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QPointer>
 #include <QAction>
 #include <QActionGroup>
 #include <QMainWindow>
@@ -17,6 +21,7 @@
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -371,6 +376,28 @@ constexpr TMenuListing kListings[] = {
   return qtext(LangText(entry.Section, entry.Key, entry.Default));
 }
 
+const QString kContextMenuHookName = QStringLiteral("wexoContextMenuHook");
+
+/** Opens the editor context menu where the right button went down, or at the caret for the menu
+ *  key. The event's own screen point is used: a scroll area reports its point in the viewport's
+ *  coordinates for a click and in its own for the key. */
+class TContextMenuHook : public QObject {
+public:
+  TContextMenuHook(QWidget* editor, QMenu* menu) : QObject(editor), FMenu(menu) { setObjectName(kContextMenuHookName); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu || FMenu == nullptr) return QObject::eventFilter(watched, event);
+    const auto* request = static_cast<QContextMenuEvent*>(event);
+    event->accept();
+    FMenu->popup(request->globalPos());
+    return true;
+  }
+
+private:
+  QPointer<QMenu> FMenu;
+};
+
 }  // namespace
 
 std::span<const TMenuListing> MenuListings() { return kListings; }
@@ -517,11 +544,12 @@ void TMainMenus::BindItem(std::string_view name, std::function<void()> onClick) 
 }
 
 void TMainMenus::AttachPopupMenu(QWidget* editor) {
-  if (editor == nullptr) return;
+  // Once per editor: a tab's editor is hooked again when its document is reloaded.
+  if (editor == nullptr || editor->findChild<QObject*>(kContextMenuHookName, Qt::FindDirectChildrenOnly) != nullptr) return;
   editor->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& position) {
-    PopupMenu()->popup(editor->mapToGlobal(position));
-  });
+  auto* hook = new TContextMenuHook(editor, PopupMenu());
+  editor->installEventFilter(hook);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(editor)) area->viewport()->installEventFilter(hook);
 }
 
 TQXMemo* TMainMenus::ActiveMemo() const { return FActions != nullptr ? FActions->ActiveMemo() : nullptr; }
@@ -686,6 +714,16 @@ void TMainForm::CreateMenus(std::function<TQXMemo*()> activeMemo) {
   FMainMenus = new TMainMenus(this, FActionList);
   FMainMenus->UpdateModeStatus = [this] { UpdateModeStatus(); };
   FMainMenus->ClosingApplication = [this] { return FClosingApplication; };
+  // Help > Changes: the change history shipped with the program, read in whatever encoding it has.
+  FMainMenus->BindItem("emhChanges", [this] {
+    const QString path = FindDataFile(QStringLiteral("ReadMe/History.txt"));
+    if (!QFileInfo(path).isFile()) {
+      ShowErrorMessage(QStringLiteral("The change history is not there: %1").arg(path));
+      return;
+    }
+    OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
+    PageControl1Change();
+  });
   FMainMenus->LoadLanguage();
 }
 

@@ -44,17 +44,14 @@ const TActionDef* defOf(std::string_view name) {
 TEST(ActionRules, EnablingFollowsTheEditorState) {
   TEditorState none;
   TEditorState plain;
-  plain.HasMemo = plain.CanPaste = plain.HasFocus = true;
+  plain.HasMemo = plain.CanPaste = true;
   TEditorState selected = plain;
   selected.CanCopy = true;
-  TEditorState selectedUnfocused = selected;
-  selectedUnfocused.HasFocus = false;
   TEditorState hex = selected;
   hex.HexView = hex.CanUndo = hex.CanRedo = true;
-  TEditorState binaryUnfocused = plain;
-  binaryUnfocused.BinaryMode = true;
-  binaryUnfocused.HasFocus = false;
-  binaryUnfocused.CanUndo = true;
+  TEditorState binary = plain;
+  binary.BinaryMode = true;
+  binary.CanUndo = true;
   TEditorState sync = plain;
   sync.SyncEdit = true;
   TEditorState column = selected;
@@ -72,11 +69,12 @@ TEST(ActionRules, EnablingFollowsTheEditorState) {
   };
   const Row rows[] = {
       {"no document", &none, "----------EE--"},
-      {"text, no selection, focus", &plain, "----EE-EEEEE-E"},
-      {"text, selection, focus", &selected, "--EEEEEEEEEEEE"},
-      {"text, selection, no focus", &selectedUnfocused, "-----EEEEEEEEE"},
+      // Which widget holds the keyboard is no part of the state: an open menu holds it while
+      // its items are chosen.
+      {"text, no selection", &plain, "----EE-EEEEE-E"},
+      {"text, selection", &selected, "--EEEEEEEEEEEE"},
       {"hex view: undo, redo, cut, copy and paste by their own rules", &hex, "EEEEEE----EEE-"},
-      {"binary mode without focus", &binaryUnfocused, "E----E----EE--"},
+      {"binary mode: undo and paste", &binary, "E---EE----EE--"},
       {"synchronised editing: sync stays enabled to end it", &sync, "----EE----EEE-"},
       {"column mode with a block", &column, "--EEEEEEEEEEEE"},
   };
@@ -94,7 +92,7 @@ TEST(ActionRules, EnablingFollowsTheEditorState) {
   EXPECT_TRUE(ActionState(TUpdateRule::ColumnMode, column).Checked);
   EXPECT_FALSE(ActionState(TUpdateRule::ColumnMode, none).Checked);
   EXPECT_FALSE(IsTextMemoActive(hex));
-  EXPECT_FALSE(IsTextMemoActive(binaryUnfocused));
+  EXPECT_FALSE(IsTextMemoActive(binary));
   EXPECT_FALSE(IsTextMemoActive(sync));
   EXPECT_TRUE(IsTextMemoActive(column));
   for (const TEditorState* state : {&none, &plain, &selected, &hex}) {
