@@ -11,7 +11,7 @@ namespace wexo::app {
 
 struct TCommandArgs;
 
-/** Where a caret command goes; `Select` extends the selection instead of dropping it. */
+/** Where a caret command goes; with `select` the selection is extended instead of dropped. */
 enum class TCaretMove { LineStart, LineEnd, DocumentStart, DocumentEnd, NextWord, PreviousWord };
 
 void MoveCaret(TQXMemo& memo, TCaretMove move, bool select, const TCommandArgs& args);

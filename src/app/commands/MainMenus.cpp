@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QAction>
 #include <QActionGroup>
@@ -379,22 +380,51 @@ constexpr TMenuListing kListings[] = {
 const QString kContextMenuHookName = QStringLiteral("wexoContextMenuHook");
 
 /** Opens the editor context menu where the right button went down, or at the caret for the menu
- *  key. The event's own screen point is used: a scroll area reports its point in the viewport's
- *  coordinates for a click and in its own for the key. */
+ *  key and Shift+F10. A click's own screen point is used: a scroll area reports the point in its
+ *  viewport's coordinates. */
 class TContextMenuHook : public QObject {
 public:
-  TContextMenuHook(QWidget* editor, QMenu* menu) : QObject(editor), FMenu(menu) { setObjectName(kContextMenuHookName); }
+  TContextMenuHook(QWidget* editor, QMenu* menu) : QObject(editor), FEditor(editor), FMenu(menu) {
+    setObjectName(kContextMenuHookName);
+  }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ContextMenu || FMenu == nullptr) return QObject::eventFilter(watched, event);
-    const auto* request = static_cast<QContextMenuEvent*>(event);
+    if (FMenu == nullptr) return QObject::eventFilter(watched, event);
+    QPoint at;
+    if (event->type() == QEvent::ContextMenu) {
+      at = static_cast<QContextMenuEvent*>(event)->globalPos();
+    } else if (event->type() == QEvent::KeyPress && watched == FEditor && isMenuKey(*static_cast<QKeyEvent*>(event))) {
+      // The editor takes every key it is given, so these keys never turn into a request of their
+      // own: the menu opens here, below the caret's character cell.
+      if (const auto* memo = qobject_cast<const TQXCustomMemo*>(FEditor)) {
+        const platform::TRect cell = memo->GetCharRect(memo->CurX(), memo->CurY());
+        at = memo->viewport()->mapToGlobal(QPoint(cell.Left, cell.Bottom));
+      } else {
+        at = FEditor->mapToGlobal(FEditor->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+      }
+    } else {
+      return QObject::eventFilter(watched, event);
+    }
     event->accept();
-    FMenu->popup(request->globalPos());
+    try {
+      FMenu->popup(at);
+    } catch (const std::exception& error) {
+      ShowErrorMessage(QString::fromUtf8(error.what()));
+    } catch (...) {
+      ShowErrorMessage(QStringLiteral("The context menu could not be opened."));
+    }
     return true;
   }
 
 private:
+  static bool isMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+  }
+
+  QWidget* FEditor;
   QPointer<QMenu> FMenu;
 };
 

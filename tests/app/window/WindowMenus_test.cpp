@@ -103,14 +103,24 @@ TEST_F(WindowMenusTest, TheRightButtonAndTheMenuKeyOpenTheEditorContextMenu) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
   closeMenus();
 
-  // The menu key opens it at the caret.
+  // The menu key and Shift+F10 open it at the caret, as the keyboard sends them.
   memo.setFocus(Qt::OtherFocusReason);
   ASSERT_TRUE(test::serveUntil([&] { return memo.hasFocus() && memo.HasFocus(); }, std::chrono::seconds(10)));
-  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), memo.mapToGlobal(QPoint(5, 5)));
-  QCoreApplication::sendEvent(&memo, &key);
-  ASSERT_TRUE(test::serveUntil([&] { return popup->isVisible(); }, std::chrono::seconds(10)));
-  EXPECT_LE((popup->geometry().topLeft() - memo.mapToGlobal(QPoint(5, 5))).manhattanLength(), 2);
-  closeMenus();
+  memo.SetTextCursor(3, 1, true);
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                                       std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+    QTest::keyClick(form().windowHandle(), key, modifiers);
+    ASSERT_TRUE(test::serveUntil([&] { return popup->isVisible(); }, std::chrono::seconds(10))) << "key " << key;
+    // Its corner lies just below the caret's character: a little higher is that character.
+    const QPoint corner = memo.viewport()->mapFromGlobal(popup->geometry().topLeft());
+    const TFullPos above = memo.CharXYFromWindowPos(corner.x() + 1, corner.y() - 3, false, true);
+    EXPECT_EQ(above.x, 3) << "key " << key;
+    EXPECT_EQ(above.Y, 1) << "key " << key;
+    EXPECT_EQ(memo.GetText(), u"first row\r\nsecond row") << "key " << key;
+    closeMenus();
+    memo.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(test::serveUntil([&] { return memo.hasFocus(); }, std::chrono::seconds(10)));
+  }
 
   // Every editor of the window has it, the next tab's too.
   form().emfNewClick();
