@@ -10,6 +10,7 @@
 
 #include <exception>
 
+#include "app/commands/EditorMoves.h"
 #include "app/program/Main.h"
 #include "memo/control/QXMemo.h"
 #include "text/ini/QXIniFiles.h"
@@ -105,6 +106,18 @@ bool hasSyncEditCommand(Memo* m) {
   };
 }
 
+// A caret or selection command on the editor's moves (EditorMoves.h): the same moves its keys make.
+#define WEXO_MOVE_COMMAND(...)                            \
+  [](TQXMemo* memo, const TCommandArgs& args) -> bool {   \
+    (void)args;                                           \
+    if (memo != nullptr && !memo->HexView()) { __VA_ARGS__; } \
+    return true;                                          \
+  }
+
+// A command whose editor member is still an empty seam: its action stays disabled and its keys
+// stay with the editor, which ignores them, rather than an enabled item that does nothing.
+constexpr TMemoCommand kComesLater = [](TQXMemo*, const TCommandArgs&) { return false; };
+
 constexpr TUpdateRule kText = TUpdateRule::TextMemo;
 constexpr TUpdateRule kAlways = TUpdateRule::Always;
 constexpr TUpdateRule kNone = TUpdateRule::Unbound;
@@ -123,7 +136,7 @@ const std::vector<TActionDef>& ActionDefs() {
        [](TQXMemo* memo, const TCommandArgs&) { return smartPasteCommand(memo); }},
       {"DeleteAction", "Edit", "Del", TUpdateRule::Delete,
        [](TQXMemo* memo, const TCommandArgs&) { return deleteCommand(memo); }},
-      {"DupLineAction", "Edit", "Ctrl+L", kText, WEXO_MEMO_COMMAND(m->DuplicateCurrentLine())},
+      {"DupLineAction", "Edit", "Ctrl+L", kText, kComesLater},
       {"DelLineAction", "Edit", "Shift+Ctrl+L", kText, WEXO_MEMO_COMMAND(m->DeleteCurrentLine())},
       {"SplitLinesAction", "Edit", "Ctrl+I", kText, WEXO_MEMO_COMMAND(m->acnSplitLines())},
       {"JoinLinesAction", "Edit", "Ctrl+J", kText, WEXO_MEMO_COMMAND(m->acnJoinLines(false))},
@@ -134,14 +147,16 @@ const std::vector<TActionDef>& ActionDefs() {
       {"DeleteBlankLinesAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->acnDeleteBlankLines())},
       {"DeleteDuplicateLinesAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->acnDeleteDuplicateLines())},
       {"SelectAllAction", "Edit", "Ctrl+A", kText, WEXO_MEMO_COMMAND(m->SelectAll(false))},
-      {"SelectWordAction", "Edit", "Shift+Alt+W", kText, WEXO_MEMO_COMMAND(m->AcnSelectCurrentWord())},
+      {"SelectWordAction", "Edit", "Shift+Alt+W", kText, WEXO_MOVE_COMMAND(SelectWordAtCaret(*memo))},
       {"SelectBraceEnclosedAction", "Edit", "Shift+Alt+B", kText, WEXO_MEMO_COMMAND(m->AcnSelectBraceEnclosed(false))},
       {"SelectBraceEnclosed2Action", "Edit", "Shift+Alt+X", kText, WEXO_MEMO_COMMAND(m->AcnSelectBraceEnclosed(true))},
-      {"SelectLineAction", "Edit", "Shift+Alt+L", kText, WEXO_MEMO_COMMAND(m->AcnSelectCurrentLine())},
+      {"SelectLineAction", "Edit", "Shift+Alt+L", kText, WEXO_MOVE_COMMAND(SelectCaretRow(*memo))},
       {"SelectParagraphAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->acnSelectParagraph())},
       {"SelectTagAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->AcnSelectTag(true))},
-      {"SelectToBeginOfLineAction", "Edit", "Shift+Home", kText, WEXO_MEMO_COMMAND(m->acnSelectToBOL())},
-      {"SelectToEndOfLineAction", "Edit", "Shift+End", kText, WEXO_MEMO_COMMAND(m->acnSelectToEOL())},
+      {"SelectToBeginOfLineAction", "Edit", "Shift+Home", kText,
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::LineStart, true, args))},
+      {"SelectToEndOfLineAction", "Edit", "Shift+End", kText,
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::LineEnd, true, args))},
       {"SelectToBeginOfSentenceAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->acnSelectSentenceHome())},
       {"SelectToEndOfSentenceAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->acnSelectSentenceEnd())},
       {"SelectSentenceAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->acnSelectSentence())},
@@ -151,7 +166,7 @@ const std::vector<TActionDef>& ActionDefs() {
       {"SyncEditModeAction", "Edit", "", TUpdateRule::SyncEdit,
        [](TQXMemo* memo, const TCommandArgs&) { return hasSyncEditCommand(memo); }},
       {"ColumnModeAction", "Edit", "Alt+C", TUpdateRule::ColumnMode, WEXO_MEMO_COMMAND(m->SetColumnMode(!m->ColumnMode()))},
-      {"InsertModeAction", "Edit", "Ins", kText, WEXO_MEMO_COMMAND(m->acnInsert())},
+      {"InsertModeAction", "Edit", "Ins", kText, WEXO_MOVE_COMMAND(ToggleInsertMode(*memo))},
       {"DeleteWordAction", "Edit", "Ctrl+Del", kText,
        WEXO_MEMO_COMMAND(m->acnDeleteWord(args.WordDeleteIgnoreSymbols, args.WordDeleteBegin))},
       // Ctrl+Backspace stops at word beginnings whatever the option says.
@@ -159,18 +174,22 @@ const std::vector<TActionDef>& ActionDefs() {
        WEXO_MEMO_COMMAND(m->acnDeletePreviousWord(args.WordDeleteIgnoreSymbols, true))},
       {"RefreshMemoAction", "Edit", "", kText, [](TQXMemo* memo, const TCommandArgs&) { return refreshCommand(memo); }},
       // Cursor
-      {"CursorHomeAction", "Cursor", "Home", kAlways, WEXO_MEMO_COMMAND(m->acnHome())},
-      {"CursorEndAction", "Cursor", "End", kAlways, WEXO_MEMO_COMMAND(m->acnEnd())},
-      {"CursorDocHomeAction", "Cursor", "Ctrl+Home", kAlways, WEXO_MEMO_COMMAND(m->acnDocumentBeginning())},
-      {"CursorDocEndAction", "Cursor", "Ctrl+End", kAlways, WEXO_MEMO_COMMAND(m->acnDocumentEnd())},
+      {"CursorHomeAction", "Cursor", "Home", kAlways,
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::LineStart, false, args))},
+      {"CursorEndAction", "Cursor", "End", kAlways,
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::LineEnd, false, args))},
+      {"CursorDocHomeAction", "Cursor", "Ctrl+Home", kAlways,
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::DocumentStart, false, args))},
+      {"CursorDocEndAction", "Cursor", "Ctrl+End", kAlways,
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::DocumentEnd, false, args))},
       {"NextWordAction", "Cursor", "Ctrl+Right", kText,
-       WEXO_MEMO_COMMAND(m->acnNextWord(args.WordCursorIgnoreSymbols, args.WordCursorBeginOnly))},
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::NextWord, false, args))},
       {"PreviousWordAction", "Cursor", "Ctrl+Left", kText,
-       WEXO_MEMO_COMMAND(m->acnPreviousWord(args.WordCursorIgnoreSymbols, args.WordCursorBeginOnly))},
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::PreviousWord, false, args))},
       {"SelectNextWordAction", "Cursor", "Shift+Ctrl+Right", kText,
-       WEXO_MEMO_COMMAND(m->acnSelectNextWord(args.WordCursorIgnoreSymbols, args.WordCursorBeginOnly, false))},
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::NextWord, true, args))},
       {"SelectPreviousWordAction", "Cursor", "Shift+Ctrl+Left", kText,
-       WEXO_MEMO_COMMAND(m->acnSelectPreviousWord(args.WordCursorIgnoreSymbols, args.WordCursorBeginOnly))},
+       WEXO_MOVE_COMMAND(MoveCaret(*memo, TCaretMove::PreviousWord, true, args))},
       // Folding
       {"FoldNearestAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->CloseNearestNode())},
       {"FoldNearestRegionAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->CloseNearestRegion())},
@@ -321,7 +340,6 @@ TEditorState EditorStateOf(TQXMemo* memo) {
     if constexpr (requires { m->CanPaste(); }) return static_cast<bool>(m->CanPaste());
     else return !m->Closing();
   }(memo);
-  state.HasFocus = memo->HasFocus();
   return state;
 }
 
@@ -331,8 +349,10 @@ TActionState ActionState(TUpdateRule rule, const TEditorState& s) noexcept {
     case TUpdateRule::Always: return {true, false};
     case TUpdateRule::Undo: return {s.HasMemo && s.CanUndo, false};
     case TUpdateRule::Redo: return {s.HasMemo && s.CanRedo, false};
-    case TUpdateRule::CutCopy: return {s.HasMemo && s.CanCopy && s.HasFocus, false};
-    case TUpdateRule::Paste: return {s.HasMemo && s.CanPaste && s.HasFocus, false};
+    // The active document's editor, whichever widget holds the keyboard: opening a menu takes
+    // the keyboard (and the caret) from the editor, and the items must still work then.
+    case TUpdateRule::CutCopy: return {s.HasMemo && s.CanCopy, false};
+    case TUpdateRule::Paste: return {s.HasMemo && s.CanPaste, false};
     case TUpdateRule::SmartPaste: return {s.HasMemo && s.CanPaste, false};
     case TUpdateRule::Delete: return {IsTextMemoActive(s) && s.CanCopy, false};
     case TUpdateRule::SyncEdit: return {s.HasMemo && (s.CanCopy || s.SyncEdit), s.HasMemo && s.SyncEdit};

@@ -43,7 +43,6 @@ struct TEditorState {
   bool CanRedo = false;
   bool CanCopy = false;  // there is a selection
   bool CanPaste = false;
-  bool HasFocus = false;  // the editor owns a caret and no completion list is open
 };
 [[nodiscard]] TEditorState EditorStateOf(TQXMemo* memo);
 
@@ -57,8 +56,8 @@ enum class TUpdateRule {
   Always,      // no update handler
   Undo,        // CanUndo (also in hex view, binary mode and synchronised editing)
   Redo,        // CanRedo
-  CutCopy,     // CanCopy and the editor has the focus
-  Paste,       // CanPaste and the editor has the focus
+  CutCopy,     // CanCopy, wherever the keyboard is (a menu or another widget may hold it)
+  Paste,       // CanPaste, likewise
   SmartPaste,  // CanPaste
   Delete,      // IsTextMemoActive and CanCopy
   SyncEdit,    // CanCopy or synchronised editing on; checked while it is on

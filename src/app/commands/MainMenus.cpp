@@ -3,6 +3,11 @@
 #include "app/commands/MainMenus.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QAction>
 #include <QActionGroup>
 #include <QMainWindow>
@@ -17,6 +22,7 @@
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -371,6 +377,57 @@ constexpr TMenuListing kListings[] = {
   return qtext(LangText(entry.Section, entry.Key, entry.Default));
 }
 
+const QString kContextMenuHookName = QStringLiteral("wexoContextMenuHook");
+
+/** Opens the editor context menu where the right button went down, or at the caret for the menu
+ *  key and Shift+F10. A click's own screen point is used: a scroll area reports the point in its
+ *  viewport's coordinates. */
+class TContextMenuHook : public QObject {
+public:
+  TContextMenuHook(QWidget* editor, QMenu* menu) : QObject(editor), FEditor(editor), FMenu(menu) {
+    setObjectName(kContextMenuHookName);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (FMenu == nullptr) return QObject::eventFilter(watched, event);
+    QPoint at;
+    if (event->type() == QEvent::ContextMenu) {
+      at = static_cast<QContextMenuEvent*>(event)->globalPos();
+    } else if (event->type() == QEvent::KeyPress && watched == FEditor && isMenuKey(*static_cast<QKeyEvent*>(event))) {
+      // The editor takes every key it is given, so these keys never turn into a request of their
+      // own: the menu opens here, below the caret's character cell.
+      if (const auto* memo = qobject_cast<const TQXCustomMemo*>(FEditor)) {
+        const platform::TRect cell = memo->GetCharRect(memo->CurX(), memo->CurY());
+        at = memo->viewport()->mapToGlobal(QPoint(cell.Left, cell.Bottom));
+      } else {
+        at = FEditor->mapToGlobal(FEditor->inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft());
+      }
+    } else {
+      return QObject::eventFilter(watched, event);
+    }
+    event->accept();
+    try {
+      FMenu->popup(at);
+    } catch (const std::exception& error) {
+      ShowErrorMessage(QString::fromUtf8(error.what()));
+    } catch (...) {
+      ShowErrorMessage(QStringLiteral("The context menu could not be opened."));
+    }
+    return true;
+  }
+
+private:
+  static bool isMenuKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+  }
+
+  QWidget* FEditor;
+  QPointer<QMenu> FMenu;
+};
+
 }  // namespace
 
 std::span<const TMenuListing> MenuListings() { return kListings; }
@@ -517,11 +574,12 @@ void TMainMenus::BindItem(std::string_view name, std::function<void()> onClick) 
 }
 
 void TMainMenus::AttachPopupMenu(QWidget* editor) {
-  if (editor == nullptr) return;
+  // Once per editor: a tab's editor is hooked again when its document is reloaded.
+  if (editor == nullptr || editor->findChild<QObject*>(kContextMenuHookName, Qt::FindDirectChildrenOnly) != nullptr) return;
   editor->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& position) {
-    PopupMenu()->popup(editor->mapToGlobal(position));
-  });
+  auto* hook = new TContextMenuHook(editor, PopupMenu());
+  editor->installEventFilter(hook);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(editor)) area->viewport()->installEventFilter(hook);
 }
 
 TQXMemo* TMainMenus::ActiveMemo() const { return FActions != nullptr ? FActions->ActiveMemo() : nullptr; }
@@ -686,6 +744,16 @@ void TMainForm::CreateMenus(std::function<TQXMemo*()> activeMemo) {
   FMainMenus = new TMainMenus(this, FActionList);
   FMainMenus->UpdateModeStatus = [this] { UpdateModeStatus(); };
   FMainMenus->ClosingApplication = [this] { return FClosingApplication; };
+  // Help > Changes: the change history shipped with the program, read in whatever encoding it has.
+  FMainMenus->BindItem("emhChanges", [this] {
+    const QString path = FindDataFile(QStringLiteral("ReadMe/History.txt"));
+    if (!QFileInfo(path).isFile()) {
+      ShowErrorMessage(QStringLiteral("The change history is not there: %1").arg(path));
+      return;
+    }
+    OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
+    PageControl1Change();
+  });
   FMainMenus->LoadLanguage();
 }
 

@@ -1,13 +1,14 @@
 /** @file MainFormHooks.cpp
  *  The editor's events connected to the main window: settings and language texts on request,
- *  the status bar kept current, the regular-expression services, the code-page choice after an
- *  uncertain detection, and links clicked in a document. */
+ *  the status bar kept current, the context menu, the regular-expression services, the code-page
+ *  choice after an uncertain detection, and links clicked in a document. */
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 
+#include "app/commands/MainMenus.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
@@ -83,6 +84,9 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
     auto* editor = qobject_cast<TQXMemo*>(focused);
     FActiveMemo = editor != nullptr && !editor->Closing() ? editor : nullptr;
   };
+  // The right button and the menu key open the editor context menu; its items act on the
+  // active editor, which the click has just made this one.
+  if (FMainMenus != nullptr) FMainMenus->AttachPopupMenu(memo);
   memo->OnURLClick = [](TQXCustomMemo*, const std::u16string& link) {
     // A link in a document opens only in a browser or mail program; nothing in a document may
     // name a program or a local file to run.

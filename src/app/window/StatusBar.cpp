@@ -184,6 +184,9 @@ std::u16string CaretHintText(const TQXCustomMemo& memo, const std::u16string& re
     } else {
       hint += LangText(u"Hints", u"324", u"Lines:") + u" " + number(info.SelectedRows) + u"\r" + chars;
     }
+  } else {
+    // The caret's place as a character count from the start of the text, counted from 1.
+    hint += u"\r" + LangText(u"Hints", u"420", u"Char position:") + u" " + number(memo.SelStart() + 1);
   }
   if (!replaceResult.empty()) hint += u"\r\r" + replaceResult;
   return hint;

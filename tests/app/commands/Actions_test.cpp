@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -44,17 +45,14 @@ const TActionDef* defOf(std::string_view name) {
 TEST(ActionRules, EnablingFollowsTheEditorState) {
   TEditorState none;
   TEditorState plain;
-  plain.HasMemo = plain.CanPaste = plain.HasFocus = true;
+  plain.HasMemo = plain.CanPaste = true;
   TEditorState selected = plain;
   selected.CanCopy = true;
-  TEditorState selectedUnfocused = selected;
-  selectedUnfocused.HasFocus = false;
   TEditorState hex = selected;
   hex.HexView = hex.CanUndo = hex.CanRedo = true;
-  TEditorState binaryUnfocused = plain;
-  binaryUnfocused.BinaryMode = true;
-  binaryUnfocused.HasFocus = false;
-  binaryUnfocused.CanUndo = true;
+  TEditorState binary = plain;
+  binary.BinaryMode = true;
+  binary.CanUndo = true;
   TEditorState sync = plain;
   sync.SyncEdit = true;
   TEditorState column = selected;
@@ -72,11 +70,12 @@ TEST(ActionRules, EnablingFollowsTheEditorState) {
   };
   const Row rows[] = {
       {"no document", &none, "----------EE--"},
-      {"text, no selection, focus", &plain, "----EE-EEEEE-E"},
-      {"text, selection, focus", &selected, "--EEEEEEEEEEEE"},
-      {"text, selection, no focus", &selectedUnfocused, "-----EEEEEEEEE"},
+      // Which widget holds the keyboard is no part of the state: an open menu holds it while
+      // its items are chosen.
+      {"text, no selection", &plain, "----EE-EEEEE-E"},
+      {"text, selection", &selected, "--EEEEEEEEEEEE"},
       {"hex view: undo, redo, cut, copy and paste by their own rules", &hex, "EEEEEE----EEE-"},
-      {"binary mode without focus", &binaryUnfocused, "E----E----EE--"},
+      {"binary mode: undo and paste", &binary, "E---EE----EE--"},
       {"synchronised editing: sync stays enabled to end it", &sync, "----EE----EEE-"},
       {"column mode with a block", &column, "--EEEEEEEEEEEE"},
   };
@@ -94,7 +93,7 @@ TEST(ActionRules, EnablingFollowsTheEditorState) {
   EXPECT_TRUE(ActionState(TUpdateRule::ColumnMode, column).Checked);
   EXPECT_FALSE(ActionState(TUpdateRule::ColumnMode, none).Checked);
   EXPECT_FALSE(IsTextMemoActive(hex));
-  EXPECT_FALSE(IsTextMemoActive(binaryUnfocused));
+  EXPECT_FALSE(IsTextMemoActive(binary));
   EXPECT_FALSE(IsTextMemoActive(sync));
   EXPECT_TRUE(IsTextMemoActive(column));
   for (const TEditorState* state : {&none, &plain, &selected, &hex}) {
@@ -276,4 +275,81 @@ TEST_F(ActionsTest, OtherPartsBindTheirCommands) {
   EXPECT_TRUE(FActions->Execute("OpenAction"));
   SetErrorMessageSink({});
   EXPECT_EQ(messages, QStringList{QStringLiteral("disk on fire")});
+}
+
+TEST_F(ActionsTest, CaretAndSelectionCommandsMoveAsTheirKeysDo) {
+  struct Case {
+    const char* Action;
+    int X, Y;  // the caret before
+    int ToX, ToY;
+    std::u16string Selected;
+  };
+  const Case cases[] = {
+      {"CursorHomeAction", 9, 1, 0, 1, u""},
+      {"CursorEndAction", 0, 0, 11, 0, u""},
+      {"CursorDocHomeAction", 5, 1, 0, 0, u""},
+      {"CursorDocEndAction", 0, 0, 10, 1, u""},
+      {"NextWordAction", 0, 0, 5, 0, u""},  // a word's end is a stop
+      {"PreviousWordAction", 11, 0, 6, 0, u""},
+      {"SelectNextWordAction", 6, 0, 10, 0, u"beta"},
+      {"SelectPreviousWordAction", 5, 0, 0, 0, u"alpha"},
+      {"SelectToBeginOfLineAction", 9, 1, 0, 1, u"  gamma  "},
+      {"SelectToEndOfLineAction", 2, 1, 10, 1, u"gamma  ;"},
+      {"SelectWordAction", 8, 0, 10, 0, u"beta"},  // delimiters end it, as a double click
+      {"SelectWordAction", 5, 0, 5, 0, u"alpha"},   // the word left of the caret
+      {"SelectLineAction", 3, 0, 0, 1, u"alpha beta.\r\n"},
+      {"SelectLineAction", 3, 1, 10, 1, u"  gamma  ;"},  // the last row has no break
+  };
+  for (const Case& c : cases) {
+    FMemo->SetText(u"alpha beta.\r\n  gamma  ;");
+    FMemo->SetTextCursor(c.X, c.Y, true);
+    ASSERT_TRUE(FActions->Execute(c.Action)) << c.Action;
+    const std::string what = std::string(c.Action) + " from " + std::to_string(c.X) + "," + std::to_string(c.Y);
+    EXPECT_EQ(FMemo->CurX(), c.ToX) << what;
+    EXPECT_EQ(FMemo->CurY(), c.ToY) << what;
+    EXPECT_EQ(FMemo->GetSelectionText(), c.Selected) << what;
+  }
+
+  // The word settings are read when the command runs.
+  FMemo->SetText(u"alpha beta");
+  FMemo->SetTextCursor(0, 0, true);
+  FSettings.WriteBool(u"EditorMisc", u"WordCursorBeginOnly", true);
+  ASSERT_TRUE(FActions->Execute("NextWordAction"));
+  EXPECT_EQ(FMemo->CurX(), 6) << "only word beginnings are stops";
+  FSettings.WriteBool(u"EditorMisc", u"WordCursorBeginOnly", false);
+
+  // Insert mode toggles and tells the window.
+  int toggles = 0;
+  FMemo->OnOverwriteToggle = [&](TQXCustomMemo*, bool&) { ++toggles; };
+  ASSERT_TRUE(FActions->Execute("InsertModeAction"));
+  EXPECT_TRUE(FMemo->Overwrite());
+  ASSERT_TRUE(FActions->Execute("InsertModeAction"));
+  EXPECT_FALSE(FMemo->Overwrite());
+  EXPECT_EQ(toggles, 2);
+
+  // Their keys are theirs, and none of them is missing any more.
+  const std::vector<std::string> missing = FActions->MissingEditorCommands();
+  for (const char* name : {"CursorHomeAction", "CursorEndAction", "CursorDocHomeAction", "CursorDocEndAction",
+                           "NextWordAction", "PreviousWordAction", "SelectNextWordAction", "SelectPreviousWordAction",
+                           "SelectToBeginOfLineAction", "SelectToEndOfLineAction", "SelectWordAction",
+                           "SelectLineAction", "InsertModeAction"}) {
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
+    EXPECT_EQ(FActions->Action(name)->shortcuts(), ShortcutsOf(*defOf(name))) << name;
+  }
+
+  // The caret commands need no document to be enabled, and then do nothing.
+  FActive = false;
+  EXPECT_TRUE(FActions->Execute("CursorHomeAction"));
+  EXPECT_FALSE(FActions->Execute("SelectLineAction"));
+}
+
+TEST_F(ActionsTest, DuplicateLineStaysDisabledWhileTheEditorCannotDoIt) {
+  FMemo->SetText(u"a\r\nb");
+  FActions->UpdateAll();
+  const std::vector<std::string> missing = FActions->MissingEditorCommands();
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "DupLineAction"), 1);
+  EXPECT_FALSE(enabled("DupLineAction"));
+  EXPECT_TRUE(FActions->Action("DupLineAction")->shortcuts().isEmpty()) << "Ctrl+L stays with the editor";
+  EXPECT_FALSE(FActions->Execute("DupLineAction"));
+  EXPECT_EQ(FMemo->GetText(), u"a\r\nb");
 }

@@ -500,3 +500,48 @@ TEST(MainWindowMenus, TheWindowBuildsItsMenusLoadsItsLanguageAndAppliesOptions) 
   UseAppData = false;
   FinalizeMainUnit();
 }
+
+TEST(EnglishLanguageFile, TheItemsOfEachMenuHaveDistinctAccessKeys) {
+  // A repeated access key only moves between its items instead of choosing one.
+  const fs::path project = fs::path(WEXO_TEST_DATA_DIR).parent_path().parent_path();
+  TMemIniFileW table("", IniEncoding::Utf8);
+  ASSERT_TRUE(LoadLanguageFile(table, (project / "data/Language/eng.ini").string()).Loaded);
+  const auto keyOf = [](const QString& caption) { return QKeySequence::mnemonic(caption).toString(); };
+
+  // The menu bar's own titles.
+  std::map<QString, QString> titles;
+  for (const TLanguageKey& key : kMenuCaptionKeys) {
+    const QString caption = QString::fromStdU16String(LanguageText(&table, key.Section, key.Key));
+    const QString access = keyOf(caption);
+    ASSERT_FALSE(access.isEmpty()) << caption.toStdString();
+    EXPECT_TRUE(titles.emplace(access, caption).second) << caption.toStdString() << " and " << titles[access].toStdString();
+  }
+  EXPECT_EQ(titles.size(), 9u);
+
+  int menus = 0;
+  for (const TMenuListing& listing : MenuListings()) {
+    // Each menu and submenu by its name, with the access keys its items have taken.
+    std::vector<std::pair<std::string, std::map<QString, QString>>> stack{{std::string(listing.Name), {}}};
+    const auto close = [&](std::size_t depth) {
+      while (stack.size() > depth) {
+        ++menus;
+        stack.pop_back();
+      }
+    };
+    for (const TMenuEntry& entry : listing.Entries) {
+      close(static_cast<std::size_t>(entry.Depth) + 1);
+      if (entry.Kind == TMenuKind::Separator || entry.Section.empty()) continue;
+      const QString caption = QString::fromStdU16String(LanguageText(&table, entry.Section, entry.Key, entry.Default));
+      const QString access = keyOf(caption);
+      if (!access.isEmpty()) {
+        auto& [menu, taken] = stack.back();
+        const auto [it, fresh] = taken.emplace(access, caption);
+        EXPECT_TRUE(fresh) << menu << ": " << caption.toStdString() << " and " << it->second.toStdString() << " share "
+                           << access.toStdString();
+      }
+      if (entry.Kind == TMenuKind::Submenu) stack.push_back({std::string(entry.Name), {}});
+    }
+    close(0);
+  }
+  EXPECT_GT(menus, 30);
+}
