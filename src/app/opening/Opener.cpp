@@ -30,6 +30,7 @@
 #include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
+#include "platform/FileStamp.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -112,7 +113,9 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       if (TQXMemo* memo = GetMemoControl(page); memo != nullptr && !memo->Modified()) {
         try {
           const TQXCustomMemo::HaltScope halt(*memo);  // the worker reads no row while they are replaced
+          const std::optional<platform::FileStamp> loadedStamp = platform::fileStamp(path.toStdString());
           memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
+          memo->SetDiskStamp(loadedStamp);
         } catch (const std::exception& error) {
           ShowErrorMessage(QString::fromLocal8Bit(error.what()));
         }
@@ -297,6 +300,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     Saving().ApplyEditorConfig(*memo, path.toStdString(), false);
     static_cast<void>(ApplyEditorConfigCharset(*memo));
     memo->Lines().SetOnProgress([this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); });
+    // The file's state before it is read: a change while it is read shows as a change later.
+    const std::optional<platform::FileStamp> loadedStamp = platform::fileStamp(path.toStdString());
     {
       // The worker would read the rows while they arrive and slow the load; it starts after.
       const TQXCustomMemo::HaltScope halt(*memo);
@@ -308,6 +313,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       }
     }
     memo->Lines().SetOnProgress(nullptr);
+    memo->SetDiskStamp(loadedStamp);
 
     // 15. After loading.
     if (!DocumentPath.isEmpty()) memo->SetFilePath(DocumentPath.toStdString());
