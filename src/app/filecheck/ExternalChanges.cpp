@@ -69,13 +69,17 @@ void TExternalChangeCheck::TimerFired() {
 }
 
 void TExternalChangeCheck::CheckExternalChanges() {
-  if (Running() || FForm.FClosingTab) return;
+  // A document still being built has no recorded state yet: the tab activation after the load
+  // starts the next run.
+  if (Running() || FForm.FClosingTab || FForm.Loading() || FForm.FIsCreatingNewDocument) return;
   if (SettingsIni != nullptr && !SettingsIni->ReadBool(u"EditorMisc", u"WarnChange", true)) return;
   FEntries.clear();
   std::vector<std::string> paths;
   for (int page = FForm.GetPageCount() - 1; page >= 0; --page) {
     TQXMemo* memo = FForm.GetMemoControl(page);
-    if (memo == nullptr || memo->Closing() || memo->LoadedFromServer() || !memo->ServerPath().empty()) continue;
+    if (memo == nullptr || memo->Closing() || !memo->HasLoaded() || memo->LoadedFromServer() || !memo->ServerPath().empty()) {
+      continue;
+    }
     const std::string path = memo->FilePath();
     if (!hasFileOfItsOwn(path)) continue;
     FEntries.push_back({memo, path});
@@ -230,17 +234,19 @@ TExternalChangeCheck::TAnswer TExternalChangeCheck::Ask(const QString& text, boo
       QMessageBox::ButtonRole Role;
       int Result;
     };
-    std::vector<TChoice> choices = {{u"Buttons", u"204", u"Yes", QMessageBox::YesRole, mrYes},
-                                    {u"Buttons", u"205", u"No", QMessageBox::NoRole, mrNo},
-                                    {u"Buttons", u"216", u"YesToAll", QMessageBox::YesRole, mrYesToAll},
-                                    {u"Buttons", u"215", u"NoToAll", QMessageBox::NoRole, mrNoToAll}};
-    if (withAlways) choices.push_back({u"Misc", u"323", u"Always", QMessageBox::YesRole, mrAlways});
+    std::vector<TChoice> choices = {{u"Buttons", u"204", u"Yes", QMessageBox::ActionRole, mrYes},
+                                    {u"Buttons", u"205", u"No", QMessageBox::ActionRole, mrNo},
+                                    {u"Buttons", u"216", u"YesToAll", QMessageBox::ActionRole, mrYesToAll},
+                                    {u"Buttons", u"215", u"NoToAll", QMessageBox::ActionRole, mrNoToAll}};
+    if (withAlways) choices.push_back({u"Misc", u"323", u"Always", QMessageBox::ActionRole, mrAlways});
     std::vector<std::pair<QAbstractButton*, int>> pressed;
     for (const TChoice& choice : choices) {
       QPushButton* button = box.addButton(LangString(choice.Section, choice.Key, choice.Default), choice.Role);
       pressed.emplace_back(button, choice.Result);
     }
+    // One role for all keeps the buttons in the order given; Escape is No.
     box.setDefaultButton(static_cast<QPushButton*>(pressed.front().first));
+    box.setEscapeButton(pressed[1].first);
     box.exec();
     for (const auto& [button, value] : pressed) {
       if (box.clickedButton() == button) result = value;

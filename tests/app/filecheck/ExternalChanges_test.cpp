@@ -3,8 +3,11 @@
 // the view and the bookmarks where their lines remain; a modified document is never reloaded
 // without its own question; a save never writes over a newer file without asking; a file whose
 // mount does not answer never holds up the window.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
@@ -398,6 +401,68 @@ TEST_F(ExternalChangesTest, AFileThatDoesNotAnswerNeverHoldsUpTheWindow) {
       },
       std::chrono::seconds(10)));
   EXPECT_TRUE(FQuestions[1].Text.endsWith(QStringLiteral("slow.txt")));
+}
+
+TEST_F(ExternalChangesTest, TheQuestionIsAWindowMessageBoxWithFiveAnswers) {
+  const QString first = write(QStringLiteral("one.txt"), "one\n");
+  const QString second = write(QStringLiteral("two.txt"), "two\n");
+  TQXMemo& memoOne = open(first);
+  TQXMemo& memoTwo = open(second);
+  rewriteWithinTheSameSecond(first, "ONE\n");
+  rewriteWithinTheSameSecond(second, "TWO\n");
+  TMainForm::PromptHandler = nullptr;
+  QString title;
+  QString shown;
+  QStringList buttons;
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  int boxes = 0;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    ++boxes;
+    title = box->windowTitle();
+    shown = box->text();
+    icon = box->icon();
+    buttons.clear();
+    QAbstractButton* always = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+      buttons.append(button->text());
+      if (button->text() == QStringLiteral("Always")) always = button;
+    }
+    ASSERT_NE(always, nullptr);
+    always->click();
+  });
+  answerer.start(20);
+  runCheck();
+  // Always answers for the rest of the run, as Yes to all does.
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(title, QStringLiteral("File Changed"));
+  EXPECT_EQ(shown, kChanged + QStringLiteral("\n\ntwo.txt"));
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("YesToAll"),
+                                  QStringLiteral("NoToAll"), QStringLiteral("Always")}));
+  EXPECT_EQ(text(memoOne), QStringLiteral("ONE\n"));
+  EXPECT_EQ(text(memoTwo), QStringLiteral("TWO\n"));
+}
+
+TEST_F(ExternalChangesTest, AFollowedLogIsTakenAsItIsAndTheStatusShowsTheActiveDocument) {
+  const QString log = write(QStringLiteral("app.log"), "started\n");
+  TQXMemo& memo = open(log);
+  form().SetMonitorLogFileMode(true, &memo);
+  rewriteWithinTheSameSecond(log, "started\nmore\n");
+  runCheck();
+  EXPECT_TRUE(FQuestions.empty()) << "a followed log changes all the time";
+  EXPECT_EQ(memo.DiskStamp(), platform::fileStamp(log.toStdString()));
+  form().SetMonitorLogFileMode(false, &memo);
+
+  const QString dos = write(QStringLiteral("dos.txt"), "a\r\nb\r\n");
+  open(dos);
+  const QString shown = panel(spDocumentType);
+  ASSERT_TRUE(shown.endsWith(QStringLiteral(" (Windows)")));
+  form().StatusBar->SetPanelText(spDocumentType, QString());
+  runCheck();
+  EXPECT_EQ(panel(spDocumentType), shown);
 }
 
 TEST_F(ExternalChangesTest, NothingIsCheckedWhenTheWarningIsSwitchedOff) {
