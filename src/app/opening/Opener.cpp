@@ -30,6 +30,7 @@
 #include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
+#include "platform/FileStamp.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -289,6 +290,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     Saving().ApplyEditorConfig(*memo, path.toStdString(), false);
     static_cast<void>(ApplyEditorConfigCharset(*memo));
     memo->Lines().SetOnProgress([this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); });
+    // The file's state before it is read: a change while it is read shows as a change later.
+    const std::optional<platform::FileStamp> loadedStamp = platform::fileStamp(path.toStdString());
     {
       // The worker would read the rows while they arrive and slow the load; it starts after.
       const TQXCustomMemo::HaltScope halt(*memo);
@@ -300,6 +303,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       }
     }
     memo->Lines().SetOnProgress(nullptr);
+    memo->SetDiskStamp(loadedStamp);
 
     // 15. After loading.
     if (!DocumentPath.isEmpty()) memo->SetFilePath(DocumentPath.toStdString());

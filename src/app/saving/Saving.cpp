@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/filecheck/ExternalChanges.h"
 #include "app/settings/EditCfgApply.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/commands/QXMRUList.h"
@@ -116,6 +117,14 @@ TSaving::TWriteOutcome TSaving::WriteDocument(TQXMemo& memo, const std::string& 
   }
   flags.Options.OverwriteReadOnly = settings.OverwriteReadOnly && !saveAs;
   const std::u16string name = bareName(path);
+  if (WouldOverwriteNewerFile(memo, path)) {
+    // Another program wrote the file after we read it: its version is not lost without a word.
+    const int answer = FPrompts.Prompt(LangText(u"Buttons", u"200", u"File Changed"),
+                                       u"\"" + name + u"\" has been changed by another program since it was read." +
+                                           u"\r\n\r\nSave over it?",
+                                       pbYes | pbNo, TPromptType::Warning);
+    if (answer != mrYes) return TWriteOutcome::NotSaved;
+  }
   // Each refusal is asked about once; a Yes retries with what the user agreed to.
   for (int round = 0; round < 4; ++round) {
     TSaveResult result;
@@ -347,10 +356,10 @@ void TSaving::AfterLastPageClosed(bool bCheckNoFiles) {
 
 // ---- Reload -------------------------------------------------------------------------------------
 
-void TSaving::ReloadCurrentDocument() {
+void TSaving::ReloadCurrentDocument(bool bAskToSave) {
   TQXMemo* memo = ActiveMemo();
   if (memo == nullptr) return;
-  if (!QuerySaveDocument(memo)) return;
+  if (bAskToSave && !QuerySaveDocument(memo)) return;
   const bool readOnly = memo->ReadOnly();
   bool reloaded = false;
   try {

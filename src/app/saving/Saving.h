@@ -125,8 +125,9 @@ public:
   bool CloseDocument(int index = -1);
   /** File > Close All: false when cancelled (then no tab is closed). */
   bool CloseAllDocuments(bool bCheckNoFiles);
-  /** File > Reload: asks for a modified document, then reads the file again. */
-  void ReloadCurrentDocument();
+  /** File > Reload: asks for a modified document (unless `bAskToSave` is false: the caller has
+   *  told the user that the edits go), then reads the file again. */
+  void ReloadCurrentDocument(bool bAskToSave = true);
 
   // ---- Action states ---------------------------------------------------------------------------
   [[nodiscard]] bool CanSave() const;

@@ -24,6 +24,7 @@
 #include "app/settings/LanguageFiles.h"
 #include "app/commands/MainMenus.h"
 #include "app/commands/QXMRUListMenu.h"
+#include "app/filecheck/ExternalChanges.h"
 #include "app/program/Main.h"
 #include "app/window/RegexService.h"
 #include "app/window/StatusBar.h"
@@ -195,7 +196,11 @@ void TMainForm::CreateTimers() {
   FileStatusTimer = makeTimer(this, 5000, false);
   connect(FileStatusTimer, &QTimer::timeout, this, &TMainForm::FileStatusTimerTimer);
   TimerExternal = makeTimer(this, 400, false);
-  connect(TimerExternal, &QTimer::timeout, this, [this] { TimerExternal->stop(); });
+  FExternalChanges = new TExternalChangeCheck(*this);
+  connect(TimerExternal, &QTimer::timeout, this, [this] {
+    TimerExternal->stop();
+    FExternalChanges->TimerFired();
+  });
   ReplaceResultInStatusbarTimer = makeTimer(this, 5000, false);
   connect(ReplaceResultInStatusbarTimer, &QTimer::timeout, this, [this] { ReplaceResultInStatusbarTimer->stop(); });
   FollowTailTimer = makeTimer(this, 2000, false);

@@ -44,6 +44,7 @@ class TSaving;
 class TQXMRUList;
 class TRegexService;
 class TStatusBar;
+class TExternalChangeCheck;
 
 /** The modal results of the window's questions. */
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrNoToAll = 13, mrYesToAll = 14 };
@@ -113,6 +114,7 @@ public:
   QTimer* TempSaveTimer = nullptr;                  // 10 s, always on: idle-time recovery saves
   QTimer* FileStatusTimer = nullptr;                // 5 s after an open: the list of open files
   QTimer* TimerExternal = nullptr;                  // 400 ms: the external-change check
+  TExternalChangeCheck* FExternalChanges = nullptr;  // what other programs did to the files (filecheck/)
   QTimer* ReplaceResultInStatusbarTimer = nullptr;  // 5 s
   QTimer* FollowTailTimer = nullptr;                // 2 s while an editor follows a log
   QTimer* StateRefreshTimer = nullptr;              // 250 ms: tab markers and the state panel

@@ -383,6 +383,7 @@ TEST_F(SavingTest, SaveAllSavesTheOthersAndReportsTheOneThatFails) {
   }
   fs::remove(folder / "second.txt");
   ASSERT_EQ(::symlink("/dev/full", (folder / "second.txt").c_str()), 0);
+  memos[1]->RecordDiskStamp(folder / "second.txt");  // known as it is now: only the write fails
   for (TQXMemo* memo : memos) Type(*memo, 0, 0, u"+");
   TQXMemo& fresh = window.Add(folder / "New1.txt");
   Type(fresh, 0, 0, u"new");
