@@ -258,7 +258,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
       // The mark stays part of the data.
       form = TTextForm::BytePerChar;
       codePage = wantUtf16BE && !littleMark ? platform::kCodePageUtf16BE : platform::kCodePageUtf16LE;
-      useBOM = littleMark || bigMark || wantUtf16LE;
+      useBOM = littleMark || bigMark;  // only a mark that is there: no mark is written in binary mode
     } else {
       const bool big = bigMark || (wantUtf16BE && !littleMark);
       form = big ? TTextForm::Utf16BE : TTextForm::Utf16LE;
