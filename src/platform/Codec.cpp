@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ namespace {
 
 std::atomic<int> gAnsiCodePage{0};
 std::atomic<int> gOemCodePage{0};
+std::atomic<int> gLocaleUtf8{-1};  // -1: not read yet
 
 std::string defaultLocaleName() {
   return uloc_getDefault();
@@ -86,6 +88,41 @@ int oemCodePageForLocale(std::string_view locale) noexcept {
   }
   return 437;
 }
+
+bool localeValueIsUtf8(std::string_view value) noexcept {
+  const std::size_t dot = value.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view charset = value.substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  std::string lower;
+  for (const char c : charset) {
+    if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return lower == "utf8";
+}
+
+bool localeUsesUtf8() noexcept {
+  int value = gLocaleUtf8.load(std::memory_order_relaxed);
+  if (value < 0) {
+    // The C library's order: the first of these that is set and not empty names the locale.
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* set = std::getenv(name);
+      if (set != nullptr && *set != '\0') {
+        locale = set;
+        break;
+      }
+    }
+    int expected = -1;
+    gLocaleUtf8.compare_exchange_strong(expected, locale != nullptr && localeValueIsUtf8(locale) ? 1 : 0);
+    value = gLocaleUtf8.load(std::memory_order_relaxed);
+  }
+  return value == 1;
+}
+
+void setLocaleUsesUtf8(bool value) noexcept { gLocaleUtf8.store(value ? 1 : 0, std::memory_order_relaxed); }
+
+int defaultEncoding() noexcept { return localeUsesUtf8() ? kCodePageUtf8 : ansiCodePage(); }
 
 int ansiCodePage() noexcept {
   int codePage = gAnsiCodePage.load(std::memory_order_relaxed);

@@ -27,6 +27,16 @@ void setAnsiCodePage(int codePage) noexcept;
 /** The OEM code page: 437 unless the locale says otherwise. */
 [[nodiscard]] int oemCodePage() noexcept;
 void setOemCodePage(int codePage) noexcept;
+/** Whether the locale's character set is UTF-8, as the C library reads LC_ALL, LC_CTYPE and
+ *  LANG at first use; settable (tests fix it). */
+[[nodiscard]] bool localeUsesUtf8() noexcept;
+void setLocaleUsesUtf8(bool value) noexcept;
+/** Whether a locale value ("de_DE.UTF-8", "C.utf8", "ru_RU.KOI8-R") names the UTF-8 character set. */
+[[nodiscard]] bool localeValueIsUtf8(std::string_view value) noexcept;
+/** The encoding the editor takes when nothing else decides: for new documents, empty files and
+ *  files of plain ASCII. UTF-8 (without a mark) where the locale's character set is UTF-8, the
+ *  ANSI code page elsewhere. 8-bit text that is not UTF-8 is read in the ANSI code page always. */
+[[nodiscard]] int defaultEncoding() noexcept;
 /** The ANSI code page a locale name ("ru_RU", "zh_TW", ...) implies. */
 [[nodiscard]] int ansiCodePageForLocale(std::string_view localeName) noexcept;
 [[nodiscard]] int oemCodePageForLocale(std::string_view localeName) noexcept;

@@ -303,6 +303,21 @@ TEST(Codec, AnsiCodePageFollowsLocaleAndIsSettable) {
   setAnsiCodePage(saved);
 }
 
+TEST(Codec, DefaultEncodingIsUtf8WhereTheLocaleSpeaksUtf8) {
+  for (const char* value : {"de_DE.UTF-8", "C.UTF-8", "en_US.utf8", "sr_RS.UTF-8@latin"}) EXPECT_TRUE(localeValueIsUtf8(value)) << value;
+  for (const char* value : {"C", "POSIX", "en_US", "ru_RU.KOI8-R", "de_DE.ISO-8859-15@euro", ""})
+    EXPECT_FALSE(localeValueIsUtf8(value)) << value;
+  const bool savedUtf8 = localeUsesUtf8();
+  const int savedAnsi = ansiCodePage();
+  setAnsiCodePage(1251);
+  setLocaleUsesUtf8(true);
+  EXPECT_EQ(defaultEncoding(), kCodePageUtf8);
+  setLocaleUsesUtf8(false);
+  EXPECT_EQ(defaultEncoding(), 1251);
+  setLocaleUsesUtf8(savedUtf8);
+  setAnsiCodePage(savedAnsi);
+}
+
 TEST(CodePageList, ListsEveryCodePageWithDescriptionAndCharsetNames) {
   const auto list = codePageList();
   std::set<int> listed;

@@ -158,7 +158,9 @@ bool TOpenSaveDialog::Run(bool save) {
   auto* label = new QLabel(LangString(u"Templates", u"013", u"Encoding:"), extras);
   auto* encodings = new QComboBox(extras);
   encodings->setObjectName(QStringLiteral("cbEncoding"));
-  const QStringList entries = save ? SaveEncodings() : OpenEncodings();
+  QStringList entries = save ? SaveEncodings() : OpenEncodings();
+  // The document's own encoding is always on offer, so that saving keeps it unless changed.
+  if (save && !FCharsetName.isEmpty() && !entries.contains(FCharsetName)) entries.append(FCharsetName);
   encodings->addItems(entries);
   int index = EncodingIndex;
   if (save && !FCharsetName.isEmpty()) index = static_cast<int>(entries.indexOf(FCharsetName));

@@ -231,36 +231,70 @@ int DeclaredCodePage(std::u16string_view name, int codePage) {
   return declared;
 }
 
+namespace {
+
+[[nodiscard]] bool isXmlBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+[[nodiscard]] std::size_t skipBlanks(std::u16string_view text, std::size_t at) noexcept {
+  while (at < text.size() && isXmlBlank(text[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
 int XMLDeclaredCodePage(std::u16string_view text, int codePage) {
-  if (findAscii(text, u"?xml") == std::u16string_view::npos) return -1;
-  const std::size_t p = findAscii(text, u"encoding=");
-  if (p == std::u16string_view::npos) return -1;
-  const std::size_t open = text.find(u'"', p + 8);
-  if (open == std::u16string_view::npos) return -1;
-  const std::size_t close = text.find(u'"', open + 1);
-  if (close == std::u16string_view::npos) return -1;
-  return DeclaredCodePage(text.substr(open + 1, close - open - 1), codePage);
+  // Only a declaration at the very start counts (after a UTF-8 mark, as bytes or as one
+  // character): an "encoding=" in the body is text.
+  if (text.starts_with(u"\u00EF\u00BB\u00BF")) text.remove_prefix(3);
+  else if (text.starts_with(u"\uFEFF")) text.remove_prefix(1);
+  if (!sameAsciiText(text.substr(0, 5), u"<?xml") || text.size() < 6 || !isXmlBlank(text[5])) return -1;
+  const std::size_t end = text.find(u"?>");
+  if (end == std::u16string_view::npos) return -1;
+  const std::u16string_view declaration = text.substr(0, end);
+  // Pseudo-attributes: a name, blanks, "=", blanks and a value in single or double quotes.
+  std::size_t at = 5;
+  while (true) {
+    at = skipBlanks(declaration, at);
+    const std::size_t nameStart = at;
+    while (at < declaration.size() && !isXmlBlank(declaration[at]) && declaration[at] != u'=') ++at;
+    if (at == nameStart) return -1;
+    const std::u16string_view name = declaration.substr(nameStart, at - nameStart);
+    at = skipBlanks(declaration, at);
+    if (at >= declaration.size() || declaration[at] != u'=') return -1;
+    at = skipBlanks(declaration, at + 1);
+    if (at >= declaration.size() || (declaration[at] != u'"' && declaration[at] != u'\'')) return -1;
+    const std::size_t close = declaration.find(declaration[at], at + 1);
+    if (close == std::u16string_view::npos) return -1;
+    if (sameAsciiText(name, u"encoding")) return DeclaredCodePage(declaration.substr(at + 1, close - at - 1), codePage);
+    at = close + 1;
+  }
 }
 
 int HTMLDeclaredCodePage(std::u16string_view text, int codePage) {
-  constexpr std::u16string_view kCharset = u"charset=";
+  constexpr std::u16string_view kCharset = u"charset";
   std::size_t headEnd = findAscii(text, u"</head");
   if (headEnd == std::u16string_view::npos) headEnd = text.size();
-  std::size_t p = findAscii(text, kCharset);
-  if (p == std::u16string_view::npos) return -1;
-  for (std::size_t next = p; next != std::u16string_view::npos && next < headEnd; next = findAscii(text, kCharset, next + 1)) {
-    p = next;
+  // "charset" followed by "=" (blanks allowed around it), in a meta tag: as an attribute of its
+  // own or inside a content value. The last one before the end of the head wins, else the first.
+  std::size_t found = std::u16string_view::npos;
+  std::size_t valueStart = 0;
+  for (std::size_t p = findAscii(text, kCharset); p != std::u16string_view::npos; p = findAscii(text, kCharset, p + 1)) {
+    if (found != std::u16string_view::npos && p >= headEnd) break;
+    const std::size_t equals = skipBlanks(text, p + kCharset.size());
+    if (equals >= text.size() || text[equals] != u'=') continue;
+    const std::size_t tag = text.rfind(u'<', p);
+    if (tag == std::u16string_view::npos || !sameAsciiText(text.substr(tag + 1, 4), u"meta")) continue;
+    found = p;
+    valueStart = skipBlanks(text, equals + 1);
   }
-  const std::size_t tag = text.rfind(u'<', p);
-  if (tag == std::u16string_view::npos || !sameAsciiText(text.substr(tag + 1, 4), u"meta")) return -1;
-  const std::size_t nameStart = p + kCharset.size();
-  std::size_t nameEnd = text.size();
-  if (nameStart + 1 < text.size()) {
-    nameEnd = text.find_first_of(u" \">", nameStart + 1);
-    if (nameEnd == std::u16string_view::npos) nameEnd = text.size();
-  }
-  const std::u16string_view name = nameStart < text.size() ? text.substr(nameStart, nameEnd - nameStart) : std::u16string_view();
-  return DeclaredCodePage(name, codePage);
+  if (found == std::u16string_view::npos) return -1;
+  std::size_t start = valueStart;
+  if (start < text.size() && (text[start] == u'"' || text[start] == u'\'')) start = skipBlanks(text, start + 1);
+  std::size_t stop = start;
+  while (stop < text.size() && !isXmlBlank(text[stop]) && text[stop] != u'"' && text[stop] != u'\'' &&
+         text[stop] != u'>' && text[stop] != u';' && text[stop] != u'/')
+    ++stop;
+  return DeclaredCodePage(text.substr(start, stop - start), codePage);
 }
 
 EncodingStatus EncodingStatusFor(int codePage, bool useBOM, std::u16string_view noBomSuffix) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/settings/MemoOptions.h"
 #include "app/program/CommandLine.h"
 #include "app/opening/DocumentPreload.h"
 #include "app/opening/FileDialog.h"
@@ -80,8 +81,7 @@ void TMainForm::LoadProgress(std::int64_t position, std::int64_t /*total*/) {
 }
 
 void TMainForm::UpdateEncodingStatus() {
-  int codePage = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"EditorMisc", u"DefaultOpenEncoding", platform::ansiCodePage())
-                                        : platform::ansiCodePage();
+  int codePage = ReadDefaultOpenEncoding(SettingsIni);
   bool bom = true;
   if (FMemo != nullptr) {
     codePage = static_cast<int>(FMemo->Lines().CodePage());
@@ -118,7 +118,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   // 5. Missing file.
   if (!QFileInfo::exists(path)) {
     if (bCreateIfMissing) {
-      CreateDocumentTab(path, -1, true, false, false, false, nullptr, -1, false);
+      const TNewDocumentEncoding encoding = ReadNewDocumentEncoding(SettingsIni);
+      CreateDocumentTab(path, encoding.CodePage, encoding.UseBOM, false, false, false, nullptr, -1, false);
       return false;
     }
     const bool updating = PageUpdating();

@@ -215,10 +215,26 @@ bool TSaving::SaveDocumentFile(const std::string& fileName, TQXMemo* memo) {
   const std::string oldPath = target->FilePath();
   std::string proposed = fileName.empty() ? oldPath : fileName;
   if (!proposed.empty() && proposed.front() == '*') proposed.erase(0, 1);
-  const std::optional<std::string> chosen = FPrompts.AskSaveFileName(proposed);
-  if (!chosen || chosen->empty()) return false;
-  if (WriteDocument(*target, *chosen, false, true) != TWriteOutcome::Saved) return false;
-  AdoptName(*target, *chosen, oldPath);
+  const std::uint32_t oldCodePage = target->Lines().CodePage();
+  const bool oldBOM = target->UseBOM();
+  const std::optional<TSavingPrompts::TSaveAsChoice> chosen =
+      FPrompts.AskSaveAs(proposed, static_cast<int>(oldCodePage), oldBOM);
+  if (!chosen || chosen->FileName.empty()) return false;
+  // The encoding chosen in the dialog is the document's from now on, once the file is written.
+  // Binary and ASCII views hold bytes, not characters: they keep their code page.
+  const bool recode = chosen->CodePage.has_value() && !target->BinaryMode() && !target->IsASCII();
+  if (recode) {
+    target->Lines().SetCodePage(static_cast<std::uint32_t>(*chosen->CodePage));
+    target->SetUseBOM(chosen->UseBOM);
+  }
+  if (WriteDocument(*target, chosen->FileName, false, true) != TWriteOutcome::Saved) {
+    if (recode) {
+      target->Lines().SetCodePage(oldCodePage);
+      target->SetUseBOM(oldBOM);
+    }
+    return false;
+  }
+  AdoptName(*target, chosen->FileName, oldPath);
   return true;
 }
 

@@ -40,6 +40,20 @@ public:
   /** The save dialog proposing `proposed` (it asks before overwriting an existing file); nothing
    *  when cancelled. */
   virtual std::optional<std::string> AskSaveFileName(const std::string& proposed) = 0;
+
+  /** What Save As asks: the name, and the encoding to write it in (nothing: the document's). */
+  struct TSaveAsChoice {
+    std::string FileName;
+    std::optional<int> CodePage;
+    bool UseBOM = true;
+  };
+  /** The save dialog with the encoding offered, the document's own (`codePage`, `useBOM`)
+   *  chosen at first; nothing when cancelled. Without a dialog of its own it asks for the name. */
+  virtual std::optional<TSaveAsChoice> AskSaveAs(const std::string& proposed, int /*codePage*/, bool useBOM) {
+    std::optional<std::string> name = AskSaveFileName(proposed);
+    if (!name) return std::nullopt;
+    return TSaveAsChoice{std::move(*name), std::nullopt, useBOM};
+  }
 };
 
 /** What the saving code needs of the window and its tabs. Tabs are numbered from 0 in tab order. */

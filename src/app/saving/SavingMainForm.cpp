@@ -8,10 +8,12 @@
 #include <QTabWidget>
 
 #include "app/commands/Actions.h"
+#include "app/opening/FileDialog.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/program/Main.h"
 #include "app/commands/QXMRUListMenu.h"
 #include "memo/control/QXMemo.h"
+#include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -74,6 +76,21 @@ std::optional<std::string> TMainFormSaving::AskSaveFileName(const std::string& p
   const QString chosen = QFileDialog::getSaveFileName(&FForm, QString(), QString::fromStdString(proposed));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
+}
+
+std::optional<TSavingPrompts::TSaveAsChoice> TMainFormSaving::AskSaveAs(const std::string& proposed, int codePage,
+                                                                        bool useBOM) {
+  TOpenSaveDialog& dialog = *FForm.FOpenSaveDialog;
+  dialog.Init();
+  dialog.FileName = QString::fromStdString(proposed);
+  dialog.UnicodeBOM = useBOM;
+  dialog.SetCodePage(codePage);
+  if (!dialog.ExecuteSave() || dialog.FileName.isEmpty()) return std::nullopt;
+  TSaveAsChoice choice;
+  choice.FileName = dialog.FileName.toStdString();
+  if (dialog.CodePage() != platform::kCodePageAutoDetect) choice.CodePage = dialog.CodePage();
+  choice.UseBOM = dialog.UnicodeBOM;
+  return choice;
 }
 
 // ---- The window's calls -------------------------------------------------------------------------

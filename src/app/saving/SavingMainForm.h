@@ -29,6 +29,8 @@ public:
 
   int Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons, TPromptType type) override;
   std::optional<std::string> AskSaveFileName(const std::string& proposed) override;
+  /** The window's save dialog, which offers the encoding. */
+  std::optional<TSaveAsChoice> AskSaveAs(const std::string& proposed, int codePage, bool useBOM) override;
 
   TQXMRUList MRU;
   TSaving Saving;

@@ -7,6 +7,9 @@
 
 #include <exception>
 
+#include "app/opening/FileDialog.h"
+#include "platform/Codec.h"
+
 namespace wexo::app {
 
 int TQtSavingPrompts::Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons,
@@ -50,6 +53,24 @@ std::optional<std::string> TQtSavingPrompts::AskSaveFileName(const std::string& 
   const QString chosen = QFileDialog::getSaveFileName(FParent, QString(), QString::fromStdString(proposed));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
+}
+
+std::optional<TSavingPrompts::TSaveAsChoice> TQtSavingPrompts::AskSaveAs(const std::string& proposed, int codePage,
+                                                                         bool useBOM) {
+  try {
+    TOpenSaveDialog dialog(FParent);
+    dialog.FileName = QString::fromStdString(proposed);
+    dialog.UnicodeBOM = useBOM;
+    dialog.SetCodePage(codePage);
+    if (!dialog.ExecuteSave() || dialog.FileName.isEmpty()) return std::nullopt;
+    TSaveAsChoice choice;
+    choice.FileName = dialog.FileName.toStdString();
+    if (dialog.CodePage() != platform::kCodePageAutoDetect) choice.CodePage = dialog.CodePage();
+    choice.UseBOM = dialog.UnicodeBOM;
+    return choice;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace wexo::app

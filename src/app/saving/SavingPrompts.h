@@ -17,6 +17,8 @@ public:
              TPromptType type) override;
   /** The save dialog; it asks before overwriting an existing file. */
   std::optional<std::string> AskSaveFileName(const std::string& proposed) override;
+  /** The save dialog with its encoding list. */
+  std::optional<TSaveAsChoice> AskSaveAs(const std::string& proposed, int codePage, bool useBOM) override;
 
 private:
   QWidget* FParent;

@@ -365,14 +365,31 @@ TLoadOptions readLoadOptions(const TSettingsReader& r) {
   options.ForcewrapLength = r.Int(u"EditorMisc", u"MaxColumnWidth", 8192, kMinForcewrapLength, kMaxForcewrapLength);
   options.DetectUTF8 = r.Bool(u"EditorMisc", u"DetectUTF8", true);
   options.DetectAll = r.Bool(u"EditorMisc", u"DetectAll", false);
-  options.DefaultEncoding = r.Int(u"EditorMisc", u"DefaultOpenEncoding", platform::ansiCodePage(), 0, 65535);
-  if (options.DefaultEncoding == 0 || options.DefaultEncoding == 50001) options.DefaultEncoding = platform::ansiCodePage();
+  options.DefaultEncoding = r.Int(u"EditorMisc", u"DefaultOpenEncoding", platform::defaultEncoding(), 0, 65535);
+  if (options.DefaultEncoding == 0 || options.DefaultEncoding == platform::kCodePageAutoDetect) {
+    options.DefaultEncoding = platform::defaultEncoding();
+  }
   return options;
 }
 
 }  // namespace
 
 TLoadOptions ReadLoadOptions(const TCustomIniFile* settings) { return readLoadOptions(TSettingsReader(settings, nullptr)); }
+
+TNewDocumentEncoding ReadNewDocumentEncoding(const TCustomIniFile* settings) {
+  const TSettingsReader r(settings, nullptr);
+  TNewDocumentEncoding encoding;
+  const bool chosen = r.Exists(u"EditorMisc", u"DefaultEncoding");
+  encoding.CodePage = r.Int(u"EditorMisc", u"DefaultEncoding", platform::defaultEncoding(), 0, 65535);
+  // Values that name no encoding of a document (0, "detect") stand for the default.
+  if (encoding.CodePage == 0 || encoding.CodePage == platform::kCodePageAutoDetect) encoding.CodePage = platform::defaultEncoding();
+  // The locale's UTF-8 goes without a mark, as other programs of the desktop write it.
+  const bool localeUtf8 = !chosen && encoding.CodePage == platform::kCodePageUtf8;
+  encoding.UseBOM = r.Bool(u"EditorMisc", u"DefaultEncodingBOM", !localeUtf8);
+  return encoding;
+}
+
+int ReadDefaultOpenEncoding(const TCustomIniFile* settings) { return readLoadOptions(TSettingsReader(settings, nullptr)).DefaultEncoding; }
 
 void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   if (editor == nullptr) return;

@@ -50,9 +50,21 @@ struct TLoadOptions {
   int ForcewrapLength = 8192;
   bool DetectUTF8 = true;
   bool DetectAll = false;
-  int DefaultEncoding = 0;  // a code page: the ANSI code page unless the settings name another
+  int DefaultEncoding = 0;  // a code page: the platform's default encoding unless the settings name another
 };
 [[nodiscard]] TLoadOptions ReadLoadOptions(const TCustomIniFile* settings);
+
+/** The encoding and mark of a new document: [EditorMisc] DefaultEncoding and DefaultEncodingBOM
+ *  where the user set them; without a DefaultEncoding of the user's, the platform's default
+ *  encoding, which is UTF-8 without a mark where the locale speaks UTF-8. */
+struct TNewDocumentEncoding {
+  int CodePage = 0;
+  bool UseBOM = true;
+};
+[[nodiscard]] TNewDocumentEncoding ReadNewDocumentEncoding(const TCustomIniFile* settings);
+/** [EditorMisc] DefaultOpenEncoding: the encoding empty and plain ASCII files take, and the
+ *  status bar's without a document; the platform's default encoding unless the user set one. */
+[[nodiscard]] int ReadDefaultOpenEncoding(const TCustomIniFile* settings);
 
 /** Applies every editor option of the settings to `editor`; null does nothing. */
 void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context);

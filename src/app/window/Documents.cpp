@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "app/settings/MemoOptions.h"
 #include "app/opening/FileType.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/program/Main.h"
@@ -187,12 +188,9 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
 void TMainForm::emfNewClick() {
   if (FMacroRecording && !FStopMacroRecording) return;
   ++FNewCount;
-  const int codePage = SettingsIni != nullptr
-                           ? SettingsIni->ReadInteger(u"EditorMisc", u"DefaultEncoding", platform::ansiCodePage())
-                           : platform::ansiCodePage();
-  const bool bom = SettingsIni == nullptr || SettingsIni->ReadBool(u"EditorMisc", u"DefaultEncodingBOM", true);
-  CreateDocumentTab(LangString(u"Misc", u"248", u"New") + QString::number(FNewCount) + FDefaultTextExtension, codePage, bom,
-                    false, false, false, nullptr, -1, false);
+  const TNewDocumentEncoding encoding = ReadNewDocumentEncoding(SettingsIni);
+  CreateDocumentTab(LangString(u"Misc", u"248", u"New") + QString::number(FNewCount) + FDefaultTextExtension,
+                    encoding.CodePage, encoding.UseBOM, false, false, false, nullptr, -1, false);
 }
 
 bool TMainForm::IsValidMemo(const QWidget* control) {

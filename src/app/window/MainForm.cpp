@@ -22,6 +22,7 @@
 #include "app/program/CommandLine.h"
 #include "app/opening/FileDialog.h"
 #include "app/settings/LanguageFiles.h"
+#include "app/settings/MemoOptions.h"
 #include "app/commands/MainMenus.h"
 #include "app/commands/QXMRUListMenu.h"
 #include "app/filecheck/ExternalChanges.h"
@@ -347,10 +348,8 @@ void TMainForm::CreateStartupDocument() {
   ++FNewCount;
   const QString name = QString::fromStdU16String(LangText(u"Misc", u"248", u"New")) + QString::number(FNewCount) +
                        FDefaultTextExtension;
-  const int codePage = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"EditorMisc", u"DefaultEncoding", platform::ansiCodePage())
-                                              : platform::ansiCodePage();
-  const bool bom = SettingsIni == nullptr || SettingsIni->ReadBool(u"EditorMisc", u"DefaultEncodingBOM", true);
-  CreateDocumentTab(name, codePage, bom, true, false, false, nullptr, -1, false);
+  const TNewDocumentEncoding encoding = ReadNewDocumentEncoding(SettingsIni);
+  CreateDocumentTab(name, encoding.CodePage, encoding.UseBOM, true, false, false, nullptr, -1, false);
 }
 
 void TMainForm::ParamsTimerTimer() {

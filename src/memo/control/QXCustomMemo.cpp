@@ -161,7 +161,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FTodoList = std::make_unique<TElWideStringList>();
   FDoubleClickTime = QGuiApplication::styleHints() != nullptr ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 400;
 
-  FDefaultEncoding = platform::ansiCodePage();
+  FDefaultEncoding = platform::defaultEncoding();
   FModifiedAndSaved = false;
   FSelectionColor = colors::clHighlight;
 

@@ -123,8 +123,13 @@ void TQXCustomMemo::dropEvent(QDropEvent* event) {
       DropText(p.x(), p.y(), bDel, source, {});
       event->setDropAction(bDel ? Qt::MoveAction : Qt::CopyAction);
     } else {
-      // Text from another application is only text: inserted, never interpreted.
+      // Text from another application is only text: inserted, never interpreted. An empty text
+      // inserts nothing (DropText would read it as "the source's selection", which is our own).
       const std::u16string text = mime->text().toStdU16String();
+      if (text.empty()) {
+        event->ignore();
+        return;
+      }
       DropText(p.x(), p.y(), false, this, text);
       event->setDropAction(Qt::CopyAction);
     }

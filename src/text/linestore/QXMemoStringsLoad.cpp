@@ -158,9 +158,10 @@ void TQXMemoStrings::CountBreaks(const TSplitTotals& totals) {
   const std::uint64_t c = FBreakCounts.CR;
   const std::uint64_t l = FBreakCounts.LF;
   const std::uint64_t w = FBreakCounts.CRLF;
-  // CR LF breaks never make a Mac or Unix document mixed.
-  if (c > l && c > w) FSysTextType = l == 0 ? TSysTextType::sttMac : TSysTextType::sttMixedMac;
-  else if (l > c && l > w) FSysTextType = c == 0 ? TSysTextType::sttUnix : TSysTextType::sttMixedUnix;
+  // Any second kind of break makes the document mixed, so that every row keeps its own break on
+  // save; the most frequent kind names the type and is the kind new breaks take.
+  if (c > l && c > w) FSysTextType = l == 0 && w == 0 ? TSysTextType::sttMac : TSysTextType::sttMixedMac;
+  else if (l > c && l > w) FSysTextType = c == 0 && w == 0 ? TSysTextType::sttUnix : TSysTextType::sttMixedUnix;
   else if (c > 0 || l > 0) FSysTextType = TSysTextType::sttMixedWindows;
   else if (w > 0) FSysTextType = TSysTextType::sttWindows;
 }
@@ -529,7 +530,13 @@ void TQXMemoStrings::AppendTail() {
     // encoding and the mark.
     const bool noText = Count() == 0 || (Count() == 1 && GetLineLength(0) == 0);
     const bool nothingTaken = grew && from <= 0 && (retake || noText);
-    if (size < FCurrentStreamPos || size - from > kLargestTail || nothingTaken) {
+    // A page with a shift state (ISO-2022, HZ) cannot take up its bytes in the middle: a
+    // designation made at the file's start or a shift before a CR still holds where the tail
+    // begins, and a line's changed bytes are counted over the whole line. It is read afresh.
+    const bool stateful = grew && !Host().BinaryMode() && !Host().IsASCII() &&
+                          TextFormOfCodePage(static_cast<int>(FCodePage)) == TTextForm::CodePage &&
+                          TTextDecoder(TTextForm::CodePage, static_cast<int>(FCodePage)).IsStateful();
+    if (size < FCurrentStreamPos || size - from > kLargestTail || nothingTaken || stateful) {
       // The log was cut (rotated) or grew by more than a tail: read it afresh.
       file.close();
       LoadFromFile(FFileName, false, nullptr);
@@ -557,8 +564,14 @@ void TQXMemoStrings::AppendTail() {
   TLineSplitter splitter(sink);
   // A document that was empty (or only a byte-order mark) has no row to go on: the tail begins
   // the first row, and a break it begins with stands after that row.
-  if (Count() == 0) splitter.Reset(IsCsvDocument());
-  else splitter.ResetContinuing(IsCsvDocument(), FInString);
+  if (Count() == 0) {
+    splitter.Reset(IsCsvDocument());
+  } else {
+    // A paragraph separator's empty row takes no text: the tail goes on in the row after it.
+    const int last = Count() - 1;
+    const bool afterParagraph = GetLineLength(last) == 0 && GetLineBreakBefore(last) == TLineBreak::ParagraphSeparator;
+    splitter.ResetContinuing(IsCsvDocument(), FInString, afterParagraph);
+  }
   splitter.Split(tail.Text);
   splitter.Finish();
   FInString = splitter.InQuotes();

@@ -175,7 +175,10 @@ bool isUtf32LittleEndianStream(TStream& stream, std::string_view first, std::int
 }
 
 /** The code page automatic detection settles on for `sample`; `preferred` is the default encoding. */
-int detectCodePage(std::string_view sample, const TLoadRequest& request, int preferred) {
+int detectCodePage(std::string_view sample, const TLoadRequest& request, int preferred, bool moreFollows) {
+  // UTF-8 as the default encoding takes plain ASCII and UTF-8 text; 8-bit text that is not UTF-8
+  // is read in the system code page, never as UTF-8 (which would turn it into U+FFFD).
+  if (preferred == platform::kCodePageUtf8 && !IsWellFormedUtf8(sample, moreFollows)) preferred = platform::ansiCodePage();
   if (!request.DetectUTF8 && !request.DetectAll) return preferred;
   bool plain = false;
   const bool utf8 = LooksLikeUtf8(sample, plain);
@@ -221,7 +224,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
   const std::int64_t start = stream.GetPosition();
   const std::int64_t size = stream.GetSize() - start;
   if (size < 0) throw EStreamError(kInvalidHeader);
-  const int defaultEncoding = request.DefaultEncoding != 0 ? request.DefaultEncoding : platform::ansiCodePage();
+  const int defaultEncoding = request.DefaultEncoding != 0 ? request.DefaultEncoding : platform::defaultEncoding();
   if (size == 0) {
     outcome.Empty = true;
     outcome.CodePage = defaultEncoding;
@@ -255,7 +258,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
       // The mark stays part of the data.
       form = TTextForm::BytePerChar;
       codePage = wantUtf16BE && !littleMark ? platform::kCodePageUtf16BE : platform::kCodePageUtf16LE;
-      useBOM = littleMark || bigMark || wantUtf16LE;
+      useBOM = littleMark || bigMark;  // only a mark that is there: no mark is written in binary mode
     } else {
       const bool big = bigMark || (wantUtf16BE && !littleMark);
       form = big ? TTextForm::Utf16BE : TTextForm::Utf16LE;
@@ -280,7 +283,8 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
       // The converter reads the mark as a character, so that it is written back as it stood.
       codePage = utf32LittleMark ? platform::kCodePageUtf32LE : platform::kCodePageUtf32BE;
     } else if (requested == platform::kCodePageAutoDetect) {
-      codePage = detectCodePage(detectionSample(first, size > static_cast<std::int64_t>(got)), request, defaultEncoding);
+      const bool moreFollows = size > static_cast<std::int64_t>(got);
+      codePage = detectCodePage(detectionSample(first, moreFollows), request, defaultEncoding, moreFollows);
       if (codePage == 0 || codePage == platform::kCodePageAutoDetect) codePage = defaultEncoding;
     }
     form = TextFormOfCodePage(codePage);

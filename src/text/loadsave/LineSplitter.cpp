@@ -65,10 +65,11 @@ void TLineSplitter::Reset(bool csv, bool separators) {
   FReported = 0;
 }
 
-void TLineSplitter::ResetContinuing(bool csv, bool inQuotes) {
+void TLineSplitter::ResetContinuing(bool csv, bool inQuotes, bool afterParagraph) {
   Reset(csv);
   FInString = inQuotes;
-  FLineOpen = true;
+  FLineOpen = !afterParagraph;
+  if (afterParagraph) FBefore = TLineBreak::AfterParagraph;
 }
 
 void TLineSplitter::Place(std::u16string_view piece) {

@@ -44,8 +44,10 @@ public:
   /** Starts a new text: the first line will be a new line (no break before it). Without
    *  `separators` U+2028 and U+2029 are ordinary characters. */
   void Reset(bool csv, bool separators = true);
-  /** Starts a text that continues the sink's last line (a log file's tail). */
-  void ResetContinuing(bool csv, bool inQuotes);
+  /** Starts a text that continues the sink's last line (a log file's tail). When that line is
+   *  the empty row of a paragraph separator (`afterParagraph`), the text begins the line after
+   *  it instead, as it would in one split. */
+  void ResetContinuing(bool csv, bool inQuotes, bool afterParagraph = false);
   /** Splits the next chunk. */
   void Split(std::u16string_view text);
   /** Ends the text: a final CR, LF or CR LF (or U+2028) gets its empty last row. */

@@ -114,6 +114,9 @@ void WSetLength(std::u16string& s, int n);
  *  counts as well formed. isPlain becomes True when no byte after the first is 0x80 or above; it
  *  is left alone for blocks of 0 or 1 byte. */
 [[nodiscard]] bool LooksLikeUtf8(std::string_view bytes, bool& isPlain) noexcept;
+/** Whether every sequence of `bytes` is well formed by RFC 3629; one that runs past the end
+ *  counts as well formed when `cutOff` says that more bytes follow. */
+[[nodiscard]] bool IsWellFormedUtf8(std::string_view bytes, bool cutOff) noexcept;
 
 // ---- Visible characters (in place) ----------------------------------------------------------
 

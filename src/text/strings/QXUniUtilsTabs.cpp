@@ -185,6 +185,10 @@ void WSetLength(std::u16string& s, int n) {
   if (n > 0) s.resize(static_cast<std::size_t>(n));
 }
 
+bool IsWellFormedUtf8(std::string_view bytes, bool cutOff) noexcept {
+  return wellFormedUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), cutOff);
+}
+
 bool LooksLikeUtf8(std::string_view bytes, bool& isPlain) noexcept {
   const std::size_t size = std::min(bytes.size(), kLooksLikeUtf8Limit);
   if (size <= 1) return false;

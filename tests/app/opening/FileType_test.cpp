@@ -192,8 +192,16 @@ TEST(DeclaredEncoding, Xml) {
   const Case cases[] = {
       {u"<?xml version=\"1.0\" encoding=\"windows-1250\"?><a/>", 50001, 1250},
       {u"<?XML version=\"1.0\" ENCODING=\"Windows-1250\"?>", 50001, 1250},
-      {u"<?xml version='1.0' encoding='windows-1250'?><a/>", 50001, -1},
-      {u"<?xml version='1.0' encoding='windows-1250'?><a b=\"windows-1251\"/>", 50001, 1251},
+      // Single quotes, blanks around "=", a mark before the declaration: all common forms.
+      {u"<?xml version='1.0' encoding='windows-1250'?><a/>", 50001, 1250},
+      {u"<?xml version='1.0' encoding='windows-1250'?><a b=\"windows-1251\"/>", 50001, 1250},
+      {u"<?xml version = \"1.0\"\r\n  encoding = 'windows-1250' ?>", 50001, 1250},
+      {u"\u00EF\u00BB\u00BF<?xml version=\"1.0\" encoding=\"windows-1250\"?>", 50001, 1250},
+      {u"<?xml version=\"1.0\" standalone='yes'?>", 50001, -1},
+      // Only the declaration at the start counts, not text of the body.
+      {u"<?xml version=\"1.0\"?><a>encoding=\"windows-1251\"</a>", 50001, -1},
+      {u"\r\n<?xml version=\"1.0\" encoding=\"windows-1250\"?>", 50001, -1},
+      {u"<?xml encoding='utf-8\"?>", 50001, -1},
       {u"<?xml version=\"1.0\" encoding=\"utf-16\"?>", 50001, 50001},
       {u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>", 50001, 50001},
       {u"<?xml version=\"1.0\" encoding=\"windows-1250\"?>", 1200, 1200},
@@ -221,7 +229,13 @@ TEST(DeclaredEncoding, Html) {
   const Case cases[] = {
       {u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head>", 50001, 1251},
       {u"<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; CHARSET=windows-1251\"></HEAD>", 50001, 1251},
-      {u"<head><meta charset=\"utf-8\"></head>", 50001, 50001},  // the opening quote stays in the name
+      // The short form in every common spelling: quotes of either kind, blanks around "=".
+      {u"<head><meta charset=\"utf-8\"></head>", 50001, 65001},
+      {u"<head><meta charset=\"windows-1251\"></head>", 50001, 1251},
+      {u"<head><meta charset='windows-1251'/></head>", 50001, 1251},
+      {u"<head><meta charset = \" windows-1251 \" ></head>", 50001, 1251},
+      {u"<head><meta content='text/html; charset=windows-1251'></head>", 50001, 1251},
+      {u"<head><title>charset=x</title><meta charset=\"windows-1251\"></head>", 50001, 1251},
       {u"<head><meta charset=utf-8></head>", 50001, 65001},
       {u"<head><title>charset=x</title></head>", 50001, -1},
       {u"<p>no declaration</p>", 50001, -1},

@@ -38,8 +38,12 @@ protected:
   void SetUp() override {
     test::guiApplication();
     platform::setAnsiCodePage(1252);
+    FLocaleUtf8 = platform::localeUsesUtf8();
+    platform::setLocaleUsesUtf8(false);  // the defaults of a locale that does not speak UTF-8
     FMemo = std::make_unique<TQXMemo>();
   }
+  void TearDown() override { platform::setLocaleUsesUtf8(FLocaleUtf8); }
+  bool FLocaleUtf8 = false;
 
   void apply(int dpi = 96) {
     TEditorOptionsContext context;
@@ -294,6 +298,43 @@ TEST_F(MemoOptionsTest, ModifiedAndMalformedKeys) {
     apply();
     EXPECT_EQ(dumpOf(*FMemo).at(c.Property), c.Expected) << label;
     EXPECT_EQ(!FWarnings.empty(), c.Warned) << label;
+  }
+}
+
+TEST_F(MemoOptionsTest, DefaultEncodingIsUtf8WithoutAMarkWhereTheLocaleSpeaksUtf8) {
+  // The user's own values win; without them the locale decides.
+  struct Case {
+    bool localeUtf8;
+    std::vector<std::array<std::u16string, 3>> Keys;
+    int openEncoding;
+    int newCodePage;
+    bool newBOM;
+  };
+  const std::vector<Case> cases = {
+      {true, {}, 65001, 65001, false},
+      {false, {}, 1252, 1252, true},
+      {true, {{u"EditorMisc", u"DefaultOpenEncoding", u"1252"}, {u"EditorMisc", u"DefaultEncoding", u"1251"}}, 1252, 1251, true},
+      {true, {{u"EditorMisc", u"DefaultOpenEncoding", u"50001"}, {u"EditorMisc", u"DefaultEncoding", u"0"}}, 65001, 65001, true},
+      {true, {{u"EditorMisc", u"DefaultEncoding", u"65001"}}, 65001, 65001, true},
+      {true, {{u"EditorMisc", u"DefaultEncodingBOM", u"1"}}, 65001, 65001, true},
+      {false, {{u"EditorMisc", u"DefaultEncoding", u"65001"}, {u"EditorMisc", u"DefaultEncodingBOM", u"0"}}, 1252, 65001, false},
+  };
+  for (const Case& c : cases) {
+    FSettings.Clear();
+    platform::setLocaleUsesUtf8(c.localeUtf8);
+    std::string label = c.localeUtf8 ? "UTF-8 locale " : "8-bit locale ";
+    for (const auto& [section, key, value] : c.Keys) {
+      set(section, key, value);
+      label += "[" + utf8(section) + "] " + utf8(key) + "=" + utf8(value) + " ";
+    }
+    EXPECT_EQ(ReadDefaultOpenEncoding(&FSettings), c.openEncoding) << label;
+    EXPECT_EQ(ReadLoadOptions(&FSettings).DefaultEncoding, c.openEncoding) << label;
+    const TNewDocumentEncoding encoding = ReadNewDocumentEncoding(&FSettings);
+    EXPECT_EQ(encoding.CodePage, c.newCodePage) << label;
+    EXPECT_EQ(encoding.UseBOM, c.newBOM) << label;
+    FMemo = std::make_unique<TQXMemo>();
+    apply();
+    EXPECT_EQ(FMemo->DefaultEncoding(), c.openEncoding) << label;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "app/settings/MemoOptions.h"
 #include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
+#include "platform/Codec.h"
 #include "platform/qt/Colors.h"
 
 using namespace wexo;
@@ -241,9 +242,15 @@ TEST_F(MainWindowWalkTest, TheEncodingMenuTicksTheActiveDocumentsEncoding) {
       EXPECT_EQ(action->isChecked(), std::string_view(item) == c.ticked) << c.file << ": " << item;
     }
   }
-  // A new document takes the default encoding's item.
-  form().emfNewClick();
-  EXPECT_TRUE(form().MainMenus()->Item("emfAnsi")->isChecked());
+  // A new document takes the default encoding's item: UTF-8 without a mark where the locale
+  // speaks UTF-8, the system code page elsewhere.
+  const bool localeUtf8 = platform::localeUsesUtf8();
+  for (const bool utf8 : {true, false}) {
+    platform::setLocaleUsesUtf8(utf8);
+    form().emfNewClick();
+    EXPECT_TRUE(form().MainMenus()->Item(utf8 ? "emfUTF8wo" : "emfAnsi")->isChecked()) << utf8;
+  }
+  platform::setLocaleUsesUtf8(localeUtf8);
 }
 
 TEST_F(MainWindowWalkTest, FileReopenListsTheRecentFilesAndOpensThem) {

@@ -17,12 +17,14 @@
 
 #include "../AppTestSupport.h"
 #include "../MainWindowFixture.h"
+#include "../../common/FileBytes.h"
 #include "../../common/SampleTexts.h"
 #include "app/program/CommandLine.h"
 #include "app/opening/DocumentPreload.h"
 #include "app/opening/FileDialog.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/program/Main.h"
+#include "app/saving/Saving.h"
 #include "app/window/MainForm.h"
 #include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
@@ -485,6 +487,68 @@ TEST_F(MainWindowTest, OpenDialogOpensTheChosenFilesInNameOrderWithTheChosenEnco
   for (int tab = 0; tab < 3; ++tab) EXPECT_EQ(form().GetMemoControl(tab)->Lines().CodePage(), 65001u);
   EXPECT_EQ(form().FOpenSaveDialog->EncodingIndex, 2);
   EXPECT_EQ(form().FOpenAs, TOpenAs::oaNone);
+}
+
+TEST_F(MainWindowTest, NewDocumentsTakeUtf8WhereTheLocaleSpeaksItAndSaveAsOffersTheEncoding) {
+  const bool localeUtf8 = platform::localeUsesUtf8();
+  const int ansi = platform::ansiCodePage();
+  platform::setAnsiCodePage(1252);
+  const QString japanese = QStringLiteral("\u65E5\u672C\u8A9E");
+  // Answers the save dialog with `name`, after checking the entry it offers and choosing `entry`.
+  const auto answerSaveDialog = [this](const QString& name, const QString& offered, const QString& entry) {
+    TOpenSaveDialog::OnDialogReady = [=, this](QFileDialog& dialog) {
+      QTimer::singleShot(0, &dialog, [=, &dialog, this] {
+        auto* encoding = dialog.findChild<QComboBox*>(QStringLiteral("cbEncoding"));
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (encoding == nullptr || edit == nullptr) {
+          ADD_FAILURE() << "the save dialog has no encoding list or name field";
+          dialog.reject();
+          return;
+        }
+        EXPECT_EQ(encoding->currentText(), offered);
+        encoding->setCurrentIndex(encoding->findText(entry));
+        dialog.setDirectory(file(QString()));
+        edit->setText(name);
+        static_cast<QDialog&>(dialog).accept();
+      });
+    };
+  };
+  const QString utf8 = QStringLiteral("Unicode (UTF-8)");
+  const QString utf8NoMark = utf8 + QStringLiteral(" [w/o BOM]");
+  form();
+  LanguageIni->WriteString(u"Misc", u"123", u"w/o BOM");
+
+  // A UTF-8 locale: UTF-8 without a mark, kept by Save As when nothing else is chosen.
+  platform::setLocaleUsesUtf8(true);
+  form().emfNewClick();
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Lines().CodePage(), 65001u);
+  EXPECT_FALSE(memo->UseBOM());
+  EXPECT_EQ(panel(spEncoding), utf8 + QStringLiteral(" w/o BOM"));
+  memo->SetText(japanese.toStdU16String());
+  answerSaveDialog(QStringLiteral("kept.txt"), utf8NoMark, utf8NoMark);
+  EXPECT_TRUE(form().Saving().SaveDocumentFile({}, memo));
+  EXPECT_EQ(test::readAll(file(QStringLiteral("kept.txt")).toStdString()), japanese.toUtf8().toStdString());
+
+  // Elsewhere the system code page; Save As turns the document into the encoding chosen there,
+  // and nothing is lost on the way.
+  platform::setLocaleUsesUtf8(false);
+  form().emfNewClick();
+  memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Lines().CodePage(), 1252u);
+  memo->SetText(japanese.toStdU16String());
+  answerSaveDialog(QStringLiteral("chosen.txt"), QStringLiteral("Western Europe (Windows)"), utf8);
+  EXPECT_TRUE(form().Saving().SaveDocumentFile({}, memo));
+  TOpenSaveDialog::OnDialogReady = nullptr;
+  EXPECT_EQ(test::readAll(file(QStringLiteral("chosen.txt")).toStdString()), "\xEF\xBB\xBF" + japanese.toUtf8().toStdString());
+  EXPECT_EQ(memo->Lines().CodePage(), 65001u);
+  EXPECT_TRUE(memo->UseBOM());
+  EXPECT_EQ(panel(spEncoding), utf8);
+  EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(u'\n').toStdString();
+  platform::setLocaleUsesUtf8(localeUtf8);
+  platform::setAnsiCodePage(ansi);
 }
 
 TEST(OpenSaveDialog, EncodingListsNamesAndFilters) {

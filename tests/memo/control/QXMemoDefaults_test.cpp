@@ -52,7 +52,7 @@ TEST_F(MemoDefaultsTest, EveryPropertyOfANewEditorHasItsDefault) {
       {"ModifiedAndSaved", [](const TQXMemo& m) { return Text(m.ModifiedAndSaved()); }, "false"},
       {"UndoSize", [](const TQXMemo& m) { return Text(m.UndoSize()); }, "100"},
       {"TextCoding", [](const TQXMemo& m) { return Text(m.TextCoding()); }, Text(TTextCoding::tcAnsi)},
-      {"DefaultEncoding", [](const TQXMemo& m) { return Text(m.DefaultEncoding()); }, Text(platform::ansiCodePage())},
+      {"DefaultEncoding", [](const TQXMemo& m) { return Text(m.DefaultEncoding()); }, Text(platform::defaultEncoding())},
       {"CodePageXML", [](const TQXMemo& m) { return Text(m.CodePageXML()); }, "-1"},
       {"BinaryMode", [](const TQXMemo& m) { return Text(m.BinaryMode()); }, "false"},
       {"HasLoaded", [](const TQXMemo& m) { return Text(m.HasLoaded()); }, "false"},

@@ -411,6 +411,14 @@ TEST_F(MouseTest, DropsFromOtherApplicationsInsertTextAndHandFilesToTheHost) {
   EXPECT_EQ(Text(), u"afile:///etc/passwd; rm -rf ~b");
   memo.Undo();
   EXPECT_EQ(Text(), u"ab");
+  // An empty text from outside inserts nothing: not a copy of the editor's own selection.
+  memo.SetModified(false);
+  memo.SetSelection2(0, 0, 1, 0, false, false);
+  QMimeData empty;
+  empty.setText(QString());
+  drop(empty, Cell(2, 0));
+  EXPECT_EQ(Text(), u"ab");
+  EXPECT_FALSE(memo.Modified());
   memo.OnDropFiles = nullptr;
 }
 

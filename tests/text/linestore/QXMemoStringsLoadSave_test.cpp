@@ -181,15 +181,69 @@ TEST_F(LoadSaveTest, RowsAndTypeAfterLoading) {
   EXPECT_TRUE(FHost.letRefresh);
 }
 
-TEST_F(LoadSaveTest, UnixOrMacDocumentWithAFewCrLfIsNormalised) {
-  auto store = load("unix.txt", "a\nb\nc\r\nd\ne", 1252);
-  EXPECT_EQ(store->SysTextType(), TSysTextType::sttUnix) << "CR LF breaks never make a Unix document mixed";
-  ASSERT_TRUE(store->SaveToFile(path("unix-out.txt"), nullptr, TSaveOptions{}).Ok());
-  EXPECT_EQ(get(path("unix-out.txt")), "a\nb\nc\nd\ne");
-  store = load("mac.txt", "a\rb\rc\r\nd", 1252);
-  EXPECT_EQ(store->SysTextType(), TSysTextType::sttMac);
-  ASSERT_TRUE(store->SaveToFile(path("mac-out.txt"), nullptr, TSaveOptions{}).Ok());
-  EXPECT_EQ(get(path("mac-out.txt")), "a\rb\rc\rd");
+TEST_F(LoadSaveTest, AnySecondBreakKindMakesTheDocumentMixed) {
+  // A few CR LF among LF (or CR) breaks, and the other way round: every row keeps its own break,
+  // untouched lines come back byte for byte after an edit elsewhere, and a new row takes the
+  // break of the most frequent kind.
+  struct Case {
+    const char* bytes;
+    TSysTextType type;
+    const char* edited;  // after "+" is put into the last row and a row "n" is added
+  };
+  for (const Case& c : {
+           Case{"a\r\nb\nc\n", TSysTextType::sttMixedUnix, "a\r\nb\nc\n+\nn"},
+           Case{"a\rb\rc\r\n", TSysTextType::sttMixedMac, "a\rb\rc\r\n+\rn"},
+           Case{"a\nb\nc\r\nd\ne", TSysTextType::sttMixedUnix, "a\nb\nc\r\nd\ne+\nn"},
+           Case{"a\r\nb\r\nc\n", TSysTextType::sttMixedWindows, "a\r\nb\r\nc\n+\r\nn"},
+           Case{"a\nb\nc\n", TSysTextType::sttUnix, "a\nb\nc\n+\nn"},
+           Case{"a\rb\r", TSysTextType::sttMac, "a\rb\r+\rn"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    for (std::size_t chunk : {kLoadChunkSize, std::size_t{3}}) {
+      auto store = load("breaks.txt", c.bytes, 65001, chunk);
+      EXPECT_EQ(store->SysTextType(), c.type);
+      ASSERT_TRUE(store->SaveToFile(path("out.txt"), nullptr, TSaveOptions{}).Ok());
+      EXPECT_EQ(get(path("out.txt")), c.bytes);
+      const int last = store->Count() - 1;
+      store->Put(last, std::u16string(store->GetLineView(last)) + u"+");
+      store->Add(u"n");
+      ASSERT_TRUE(store->SaveToFile(path("out.txt"), nullptr, TSaveOptions{}).Ok());
+      EXPECT_EQ(get(path("out.txt")), c.edited);
+    }
+  }
+  // Only the line-break command converts: then every row takes the one kind.
+  auto store = load("convert.txt", "a\r\nb\nc\n", 65001);
+  store->SetNewlineType(TSysTextType::sttUnix);
+  ASSERT_TRUE(store->SaveToFile(path("convert-out.txt"), nullptr, TSaveOptions{}).Ok());
+  EXPECT_EQ(get(path("convert-out.txt")), "a\nb\nc\n");
+}
+
+TEST_F(LoadSaveTest, Utf8AsTheDefaultEncodingTakesAsciiAndEmptyFilesButNotEightBitText) {
+  // Empty and plain ASCII files take the default (UTF-8 where the locale speaks it); 8-bit text
+  // that is not UTF-8 is read in the system code page, with detection on or off.
+  platform::setAnsiCodePage(1251);
+  FHost.defaultEncoding = 65001;
+  struct Case {
+    std::string bytes;
+    bool detect;
+    std::uint32_t codePage;
+  };
+  for (const Case& c : {Case{"", true, 65001}, Case{"plain\r\nascii\r\n", true, 65001}, Case{"plain", false, 65001},
+                        Case{"\xCF\xF0\xE8\xE2\xE5\xF2\r\n", true, 1251}, Case{"\xCF\xF0\xE8\xE2\xE5\xF2", false, 1251},
+                        Case{"caf\xC3\xA9\r\n", true, 65001}, Case{"caf\xC3\xA9", false, 65001}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    FHost.detectUtf8 = c.detect;
+    auto store = load("default.txt", c.bytes, platform::kCodePageAutoDetect);
+    EXPECT_EQ(store->CodePage(), c.codePage);
+    EXPECT_EQ(store->LoadInvalidBytes(), 0u);
+    ASSERT_TRUE(store->SaveToFile(path("default-out.txt"), nullptr, TSaveOptions{}).Ok());
+    EXPECT_EQ(get(path("default-out.txt")), c.bytes);
+  }
+  // A typed character beyond ASCII is saved as UTF-8 into a file that was plain ASCII.
+  auto store = load("ascii.txt", "abc", platform::kCodePageAutoDetect);
+  store->Put(0, u"abc \u20AC \u65E5");
+  ASSERT_TRUE(store->SaveToFile(path("ascii.txt"), nullptr, TSaveOptions{}).Ok());
+  EXPECT_EQ(get(path("ascii.txt")), "abc \xE2\x82\xAC \xE6\x97\xA5");
 }
 
 TEST_F(LoadSaveTest, EmptyFileKeepsTypeAndMarkFlag) {
@@ -635,6 +689,34 @@ TEST_F(LoadSaveTest, AppendTailContinuesTheLastRowAndWaitsForHalfCharacters) {
   put(file, "new");  // the log was rotated: read afresh
   store->AppendTail();
   EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"new"}));
+}
+
+TEST_F(LoadSaveTest, AppendTailAfterAParagraphSeparatorBeginsTheRowAfterItsEmptyRow) {
+  // The tail holds what a fresh load of the grown file holds: rows, the break before each, and
+  // the bytes a save writes.
+  const std::string ps = "\xE2\x80\xA9";
+  struct Case {
+    std::string start;
+    std::vector<std::string> tails;
+  };
+  for (const Case& c : {Case{"a" + ps, {"b"}}, Case{"a" + ps, {"\r\nb"}}, Case{"a" + ps, {ps, "c"}},
+                        Case{"a\r\n", {ps, "b\r\n", "c"}}}) {
+    const std::string file = path("log.txt");
+    auto store = load("log.txt", c.start, 65001);
+    std::string all = c.start;
+    for (const std::string& tail : c.tails) {
+      std::ofstream(file, std::ios::binary | std::ios::app) << tail;
+      all += tail;
+      store->AppendTail();
+    }
+    SCOPED_TRACE(::testing::PrintToString(all));
+    auto fresh = load("fresh.txt", all, 65001);
+    ASSERT_EQ(rows(*store), rows(*fresh));
+    for (int row = 0; row < fresh->Count(); ++row)
+      EXPECT_EQ(store->GetLineBreakBefore(row), fresh->GetLineBreakBefore(row)) << row;
+    ASSERT_TRUE(store->SaveToFile(path("log-out.txt"), nullptr, TSaveOptions{}).Ok());
+    EXPECT_EQ(get(path("log-out.txt")), all);
+  }
 }
 
 TEST_F(LoadSaveTest, AppendTailCountsDuplicateCodesOfTheTail) {
