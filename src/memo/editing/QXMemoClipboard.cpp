@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QStringList>
+#include <QVariant>
 #include <QThread>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "memo/control/QXCustomMemo.h"
 
@@ -79,6 +82,34 @@ QByteArray LineMarker(std::u16string_view text) {
   return QByteArray::number(static_cast<qulonglong>(text.size())) + ':' + QByteArray::number(static_cast<qulonglong>(hash), 16);
 }
 
+/** What a copy puts on the clipboard: the exact text, once. The other types are made from it
+ *  only when a program asks for them, so that copying a large document costs one copy of it. */
+class TCopiedText : public QMimeData {
+public:
+  TCopiedText(std::u16string text, bool wholeLine) : FText(std::move(text)), FWholeLine(wholeLine) {}
+
+  [[nodiscard]] const std::u16string& Text() const noexcept { return FText; }
+
+  [[nodiscard]] QStringList formats() const override {
+    QStringList types{QStringLiteral("text/plain"), QString::fromLatin1(TQXCustomMemo::kUtf16MimeType)};
+    if (FWholeLine) types.append(QString::fromLatin1(TQXCustomMemo::kLineCopyMimeType));
+    return types;
+  }
+  [[nodiscard]] bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+  QVariant retrieveData(const QString& type, QMetaType /*preferred*/) const override {
+    if (type == QLatin1String("text/plain")) return PlainText(FText);
+    if (type == QLatin1String(TQXCustomMemo::kUtf16MimeType)) return Utf16Bytes(FText);
+    if (FWholeLine && type == QLatin1String(TQXCustomMemo::kLineCopyMimeType)) return LineMarker(FText);
+    return {};
+  }
+
+private:
+  const std::u16string FText;
+  const bool FWholeLine;
+};
+
 bool MarkerMatches(const QByteArray& marker, std::u16string_view text) {
   const qsizetype colon = marker.indexOf(':');
   if (colon <= 0 || marker.left(colon) != QByteArray::number(static_cast<qulonglong>(text.size()))) return false;
@@ -113,10 +144,7 @@ std::u16string TQXCustomMemo::CopyToClipboard() {
     ShowErrorMessage("Cannot access the clipboard!");
     return {};
   }
-  auto data = std::make_unique<QMimeData>();
-  data->setText(PlainText(text));
-  data->setData(QString::fromLatin1(kUtf16MimeType), Utf16Bytes(text));
-  if (bWholeLine && !FBinaryMode) data->setData(QString::fromLatin1(kLineCopyMimeType), LineMarker(text));
+  auto data = std::make_unique<TCopiedText>(text, bWholeLine && !FBinaryMode);
   clipboard->setMimeData(data.release(), QClipboard::Clipboard);
   return text;
 }
@@ -159,7 +187,8 @@ void TQXCustomMemo::GetTextFromClipboard(std::u16string& Text, bool& bWholeLine)
   }
   const QString utf16Type = QString::fromLatin1(kUtf16MimeType);
   const bool exact = data->hasFormat(utf16Type);
-  if (exact) Text = FromUtf16Bytes(data->data(utf16Type));
+  if (const auto* own = dynamic_cast<const TCopiedText*>(data)) Text = own->Text();  // this process's copy
+  else if (exact) Text = FromUtf16Bytes(data->data(utf16Type));
   else if (data->hasText()) Text = data->text().toStdU16String();
   if (Text.size() > kMaxClipboardChars) {
     Text.resize(kMaxClipboardChars);
