@@ -5,6 +5,8 @@
  *  loads, so that it repaints and may be closed; nothing opened ever runs a program. */
 #include <QApplication>
 #include <QCollator>
+#include <QEventLoop>
+#include <QFile>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,10 +18,13 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 
 #include "app/settings/MemoOptions.h"
 #include "app/program/CommandLine.h"
+#include "app/opening/BackgroundLoad.h"
 #include "app/opening/DocumentPreload.h"
+#include "app/opening/PipeRead.h"
 #include "app/opening/FileDialog.h"
 #include "app/opening/FileType.h"
 #include "app/settings/LanguageFiles.h"
@@ -33,6 +38,7 @@
 #include "platform/Codec.h"
 #include "platform/FileStamp.h"
 #include "text/ini/MemIni.h"
+#include "text/strings/Streams.h"
 
 namespace wexo::app {
 
@@ -80,6 +86,68 @@ void TMainForm::LoadProgress(std::int64_t position, std::int64_t /*total*/) {
   if (FCloseRequested) throw LoadCancelled{};
 }
 
+bool TMainForm::CancelLoadOf(int tabIndex) {
+  if (!Loading() || FLoadingSheet == nullptr) return false;
+  QWidget* page = tabIndex < 0 ? PageControl1->currentWidget() : PageControl1->widget(tabIndex);
+  if (page != FLoadingSheet) return false;
+  FLoadCancelled = true;
+  return true;
+}
+
+void TMainForm::LoadAway(TQXMemo* memo, const QString& path, bool pipe) {
+  TLoadSettings settings = memo->Lines().LoadSettings();
+  settings.FileName = QFile::encodeName(path).toStdString();
+  const std::unique_ptr<TBackgroundLoad> job = FHandedBytes != nullptr
+                                                   ? std::make_unique<TBackgroundLoad>(settings, std::move(*FHandedBytes))
+                                                   : std::make_unique<TBackgroundLoad>(settings, pipe);
+  // The window serves every event meanwhile: typing in other tabs, menus, closing this tab
+  // (which stops the load) or the window.
+  const QString caption = StatusBar->PanelText(spDocumentType);
+  {
+    QEventLoop wait;
+    QTimer tick;
+    QElapsedTimer shown;
+    shown.start();
+    QObject::connect(&tick, &QTimer::timeout, &wait, [&] {
+      if (FCloseRequested || FLoadCancelled) job->Stop();
+      if (job->Finished()) {
+        wait.quit();
+        return;
+      }
+      if (shown.elapsed() >= 100) {
+        shown.restart();
+        const std::int64_t total = job->Total();
+        const QString text = total > 0 ? QStringLiteral("%1%").arg(job->Position() * 100 / total)
+                                       : QStringLiteral("%1 KB").arg(job->Position() / 1024);
+        StatusBar->SetPanelText(spDocumentType, QStringLiteral("Loading \"%1\": %2").arg(BareFileName(path), text));
+      }
+    });
+    tick.start(10);
+    if (!job->Finished()) wait.exec();
+    StatusBar->SetPanelText(spDocumentType, caption);
+  }
+  if (FCloseRequested || FLoadCancelled) throw LoadCancelled{};
+
+  if (!job->Error().empty()) {
+    throw std::runtime_error(QStringLiteral("Cannot read \"%1\": %2").arg(path, QString::fromLocal8Bit(job->Error().c_str())).toStdString());
+  }
+  if (TDetachedLoad* load = job->Result(); load != nullptr && memo->Lines().TakeLoadedDocument(*load, true)) {
+    // The rows are the editor's now.
+  } else if (pipe) {
+    // A document the store could not take as it was read (a long line to cut, another code
+    // page chosen on detection) is read again here, from the bytes in memory.
+    TMemoryStream stream(job->PipeBytes());
+    memo->Lines().LoadFromFile(settings.FileName, true, &stream);
+  } else {
+    memo->Lines().LoadFromFile(settings.FileName, true, nullptr);
+  }
+  if (job->Capped()) {
+    ShowErrorMessage(QStringLiteral("Only the first %1 MB of \"%2\" were read; the rest was left unread.")
+                         .arg(kPipeReadCap >> 20)
+                         .arg(path));
+  }
+}
+
 void TMainForm::UpdateEncodingStatus() {
   int codePage = ReadDefaultOpenEncoding(SettingsIni);
   bool bom = true;
@@ -102,11 +170,21 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   if (isHidden() && !isMinimized()) ShowForDocuments();
 
   // 2. The absolute path.
-  const QString path = FileName.isEmpty() ? FileName : ExpandFileArgument(FileName);
+  const bool handed = FHandedBytes != nullptr;
+  const QString path = FileName.isEmpty() || handed ? FileName : ExpandFileArgument(FileName);
+  // A pipe is read once, as a new document each time; devices and sockets are never opened,
+  // since opening or reading them may wait for ever.
+  const TPathKind pathKind = handed ? TPathKind::Pipe : PathKindOf(QFile::encodeName(path).toStdString());
+  const bool pipe = pathKind == TPathKind::Pipe;
+  if (pathKind == TPathKind::Special) {
+    ShowErrorMessage(QStringLiteral("\"%1\" is a device, a socket or another special file, not a document: it is not opened.")
+                         .arg(path));
+    return false;
+  }
 
   // 4. Already open: its tab is activated, never loaded twice.
   int page = -1;
-  if (IsFileOpen(path, page)) {
+  if (!pipe && IsFileOpen(path, page)) {
     PageControl1->setCurrentIndex(page);
     // The reload of the File commands: it asks first when the document was edited, and keeps
     // the caret, marks and the document's state in step with the new text.
@@ -116,7 +194,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   }
 
   // 5. Missing file.
-  if (!QFileInfo::exists(path)) {
+  if (!handed && !QFileInfo::exists(path)) {
     if (bCreateIfMissing) {
       const TNewDocumentEncoding encoding = ReadNewDocumentEncoding(SettingsIni);
       CreateDocumentTab(path, encoding.CodePage, encoding.UseBOM, false, false, false, nullptr, -1, false);
@@ -143,7 +221,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     return false;
   }
 
-  if (QFileInfo(path).isDir()) {
+  if (!handed && QFileInfo(path).isDir()) {
     ShowErrorMessage(QStringLiteral("%1 is a folder, not a file.").arg(path));
     return false;
   }
@@ -162,12 +240,14 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   FIsCreatingNewDocument = true;
   ++FLoadDepth;
   FCloseRequested = false;
+  FLoadCancelled = false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QWidget* sheet = nullptr;
   TQXMemo* memo = nullptr;
   bool result = false;
   Finally building{[&] {
     QApplication::restoreOverrideCursor();
+    FLoadingSheet = nullptr;
     FIsCreatingNewDocument = false;
     --FLoadDepth;
     if (sheet != nullptr) sheet->setVisible(true);
@@ -182,7 +262,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   TFileType kind = TFileType::ftText;
   std::string head;
   FOpenAs = requestedOpenAs;
-  if (FOpenAs == TOpenAs::oaNone) {
+  if (FOpenAs == TOpenAs::oaNone && !pipe) {
     FileTypeResult type = IsFileType(path.toStdString(), TOpenAs::oaNone, typeSettings);
     if (type.Missing) return false;
     if (type.FileType == TFileType::ftError) {
@@ -216,6 +296,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   } else {
     sheet = NewTabSheet(BareFileName(path), true);
   }
+  FLoadingSheet = sheet;
   StatusBar->SetSimplePanel(false);
 
   try {
@@ -263,7 +344,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       statusText = ChooseHighlighterByExtension(memo, extension);
     }
     ApplyEditorOptions(memo);
-    memo->Lines().SetFileDateTime(fileDateTime(QFileInfo(path)));
+    if (!handed) memo->Lines().SetFileDateTime(fileDateTime(QFileInfo(path)));
 
     // 14. Loading.
     if (!memo->BinaryMode() &&
@@ -299,27 +380,31 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       const auto progress = [this](std::int64_t position, std::int64_t total) { LoadProgress(position, total); };
       // While the start-up load still has a while to go, the editor's first paint is prepared.
       if (StartupPreloadEarly(path.toStdString())) memo->PrepareFirstPaint();
-      if (!TakeStartupPreload(memo->Lines(), path.toStdString(), progress)) {
-        memo->Lines().LoadFromFile(path.toStdString(), true, nullptr);
-      }
+      if (pipe || !TakeStartupPreload(memo->Lines(), path.toStdString(), progress)) LoadAway(memo, path, pipe);
     }
     memo->Lines().SetOnProgress(nullptr);
-    memo->SetDiskStamp(loadedStamp);
+    // What a pipe gave has no file behind it: saving asks for one, and no outside change is watched.
+    if (pipe) {
+      memo->SetNewDocument(true);
+    } else {
+      memo->SetDiskStamp(loadedStamp);
+    }
 
     // 15. After loading.
     if (!DocumentPath.isEmpty()) memo->SetFilePath(DocumentPath.toStdString());
     if (!memo->BinaryMode()) {
       statusText += QLatin1Char(' ') + QString::fromStdU16String(LineBreakStatusText(memo->Lines().SysTextType()));
     }
-    memo->SetAddToMRU(!bNoRecent);
+    memo->SetAddToMRU(!bNoRecent && !pipe);
     // The file joins the recent files now; bNoRecent only spares it the addition when its tab closes.
-    MRU().AddFile(path.toStdU16String());
+    // A pipe cannot be opened again, so it never joins.
+    if (!pipe) MRU().AddFile(path.toStdU16String());
     setWindowTitle(QStringLiteral("Wexo - ") + path);
     StatusBar->SetPanelText(spDocumentType, statusText);
     FMemo = memo;
     if (bReadOnly || (bUseDialogReadOnly && FOpenSaveDialog->ReadOnly)) {
       SetDocumentReadOnly(true, memo);
-    } else {
+    } else if (!pipe) {
       const QFileInfo info(path);
       if (info.exists()) SetDocumentReadOnly(!info.isWritable(), memo);
     }
@@ -353,6 +438,13 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   memo->SetLetRefresh(true);
   memo->SuspendThread(false);
   return result;
+}
+
+bool TMainForm::OpenPipeBytes(const QString& name, std::string bytes) {
+  if (Loading() || FIsCreatingNewDocument) return false;
+  FHandedBytes = &bytes;
+  Finally handedGone{[this] { FHandedBytes = nullptr; }};
+  return OpenDocument(name, platform::kCodePageAutoDetect, false, false, false, true, QString(), false);
 }
 
 bool TMainForm::OpenFileWithErrorPrompt(const QString& FileName, int CodePage, bool bReadOnly, bool bReload,

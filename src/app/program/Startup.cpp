@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/opening/PipeServing.h"
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
 #include "app/program/cmpRunOnce.h"
@@ -47,7 +48,25 @@ InstanceOutcome RunSingleInstance(const StartupOptions& options, std::uint64_t a
     return outcome;
   }
 
-  const bool handedOver = RunOnce->SendToInstance();
+  bool handedOver = RunOnce->SendToInstance();
+  // Pipes on the command line are read here: the running window could not open them.
+  for (const QString& pipe : handedOver ? RunOnce->PipeArguments() : QStringList()) {
+    const TPipeBytes read = ReadPipeWithCancel(pipe);
+    if (read.Stopped) continue;
+    if (!read.Error.empty()) {
+      ShowErrorMessage(QStringLiteral("Cannot read \"%1\": %2").arg(pipe, QString::fromLocal8Bit(read.Error.c_str())));
+      continue;
+    }
+    if (read.Capped) {
+      ShowErrorMessage(QStringLiteral("Only the first %1 MB of \"%2\" were read; the rest was left unread.")
+                           .arg(kPipeReadCap >> 20)
+                           .arg(pipe));
+    }
+    if (!RunOnce->SendPipeBytes(pipe, read.Bytes)) {
+      handedOver = false;
+      break;
+    }
+  }
   outcome.Reply = RunOnce->LastReply();
   outcome.kind = handedOver ? InstanceOutcome::Kind::HandedOver : InstanceOutcome::Kind::HandOverFailed;
   if (!handedOver) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QFile>
+
+#include "app/opening/PipeRead.h"
 #include "app/program/CommandLine.h"
 #include "app/program/Main.h"
 #include "platform/SharedBlock.h"
@@ -145,8 +148,28 @@ void TRunOnce::ClearAll(WindowId AppHandle) {
   });
 }
 
+std::string EncodeHandedPipe(const QString& name, std::string_view bytes) {
+  const QByteArray utf8 = name.toUtf8();
+  std::string record(4, '\0');
+  qToLittleEndian<std::uint32_t>(static_cast<std::uint32_t>(utf8.size()), record.data());
+  record.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  record.append(bytes);
+  return record;
+}
+
+std::optional<THandedPipe> DecodeHandedPipe(std::string_view record) {
+  if (record.size() < 4) return std::nullopt;
+  const std::uint32_t length = qFromLittleEndian<std::uint32_t>(record.data());
+  if (length == 0 || length > record.size() - 4) return std::nullopt;
+  THandedPipe handed;
+  handed.Name = QString::fromUtf8(record.data() + 4, static_cast<qsizetype>(length));
+  handed.Bytes.assign(record.substr(4 + length));
+  return handed;
+}
+
 QString TRunOnce::BuildCommandLine() {
   FRefusedArguments.clear();
+  FPipeArguments.clear();
   QString text;
   if (ParamCount() > 2 && ParamStr(1).contains(QStringLiteral("--"))) return text;
   for (int index = 1; index <= ParamCount(); ++index) {
@@ -155,7 +178,12 @@ QString TRunOnce::BuildCommandLine() {
       FRefusedArguments.append(argument);
       continue;
     }
-    text += argument.isEmpty() || IsSwitchArgument(argument) ? argument : ExpandFileArgument(argument);
+    const bool file = !argument.isEmpty() && !IsSwitchArgument(argument);
+    if (file && PathKindOf(QFile::encodeName(ExpandFileArgument(argument)).toStdString()) == TPathKind::Pipe) {
+      FPipeArguments.append(ExpandFileArgument(argument));
+      continue;
+    }
+    text += file ? ExpandFileArgument(argument) : argument;
     text += QLatin1Char('|');
   }
   return text;
@@ -199,6 +227,21 @@ bool TRunOnce::SendCommandText(const QString& text) {
   if (!reply) return false;
   if (*reply != kCopyDataResult) {
     FLastError = QStringLiteral("The running Wexo refused the file names.");
+    return false;
+  }
+  return true;
+}
+
+bool TRunOnce::SendPipeBytes(const QString& name, const std::string& bytes) {
+  const std::string record = EncodeHandedPipe(name, bytes);
+  platform::CopyDataStruct data;
+  data.dwData = kCopyDataPipe;
+  data.cbData = static_cast<std::uint32_t>(record.size());
+  data.lpData = record.data();
+  const auto reply = SendCopyData(data);
+  if (!reply) return false;
+  if (*reply != kCopyDataResult) {
+    FLastError = QStringLiteral("The running Wexo refused the text of %1.").arg(name);
     return false;
   }
   return true;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/WindowMessage.h"
 
@@ -42,6 +44,8 @@ static_assert(offsetof(TInstanceInfo, WndCount) == 96);
 
 inline constexpr std::uint64_t kCopyDataCommandLine = 1001;
 inline constexpr std::uint64_t kCopyDataPaste = 1009;
+/** A pipe's bytes, read by a later start: its name means nothing to another process. */
+inline constexpr std::uint64_t kCopyDataPipe = 1010;
 inline constexpr std::uint64_t kCopyDataResult = 2001;
 
 class TRunOnce : public QObject {
@@ -69,6 +73,11 @@ public:
   /** The program's arguments, each followed by "|": switches unchanged, file names absolute.
    *  An argument holding "|" cannot be passed this way and is left out (RefusedArguments). */
   [[nodiscard]] QString BuildCommandLine();
+  /** The arguments BuildCommandLine left out because they name pipes (absolute paths): the
+   *  starting process reads them itself and sends their bytes (SendPipeBytes). */
+  [[nodiscard]] const QStringList& PipeArguments() const noexcept { return FPipeArguments; }
+  /** Sends a pipe's bytes as a document named `name` (identifier 1010). */
+  bool SendPipeBytes(const QString& name, const std::string& bytes);
   /** Sends the text as a command line (identifier 1001); true when answered with 2001. */
   bool SendCommandText(const QString& text);
   /** Sends WM_COPYDATA to the window GetWinHandle names now and waits for its answer. */
@@ -108,6 +117,17 @@ private:
   std::uint64_t FLastReply = 0;
   QString FLastError;
   QStringList FRefusedArguments;
+  QStringList FPipeArguments;
 };
+
+/** A pipe's bytes handed over: the record's layout is the name's UTF-8 length (4 bytes,
+ *  little-endian), the name, then the bytes. */
+struct THandedPipe {
+  QString Name;
+  std::string Bytes;
+};
+[[nodiscard]] std::string EncodeHandedPipe(const QString& name, std::string_view bytes);
+/** Nothing when the record is malformed. */
+[[nodiscard]] std::optional<THandedPipe> DecodeHandedPipe(std::string_view record);
 
 }  // namespace wexo::app

@@ -112,12 +112,17 @@ void TMainForm::LoadRecentFiles() {
 }
 
 bool TMainForm::CloseAllDocuments() {
+  if (Loading()) return false;  // the tab being built is the opener's until its load ends
   const bool closed = Saving().CloseAllDocuments(true);
   if (closed && FClosingApplication) static_cast<void>(MRU().SaveList());
   return closed;
 }
 
 void TMainForm::CloseActiveDocument() {
+  if (Loading()) {
+    CancelLoadOf(-1);
+    return;
+  }
   if (Saving().CloseDocument(-1)) PageControl1Change();
 }
 

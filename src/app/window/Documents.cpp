@@ -80,7 +80,13 @@ QWidget* TMainForm::NewTabSheet(const QString& caption, bool visible) {
     PageControl1->tabBar()->installEventFilter(new TabHintFilter(*this));
     PageControl1->tabBar()->setProperty("wexoHintFilter", true);
     connect(PageControl1, &QTabWidget::tabCloseRequested, this, [this](int index) {
-      if (index < 0 || index >= GetPageCount() || FIsCreatingNewDocument || Loading()) return;
+      if (index < 0 || index >= GetPageCount()) return;
+      // Closing a tab that is still loading stops its load; the opener then removes it.
+      if (Loading()) {
+        CancelLoadOf(index);
+        return;
+      }
+      if (FIsCreatingNewDocument) return;
       PageControl1->setCurrentIndex(index);
       CloseActiveDocument();
     });

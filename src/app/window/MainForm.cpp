@@ -30,6 +30,7 @@
 #include "app/window/RegexService.h"
 #include "app/window/StatusBar.h"
 #include "app/window/WindowPlacement.h"
+#include "app/opening/PipeServing.h"
 #include "app/program/cmpRunOnce.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
@@ -515,6 +516,11 @@ std::uint64_t TMainForm::WMCopyData(const platform::CopyDataStruct& data) {
     if (isVisible() || isMinimized()) {
       ParamsTimer->stop();
       ParamsTimer->start(500);
+    }
+  } else if (data.dwData == kCopyDataPipe) {
+    // A later start read a pipe (its name means nothing here) and sends what it read.
+    if (auto handed = DecodeHandedPipe(std::string_view(static_cast<const char*>(data.lpData), data.cbData))) {
+      OpenHandedPipeLater(*this, handed->Name, std::move(handed->Bytes));
     }
   } else if (data.dwData == kCopyDataPaste) {
     const auto text = copyDataText(data);

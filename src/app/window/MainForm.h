@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "app/opening/FileType.h"
@@ -200,6 +201,11 @@ public:
   /** The encoding panel and menu of the active document. */
   void UpdateEncodingStatus();
   [[nodiscard]] bool Loading() const noexcept { return FLoadDepth > 0; }
+  /** Stops the load of the tab at `tabIndex` (-1: the current tab); the opener then removes the
+   *  tab. False when that tab is not loading. */
+  bool CancelLoadOf(int tabIndex);
+  /** Opens the bytes a later start read from a pipe as a new document named `name`. */
+  bool OpenPipeBytes(const QString& name, std::string bytes);
 
   // Status bar and read-only state.
   void UpdateCaretStatus();
@@ -279,6 +285,11 @@ private:
   bool FShowingForDocuments = false;
   QWidget* NewTabSheet(const QString& caption, bool visible);
   void LoadProgress(std::int64_t position, std::int64_t total);
+  /** Reads the document into `memo` on a thread while the window serves (BackgroundLoad.h). */
+  void LoadAway(TQXMemo* memo, const QString& path, bool pipe);
+  QWidget* FLoadingSheet = nullptr;
+  bool FLoadCancelled = false;
+  const std::string* FHandedBytes = nullptr;  // a pipe's bytes that OpenPipeBytes opens
   bool FSettingsUnreadable = false;  // Wexo.ini could not be read: never written over
   int FPageUpdateCount = 0;
   int FLoadDepth = 0;

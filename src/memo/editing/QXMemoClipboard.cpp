@@ -1,17 +1,21 @@
-// Copy, cut and paste over the system clipboard. A copy writes text/plain for every program, the
-// exact UTF-16 text under a private type for editors of this program, and a private marker for a
-// copied whole line; a paste takes the exact text when it is there, converts every line break to
-// the document's kind and is one undo step.
+// Copy, cut and paste over the system clipboard. A copy writes text/plain with LF breaks for
+// every program, the exact UTF-16 text under a private type for editors of this program, and for
+// a copied whole line a private marker that names that exact text; a paste takes the exact text
+// when it is there, converts every line break to the document's kind and is one undo step.
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QStringList>
+#include <QVariant>
 #include <QThread>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "memo/control/QXCustomMemo.h"
 
@@ -48,6 +52,70 @@ bool EndsWithBreak(std::u16string_view text) {
   return !text.empty() && (text.back() == u'\n' || text.back() == u'\r');
 }
 
+/** The text other programs get: every CR LF and lone CR an LF, as Linux programs expect. */
+QString PlainText(std::u16string_view text) {
+  QString plain(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(plain.data());
+  const char16_t* const begin = out;
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char16_t c = text[i];
+    if (c != u'\r') {
+      *out++ = c;
+    } else {
+      *out++ = u'\n';
+      if (i + 1 < size && text[i + 1] == u'\n') ++i;
+    }
+  }
+  plain.truncate(static_cast<qsizetype>(out - begin));
+  return plain;
+}
+
+/** The whole-line marker: the exact text's length and a fingerprint of it, so that the marker
+ *  counts only beside the very text it was written with. */
+QByteArray LineMarker(std::u16string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char16_t c : text) {
+    hash = (hash ^ static_cast<std::uint64_t>(c & 0xFF)) * 1099511628211ull;
+    hash = (hash ^ static_cast<std::uint64_t>(c >> 8)) * 1099511628211ull;
+  }
+  return QByteArray::number(static_cast<qulonglong>(text.size())) + ':' + QByteArray::number(static_cast<qulonglong>(hash), 16);
+}
+
+/** What a copy puts on the clipboard: the exact text, once. The other types are made from it
+ *  only when a program asks for them, so that copying a large document costs one copy of it. */
+class TCopiedText : public QMimeData {
+public:
+  TCopiedText(std::u16string text, bool wholeLine) : FText(std::move(text)), FWholeLine(wholeLine) {}
+
+  [[nodiscard]] const std::u16string& Text() const noexcept { return FText; }
+
+  [[nodiscard]] QStringList formats() const override {
+    QStringList types{QStringLiteral("text/plain"), QString::fromLatin1(TQXCustomMemo::kUtf16MimeType)};
+    if (FWholeLine) types.append(QString::fromLatin1(TQXCustomMemo::kLineCopyMimeType));
+    return types;
+  }
+  [[nodiscard]] bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+  QVariant retrieveData(const QString& type, QMetaType /*preferred*/) const override {
+    if (type == QLatin1String("text/plain")) return PlainText(FText);
+    if (type == QLatin1String(TQXCustomMemo::kUtf16MimeType)) return Utf16Bytes(FText);
+    if (FWholeLine && type == QLatin1String(TQXCustomMemo::kLineCopyMimeType)) return LineMarker(FText);
+    return {};
+  }
+
+private:
+  const std::u16string FText;
+  const bool FWholeLine;
+};
+
+bool MarkerMatches(const QByteArray& marker, std::u16string_view text) {
+  const qsizetype colon = marker.indexOf(':');
+  if (colon <= 0 || marker.left(colon) != QByteArray::number(static_cast<qulonglong>(text.size()))) return false;
+  return marker == LineMarker(text);
+}
+
 }  // namespace
 
 bool TQXCustomMemo::CanPaste() const { return !Closing() && CanModify() && !FReadOnly; }
@@ -76,10 +144,7 @@ std::u16string TQXCustomMemo::CopyToClipboard() {
     ShowErrorMessage("Cannot access the clipboard!");
     return {};
   }
-  auto data = std::make_unique<QMimeData>();
-  data->setText(QString::fromStdU16String(text));
-  data->setData(QString::fromLatin1(kUtf16MimeType), Utf16Bytes(text));
-  if (bWholeLine && !FBinaryMode) data->setData(QString::fromLatin1(kLineCopyMimeType), QByteArray("1"));
+  auto data = std::make_unique<TCopiedText>(text, bWholeLine && !FBinaryMode);
   clipboard->setMimeData(data.release(), QClipboard::Clipboard);
   return text;
 }
@@ -121,15 +186,20 @@ void TQXCustomMemo::GetTextFromClipboard(std::u16string& Text, bool& bWholeLine)
     return;
   }
   const QString utf16Type = QString::fromLatin1(kUtf16MimeType);
-  if (data->hasFormat(utf16Type)) Text = FromUtf16Bytes(data->data(utf16Type));
+  const bool exact = data->hasFormat(utf16Type);
+  if (const auto* own = dynamic_cast<const TCopiedText*>(data)) Text = own->Text();  // this process's copy
+  else if (exact) Text = FromUtf16Bytes(data->data(utf16Type));
   else if (data->hasText()) Text = data->text().toStdU16String();
   if (Text.size() > kMaxClipboardChars) {
     Text.resize(kMaxClipboardChars);
     ShowErrorMessage("Clipboard content is too big!!!" + std::to_string(kMaxClipboardChars * sizeof(char16_t)) +
                      " bytes have been retrieved. The rest was discarded.");
   }
-  // The marker counts only beside the line it was written with.
-  if (!FBinaryMode && data->data(QString::fromLatin1(kLineCopyMimeType)) == "1" && EndsWithBreak(Text)) bWholeLine = true;
+  // The marker counts only beside the exact line it was written with.
+  if (!FBinaryMode && exact && EndsWithBreak(Text) &&
+      MarkerMatches(data->data(QString::fromLatin1(kLineCopyMimeType)), Text)) {
+    bWholeLine = true;
+  }
 }
 
 void TQXCustomMemo::PasteFromClipboard(bool bAddLineFeed) {

@@ -300,7 +300,11 @@ std::u16string TQXCustomMemo::GetSelectionText() const {
   const TQXMemoStrings& store = Lines();
   if (sy >= store.Count()) return {};
   ey = std::min(ey, store.Count() - 1);
+  // Measured first: a copy of a whole large document grows no buffer step by step.
+  std::size_t size = 0;
+  for (int r = sy; r <= ey; ++r) size += static_cast<std::size_t>(store.GetLineLength(r)) + 2;
   std::u16string text;
+  text.reserve(size);
   for (int r = sy; r <= ey; ++r) {
     const std::u16string_view row = store.GetLineView(r);
     const auto from = r == sy ? std::min(static_cast<std::size_t>(sx), row.size()) : 0;

@@ -51,7 +51,7 @@ const MemoStringsHost& TDetachedLoad::Editor() const noexcept { return *FHost; }
 
 bool TDetachedLoad::Complete() const noexcept { return FLoaded && !FHost->CutLongLine(); }
 
-void TDetachedLoad::Load(const TProgressEvent& progress) {
+void TDetachedLoad::Load(const TProgressEvent& progress, TStream* source) {
   FLoaded = false;
   FDetection.reset();
   FStore->SetOnDetectCP([this](TObject*, std::uint32_t& codePage, const TElWideStrings& candidates, const std::string&) {
@@ -66,7 +66,7 @@ void TDetachedLoad::Load(const TProgressEvent& progress) {
     if (progress) progress(position, total);
   });
   try {
-    FStore->LoadFromFile(FSettings.FileName, true, nullptr);
+    FStore->LoadFromFile(FSettings.FileName, true, source);
   } catch (const TLongLineCut&) {
     return;
   }

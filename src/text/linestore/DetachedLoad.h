@@ -51,10 +51,11 @@ public:
   TDetachedLoad(const TDetachedLoad&) = delete;
   TDetachedLoad& operator=(const TDetachedLoad&) = delete;
 
-  /** Reads Settings().FileName (on any one thread at a time); throws what LoadFromFile throws
-   *  and whatever `progress` throws, which is called as the store's progress event (it must not
-   *  throw for the end of the load, position -1). */
-  void Load(const TProgressEvent& progress);
+  /** Reads Settings().FileName, or `source` when given (bytes already read, as a pipe gives
+   *  them), on any one thread at a time; throws what LoadFromFile throws and whatever
+   *  `progress` throws, which is called as the store's progress event (it must not throw for
+   *  the end of the load, position -1). */
+  void Load(const TProgressEvent& progress, TStream* source = nullptr);
 
   [[nodiscard]] const TLoadSettings& Settings() const noexcept { return FSettings; }
   /** Whether the load ran to its end and may be taken over: it did not cut a line longer than

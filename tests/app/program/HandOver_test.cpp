@@ -8,12 +8,15 @@
 #include <QTimer>
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include "../AppTestSupport.h"
@@ -21,6 +24,7 @@
 #include "app/window/MainForm.h"
 #include "app/program/Startup.h"
 #include "app/program/cmpRunOnce.h"
+#include "memo/control/QXMemo.h"
 #include "platform/qt/WindowMessageServer.h"
 
 using namespace wexo;
@@ -159,6 +163,41 @@ TEST_F(HandOverTest, FileOfTheFirstStartAndFileOfASecondStartOpenInTabs) {
   ASSERT_TRUE(test::serveUntil([&] { return FForm->FindDocMemo(b) >= 0; }, 20s));
   EXPECT_EQ(FForm->GetPageCount(), 2);
   EXPECT_EQ(FForm->windowTitle(), QStringLiteral("Wexo - ") + b);
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(HandOverTest, APipeOfASecondStartIsReadThereAndItsTextOpensInTheFirstWindow) {
+  startFirstInstance();
+  const QString work = test::qpath(FRuntime) + QStringLiteral("/work");
+  QDir().mkpath(work);
+  const std::string fifo = (work + QStringLiteral("/fifo")).toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sent = "from the second start\nthrough a pipe\n";
+  // The writer waits for its reader, which must be the second start: the pipe's name means
+  // nothing to the first window's process once the second has ended.
+  auto writer = std::async(std::launch::async, [&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool whole = ::write(fd, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size());
+    ::close(fd);
+    return whole;
+  });
+  const ProcessResult second = runSecond({QStringLiteral("fifo")}, work);
+  ASSERT_EQ(writer.wait_for(10s), std::future_status::ready) << second.output.toStdString();
+  EXPECT_TRUE(writer.get());
+  EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+  EXPECT_FALSE(FForm->FParamStrings.contains(QStringLiteral("fifo"))) << "the name is not handed over as a file";
+  ASSERT_TRUE(test::serveUntil(
+      [&] {
+        TQXMemo* memo = FForm->GetMemoControl(-1);
+        return !FForm->Loading() && memo != nullptr && memo->Lines().Count() == 3;
+      },
+      20s))
+      << FMessages.join(QLatin1Char('\n')).toStdString();
+  TQXMemo* memo = FForm->GetMemoControl(-1);
+  EXPECT_EQ(memo->Lines().Get(0), u"from the second start");
+  EXPECT_EQ(memo->Lines().Get(1), u"through a pipe");
+  EXPECT_TRUE(memo->NewDocument());
   EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -182,7 +182,7 @@ TEST_F(X11ClipboardTest, WholeLineReachesOtherProgramsAsPlainTextAndAnotherEdito
 
   const auto plain = Xclip({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
   ASSERT_TRUE(plain.has_value());
-  EXPECT_EQ(*plain, QByteArray("beta\r\n"));
+  EXPECT_EQ(*plain, QByteArray("beta\n"));
   const auto targets = Xclip({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"), QStringLiteral("-t"),
                               QStringLiteral("TARGETS")});
   ASSERT_TRUE(targets.has_value());

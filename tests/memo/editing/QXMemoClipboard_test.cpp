@@ -47,9 +47,9 @@ TEST_F(ClipboardTest, WholeLineCopyGoesAboveTheCaretRowOfAnotherEditor) {
   LoadRows(a, {u"alpha", u"beta", u"gamma"});
   a.SetTextCursor(3, 1, true);
   EXPECT_EQ(a.CopyToClipboard(), u"beta\r\n");
-  // Other programs see the line and its break only; the marker is a type of its own.
-  EXPECT_EQ(Clipboard().text(), QStringLiteral("beta\r\n"));
-  EXPECT_EQ(Clipboard().data(QString::fromLatin1(TQXCustomMemo::kLineCopyMimeType)), QByteArray("1"));
+  // Other programs see the line and an LF break only; the marker is a type of its own.
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("beta\n"));
+  EXPECT_TRUE(Clipboard().hasFormat(QString::fromLatin1(TQXCustomMemo::kLineCopyMimeType)));
   EXPECT_EQ(RowTexts(a), (Rows{u"alpha", u"beta", u"gamma"}));
 
   LoadRows(b, {u"one", u"two"});
@@ -60,14 +60,59 @@ TEST_F(ClipboardTest, WholeLineCopyGoesAboveTheCaretRowOfAnotherEditor) {
   b.Undo();
   EXPECT_EQ(RowTexts(b), (Rows{u"one", u"two"}));
 
-  // The marker does not count when the text beside it is another: it is pasted at the caret.
-  auto data = std::make_unique<QMimeData>();
-  data->setText(QStringLiteral("xyz"));
-  data->setData(QString::fromLatin1(TQXCustomMemo::kLineCopyMimeType), "1");
-  QGuiApplication::clipboard()->setMimeData(data.release());
-  b.SetTextCursor(1, 1, true);
-  b.PasteFromClipboard(false);
-  EXPECT_EQ(RowTexts(b), (Rows{u"one", u"txyzwo"}));
+  // The marker does not count beside another text, nor beside plain text alone: that text is
+  // pasted at the caret.
+  const QByteArray marker = Clipboard().data(QString::fromLatin1(TQXCustomMemo::kLineCopyMimeType));
+  const QString exactType = QString::fromLatin1(TQXCustomMemo::kUtf16MimeType);
+  const struct {
+    bool withExact;
+    std::u16string exact;
+    QByteArray marker;
+    Rows rows;
+  } others[] = {
+      {false, {}, marker, {u"one", u"tbeta", u"wo"}},                 // "beta\n" as plain text only
+      {true, u"xyz\r\n", marker, {u"one", u"txyz", u"wo"}},          // another exact text
+      {true, u"beta\r\n", QByteArray("1"), {u"one", u"tbeta", u"wo"}},  // a marker that names no text
+      {true, u"beta\n", marker, {u"one", u"tbeta", u"wo"}},           // the line with another break
+  };
+  for (const auto& c : others) {
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QStringLiteral("beta\n"));
+    if (c.withExact) {
+      data->setData(exactType, QByteArray(reinterpret_cast<const char*>(c.exact.data()),
+                                          static_cast<qsizetype>(c.exact.size() * sizeof(char16_t))));
+    }
+    data->setData(QString::fromLatin1(TQXCustomMemo::kLineCopyMimeType), c.marker);
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    LoadRows(b, {u"one", u"two"});
+    b.SetTextCursor(1, 1, true);
+    b.PasteFromClipboard(false);
+    EXPECT_EQ(RowTexts(b), c.rows) << c.marker.toStdString();
+  }
+}
+
+TEST_F(ClipboardTest, OtherProgramsGetLFBreaksWhileTheExactTextKeepsItsOwn) {
+  const std::u16string nul(1, u'\0');
+  const struct {
+    std::u16string text;
+    QString plain;
+  } cases[] = {
+      {u"a\r\nb", QStringLiteral("a\nb")},
+      {u"a\rb\nc\r\n", QStringLiteral("a\nb\nc\n")},
+      {u"\r\r\n\n", QStringLiteral("\n\n\n")},
+      {u"x" + nul + u"\r", QString::fromUtf16(u"x\0\n", 3)},
+      {u"no break", QStringLiteral("no break")},
+  };
+  for (const auto& c : cases) {
+    a.SetText(c.text);
+    a.WMCommand(177);
+    const std::u16string copied = a.CopyToClipboard();
+    EXPECT_EQ(Clipboard().text(), c.plain);
+    // The private type holds the copy exactly as the editor gave it, its breaks included.
+    const QByteArray exact = Clipboard().data(QString::fromLatin1(TQXCustomMemo::kUtf16MimeType));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(exact.constData()), static_cast<std::size_t>(exact.size()) / 2),
+              copied);
+  }
 }
 
 TEST_F(ClipboardTest, WholeLinePasteWithASelectionReplacesIt) {
@@ -312,7 +357,7 @@ TEST_F(ClipboardTest, StandardEditCommands) {
   a.WMCommand(177);  // select all
   EXPECT_EQ(a.GetSelectionText(), u"abc\r\ndef");
   a.WMCommand(769);
-  EXPECT_EQ(Clipboard().text(), QStringLiteral("abc\r\ndef"));
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("abc\ndef"));
   a.WMCommand(768);
   EXPECT_EQ(RowTexts(a), (Rows{u""}));
   a.WMCommand(770);
