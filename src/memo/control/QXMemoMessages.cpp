@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
 
@@ -152,12 +153,16 @@ void TQXCustomMemo::UpdatePointerShape(const QPoint& p) {
       mapEdge = EditorRect(false, -1).Right + FGutterWidth + 2;
       if (VertScrollBarVisible()) mapEdge += verticalScrollBar()->width() + 3;
     }
-    if (p.x() > mapEdge) {
+    const TFullPos pos = FLines ? CharXYFromWindowPos(p.x(), p.y(), false, false) : TFullPos{-1, -1};
+    const bool onRow = pos.Y >= 0 && FLines && pos.Y < FLines->Count();
+    const bool inSelection = onRow && CanCopy() && IsInSelection(std::max(pos.x, 0), pos.Y);
+    if (onRow && !inSelection && FAllowURLClick &&
+        IsPosInURL(*this, FLines->GetLineView(pos.Y), CharUnderPointer(*this, p.x(), p.y()).x)) {
+      shape = Qt::PointingHandCursor;
+    } else if (p.x() > mapEdge) {
       shape = Qt::ArrowCursor;
-    } else if (FLines && !FDoubleClick && CanCopy()) {
-      // Over the selection the arrow says that a press drags the text.
-      const TFullPos pos = CharXYFromWindowPos(p.x(), p.y(), false, false);
-      if (pos.Y >= 0 && pos.Y < FLines->Count() && IsInSelection(std::max(pos.x, 0), pos.Y)) shape = Qt::ArrowCursor;
+    } else if (inSelection && !FDoubleClick) {
+      shape = Qt::ArrowCursor;  // a press over the selection drags the text
     }
   } else if (p.y() >= t.Top && p.y() < t.Bottom && p.x() >= t.Left - FGutterWidth &&
              p.x() < t.Left - FMargin - FCellSize.H + 2) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
 
@@ -527,6 +528,11 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
     FColumnModeRelease = false;
     if (OnColumnModeChange) OnColumnModeChange(this, false);
     Invalidate();
+  }
+  // Ctrl+click on an address hands it over; a drag (a selection) does not.
+  if (Button == Qt::LeftButton && (Shift & Qt::ControlModifier) && !FDoubleClick && !CanCopy() && FAllowURLClick) {
+    const TFullPos at = CharUnderPointer(*this, X, Y);
+    if (ClickURLAt(*this, at.x, at.Y)) Invalidate();
   }
   FDoubleClickStart = FDoubleClickEnd = QPoint(-1, -1);
   FDoubleClick = false;

@@ -289,6 +289,43 @@ TEST_F(MouseTest, HoverShapesThePointerAndFeedsThePointerQueries) {
   memo.hide();
 }
 
+TEST_F(MouseTest, AddressesShowTheHandAndCtrlClickHandsThemOver) {
+  LoadLfRows(memo, {u"see (https://example.org/a) or mailto:x@y.z", u"plain"});
+  memo.show();
+  ASSERT_TRUE(test::serveUntil([this] { return memo.isVisible(); }));
+  std::vector<std::u16string> handed;
+  memo.OnURLClick = [&handed](TQXCustomMemo*, const std::u16string& address) { handed.push_back(address); };
+  const auto hover = [this](QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); };
+  for (const bool allowed : {false, true}) {
+    memo.SetAllowURLClick(allowed);
+    handed.clear();
+    const struct {
+      const char* what;
+      int col;
+      Qt::CursorShape shape;
+      std::u16string address;
+    } cases[] = {
+        {"a word before the parenthesis", 1, Qt::IBeamCursor, u""},
+        {"inside the first address", 10, Qt::PointingHandCursor, u"https://example.org/a"},
+        {"its closing parenthesis", 26, Qt::IBeamCursor, u""},
+        {"the second address", 40, Qt::PointingHandCursor, u"mailto:x@y.z"},
+    };
+    for (const auto& c : cases) {
+      hover(Cell(c.col, 0));
+      EXPECT_EQ(memo.viewport()->cursor().shape(), allowed ? c.shape : Qt::IBeamCursor) << c.what << " " << allowed;
+      Click(Cell(c.col, 0), Qt::ControlModifier);
+      const std::vector<std::u16string> expected = allowed && !c.address.empty() ? std::vector<std::u16string>{c.address} : std::vector<std::u16string>{};
+      EXPECT_EQ(handed, expected) << c.what << " " << allowed;
+      handed.clear();
+    }
+    Click(Cell(10, 0));  // without Ctrl: a plain click
+    EXPECT_TRUE(handed.empty());
+  }
+  memo.OnURLClick = nullptr;
+  memo.SetAllowURLClick(false);
+  memo.hide();
+}
+
 // ---- Gutter -------------------------------------------------------------------------------------
 
 TEST_F(MouseTest, GutterClicksAndDragsSelectWholeRows) {
