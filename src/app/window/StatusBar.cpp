@@ -178,7 +178,7 @@ std::u16string CaretHintText(const TQXCustomMemo& memo, const std::u16string& re
   hint += LangText(u"Macro", u"017", u"Column:") + u" " + number(info.Column);
   if (memo.CanCopy()) {
     hint += u"\r\r" + LangText(u"Options Elements", u"003", u"Selection") + u"\r";
-    const std::u16string chars = LangText(u"Hints", u"323", u"Chars:") + u" " + number(static_cast<long long>(memo.GetSelectionText().size()));
+    const std::u16string chars = LangText(u"Hints", u"323", u"Chars:") + u" " + number(static_cast<long long>(memo.GetSelectionLength(true, true)));
     if (info.SelectedRows < 2) {
       hint += chars;
     } else {

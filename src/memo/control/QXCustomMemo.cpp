@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "memo/worker/BkThread.h"
+#include "memo/control/QXMemoUtils.h"
 #include "memo/view/QXMemoFonts.h"
 #include "platform/Codec.h"
 
@@ -22,8 +23,6 @@ namespace wexo {
 
 namespace {
 
-std::mutex gDataFolderMutex;
-std::u16string gDataFolder;  // guarded by gDataFolderMutex
 
 // Exclamation mark .. apostrophe: the characters that end a word for caret moves.
 constexpr char16_t kCachedDelimiters[] = u"!\"#\u00A4%&/()=?@\u00A3${}[]*;:,.<>|\\-+~'";
@@ -96,14 +95,11 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& tail
 
 }  // namespace
 
-std::u16string TQXCustomMemo::DataFolder() {
-  const std::lock_guard lock(gDataFolderMutex);
-  return gDataFolder;
-}
+// One data folder for every editor, the one the unit's routines answer with.
+std::u16string TQXCustomMemo::DataFolder() { return GetMemoDataFolder(); }
 
 void TQXCustomMemo::SetDataFolder(const std::u16string& folder) {
-  const std::lock_guard lock(gDataFolderMutex);
-  gDataFolder = folder;
+  SetMemoDataFolder(folder);
 }
 
 TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
@@ -364,10 +360,16 @@ void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
   if (bRedraw) Invalidate();
+  // Edits put the caret in place without its setters: whoever shows the caret's place hears of
+  // it here (Enter, a paste, an undo step).
+  if (!CanCopy()) {
+    if (OnCursorChange) OnCursorChange(this);
+  } else {
+    DoSelectionChange(false);
+  }
 }
 
 
-void TQXCustomMemo::UpdateLineAndBraces(int /*oldline*/, int /*newline*/, bool /*bChange*/) {}
 
 
 

@@ -388,7 +388,7 @@ public:
   void UpdateMatchingWordsInMethod(const std::u16string& AWord, int AStartY, int AEndY);
   /** Commits the worker's fold data (fold restore comes with folding). */
   virtual void UpdateFoldData(bool bRedraw);
-  virtual void CheckTagsToHighlight() {}
+  virtual void CheckTagsToHighlight();
   /** Raises OnUpdateTodoList: without a list (the host refreshes its bookmarks) or with it. */
   virtual void UpdateTodoList(bool bBookmarksOnly);
   /** The worker's code-structure refresh, on the main thread. */
@@ -943,6 +943,9 @@ public:
   [[nodiscard]] int HighlightMatchingWordEnd() const noexcept { return FHighlightMatchingWordEnd; }
   [[nodiscard]] TBracePoint LeftBrace() const noexcept { return FLeftBrace; }
   [[nodiscard]] TBracePoint RightBrace() const noexcept { return FRightBrace; }
+  /** Stores a bracket pair found for the caret (1-based columns) and repaints the rows of the
+   *  old and the new pair. */
+  void UpdateBraceLines(int xLeft, int yLeft, int xRight, int yRight);
   [[nodiscard]] int AutoCompletionHeight() const noexcept { return FAutoCompletionHeight; }
   [[nodiscard]] TCellSize CellSize() const noexcept { return FCellSize; }
   [[nodiscard]] const std::u16string& SelectDelimiters() const noexcept { return FSelectDelimiters; }
@@ -2017,6 +2020,8 @@ protected:
   [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
+  /** The pointer's shape at a viewport point: gutter zone, fold column, selection or text. */
+  void UpdatePointerShape(const QPoint& p);
   // ---- Line painter (linepaint) -------------------------------------------------------------
   std::u16string FSymbolBuffer;
   int FBufferLength = 0;

@@ -129,11 +129,14 @@ void TQXMemo::InvalidateNodes(bool bFullPaint, int ay, int by) {
     viewport()->update(strip);
     return;
   }
-  const int first = std::max(std::min(ay, by), TopLine());
-  const int last = std::max(ay, by);
-  const int top = (first - TopLine()) * rowHeight + 1;
+  // Screen rows, not store rows: rows hidden by folds take no place on the screen.
+  const int lastVisible = std::max(TopLine(), LastVisibleLine());
+  const int first = std::clamp(std::min(ay, by), TopLine(), lastVisible);
+  const int last = std::clamp(std::max(ay, by), TopLine(), lastVisible);
+  const int firstRow = GetRowFromLine(first);
+  const int top = firstRow * rowHeight + 1;
   strip.setTop(top);
-  strip.setBottom(std::min(strip.bottom(), top + (last - first + 1) * rowHeight + 1));
+  strip.setBottom(std::min(strip.bottom(), top + (GetRowFromLine(last) + 1 - firstRow) * rowHeight + 1));
   if (FShowIndentLines) viewport()->update();
   else viewport()->update(strip);
 }

@@ -11,9 +11,11 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
 
@@ -127,26 +129,46 @@ QVariant TQXCustomMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 bool TQXCustomMemo::viewportEvent(QEvent* event) {
+  // The mouse code runs first: the pointer's shape follows what it leaves (a selection, a drag).
+  const bool handled = QAbstractScrollArea::viewportEvent(event);
   if (event->type() == QEvent::MouseMove && !Closing()) {
-    // The pointer's shape: the gutter's zone, the fold column beside it and the text.
-    const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-    platform::TRect t = EditorRect(true, -1);
-    t.Left -= 3;
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (t.Contains(p.x(), p.y())) {
-      shape = FCursor;
-      if (FShowDocumentMap) {
-        int edge = EditorRect(false, -1).Right + FGutterWidth + 2;
-        if (VertScrollBarVisible()) edge += verticalScrollBar()->width() + 3;
-        if (p.x() > edge) shape = Qt::ArrowCursor;
-      }
-    } else if (p.y() >= t.Top && p.y() < t.Bottom && p.x() >= t.Left - FGutterWidth &&
-               p.x() < t.Left - FMargin - FCellSize.H + 2) {
-      shape = Qt::PointingHandCursor;  // the gutter selects rows
+    try {
+      UpdatePointerShape(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } catch (...) {
+      // The pointer keeps its shape.
     }
-    if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
   }
-  return QAbstractScrollArea::viewportEvent(event);
+  return handled;
+}
+
+void TQXCustomMemo::UpdatePointerShape(const QPoint& p) {
+  // The gutter's zone, the fold column beside it and the text.
+  platform::TRect t = EditorRect(true, -1);
+  t.Left -= 3;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  if (t.Contains(p.x(), p.y())) {
+    shape = FCursor;
+    int mapEdge = INT_MAX;
+    if (FShowDocumentMap) {
+      mapEdge = EditorRect(false, -1).Right + FGutterWidth + 2;
+      if (VertScrollBarVisible()) mapEdge += verticalScrollBar()->width() + 3;
+    }
+    const TFullPos pos = FLines ? CharXYFromWindowPos(p.x(), p.y(), false, false) : TFullPos{-1, -1};
+    const bool onRow = pos.Y >= 0 && FLines && pos.Y < FLines->Count();
+    const bool inSelection = onRow && CanCopy() && IsInSelection(std::max(pos.x, 0), pos.Y);
+    if (onRow && !inSelection && FAllowURLClick &&
+        IsPosInURL(*this, FLines->GetLineView(pos.Y), CharUnderPointer(*this, p.x(), p.y()).x)) {
+      shape = Qt::PointingHandCursor;
+    } else if (p.x() > mapEdge) {
+      shape = Qt::ArrowCursor;
+    } else if (inSelection && !FDoubleClick) {
+      shape = Qt::ArrowCursor;  // a press over the selection drags the text
+    }
+  } else if (p.y() >= t.Top && p.y() < t.Bottom && p.x() >= t.Left - FGutterWidth &&
+             p.x() < t.Left - FMargin - FCellSize.H + 2) {
+    shape = Qt::PointingHandCursor;  // the gutter selects rows
+  }
+  if (viewport()->cursor().shape() != shape) viewport()->setCursor(shape);
 }
 
 // ---- Edit-control queries ------------------------------------------------------------------------

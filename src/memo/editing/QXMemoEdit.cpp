@@ -272,9 +272,15 @@ bool TQXCustomMemo::CanCopy() const {
 // ---- Caret and selection services -------------------------------------------------------------
 
 void TQXCustomMemo::SetTextCursor(int cx, int cy, bool bClearSelection) {
+  if (FCaretVisible) PlaceCaret(false);
+  // Row and column move as one: the row setter keeps no display column of its own.
+  FMoveCaretXY = true;
   SetCurY(cy);
   SetCurX(cx);
-  if (bClearSelection) ClearSelection(false);
+  FMoveCaretXY = false;
+  // The cleared selection is repainted, or it stays drawn until something else repaints it.
+  if (bClearSelection) ClearSelection(true);
+  PlaceCaret(true);
 }
 
 void TQXCustomMemo::SetSelection(int StartX, int StartY, int EndX, int EndY) {

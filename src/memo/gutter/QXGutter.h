@@ -60,8 +60,6 @@ public:
   /** The width from the row count, the cell and the fold column; sets the editor's GutterWidth
    *  too, and asks for the caret to be placed again when it changed. */
   void CalcSetGutterWidth(platform::qt::TCanvas* ACanvas, bool bNodesOnly);
-  /** A cheap width estimate and a repaint of the gutter; the next paint measures properly. */
-  void QuickGutterWidth();
   [[nodiscard]] platform::TRect GetFullRect() const;
   /** Paints the part of the gutter inside the canvas's clip; Top and Bottom -1 mean the
    *  gutter's own edges. */

@@ -105,20 +105,6 @@ void TQXGutter::CalcSetGutterWidth(TCanvas* /*ACanvas*/, bool /*bNodesOnly*/) {
   FWidth = width;
 }
 
-void TQXGutter::QuickGutterWidth() {
-  if (Memo == nullptr || !Memo->FEnableLeftMargin) return;
-  TQXCustomMemo& m = *Memo;
-  int width = m.FHasSyntaxStyles ? 40 : 24;
-  if (m.FLineNumbers) {
-    TCanvas& canvas = bmp.Canvas();
-    canvas.Font().Assign(platform::qt::TFont(m.FFont.family().toStdU16String(), std::max(1, m.FFont.pointSize())));
-    width = canvas.TextWidth(NumberText(m.FLines ? m.FLines->Count() : 0)) + 24;
-  }
-  m.FGutterWidth = width;
-  FWidth = width;
-  m.viewport()->update(FLeft, FTop, width, std::max(FHeight, m.viewport()->height()));
-}
-
 void TQXGutter::DrawMarginLine(TCanvas& canvas, int bandHeight, int clipTop) {
   const TQXCustomMemo& m = *Memo;
   const int p = std::max(1, platform::ScaleByDpi(1, m.FCurrentDPI));
@@ -159,7 +145,10 @@ void TQXGutter::PaintGutter(TCanvas& Canvas, int Top, int Bottom, bool bNodesOnl
     return;
   }
   const bool rulerVisible = m.FRuler && m.FRuler->FVisible;
+  // The band moves up to the control's top without a ruler; its bottom stays the text's bottom.
+  const int bottomEdge = FTop + FHeight;
   FTop = rulerVisible ? m.FRuler->FHeight + 1 : 0;
+  FHeight = std::max(0, bottomEdge - FTop);
 
   const int oldWidth = m.FGutterWidth;
   CalcSetGutterWidth(&Canvas, bNodesOnly);

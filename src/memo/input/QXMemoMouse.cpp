@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
 
@@ -293,41 +294,54 @@ bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool 
 
 void TQXCustomMemo::DoubleClickAt(TShiftState Shift, int X, int Y) {
   const TQXMemoStrings& store = Lines();
-  if (store.Count() == 0) return;
+  if (store.Count() == 0 || FSyncEdit) return;
   const platform::TRect r = EditorRect(true, -1);
-  if (X < r.Left - 3) return;
+  if (X < r.Left - 3 || X >= width() || Y < r.Top || Y >= r.Bottom) return;
   const TFullPos pos = CharXYFromWindowPos(X, Y, false, true);
   const int row = std::clamp(pos.Y, 0, store.Count() - 1);
+  FLastDblClick = TickCount();
+  FDoubleX = X, FDoubleY = Y;
   const std::u16string_view s = store.GetLineView(row);
   const int n = static_cast<int>(s.size());
-  const bool alt = (Shift & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
-  const auto delimiter = [&](int i) {
-    const char16_t c = s[static_cast<std::size_t>(i)];
-    return alt ? IsSelectDelimiterAlt(c) : IsSelectDelimiter(c);
-  };
-  int x = std::clamp(pos.x, 0, n);
-  // The word right of the point, else the one left of it.
-  if ((x >= n || delimiter(x)) && x > 0 && !delimiter(x - 1)) --x;
-  int from = x, to = x;
-  if (x < n && !delimiter(x)) {
-    while (from > 0 && !delimiter(from - 1)) --from;
-    while (to < n && !delimiter(to)) ++to;
-  } else if (x < n && !IsBlank(s[static_cast<std::size_t>(x)])) {
-    to = x + 1;  // a lone delimiter selects itself
+  if (pos.x > n) return;  // past the row's end there is no word
+  int x = std::max(pos.x, 0);
+  // The point maps to the nearest boundary; the character decides is the one under the pointer.
+  if (x > 0 && GetCharRect(x, row).Left > X) --x;
+  const bool alt = (Shift & (Qt::AltModifier | Qt::ShiftModifier)) != 0;
+  const auto delimiter = [&](char16_t c) { return IsBlank(c) || (alt ? IsSelectDelimiterAlt(c) : IsSelectDelimiter(c)); };
+  int fromX = x, fromY = row, toX = x, toY = row;
+  const TBracePoint L = FLeftBrace, R = FRightBrace;
+  const bool onBracket = (row == L.Y && x + 1 == L.x) || (row == L.Y && pos.x == L.x) || (row == R.Y && x + 1 == R.x) ||
+                         (row == R.Y && pos.x == R.x);
+  if (onBracket && L.x > 0 && R.x > 0 && L.Y >= 0 && R.Y >= 0 && !(L.x == R.x && L.Y == R.Y)) {
+    // Beside a highlighted bracket: the bracketed text, with Alt only what lies between.
+    fromY = L.Y, toY = R.Y;
+    fromX = alt ? L.x : L.x - 1;
+    toX = alt ? R.x - 1 : R.x;
+  } else if (x < n && delimiter(s[static_cast<std::size_t>(x)]) && !IsBlank(s[static_cast<std::size_t>(x)])) {
+    toX = x + 1;  // a lone delimiter selects itself
+  } else {
+    // A run of blanks, or of characters that are not delimiters.
+    const bool ws = x < n && IsBlank(s[static_cast<std::size_t>(x)]);
+    const auto inRun = [&](char16_t c) { return ws ? IsBlank(c) : !delimiter(c); };
+    while (toX < n && inRun(s[static_cast<std::size_t>(toX)])) ++toX;
+    while (fromX > 0 && inRun(s[static_cast<std::size_t>(fromX - 1)])) --fromX;
   }
-  FSelStartX = from, FSelStartY = row;
-  FCurY = row;
-  FCurX = to;
-  FSelEndX = to, FSelEndY = row;
-  FPrevSelX = to, FPrevSelY = row;
-  FOldCurX = TextLength(row, to, false, false);
+  ClearSelection(false);
+  if (fromX != toX || fromY != toY) {
+    FSelStartX = fromX, FSelStartY = fromY;
+    FSelEndX = toX, FSelEndY = toY;
+    FCurY = toY;
+    FCurX = toX;
+    FPrevSelX = toX, FPrevSelY = toY;
+    FOldCurX = TextLength(toY, toX, false, false);
+  }
   FDoubleClick = true;
   FDoubleClickStart = QPoint(-1, -1);
   FDoubleClickEnd = QPoint(-1, -1);
-  FLastDblClick = TickCount();
-  FDoubleX = X, FDoubleY = Y;
   FLeftButtonDown = true;
   FDragPending = false;
+  DoSelectionChange(false);
   ExpandSelection(false, true, false, true);
   PlaceCaret(true);
 }
@@ -397,12 +411,7 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   const platform::TRect r = EditorRect(true, -1);
   const int W = FCellSize.W > 0 ? FCellSize.W : 1;
   const int H = FCellSize.H > 0 ? FCellSize.H : 1;
-  if (!FLeftButtonDown) {
-    const TFullPos pos = CharXYFromWindowPos(X, Y, false, true);
-    const bool overSelection = X >= r.Left && IsInSelection(pos.x, pos.Y) && !FDoubleClick;
-    viewport()->setCursor(X < r.Left - 3 || overSelection ? Qt::ArrowCursor : Qt::IBeamCursor);
-    return;
-  }
+  if (!FLeftButtonDown) return;  // hovering: the pointer's shape follows in viewportEvent
   if ((Shift & Qt::AltModifier) && !FDoubleClick && !FGutterSelection) {
     FWordWrap = false;
     if (!FColumnMode) {
@@ -524,6 +533,11 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
     FColumnModeRelease = false;
     if (OnColumnModeChange) OnColumnModeChange(this, false);
     Invalidate();
+  }
+  // Ctrl+click on an address hands it over; a drag (a selection) does not.
+  if (Button == Qt::LeftButton && (Shift & Qt::ControlModifier) && !FDoubleClick && !CanCopy() && FAllowURLClick) {
+    const TFullPos at = CharUnderPointer(*this, X, Y);
+    if (ClickURLAt(*this, at.x, at.Y)) Invalidate();
   }
   FDoubleClickStart = FDoubleClickEnd = QPoint(-1, -1);
   FDoubleClick = false;

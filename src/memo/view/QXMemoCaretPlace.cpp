@@ -112,6 +112,8 @@ void TQXCustomMemo::SetTopLine(int Value) {
     }
   }
   SetVertScrollPosition(static_cast<int>(std::clamp<long long>(static_cast<long long>(FVertPos) + delta, 0, FVertMax)));
+  // While the thumb is dragged the panel names the row the view has reached.
+  if (FLinePanel && FLinePanel->isVisible()) UpdateLinePanelText();
   UpdateView();
 }
 

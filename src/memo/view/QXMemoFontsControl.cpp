@@ -100,6 +100,8 @@ void TQXCustomMemo::RemeasureAfterFontChange() {
   SetUpdateFolding(true);
   SetDoThreadInvalidate(true);
   if (FLetRefresh) {
+    // The bars count rows and columns of the old height and width: a zoom leaves rows unreachable.
+    ResizeScrollBars(false, 0);
     Invalidate();
     if (FCaretVisible) MakeCaret();
   }

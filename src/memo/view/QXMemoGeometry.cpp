@@ -740,6 +740,8 @@ void TQXCustomMemo::ConnectScrollBars() {
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_InputMethodEnabled);
+  // Moves without a button reach the control: the pointer's shape and the hover queries need them.
+  viewport()->setMouseTracking(true);
   ConnectAccessibility();
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
     const Qt::Orientation orientation = bar == verticalScrollBar() ? Qt::Vertical : Qt::Horizontal;

@@ -333,7 +333,9 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
 }
 
 void TBackgroundThread::ScanFoldRegions(WorkerHalt& /*halt*/, bool /*bClearTemp*/) {
-  // The fold scan comes with folding; without it there is nothing to hand over.
+  // The fold scan comes with folding; without it there is nothing to hand over, but the request
+  // is answered all the same, or the task would come round again every few cycles.
+  if (!Terminated() && !Halted()) FMemo.SetUpdateFolding(false);
 }
 
 bool TBackgroundThread::SynchronizeMemo(const std::function<void()>& call) {

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <unistd.h>
@@ -458,6 +459,27 @@ TEST_F(MainWindowTest, StatusBarPanelsAndTheirClicks) {
   EXPECT_EQ(memo->FontIncreaseValue(), 1);
 }
 
+// Edits put the caret in place without its setters: the caret panel follows them all the same.
+TEST_F(MainWindowTest, TheCaretPanelFollowsEnterPasteAndUndo) {
+  form().show();
+  ASSERT_TRUE(test::serveUntil([this] { return form().GetPageCount() == 1; }));
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  memo->SetText(u"abc");
+  memo->SetTextCursor(3, 0, true);
+  form().UpdateCaretStatus();
+  ASSERT_EQ(panel(spCaret), QStringLiteral("Ln 1, Col 4"));
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_Return);
+  ASSERT_EQ(memo->CurY(), 1);
+  EXPECT_EQ(panel(spCaret), QStringLiteral("Ln 2, Col 1"));
+  memo->InsertText(u"first\r\nsecond", false);
+  ASSERT_EQ(memo->CurY(), 2);
+  EXPECT_EQ(panel(spCaret), QStringLiteral("Ln 3, Col 7"));
+  memo->Undo();
+  EXPECT_EQ(panel(spCaret), QStringLiteral("Ln 2, Col 1"));
+}
+
 TEST_F(MainWindowTest, OpenDialogOpensTheChosenFilesInNameOrderWithTheChosenEncoding) {
   const QString folder = file(QStringLiteral("chosen"));
   for (const char* name : {"b.txt", "A.txt", "c.txt"}) write(QStringLiteral("chosen/") + QLatin1String(name), "caf\xc3\xa9\n");
@@ -601,6 +623,19 @@ TEST(StatusTexts, CaretTextsAndCharacterNames) {
   EXPECT_EQ(UnicodeCharName(U'a'), u"LATIN SMALL LETTER A");
   EXPECT_EQ(UnicodeCharName(0x0D), u"CARRIAGE RETURN");
   EXPECT_EQ(UnicodeCharName(0x10FFFF), u"");
+}
+
+// The hint counts the selection where it lies, as the file holds it: a break of an LF file is one.
+TEST(StatusTexts, TheCaretHintCountsTheSelectedCharacters) {
+  test::guiApplication();
+  TQXMemo memo;
+  memo.SetText(u"ab\ncd\nef");
+  memo.Lines().SetSysTextType(TSysTextType::sttUnix);
+  memo.SetSelection(1, 0, 1, 2);
+  const std::u16string hint = CaretHintText(memo, {});
+  EXPECT_NE(hint.find(u"Lines: 3\rChars: 6"), std::u16string::npos) << QString::fromStdU16String(hint).toStdString();
+  memo.SetSelection(0, 1, 2, 1);
+  EXPECT_NE(CaretHintText(memo, {}).find(u"Chars: 2"), std::u16string::npos);
 }
 
 TEST(CommandLineSwitches, SwitchesAreTestedInTheirOrder) {

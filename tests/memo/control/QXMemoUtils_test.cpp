@@ -1,6 +1,7 @@
 // The editor unit's small routines: blanks and markers, colour blending and gradients,
 // selection order, code-page strings, natural order and file sizes.
 #include "memo/control/QXMemoUtils.h"
+#include "memo/control/QXMemo.h"
 
 #include "platform/qt/Bitmap.h"
 #include "text/strings/QXUnicodeStrings.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -174,6 +176,15 @@ TEST(MemoUtilsTest, DataFolderIsShared) {
   EXPECT_EQ(GetMemoDataFolder(), u"/tmp/wexo-data");
   SetMemoDataFolder(u"");
   EXPECT_EQ(GetMemoDataFolder(), u"");
+}
+
+TEST(MemoUtilsTest, TheDataFolderIsTheOneEditorsAreCreatedWith) {
+  test::guiApplication();
+  const std::unique_ptr<TQXMemo> memo(TQXMemo::CreateAndSetDataFolder(nullptr, u"/tmp/wexo-created"));
+  EXPECT_EQ(GetMemoDataFolder(), u"/tmp/wexo-created");
+  SetMemoDataFolder(u"/tmp/wexo-set");
+  EXPECT_EQ(TQXCustomMemo::DataFolder(), u"/tmp/wexo-set");
+  SetMemoDataFolder(u"");
 }
 
 TEST(MemoUtilsTest, FileSizeOfALargeSparseFile) {

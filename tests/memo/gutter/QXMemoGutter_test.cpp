@@ -537,6 +537,25 @@ TEST_F(GutterTest, AShownEditorPaintsItsGutterWithNumbers) {
 }
 
 
+TEST_F(GutterTest, TheGutterReachesTheTextsBottomPixelRowWithOrWithoutTheRuler) {
+  for (const bool ruler : {false, true}) {
+    TQXMemo memo;
+    memo.resize(300, 200);
+    memo.SetShowRuler(ruler);
+    memo.SetGutterColor(colors::RGB(0, 200, 0));
+    memo.SetGutterColorTo(colors::clNone);
+    memo.SetText(u"a\nb\nc");
+    memo.show();
+    QCoreApplication::processEvents();
+    const QImage image = memo.viewport()->grab().toImage();
+    const platform::TRect text = memo.EditorRect(true, -1);
+    ASSERT_GT(text.Bottom, text.Top);
+    const int middle = (text.Top + text.Bottom) / 2;
+    for (const int y : {text.Top + 1, middle, text.Bottom - 1})
+      EXPECT_EQ(image.pixelColor(3, y), QColor(0, 200, 0)) << "ruler " << ruler << ", y " << y;
+  }
+}
+
 TEST_F(GutterTest, FoldMarksFadeOneStepPerPaintUntilTheEnd) {
   GutterProbe memo;
   memo.SetFolding(true);

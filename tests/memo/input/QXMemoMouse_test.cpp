@@ -35,6 +35,7 @@ public:
     BookmarksSet.emplace_back(Row, Number);
     TQXMemo::SetBookmark(Row, Number);
   }
+  void SetSyncEditing(bool value) { FSyncEdit = value; }
   std::vector<int> NodesToggled;
   std::vector<int> RegionsToggled;
   std::vector<std::pair<int, int>> BookmarksSet;
@@ -193,6 +194,136 @@ TEST_F(MouseTest, TripleClickAtTheSamePixelSelectsTheRow) {
   Release(Cell(2, 0));
   Click(Cell(2, 0) + QPoint(1, 0));  // one pixel off: a plain click
   EXPECT_FALSE(memo.CanCopy());
+}
+
+TEST_F(MouseTest, DoubleClickRulesForDelimitersBlanksRowEndsAndTheAlternateSet) {
+  memo.SetSelectDelimiters(u".()");
+  memo.SetSelectDelimitersAlt(u"()");
+  const std::u16string row = u"foo.bar  baz(qux) end";
+  const struct {
+    const char* what;
+    int col;
+    Qt::KeyboardModifiers mods;
+    std::u16string selected;
+  } cases[] = {
+      {"a word between delimiters", 5, Qt::NoModifier, u"bar"},
+      {"a full stop that is a delimiter", 3, Qt::NoModifier, u"."},
+      {"a run of blanks", 8, Qt::NoModifier, u"  "},
+      {"beyond the row's end", 25, Qt::NoModifier, u""},
+      {"Shift: the alternate set keeps the full stop in the word", 5, Qt::ShiftModifier, u"foo.bar"},
+      {"Alt: the alternate set keeps the full stop in the word", 5, Qt::AltModifier, u"foo.bar"},
+      {"Ctrl is no alternate", 5, Qt::ControlModifier, u"bar"},
+  };
+  for (const auto& c : cases) {
+    LoadLfRows(memo, {row});
+    Click(Cell(c.col, 0), c.mods);
+    Send(QEvent::MouseButtonDblClick, Cell(c.col, 0), Qt::LeftButton, Qt::LeftButton, c.mods);
+    Release(Cell(c.col, 0), c.mods);
+    EXPECT_EQ(memo.GetSelectionText(), c.selected) << c.what;
+  }
+}
+
+TEST_F(MouseTest, DoubleClickOnTheRightHalfOfALetterTakesTheLettersWord) {
+  memo.SetSelectDelimiters(u".");
+  LoadLfRows(memo, {u"foo.bar"});
+  const QPoint rightHalf = Cell(2, 0) + QPoint(memo.CellSize().W - 2, 0);
+  DoubleClick(rightHalf);
+  Release(rightHalf);
+  EXPECT_EQ(memo.GetSelectionText(), u"foo");
+}
+
+TEST_F(MouseTest, DoubleClickBesideAHighlightedBracketSelectsThePair) {
+  memo.SetSelectDelimiters(u".()");
+  const std::u16string row = u"foo.bar  baz(qux) end";
+  for (const bool alt : {false, true}) {
+    LoadLfRows(memo, {row});
+    memo.UpdateBraceLines(13, 0, 17, 0);  // "(" at column 12 and ")" at 16, 1-based
+    const Qt::KeyboardModifiers mods = alt ? Qt::AltModifier : Qt::NoModifier;
+    Click(Cell(12, 0), mods);
+    Send(QEvent::MouseButtonDblClick, Cell(12, 0), Qt::LeftButton, Qt::LeftButton, mods);
+    Release(Cell(12, 0), mods);
+    EXPECT_EQ(memo.GetSelectionText(), alt ? u"qux" : u"(qux)") << alt;
+  }
+}
+
+TEST_F(MouseTest, DoubleClickIsIgnoredWhileSynchronisedEditing) {
+  LoadLfRows(memo, {u"one two"});
+  memo.SetSyncEditing(true);
+  DoubleClick(Cell(5, 0));
+  Release(Cell(5, 0));
+  memo.SetSyncEditing(false);
+  EXPECT_FALSE(memo.CanCopy());
+}
+
+// ---- Hover --------------------------------------------------------------------------------------
+
+TEST_F(MouseTest, HoverShapesThePointerAndFeedsThePointerQueries) {
+  LoadLfRows(memo, {u"alpha beta", u"gamma"});
+  memo.show();
+  ASSERT_TRUE(test::serveUntil([this] { return memo.isVisible(); }));
+  EXPECT_TRUE(memo.viewport()->hasMouseTracking());
+  memo.SetSelection(0, 0, 5, 0);
+  const int foldColumn = memo.EditorRect(true, -1).Left - memo.Margin() - memo.CellSize().H + 2;
+  const struct {
+    const char* what;
+    QPoint at;
+    Qt::CursorShape shape;
+  } cases[] = {
+      {"text", Cell(8, 0), Qt::IBeamCursor},
+      {"selection", Cell(2, 0), Qt::ArrowCursor},
+      {"gutter rows", Gutter(1), Qt::PointingHandCursor},
+      {"fold column", {foldColumn + 1, Gutter(1).y()}, Qt::ArrowCursor},
+      {"below the rows", Cell(3, 10), Qt::IBeamCursor},
+  };
+  const auto hover = [this](QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); };
+  for (const auto& c : cases) {
+    hover(c.at);
+    EXPECT_EQ(memo.viewport()->cursor().shape(), c.shape) << c.what;
+  }
+  hover(Cell(4, 1));
+  EXPECT_EQ(memo.GetCaretXYAtCursor(), QPoint(4, 1));
+  EXPECT_TRUE(memo.IsWordAtMouseCursor());
+  hover(Cell(7, 1));
+  EXPECT_EQ(memo.GetCaretXYAtCursor(), QPoint(7, 1));
+  EXPECT_FALSE(memo.IsWordAtMouseCursor());
+  memo.hide();
+}
+
+TEST_F(MouseTest, AddressesShowTheHandAndCtrlClickHandsThemOver) {
+  LoadLfRows(memo, {u"see (https://example.org/a) or mailto:x@y.z", u"plain"});
+  memo.show();
+  ASSERT_TRUE(test::serveUntil([this] { return memo.isVisible(); }));
+  std::vector<std::u16string> handed;
+  memo.OnURLClick = [&handed](TQXCustomMemo*, const std::u16string& address) { handed.push_back(address); };
+  const auto hover = [this](QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); };
+  for (const bool allowed : {false, true}) {
+    memo.SetAllowURLClick(allowed);
+    handed.clear();
+    const struct {
+      const char* what;
+      int col;
+      Qt::CursorShape shape;
+      std::u16string address;
+    } cases[] = {
+        {"a word before the parenthesis", 1, Qt::IBeamCursor, u""},
+        {"inside the first address", 10, Qt::PointingHandCursor, u"https://example.org/a"},
+        {"its closing parenthesis", 26, Qt::IBeamCursor, u""},
+        {"the second address", 40, Qt::PointingHandCursor, u"mailto:x@y.z"},
+    };
+    for (const auto& c : cases) {
+      hover(Cell(c.col, 0));
+      EXPECT_EQ(memo.viewport()->cursor().shape(), allowed ? c.shape : Qt::IBeamCursor) << c.what << " " << allowed;
+      Click(Cell(c.col, 0), Qt::ControlModifier);
+      const std::vector<std::u16string> expected = allowed && !c.address.empty() ? std::vector<std::u16string>{c.address} : std::vector<std::u16string>{};
+      EXPECT_EQ(handed, expected) << c.what << " " << allowed;
+      handed.clear();
+    }
+    Click(Cell(10, 0));  // without Ctrl: a plain click
+    EXPECT_TRUE(handed.empty());
+  }
+  memo.OnURLClick = nullptr;
+  memo.SetAllowURLClick(false);
+  memo.hide();
 }
 
 // ---- Gutter -------------------------------------------------------------------------------------

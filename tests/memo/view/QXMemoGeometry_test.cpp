@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -327,6 +328,44 @@ TEST_F(GeometryTest, EditControlQueriesAnswerInTextCoordinates) {
   EXPECT_EQ(FMemo.SelEndX(), 10);
   FMemo.EMSetSel(3, 3);
   EXPECT_EQ(FMemo.SelStartX(), FMemo.SelEndX());
+}
+
+TEST_F(GeometryTest, WhileTheThumbIsDraggedTheLinePanelNamesTheTopRowReached) {
+  Load(1000);
+  QScrollBar* bar = FMemo.verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  bar->setSliderDown(true);
+  for (const int target : {300, 700, 20}) {
+    bar->setSliderPosition(target);
+    bar->triggerAction(QAbstractSlider::SliderMove);
+    ASSERT_EQ(FMemo.TopLine(), target);
+    const auto* panel = FMemo.findChild<QLabel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->text(), QStringLiteral("Line: %1").arg(target + 1));
+  }
+  bar->setSliderDown(false);
+  EXPECT_FALSE(FMemo.findChild<QLabel*>()->isVisible());
+}
+
+// A larger font leaves fewer rows in view: the bar follows, so its thumb still reaches the end.
+TEST_F(GeometryTest, AFontChangeResizesTheScrollBarsSoTheThumbReachesTheLastRow) {
+  Load(300);
+  QScrollBar* bar = FMemo.verticalScrollBar();
+  const int pageBefore = bar->pageStep();
+  QFont large(QStringLiteral("DejaVu Sans Mono"));
+  large.setPointSize(20);
+  FMemo.SetFont(large);
+  FMemo.FontChanged();
+  QCoreApplication::processEvents();
+  ASSERT_GT(FMemo.CellSize().H, H);
+  EXPECT_LT(bar->pageStep(), pageBefore);
+  EXPECT_EQ(bar->pageStep(), FMemo.VisibleRowMax());
+  bar->setSliderDown(true);
+  bar->setSliderPosition(bar->maximum());
+  bar->triggerAction(QAbstractSlider::SliderMove);
+  bar->setSliderDown(false);
+  EXPECT_EQ(FMemo.LastVisibleLine(), 299);
 }
 
 TEST(GeometryDragTest, ADragBelowTheTextScrollsByStepsThatGrowWithTheDistance) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTest>
 
 #include <set>
 #include <string>
@@ -203,6 +204,56 @@ TEST_F(ViewTest, NoUpdateSuppressesInvalidation) {
   Settle();
   EXPECT_EQ(FRecorder.Paints, 0);
   FMemo.SetNoUpdate(false);
+}
+
+// The current-row colour and frame follow the caret: a move repaints the row it left and the
+// row it reached, and what is left in the buffer is what a full repaint draws.
+TEST_F(ViewTest, ACaretMoveRepaintsTheRowItLeftAndTheRowItReached) {
+  FMemo.SetText(numberedLfRows(200));
+  ASSERT_TRUE(FMemo.HighlightLine());
+  ShowAndSettle();
+  FMemo.setFocus();
+  struct Case {
+    const char* how;
+    int fromRow;
+    int toRow;
+  };
+  for (const Case c : {Case{"Down", 0, 1}, Case{"Down", 1, 2}, Case{"Up", 2, 1}, Case{"SetTextCursor", 1, 8}}) {
+    Step();
+    if (std::string(c.how) == "Down") QTest::keyClick(&FMemo, Qt::Key_Down);
+    else if (std::string(c.how) == "Up") QTest::keyClick(&FMemo, Qt::Key_Up);
+    else FMemo.SetTextCursor(2, c.toRow, true);
+    Settle();
+    ASSERT_EQ(FMemo.CurY(), c.toRow) << c.how;
+    const auto set = FRecorder.RowSet();
+    EXPECT_TRUE(set.count(c.fromRow)) << c.how << " from " << c.fromRow;
+    EXPECT_TRUE(set.count(c.toRow)) << c.how << " to " << c.toRow;
+  }
+  const QImage moved = FMemo.BackBuffer()->Image().copy();
+  FMemo.Invalidate();
+  Settle();
+  EXPECT_EQ(FMemo.BackBuffer()->Image(), moved);
+}
+
+TEST_F(ViewTest, SetTextCursorThatClearsTheSelectionRepaintsIt) {
+  FMemo.SetText(numberedLfRows(50));
+  ShowAndSettle();
+  FMemo.SetSelection(1, 2, 3, 4);
+  FMemo.Invalidate();
+  Settle();
+  ASSERT_TRUE(FMemo.CanCopy());
+  Step();
+  FMemo.SetTextCursor(5, 20, true);
+  Settle();
+  EXPECT_FALSE(FMemo.CanCopy());
+  EXPECT_EQ(FMemo.CurY(), 20);
+  EXPECT_EQ(FMemo.CurX(), 5);
+  const auto set = FRecorder.RowSet();
+  for (int row = 2; row <= 4; ++row) EXPECT_TRUE(set.count(row)) << row;
+  const QImage after = FMemo.BackBuffer()->Image().copy();
+  FMemo.Invalidate();
+  Settle();
+  EXPECT_EQ(FMemo.BackBuffer()->Image(), after);
 }
 
 }  // namespace

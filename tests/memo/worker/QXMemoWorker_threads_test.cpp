@@ -85,6 +85,22 @@ TEST_F(MemoWorkerTest, BinaryModeKeepsTheWorkerHaltedAndEndsIt) {
   EXPECT_TRUE(test::serveUntil([&] { return memo.BkThread() != nullptr && memo.BkThread()->FullPasses() > 0; }));
 }
 
+// A request is answered once: the fold task after a font change, the tag-pair check after a caret
+// move, each clears its flag, so neither comes round again on an idle document.
+TEST_F(MemoWorkerTest, TheFoldAndTagRequestsAreClearedByTheirTasks) {
+  TQXMemo memo;
+  memo.show();
+  Fill(memo, 30);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->Running(); }));
+  memo.SetUpdateFolding(true);
+  EXPECT_TRUE(test::serveUntil([&] { return !memo.UpdateFolding(); }));
+  memo.SetUpdateCheckTagsToHighlight(true);
+  EXPECT_TRUE(test::serveUntil([&] { return !memo.UpdateCheckTagsToHighlight(); }));
+  test::useTestFont(memo);  // a font change asks for the fold scan again
+  EXPECT_TRUE(test::serveUntil([&] { return !memo.UpdateFolding(); }));
+}
+
 TEST_F(MemoWorkerTest, StopBackgroundThreadJoinsAndStopsTwiceHarmlessly) {
   TQXMemo memo;
   memo.StopBackgroundThread(true);
