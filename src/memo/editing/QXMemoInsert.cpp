@@ -51,6 +51,11 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   if (FReadOnly || FSyncEdit) return;
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
+  if (FColumnMode && CanCopy() && !bDragDrop) {
+    // A column block goes as a block: taken as a stream range it would join its rows.
+    DeleteColSelection(false, !bNoUndo, true, false);
+    ClearSelection(false);
+  }
   const int last = store.Count() - 1;
   const int caretRowX = FCurX, caretRowY = std::clamp(FCurY, 0, last);
   const TUndoPos caretBefore = UndoPosOf(caretRowX, caretRowY);

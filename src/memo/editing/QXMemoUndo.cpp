@@ -90,6 +90,7 @@ void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   // Continuation rows after the row now continue its last piece: the line stays whole.
   InsertUndoTextInStore(store, at, text);
   StepHistory(at.Y);
+  FMemo.ClearLineStylesFrom(at.Y - 1);
 }
 
 void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
@@ -109,19 +110,27 @@ TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   to = RowPos(to);
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
   StepHistory(from.Y);
+  FMemo.ClearLineStylesFrom(from.Y - 1);
   return taken;
 }
 
 void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   // The line that now follows keeps the break it had (the first inserted row takes the break of
   // the removed one).
-  InsertUndoLinesInStore(FMemo.Lines(), HeadRow(line), lines);
+  const int row = HeadRow(line);
+  InsertUndoLinesInStore(FMemo.Lines(), row, lines);
+  FMemo.ClearLineStylesFrom(row - 1);
 }
 
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
-  if (!Wrapping()) return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+  // The stored lexer states from the row above on describe text that changes here.
+  if (!Wrapping()) {
+    FMemo.ClearLineStylesFrom(line - 1);
+    return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+  }
   const int first = HeadRow(line);
   const int end = HeadRow(line + count);
+  FMemo.ClearLineStylesFrom(first - 1);
   return DeleteUndoLinesFromStore(FMemo.Lines(), first, end - first, true);
 }
 
@@ -185,6 +194,15 @@ bool TQXMemoUndo::TextDiffMode() const { return FMemo.TextDiffMode(); }
 
 void TQXMemoUndo::ShowUndoMessage(std::u16string_view text) {
   FMemo.ShowErrorMessage(QString::fromStdU16String(std::u16string(text)).toStdString());
+}
+
+std::u16string TQXMemoUndo::ReadLanguageValue(std::u16string_view Section, std::u16string_view Key,
+                                              std::u16string_view Default) const {
+  std::u16string value(Default);
+  if (FMemo.OnMemoReadLanguageValue) {
+    FMemo.OnMemoReadLanguageValue(&FMemo, std::u16string(Section), std::u16string(Key), value);
+  }
+  return value;
 }
 
 void TQXMemoUndo::ClearAndSetModified(bool bClear, bool bOnlyIfModified) { FMemo.ClearAndSetModified(bClear, bOnlyIfModified); }
