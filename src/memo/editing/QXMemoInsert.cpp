@@ -205,6 +205,9 @@ void TQXCustomMemo::InsertLine(int line, std::u16string_view Text) {
   } else {
     const int lineL = UndoPosOf(0, line).Y;
     FUndo->InsertUndoLines(lineL, lines);
+    // What the former first row held above it was never a break: it takes the new row's kind,
+    // and keeps it through undo and redo.
+    if (line == 0 && store.Count() > 1) store.SetLineBreakBefore(1, lines.First.Break);
     ChangeLineHistory(line);
     FCurY = line;
     ClearSelection(true);

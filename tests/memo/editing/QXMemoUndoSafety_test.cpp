@@ -254,6 +254,20 @@ TEST_F(UndoSafetyTest, DeleteBackspaceAndTypingOnAColumnBlockKeepTheRows) {
   }
 }
 
+TEST_F(UndoSafetyTest, ALineInsertedAboveTheFirstGivesTheOldFirstRowTheDocumentsBreak) {
+  LoadRows(memo, {u"one", u"two"}, {TLineBreak::None, TLineBreak::LF});
+  memo.Lines().SetSysTextType(TSysTextType::sttUnix);
+  memo.InsertLine(0, u"zero");
+  ASSERT_EQ(RowTexts(memo), (Rows{u"zero", u"one", u"two"}));
+  EXPECT_EQ(memo.Lines().GetLineBreakBefore(1), TLineBreak::LF);
+  EXPECT_EQ(memo.Lines().GetLineBreakBefore(2), TLineBreak::LF);
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), (Rows{u"one", u"two"}));
+  EXPECT_EQ(memo.Lines().GetLineBreakBefore(1), TLineBreak::LF);
+  memo.Redo();
+  EXPECT_EQ(memo.Lines().GetLineBreakBefore(1), TLineBreak::LF);
+}
+
 // ---- Lexer states ------------------------------------------------------------------------------
 
 /** A toy scanner: slash-star opens a comment, star-slash closes it. */
