@@ -3,6 +3,7 @@
 #include "memo/editing/QXMemoUndo.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include <QString>
@@ -90,7 +91,7 @@ void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   // Continuation rows after the row now continue its last piece: the line stays whole.
   InsertUndoTextInStore(store, at, text);
   StepHistory(at.Y);
-  FMemo.ClearLineStylesFrom(at.Y - 1);
+  TextChangedAt(at.Y);
 }
 
 void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
@@ -110,7 +111,7 @@ TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   to = RowPos(to);
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
   StepHistory(from.Y);
-  FMemo.ClearLineStylesFrom(from.Y - 1);
+  TextChangedAt(from.Y);
   return taken;
 }
 
@@ -119,18 +120,17 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   // the removed one).
   const int row = HeadRow(line);
   InsertUndoLinesInStore(FMemo.Lines(), row, lines);
-  FMemo.ClearLineStylesFrom(row - 1);
+  TextChangedAt(row);
 }
 
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
-  // The stored lexer states from the row above on describe text that changes here.
   if (!Wrapping()) {
-    FMemo.ClearLineStylesFrom(line - 1);
+    TextChangedAt(line);
     return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
   }
   const int first = HeadRow(line);
   const int end = HeadRow(line + count);
-  FMemo.ClearLineStylesFrom(first - 1);
+  TextChangedAt(first);
   return DeleteUndoLinesFromStore(FMemo.Lines(), first, end - first, true);
 }
 
@@ -179,7 +179,18 @@ void TQXMemoUndo::BeginUndoStep() {
   }
 }
 
+void TQXMemoUndo::TextChangedAt(int row) {
+  // The stored lexer states from the row above on describe text that changes here; a replay
+  // drops them once, from its first changed row, when it ends.
+  if (FStepDepth > 0) FStepFirstRow = std::min(FStepFirstRow, row);
+  else FMemo.ClearLineStylesFrom(row - 1);
+}
+
 void TQXMemoUndo::EndUndoStep() {
+  if (FStepDepth == 1 && FStepFirstRow != INT_MAX) {
+    FMemo.ClearLineStylesFrom(FStepFirstRow - 1);
+    FStepFirstRow = INT_MAX;
+  }
   if (FStepDepth > 0 && --FStepDepth == 0) {
     FMemo.SuspendThread(FStepWasHalted);
     FMemo.LinesChanged(true, false, true);

@@ -9,6 +9,7 @@
  *  themselves, once per stored record. */
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <string_view>
 
@@ -72,11 +73,14 @@ public:
 private:
   [[nodiscard]] bool Replaying() const;
   void StepHistory(int row);
+  /** Row's text changed: the lexer states stored from the row above on are dropped. */
+  void TextChangedAt(int row);
 
   TQXCustomMemo& FMemo;
   std::unique_ptr<TQXUndoList> FList;
   int FStepDepth = 0;
   bool FStepWasHalted = false;
+  int FStepFirstRow = INT_MAX;  // first row a replay changed, while it runs
 };
 
 }  // namespace wexo
