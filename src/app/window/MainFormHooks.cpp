@@ -137,6 +137,9 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
     const std::u16string text = LangText(section, key);
     if (!text.empty()) value = text;
   };
+  memo->OnMemoErrorMessage = [](TQXCustomMemo*, const std::u16string& text) {
+    ShowErrorMessage(QString::fromStdU16String(text));
+  };
 
   // The main thread's scanning and painting share the window's object; calls never interleave.
   memo->OnRegExSubject = [this](const std::u16string& buffer, int length) {

@@ -606,6 +606,9 @@ public:
   /** Raises OnUndoChange with the active list's state. */
   void UndoChange();
   void ClearUndoList() override;
+  /** A message the user must see (a failed save, a failed undo, the clipboard): raised as
+   *  OnMemoErrorMessage, or written to the log when nobody handles it. */
+  void ShowErrorMessage(const std::string& Message) override;
   [[nodiscard]] bool IsLineChanged(int line) const;
   [[nodiscard]] bool IsLineChangedAndSaved(int line) const;
   void ClearUndoRedoAndLineHistory();
@@ -1385,6 +1388,7 @@ public:
   TMemoStringEvent OnMemoLSPHoverLinkAction;
   TMemoReadBooleanSettingEvent OnMemoReadBooleanSetting;
   TMemoReadLanguageValueEvent OnMemoReadLanguageValue;
+  TMemoStringEvent OnMemoErrorMessage;
   TMemoWorkProgressEvent OnMemoWorkProgress;
   TMemoWriteBooleanSettingEvent OnMemoWriteBooleanSetting;
   TMemoMouseWheelEvent OnMouseWheelDown;

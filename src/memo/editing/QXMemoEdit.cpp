@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <QString>
+
 #include "memo/control/QXCustomMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
@@ -124,7 +126,7 @@ void TQXCustomMemo::SetLineAttributes(int Index, const TTextAttribute& Value) {
 // ---- Modified ---------------------------------------------------------------------------------
 
 bool TQXCustomMemo::Modified() const {
-  return InternalUndoList().SavePosIndex() != 0 || FChangedWithoutRecord;
+  return !InternalUndoList().AtSavePoint() || FChangedWithoutRecord;
 }
 
 void TQXCustomMemo::SetModified(bool Value) {
@@ -135,7 +137,7 @@ void TQXCustomMemo::SetModified(bool Value) {
     if (FResetUndoBuffer) InternalUndoList().Clear();
     FModified = false;
     FChangedWithoutRecord = false;
-    InternalUndoList().SetSavePosIndex(0);
+    InternalUndoList().MarkSavePoint();
     FDiffModeModified = false;
   }
   if (FNewAtStartup && Modified()) FNewAtStartup = false;
@@ -146,10 +148,10 @@ void TQXCustomMemo::ClearAndSetModified(bool bClear, bool bOnlyIfModified) {
   if (bClear) InternalUndoList().Clear();
   if (bOnlyIfModified) {
     FModified = wasModified;
-    if (wasModified) InternalUndoList().SetSavePosIndex(100);
+    if (wasModified) InternalUndoList().ForgetSavePoint();
   } else {
     FModified = true;
-    InternalUndoList().SetSavePosIndex(100);
+    InternalUndoList().ForgetSavePoint();
   }
 }
 
@@ -159,7 +161,7 @@ void TQXCustomMemo::SetUndoLimit(int Value) {
   const int limit = Value < 10 ? 10 : Value;
   if (Value != FUndoLimit) InternalUndoList().SetLimit(limit);
   FUndoLimit = limit;
-  if (wasModified && !Modified()) InternalUndoList().SetSavePosIndex(100);
+  if (wasModified && !Modified()) InternalUndoList().ForgetSavePoint();
 }
 
 // ---- Undo and redo ----------------------------------------------------------------------------
@@ -185,6 +187,15 @@ void TQXCustomMemo::UndoChange() {
 }
 
 void TQXCustomMemo::ClearUndoList() { InternalUndoList().Clear(); }
+
+void TQXCustomMemo::ShowErrorMessage(const std::string& Message) {
+  const QString text = QString::fromStdString(Message);
+  if (OnMemoErrorMessage) {
+    OnMemoErrorMessage(this, text.toStdU16String());
+    return;
+  }
+  qWarning("%s", qUtf8Printable(text));
+}
 
 // ---- Change marks -----------------------------------------------------------------------------
 
@@ -322,6 +333,13 @@ std::u16string TQXCustomMemo::GetSelectionText() const {
 }
 
 void TQXCustomMemo::InvalidateEditedRows(int first, int last) {
+  // A row edited within itself may hand another lexer state to the rows below (an opened
+  // comment): their stored states go and the whole view is drawn again. Edits over several rows
+  // clear the states themselves.
+  if (first == last && FLines && LineStyles().EditedRowChangedBelow(first)) {
+    if (FLetRefresh) Invalidate();
+    return;
+  }
   if (!FLetRefresh) return;
   InvalidateLines(first, last);
 }
@@ -478,18 +496,17 @@ void TQXCustomMemo::DeleteColSelection(bool bRepaint, bool bUndo, bool /*bDelete
   HaltScope halt(*this);
   const TUndoPos before = UndoPosOf(FCurX, FCurY);
   TColumnEdit block;
+  // Row by row, each piece's logical position taken after the pieces above it are gone: rows of
+  // one wrapped line share a line, and the record replays the pieces in this order.
   for (int r = top; r <= bottom; ++r) {
-    const std::u16string_view row = store.GetLineView(r);
-    const int a = std::min(ToRealCursorPos(left, r), static_cast<int>(row.size()));
-    const int b = std::min(ToRealCursorPos(right, r), static_cast<int>(row.size()));
+    const int length = store.GetLineLength(r);
+    const int a = std::min(ToRealCursorPos(left, r), length);
+    const int b = std::min(ToRealCursorPos(right, r), length);
     if (b <= a) continue;
     const TUndoPos at = UndoPosOf(a, r);
-    block.Pieces.push_back(TColumnPiece{at.Y, at.X, std::u16string(row.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a))), {}});
-  }
-  for (const TColumnPiece& piece : block.Pieces) {
-    const TUndoPos row = FUndo->RowPos({piece.Index, piece.Line});
-    FUndo->DeleteRowRange(row, {row.X + static_cast<int>(piece.Removed.size()), row.Y});
-    ChangeLineHistory(row.Y);
+    TUndoText removed = FUndo->DeleteRowRange({a, r}, {b, r});
+    block.Pieces.push_back(TColumnPiece{at.Y, at.X, removed.Chars(), {}});
+    ChangeLineHistory(r);
   }
   FCurY = std::clamp(FCurY, top, bottom);
   FCurX = ToRealCursorPos(left, FCurY);

@@ -51,6 +51,11 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   if (FReadOnly || FSyncEdit) return;
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
+  if (FColumnMode && CanCopy() && !bDragDrop) {
+    // A column block goes as a block: taken as a stream range it would join its rows.
+    DeleteColSelection(false, !bNoUndo, true, false);
+    ClearSelection(false);
+  }
   const int last = store.Count() - 1;
   const int caretRowX = FCurX, caretRowY = std::clamp(FCurY, 0, last);
   const TUndoPos caretBefore = UndoPosOf(caretRowX, caretRowY);
@@ -200,6 +205,9 @@ void TQXCustomMemo::InsertLine(int line, std::u16string_view Text) {
   } else {
     const int lineL = UndoPosOf(0, line).Y;
     FUndo->InsertUndoLines(lineL, lines);
+    // What the former first row held above it was never a break: it takes the new row's kind,
+    // and keeps it through undo and redo.
+    if (line == 0 && store.Count() > 1) store.SetLineBreakBefore(1, lines.First.Break);
     ChangeLineHistory(line);
     FCurY = line;
     ClearSelection(true);

@@ -76,7 +76,9 @@ int TQXCustomMemo::InsertChar(char16_t C) {
   // Through the setter: the caret is scrolled into view, placed and reported like any other move.
   SetCurX(X + static_cast<int>(T.size()));
   ClearSelection(false);
-  const TUndoPos after = UndoPosOf(FCurX, Y);
+  // The record names where the text ends, not where the caret snapped to: the next key merges
+  // only when it lands right there.
+  const TUndoPos after = UndoPosOf(X + static_cast<int>(T.size()), Y);
   int storedRecord = 0;
   if (stored == u'\t') storedRecord = InternalUndoList().Add(std::make_unique<TPasteUndo>(FUndo.get(), at, after, at, std::move(text)));
   else storedRecord = InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, after, std::move(text)));
@@ -112,9 +114,10 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
     TUndoText text(std::u16string(static_cast<std::size_t>(X - len), u' ') + stored);
     const TUndoPos at = UndoPosOf(len, Y);
     FUndo->InsertRowText({len, Y}, text);
+    const int end = len + static_cast<int>(text.Chars().size());
     SetCurX(X + 1);
     const int storedRecord =
-        InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, UndoPosOf(FCurX, Y), std::move(text)));
+        InternalUndoList().Add(std::make_unique<TInsertCharUndo>(FUndo.get(), at, UndoPosOf(end, Y), std::move(text)));
     if (storedRecord == 0) ChangeLineHistory(Y);
   } else {
     const TUndoPos at = UndoPosOf(X, Y);
@@ -123,7 +126,7 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
     FUndo->InsertRowText({X, Y}, typed);
     SetCurX(X + 1);
     InternalUndoList().Add(
-        std::make_unique<TOverwriteCharUndo>(FUndo.get(), at, UndoPosOf(FCurX, Y), std::move(replaced), std::move(typed)));
+        std::make_unique<TOverwriteCharUndo>(FUndo.get(), at, UndoPosOf(X + 1, Y), std::move(replaced), std::move(typed)));
     ChangeLineHistory(Y);  // the replay swaps: one step for each half
     ChangeLineHistory(Y);
   }

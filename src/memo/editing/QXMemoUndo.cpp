@@ -3,6 +3,7 @@
 #include "memo/editing/QXMemoUndo.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include <QString>
@@ -90,6 +91,7 @@ void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   // Continuation rows after the row now continue its last piece: the line stays whole.
   InsertUndoTextInStore(store, at, text);
   StepHistory(at.Y);
+  TextChangedAt(at.Y);
 }
 
 void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
@@ -109,19 +111,26 @@ TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   to = RowPos(to);
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
   StepHistory(from.Y);
+  TextChangedAt(from.Y);
   return taken;
 }
 
 void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   // The line that now follows keeps the break it had (the first inserted row takes the break of
   // the removed one).
-  InsertUndoLinesInStore(FMemo.Lines(), HeadRow(line), lines);
+  const int row = HeadRow(line);
+  InsertUndoLinesInStore(FMemo.Lines(), row, lines);
+  TextChangedAt(row);
 }
 
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
-  if (!Wrapping()) return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+  if (!Wrapping()) {
+    TextChangedAt(line);
+    return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+  }
   const int first = HeadRow(line);
   const int end = HeadRow(line + count);
+  TextChangedAt(first);
   return DeleteUndoLinesFromStore(FMemo.Lines(), first, end - first, true);
 }
 
@@ -170,7 +179,18 @@ void TQXMemoUndo::BeginUndoStep() {
   }
 }
 
+void TQXMemoUndo::TextChangedAt(int row) {
+  // The stored lexer states from the row above on describe text that changes here; a replay
+  // drops them once, from its first changed row, when it ends.
+  if (FStepDepth > 0) FStepFirstRow = std::min(FStepFirstRow, row);
+  else FMemo.ClearLineStylesFrom(row - 1);
+}
+
 void TQXMemoUndo::EndUndoStep() {
+  if (FStepDepth == 1 && FStepFirstRow != INT_MAX) {
+    FMemo.ClearLineStylesFrom(FStepFirstRow - 1);
+    FStepFirstRow = INT_MAX;
+  }
   if (FStepDepth > 0 && --FStepDepth == 0) {
     FMemo.SuspendThread(FStepWasHalted);
     FMemo.LinesChanged(true, false, true);
@@ -185,6 +205,15 @@ bool TQXMemoUndo::TextDiffMode() const { return FMemo.TextDiffMode(); }
 
 void TQXMemoUndo::ShowUndoMessage(std::u16string_view text) {
   FMemo.ShowErrorMessage(QString::fromStdU16String(std::u16string(text)).toStdString());
+}
+
+std::u16string TQXMemoUndo::ReadLanguageValue(std::u16string_view Section, std::u16string_view Key,
+                                              std::u16string_view Default) const {
+  std::u16string value(Default);
+  if (FMemo.OnMemoReadLanguageValue) {
+    FMemo.OnMemoReadLanguageValue(&FMemo, std::u16string(Section), std::u16string(Key), value);
+  }
+  return value;
 }
 
 void TQXMemoUndo::ClearAndSetModified(bool bClear, bool bOnlyIfModified) { FMemo.ClearAndSetModified(bClear, bOnlyIfModified); }

@@ -9,6 +9,7 @@
  *  themselves, once per stored record. */
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <string_view>
 
@@ -65,16 +66,21 @@ public:
   [[nodiscard]] bool IsDestroying() const override;
   [[nodiscard]] bool TextDiffMode() const override;
   void ShowUndoMessage(std::u16string_view text) override;
+  [[nodiscard]] std::u16string ReadLanguageValue(std::u16string_view Section, std::u16string_view Key,
+                                                 std::u16string_view Default) const override;
   void ClearAndSetModified(bool bClear, bool bOnlyIfModified) override;
 
 private:
   [[nodiscard]] bool Replaying() const;
   void StepHistory(int row);
+  /** Row's text changed: the lexer states stored from the row above on are dropped. */
+  void TextChangedAt(int row);
 
   TQXCustomMemo& FMemo;
   std::unique_ptr<TQXUndoList> FList;
   int FStepDepth = 0;
   bool FStepWasHalted = false;
+  int FStepFirstRow = INT_MAX;  // first row a replay changed, while it runs
 };
 
 }  // namespace wexo

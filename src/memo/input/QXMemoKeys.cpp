@@ -334,6 +334,8 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
           MoveCursor(-1, 0, Qt::ShiftModifier | Qt::ControlModifier, false, false, false);
           DeleteSelection(true, true, false, false);
         }
+      } else if (FColumnMode && CanCopy()) {
+        DeleteColSelection(true, true, false, true);
       } else if (FDelErase && CanCopy()) {
         DeleteSelection(true, true, false, false);
       } else {
@@ -397,6 +399,8 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       if (RO) break;
       if (shift) {
         if (PS) CutToClipboard();
+      } else if (FColumnMode && CanCopy()) {
+        DeleteColSelection(true, true, true, false);
       } else if (FDelErase && CanCopy()) {
         DeleteSelection(true, true, false, false);
       } else if (!ctrl) {

@@ -291,9 +291,17 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
 // ---- Invalidation --------------------------------------------------------------------------------
 
 void TQXCustomMemo::InvalidateLine(int LineNo) {
-  if (Closing() || !FLines || FLines->LockCount() > 0 || LineNo < TopLine()) return;
-  // Until rows carry a scanned end state the row's state cannot change: only the row is drawn,
-  // unless it grew wider than the window.
+  if (Closing() || !FLines || FLines->LockCount() > 0) return;
+  // The row's new end state decides first, wherever the row is: a changed one reaches the rows
+  // below it, which may be in view.
+  if (LineStyles().EditedRowChangedBelow(LineNo)) {
+    LineStyles().SetUpdateMemo(true);
+    Invalidate();
+    LineStyles().SetUpdateMemo(false);
+    return;
+  }
+  if (LineNo < TopLine()) return;
+  // Only the row is drawn, unless it grew wider than the window.
   if (HorzScrollBarVisible()) {
     RedrawLine(LineNo);
     return;

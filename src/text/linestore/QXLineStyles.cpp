@@ -35,6 +35,32 @@ void TLineStyleCache::ClearLineStyles() {
 
 void TLineStyleCache::ClearLineStylesFrom(int index) { FLines.ClearLineStylesFrom(std::max(index, 0)); }
 
+namespace {
+
+/** What a row's end state hands to the next row: open comments, tags, strings, blocks and the
+ *  language in force. */
+bool SameCarry(const TStyle& a, const TStyle& b) noexcept {
+  return a.Properties.InComment() == b.Properties.InComment() && a.Properties.DocComment() == b.Properties.DocComment() &&
+         a.Properties.InTag() == b.Properties.InTag() && a.Properties.BracketId == b.Properties.BracketId &&
+         a.Block.Id == b.Block.Id && a.Properties.ScriptType == b.Properties.ScriptType;
+}
+
+}  // namespace
+
+bool TLineStyleCache::EditedRowChangedBelow(int row) {
+  if (FHost.Closing() || row < 0 || row >= FLines.Count() || !FHost.HasSyntax()) return false;
+  bool valid = false;
+  const TStyle old = GetLineStyle(row, valid);
+  TStyle now = GetUpStyle(row - 1, false);
+  // A row whose old end state is unknown may have handed anything to rows stored below it.
+  if (valid && Scan(row, 0, -1, now, false) && SameCarry(old, now)) {
+    SetLineStyle(row, now);
+    return false;
+  }
+  ClearLineStylesFrom(row);
+  return true;
+}
+
 void TLineStyleCache::UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept {
   try {
     bool valid = false;

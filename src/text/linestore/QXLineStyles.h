@@ -67,6 +67,11 @@ public:
   /** When bForce, or when the stored state of line is valid: stores Style (bForce) or the
    *  stored state with Style's node and region lists, as valid. */
   void UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept;
+  /** After row's text changed within the row: rescans it from the state above. When its end
+   *  state carries over to the next row as the stored one did, stores it and returns false (the
+   *  rows below keep their states); otherwise clears the states from the row on and returns true
+   *  (everything below must be drawn again). Without a syntax nothing is stored: false. */
+  bool EditedRowChangedBelow(int row);
   /** The state at the end of row stopat: from the nearest valid stored state above it (or a
    *  blank row far enough up, or the start of the document), rescanning and storing the rows
    *  between. */

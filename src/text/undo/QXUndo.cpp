@@ -373,7 +373,6 @@ TQXUndoList::~TQXUndoList() {
   FMemo = nullptr;
   FMasterMemo = nullptr;
   FreeAll();
-  FSavePosIndex = 0;
   FPos = 0;
 }
 
@@ -389,6 +388,10 @@ void TQXUndoList::FreeAll() noexcept {
 
 void TQXUndoList::DeleteOldest() noexcept {
   if (FItems.empty()) return;
+  // With the oldest record gone, "no record applied" stands for the text it left behind.
+  const std::uint64_t oldest = FItems.back()->FStateId;
+  if (FSavedStateId == oldest) FSavedStateId = 0;
+  else if (FSavedStateId == 0) FSavedStateId = kUnreachableState;
   const std::size_t bytes = FItems.back()->MemoryBytes();
   FItems.pop_back();
   FBytes -= std::min(FBytes, bytes);
@@ -405,7 +408,7 @@ void TQXUndoList::DeleteNewest() noexcept {
 void TQXUndoList::Clear() {
   FreeAll();
   FSavePos = 0;
-  FSavePosIndex = 0;
+  FSavedStateId = 0;
   FPos = 0;
   if (FMemo != nullptr && !FMemo->IsDestroying()) {
     try {
@@ -420,9 +423,9 @@ void TQXUndoList::SetLimit(int Value) {
   if (Value == FLimit) return;
   FLimit = std::max(Value, 10);
   // Emptying the list must not make a modified document read as saved.
-  const bool modified = FSavePosIndex != 0;
+  const bool modified = !AtSavePoint();
   Clear();
-  if (modified) FSavePosIndex = 100;
+  if (modified) ForgetSavePoint();
 }
 
 void TQXUndoList::SetByteLimit(std::size_t Value) {
@@ -452,12 +455,12 @@ int TQXUndoList::Add(std::unique_ptr<TUndo> Item) {
   }
   // Merge: typing and deleting runs grow the newest record; a run never spans the save point, so
   // that undo can always return to the saved text.
-  if (!FItems.empty() && FPos == 0 && !FScriptUndo && FSavePosIndex != 0) {
+  if (!FItems.empty() && FPos == 0 && !FScriptUndo && !AtSavePoint()) {
     TUndo& newest = *FItems.front();
     const std::size_t before = newest.MemoryBytes();
     if (newest.Append(*Item)) {
       FBytes = FBytes - std::min(FBytes, before) + newest.MemoryBytes();
-      ++FSavePosIndex;
+      Restamp(newest);
       return -1;
     }
   }
@@ -475,17 +478,17 @@ int TQXUndoList::Add(std::unique_ptr<TUndo> Item) {
     if (auto* items = FItems.front()->GroupItems()) {
       FBytes += Item->MemoryBytes();
       items->push_back(std::move(Item));
+      Restamp(*FItems.front());
       return 0;
     }
   }
   if (role == TUndoGroupRole::ScriptStart) FScriptUndo = true;
   FBytes += Item->MemoryBytes();
+  Restamp(*Item);
   FItems.push_front(std::move(Item));
   if (FLimit > 0 && Count() > FLimit) DeleteOldest();
   while (FByteLimit > 0 && FBytes > FByteLimit && Count() > 1) DeleteOldest();
   if (editor != nullptr) editor->UndoChange();
-  if (FSavePosIndex <= -1000) FSavePosIndex = -10000;
-  else ++FSavePosIndex;
   ++FSavePos;
   return 0;
 }
@@ -502,18 +505,6 @@ void TQXUndoList::Run(TUndo& R, bool bUndo) {
   FBytes = FBytes - std::min(FBytes, before) + R.MemoryBytes();
 }
 
-void TQXUndoList::StepUndoSavePoint(int steps) noexcept {
-  FSavePosIndex -= std::max(steps, 1) - 1;
-  if (FSavePosIndex == 0) FSavePosIndex = -1000;
-  else --FSavePosIndex;
-}
-
-void TQXUndoList::StepRedoSavePoint(int steps) noexcept {
-  if (FSavePosIndex == -1000) FSavePosIndex = 0;
-  else ++FSavePosIndex;
-  FSavePosIndex += std::max(steps, 1) - 1;
-}
-
 void TQXUndoList::ReportUndoError(IUndoEditor& memo) {
   try {
     const std::u16string text = memo.ReadLanguageValue(u"Messages", u"172", kUndoErrorText);
@@ -524,7 +515,7 @@ void TQXUndoList::ReportUndoError(IUndoEditor& memo) {
     memo.ClearAndSetModified(true, false);
   } catch (...) {
     Clear();
-    FSavePosIndex = 100;
+    ForgetSavePoint();
   }
 }
 
@@ -533,7 +524,10 @@ void TQXUndoList::ReportError(IUndoEditor& memo, const std::exception& e) {
     memo.ShowUndoMessage(messageOf(e));
   } catch (...) {  // NOLINT(bugprone-empty-catch): the list is cleared below whatever the message did
   }
+  // Part of a group, or half of a pair, may have run: the text is no longer known to be the saved
+  // one, so emptying the list must leave the document modified.
   Clear();
+  ForgetSavePoint();
 }
 
 void TQXUndoList::Trace(IUndoEditor& memo, std::u16string_view prefix, const TUndo& R) {
@@ -551,7 +545,6 @@ void TQXUndoList::Undo() {
   if (memo == nullptr) return;
   const int oldPos = FPos;
   const int oldSavePos = FSavePos;
-  const int oldSavePosIndex = FSavePosIndex;
   bool ran = false;
   try {
     TUndo& R = *FItems[static_cast<std::size_t>(FPos)];
@@ -564,7 +557,6 @@ void TQXUndoList::Undo() {
           role != TUndoGroupRole::MultiEditEnd)
         Run(R, true);
       ++FPos;
-      StepUndoSavePoint(R.SavePointSteps());
     }
     if (memo->TextDiffMode() && R.DiffSyncChange()) FTextDiffInSync = !FTextDiffInSync;
     switch (role) {
@@ -604,7 +596,6 @@ void TQXUndoList::Undo() {
     if (!ran) {
       FPos = oldPos;
       FSavePos = oldSavePos;
-      FSavePosIndex = oldSavePosIndex;
       return;
     }
     ReportUndoError(*memo);
@@ -620,7 +611,6 @@ void TQXUndoList::UndoGroup(IUndoEditor& memo, TUndoGroupRole stopAt) {
       const TPerformScope scope(*this, memo);
       if (R->GroupRole() != stopAt) Run(*R, true);
       ++FPos;
-      StepUndoSavePoint(R->SavePointSteps());
     } catch (const std::exception& e) {
       ReportError(memo, e);
       return;
@@ -643,7 +633,6 @@ void TQXUndoList::Redo() {
   try {
     --FPos;
     TUndo& R = *FItems[static_cast<std::size_t>(FPos)];
-    StepRedoSavePoint(1);
     R.SetMasterMemo(memo);
     if (memo->TextDiffMode() && R.DiffSyncChange()) FTextDiffInSync = !FTextDiffInSync;
     switch (R.GroupRole()) {
@@ -668,7 +657,6 @@ void TQXUndoList::Redo() {
         {
           const TPerformScope scope(*this, *memo);
           Run(R, false);
-          FSavePosIndex += std::max(R.SavePointSteps(), 1) - 1;
         }
         memo->UndoChange();
         if (R.IsDragDropDeletion()) Redo();
@@ -688,7 +676,6 @@ void TQXUndoList::RedoGroup(IUndoEditor& memo, TUndoGroupRole stopAt) {
       const TPerformScope scope(*this, memo);
       --FPos;
       R = FItems[static_cast<std::size_t>(FPos)].get();
-      StepRedoSavePoint(R->SavePointSteps());
       R->SetMasterMemo(&memo);
       if (R->GroupRole() != stopAt) Run(*R, false);
     } catch (const std::exception& e) {

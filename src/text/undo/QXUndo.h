@@ -102,7 +102,7 @@ public:
   void SetZipText(std::u16string_view Value);
 
   // ---- How the list treats the record ---------------------------------------------------
-  /** Save-point steps the record stands for (merged typing counts each key). */
+  /** Keys the record stands for (merged typing counts each key). */
   [[nodiscard]] virtual int SavePointSteps() const { return 1; }
   [[nodiscard]] virtual TUndoGroupRole GroupRole() const { return TUndoGroupRole::None; }
   /** The paste half of a drag-and-drop move (undone together with the deletion below it). */
@@ -206,10 +206,14 @@ protected:
   [[nodiscard]] static std::u16string PlainPrefix(const TUndoText& text, std::size_t n);
 
 private:
+  friend class TQXUndoList;
   struct TExtras;
   TExtras& Extras();
 
   IUndoEditor* FMasterMemo = nullptr;
+  /** Names the document state this record leaves behind; the list gives a new one whenever the
+   *  record's content changes (a merge, a record added to its group). Never reused. */
+  std::uint64_t FStateId = 0;
   int FUndoCurX0 = 0;
   int FUndoCurY0 = 0;
   int FUndoCurX = 0;
@@ -281,9 +285,24 @@ public:
   [[nodiscard]] std::size_t MemoryBytes() const noexcept { return FBytes; }
   [[nodiscard]] int SavePos() const noexcept { return FSavePos; }
   void SetSavePos(int Value) noexcept { FSavePos = Value; }
-  /** Edit steps since the save point; the editor's Modified is SavePosIndex ≠ 0. */
-  [[nodiscard]] int SavePosIndex() const noexcept { return FSavePosIndex; }
-  void SetSavePosIndex(int Value) noexcept { FSavePosIndex = Value; }
+
+  // ---- Save point ---------------------------------------------------------------------------
+  // The saved text is named by the state id of the newest applied record when it was saved (0:
+  // no record applied). The document is at the save point exactly when the newest applied record
+  // is still that one; a count of steps could meet the mark by accident, an id cannot.
+  /** The document holds the text of the save point. */
+  [[nodiscard]] bool AtSavePoint() const noexcept { return CurrentStateId() == FSavedStateId; }
+  /** The text the document holds now is the saved one. */
+  void MarkSavePoint() noexcept { FSavedStateId = CurrentStateId(); }
+  /** No step leads back to the saved text any more (the document stays modified until saved). */
+  void ForgetSavePoint() noexcept { FSavedStateId = kUnreachableState; }
+  /** 0 exactly at the save point (the editor's Modified is SavePosIndex ≠ 0). */
+  [[nodiscard]] int SavePosIndex() const noexcept { return AtSavePoint() ? 0 : 1; }
+  /** 0 marks the save point here; any other value forgets it. */
+  void SetSavePosIndex(int Value) noexcept {
+    if (Value == 0) MarkSavePoint();
+    else ForgetSavePoint();
+  }
   [[nodiscard]] bool IsPerforming() const noexcept { return FIsPerforming; }
   [[nodiscard]] bool ScriptUndo() const noexcept { return FScriptUndo; }
   [[nodiscard]] bool TextDiffInSync() const noexcept { return FTextDiffInSync; }
@@ -306,8 +325,13 @@ private:
 
   /** Runs one record's undo or redo, keeping the byte count. */
   void Run(TUndo& R, bool bUndo);
-  void StepUndoSavePoint(int steps) noexcept;
-  void StepRedoSavePoint(int steps) noexcept;
+  static constexpr std::uint64_t kUnreachableState = ~std::uint64_t{0};
+  /** The state id of the newest applied record, 0 when none is applied. */
+  [[nodiscard]] std::uint64_t CurrentStateId() const noexcept {
+    return FPos < Count() ? FItems[static_cast<std::size_t>(FPos)]->FStateId : 0;
+  }
+  /** A new state id for R, whose content just changed. */
+  void Restamp(TUndo& R) noexcept { R.FStateId = FNextStateId++; }
   void UndoGroup(IUndoEditor& memo, TUndoGroupRole stopAt);
   void RedoGroup(IUndoEditor& memo, TUndoGroupRole stopAt);
   void ReportUndoError(IUndoEditor& memo);
@@ -325,7 +349,8 @@ private:
   int FLimit = kDefaultLimit;
   IUndoEditor* FMasterMemo = nullptr;
   int FSavePos = 0;
-  int FSavePosIndex = 0;
+  std::uint64_t FSavedStateId = 0;
+  std::uint64_t FNextStateId = 1;
   bool FScriptUndo = false;
   bool FTextDiffInSync = false;
   std::size_t FByteLimit = kDefaultByteLimit;

@@ -211,6 +211,18 @@ TEST_F(MainWindowTest, NewDocumentsAreNumberedAndShowTheirLineBreakKind) {
   EXPECT_EQ(form().GetTabSheetControlCount(0), 1);
 }
 
+TEST_F(MainWindowTest, AFailedUndoTellsTheUser) {
+  form().emfNewClick();
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  memo->InsertChar(u'a');
+  memo->Lines().Put(0, u"changed elsewhere");
+  memo->Undo();
+  ASSERT_EQ(FMessages.size(), 1);
+  EXPECT_EQ(FMessages[0].toStdU16String(), kUndoErrorText);
+  EXPECT_TRUE(memo->Modified());
+}
+
 TEST_F(MainWindowTest, StartWithoutFilesShowsANewDocumentThatTheFirstFileReplaces) {
   form().show();
   ASSERT_TRUE(test::serveUntil([this] { return form().GetPageCount() == 1; }));

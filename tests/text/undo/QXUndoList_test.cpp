@@ -67,7 +67,7 @@ protected:
   }
   /** What saving does to the list. */
   void Save() {
-    list.SetSavePosIndex(0);
+    list.MarkSavePoint();
     list.SetSavePos(list.Pos());
   }
 };
@@ -77,17 +77,17 @@ TEST_F(UndoListTest, SavePointFollowsUndoAndRedo) {
   Save();
   Type(u"ab");
   EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.SavePosIndex(), 2);
+  EXPECT_FALSE(list.AtSavePoint());
   list.Undo();
-  EXPECT_EQ(list.SavePosIndex(), 0);
+  EXPECT_TRUE(list.AtSavePoint());
 
   // Type two characters, save, undo: modified (-2); redo: saved again.
   list.Redo();
   Save();
   list.Undo();
-  EXPECT_EQ(list.SavePosIndex(), -2);
+  EXPECT_FALSE(list.AtSavePoint());
   list.Redo();
-  EXPECT_EQ(list.SavePosIndex(), 0);
+  EXPECT_TRUE(list.AtSavePoint());
 }
 
 TEST_F(UndoListTest, SavePointOneStepBeforeAndUnreachable) {
@@ -96,14 +96,73 @@ TEST_F(UndoListTest, SavePointOneStepBeforeAndUnreachable) {
   Type(u"b");
   Save();
   list.Undo();
-  EXPECT_EQ(list.SavePosIndex(), -1000);
+  EXPECT_FALSE(list.AtSavePoint());
   list.Redo();
-  EXPECT_EQ(list.SavePosIndex(), 0);
+  EXPECT_TRUE(list.AtSavePoint());
   list.Undo();
   Type(u"c");  // the redo that led back to the save is gone
-  EXPECT_EQ(list.SavePosIndex(), -10000);
+  EXPECT_FALSE(list.AtSavePoint());
   list.Undo();
-  EXPECT_NE(list.SavePosIndex(), 0);
+  EXPECT_FALSE(list.AtSavePoint());
+}
+
+TEST_F(UndoListTest, SavePointCannotBeMetByCountingSteps) {
+  // Type a word, save, undo the merged run, type again: the text differs from the saved one.
+  Type(u"hi");
+  Save();
+  list.Undo();
+  EXPECT_FALSE(list.AtSavePoint());
+  Type(u"yo");
+  EXPECT_FALSE(list.AtSavePoint());
+  list.Undo();
+  EXPECT_FALSE(list.AtSavePoint());
+
+  // A merged run undone across the save point, then Enter and a paste.
+  list.Clear();
+  Type(u" k");
+  Save();
+  list.Undo();
+  editor.Enter();
+  editor.Paste(u"tab\there");
+  EXPECT_FALSE(list.AtSavePoint());
+
+  // Many single steps below a merged run: no number of redos short of the save reaches it.
+  list.SetLimit(5000);
+  for (int i = 0; i < 1000; ++i) {
+    editor.MoveCaret({0, i % 2});
+    Type(u"x");
+    editor.MoveCaret({1, 1});  // breaks the run
+  }
+  editor.MoveCaret({0, 0});
+  Type(u"ab");
+  Save();
+  for (int i = 0; i < 1001; ++i) list.Undo();
+  for (int i = 0; i < 1001; ++i) {
+    EXPECT_FALSE(list.AtSavePoint()) << i;
+    list.Redo();
+  }
+  EXPECT_TRUE(list.AtSavePoint());
+}
+
+TEST_F(UndoListTest, TrimmingTheOldestKeepsTheSavePoint) {
+  list.SetLimit(10);
+  for (int i = 0; i < 10; ++i) AddProbe();
+  Save();
+  AddProbe();  // the oldest goes; undoing the newest still reaches the saved text
+  list.Undo();
+  EXPECT_TRUE(list.AtSavePoint());
+  list.Redo();
+  EXPECT_FALSE(list.AtSavePoint());
+
+  // Saved with nothing applied, then the record above that state goes: the text is unreachable.
+  list.SetLimit(11);
+  AddProbe();
+  list.Undo();
+  Save();
+  for (int i = 0; i < 12; ++i) AddProbe();
+  for (int i = 0; i < 11; ++i) list.Undo();
+  EXPECT_FALSE(list.CanUndo());
+  EXPECT_FALSE(list.AtSavePoint());
 }
 
 TEST_F(UndoListTest, LimitTrimsTheOldestAndSetLimitEmpties) {
@@ -127,13 +186,13 @@ TEST_F(UndoListTest, LimitTrimsTheOldestAndSetLimitEmpties) {
 
 TEST_F(UndoListTest, ChangingTheLimitKeepsAModifiedDocumentModified) {
   Type(u"x");
-  ASSERT_NE(list.SavePosIndex(), 0);
+  ASSERT_FALSE(list.AtSavePoint());
   list.SetLimit(20);
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_NE(list.SavePosIndex(), 0);
+  EXPECT_FALSE(list.AtSavePoint());
   Save();
   list.SetLimit(30);
-  EXPECT_EQ(list.SavePosIndex(), 0);
+  EXPECT_TRUE(list.AtSavePoint());
 }
 
 TEST_F(UndoListTest, ByteBudgetDropsTheOldestButKeepsTheNewest) {
@@ -190,10 +249,10 @@ TEST_F(UndoListTest, TypedAndDeletedRunsMerge) {
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Get(0)->Action(), u"008");
   EXPECT_EQ(list.Get(0)->UndoText(), u"abc");
-  EXPECT_EQ(list.SavePosIndex(), 3);
+  EXPECT_FALSE(list.AtSavePoint());
   list.Undo();
   EXPECT_EQ(editor.Text(), u"hello\r\nworld");
-  EXPECT_EQ(list.SavePosIndex(), 0);
+  EXPECT_TRUE(list.AtSavePoint());
   list.Redo();
   EXPECT_EQ(editor.Text(), u"abchello\r\nworld");
 
@@ -295,7 +354,7 @@ TEST_F(UndoListTest, FailedUndoShowsTheMessageClearsAndStaysModified) {
   ASSERT_EQ(editor.messages.size(), 1u);
   EXPECT_EQ(editor.messages[0], kUndoErrorText);
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_NE(list.SavePosIndex(), 0);
+  EXPECT_FALSE(list.AtSavePoint());
   EXPECT_FALSE(list.IsPerforming());
   // Typing and undo work normally afterwards.
   Type(u"c");
@@ -341,6 +400,41 @@ TEST_F(UndoListTest, FailedRedoShowsItsOwnMessageAndClears) {
   EXPECT_EQ(editor.messages[0], u"probe redo failed");
   EXPECT_EQ(list.Count(), 0);
   EXPECT_FALSE(list.IsPerforming());
+}
+
+TEST_F(UndoListTest, FailedRedoOrGroupNeverReadsSaved) {
+  // The redo fails at the save point's neighbour: the list empties, the document stays modified.
+  ProbeUndo* probe = AddProbe();
+  probe->failRedo = true;
+  list.Undo();
+  Save();
+  list.Redo();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(list.AtSavePoint());
+
+  // A failing record inside a macro group, after part of the group was undone.
+  Save();
+  AddProbe(TUndoGroupRole::MacroStart);
+  ProbeUndo* failing = AddProbe();
+  failing->failUndo = true;
+  Type(u"y");
+  AddProbe(TUndoGroupRole::MacroEnd);
+  list.Undo();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(list.AtSavePoint());
+
+  // The same on the way forward.
+  Save();
+  AddProbe(TUndoGroupRole::MacroStart);
+  Type(u"z");
+  ProbeUndo* failingRedo = AddProbe();
+  failingRedo->failRedo = true;
+  AddProbe(TUndoGroupRole::MacroEnd);
+  list.Undo();
+  Save();
+  list.Redo();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(list.AtSavePoint());
 }
 
 TEST_F(UndoListTest, FailureInsideAGroupClearsTheList) {

@@ -65,7 +65,7 @@ TEST_F(UndoRecordsTest, TypedLiteralCrAndEnterComeBackExactly) {
   EXPECT_EQ(editor.Text(), u"xa\r\r\nc\ry\nz");
   const auto after = editor.Snapshot();
   ExpectRoundTrip(before, after);
-  EXPECT_EQ(list.SavePosIndex(), 4);
+  EXPECT_EQ(list.Get(0)->SavePointSteps(), 4);
 }
 
 TEST_F(UndoRecordsTest, DeletedControlCharactersAndTabsComeBackAsThemselves) {

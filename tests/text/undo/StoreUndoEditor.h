@@ -270,9 +270,9 @@ public:
   void UndoChange() override { ++undoChangeCalls; }
   void ShowUndoMessage(std::u16string_view text) override { messages.emplace_back(text); }
   void ClearAndSetModified(bool bClear, bool bOnlyIfModified) override {
-    const bool modified = FList.SavePosIndex() != 0;
+    const bool modified = !FList.AtSavePoint();
     if (bClear) FList.Clear();
-    if (!bOnlyIfModified || modified) FList.SetSavePosIndex(100);
+    if (!bOnlyIfModified || modified) FList.ForgetSavePoint();
   }
 
 private:

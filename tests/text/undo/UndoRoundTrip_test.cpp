@@ -120,7 +120,7 @@ void RunSession(unsigned seed, int steps, int limit) {
     else if (result == -1) states.back() = StateKey(editor);
   }
   const std::u16string final = states.back();
-  ASSERT_EQ(editor.List().SavePosIndex() != 0, states.size() > 1 || final != states.front());
+  ASSERT_EQ(!editor.List().AtSavePoint(), states.size() > 1 || final != states.front());
 
   const int stored = static_cast<int>(states.size()) - 1;
   const int undoable = std::min(stored, editor.List().Count());
