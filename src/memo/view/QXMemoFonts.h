@@ -198,6 +198,8 @@ public:
   void ClearLayoutCache();
   [[nodiscard]] std::uint64_t LayoutCacheHits() const noexcept { return FCacheHits; }
   [[nodiscard]] std::uint64_t LayoutCacheMisses() const noexcept { return FCacheMisses; }
+  /** Layouts made so far (a row in pieces makes one per piece it measures). */
+  [[nodiscard]] std::uint64_t PiecesShaped() const noexcept { return FPiecesShaped; }
 
 private:
   struct CachedLayout;
@@ -231,6 +233,7 @@ private:
   std::uint64_t FUseCounter = 0;
   std::uint64_t FCacheHits = 0;
   std::uint64_t FCacheMisses = 0;
+  std::uint64_t FPiecesShaped = 0;
 };
 
 }  // namespace wexo
