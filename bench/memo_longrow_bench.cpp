@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -51,11 +52,15 @@ std::unique_ptr<TQXMemo> EditorWithRow(const std::u16string& row) {
 void TypeAtEnd(benchmark::State& state, const std::u16string& row) {
   const std::unique_ptr<TQXMemo> memo = EditorWithRow(row);
   Latencies latencies(64);
+  bool first = true;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     latencies.Time([&] {
       QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
       QApplication::sendEvent(memo.get(), &press);
     });
+    if (first) state.counters["first_us"] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    first = false;
   }
   latencies.Report(state);
   state.counters["row_length"] = memo->GetLineLength(0);
