@@ -546,7 +546,7 @@ struct TQXMemoFonts::CachedLayout {
 
 void TQXMemoFonts::ClearLayoutCache() { FLayouts.clear(); }
 
-TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, const QString& text, const QFont& font,
+TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, std::u16string_view text, const QFont& font,
                                                  QPaintDevice* device, int tabWidth, bool rtl) {
   ++FUseCounter;
   CachedLayout* reuse = nullptr;
@@ -554,14 +554,15 @@ TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, const QString& te
     if (entry->Row != rowIndex || entry->Device != device || entry->Tab != tabWidth || entry->Rtl != rtl) continue;
     if (entry->Generation == FGeneration && entry->Font == font) {
       entry->LastUse = FUseCounter;
-      if (entry->Text == text) {
+      // Compared before any copy: a long row is copied only when it changed.
+      if (viewOf(entry->Text) == text) {
         ++FCacheHits;
         return *entry;
       }
       // The row was edited: what the edit did not touch keeps its measure.
-      ++FCacheMisses;
       if (rowIndex >= 0) {
-        entry->Update(text);
+        ++FCacheMisses;
+        entry->Update(toQString(text));
         return *entry;
       }
     }
@@ -586,7 +587,7 @@ TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, const QString& te
   entry.Rtl = rtl;
   entry.Generation = FGeneration;
   entry.Font = font;
-  entry.Text = text;
+  entry.Text = toQString(text);
   entry.LastUse = FUseCounter;
   entry.ShapedCount = &FPiecesShaped;
   entry.SpaceWidth = QFontMetricsF(font, device).horizontalAdvance(QChar(u' '));
@@ -631,7 +632,7 @@ int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, b
   const int n = static_cast<int>(FWorkBuffer.size());
   const QFont font = bPrinter ? FPrinterFont : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
   QPaintDevice* device = bPrinter ? FPrinter : nullptr;
-  CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), font, device, TabStop(options), options.UseRTL);
+  CachedLayout& layout = Layout(rowIndex, FWorkBuffer, font, device, TabStop(options), options.UseRTL);
   // Where the caret stands after CharX characters: the trailing edge of character CharX - 1 in
   // left-to-right text, and the place the shaped painter draws the caret at in mixed text.
   if (CharX <= n) return roundHalfEven(layout.CursorX(CharX));
@@ -658,7 +659,7 @@ void TQXMemoFonts::TextPoints(int rowIndex, std::u16string_view row, std::u16str
     return;
   }
   const QFont qfont = font != nullptr ? font->ToQFont() : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
-  CachedLayout& layout = Layout(rowIndex, toQString(visual), qfont, nullptr, TabStop(options), options.UseRTL);
+  CachedLayout& layout = Layout(rowIndex, visual, qfont, nullptr, TabStop(options), options.UseRTL);
   const auto place = [&](int& x) {
     if (x < 0)
       cells(x);  // a column before the row's start stays before it
@@ -686,7 +687,7 @@ int TQXMemoFonts::CharFromX(int rowIndex, std::u16string_view row, long long x, 
   if (FMonospacedFont && !options.UseRTL && isLatin1WithoutTabs(row)) return cells();
   FWorkBuffer.assign(row);
   MakeVisible(FWorkBuffer, options);
-  CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), FBufferFont.ToQFont(), nullptr, TabStop(options),
+  CachedLayout& layout = Layout(rowIndex, FWorkBuffer, FBufferFont.ToQFont(), nullptr, TabStop(options),
                                 options.UseRTL);
   const qreal w = layout.Width();
   width = static_cast<long long>(std::llround(w));

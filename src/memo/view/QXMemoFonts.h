@@ -204,7 +204,7 @@ public:
 private:
   struct CachedLayout;
   bool Changed(const TFontSettings& settings, bool alternative);
-  CachedLayout& Layout(int rowIndex, const QString& text, const QFont& font, QPaintDevice* device, int tabWidth,
+  CachedLayout& Layout(int rowIndex, std::u16string_view text, const QFont& font, QPaintDevice* device, int tabWidth,
                        bool rtl);
   void MakeVisible(std::u16string& text, const TMeasureOptions& options) const;
   [[nodiscard]] int TabStop(const TMeasureOptions& options) const noexcept;
