@@ -535,6 +535,8 @@ public:
   [[nodiscard]] int NextCaretStop(int pos, bool bWord, int line) const;
   /** The last caret stop at or before pos in the caret row. */
   [[nodiscard]] int PrevCaretStop(int pos, bool bWord) const;
+  /** Column x of the caret row, moved back to the start of the cluster it splits (if any). */
+  [[nodiscard]] int ClusterStart(int x) const;
   [[nodiscard]] std::u16string NumberAtCursor(bool bHex) const;
   /** Rows the text area shows whole (at least 1). */
   [[nodiscard]] int CaretViewRows() const;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "memo/control/QXCustomMemo.h"
@@ -206,7 +207,8 @@ int TQXCustomMemo::EMLineFromChar(std::int64_t offset) const {
 int TQXCustomMemo::EMPosFromChar(std::int64_t offset) const {
   int x = 0, row = 0;
   LinePosFromCharOffset(std::max<std::int64_t>(0, offset), 0, x, row);
-  return row * 65536 + x;
+  // Two 16-bit halves, as the message packs them: rows from 32,768 on wrap instead of overflowing.
+  return static_cast<int>((static_cast<std::uint32_t>(row) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu));
 }
 
 void TQXCustomMemo::EMSetSel(std::int64_t start, std::int64_t end) {
@@ -251,6 +253,23 @@ public:
 
   [[nodiscard]] TQXCustomMemo* Memo() const { return static_cast<TQXCustomMemo*>(widget()); }
 
+  static int ToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)); }
+  /** The offset after the last character. */
+  [[nodiscard]] std::int64_t Count() const {
+    const TQXMemoStrings& store = Memo()->Lines();
+    if (store.Count() == 0) return 0;
+    const int last = store.Count() - 1;
+    return Memo()->TextFromPos(store.GetLineLength(last), last);
+  }
+  /** The break after row r as the offsets count it: CR LF, a separator, or none (a wrap). */
+  [[nodiscard]] std::u16string BreakText(int r) const {
+    const TQXCustomMemo& memo = *Memo();
+    const std::int64_t width = memo.TextFromPos(0, r + 1) - memo.TextFromPos(memo.Lines().GetLineLength(r), r);
+    if (width >= 2) return u"\r\n";
+    if (width == 1) return memo.Lines().GetLineBreakBefore(r + 1) == TLineBreak::LineSeparator ? u"\u2028" : u"\u2029";
+    return {};
+  }
+
   void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
     *startOffset = *endOffset = 0;
     if (selectionIndex == 0) Memo()->EMGetSel(startOffset, endOffset);
@@ -265,32 +284,51 @@ public:
   void setSelection(int /*selectionIndex*/, int startOffset, int endOffset) override {
     Memo()->EMSetSel(endOffset, startOffset);
   }
+  // Offsets are the control's own (TextFromPos): every line break counts as CR LF, whatever the
+  // document holds, so the caret, the text and the rectangles all agree.
   [[nodiscard]] int cursorPosition() const override {
-    return static_cast<int>(Memo()->TextFromPos(Memo()->CurX(), Memo()->CurY()));
+    return ToInt(Memo()->TextFromPos(Memo()->CurX(), Memo()->CurY()));
   }
   void setCursorPosition(int position) override { Memo()->EMSetSel(position, position); }
   [[nodiscard]] QString text(int startOffset, int endOffset) const override {
-    const std::u16string all = Memo()->GetText();
-    const auto n = static_cast<int>(all.size());
-    startOffset = std::clamp(startOffset, 0, n);
-    endOffset = std::clamp(endOffset, startOffset, n);
-    return QString::fromStdU16String(all.substr(static_cast<std::size_t>(startOffset), static_cast<std::size_t>(endOffset - startOffset)));
+    const TQXCustomMemo& memo = *Memo();
+    const TQXMemoStrings& store = memo.Lines();
+    const std::int64_t count = Count();
+    const std::int64_t from = std::clamp<std::int64_t>(startOffset, 0, count);
+    const std::int64_t to = std::clamp<std::int64_t>(endOffset, from, count);
+    if (to <= from) return {};
+    int x = 0, row = 0;
+    memo.PosFromText(from, x, row);
+    // Only the rows the range touches are read, from the start of the first (an offset inside a
+    // CR LF belongs to the row before it).
+    std::int64_t base = memo.TextFromPos(0, row);
+    while (row > 0 && base > from) base = memo.TextFromPos(0, --row);
+    std::u16string part;
+    for (int r = row; r < store.Count() && base + static_cast<std::int64_t>(part.size()) < to; ++r) {
+      part.append(store.GetLineView(r));
+      if (r + 1 < store.Count()) part.append(BreakText(r));
+    }
+    const auto at = static_cast<std::size_t>(std::max<std::int64_t>(0, from - base));
+    if (at >= part.size()) return {};
+    return QString::fromStdU16String(part.substr(at, static_cast<std::size_t>(to - from)));
   }
-  [[nodiscard]] int characterCount() const override { return static_cast<int>(Memo()->GetText().size()); }
+  [[nodiscard]] int characterCount() const override { return ToInt(Count()); }
   [[nodiscard]] QRect characterRect(int offset) const override {
-    const int packed = Memo()->EMPosFromChar(offset);
-    const platform::TRect r = Memo()->GetCharRect(packed % 65536, packed / 65536);
+    int x = 0, row = 0;
+    Memo()->PosFromText(std::max(offset, 0), x, row);
+    const platform::TRect r = Memo()->GetCharRect(x, row);
     const QPoint origin = Memo()->viewport()->mapToGlobal(QPoint(r.Left, r.Top));
     return QRect(origin, QSize(r.Width(), r.Height()));
   }
   [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
     const QPoint local = Memo()->viewport()->mapFromGlobal(point);
     const TFullPos p = Memo()->CharXYFromWindowPos(local.x(), local.y(), false, true);
-    return static_cast<int>(Memo()->TextFromPos(p.x, p.Y));
+    return ToInt(Memo()->TextFromPos(p.x, p.Y));
   }
   void scrollToSubstring(int startIndex, int /*endIndex*/) override {
-    const int packed = Memo()->EMPosFromChar(startIndex);
-    Memo()->SetTopLine(packed / 65536);
+    int x = 0, row = 0;
+    Memo()->PosFromText(std::max(startIndex, 0), x, row);
+    Memo()->SetTopLine(row);
   }
   [[nodiscard]] QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override {
     *startOffset = *endOffset = 0;

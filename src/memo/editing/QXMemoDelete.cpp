@@ -1,4 +1,4 @@
-// Deletion and line keys: Delete and Backspace (characters, surrogate pairs, line breaks), the
+// Deletion and line keys: Delete and Backspace (whole characters and clusters, line breaks), the
 // deleted selection, and whole deleted lines, each with its record.
 #include <algorithm>
 #include <string>
@@ -11,8 +11,6 @@ namespace wexo {
 
 namespace {
 
-bool IsHigh(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsBlankText(std::u16string_view s) {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
 }
@@ -66,11 +64,11 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   };
 
   if (caretX < len) {
-    const std::u16string_view row = store.GetLineView(Y);
-    const auto x = static_cast<std::size_t>(caretX);
-    if (IsHigh(row[x]) && x + 1 < row.size() && IsLow(row[x + 1])) {
-      // A surrogate pair goes as one deleted selection.
-      FSelStartX = caretX, FSelStartY = Y, FSelEndX = caretX + 2, FSelEndY = Y;
+    const int stop = std::min(NextCaretStop(caretX + 1, false, Y), len);
+    if (stop > caretX + 1) {
+      // A character of several units (a surrogate pair, a base with its marks) goes whole, as one
+      // deleted selection.
+      FSelStartX = caretX, FSelStartY = Y, FSelEndX = stop, FSelEndY = Y;
       DeleteSelection(false, true, false, false);
       InvalidateEditedRows(Y, Y);
       return;
@@ -97,10 +95,9 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     if (bBackspace) {
       at = Y;
       to = len;
-      from = len - 1;
-      if (from > 0 && IsLow(row[static_cast<std::size_t>(from)]) && IsHigh(row[static_cast<std::size_t>(from) - 1])) --from;
-    } else if (row.size() > 1 && IsHigh(row[0]) && IsLow(row[1])) {
-      to = 2;
+      from = std::clamp(PrevCaretStop(len - 1, false), 0, len - 1);  // the caret row is Y
+    } else {
+      to = std::clamp(NextCaretStop(1, false, Y + 1), 1, static_cast<int>(row.size()));
     }
     const TUndoPos fromL = UndoPosOf(from, at);
     TUndoText removed = FUndo->DeleteRowRange({from, at}, {to, at});
@@ -228,13 +225,12 @@ void TQXCustomMemo::Backspace() {
       return;
     }
   }
-  // One step left: over a surrogate pair, or to the end of the row above.
+  // One step left: over a whole character (a surrogate pair, a base with its marks), or to the
+  // end of the row above.
   int newX = OldX, newY = OldY;
   if (OldX > 0) {
     newX = OldX - 1;
-    if (newX > 0 && newX < static_cast<int>(row.size()) && IsLow(row[static_cast<std::size_t>(newX)]) &&
-        IsHigh(row[static_cast<std::size_t>(newX) - 1]))
-      --newX;
+    if (newX > 0 && newX < static_cast<int>(row.size())) newX = std::clamp(PrevCaretStop(newX, false), 0, newX);
   } else if (OldY > 0) {
     newY = OldY - 1;
     newX = store.GetLineLength(newY);

@@ -121,7 +121,10 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
     if (storedRecord == 0) ChangeLineHistory(Y);
   } else {
     const TUndoPos at = UndoPosOf(X, Y);
-    TUndoText replaced = FUndo->DeleteRowRange({X, Y}, {X + 1, Y});
+    // The typed character replaces a whole character: both halves of a surrogate pair, a base
+    // with its marks.
+    const int end = std::clamp(NextCaretStop(X + 1, false, Y), X + 1, len);
+    TUndoText replaced = FUndo->DeleteRowRange({X, Y}, {end, Y});
     TUndoText typed{std::u16string(1, stored)};
     FUndo->InsertRowText({X, Y}, typed);
     SetCurX(X + 1);

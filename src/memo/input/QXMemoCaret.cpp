@@ -32,6 +32,14 @@ bool PlainSpan(std::u16string_view row, int from, int to, int a) {
 
 // ---- Caret ------------------------------------------------------------------------------------
 
+int TQXCustomMemo::ClusterStart(int x) const {
+  const TQXMemoStrings& store = Lines();
+  if (FCurY < 0 || FCurY >= store.Count() || x <= 0) return x;
+  const std::u16string_view row = store.GetLineView(FCurY);
+  if (x >= static_cast<int>(row.size()) || PlainSpan(row, x - 1, x, x)) return x;
+  return PrevCaretStop(x, false);
+}
+
 void TQXCustomMemo::SetCurX(int a) {
   const bool wrapping = FWordWrap || FForceWrap;
   if (a == FCurX && !wrapping && !FNotepadCursor) return;
@@ -82,6 +90,9 @@ void TQXCustomMemo::SetCurY(int a) {
   if (FCurY != old && oldExists && !FWordWrap && !FForceWrap && !FNotepadCursor && !FKeepTrailing) RemoveTrailing(old);
   if (!FMoveCaretXY) FCurX = ToRealCursorPos(vx, FCurY);
   if (store.GetHiddenLine(FCurY)) FCurY = store.GetPrevVisibleLine(FCurY, FCurY - 1);
+  // The kept column may fall inside a cluster of the new row (a surrogate pair, a base and its
+  // marks): the caret steps back to the cluster's start, where typing cannot split it.
+  if (!FMoveCaretXY) FCurX = ClusterStart(FCurX);
   if (!CanCopy()) UpdateLineAndBraces(old, FCurY, false);
   FHasCursorMoved = true;
   if (!FDoNotScroll) MakeCaretVisible(!FMoveCaretXY, true);

@@ -11,6 +11,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/painter/QXMemoGlyphs.h"
 #include "memo/painter/QXMemoLinePainter.h"
+#include "text/strings/QXClusters.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo {
@@ -131,6 +132,9 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
             B = i;
             break;
           }
+        // Never between the halves of a pair or a base and its marks: each piece is drawn alone.
+        const int cut = ClusterBoundaryAtOrBefore(Text, B);
+        if (cut > P - 1) B = cut;
       }
       FillSegmentBuffer(Text, sourceLength, P, B - P + 1);
       OutputSegment(State);

@@ -2,6 +2,7 @@
 #include "memo/view/QXMemoFonts.h"
 
 #include "platform/Dpi.h"
+#include "text/strings/QXClusters.h"
 #include "text/strings/QXUniUtils.h"
 
 #include <QFontInfo>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace wexo {
 
@@ -276,24 +278,57 @@ void TQXMemoFonts::SetMapFont(const TFont& font) {
 
 namespace {
 
-// Long left-to-right rows without tabs are shaped in pieces cut after spaces, each when a
-// position in it is first asked for: a caret near the start of a long row then shapes only
-// the start. Shaping never joins across a space, so the pieces measure as the whole row does.
+// Long rows are measured in pieces, each shaped alone when a position in or after it is first
+// asked for: a caret near the start of a long row shapes only the start, an edit reshapes only
+// the pieces it touched, and no layout grows past the range of Qt's fixed-point coordinates
+// (about 2^25 pixels). A tab is a piece of its own, as its width depends on where it stands.
 constexpr int kPieceLength = 1024;
+// Shorter rows stay one layout, shaped across the whole row. Rows with text written right to
+// left stay one layout for longer: pieces reorder only within themselves.
+constexpr int kLongRow = 2 * kPieceLength;
+constexpr int kLongBidiRow = 64 * kPieceLength;
+// Layouts kept per row; the other pieces keep only their widths.
+constexpr std::size_t kKeptPieceLayouts = 16;
 
-/** Whether the pieces of the row may be shaped apart: no tab (stops count from the row's
- *  start) and nothing written right to left (runs reorder across the row). */
-bool mayCutIntoPieces(const QString& text) {
-  if (text.size() < 2 * kPieceLength) return false;
-  for (const QChar c : text) {
-    const char16_t unit = c.unicode();
-    if (unit == u'\t') return false;
-    if (unit < 0x0590) continue;
-    if (unit <= 0x08FF || (unit >= 0xFB1D && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFF) ||
-        unit == 0x200F || unit == 0x202B || unit == 0x202E || unit == 0x2067 || c.isSurrogate())
-      return false;
-  }
-  return true;
+std::u16string_view viewOf(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+bool isRightToLeftOrPair(QChar c) {
+  const char16_t unit = c.unicode();
+  if (unit < 0x0590) return false;
+  return unit <= 0x08FF || (unit >= 0xFB1D && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFF) || unit == 0x200F ||
+         unit == 0x202B || unit == 0x202E || unit == 0x2067 || c.isSurrogate();
+}
+
+/** Whether the row is measured in pieces (the editor's right-to-left mode never is). */
+bool mayCutIntoPieces(const QString& text, bool rtl) {
+  if (rtl || text.size() < kLongRow) return false;
+  if (text.size() >= kLongBidiRow) return true;
+  return std::none_of(text.begin(), text.end(), isRightToLeftOrPair);
+}
+
+bool isMark(QChar c) {
+  const QChar::Category category = c.category();
+  return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+         category == QChar::Mark_Enclosing;
+}
+
+/** Where the piece that starts at `start` ends, at most at `limit`: after a tab (alone in its
+ *  piece), before the next tab, at the limit when the rest is short, else after a blank in the
+ *  piece's second half, else between two clusters. */
+int pieceEnd(const QString& text, int start, int limit) {
+  if (text[start] == u'\t') return start + 1;
+  const int reach = std::min(limit, start + 2 * kPieceLength);
+  for (int i = start + 1; i < reach; ++i)
+    if (text[i] == u'\t') return i;
+  if (reach == limit) return limit;
+  const int end = start + kPieceLength;
+  for (int i = end; i > start + kPieceLength / 2; --i)
+    if (text[i - 1] == u' ' && !isMark(text[i])) return i;
+  int cut = ClusterBoundaryAtOrBefore(viewOf(text), end);
+  if (cut <= start) cut = ClusterBoundaryAtOrAfter(viewOf(text), end);  // one cluster longer than a piece
+  return std::min(cut, limit);
 }
 
 }  // namespace
@@ -302,6 +337,8 @@ struct TQXMemoFonts::CachedLayout {
   struct Piece {
     int Start = 0;
     int Length = 0;
+    bool Tab = false;
+    bool Measured = false;
     qreal X = 0;
     qreal Width = 0;
     std::unique_ptr<QTextLayout> Layout;
@@ -315,87 +352,193 @@ struct TQXMemoFonts::CachedLayout {
   QFont Font;
   QString Text;
   std::vector<Piece> Pieces;
-  int Shaped = 0;  // pieces shaped so far, from the first
+  int Placed = 0;         // leading pieces whose X and width are known
+  std::vector<int> Kept;  // pieces that hold a layout, the least recently used first
   qreal SpaceWidth = 0;
   std::uint64_t LastUse = 0;
+  std::uint64_t* ShapedCount = nullptr;  // the owner's count of layouts made
+
+  [[nodiscard]] bool InPieces() const noexcept { return Pieces.size() > 1; }
 
   void Prepare() {
     Pieces.clear();
-    Shaped = 0;
+    Kept.clear();
+    Placed = 0;
     const int length = static_cast<int>(Text.size());
-    if (!mayCutIntoPieces(Text)) {
-      Pieces.push_back({0, length, 0, 0, nullptr});
+    if (!mayCutIntoPieces(Text, Rtl)) {
+      Pieces.push_back({0, length, false, false, 0, 0, nullptr});
       return;
     }
-    int start = 0;
-    while (start < length) {
-      int end = std::min(length, start + kPieceLength);
-      // Cut after a space that no combining mark follows; a piece without one runs on.
-      while (end < length && !(Text[end - 1] == u' ' && Text[end].category() != QChar::Mark_NonSpacing &&
-                               Text[end].category() != QChar::Mark_SpacingCombining))
-        ++end;
-      Pieces.push_back({start, end - start, 0, 0, nullptr});
+    AppendPieces(0, length, Pieces);
+  }
+
+  void AppendPieces(int from, int to, std::vector<Piece>& out) const {
+    for (int start = from; start < to;) {
+      const int end = pieceEnd(Text, start, to);
+      out.push_back({start, end - start, Text[start] == u'\t', false, 0, 0, nullptr});
       start = end;
     }
   }
 
-  void ShapeUpTo(int index) {
-    while (Shaped <= index && Shaped < static_cast<int>(Pieces.size())) {
-      Piece& piece = Pieces[static_cast<std::size_t>(Shaped)];
-      piece.X = Shaped == 0 ? 0.0 : Pieces[static_cast<std::size_t>(Shaped - 1)].X + Pieces[static_cast<std::size_t>(Shaped - 1)].Width;
-      piece.Layout = std::make_unique<QTextLayout>(Pieces.size() == 1 ? Text : Text.mid(piece.Start, piece.Length), Font, Device);
-      QTextOption option;
-      option.setWrapMode(QTextOption::NoWrap);
-      option.setTabStopDistance(Tab > 0 ? Tab : 80);
-      option.setTextDirection(Rtl ? Qt::RightToLeft : Qt::LeftToRight);
-      option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-      piece.Layout->setTextOption(option);
-      piece.Layout->setCacheEnabled(true);
-      piece.Layout->beginLayout();
-      QTextLine line = piece.Layout->createLine();
-      if (line.isValid()) line.setPosition(QPointF(0, 0));
-      piece.Layout->endLayout();
-      piece.Width = line.isValid() ? line.horizontalAdvance() : 0.0;
-      ++Shaped;
+  /** Takes the row's new text, keeping the pieces before and after the changed part with
+   *  their widths (and their layouts while kept). */
+  void Update(const QString& text) {
+    const bool wasInPieces = InPieces();
+    const QString old = std::exchange(Text, text);
+    if (!wasInPieces || !mayCutIntoPieces(Text, Rtl)) {
+      Prepare();
+      return;
     }
+    const std::u16string_view a = viewOf(old), b = viewOf(Text);
+    const std::size_t common = std::min(a.size(), b.size());
+    const auto prefix = static_cast<int>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin()).first - a.begin());
+    const std::size_t room = common - static_cast<std::size_t>(prefix);
+    const auto suffix = static_cast<int>(
+        std::mismatch(a.rbegin(), a.rbegin() + static_cast<std::ptrdiff_t>(room), b.rbegin()).first - a.rbegin());
+    const int oldLength = static_cast<int>(a.size());
+    const int delta = static_cast<int>(b.size()) - oldLength;
+    const auto count = static_cast<int>(Pieces.size());
+    // Kept: pieces that end before the change and start after it, by at least one unchanged
+    // character (a mark added there joins the character before it), and whose edges are still
+    // cluster boundaries.
+    int firstDirty = 0;
+    while (firstDirty < count && Pieces[static_cast<std::size_t>(firstDirty)].Start +
+                                         Pieces[static_cast<std::size_t>(firstDirty)].Length < prefix)
+      ++firstDirty;
+    while (firstDirty > 0) {
+      const Piece& last = Pieces[static_cast<std::size_t>(firstDirty - 1)];
+      const int edge = last.Start + last.Length;
+      if (ClusterBoundaryAtOrBefore(b, edge) == edge) break;
+      --firstDirty;
+    }
+    int firstClean = count;
+    while (firstClean > firstDirty && Pieces[static_cast<std::size_t>(firstClean - 1)].Start > oldLength - suffix)
+      --firstClean;
+    while (firstClean < count) {
+      const int edge = Pieces[static_cast<std::size_t>(firstClean)].Start + delta;
+      if (ClusterBoundaryAtOrBefore(b, edge) == edge) break;
+      ++firstClean;
+    }
+    const int from = firstDirty == 0 ? 0 : Pieces[static_cast<std::size_t>(firstDirty - 1)].Start +
+                                               Pieces[static_cast<std::size_t>(firstDirty - 1)].Length;
+    const int to = firstClean < count ? Pieces[static_cast<std::size_t>(firstClean)].Start + delta : static_cast<int>(b.size());
+    std::vector<Piece> pieces;
+    pieces.reserve(Pieces.size() + 4);
+    for (int i = 0; i < firstDirty; ++i) pieces.push_back(std::move(Pieces[static_cast<std::size_t>(i)]));
+    AppendPieces(from, to, pieces);
+    const int added = static_cast<int>(pieces.size()) - firstDirty;
+    for (int i = firstClean; i < count; ++i) {
+      Piece& piece = pieces.emplace_back(std::move(Pieces[static_cast<std::size_t>(i)]));
+      piece.Start += delta;
+    }
+    Pieces = std::move(pieces);
+    std::vector<int> kept;
+    for (const int index : Kept) {
+      if (index < firstDirty) kept.push_back(index);
+      else if (index >= firstClean) kept.push_back(index - firstClean + firstDirty + added);
+    }
+    Kept = std::move(kept);
+    Placed = std::min(Placed, firstDirty);
+  }
+
+  /** Shapes piece `index`, keeping its layout among the recently used ones. */
+  QTextLayout& LayoutOf(int index) {
+    Piece& piece = Pieces[static_cast<std::size_t>(index)];
+    if (piece.Layout) {
+      const auto at = std::find(Kept.begin(), Kept.end(), index);
+      if (at != Kept.end()) std::rotate(at, at + 1, Kept.end());
+      return *piece.Layout;
+    }
+    piece.Layout = std::make_unique<QTextLayout>(InPieces() ? Text.mid(piece.Start, piece.Length) : Text, Font, Device);
+    if (ShapedCount != nullptr) ++*ShapedCount;
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(Tab > 0 ? Tab : 80);
+    option.setTextDirection(Rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    piece.Layout->setTextOption(option);
+    piece.Layout->setCacheEnabled(true);
+    piece.Layout->beginLayout();
+    QTextLine line = piece.Layout->createLine();
+    if (line.isValid()) line.setPosition(QPointF(0, 0));
+    piece.Layout->endLayout();
+    piece.Width = line.isValid() ? line.horizontalAdvance() : 0.0;
+    piece.Measured = true;
+    QTextLayout& layout = *piece.Layout;
+    Kept.push_back(index);
+    if (Kept.size() > kKeptPieceLayouts) {
+      Pieces[static_cast<std::size_t>(Kept.front())].Layout.reset();
+      Kept.erase(Kept.begin());
+    }
+    return layout;
+  }
+
+  void PlaceUpTo(int index) {
+    index = std::min(index, static_cast<int>(Pieces.size()) - 1);
+    while (Placed <= index) {
+      Piece& piece = Pieces[static_cast<std::size_t>(Placed)];
+      if (Placed > 0) {
+        const Piece& before = Pieces[static_cast<std::size_t>(Placed - 1)];
+        piece.X = before.X + before.Width;
+      } else {
+        piece.X = 0;
+      }
+      if (piece.Tab) {
+        const qreal stop = Tab > 0 ? Tab : 80;
+        piece.Width = (std::floor(piece.X / stop) + 1) * stop - piece.X;
+        piece.Measured = true;
+      } else if (!piece.Measured) {
+        static_cast<void>(LayoutOf(Placed));
+      }
+      ++Placed;
+    }
+  }
+
+  /** The piece that holds position (the last one for the row's end). */
+  [[nodiscard]] int PieceAt(int position) const {
+    const auto after = std::upper_bound(Pieces.begin(), Pieces.end(), position,
+                                        [](int p, const Piece& piece) { return p < piece.Start; });
+    return std::max(0, static_cast<int>(after - Pieces.begin()) - 1);
   }
 
   /** The caret's x before character `position` (the row's width at its end). */
   [[nodiscard]] qreal CursorX(int position) {
-    int index = 0;
-    while (index + 1 < static_cast<int>(Pieces.size()) && position >= Pieces[static_cast<std::size_t>(index + 1)].Start)
-      ++index;
-    // Rows in pieces are left to right: a piece's start is where the one before it ends, and
-    // the row's end is its width, with no caret analysis of the piece.
-    if (Pieces.size() > 1 && index > 0 && position == Pieces[static_cast<std::size_t>(index)].Start) {
-      ShapeUpTo(index - 1);
-      const Piece& before = Pieces[static_cast<std::size_t>(index - 1)];
-      return before.X + before.Width;
+    if (!InPieces()) {
+      const QTextLine line = LayoutOf(0).lineAt(0);
+      return line.isValid() ? line.cursorToX(position) : 0.0;
     }
-    if (Pieces.size() > 1 && position >= static_cast<int>(Text.size())) return Width();
-    ShapeUpTo(index);
+    // Rows in pieces are left to right: a piece starts where the one before it ends.
+    if (position >= static_cast<int>(Text.size())) return Width();
+    const int index = PieceAt(position);
+    PlaceUpTo(index);
     const Piece& piece = Pieces[static_cast<std::size_t>(index)];
-    const QTextLine line = piece.Layout->lineAt(0);
+    if (position <= piece.Start || piece.Tab) return piece.X;
+    const QTextLine line = LayoutOf(index).lineAt(0);
     return piece.X + (line.isValid() ? line.cursorToX(position - piece.Start) : 0.0);
   }
 
   /** The character boundary nearest to x (x inside the row's width). */
   [[nodiscard]] int CursorFromX(qreal x) {
-    int index = 0;
-    for (;;) {
-      ShapeUpTo(index);
-      const Piece& piece = Pieces[static_cast<std::size_t>(index)];
-      if (index + 1 >= static_cast<int>(Pieces.size()) || x < piece.X + piece.Width) break;
-      ++index;
+    if (!InPieces()) {
+      const QTextLine line = LayoutOf(0).lineAt(0);
+      return line.isValid() ? line.xToCursor(x, QTextLine::CursorBetweenCharacters) : 0;
     }
+    PlaceUpTo(static_cast<int>(Pieces.size()) - 1);
+    const auto after = std::upper_bound(Pieces.begin(), Pieces.end(), x, [](qreal v, const Piece& piece) { return v < piece.X; });
+    const int index = std::max(0, static_cast<int>(after - Pieces.begin()) - 1);
     const Piece& piece = Pieces[static_cast<std::size_t>(index)];
-    const QTextLine line = piece.Layout->lineAt(0);
+    if (piece.Tab) return piece.Start + (x - piece.X > piece.Width / 2 ? 1 : 0);
+    const QTextLine line = LayoutOf(index).lineAt(0);
     if (!line.isValid()) return piece.Start;
     return piece.Start + line.xToCursor(x - piece.X, QTextLine::CursorBetweenCharacters);
   }
 
   [[nodiscard]] qreal Width() {
-    ShapeUpTo(static_cast<int>(Pieces.size()) - 1);
+    if (!InPieces()) {
+      static_cast<void>(LayoutOf(0));
+      return Pieces.front().Width;
+    }
+    PlaceUpTo(static_cast<int>(Pieces.size()) - 1);
     const Piece& last = Pieces.back();
     return last.X + last.Width;
   }
@@ -403,18 +546,27 @@ struct TQXMemoFonts::CachedLayout {
 
 void TQXMemoFonts::ClearLayoutCache() { FLayouts.clear(); }
 
-TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, const QString& text, const QFont& font,
+TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, std::u16string_view text, const QFont& font,
                                                  QPaintDevice* device, int tabWidth, bool rtl) {
   ++FUseCounter;
   CachedLayout* reuse = nullptr;
   for (const auto& entry : FLayouts) {
     if (entry->Row != rowIndex || entry->Device != device || entry->Tab != tabWidth || entry->Rtl != rtl) continue;
-    if (entry->Generation == FGeneration && entry->Text == text && entry->Font == font) {
-      ++FCacheHits;
+    if (entry->Generation == FGeneration && entry->Font == font) {
       entry->LastUse = FUseCounter;
-      return *entry;
+      // Compared before any copy: a long row is copied only when it changed.
+      if (viewOf(entry->Text) == text) {
+        ++FCacheHits;
+        return *entry;
+      }
+      // The row was edited: what the edit did not touch keeps its measure.
+      if (rowIndex >= 0) {
+        ++FCacheMisses;
+        entry->Update(toQString(text));
+        return *entry;
+      }
     }
-    reuse = entry.get();  // the row changed: its old layout is of no further use
+    reuse = entry.get();  // measured with other fonts: of no further use
     break;
   }
   ++FCacheMisses;
@@ -435,8 +587,9 @@ TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, const QString& te
   entry.Rtl = rtl;
   entry.Generation = FGeneration;
   entry.Font = font;
-  entry.Text = text;
+  entry.Text = toQString(text);
   entry.LastUse = FUseCounter;
+  entry.ShapedCount = &FPiecesShaped;
   entry.SpaceWidth = QFontMetricsF(font, device).horizontalAdvance(QChar(u' '));
   entry.Prepare();
   return entry;
@@ -479,7 +632,7 @@ int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, b
   const int n = static_cast<int>(FWorkBuffer.size());
   const QFont font = bPrinter ? FPrinterFont : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
   QPaintDevice* device = bPrinter ? FPrinter : nullptr;
-  CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), font, device, TabStop(options), options.UseRTL);
+  CachedLayout& layout = Layout(rowIndex, FWorkBuffer, font, device, TabStop(options), options.UseRTL);
   // Where the caret stands after CharX characters: the trailing edge of character CharX - 1 in
   // left-to-right text, and the place the shaped painter draws the caret at in mixed text.
   if (CharX <= n) return roundHalfEven(layout.CursorX(CharX));
@@ -506,7 +659,7 @@ void TQXMemoFonts::TextPoints(int rowIndex, std::u16string_view row, std::u16str
     return;
   }
   const QFont qfont = font != nullptr ? font->ToQFont() : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
-  CachedLayout& layout = Layout(rowIndex, toQString(visual), qfont, nullptr, TabStop(options), options.UseRTL);
+  CachedLayout& layout = Layout(rowIndex, visual, qfont, nullptr, TabStop(options), options.UseRTL);
   const auto place = [&](int& x) {
     if (x < 0)
       cells(x);  // a column before the row's start stays before it
@@ -534,7 +687,7 @@ int TQXMemoFonts::CharFromX(int rowIndex, std::u16string_view row, long long x, 
   if (FMonospacedFont && !options.UseRTL && isLatin1WithoutTabs(row)) return cells();
   FWorkBuffer.assign(row);
   MakeVisible(FWorkBuffer, options);
-  CachedLayout& layout = Layout(rowIndex, toQString(FWorkBuffer), FBufferFont.ToQFont(), nullptr, TabStop(options),
+  CachedLayout& layout = Layout(rowIndex, FWorkBuffer, FBufferFont.ToQFont(), nullptr, TabStop(options),
                                 options.UseRTL);
   const qreal w = layout.Width();
   width = static_cast<long long>(std::llround(w));

@@ -198,11 +198,13 @@ public:
   void ClearLayoutCache();
   [[nodiscard]] std::uint64_t LayoutCacheHits() const noexcept { return FCacheHits; }
   [[nodiscard]] std::uint64_t LayoutCacheMisses() const noexcept { return FCacheMisses; }
+  /** Layouts made so far (a row in pieces makes one per piece it measures). */
+  [[nodiscard]] std::uint64_t PiecesShaped() const noexcept { return FPiecesShaped; }
 
 private:
   struct CachedLayout;
   bool Changed(const TFontSettings& settings, bool alternative);
-  CachedLayout& Layout(int rowIndex, const QString& text, const QFont& font, QPaintDevice* device, int tabWidth,
+  CachedLayout& Layout(int rowIndex, std::u16string_view text, const QFont& font, QPaintDevice* device, int tabWidth,
                        bool rtl);
   void MakeVisible(std::u16string& text, const TMeasureOptions& options) const;
   [[nodiscard]] int TabStop(const TMeasureOptions& options) const noexcept;
@@ -231,6 +233,7 @@ private:
   std::uint64_t FUseCounter = 0;
   std::uint64_t FCacheHits = 0;
   std::uint64_t FCacheMisses = 0;
+  std::uint64_t FPiecesShaped = 0;
 };
 
 }  // namespace wexo

@@ -400,6 +400,42 @@ TEST_F(EditingTest, BackspaceAfterASurrogatePairRemovesBothUnits) {
   EXPECT_EQ(memo.Lines().Get(0), u"a\U0001F600b");
 }
 
+TEST_F(EditingTest, DeleteBackspaceAndOverwriteTakeWholeClusters) {
+  enum class Op { Delete, Backspace, Overwrite };
+  const std::u16string thumb = u"\U0001F44D\U0001F3FD";  // an emoji and its skin tone: one cluster
+  const struct {
+    const char* what;
+    std::u16string row;
+    int caret;
+    Op op;
+    std::u16string after;
+  } cases[] = {
+      {"Delete before e and its accent", u"ae\u0301b", 1, Op::Delete, u"ab"},
+      {"Delete before e and two marks", u"ae\u0301\u0302b", 1, Op::Delete, u"ab"},
+      {"Delete before an emoji with a skin tone", u"x" + thumb + u"y", 1, Op::Delete, u"xy"},
+      {"Backspace after e and its accent", u"ae\u0301b", 3, Op::Backspace, u"ab"},
+      {"Backspace after an emoji with a skin tone", u"x" + thumb + u"y", 5, Op::Backspace, u"xy"},
+      {"Backspace after a cluster at the row end", u"x" + thumb, 5, Op::Backspace, u"x"},
+      {"Overwrite a surrogate pair", u"a\U0001F600b", 1, Op::Overwrite, u"axb"},
+      {"Overwrite a pair at the row start", u"\U0001F600b", 0, Op::Overwrite, u"xb"},
+      {"Overwrite a pair at the row end", u"a\U0001F600", 1, Op::Overwrite, u"ax"},
+      {"Overwrite e and its accent", u"ae\u0301b", 1, Op::Overwrite, u"axb"},
+      {"Overwrite a plain character", u"abc", 1, Op::Overwrite, u"axc"},
+  };
+  for (const auto& c : cases) {
+    Load(memo, {c.row});
+    memo.SetTextCursor(c.caret, 0, true);
+    switch (c.op) {
+      case Op::Delete: memo.DeleteChar(-1, -1); break;
+      case Op::Backspace: memo.Backspace(); break;
+      case Op::Overwrite: memo.OverwriteChar(u'x'); break;
+    }
+    EXPECT_EQ(memo.Lines().Get(0), c.after) << c.what;
+    memo.Undo();
+    EXPECT_EQ(memo.Lines().Get(0), c.row) << c.what << ": undone";
+  }
+}
+
 TEST_F(EditingTest, SmartBackspaceJumpsToTheIndentAbove) {
   memo.SetSmartBackspace(true);
   Load(memo, {u"top", u"    four", u"      six"});

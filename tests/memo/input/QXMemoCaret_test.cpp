@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -576,6 +577,60 @@ TEST_F(CaretTest, TheCaretNeverStopsInsideACluster) {
   memo.SetTextCursor(6, 0, true);
   memo.SetCurX(3);
   EXPECT_EQ(memo.CurX(), 1);
+}
+
+TEST_F(CaretTest, VerticalMovesLandOnTheStartOfTheClusterUnderTheColumn) {
+  const struct {
+    const char* what;
+    std::vector<std::u16string> rows;
+    Caret from;
+    Qt::Key key;
+    Caret to;
+  } cases[] = {
+      {"Down onto a surrogate pair", {u"abc", u"\U0001F600x"}, {1, 0}, Qt::Key_Down, {0, 1}},
+      {"Up onto a surrogate pair", {u"\U0001F600", u"zq"}, {1, 1}, Qt::Key_Up, {0, 0}},
+      {"Down onto e and a combining accent", {u"abc", u"e\u0301x"}, {1, 0}, Qt::Key_Down, {0, 1}},
+      {"Down onto an emoji with a skin tone", {u"abcd", u"a\U0001F44D\U0001F3FDb"}, {2, 0}, Qt::Key_Down, {1, 1}},
+      {"Down onto e and two marks", {u"abc", u"e\u0301\u0302x"}, {2, 0}, Qt::Key_Down, {0, 1}},
+      {"Down past a row's end keeps the column", {u"abcdef", u"\U0001F600"}, {5, 0}, Qt::Key_Down, {5, 1}},
+      {"Down between two clusters stays", {u"abc", u"\U0001F600\U0001F600"}, {2, 0}, Qt::Key_Down, {2, 1}},
+  };
+  for (const auto& c : cases) {
+    Load(memo, c.rows);
+    Place(c.from.x, c.from.y);
+    Key(c.key);
+    EXPECT_EQ(At(), c.to) << c.what;
+  }
+  // Page Down onto an emoji row.
+  std::vector<std::u16string> rows(12, u"abc");
+  rows[kRows] = u"\U0001F600x";
+  Load(memo, rows);
+  Place(1, 0);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(At(), (Caret{0, kRows}));
+}
+
+TEST_F(CaretTest, EditsAfterAVerticalMoveKeepTheCharacterWhole) {
+  const std::u16string emoji = u"\U0001F600";
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+    std::u16string text;  // the document afterwards, rows joined with CR LF
+  } cases[] = {
+      {"Down, type Z", [&] { Key(Qt::Key_Down); QTest::keyClicks(&memo, QStringLiteral("Z")); }, u"abc\r\nZ" + emoji + u"x"},
+      {"Down, Delete", [&] { Key(Qt::Key_Down); Key(Qt::Key_Delete); }, u"abc\r\nx"},
+      {"Down, Enter", [&] { Key(Qt::Key_Down); Key(Qt::Key_Return); }, u"abc\r\n\r\n" + emoji + u"x"},
+  };
+  for (const auto& c : cases) {
+    Load(memo, {u"abc", emoji + u"x"});
+    Place(1, 0);
+    c.edit();
+    EXPECT_EQ(memo.GetMemoText(), c.text) << c.what;
+  }
+  Load(memo, {u"abc", emoji + u"x"});
+  Place(1, 0);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(memo.GetSelectionText(), u"bc\r\n");
 }
 
 }  // namespace

@@ -281,6 +281,43 @@ TEST_F(LinePainterTest, LongSegmentsAreDrawnInPiecesEndingAtBreaks) {
   EXPECT_EQ(segments[1].X, segments[0].X + segments[0].Width);
 }
 
+TEST_F(LinePainterTest, LongPiecesWithoutBreaksEndBetweenWholeCharacters) {
+  // No break character anywhere: the cut falls where the length says, unless that splits a
+  // character.
+  const struct {
+    const char* what;
+    std::u16string row;
+  } cases[] = {
+      {"emoji after one letter", u"x" + [] {
+         std::u16string r;
+         for (int i = 0; i < 800; ++i) r += u"\U0001F600";
+         return r;
+       }()},
+      {"letters with two marks each", [] {
+         std::u16string r;
+         for (int i = 0; i < 500; ++i) r += u"e\u0301\u0302";
+         return r;
+       }()},
+  };
+  for (const auto& c : cases) {
+    FMemo.SetText(c.row);
+    FMemo.resize(60000, 100);
+    QCoreApplication::processEvents();
+    const auto segments = Trace(0, 1);
+    ASSERT_GE(segments.size(), 2u) << c.what;
+    std::u16string joined;
+    for (const auto& segment : segments) {
+      ASSERT_FALSE(segment.Text.empty()) << c.what;
+      EXPECT_LE(segment.Text.size(), 1024u) << c.what;
+      const char16_t first = segment.Text.front();
+      EXPECT_FALSE(first >= 0xDC00 && first <= 0xDFFF) << c.what << ": a piece starts with a low surrogate";
+      EXPECT_FALSE(first == 0x0301 || first == 0x0302) << c.what << ": a piece starts with a mark";
+      joined += segment.Text;
+    }
+    EXPECT_EQ(joined, c.row) << c.what;
+  }
+}
+
 TEST_F(LinePainterTest, TheMatchingWordIsMarkedCaseSensitively) {
   FMemo.SetText(u"Foo\r\nfoo");
   FMemo.FHighlightMatchingWord = u"Foo";

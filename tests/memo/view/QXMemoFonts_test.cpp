@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -328,6 +329,86 @@ TEST_F(FontsTest, LongRowsShapedInPiecesMeasureAsTheWholeRow) {
   EXPECT_EQ(x2, reference.Leading(1800));
   EXPECT_EQ(x3, static_cast<int>(std::nearbyint(reference.Layout.lineAt(0).horizontalAdvance())) + FW);
   EXPECT_EQ(FFonts.LayoutCacheMisses(), misses + 1);
+}
+
+TEST_F(FontsTest, EditedLongRowsMeasureAsIfMeasuredAfresh) {
+  // Long stretches without blanks, tabs, wide characters and marks: cut between clusters.
+  std::u16string row;
+  for (int i = 0; row.size() < 9000; ++i) {
+    row += std::u16string(static_cast<std::size_t>(300 + i * 37 % 700), u'a');
+    row += i % 3 == 0 ? u"\t" : (i % 3 == 1 ? u"\u65E5\u672C" : u"e\u0301\u0302");
+  }
+  const struct {
+    const char* what;
+    int at;
+    int remove;
+    std::u16string insert;
+  } edits[] = {
+      {"a letter in the middle", 4000, 0, u"x"},
+      {"a mark after a letter", 1024, 0, u"\u0301"},
+      {"a tab near the start", 10, 0, u"\t"},
+      {"a run removed across pieces", 2000, 1500, u""},
+      {"wide characters at the end", -1, 0, u"\u65E5\u65E5\u65E5"},
+      {"the first character replaced", 0, 1, u"\u00E9"},
+      {"a long run inserted", 5000, 0, std::u16string(3000, u'b')},
+  };
+  TQXMemoFonts fresh;
+  fresh.FontChanged(monoSettings());
+  const int probes[] = {0, 1, 511, 1023, 1024, 1025, 2047, 2048, 3001, 4000, 4001, 6000, 8191};
+  static_cast<void>(Length(row, static_cast<int>(row.size())));  // the whole row measured once
+  for (const auto& edit : edits) {
+    const auto at = static_cast<std::size_t>(edit.at < 0 ? static_cast<int>(row.size()) : edit.at);
+    row.replace(at, static_cast<std::size_t>(edit.remove), edit.insert);
+    const int n = static_cast<int>(row.size());
+    fresh.ClearLayoutCache();
+    for (const int probe : probes) {
+      const int x = std::min(probe, n);
+      const int expected = fresh.TextLength(0, row, x, false, false, FOptions);
+      EXPECT_NEAR(Length(row, x), expected, 1) << edit.what << " at " << x;
+    }
+    const int width = fresh.TextLength(0, row, n, false, false, FOptions);
+    EXPECT_NEAR(Length(row, n), width, 1) << edit.what;
+    long long measured = 0;
+    const int column = FFonts.CharFromX(0, row, width / 2, FOptions, measured);
+    EXPECT_NEAR(static_cast<double>(measured), width, 1.0) << edit.what;
+    EXPECT_NEAR(Length(row, column), width / 2, 2 * FW) << edit.what;
+  }
+}
+
+TEST_F(FontsTest, AnEditInALongRowShapesOnlyThePiecesItTouches) {
+  std::u16string row(100000, u'a');
+  row[10] = u'\u00E9';
+  row[50000] = u'\u65E5';
+  const int n = static_cast<int>(row.size());
+  const int width = Length(row, n);
+  const std::uint64_t before = FFonts.PiecesShaped();
+  row.push_back(u'\u65E5');
+  EXPECT_GT(Length(row, n + 1), width);
+  row.insert(row.begin() + 1000, u'x');
+  EXPECT_GT(Length(row, n + 2), width);
+  EXPECT_LE(FFonts.PiecesShaped() - before, 6u);
+}
+
+TEST_F(FontsTest, RowsWiderThanTheFixedPointRangeMeasureWithoutOverflow) {
+  // Cells of hundreds of pixels: a row of 100,000 characters spans more than 2^25 pixels.
+  TFontSettings settings = monoSettings();
+  settings.FontHeight = -1000;
+  FFonts.FontChanged(settings);
+  const int cell = FFonts.CellSize().W;
+  ASSERT_GT(cell, 400);
+  std::u16string row(100000, u'a');
+  row[10] = u'\u00E9';
+  row[50000] = u'\u65E5';
+  const int n = static_cast<int>(row.size());
+  const int width = Length(row, n);
+  EXPECT_GT(width, 1 << 25);
+  EXPECT_NEAR(width, static_cast<double>(n) * cell, 2.0 * cell);
+  EXPECT_NEAR(Length(row, n - 10), width - 10.0 * cell, 2.0);
+  // A point ten cells before the end maps to the column ten before the end.
+  long long measured = 0;
+  const int column = FFonts.CharFromX(0, row, width - 10LL * cell + 1, FOptions, measured);
+  EXPECT_EQ(measured, width);
+  EXPECT_EQ(column, n - 10);
 }
 
 TEST_F(FontsTest, RightToLeftRowsAlwaysShape) {

@@ -2,11 +2,14 @@
 // scrolls: wheel, scroll bar and the top-row setter, with and without rows hidden by folds.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextLayout>
 
+#include <cstdint>
 #include <string>
 
 #include "../MemoTestSupport.h"
@@ -14,6 +17,8 @@
 
 namespace wexo {
 namespace {
+
+using namespace std::string_literals;
 
 std::u16string numberedRows(int n) {
   std::u16string text;
@@ -366,6 +371,69 @@ TEST_F(GeometryTest, AFontChangeResizesTheScrollBarsSoTheThumbReachesTheLastRow)
   bar->triggerAction(QAbstractSlider::SliderMove);
   bar->setSliderDown(false);
   EXPECT_EQ(FMemo.LastVisibleLine(), 299);
+}
+
+TEST_F(GeometryTest, AccessibleOffsetsCountBreaksAsTheControlDoes) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&FMemo);
+  ASSERT_NE(face, nullptr);
+  QAccessibleTextInterface* text = face->textInterface();
+  ASSERT_NE(text, nullptr);
+  const QPoint origin = FMemo.viewport()->mapToGlobal(QPoint(0, 0));
+  const auto rectOf = [&](int x, int row) {
+    const platform::TRect r = FMemo.GetCharRect(x, row);
+    return QRect(origin + QPoint(r.Left, r.Top), QSize(r.Width(), r.Height()));
+  };
+  // The same rows with each kind of break: offsets, text and rectangles agree in all of them.
+  for (const std::u16string& doc : {u"ab\ncd\nef"s, u"ab\rcd\ref"s, u"ab\r\ncd\r\nef"s}) {
+    FMemo.SetText(doc);
+    ASSERT_EQ(FMemo.Lines().Count(), 3);
+    FMemo.SetTextCursor(1, 1, true);  // before d
+    const int caret = text->cursorPosition();
+    EXPECT_EQ(caret, 5);
+    EXPECT_EQ(text->text(caret, caret + 1), QStringLiteral("d"));
+    EXPECT_EQ(text->characterCount(), 10);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("ab\r\ncd\r\nef"));
+    EXPECT_EQ(text->text(3, 6), QStringLiteral("\ncd"));
+    EXPECT_EQ(text->characterRect(caret), rectOf(1, 1));
+  }
+  // Far down the document: no overflow, and the rectangle of the row asked for.
+  Load(50000);
+  const int row = 40000, column = 3;
+  const auto offset = static_cast<int>(FMemo.TextFromPos(column, row));
+  EXPECT_EQ(FMemo.EMPosFromChar(offset), static_cast<int>((static_cast<std::uint32_t>(row) << 16) | column));
+  FMemo.SetTopLine(row - 2);
+  EXPECT_EQ(text->characterRect(offset), rectOf(column, row));
+  text->scrollToSubstring(offset, offset + 1);
+  EXPECT_EQ(FMemo.TopLine(), row);
+}
+
+TEST(GeometryWideRowTest, AClickPastTheFixedPointRangeLandsInTheRowAndTypingAddsOneCharacter) {
+  test::guiApplication();
+  TQXMemo memo;
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(1000);  // cells of hundreds of pixels: 100,000 characters pass 2^25 pixels
+  memo.SetFont(font);
+  memo.FontChanged();
+  memo.SetKeepTrailing(true);
+  memo.resize(8000, 1400);
+  memo.show();
+  QCoreApplication::processEvents();
+  const int W = memo.CellSize().W, H = memo.CellSize().H;
+  ASSERT_GT(W, 400);
+  std::u16string row(100000, u'a');
+  row[10] = u'\u00E9';
+  row[50000] = u'\u65E5';
+  const int n = static_cast<int>(row.size());
+  memo.SetText(row);
+  memo.SetTextCursor(n, 0, true);  // scrolled to the row's end
+  const int left = memo.LeftCol();
+  ASSERT_GT(left, n / 2);
+  const platform::TRect area = memo.EditorRect(true, -1);
+  QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(area.Left + 2 * W + W / 4, area.Top + H / 2));
+  EXPECT_LE(memo.CurX(), n);
+  EXPECT_NEAR(memo.CurX(), left + 2, 2);
+  QTest::keyClicks(&memo, QStringLiteral("x"));
+  EXPECT_EQ(memo.Lines().GetLineLength(0), n + 1);
 }
 
 TEST(GeometryDragTest, ADragBelowTheTextScrollsByStepsThatGrowWithTheDistance) {
