@@ -58,11 +58,12 @@ TEST_F(ReloadAndRecentTest, ReloadingAnOpenEditedFileAsksAndKeepsToTheAnswer) {
     std::u16string text;    // the document afterwards
     bool modified;
     QByteArray disk;        // the file afterwards
+    int questions;          // Yes also asks before its save writes over the file changed on disk
   } cases[] = {
-      {"Cancel keeps the edits and the file", mrCancel, u"edited first|second|third|", true, "changed on disk\n"},
-      {"No drops the edits for the file's text", mrNo, u"changed on disk|", false, "changed on disk\n"},
+      {"Cancel keeps the edits and the file", mrCancel, u"edited first|second|third|", true, "changed on disk\n", 1},
+      {"No drops the edits for the file's text", mrNo, u"changed on disk|", false, "changed on disk\n", 1},
       {"Yes saves the edits, which are then read back", mrYes, u"edited first|second|third|", false,
-       "edited first\nsecond\nthird\n"},
+       "edited first\nsecond\nthird\n", 2},
   };
   for (const auto& c : cases) {
     FForm.reset();
@@ -78,7 +79,7 @@ TEST_F(ReloadAndRecentTest, ReloadingAnOpenEditedFileAsksAndKeepsToTheAnswer) {
     FAnswer = c.answer;
     EXPECT_TRUE(form().OpenDocument(path, 65001, false, false, true, false, {}, false)) << c.what;
     EXPECT_EQ(form().PageControl1->currentIndex(), form().FindDocMemo(path)) << c.what;
-    EXPECT_EQ(FPrompts.size(), 1) << c.what;
+    EXPECT_EQ(FPrompts.size(), c.questions) << c.what << ": " << FPrompts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(allRows(*memo), c.text) << c.what;
     EXPECT_EQ(memo->Modified(), c.modified) << c.what;
     EXPECT_EQ(readBack(path), c.disk) << c.what;
