@@ -13,27 +13,18 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "../AppTestSupport.h"
+#include "../../common/VirtualDisplay.h"
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
 #include "text/ini/MemIni.h"
-
-extern char** environ;
 
 // The X keyboard library that the xcb platform loads reads strings past their ends, which the
 // strict string checks of the sanitizer report; its own code is not ours to fix.
@@ -45,43 +36,6 @@ using namespace wexo;
 using namespace wexo::app;
 
 namespace {
-
-bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-bool ServerAnswers(const std::string& socketPath) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-/** Starts a program with its output thrown away; -1 when it could not be started. */
-pid_t Spawn(std::vector<std::string> args, int keepFd = -1) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  pid = -1;
-}
 
 /** Runs an X tool to its end (bounded); its output, or nullopt. */
 std::optional<QString> RunTool(const QString& program, const QStringList& args) {
@@ -127,33 +81,13 @@ QByteArray IniBytes(std::u16string_view text) {
 class WindowManagerPlacementTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (!HaveTool("Xvfb") || !HaveTool("openbox") || !HaveTool("xprop") || !HaveTool("xwininfo")) {
+    if (!test::HaveProgram("Xvfb") || !test::HaveProgram("openbox") || !test::HaveProgram("xprop") || !test::HaveProgram("xwininfo")) {
       skipReason = "Xvfb, openbox or the X tools (xprop, xwininfo) are not installed";
       return;
     }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      skipReason = "no pipe";
-      return;
-    }
-    // The server picks a free display itself and writes its number to the pipe.
-    xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    while (xvfb > 0 && ::poll(&pfd, 1, 5000) > 0) {
-      char c = 0;
-      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number.push_back(c);
-    }
-    ::close(fds[0]);
-    if (number.empty() || !ServerAnswers("/tmp/.X11-unix/X" + number)) {
-      skipReason = "the virtual X server did not come up";
-      return;
-    }
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    windowManager = Spawn({"openbox", "--sm-disable"});
+    skipReason = test::StartVirtualDisplay(xvfb, "1280x1024x24");
+    if (!skipReason.empty()) return;
+    windowManager = test::SpawnQuietly({"openbox", "--sm-disable"});
     // A window manager announces itself on the root window; windows mapped before it would not
     // be framed.
     QElapsedTimer clock;
@@ -178,8 +112,8 @@ protected:
     // The connection goes before the server: a server gone under a live connection ends the program.
     delete application;
     application = nullptr;
-    Stop(windowManager);
-    Stop(xvfb);
+    test::StopProcess(windowManager);
+    test::StopProcess(xvfb);
   }
 
   void SetUp() override {

@@ -10,25 +10,16 @@
 #include <QProcess>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "EditingTestSupport.h"
+#include "../../common/VirtualDisplay.h"
 #include "memo/control/QXMemo.h"
-
-extern char** environ;
 
 // The X keyboard library that the xcb platform loads reads strings past their ends, which the
 // strict string checks of the sanitizer report; its own code is not ours to fix.
@@ -43,64 +34,15 @@ using test::LoadRows;
 using test::Rows;
 using test::RowTexts;
 
-bool HaveProgram(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-bool CanConnect(const std::string& socketPath) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
 class X11ClipboardTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (!HaveProgram("Xvfb") || !HaveProgram("xclip")) {
+    if (!test::HaveProgram("Xvfb") || !test::HaveProgram("xclip")) {
       skipReason = "Xvfb or xclip is not installed";
       return;
     }
-    // The server picks a free display itself and writes its number to the pipe.
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      skipReason = "no pipe";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    std::string a0 = "Xvfb", a1 = "-displayfd", a2 = "3", a3 = "-screen", a4 = "0", a5 = "640x480x24", a6 = "-nolisten", a7 = "tcp";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), a7.data(), nullptr};
-    const int rc = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-      ::close(fds[0]);
-      xvfb = -1;
-      skipReason = "Xvfb could not be started";
-      return;
-    }
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    while (::poll(&pfd, 1, 5000) > 0) {
-      char c = 0;
-      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number.push_back(c);
-    }
-    ::close(fds[0]);
-    if (number.empty() || !CanConnect("/tmp/.X11-unix/X" + number)) {
-      skipReason = "the virtual X server did not come up";
-      return;
-    }
-    const std::string name = ":" + number;
-    ::setenv("DISPLAY", name.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    skipReason = test::StartVirtualDisplay(xvfb, "640x480x24");
+    if (!skipReason.empty()) return;
     static int argc = 1;
     static char appName[] = "wexo-x11-clipboard-test";
     static char* appArgv[] = {appName, nullptr};
@@ -110,12 +52,7 @@ protected:
   static void TearDownTestSuite() {
     delete app;
     app = nullptr;
-    if (xvfb > 0) {
-      ::kill(xvfb, SIGTERM);
-      int status = 0;
-      ::waitpid(xvfb, &status, 0);
-      xvfb = -1;
-    }
+    test::StopProcess(xvfb);
   }
 
   void SetUp() override {
