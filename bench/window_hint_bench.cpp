@@ -27,7 +27,7 @@ void CaretHint_SelectAll50MB(benchmark::State& state) {
   memo.SelectAll(true);
   std::size_t length = 0;
   for (auto _ : state) {
-    const std::u16string hint = CaretHintText(memo, {});
+    const std::u16string hint = app::CaretHintText(memo, {});
     length = hint.size();
     benchmark::DoNotOptimize(length);
   }
