@@ -9,6 +9,7 @@
 
 #include "app/commands/Actions.h"
 #include "app/opening/FileDialog.h"
+#include "app/saving/SavingPrompts.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/program/Main.h"
 #include "app/commands/QXMRUListMenu.h"
@@ -82,15 +83,7 @@ std::optional<TSavingPrompts::TSaveAsChoice> TMainFormSaving::AskSaveAs(const st
                                                                         bool useBOM) {
   TOpenSaveDialog& dialog = *FForm.FOpenSaveDialog;
   dialog.Init();
-  dialog.FileName = QString::fromStdString(proposed);
-  dialog.UnicodeBOM = useBOM;
-  dialog.SetCodePage(codePage);
-  if (!dialog.ExecuteSave() || dialog.FileName.isEmpty()) return std::nullopt;
-  TSaveAsChoice choice;
-  choice.FileName = dialog.FileName.toStdString();
-  if (dialog.CodePage() != platform::kCodePageAutoDetect) choice.CodePage = dialog.CodePage();
-  choice.UseBOM = dialog.UnicodeBOM;
-  return choice;
+  return RunSaveAsDialog(dialog, proposed, codePage, useBOM);
 }
 
 // ---- The window's calls -------------------------------------------------------------------------

@@ -55,19 +55,24 @@ std::optional<std::string> TQtSavingPrompts::AskSaveFileName(const std::string& 
   return chosen.toStdString();
 }
 
+std::optional<TSavingPrompts::TSaveAsChoice> RunSaveAsDialog(TOpenSaveDialog& dialog, const std::string& proposed,
+                                                              int codePage, bool useBOM) {
+  dialog.FileName = QString::fromStdString(proposed);
+  dialog.UnicodeBOM = useBOM;
+  dialog.SetCodePage(codePage);
+  if (!dialog.ExecuteSave() || dialog.FileName.isEmpty()) return std::nullopt;
+  TSavingPrompts::TSaveAsChoice choice;
+  choice.FileName = dialog.FileName.toStdString();
+  if (dialog.CodePage() != platform::kCodePageAutoDetect) choice.CodePage = dialog.CodePage();
+  choice.UseBOM = dialog.UnicodeBOM;
+  return choice;
+}
+
 std::optional<TSavingPrompts::TSaveAsChoice> TQtSavingPrompts::AskSaveAs(const std::string& proposed, int codePage,
                                                                          bool useBOM) {
   try {
     TOpenSaveDialog dialog(FParent);
-    dialog.FileName = QString::fromStdString(proposed);
-    dialog.UnicodeBOM = useBOM;
-    dialog.SetCodePage(codePage);
-    if (!dialog.ExecuteSave() || dialog.FileName.isEmpty()) return std::nullopt;
-    TSaveAsChoice choice;
-    choice.FileName = dialog.FileName.toStdString();
-    if (dialog.CodePage() != platform::kCodePageAutoDetect) choice.CodePage = dialog.CodePage();
-    choice.UseBOM = dialog.UnicodeBOM;
-    return choice;
+    return RunSaveAsDialog(dialog, proposed, codePage, useBOM);
   } catch (const std::exception&) {
     return std::nullopt;
   }

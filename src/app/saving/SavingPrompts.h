@@ -8,6 +8,13 @@ class QWidget;
 
 namespace wexo::app {
 
+class TOpenSaveDialog;
+
+/** Runs the save dialog with its encoding list set to the document's; the file and encoding
+ *  chosen, or nothing when the user cancels. */
+std::optional<TSavingPrompts::TSaveAsChoice> RunSaveAsDialog(TOpenSaveDialog& dialog, const std::string& proposed,
+                                                              int codePage, bool useBOM);
+
 class TQtSavingPrompts : public TSavingPrompts {
 public:
   explicit TQtSavingPrompts(QWidget* parent) : FParent(parent) {}
