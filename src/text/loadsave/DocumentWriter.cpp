@@ -20,8 +20,14 @@ void TDocumentWriter::AddRow(std::u16string_view text, TLineBreak before, bool w
   if (FAnyRow && !wrapped && !FFormat.Binary) {
     TLineBreak kind = FFormat.SingleBreak == TLineBreak::None ? before : FFormat.SingleBreak;
     switch (before) {
-      case TLineBreak::LineSeparator:
-      case TLineBreak::ParagraphSeparator: kind = before; break;
+      case TLineBreak::LineSeparator: kind = before; break;
+      case TLineBreak::ParagraphSeparator:
+        // A U+2029 always reads back as its own empty row, so once that row holds text no
+        // bytes with the separator give the rows back: it becomes an ordinary break, and the
+        // file reopens as the rows the editor shows. Left empty, it is written as read.
+        if (!text.empty() && FFormat.SingleBreak == TLineBreak::None) kind = TLineBreak::CRLF;
+        else if (text.empty()) kind = before;
+        break;
       case TLineBreak::AfterParagraph:
         // Nothing stands between a paragraph separator's own empty row and the next line; once
         // that row got text of its own, the line after it needs a break again.

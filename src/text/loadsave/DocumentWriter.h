@@ -21,7 +21,8 @@ struct TWriteFormat {
   bool Mark = false;
   bool Binary = false;  // no breaks, no mark
   /** The break between rows; `None` takes each row's own break (mixed documents), where a
-   *  row that recorded none gets CR LF. U+2028 and U+2029 are always written back as read. */
+   *  row that recorded none gets CR LF. U+2028 and U+2029 are written back as read, except a
+   *  U+2029 whose own empty row was given text: that one becomes an ordinary break. */
   TLineBreak SingleBreak = TLineBreak::None;
   /** Written after the text in the UTF-16 forms: the odd byte a load found at the end. */
   std::optional<unsigned char> TrailingOddByte;

@@ -3,6 +3,8 @@
 // and a reload that keeps caret, top row and marks where the rows still exist.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../../common/FileBytes.h"
 #include "../../common/TemporaryFolder.h"
@@ -71,6 +74,33 @@ TEST_F(MemoSaveTest, SaveWritesMarksSavedAndReadsTheStampBack) {
   EXPECT_TRUE(memo.Modified());
   memo.Redo();
   EXPECT_FALSE(memo.Modified());
+}
+
+TEST_F(MemoSaveTest, TypingIntoAParagraphSeparatorsEmptyRowReopensAsShown) {
+  // "a", U+2029, "b" shows a, an empty row, b; text typed into the empty row must come back
+  // from the saved file as the rows the editor showed, and undone, the file is as it was.
+  const std::string original = "a\xE2\x80\xA9" "b";
+  writeAll(path, original);
+  memo.Lines().SetCodePage(65001);
+  Open(memo, path);
+  ASSERT_EQ(memo.Lines().Count(), 3);
+  memo.SetTextCursor(0, 1, true);
+  QTest::keyClicks(&memo, "XY");
+  const std::vector<std::u16string> shown = {u"a", u"XY", u"b"};
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < memo.Lines().Count(); ++i) rows.emplace_back(memo.Lines().GetLineString(i));
+  ASSERT_EQ(rows, shown);
+  ASSERT_TRUE(memo.SaveDocument({}).Ok());
+  EXPECT_EQ(readAll(path), "a\r\nXY\r\nb");
+  TQXMemo reopened;
+  reopened.Lines().SetCodePage(65001);
+  Open(reopened, path);
+  rows.clear();
+  for (int i = 0; i < reopened.Lines().Count(); ++i) rows.emplace_back(reopened.Lines().GetLineString(i));
+  EXPECT_EQ(rows, shown);
+  for (int guard = 0; guard < 10 && memo.Lines().GetLineString(1) != u""; ++guard) memo.Undo();
+  ASSERT_TRUE(memo.SaveDocument({}).Ok());
+  EXPECT_EQ(readAll(path), original);
 }
 
 TEST_F(MemoSaveTest, FailedSaveKeepsTheFileAndTheModifiedDocument) {

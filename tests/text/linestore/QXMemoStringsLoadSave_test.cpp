@@ -158,6 +158,43 @@ TEST_F(LoadSaveTest, BreakKindsSeparatorsAndEndsComeBack) {
   }
 }
 
+TEST_F(LoadSaveTest, TextInAParagraphSeparatorsEmptyRowReopensAsTheRowsShown) {
+  // A U+2029 reads back as an empty row of its own: once that row holds text, the file must
+  // still reopen as the rows the editor showed, and left empty the separator is kept.
+  struct Case {
+    const char* bytes;
+    const char* edited;  // after "X" is put into the first separator row
+  };
+  for (const Case& c : {
+           Case{"a\xE2\x80\xA9" "b", "a\r\nX\r\nb"},
+           Case{"a\nb\xE2\x80\xA9" "c\n", "a\nb\nX\nc\n"},
+           Case{"a\rb\xE2\x80\xA9" "c", "a\rb\rX\rc"},
+           Case{"a\r\nb\nc\xE2\x80\xA9" "d", "a\r\nb\nc\r\nX\r\nd"},  // mixed
+           Case{"a\xE2\x80\xA9\xE2\x80\xA9" "b\xE2\x80\xA8" "c", "a\r\nX\r\n\xE2\x80\xA9" "b\xE2\x80\xA8" "c"},
+           Case{"\xE2\x80\xA9", "\r\nX"},
+       }) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    for (std::size_t chunk : {kLoadChunkSize, std::size_t{4}}) {
+      auto store = load("ps.txt", c.bytes, 65001, chunk);
+      int separatorRow = -1;
+      for (int i = 0; i < store->Count() && separatorRow < 0; ++i) {
+        if (store->GetLineBreakBefore(i) == TLineBreak::ParagraphSeparator) separatorRow = i;
+      }
+      ASSERT_GE(separatorRow, 0);
+      ASSERT_TRUE(store->GetLineView(separatorRow).empty());
+      store->Put(separatorRow, u"X");
+      const std::vector<std::u16string> shown = rows(*store);
+      ASSERT_TRUE(store->SaveToFile(path("ps-out.txt"), nullptr, TSaveOptions{}).Ok());
+      EXPECT_EQ(get(path("ps-out.txt")), c.edited);
+      EXPECT_EQ(rows(*load("ps-again.txt", get(path("ps-out.txt")), 65001, chunk)), shown);
+      // Emptied again, the row is the separator's own and the bytes are those read.
+      store->Put(separatorRow, u"");
+      ASSERT_TRUE(store->SaveToFile(path("ps-out.txt"), nullptr, TSaveOptions{}).Ok());
+      EXPECT_EQ(get(path("ps-out.txt")), c.bytes);
+    }
+  }
+}
+
 TEST_F(LoadSaveTest, RowsAndTypeAfterLoading) {
   auto store = load("a.txt", "a\rb\rc\nd", 1252);
   EXPECT_EQ(rows(*store), (std::vector<std::u16string>{u"a", u"b", u"c", u"d"}));

@@ -56,9 +56,11 @@ TEST(DocumentWriterTest, SeparatorsComeBackAsTheyWereRead) {
   const std::vector<Row> rows = {{u"a", B::None}, {u"b", B::LineSeparator}, {u"", B::ParagraphSeparator},
                                  {u"c", B::AfterParagraph}};
   EXPECT_EQ(write(rows, utf8(B::CRLF)), "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c");
-  // Text typed into the separator's own row: the next line needs a break of its own again.
+  // Text typed into the separator's own row: a U+2029 would read back as an empty row before
+  // it, so the separator becomes the document's break, and the next line needs one again.
   const std::vector<Row> edited = {{u"a", B::None}, {u"typed", B::ParagraphSeparator}, {u"c", B::AfterParagraph}};
-  EXPECT_EQ(write(edited, utf8(B::LF)), "a\xE2\x80\xA9typed\nc");
+  EXPECT_EQ(write(edited, utf8(B::LF)), "a\ntyped\nc");
+  EXPECT_EQ(write(edited, utf8()), "a\r\ntyped\r\nc") << "mixed documents: CR LF, as for rows without a break";
 }
 
 TEST(DocumentWriterTest, WrappedRowsJoinAndPlaceholdersAreLeftOut) {
