@@ -10,32 +10,11 @@
 #include <unicode/uchar.h>
 
 #include "memo/control/QXCustomMemo.h"
+#include "text/strings/QXClusters.h"
 
 namespace wexo {
 
 namespace {
-
-struct BreakIteratorCloser {
-  void operator()(UBreakIterator* it) const { ubrk_close(it); }
-};
-using BreakIteratorPtr = std::unique_ptr<UBreakIterator, BreakIteratorCloser>;
-
-/** One character (grapheme) and one word iterator per thread, set to a row per call. */
-UBreakIterator* RowIterator(bool bWord, std::u16string_view row) {
-  thread_local BreakIteratorPtr characters, words;
-  BreakIteratorPtr& slot = bWord ? words : characters;
-  UErrorCode status = U_ZERO_ERROR;
-  if (!slot) {
-    slot.reset(ubrk_open(bWord ? UBRK_WORD : UBRK_CHARACTER, "", nullptr, 0, &status));
-    if (U_FAILURE(status)) {
-      slot.reset();
-      return nullptr;
-    }
-  }
-  status = U_ZERO_ERROR;
-  ubrk_setText(slot.get(), reinterpret_cast<const UChar*>(row.data()), static_cast<int32_t>(row.size()), &status);
-  return U_FAILURE(status) ? nullptr : slot.get();
-}
 
 bool IsWhite(char16_t ch) { return ch == u'\t' || u_isUWhiteSpace(ch); }
 
@@ -82,7 +61,7 @@ int TQXCustomMemo::NextCaretStop(int pos, bool bWord, int line) const {
   const int length = static_cast<int>(row.size());
   pos = std::min(pos, length);
   if (pos < 0 || length == 0) return pos;
-  UBreakIterator* it = RowIterator(bWord, row);
+  UBreakIterator* it = ThreadBreakIterator(bWord, row);
   if (it == nullptr) return pos;
   if (ubrk_isBoundary(it, pos)) return pos;
   const int32_t next = ubrk_following(it, pos);
@@ -96,7 +75,7 @@ int TQXCustomMemo::PrevCaretStop(int pos, bool bWord) const {
   const int length = static_cast<int>(row.size());
   if (pos <= 0 || length == 0) return pos;
   if (pos >= length) return length;
-  UBreakIterator* it = RowIterator(bWord, row);
+  UBreakIterator* it = ThreadBreakIterator(bWord, row);
   if (it == nullptr) return pos;
   if (ubrk_isBoundary(it, pos)) return pos;
   // The stop before the next one: preceding() would first step back over half a surrogate pair.

@@ -9,26 +9,29 @@
 namespace wexo {
 
 namespace {
-
 struct BreakIteratorCloser {
   void operator()(UBreakIterator* it) const { ubrk_close(it); }
 };
+using BreakIteratorPtr = std::unique_ptr<UBreakIterator, BreakIteratorCloser>;
+}  // namespace
 
-/** One character iterator per thread, set to s; nullptr when ICU cannot give one. */
-UBreakIterator* CharacterIterator(std::u16string_view s) {
-  thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator;
+UBreakIterator* ThreadBreakIterator(bool bWord, std::u16string_view s) {
+  thread_local BreakIteratorPtr characters, words;
+  BreakIteratorPtr& slot = bWord ? words : characters;
   UErrorCode status = U_ZERO_ERROR;
-  if (!iterator) {
-    iterator.reset(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+  if (!slot) {
+    slot.reset(ubrk_open(bWord ? UBRK_WORD : UBRK_CHARACTER, "", nullptr, 0, &status));
     if (U_FAILURE(status)) {
-      iterator.reset();
+      slot.reset();
       return nullptr;
     }
   }
   status = U_ZERO_ERROR;
-  ubrk_setText(iterator.get(), reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()), &status);
-  return U_FAILURE(status) ? nullptr : iterator.get();
+  ubrk_setText(slot.get(), reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()), &status);
+  return U_FAILURE(status) ? nullptr : slot.get();
 }
+
+namespace {
 
 bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -45,7 +48,7 @@ int ClusterBoundaryAtOrBefore(std::u16string_view s, int pos) {
   const int n = static_cast<int>(s.size());
   pos = std::clamp(pos, 0, n);
   if (pos == 0 || pos == n) return pos;
-  UBreakIterator* it = CharacterIterator(s);
+  UBreakIterator* it = ThreadBreakIterator(false, s);
   if (it == nullptr) return SplitsPair(s, pos) ? pos - 1 : pos;
   if (ubrk_isBoundary(it, pos)) return pos;
   // The boundary before the next one: preceding() would start from the code point's start and
@@ -59,7 +62,7 @@ int ClusterBoundaryAtOrAfter(std::u16string_view s, int pos) {
   const int n = static_cast<int>(s.size());
   pos = std::clamp(pos, 0, n);
   if (pos == 0 || pos == n) return pos;
-  UBreakIterator* it = CharacterIterator(s);
+  UBreakIterator* it = ThreadBreakIterator(false, s);
   if (it == nullptr) return SplitsPair(s, pos) ? pos + 1 : pos;
   if (ubrk_isBoundary(it, pos)) return pos;
   const int32_t after = ubrk_following(it, pos);

@@ -5,7 +5,13 @@
 
 #include <string_view>
 
+struct UBreakIterator;
+
 namespace wexo {
+
+/** This thread's grapheme cluster iterator (with bWord its word iterator) set to s, which must
+ *  outlive its use; nullptr when ICU cannot give one. */
+[[nodiscard]] UBreakIterator* ThreadBreakIterator(bool bWord, std::u16string_view s);
 
 /** The last cluster boundary at or before pos in s (pos clamped to 0 … s.size()); 0 when the
  *  first cluster reaches past pos. Thread-safe. */
