@@ -80,6 +80,9 @@ void TExternalChangeCheck::CheckExternalChanges() {
     if (memo == nullptr || memo->Closing() || !memo->HasLoaded() || memo->LoadedFromServer() || !memo->ServerPath().empty()) {
       continue;
     }
+    // A document not read from its file (new, or a pipe's text under the pipe's name) has no
+    // file state to compare with until it is saved.
+    if (memo->NewDocument()) continue;
     const std::string path = memo->FilePath();
     if (!hasFileOfItsOwn(path)) continue;
     FEntries.push_back({memo, path});

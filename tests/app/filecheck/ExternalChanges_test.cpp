@@ -479,3 +479,19 @@ TEST_F(ExternalChangesTest, NothingIsCheckedWhenTheWarningIsSwitchedOff) {
 }
 
 }  // namespace
+
+// A pipe's text is a new document under the pipe's name: the file there is not its own, so it
+// is never taken for a change, nor is a document never saved.
+TEST_F(ExternalChangesTest, DocumentsNotReadFromTheirFileAreNotAskedAbout) {
+  const QString name = write(QStringLiteral("fifo"), "something else\n");
+  ASSERT_TRUE(form().OpenPipeBytes(name, "piped text\n"));
+  ASSERT_TRUE(test::serveUntil([&] { return form().FindDocMemo(name) >= 0 && !form().Loading(); }, std::chrono::seconds(20)));
+  TQXMemo* memo = form().GetMemoControl(form().FindDocMemo(name));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_TRUE(memo->NewDocument());
+  runCheck();
+  write(QStringLiteral("fifo"), "changed again\n");
+  runCheck();
+  EXPECT_TRUE(FQuestions.empty()) << FQuestions.front().Text.toStdString();
+  EXPECT_EQ(text(*memo), QStringLiteral("piped text\n"));
+}
