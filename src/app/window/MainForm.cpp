@@ -21,6 +21,7 @@
 
 #include "app/program/CommandLine.h"
 #include "app/opening/FileDialog.h"
+#include "app/settings/FirstStart.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/settings/MemoOptions.h"
 #include "app/commands/MainMenus.h"
@@ -96,6 +97,13 @@ void TMainForm::FormCreate() {
                            .arg(QString::fromLocal8Bit(error.what())));
       FSettingsUnreadable = true;
       FSettingsIni = std::make_unique<TMemIniFileW>(std::string(), IniEncoding::Utf16LE);
+    }
+    if (!FSettingsUnreadable) {
+      // A first start: the installation's settings activate the highlighters we ship.
+      std::string error;
+      const QString defaults = FindDataFile(QString::fromStdU16String(std::u16string(kDefaultSettingsFile)));
+      SeedFirstStartSettings(*FSettingsIni, QFile::encodeName(defaults).toStdString(), &error);
+      if (!error.empty()) ShowErrorMessage(QString::fromStdString(error));
     }
     SettingsIni = FSettingsIni.get();
   }
