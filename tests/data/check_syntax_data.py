@@ -438,6 +438,7 @@ def check_data():
             report.error(syntax, f"no {required}.syx: the program gives that name a meaning of its own")
 
     # The compositions.
+    composed = {}
     for composer, compo, slots in (("Html", "HtmlMulti.ini", HTML_SLOTS), ("ASPX", "ASPXMulti.ini", ASPX_SLOTS)):
         path = os.path.join(syntax, compo)
         if not os.path.exists(path):
@@ -451,6 +452,7 @@ def check_data():
                 report.error(f"{path}:{n}", f"key {key!r} is no slot")
                 continue
             value = ini_value(value)
+            composed[(composer, key)] = value or None
             if value and not os.path.exists(os.path.join(syntax, value)):
                 report.error(f"{path}:{n}", f"slot {key} names {value}, which is not shipped")
             if value and value[:-4] in ("Html", "ASPX"):
@@ -513,10 +515,12 @@ def check_data():
     path = os.path.join("tests", "data", "syntax_expectations.json")
     try:
         with open(path, encoding="utf-8") as f:
-            expectations = {e["file"]: e for e in json.load(f)["definitions"]}
+            loaded = json.load(f)
+        expectations = {e["file"]: e for e in loaded["definitions"]}
+        compositions = loaded["compositions"]
     except (OSError, ValueError, KeyError) as e:
         report.error(path, f"unreadable: {e}")
-        expectations = {}
+        expectations, compositions = {}, {}
     for f in files:
         base = f[:-4]
         d = definitions[base]
@@ -543,6 +547,15 @@ def check_data():
         for w in e.get("sampleTags", []):
             if w not in tags:
                 report.error(path, f"{f}: sample tag {w!r} is in no tag group")
+    slot_keys = {"Html.syx": dict(zip(["ASP", "PHP", "JS", "VB", "CSS", "CF", "SVG", "Hyperscript"],
+                                      [("Html", str(i)) for i in range(1, 9)])),
+                 "ASPX.syx": {"ASP": ("ASPX", "CodeLang1"), "JS": ("ASPX", "CodeLang1"),
+                              "VB": ("ASPX", "CodeLang2"), "CSS": ("ASPX", "1")}}
+    for composer, slots in compositions.items():
+        for slot, expected in slots.items():
+            key = slot_keys.get(composer, {}).get(slot)
+            if key is None or composed.get(key) != expected:
+                report.error(path, f"composition {composer} slot {slot}: {expected!r} differs from the composition file")
     for f in expectations:
         if f not in files:
             report.error(path, f"entry for {f}, which is not shipped")
