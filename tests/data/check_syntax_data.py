@@ -266,6 +266,13 @@ def parse_syx(path, report):
                     target.append((key, [value]))
                 else:
                     target.append((key, check_words(where, key, value, report)))
+    symbols = d["options"].get("Symbols", "")
+    for group, ws in d["keywords"]:
+        if group.startswith("#"):
+            continue
+        for w in ws:
+            if len(w) > 1 and any(c in symbols for c in w):
+                report.error(name, f"keyword {w!r} of {group!r} holds a symbol character: it is never read as one word")
     for block in d["blocks"]:
         if "Start" not in block:
             report.error(name, f"block {block['Name']!r} has no Start")
@@ -576,6 +583,7 @@ SELF_TEST_CASES = [
     ("unknown fold level", "data/Syntax/C.syx", "nltNestedRegion", "nltNested", "no fold level"),
     ("duplicate keyword group", "data/Syntax/C.syx", "Constants=", "Types=", "used twice"),
     ("empty keyword", "data/Syntax/C.syx", "break|case", "break||case", "empty word"),
+    ("keyword split by a symbol", "data/Syntax/C.syx", "break|case", "break|case-of", "never read as one word"),
     ("extension listed twice", "data/Syntax/Go.syx", "Extensions=.go", "Extensions=.go|.c", "also C's"),
     ("two-character string delimiter", "data/Syntax/C.syx", "String=\"", "String=\"\"", "one character"),
     ("missing support file", "data/Syntax/Lua.ini", None, None, "support .ini beside the definition is missing"),
