@@ -210,6 +210,8 @@ def parse_syx(path, report):
                     report.error(where, f"{key}={value!r}: a flag is '1' (on) or '0' (the default, off)")
                 if kind == "flag-off" and value not in ("0", "1"):
                     report.error(where, f"{key}={value!r}: a flag is '0' (off) or '1' (the default, on)")
+                if key in ("DefaultBegin", "DefaultEnd") and "|" in value:
+                    report.error(where, f"{key}={value!r}: one word, not a list")
                 d["foldoptions"][key] = value
             elif header == "[Region]":
                 if key not in REGION_KEYS:
