@@ -548,6 +548,10 @@ def check_data():
             report.error(path, f"{f}: block comments differ from the definition")
         if e["stringDelimiters"] != [o[k] for k in ("String", "String2", "Char") if o.get(k)]:
             report.error(path, f"{f}: string delimiters differ from the definition")
+        for field, actual in (("keywordGroups", [g for g, _ in d["keywords"]]), ("tagGroups", [g for g, _ in d["tags"]]),
+                              ("blocks", [b["Name"] for b in d["blocks"]])):
+            if e.get(field) != actual:
+                report.error(path, f"{f}: {field} {e.get(field)} differ from the definition's {actual}")
         words = {w for _, ws in d["keywords"] for w in ws}
         for w in e["sampleKeywords"]:
             if w not in words:
