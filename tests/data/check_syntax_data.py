@@ -268,6 +268,12 @@ def parse_syx(path, report):
                     target.append((key, [value]))
                 else:
                     target.append((key, check_words(where, key, value, report)))
+    o = d["options"]
+    if len(o.get("AutoCloseBraceStart", "")) != len(o.get("AutoCloseBraceEnd", "")):
+        report.error(name, "AutoCloseBraceStart and AutoCloseBraceEnd pair by position: give them the same length")
+    for key in ("Char", "String", "String2"):
+        if o.get(key) and o[key] in o.get("Symbols", ""):
+            report.error(name, f"the {key} delimiter {o[key]!r} is also a symbol character")
     symbols = d["options"].get("Symbols", "")
     for group, ws in d["keywords"]:
         if group.startswith("#"):
@@ -589,6 +595,7 @@ SELF_TEST_CASES = [
     ("unknown fold level", "data/Syntax/C.syx", "nltNestedRegion", "nltNested", "no fold level"),
     ("duplicate keyword group", "data/Syntax/C.syx", "Constants=", "Types=", "used twice"),
     ("empty keyword", "data/Syntax/C.syx", "break|case", "break||case", "empty word"),
+    ("unpaired closing braces", "data/Syntax/C.syx", "AutoCloseBraceEnd=)]}", "AutoCloseBraceEnd=)]", "same length"),
     ("keyword split by a symbol", "data/Syntax/C.syx", "break|case", "break|case-of", "never read as one word"),
     ("extension listed twice", "data/Syntax/Go.syx", "Extensions=.go", "Extensions=.go|.c", "also C's"),
     ("two-character string delimiter", "data/Syntax/C.syx", "String=\"", "String=\"\"", "one character"),
