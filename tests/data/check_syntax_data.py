@@ -7,7 +7,22 @@ silently loses a setting. This check fails on every such case instead, and on th
 the files around the definitions: the support .ini beside each one, the composition files, the
 list of display names, the first start's settings and the test expectations.
 
+How the shipped definitions are written (the check holds them to it):
+- UTF-8 with a byte-order mark; a definition whose first line redirects (";{$name;file}") is
+  UTF-16 little-endian, since the redirect is read so.
+- Sections in the order [StandardExtensions], [Options], [FoldOptions], [Region], [Block], [Fold],
+  [Tags], [Keywords], each once, each ended by one empty line; values carry no blanks at their
+  ends (the loader keeps them).
+- Group prefixes count 1_, 2_, ... in file order; a flag is written "1", or "0" where the default
+  is to be stated.
+- The file name without ".syx" is the highlighter's name, which the program compares exactly in
+  places: "Html", "XML", "JSON", "css", "sass", "less", "Markdown", "PHP", "ASPX". The display
+  name is in _list.ver.
+- Every extension belongs to one definition; the first start's settings (data/Wexo.defaults.ini)
+  activate every definition but "Default" with all of its extensions.
+
 Usage: check_syntax_data.py [repository root]   (default: two folders above this file)
+       check_syntax_data.py --self-test         (plants faults in a copy and expects each found)
 """
 import json
 import os
