@@ -163,6 +163,8 @@ def parse_syx(path, report):
             continue
         if line in seen_headers:
             report.error(where, f"{line} appears twice")
+        elif seen_headers and HEADERS.index(line) < max(HEADERS.index(h) for h in seen_headers):
+            report.error(where, f"{line} out of the house order {' '.join(HEADERS)}")
         seen_headers.add(line)
         header = line
         j += 1
