@@ -298,6 +298,13 @@ def parse_syx(path, report):
         for w in ws:
             if len(w) > 1 and any(c in symbols for c in w):
                 report.error(name, f"keyword {w!r} of {group!r} holds a symbol character: it is never read as one word")
+    for fold in d["folds"]:
+        word = fold["Id"].lstrip("^~")
+        if len(fold["Id"]) - len(word) > 1 or word != word.strip():
+            report.error(name, f"fold Id {fold['Id']!r}: at most one marker (^ or ~) before the word, and no blanks around it")
+        level = fold.get("Level", "").lower()
+        if level in ("nltregion", "nltnestedregion", "nltregionindent", "nltnestedregionindent") and not fold.get("End"):
+            report.error(name, f"fold {fold['Id']!r}: a region level needs an End word")
     for block in d["blocks"]:
         if "Start" not in block:
             report.error(name, f"block {block['Name']!r} has no Start")
@@ -610,6 +617,7 @@ SELF_TEST_CASES = [
     ("block key before its name", "data/Syntax/Java.syx", "1_Name=Text block\n", "", "before the first Name"),
     ("fold key without prefix", "data/Syntax/C.syx", "1_Begin={", "Begin={", "without a group prefix"),
     ("unknown fold level", "data/Syntax/C.syx", "nltNestedRegion", "nltNested", "no fold level"),
+    ("region fold without an end", "data/Syntax/C.syx", "1_End=}\n", "", "needs an End word"),
     ("duplicate keyword group", "data/Syntax/C.syx", "Constants=", "Types=", "used twice"),
     ("empty keyword", "data/Syntax/C.syx", "break|case", "break||case", "empty word"),
     ("unpaired closing braces", "data/Syntax/C.syx", "AutoCloseBraceEnd=)]}", "AutoCloseBraceEnd=)]", "same length"),
