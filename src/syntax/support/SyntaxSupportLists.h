@@ -9,8 +9,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "syntax/support/QXBitmap.h"
 #include "text/ini/MemIni.h"
