@@ -1,0 +1,173 @@
+/** @file JsonCSS.cpp */
+#include "syntax/support/JsonCSS.h"
+
+#include "syntax/support/JsonCustomData.h"
+#include "syntax/support/SyntaxSupportLists.h"
+#include "text/ini/IniEngine.h"
+
+namespace wexo {
+
+using custom_data::ArrayMember;
+using custom_data::ElementName;
+using custom_data::StringMember;
+using custom_data::Utf16;
+using custom_data::Utf8;
+
+namespace {
+
+custom_data::DocumentCache& cssDocuments() {
+  static custom_data::DocumentCache cache;
+  return cache;
+}
+
+std::u16string_view withoutColon(std::u16string_view name) {
+  if (name.ends_with(u':')) {
+    name.remove_suffix(1);
+    name = trimIniText(name);
+  }
+  return name;
+}
+
+const nlohmann::json* findProperty(const nlohmann::json& properties, const std::string& name) {
+  for (const nlohmann::json& property : properties) {
+    const std::string* found = ElementName(property);
+    if (found != nullptr && *found == name) return &property;
+  }
+  return nullptr;
+}
+
+std::u16string stringOr(const nlohmann::json& object, const char* key) {
+  const std::string* text = StringMember(object, key);
+  return text != nullptr ? Utf16(*text) : std::u16string();
+}
+
+/** The key lists a property's values may come from: "@global" and "@" + each restriction. */
+void addRestrictionLists(const TSyntaxSupportLists& Styles, const nlohmann::json& property, TElWideStrings& Items) {
+  Styles.LoadKeyList(u"AutoComplete", u"@global", Items);
+  const nlohmann::json* restrictions = ArrayMember(property, "restrictions");
+  if (restrictions == nullptr) return;
+  for (const nlohmann::json& restriction : *restrictions) {
+    if (!restriction.is_string()) continue;
+    Styles.LoadKeyList(u"AutoComplete", u"@" + std::u16string(trimIniText(Utf16(restriction.get_ref<const std::string&>()))), Items);
+  }
+}
+
+std::u16string browserText(const nlohmann::json& property) {
+  const nlohmann::json* browsers = ArrayMember(property, "browsers");
+  if (browsers == nullptr) return {};
+  std::u16string joined;
+  for (const nlohmann::json& code : *browsers) {
+    if (!code.is_string()) continue;
+    const std::u16string text = ExpandBrowserCodes(Utf16(code.get_ref<const std::string&>()));
+    if (text.empty()) continue;
+    if (!joined.empty()) joined += u", ";
+    joined += text;
+  }
+  return joined.empty() ? joined : u"(" + joined + u")";
+}
+
+}  // namespace
+
+std::u16string ExpandBrowserCodes(std::u16string_view Code) {
+  struct Prefix {
+    std::u16string_view code;
+    std::u16string_view name;
+  };
+  static constexpr Prefix kPrefixes[] = {
+      {u"E", u"Edge "}, {u"FF", u"Firefox "}, {u"S", u"Safari "}, {u"C", u"Chrome "}, {u"IE", u"IE "}, {u"O", u"Opera "},
+  };
+  for (const Prefix& prefix : kPrefixes)
+    if (Code.starts_with(prefix.code)) return std::u16string(prefix.name) + std::u16string(Code.substr(prefix.code.size()));
+  return {};
+}
+
+void AddCssValueItem(TElWideStrings& Items, std::u16string_view Name, std::u16string_view Status,
+                     std::u16string_view Description, std::u16string_view Syntax, std::u16string_view PropertyName) {
+  const bool isProperty = PropertyName.empty();
+  std::unique_ptr<TQXBitmap> entry = CreateBitmap(isProperty ? u'h' : u'9');
+  entry->slabel = Name;
+  entry->sValue = Name;
+  if (isProperty) {
+    entry->detail = Status.empty() ? std::u16string(Description) : std::u16string(Status) + u" " + std::u16string(Description);
+    entry->documentation.value = custom_data::ExpandSyntaxTemplate(Syntax, Name);
+  } else {
+    entry->detail = Description;
+  }
+  entry->resolved = true;
+  custom_data::AddCompletionEntry(Items, Name, std::move(entry));
+}
+
+void LoadCssHintFromJson(const TSyntaxSupportLists& Styles, const std::string& FileName,
+                         std::u16string_view PropertyName, std::u16string_view Word, std::u16string& sHint,
+                         std::u16string& sSyntax) {
+  const std::shared_ptr<const nlohmann::json> document = cssDocuments().Get(FileName);
+  if (!document) return;
+  const nlohmann::json* properties = ArrayMember(*document, "properties");
+  if (properties == nullptr) return;
+  PropertyName = withoutColon(PropertyName);
+
+  if (PropertyName.empty()) {
+    const nlohmann::json* property = findProperty(*properties, Utf8(Word));
+    if (property == nullptr) return;
+    sHint = custom_data::DescriptionOf(*property).value_or(std::u16string());
+    sSyntax = stringOr(*property, "syntax");
+    return;
+  }
+
+  const nlohmann::json* property = findProperty(*properties, Utf8(PropertyName));
+  if (property == nullptr) return;
+  TElWideStringList lists;
+  addRestrictionLists(Styles, *property, lists);
+  const std::u16string call = std::u16string(Word) + u"()";
+  for (int i = 0; i < lists.Count(); ++i) {
+    const std::u16string label = lists.Get(i);
+    if (!sameIniName(label, Word) && !sameIniName(label, call)) continue;
+    const auto* entry = dynamic_cast<const TLSPCompletionItem*>(lists.GetObject(i));
+    sHint = entry != nullptr ? entry->detail : std::u16string();
+    return;
+  }
+  const nlohmann::json* values = ArrayMember(*property, "values");
+  if (values == nullptr) return;
+  const nlohmann::json* value = findProperty(*values, Utf8(Word));
+  if (value != nullptr) sHint = custom_data::DescriptionOf(*value).value_or(std::u16string());
+}
+
+void LoadCssCompletionFromJson(const TSyntaxSupportLists& Styles, TElWideStrings& Items, const std::string& FileName,
+                               std::u16string_view PropertyName) {
+  const std::shared_ptr<const nlohmann::json> document = cssDocuments().Get(FileName);
+  if (!document) return;
+  const nlohmann::json* properties = ArrayMember(*document, "properties");
+  if (properties == nullptr) return;
+  PropertyName = withoutColon(PropertyName);
+
+  if (!PropertyName.empty()) {
+    const nlohmann::json* property = findProperty(*properties, Utf8(PropertyName));
+    if (property == nullptr) return;
+    addRestrictionLists(Styles, *property, Items);
+    const nlohmann::json* values = ArrayMember(*property, "values");
+    if (values == nullptr) return;
+    for (const nlohmann::json& value : *values) {
+      const std::string* name = ElementName(value);
+      if (name == nullptr) continue;
+      AddCssValueItem(Items, Utf16(*name), u"", custom_data::DescriptionOf(value).value_or(std::u16string()), u"",
+                      PropertyName);
+    }
+    return;
+  }
+
+  Items.RunInUpdate([&] {
+    for (const nlohmann::json& property : *properties) {
+      const std::string* name = ElementName(property);
+      if (name == nullptr) continue;
+      std::u16string description = custom_data::DescriptionOf(property).value_or(std::u16string());
+      const std::u16string browsers = browserText(property);
+      if (!browsers.empty()) description = description.empty() ? browsers : description + u"\\n\\n" + browsers;
+      AddCssValueItem(Items, Utf16(*name), custom_data::StatusText(property, u"!"), description,
+                      stringOr(property, "syntax"), u"");
+    }
+  });
+}
+
+int CssCustomDataParseCount() { return cssDocuments().ParseCount(); }
+
+}  // namespace wexo
