@@ -449,9 +449,11 @@ private:
       group->RegEx = true;
       group->sRegEx = value;
       d.HasRegExKeywords = true;
+      // Only a definition for an editor is used for scanning.
       common::TBoundedPattern::TError error;
-      group->Pattern = common::TBoundedPattern::Compile(value, common::TRegexOptions{!d.KeywordCase, true}, &error);
-      if (group->Pattern == nullptr) {
+      if (FMemo != nullptr)
+        group->Pattern = common::TBoundedPattern::Compile(value, common::TRegexOptions{!d.KeywordCase, true}, &error);
+      if (FMemo != nullptr && group->Pattern == nullptr) {
         FWarnings.push_back(u"The pattern of the group \"" + std::u16string(name) + u"\" does not compile (" +
                             error.Message + u", at " + utf16(std::to_string(error.Offset)) +
                             u"); the group is switched off.");
