@@ -549,7 +549,15 @@ void TQXSyntax::Clear() {
 TSyntaxLoadResult TQXSyntax::LoadStyleFromFile(TSyntaxEditorSlots* Memo, const std::string& FileName,
                                                std::u16string_view SyntaxName, int ASPLang, std::u16string_view sASP) {
   static_cast<void>(ASPLang);
-  TSyntaxLoadResult result = LoadNested(Memo, FileName, SyntaxName, sASP, 0);
+  TSyntaxLoadResult result;
+  try {
+    result = LoadNested(Memo, FileName, SyntaxName, sASP, 0);
+  } catch (const std::exception& error) {
+    // Out of memory or a failing file system: the load fails like an unreadable file.
+    FHtmlMultiLoading = false;
+    result.Status = TSyntaxLoadResult::TStatus::Unreadable;
+    result.Reason = utf16(error.what());
+  }
   // A definition that cannot be read leaves the editor plain: no half of a composition stays.
   if (!result.Ok() && Memo != nullptr) {
     Memo->ReleaseAll();
@@ -584,6 +592,56 @@ TSyntaxLoadResult TQXSyntax::LoadNested(TSyntaxEditorSlots* Memo, const std::str
     }
   }
 
+  std::string bytes;
+  try {
+    platform::File reader(FileName, platform::File::Mode::Read);
+    const std::int64_t size = reader.size();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize) {
+      result.Status = TSyntaxLoadResult::TStatus::TooLarge;
+      result.Reason = utf16(FileName) + u": larger than 16 MB";
+      return result;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const std::size_t n = reader.read(bytes.data() + got, bytes.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    bytes.resize(got);
+  } catch (const std::exception& error) {
+    result.Status = Memo == nullptr && !platform::fileExists(FileName) ? TSyntaxLoadResult::TStatus::Missing
+                                                                       : TSyntaxLoadResult::TStatus::Unreadable;
+    result.Reason = utf16(error.what());
+    return result;
+  }
+  TSyntaxLoadResult read = ReadDefinition(Memo, std::move(d), bytes, FileName, SyntaxName);
+  read.Warnings.insert(read.Warnings.begin(), result.Warnings.begin(), result.Warnings.end());
+  return read;
+}
+
+TSyntaxLoadResult TQXSyntax::LoadStyleFromText(TSyntaxEditorSlots* Memo, std::string_view bytes,
+                                               const std::string& FileName, std::u16string_view SyntaxName) {
+  if (Memo != nullptr) {
+    Memo->SyntaxStyles.reset();
+    Memo->SyntaxStylesThread.reset();
+    Memo->HtmlMultiSyntax = false;
+  }
+  TSyntaxLoadResult result;
+  if (bytes.size() > kMaxFileSize) {
+    result.Status = TSyntaxLoadResult::TStatus::TooLarge;
+    result.Reason = utf16(FileName) + u": larger than 16 MB";
+  } else {
+    result = ReadDefinition(Memo, std::make_shared<TQXCustomMemoStyles>(FileName), bytes, FileName, SyntaxName);
+  }
+  if (!result.Ok() && Memo != nullptr) Memo->ReleaseAll();
+  return result;
+}
+
+TSyntaxLoadResult TQXSyntax::ReadDefinition(TSyntaxEditorSlots* Memo, std::shared_ptr<TQXCustomMemoStyles> d,
+                                            std::string_view bytes, const std::string& FileName,
+                                            std::u16string_view SyntaxName) {
+  TSyntaxLoadResult result;
   // Step 3: what every read starts from.
   FStandardFileExtensions.clear();
   Clear();
@@ -597,32 +655,7 @@ TSyntaxLoadResult TQXSyntax::LoadNested(TSyntaxEditorSlots* Memo, const std::str
     d->AllowCmdIN = d->AllowCmdLF = d->AllowCmdEF = false;
   }
 
-  std::vector<std::u16string> lines;
-  try {
-    const platform::File file(FileName, platform::File::Mode::Read);
-    const std::int64_t size = file.size();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize) {
-      result.Status = TSyntaxLoadResult::TStatus::TooLarge;
-      result.Reason = utf16(FileName) + u": larger than 16 MB";
-      return result;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    platform::File reader(FileName, platform::File::Mode::Read);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const std::size_t n = reader.read(bytes.data() + got, bytes.size() - got);
-      if (n == 0) break;
-      got += n;
-    }
-    bytes.resize(got);
-    lines = DecodeSyntaxFileLines(bytes);
-  } catch (const std::exception& error) {
-    result.Status = Memo == nullptr && !platform::fileExists(FileName) ? TSyntaxLoadResult::TStatus::Missing
-                                                                       : TSyntaxLoadResult::TStatus::Unreadable;
-    result.Reason = utf16(error.what());
-    return result;
-  }
-
+  const std::vector<std::u16string> lines = DecodeSyntaxFileLines(bytes);
   try {
     TSyxReader reader(lines, *d, Memo, *this, FStandardFileExtensions, result.Warnings);
     reader.Run();

@@ -87,6 +87,10 @@ public:
   TSyntaxLoadResult LoadStyleFromFile(TSyntaxEditorSlots& Memo, const std::string& FileName,
                                       std::u16string_view SyntaxName, TElWideStrings& SampleList,
                                       TElWideStrings& InfoList);
+  /** Reads a definition from its bytes (no composition): what the fuzzing and the tests of the
+   *  format use. FileName names the support store. */
+  TSyntaxLoadResult LoadStyleFromText(TSyntaxEditorSlots* Memo, std::string_view bytes, const std::string& FileName,
+                                      std::u16string_view SyntaxName);
   /** Empties KeyWords, Tags and Blocks. */
   void Clear();
 
@@ -102,6 +106,9 @@ public:
 private:
   TSyntaxLoadResult LoadNested(TSyntaxEditorSlots* Memo, const std::string& FileName, std::u16string_view SyntaxName,
                                std::u16string_view sASP, int depth);
+  TSyntaxLoadResult ReadDefinition(TSyntaxEditorSlots* Memo, std::shared_ptr<TQXCustomMemoStyles> d,
+                                   std::string_view bytes, const std::string& FileName,
+                                   std::u16string_view SyntaxName);
   TSyntaxLoadResult ComposeHtml(TSyntaxEditorSlots& Memo, const std::string& FileName, std::u16string_view sASP,
                                 int depth);
   TSyntaxLoadResult ComposeAspx(TSyntaxEditorSlots& Memo, const std::string& FileName, int depth);
