@@ -52,6 +52,12 @@ TIniFileW* TQXCustomMemoStyles::SynIni() {
   return FSynIni.get();
 }
 
+void TQXCustomMemoStyles::SetSupportFileName(std::string Value) {
+  FSupportFileName = std::move(Value);
+  FHasSupportStore = true;
+  FSynIni.reset();
+}
+
 int TQXCustomMemoStyles::ImageOfGlyph(char16_t ch) noexcept {
   if (ch >= u'0' && ch <= u'9') return ch - u'0' + 10;
   switch (ch) {

@@ -83,18 +83,26 @@ public:
   TNodeLevelType level = TNodeLevelType::nltNone;
 };
 
-/** A completion entry made from a glyph character: the entry's image and glyph. The code
- *  assistance adds its value, details and documentation. */
+/** A completion-list entry shaped after the language-server completion record, with the
+ *  editor's image index and glyph. The support lists attach one to each line they return. */
 class TQXBitmap : public TObject {
 public:
-  TQXBitmap(int ImageIndex, char16_t Glyph) noexcept : ImageIndex(ImageIndex), Glyph(Glyph) {}
+  TQXBitmap(int Image, char16_t Glyph) noexcept : nr(Image), ch(Glyph) {}
   [[nodiscard]] std::unique_ptr<TObject> Clone() const override { return std::make_unique<TQXBitmap>(*this); }
 
-  int ImageIndex = -1;
-  char16_t Glyph = 0;
-  std::u16string Value;
-  std::u16string Details;
-  std::u16string Documentation;
+  int nr = -1;       // image index, -1 for none
+  char16_t ch = 0;   // glyph letter
+  std::u16string slabel;
+  std::u16string sValue;  // the text to insert
+  std::u16string sDetails;
+  std::u16string sDocumentation;
+  std::u16string detail;
+  std::u16string documentationValue;
+  bool resolved = false;
+  bool IsWord = false;
+  bool IsEmmet = false;
+  bool IsLSPClip = false;
+  bool IsLSPClipAsSnippet = false;
 };
 
 class TQXCustomMemoStyles {
@@ -123,10 +131,9 @@ public:
   [[nodiscard]] TIniFileW* SynIni();
   /** The support store's file name ("" without one). */
   [[nodiscard]] const std::string& SupportFileName() const noexcept { return FSupportFileName; }
-  /** Where writes of built-in support lists go instead of the support store, when that lies in
-   *  installed (read-only) data; "" writes to the store itself. */
-  void SetSupportWriteFileName(std::string Value) { FSupportWriteFileName = std::move(Value); }
-  [[nodiscard]] const std::string& SupportWriteFileName() const noexcept { return FSupportWriteFileName; }
+  /** Points the support store at another file (the user's writable copy of an installed one);
+   *  the store reopens on next use. */
+  void SetSupportFileName(std::string Value);
   /** The base of the support files ("<name>.ini", "<name>.Json"). */
   [[nodiscard]] const std::string& SyntaxPathName() const noexcept { return FSyntaxPathName; }
 
@@ -252,7 +259,6 @@ private:
 
   std::string FSyntaxPathName;
   std::string FSupportFileName;
-  std::string FSupportWriteFileName;
   bool FHasSupportStore = false;
   std::unique_ptr<TIniFileW> FSynIni;
 };

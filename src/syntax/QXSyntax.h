@@ -94,6 +94,11 @@ public:
   /** Empties KeyWords, Tags and Blocks. */
   void Clear();
 
+  /** Converts a syntax file of the older "[Section] ... [End]" format: adds the entries of the
+   *  ".syx" definition to syx and those of its support file to Ini (the caller saves both).
+   *  False when the file cannot be read; nothing is added then. */
+  bool ConvertToNew(const std::string& FileName, TQXMemIniFile& syx, TQXMemIniFile& Ini);
+
   /** The user's writable syntax folder: built-in definitions whose support store lies elsewhere
    *  (installed data) write their lists to a file of the same name there. */
   void SetUserSupportFolder(std::string Folder) { FUserSupportFolder = std::move(Folder); }

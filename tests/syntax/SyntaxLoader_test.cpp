@@ -285,8 +285,8 @@ TEST(SyntaxDefinition, CreateBitmapGlyphTable) {
   for (const auto& [glyph, image] : table) {
     const auto entry = TQXCustomMemoStyles::CreateBitmap(glyph);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->ImageIndex, image) << static_cast<int>(glyph);
-    EXPECT_EQ(entry->Glyph, glyph);
+    EXPECT_EQ(entry->nr, image) << static_cast<int>(glyph);
+    EXPECT_EQ(entry->ch, glyph);
   }
 }
 
