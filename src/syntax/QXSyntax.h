@@ -99,6 +99,10 @@ public:
    *  False when the file cannot be read; nothing is added then. */
   bool ConvertToNew(const std::string& FileName, TQXMemIniFile& syx, TQXMemIniFile& Ini);
 
+  /** The built-in definition "SynFile" for syntax files of the older format, installed as the
+   *  main and worker definition; its user menu goes to the support store in the user's folder. */
+  void SetSynFileSyntax(TSyntaxEditorSlots& Memo, const std::string& Filename);
+
   /** The user's writable syntax folder: built-in definitions whose support store lies elsewhere
    *  (installed data) write their lists to a file of the same name there. */
   void SetUserSupportFolder(std::string Folder) { FUserSupportFolder = std::move(Folder); }
@@ -117,7 +121,9 @@ private:
   TSyntaxLoadResult ComposeHtml(TSyntaxEditorSlots& Memo, const std::string& FileName, std::u16string_view sASP,
                                 int depth);
   TSyntaxLoadResult ComposeAspx(TSyntaxEditorSlots& Memo, const std::string& FileName, int depth);
-  std::string SupportWriteTarget(const TQXCustomMemoStyles& Styles) const;
+  /** Whether built-in lists may be written to d's support store, re-pointing the store into
+   *  the user's folder when it lies elsewhere. */
+  bool PrepareSupportWrites(TQXCustomMemoStyles& d) const;
 
   bool FHtmlMultiLoading = false;
   std::u16string FStandardFileExtensions;
