@@ -1,14 +1,37 @@
 /** @file QXKeyWord.cpp */
 #include "syntax/QXKeyWord.h"
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 
 #include "common/BoundedRegex.h"
+#include "platform/Collation.h"
 
 namespace wexo {
 
-TKeyWord::TKeyWord() : KeyWords(std::make_unique<THashedStringList>()) {}
+void TKeywordList::Sort() {
+  if (FSorted || FCount < 2) return;
+  const auto count = static_cast<std::size_t>(FCount);
+  std::vector<std::string> keys(count);
+  for (std::size_t i = 0; i < count; ++i) keys[i] = platform::collationKeyIgnoreCase(FList[i].FString);
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(),
+                                        [](char x, char y) {
+                                          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                                        });
+  });
+  Changing();
+  std::vector<TWideStringItem> items(count);
+  for (std::size_t i = 0; i < count; ++i) items[i] = std::move(FList[order[i]]);
+  for (std::size_t i = 0; i < count; ++i) FList[i] = std::move(items[i]);
+  Changed();
+}
+
+TKeyWord::TKeyWord() : KeyWords(std::make_unique<TKeywordList>()) {}
 
 TKeyWord::~TKeyWord() = default;
 

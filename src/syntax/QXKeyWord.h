@@ -31,6 +31,14 @@ inline constexpr TSyntaxFontStyles kSyntaxItalic = 2u;
 inline constexpr TSyntaxFontStyles kSyntaxUnderline = 4u;
 inline constexpr TSyntaxFontStyles kSyntaxStrikeOut = 8u;
 
+/** The word list of a group: a hashed string list whose sort computes each word's collation
+ *  key once, so that a group of many thousand words sorts in n log n byte comparisons. The
+ *  order is the list's usual one. */
+class TKeywordList : public THashedStringList {
+public:
+  void Sort() override;
+};
+
 /** One group of a definition's [Keywords] or [Tags] section. */
 class TKeyWord {
 public:

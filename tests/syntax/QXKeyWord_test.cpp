@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "platform/Collation.h"
 #include "syntax/QXKeyWord.h"
 
 namespace wexo {
@@ -17,6 +18,24 @@ TEST(KeyWordGroup, StartsBlueAndEmpty) {
   EXPECT_FALSE(group.RegEx);
   ASSERT_NE(group.KeyWords, nullptr);
   EXPECT_EQ(group.KeyWords->Count(), 0);
+}
+
+// The keyed sort orders as the list's own comparison does, so binary search finds every word.
+TEST(KeyWordGroup, KeyedSortKeepsTheListsOrder) {
+  const std::u16string_view words[] = {u"zeta", u"Alpha", u"alpha", u"_under", u"9lives", u"\u00e9t\u00e9", u"ete",
+                                       u"b-c", u"bc", u"", u"\u4e2d", u"Zeta2", u"a", u"A", u"#x", u"\u00c5ngstr\u00f6m"};
+  TKeywordList list;
+  for (const std::u16string_view word : words) list.Add(word);
+  list.SetSorted(true);
+  ASSERT_EQ(list.Count(), static_cast<int>(std::size(words)));
+  for (int i = 1; i < list.Count(); ++i)
+    EXPECT_LE(platform::collateIgnoreCase(list.Get(i - 1), list.Get(i)), 0) << i;
+  for (const std::u16string_view word : words) {
+    int index = -1;
+    EXPECT_TRUE(list.Find(word, index));
+    EXPECT_EQ(platform::collateIgnoreCase(list.Get(index), word), 0);
+    EXPECT_GE(list.IndexOf(word), 0);
+  }
 }
 
 TEST(SyncRow, GrowsByTenKeepingThreeSpare) {
