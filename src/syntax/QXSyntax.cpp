@@ -494,6 +494,18 @@ char16_t hintCategory(TCEListItemType kind) noexcept {
   }
 }
 
+/** Builds the lookup hashes of every word list now: the lists build them lazily inside const
+ *  lookups, and once installed a definition is read by the main thread and the worker at once. */
+void prepareLookups(TQXCustomMemoStyles& d) {
+  const auto prepare = [](const THashedStringList& list) {
+    static_cast<void>(list.IndexOf(u""));
+    static_cast<void>(list.IndexOfName(u""));
+  };
+  for (const auto& group : d.KeyWords) prepare(*group->KeyWords);
+  for (const auto& group : d.Tags) prepare(*group->KeyWords);
+  prepare(d.NodeIdList);
+}
+
 void buildCodeExplorerHintList(TQXCustomMemoStyles& d) {
   for (const auto& node : d.Nodes) {
     const char16_t category = hintCategory(node->list_Item);
@@ -514,6 +526,12 @@ std::u16string readProfileString(const std::string& iniFile, std::u16string_view
 }
 
 }  // namespace
+
+std::string FindSyntaxFile(const std::string& SyntaxFolder, const std::string& FileName) {
+  const fs::path userCopy = fs::path(SyntaxFolder) / "User defined" / FileName;
+  if (platform::fileExists(userCopy.string())) return userCopy.string();
+  return (fs::path(SyntaxFolder) / FileName).string();
+}
 
 std::vector<std::u16string> DecodeSyntaxFileLines(std::string_view bytes) {
   std::u16string text;
@@ -668,6 +686,7 @@ TSyntaxLoadResult TQXSyntax::ReadDefinition(TSyntaxEditorSlots* Memo, std::share
   if (Memo != nullptr) {
     d->NumbersAsSymbols = !d->NumericChars.empty() && d->Symbols.find(d->NumericChars) != std::u16string::npos;
     buildCodeExplorerHintList(*d);
+    prepareLookups(*d);
     d->FileName = FileName;
     d->SyntaxName = SyntaxName;
     Memo->SyntaxStyles = d;

@@ -130,6 +130,10 @@ private:
   std::string FUserSupportFolder;
 };
 
+/** The definition file FileName of the syntax folder: the user's copy in "User defined" when
+ *  it exists, else the folder's own. */
+[[nodiscard]] std::string FindSyntaxFile(const std::string& SyntaxFolder, const std::string& FileName);
+
 /** The lines of a definition file's bytes, decoded as the format says. */
 [[nodiscard]] std::vector<std::u16string> DecodeSyntaxFileLines(std::string_view bytes);
 

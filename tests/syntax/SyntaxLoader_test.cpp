@@ -66,6 +66,11 @@ TEST(SyntaxLoaderComposition, HtmlFillsItsSlotsPreferringUserCopies) {
   EXPECT_EQ(loader.KeyWords.Get(0), u"Attrs");
 }
 
+TEST(SyntaxLoaderComposition, UserCopiesComeFirst) {
+  EXPECT_EQ(FindSyntaxFile(fixture("html"), "php.syx"), (kFixtures / "html" / "User defined" / "php.syx").string());
+  EXPECT_EQ(FindSyntaxFile(fixture("html"), "js.syx"), (kFixtures / "html" / "js.syx").string());
+}
+
 TEST(SyntaxLoaderComposition, AnAspNameReplacesTheFirstKey) {
   TQXSyntax loader;
   TSyntaxEditorSlots memo;
