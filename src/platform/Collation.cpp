@@ -38,11 +38,39 @@ int compareWith(UCollator* collator, std::u16string_view a, std::u16string_view 
   return static_cast<int>(result);
 }
 
+UCollator* ignoreCaseCollator() {
+  thread_local const CollatorPtr collator = openCollator(UCOL_SECONDARY);
+  return collator.get();
+}
+
 }  // namespace
 
-int collateIgnoreCase(std::u16string_view a, std::u16string_view b) {
-  thread_local const CollatorPtr collator = openCollator(UCOL_SECONDARY);
-  return compareWith(collator.get(), a, b);
+int collateIgnoreCase(std::u16string_view a, std::u16string_view b) { return compareWith(ignoreCaseCollator(), a, b); }
+
+std::string collationKeyIgnoreCase(std::u16string_view text) {
+  UCollator* collator = ignoreCaseCollator();
+  if (collator == nullptr) {
+    // Code-unit order, as compareWith falls back to: each unit as two bytes, high byte first.
+    std::string key;
+    key.reserve(text.size() * 2);
+    for (const char16_t c : text) {
+      key.push_back(static_cast<char>(c >> 8));
+      key.push_back(static_cast<char>(c & 0xFF));
+    }
+    return key;
+  }
+  std::string key(text.size() * 4 + 16, '\0');
+  const auto source = reinterpret_cast<const UChar*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t needed = ucol_getSortKey(collator, source, length, reinterpret_cast<uint8_t*>(key.data()),
+                                   static_cast<int32_t>(key.size()));
+  if (needed > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<std::size_t>(needed));
+    needed = ucol_getSortKey(collator, source, length, reinterpret_cast<uint8_t*>(key.data()), needed);
+  }
+  // The key ends with a zero byte, which takes no part in the order.
+  key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
+  return key;
 }
 
 int collate(std::u16string_view a, std::u16string_view b) {

@@ -3,12 +3,17 @@
  *  from any thread: each thread uses its own collator. */
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace wexo::platform {
 
 /** Case-insensitive, locale-aware comparison: negative, 0 or positive. */
 [[nodiscard]] int collateIgnoreCase(std::u16string_view a, std::u16string_view b);
+/** The key of `text` under collateIgnoreCase: comparing two keys byte by byte (as unsigned
+ *  chars) orders them as collateIgnoreCase orders the texts. Cheaper when one text is compared
+ *  many times, as in a sort. */
+[[nodiscard]] std::string collationKeyIgnoreCase(std::u16string_view text);
 /** Locale-aware comparison that also tells case apart: negative, 0 or positive. */
 [[nodiscard]] int collate(std::u16string_view a, std::u16string_view b);
 

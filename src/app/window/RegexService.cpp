@@ -1,44 +1,21 @@
 /** @file RegexService.cpp */
 #include "app/window/RegexService.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 16
-#include <pcre2.h>
-
 #include <algorithm>
 
 namespace wexo::app {
 
 struct TRegexService::Compiled {
   std::u16string Key;
-  pcre2_code* Code = nullptr;
-  ~Compiled() { pcre2_code_free(Code); }
+  std::unique_ptr<common::TBoundedPattern> Pattern;
 };
 
 struct TRegexService::Resources {
-  pcre2_match_context* Context = nullptr;
-  pcre2_jit_stack* JitStack = nullptr;
-  pcre2_match_data* MatchData = nullptr;
-  ~Resources() {
-    pcre2_match_data_free(MatchData);
-    pcre2_jit_stack_free(JitStack);
-    pcre2_match_context_free(Context);
-  }
+  common::TBoundedMatcher Matcher;
 };
 
-TRegexService::TRegexService() : FResources(std::make_unique<Resources>()) {
-  std::uint32_t jit = 0;
-  FJitAvailable = pcre2_config(PCRE2_CONFIG_JIT, &jit) >= 0 && jit != 0;
-  FResources->Context = pcre2_match_context_create(nullptr);
-  if (FResources->Context != nullptr) {
-    pcre2_set_match_limit(FResources->Context, kMatchLimit);
-    pcre2_set_heap_limit(FResources->Context, kHeapLimitKB);
-    if (FJitAvailable) {
-      FResources->JitStack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
-      if (FResources->JitStack != nullptr) pcre2_jit_stack_assign(FResources->Context, nullptr, FResources->JitStack);
-    }
-  }
-  FResources->MatchData = pcre2_match_data_create(16, nullptr);
-}
+TRegexService::TRegexService()
+    : FResources(std::make_unique<Resources>()), FJitAvailable(common::TBoundedMatcher::JitAvailable()) {}
 
 TRegexService::~TRegexService() = default;
 
@@ -54,28 +31,20 @@ TRegexService::Compiled* TRegexService::Compile(std::u16string_view pattern, boo
     return FCache.front().get();
   }
 
-  // Documents may hold lone surrogates: they never match a character but must not fail the match.
-  std::uint32_t options = PCRE2_MULTILINE | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-  if (caseless) options |= PCRE2_CASELESS;
-  int errorCode = 0;
-  PCRE2_SIZE errorOffset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errorCode,
-                                   &errorOffset, nullptr);
+  common::TBoundedPattern::TError error;
+  auto compiled = common::TBoundedPattern::Compile(pattern, common::TRegexOptions{caseless, true}, &error);
   ++FCompileCount;
-  if (code == nullptr) {
-    PCRE2_UCHAR buffer[256] = {};
-    const int length = pcre2_get_error_message(errorCode, buffer, std::size(buffer));
-    FLastError.assign(reinterpret_cast<const char16_t*>(buffer), length > 0 ? static_cast<std::size_t>(length) : 0);
-    FLastErrorOffset = static_cast<int>(errorOffset);
+  if (compiled == nullptr) {
+    FLastError = std::move(error.Message);
+    FLastErrorOffset = error.Offset;
     return nullptr;
   }
-  if (FJitAvailable) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter on failure
   FLastError.clear();
   FLastErrorOffset = -1;
 
   auto entry = std::make_unique<Compiled>();
   entry->Key = key;
-  entry->Code = code;
+  entry->Pattern = std::move(compiled);
   FCache.push_front(std::move(entry));
   FIndex[key] = FCache.begin();
   if (FCache.size() > kCacheSize) {
@@ -99,21 +68,17 @@ void TRegexService::RunMatch(std::size_t start, std::u16string& sFindExpr, int& 
   sFindExpr.clear();
   nFindPos = -1;
   FLimitHit = false;
-  if (FCurrent == nullptr || FResources->MatchData == nullptr || start > FSubjectEnd) return;
-  std::uint32_t options = 0;
+  if (FCurrent == nullptr || start > FSubjectEnd) return;
   // After an empty match the next one may not be empty at the same place, or the scan would stall.
-  if (FLastWasEmpty) options |= PCRE2_NOTEMPTY_ATSTART;
-  const int rc = pcre2_match(FCurrent->Code, reinterpret_cast<PCRE2_SPTR>(FSubject.data()), FSubjectEnd, start, options,
-                             FResources->MatchData, FResources->Context);
-  if (rc < 0) {
-    FLimitHit = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-                rc == PCRE2_ERROR_JIT_STACKLIMIT;
+  const common::TRegexMatch match = FResources->Matcher.Match(
+      *FCurrent->Pattern, std::u16string_view(FSubject).substr(0, FSubjectEnd), start, FLastWasEmpty);
+  if (!match.Found()) {
+    FLimitHit = match.Status == common::TRegexMatchStatus::LimitHit;
     FNextStart = FSubjectEnd + 1;
     return;
   }
-  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(FResources->MatchData);
-  const std::size_t from = vector[0];
-  const std::size_t to = std::max(vector[1], vector[0]);
+  const std::size_t from = match.From;
+  const std::size_t to = match.To;
   nFindPos = static_cast<int>(from);
   sFindExpr.assign(FSubject, from, to - from);
   FLastWasEmpty = to == from;

@@ -1,7 +1,8 @@
 /** @file RegexService.h
  *  The regular-expression object the main window lends its editors and line stores: PCRE2 with
  *  16-bit code units, JIT where the platform has it, a cache of compiled patterns and a match
- *  limit, so that no pattern from a document or a syntax file can freeze the program.
+ *  limit, so that no pattern from a document or a syntax file can freeze the program. The
+ *  compiling and bounded matching are common::TBoundedPattern's and TBoundedMatcher's.
  *
  *  One object serves one thread: the window's own object serves the main thread, and every
  *  editor's background worker gets an object of its own. Compiled patterns are never shared. */
@@ -14,6 +15,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/BoundedRegex.h"
+
 namespace wexo::app {
 
 class TRegexService {
@@ -21,9 +24,9 @@ public:
   /** Patterns kept compiled, least recently used dropped first. */
   static constexpr std::size_t kCacheSize = 64;
   /** Backtracking steps one match may take (the interpreter and the JIT both honour it). */
-  static constexpr std::uint32_t kMatchLimit = 10'000'000;
+  static constexpr std::uint32_t kMatchLimit = common::kRegexMatchLimit;
   /** Nested backtracking depth of the interpreter, in kilobytes of heap. */
-  static constexpr std::uint32_t kHeapLimitKB = 64 * 1024;
+  static constexpr std::uint32_t kHeapLimitKB = common::kRegexHeapLimitKB;
 
   TRegexService();
   ~TRegexService();
