@@ -56,6 +56,18 @@ void TQXCustomMemoStyles::SetSupportFileName(std::string Value) {
   FSupportFileName = std::move(Value);
   FHasSupportStore = true;
   FSynIni.reset();
+  FSupport.reset();
+}
+
+TSyntaxSupportLists& TQXCustomMemoStyles::Support() {
+  if (!FSupport) {
+    // The lists find "<base>.ini" and the custom data beside the support store, wherever it was
+    // pointed (a user's writable copy included).
+    FSupport = FHasSupportStore ? std::make_unique<TSyntaxSupportLists>(TSyntaxSupportSettings{
+                                      std::filesystem::path(FSupportFileName).replace_extension(".syx").string(), SyntaxName})
+                                : std::make_unique<TSyntaxSupportLists>();
+  }
+  return *FSupport;
 }
 
 int TQXCustomMemoStyles::ImageOfGlyph(char16_t ch) noexcept { return GlyphImageIndex(ch); }

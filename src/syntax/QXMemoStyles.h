@@ -15,6 +15,7 @@
 
 #include "syntax/QXKeyWord.h"
 #include "syntax/support/QXBitmap.h"
+#include "syntax/support/SyntaxSupportLists.h"
 #include "text/ini/MemIni.h"
 #include "text/ini/QXIniFiles.h"
 #include "text/linestore/QXLexerState.h"
@@ -101,7 +102,10 @@ public:
   /** The image of a glyph character, -1 when it has none. */
   [[nodiscard]] static int ImageOfGlyph(char16_t ch) noexcept;
 
-  void SetSyntaxName(std::u16string Value) { SyntaxName = std::move(Value); }
+  void SetSyntaxName(std::u16string Value) {
+    SyntaxName = std::move(Value);
+    if (FSupport) FSupport->SetSyntaxName(SyntaxName);
+  }
   void SetLineHighlightBorderColor(TSyntaxColor Value) noexcept { LineHighlightBorderColor = Value; }
   void SetAutoCompletion(const TElWideStrings& Value) { AutoCompletion.Assign(Value); }
 
@@ -115,6 +119,31 @@ public:
   void SetSupportFileName(std::string Value);
   /** The base of the support files ("<name>.ini", "<name>.Json"). */
   [[nodiscard]] const std::string& SyntaxPathName() const noexcept { return FSyntaxPathName; }
+
+  /** The support lists over the support store, made on first use (lists without a store for a
+   *  definition without one). Main thread only. */
+  [[nodiscard]] TSyntaxSupportLists& Support();
+  void LoadKeyList(std::u16string_view Section, std::u16string_view Key, TElWideStrings& Items) {
+    Support().LoadKeyList(Section, Key, Items);
+  }
+  void LoadSection(std::u16string_view Section, TElWideStrings& Items) { Support().LoadSection(Section, Items); }
+  void LoadUserMenu(TElWideStrings& Items, bool bTagComplete, bool bStartTags, bool bStopTags) {
+    Support().LoadUserMenu(Items, bTagComplete, bStartTags, bStopTags);
+  }
+  void LoadHintList(TElWideStrings& Parameters) { Support().LoadHintList(Parameters); }
+  void LoadTagList(TElWideStrings& Items) { Support().LoadTagList(Items); }
+  void LoadStopTagList(TElWideStrings& Items) { Support().LoadStopTagList(Items); }
+  void LoadCSSHint(std::u16string_view ASection, std::u16string_view AKey, std::u16string& sHint, std::u16string& sSyntax) {
+    Support().LoadCSSHint(ASection, AKey, sHint, sSyntax);
+  }
+  void LoadCSSUserMenu(TElWideStringList& AItems, std::u16string_view key) { Support().LoadCSSUserMenu(AItems, key); }
+  void LoadHTMLHint(std::u16string_view ATag, std::u16string_view Attribute, std::u16string& sHint, std::u16string_view ASyntax) {
+    Support().LoadHTMLHint(ATag, Attribute, sHint, ASyntax);
+  }
+  void LoadHTMLUserMenu(TElWideStringList& AItems, std::u16string_view tag, std::u16string_view key, bool bTagComplete,
+                        bool bStartTags, bool bStopTags) {
+    Support().LoadHTMLUserMenu(AItems, tag, key, bTagComplete, bStartTags, bStopTags);
+  }
 
   /** Hooks for descendants; the painter calls DrawTag after a tag when CustomDraw is set. */
   virtual void DrawKeyword(void* Canvas, const std::u16string& AKeyword, void* ARect);
@@ -240,6 +269,7 @@ private:
   std::string FSupportFileName;
   bool FHasSupportStore = false;
   std::unique_ptr<TIniFileW> FSynIni;
+  std::unique_ptr<TSyntaxSupportLists> FSupport;
 };
 
 }  // namespace wexo

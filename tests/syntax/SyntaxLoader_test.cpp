@@ -9,6 +9,7 @@
 
 #include "../common/TemporaryFolder.h"
 #include "syntax/QXSyntax.h"
+#include "text/ini/IniEngine.h"
 
 namespace wexo {
 namespace {
@@ -306,3 +307,26 @@ TEST(SyntaxDefinition, LoadEmptiesTheDigitsWithoutANumbersKey) {
 
 }  // namespace
 }  // namespace wexo
+
+TEST(SyntaxDefinition, SupportListsReadTheStoreTheDefinitionPointsAt) {
+  const test::TemporaryFolder folder;
+  std::filesystem::create_directories(folder / "user");
+  std::ofstream(folder / "lang.ini", std::ios::binary) << "[AutoComplete]\nabs=abs(x)|abs()+f\n";
+  std::ofstream(folder / "user/lang.ini", std::ios::binary) << "[AutoComplete]\nabs=mine|mine()+f\n";
+  TQXCustomMemoStyles d((folder / "lang.syx").string());
+  TElWideStringList items;
+  d.LoadKeyList(u"AutoComplete", u"abs", items);
+  ASSERT_EQ(items.Count(), 1);
+  EXPECT_EQ(items.Get(0), u"abs(x)");
+  // Pointed at the user's copy, the lists follow it.
+  d.SetSupportFileName((folder / "user/lang.ini").string());
+  items.Clear();
+  d.LoadKeyList(u"AutoComplete", u"abs", items);
+  ASSERT_EQ(items.Count(), 1);
+  EXPECT_EQ(items.Get(0), u"mine");
+  TQXCustomMemoStyles untied;
+  items.Clear();
+  untied.LoadKeyList(u"AutoComplete", u"abs", items);
+  EXPECT_EQ(items.Count(), 0);
+  clearProfileCache();
+}
