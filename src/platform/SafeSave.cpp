@@ -79,6 +79,17 @@ bool roomFor(const std::string& folder, std::uint64_t originalSize, std::uint64_
          static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize >= size - originalSize;
 }
 
+// Every few megabytes the disk is set to work on what was written, so that the sync of the commit
+// finds little left to write. Only a hint: the sync reports any failure.
+void startWriteback(int descriptor, std::uint64_t before, std::uint64_t after) noexcept {
+  constexpr std::uint64_t kSpan = std::uint64_t{8} << 20;
+  if (before / kSpan == after / kSpan) return;
+  const std::uint64_t from = before / kSpan * kSpan;
+  const std::uint64_t to = after / kSpan * kSpan;
+  static_cast<void>(::sync_file_range(descriptor, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                                      SYNC_FILE_RANGE_WRITE));
+}
+
 SaveError noRoom(const std::string& path) {
   return {SaveError::Kind::NoRoom, path, "Cannot save \"" + path + "\": not enough free space", ENOSPC};
 }
@@ -217,7 +228,9 @@ void SafeFileWriter::write(const void* data, std::size_t count) {
   try {
     if (FMethod != Method::ReplaceByRename) FTouchedTarget = true;
     FFile.write(data, count);
+    const std::uint64_t before = FWritten;
     FWritten += count;
+    startWriteback(FFile.descriptor(), before, FWritten);
   } catch (const FileError& error) {
     fail(error);
   }

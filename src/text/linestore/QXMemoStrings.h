@@ -546,6 +546,9 @@ private:
   void PrepareSave();
   [[nodiscard]] TWriteFormat MakeWriteFormat() const;
   void WriteRows(TDocumentWriter& writer) const;
+  /** The rows through `writer`, or in pieces on a few threads where the format allows and the
+   *  document is large; returns what could not be encoded. */
+  TPiecesSummary WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output) const;
   std::size_t ConvertRows(std::size_t (TQXMemoStrings::*convert)(int, int), int cp);
 
   // Text building.

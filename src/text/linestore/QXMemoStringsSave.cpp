@@ -72,14 +72,81 @@ TWriteFormat TQXMemoStrings::MakeWriteFormat() const {
   return format;
 }
 
+namespace {
+
+/** How a row goes to the writer: its text, its break and whether it counts. */
+struct TRowForWriter {
+  std::u16string_view Text;
+  TLineBreak Before;
+  bool Wrapped;
+  bool Enabled;
+};
+
+[[nodiscard]] TRowForWriter rowForWriter(const linestore::RowRecord& record) noexcept {
+  const TAttribute* attribute = linestore::LoadAttr(record);
+  return {{record.text, record.length},
+          breakOfRecord(record),
+          (linestore::EffectiveBits(record) & linestore::kRowWrapped) != 0,
+          attribute == nullptr || attribute->Enabled};
+}
+
+}  // namespace
+
 void TQXMemoStrings::WriteRows(TDocumentWriter& writer) const {
   if (Count() == 0) return;
   FRows.ForEach(0, Count() - 1, [&writer](int, const linestore::RowRecord& record) {
-    const TAttribute* attribute = linestore::LoadAttr(record);
-    const bool enabled = attribute == nullptr || attribute->Enabled;
-    const bool wrapped = (linestore::EffectiveBits(record) & linestore::kRowWrapped) != 0;
-    writer.AddRow({record.text, record.length}, breakOfRecord(record), wrapped, enabled);
+    const TRowForWriter row = rowForWriter(record);
+    writer.AddRow(row.Text, row.Before, row.Wrapped, row.Enabled);
   });
+}
+
+TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output) const {
+  // Pieces are runs of whole blocks; one starts only where a row begins a logical line and is
+  // written, so that no line and no surrogate pair is cut between two pieces.
+  std::vector<std::int64_t> firstRows;
+  std::vector<int> firstBlocks;
+  if (CanWriteInPieces(format)) {
+    const std::size_t pieceUnits = SavePieceUnits();
+    std::size_t units = 0;
+    std::int64_t row = 0;
+    for (int b = 0; b < FRows.BlockCount(); ++b) {
+      const linestore::RowBlock& block = FRows.Block(b);
+      if (block.count > 0) {
+        const TRowForWriter first = rowForWriter(block.rows()[0]);
+        if (firstRows.empty() || (units >= pieceUnits && first.Enabled && !first.Wrapped)) {
+          firstRows.push_back(row);
+          firstBlocks.push_back(b);
+          units = 0;
+        }
+      }
+      units += static_cast<std::size_t>(block.totals.length) + static_cast<std::size_t>(block.count);
+      row += block.count;
+    }
+  }
+  if (firstRows.size() < 2) {
+    TDocumentWriter writer(format, output);
+    WriteRows(writer);
+    writer.Finish();
+    return {writer.Writer().Unencodable(), writer.Writer().FirstUnencodable()};
+  }
+  firstBlocks.push_back(FRows.BlockCount());
+  return WriteInPieces(
+      format, firstRows,
+      [this, &firstBlocks](std::size_t k, TDocumentWriter& writer) {
+        for (int b = firstBlocks[k]; b < firstBlocks[k + 1]; ++b) {
+          const linestore::RowBlock& block = FRows.Block(b);
+          const linestore::RowRecord* rows = block.rows();
+          for (int i = 0; i < block.count; ++i) {
+            const TRowForWriter row = rowForWriter(rows[i]);
+            writer.AddRow(row.Text, row.Before, row.Wrapped, row.Enabled);
+          }
+        }
+        if (k + 2 < firstBlocks.size()) {
+          const TRowForWriter next = rowForWriter(FRows.Block(firstBlocks[k + 1]).rows()[0]);
+          writer.EndWithBreakBefore(next.Text, next.Before, next.Wrapped, next.Enabled);
+        }
+      },
+      output);
 }
 
 void TQXMemoStrings::PrepareSave() {
@@ -124,18 +191,17 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
     return result;
   }
   const TWriteFormat format = MakeWriteFormat();
-  std::optional<TDocumentWriter> writer;
+  std::optional<TPiecesSummary> written;
   result = SaveFileSafely(
       FileName, Options.OverwriteReadOnly, std::nullopt,
       [&](const TTextWriter::TOutput& output) {
-        writer.emplace(format, output);
-        WriteRows(*writer);
-        writer->Finish();
+        written.reset();
+        written = WriteDocument(format, output);
       },
-      [&] { return writer->Writer().Unencodable() == 0 || Options.AllowLossy; });
-  if (writer && result.Status != TSaveResult::TStatus::WideCharInByteMode) {
-    result.Unencodable = writer->Writer().Unencodable();
-    result.FirstUnencodable = writer->Writer().FirstUnencodable();
+      [&] { return written->Unencodable == 0 || Options.AllowLossy; });
+  if (written && result.Status != TSaveResult::TStatus::WideCharInByteMode) {
+    result.Unencodable = written->Unencodable;
+    result.FirstUnencodable = written->FirstUnencodable;
   }
   if (result.Status == TSaveResult::TStatus::Lossy) {
     result.Message = std::to_string(result.Unencodable) + " characters of the document cannot be saved in code page " +

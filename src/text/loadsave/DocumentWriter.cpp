@@ -1,8 +1,15 @@
 /** @file DocumentWriter.cpp */
 #include "text/loadsave/DocumentWriter.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,50 +17,214 @@
 namespace wexo {
 
 TDocumentWriter::TDocumentWriter(const TWriteFormat& format, TTextWriter::TOutput output)
-    : FFormat(format), FWriter(format.Binary ? TTextForm::BytePerChar : format.Form, format.CodePage, std::move(output)) {
-  if (FFormat.Mark && !FFormat.Binary) FWriter.WriteMark();
+    : TDocumentWriter(format, std::move(output), TPieceFrame{}, std::size_t{1} << 20) {}
+
+TDocumentWriter::TDocumentWriter(const TWriteFormat& format, TTextWriter::TOutput output, const TPieceFrame& frame,
+                                 std::size_t bufferSize)
+    : FFormat(format),
+      FWriter(format.Binary ? TTextForm::BytePerChar : format.Form, format.CodePage, std::move(output), bufferSize),
+      FRow(frame.FirstRow),
+      FLast(frame.Last),
+      FBreakWritten(!frame.First) {
+  if (FFormat.Mark && !FFormat.Binary && frame.First) FWriter.WriteMark();
+}
+
+void TDocumentWriter::WriteBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped) {
+  if (!FAnyRow || wrapped || FFormat.Binary) return;
+  TLineBreak kind = FFormat.SingleBreak == TLineBreak::None ? before : FFormat.SingleBreak;
+  switch (before) {
+    case TLineBreak::LineSeparator: kind = before; break;
+    case TLineBreak::ParagraphSeparator:
+      // A U+2029 always reads back as its own empty row, so once that row holds text no
+      // bytes with the separator give the rows back: it becomes an ordinary break, and the
+      // file reopens as the rows the editor shows. Left empty, it is written as read.
+      if (!text.empty() && FFormat.SingleBreak == TLineBreak::None) kind = TLineBreak::CRLF;
+      else if (text.empty()) kind = before;
+      break;
+    case TLineBreak::AfterParagraph:
+      // Nothing stands between a paragraph separator's own empty row and the next line; once
+      // that row got text of its own, the line after it needs a break again.
+      if (FPreviousEmpty && FPreviousBefore == TLineBreak::ParagraphSeparator) kind = TLineBreak::AfterParagraph;
+      else if (FFormat.SingleBreak == TLineBreak::None) kind = TLineBreak::CRLF;
+      break;
+    case TLineBreak::None:
+      if (FFormat.SingleBreak == TLineBreak::None) kind = TLineBreak::CRLF;
+      break;
+    default: break;
+  }
+  FWriter.WriteBreak(kind);
 }
 
 void TDocumentWriter::AddRow(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled) {
   const std::int64_t row = FRow++;
   if (!enabled) return;
-  if (FAnyRow && !wrapped && !FFormat.Binary) {
-    TLineBreak kind = FFormat.SingleBreak == TLineBreak::None ? before : FFormat.SingleBreak;
-    switch (before) {
-      case TLineBreak::LineSeparator: kind = before; break;
-      case TLineBreak::ParagraphSeparator:
-        // A U+2029 always reads back as its own empty row, so once that row holds text no
-        // bytes with the separator give the rows back: it becomes an ordinary break, and the
-        // file reopens as the rows the editor shows. Left empty, it is written as read.
-        if (!text.empty() && FFormat.SingleBreak == TLineBreak::None) kind = TLineBreak::CRLF;
-        else if (text.empty()) kind = before;
-        break;
-      case TLineBreak::AfterParagraph:
-        // Nothing stands between a paragraph separator's own empty row and the next line; once
-        // that row got text of its own, the line after it needs a break again.
-        if (FPreviousEmpty && FPreviousBefore == TLineBreak::ParagraphSeparator) kind = TLineBreak::AfterParagraph;
-        else if (FFormat.SingleBreak == TLineBreak::None) kind = TLineBreak::CRLF;
-        break;
-      case TLineBreak::None:
-        if (FFormat.SingleBreak == TLineBreak::None) kind = TLineBreak::CRLF;
-        break;
-      default: break;
-    }
-    FWriter.WriteBreak(kind);
-  }
+  if (FBreakWritten) FBreakWritten = false;
+  else WriteBreakBefore(text, before, wrapped);
   FWriter.WriteRow(text, row, wrapped && FAnyRow);
   FAnyRow = true;
   FPreviousEmpty = text.empty();
   FPreviousBefore = wrapped ? TLineBreak::None : before;
 }
 
+void TDocumentWriter::EndWithBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled) {
+  if (enabled) WriteBreakBefore(text, before, wrapped);
+}
+
 void TDocumentWriter::Finish() {
+  EndText();
+  FWriter.Flush();
+}
+
+void TDocumentWriter::EndText() {
   const bool utf16 = FFormat.Form == TTextForm::Utf16LE || FFormat.Form == TTextForm::Utf16BE;
-  if (FFormat.TrailingOddByte && utf16 && !FFormat.Binary) {
+  if (FFormat.TrailingOddByte && utf16 && !FFormat.Binary && FLast) {
     const char byte = static_cast<char>(*FFormat.TrailingOddByte);
     FWriter.WriteBytes({&byte, 1});
   }
-  FWriter.Finish();
+  FWriter.EndText();
+}
+
+namespace {
+
+std::atomic<std::size_t> gSavePieceUnits{std::size_t{1} << 20};
+
+}  // namespace
+
+std::size_t test_hooks::exchangeSavePieceUnits(std::size_t units) noexcept { return gSavePieceUnits.exchange(units); }
+
+std::size_t SavePieceUnits() noexcept { return gSavePieceUnits.load(); }
+
+bool CanWriteInPieces(const TWriteFormat& format) {
+  if (format.Binary || format.Form != TTextForm::CodePage) return true;
+  try {
+    return !platform::Codec(format.CodePage).isStateful();
+  } catch (const std::exception&) {
+    return false;  // the one writer reports it
+  }
+}
+
+TPiecesSummary WriteInPieces(const TWriteFormat& format, const std::vector<std::int64_t>& firstRows,
+                             const std::function<void(std::size_t, TDocumentWriter&)>& writePiece,
+                             const TTextWriter::TOutput& output) {
+  struct Piece {
+    std::string Spill;  // what did not fit the buffer, before it
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Used = 0;
+    bool Reusable = false;  // of the size the pieces share
+    bool Done = false;
+    std::exception_ptr Error;
+    std::uint64_t Unencodable = 0;
+    TTextPosition FirstUnencodable;
+    std::int64_t Lines = 0;
+  };
+  const std::size_t count = firstRows.size();
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  // Pieces encoded but not yet written: enough to keep every thread busy while one is written.
+  const std::size_t window = 2 * threads + 1;
+  // Room for a piece of the planned size in the widest form; a larger piece spills over. The
+  // buffers are reused, so that their pages are not new to the process for every piece.
+  const std::size_t bufferSize = 3 * SavePieceUnits() + (std::size_t{1} << 16);
+  std::vector<Piece> pieces(count);
+  std::vector<std::unique_ptr<char[]>> spare;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0;
+  std::size_t written = 0;
+  bool stop = false;
+
+  const auto work = [&]() noexcept {
+    for (;;) {
+      std::size_t k = 0;
+      std::unique_ptr<char[]> buffer;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= count || next < written + window; });
+        if (stop || next >= count) return;
+        k = next++;
+        if (!spare.empty()) {
+          buffer = std::move(spare.back());
+          spare.pop_back();
+        }
+      }
+      Piece done;
+      try {
+        if (!buffer) buffer.reset(new char[bufferSize]);
+        TDocumentWriter writer(
+            format, [&done](const char* data, std::size_t size) { done.Spill.append(data, size); },
+            TPieceFrame{firstRows[k], k == 0, k + 1 == count}, 64);
+        writer.Writer().AdoptBuffer(std::move(buffer), bufferSize);
+        writePiece(k, writer);
+        writer.EndText();
+        done.Unencodable = writer.Writer().Unencodable();
+        done.FirstUnencodable = writer.Writer().FirstUnencodable();
+        done.Lines = writer.Writer().Lines();
+        std::size_t size = 0;
+        done.Buffer = writer.Writer().ReleaseBuffer(done.Used, size);
+        done.Reusable = size == bufferSize;
+      } catch (...) {
+        done.Error = std::current_exception();
+      }
+      done.Done = true;
+      {
+        std::lock_guard lock(mutex);
+        pieces[k] = std::move(done);
+      }
+      changed.notify_all();
+    }
+  };
+
+  std::vector<std::thread> workers;
+  const auto stopAll = [&]() noexcept {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+  };
+
+  TPiecesSummary summary;
+  std::int64_t linesBefore = 0;
+  try {
+    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (std::size_t k = 0; k < count; ++k) {
+      Piece piece;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return pieces[k].Done; });
+        piece = std::move(pieces[k]);
+      }
+      if (piece.Error) {
+        try {
+          std::rethrow_exception(piece.Error);
+        } catch (const EWideCharInByteMode& error) {
+          TTextPosition place = error.Position();
+          place.Line += linesBefore;
+          throw EWideCharInByteMode(place, error.Character());
+        }
+      }
+      if (piece.Unencodable != 0 && summary.Unencodable == 0) {
+        summary.FirstUnencodable = piece.FirstUnencodable;
+        summary.FirstUnencodable.Line += linesBefore;
+      }
+      summary.Unencodable += piece.Unencodable;
+      linesBefore += piece.Lines;
+      if (!piece.Spill.empty()) output(piece.Spill.data(), piece.Spill.size());
+      if (piece.Used != 0) output(piece.Buffer.get(), piece.Used);
+      {
+        std::lock_guard lock(mutex);
+        ++written;
+        if (piece.Reusable) spare.push_back(std::move(piece.Buffer));
+      }
+      changed.notify_all();
+    }
+  } catch (...) {
+    stopAll();
+    throw;
+  }
+  stopAll();
+  return summary;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/SafeSave.h"
 #include "text/loadsave/LineSplitter.h"
@@ -28,26 +29,77 @@ struct TWriteFormat {
   std::optional<unsigned char> TrailingOddByte;
 };
 
+/** Where a piece of a document that is encoded in pieces stands. A piece after the first starts
+ *  with a row that is enabled and begins a logical line; the piece before it ends with that
+ *  row's break (EndWithBreakBefore), so that every piece's lines start at its own start. */
+struct TPieceFrame {
+  std::int64_t FirstRow = 0;
+  bool First = true;  // writes the byte-order mark
+  bool Last = true;   // writes the trailing odd byte
+};
+
 class TDocumentWriter {
 public:
   TDocumentWriter(const TWriteFormat& format, TTextWriter::TOutput output);
+  /** A writer for one piece of a document (see TPieceFrame). */
+  TDocumentWriter(const TWriteFormat& format, TTextWriter::TOutput output, const TPieceFrame& frame,
+                  std::size_t bufferSize);
 
   /** The rows in store order. A continuation row goes on its line without a break; a row that
    *  is not enabled (a compare-mode placeholder) is left out. */
   void AddRow(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled);
+  /** The break AddRow would write before this row, without the row: the end of a piece. */
+  void EndWithBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled);
   /** Writes what is left and hands every byte to the output. */
   void Finish();
+  /** Finish without handing the last bytes to the output (see TTextWriter::ReleaseBuffer). */
+  void EndText();
 
   [[nodiscard]] const TTextWriter& Writer() const noexcept { return FWriter; }
+  [[nodiscard]] TTextWriter& Writer() noexcept { return FWriter; }
 
 private:
+  void WriteBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped);
+
   TWriteFormat FFormat;
   TTextWriter FWriter;
   std::int64_t FRow = 0;
+  bool FLast = true;
+  // A piece after the first: its first row's break ended the piece before.
+  bool FBreakWritten = false;
   bool FAnyRow = false;
   bool FPreviousEmpty = false;
   TLineBreak FPreviousBefore = TLineBreak::None;
 };
+
+/** Whether `format` can be encoded in pieces independently of each other: every form but a
+ *  code page with a shift state. */
+[[nodiscard]] bool CanWriteInPieces(const TWriteFormat& format);
+
+/** What WriteInPieces found: as TTextWriter's Unencodable and FirstUnencodable over the whole. */
+struct TPiecesSummary {
+  std::uint64_t Unencodable = 0;
+  TTextPosition FirstUnencodable;
+};
+
+/** Encodes a document in `firstRows.size()` pieces (piece k starts at row firstRows[k]) on a few
+ *  threads, each piece into its own buffer, and hands the buffers to `output` in order, on the
+ *  calling thread; a bounded number of pieces waits at any time. `writePiece(k, writer)` adds
+ *  piece k's rows, then the break before the next piece's first row, to a writer framed for it
+ *  (it runs on the worker threads and must only read). The bytes are those one TDocumentWriter
+ *  would write. An exception of a piece (the first in order) or of `output` is rethrown here once
+ *  every thread stopped; a wide character's place is then the document's. */
+TPiecesSummary WriteInPieces(const TWriteFormat& format, const std::vector<std::int64_t>& firstRows,
+                             const std::function<void(std::size_t, TDocumentWriter&)>& writePiece,
+                             const TTextWriter::TOutput& output);
+
+namespace test_hooks {
+/** The UTF-16 units a piece of a save should hold at least; returns the value before. */
+std::size_t exchangeSavePieceUnits(std::size_t units) noexcept;
+}  // namespace test_hooks
+
+/** The UTF-16 units a piece of a save should hold at least (large, unless a test set it). */
+[[nodiscard]] std::size_t SavePieceUnits() noexcept;
 
 /** What a save is allowed to do beyond the plain case; the host sets one after asking. */
 struct TSaveOptions {

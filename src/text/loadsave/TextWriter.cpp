@@ -22,7 +22,7 @@ std::string describeWideChar(const TTextPosition& position, char16_t character) 
 }  // namespace
 
 EWideCharInByteMode::EWideCharInByteMode(const TTextPosition& position, char16_t character)
-    : std::runtime_error(describeWideChar(position, character)), FPosition(position) {}
+    : std::runtime_error(describeWideChar(position, character)), FPosition(position), FCharacter(character) {}
 
 TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size_t bufferSize)
     : FForm(form),
@@ -76,7 +76,28 @@ void TTextWriter::Flush() {
   FUsed = 0;
 }
 
+void TTextWriter::AdoptBuffer(std::unique_ptr<char[]> buffer, std::size_t size) {
+  if (FUsed > size) Flush();
+  if (FUsed != 0) std::memcpy(buffer.get(), FBuffer.get(), FUsed);
+  FBuffer = std::move(buffer);
+  FSize = size;
+}
+
+std::unique_ptr<char[]> TTextWriter::ReleaseBuffer(std::size_t& used, std::size_t& size) noexcept {
+  used = FUsed;
+  size = FSize;
+  FWritten += FUsed;
+  FUsed = 0;
+  FSize = 0;
+  return std::move(FBuffer);
+}
+
 void TTextWriter::Finish() {
+  EndText();
+  Flush();
+}
+
+void TTextWriter::EndText() {
   EndLineText();
   if (FStateful && FEncodedText) {
     const std::size_t room = FCodec->maxEncodedBytes(0);
@@ -88,7 +109,6 @@ void TTextWriter::Finish() {
       if (FFirstUnencodable.Row < 0) FFirstUnencodable = {FLine, FLineColumn, FRow};
     }
   }
-  Flush();
 }
 
 void TTextWriter::WriteBytes(std::string_view bytes) {

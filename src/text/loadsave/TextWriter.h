@@ -31,9 +31,11 @@ class EWideCharInByteMode : public std::runtime_error {
 public:
   EWideCharInByteMode(const TTextPosition& position, char16_t character);
   [[nodiscard]] const TTextPosition& Position() const noexcept { return FPosition; }
+  [[nodiscard]] char16_t Character() const noexcept { return FCharacter; }
 
 private:
   TTextPosition FPosition;
+  char16_t FCharacter;
 };
 
 class TTextWriter {
@@ -59,11 +61,21 @@ public:
   void Flush();
   /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */
   void Finish();
+  /** Finish without the flush: the last bytes stay in the buffer (see ReleaseBuffer). */
+  void EndText();
+
+  /** Buffers in `buffer` of `size` bytes from now on; what the old buffer holds moves over. */
+  void AdoptBuffer(std::unique_ptr<char[]> buffer, std::size_t size);
+  /** Gives up the buffer (of `size` bytes) with the `used` bytes not yet handed to the output;
+   *  nothing may be written afterwards. */
+  [[nodiscard]] std::unique_ptr<char[]> ReleaseBuffer(std::size_t& used, std::size_t& size) noexcept;
 
   /** Characters written as a substitute because the encoding cannot hold them. */
   [[nodiscard]] std::uint64_t Unencodable() const noexcept { return FUnencodable; }
   [[nodiscard]] const TTextPosition& FirstUnencodable() const noexcept { return FFirstUnencodable; }
   [[nodiscard]] std::uint64_t BytesWritten() const noexcept { return FWritten + FUsed; }
+  /** The logical lines whose text was begun. */
+  [[nodiscard]] std::int64_t Lines() const noexcept { return FLine + 1; }
 
 private:
   char* Room(std::size_t bytes);
