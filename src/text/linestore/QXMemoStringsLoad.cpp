@@ -75,12 +75,10 @@ public:
       AddBinaryRows(text);
       return;
     }
-    const int row = FStore.Count();
     const bool cr = before == TLineBreak::CR || before == TLineBreak::CRLF;
     const bool lf = before == TLineBreak::LF || before == TLineBreak::CRLF;
     if (FPlainRows) {
-      FStore.DoAdd(text);
-      FStore.SetLineBreakBefore(row, before);
+      FStore.SetLineBreakBefore(FStore.DoAdd(text), before);
     } else if ((cr || lf || before == TLineBreak::None) && Whole(text)) {
       // The common line: one row as it stands, its break in its flags, in one append.
       FStore.AppendRecord(text, static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) |
@@ -89,6 +87,7 @@ public:
       FStore.AddQuickLine(text, false, cr, lf);
       RefreshWrapping();
     } else {
+      const int row = FStore.Count();
       FStore.AddQuickLine(text, false);
       FStore.SetLineBreakBefore(row, before);
       RefreshWrapping();
