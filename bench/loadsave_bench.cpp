@@ -3,6 +3,9 @@
 // Inputs (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py, and utf16_1gb.txt,
 // made here on first use from it (its text as UTF-16 LE with a mark, repeated to 1 GiB), and
 // shift_jis_200mb.txt, Japanese prose in code page 932 made here on first use from a fixed seed.
+// The LoadCpu case runs each load in a child process of its own and reports medians of its CPU
+// time (user + system), page faults and peak memory, which are then the load's alone:
+//   build/release/bench/loadsave_bench --benchmark_filter=LoadCpu
 // Peak memory is measured per iteration: the high-water mark is reset before each load or save
 // (/proc/self/clear_refs), so run one case per process for the cleanest figures, e.g.
 //   build/release/bench/loadsave_bench --benchmark_filter=Load/Utf8
@@ -10,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +21,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Codec.h"
@@ -181,6 +188,98 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage, in
   state.counters["transient_MB"] = peak - before;
 }
 
+/** What one load in a child process cost. */
+struct ChildLoad {
+  double wallMs = 0;
+  double userMs = 0;
+  double sysMs = 0;
+  double faults = 0;
+  double peakMB = 0;
+  double rows = 0;
+};
+
+double msOf(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+
+/** Loads `path` as `codePage` in a forked child; false when the child failed. */
+bool loadInChild(const std::string& path, int codePage, ChildLoad& result) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::close(fds[0]);
+    ChildLoad load;
+    {
+      BenchHost host;
+      TQXMemoStrings store(&host);
+      store.SetCodePage(static_cast<std::uint32_t>(codePage));
+      rusage before{};
+      ::getrusage(RUSAGE_SELF, &before);
+      const auto start = std::chrono::steady_clock::now();
+      store.LoadFromFile(path, true, nullptr);
+      const auto end = std::chrono::steady_clock::now();
+      rusage after{};
+      ::getrusage(RUSAGE_SELF, &after);
+      load.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+      load.userMs = msOf(after.ru_utime) - msOf(before.ru_utime);
+      load.sysMs = msOf(after.ru_stime) - msOf(before.ru_stime);
+      load.faults = static_cast<double>((after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt));
+      load.peakMB = StatusMB("VmHWM");
+      load.rows = store.Count();
+    }
+    const bool written = ::write(fds[1], &load, sizeof load) == static_cast<ssize_t>(sizeof load);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(fds[1]);
+  const bool read = ::read(fds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double medianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/** The standard document's load with automatic detection, each run in a fresh child process:
+ *  medians of wall and CPU time, page faults and peak memory over state.range(0) runs. */
+void BM_LoadCpu_Utf8SourceLike200MB_Detected(benchmark::State& state) {
+  const std::string path = StandardInput();
+  if (path.empty() || !platform::fileExists(path)) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  std::vector<double> wall, cpu, user, sys, faults, peak;
+  double rows = 0;
+  for (auto _ : state) {
+    for (std::int64_t run = 0; run < state.range(0); ++run) {
+      ChildLoad load;
+      if (!loadInChild(path, 50001, load)) {
+        state.SkipWithError("the child process failed");
+        return;
+      }
+      wall.push_back(load.wallMs);
+      cpu.push_back(load.userMs + load.sysMs);
+      user.push_back(load.userMs);
+      sys.push_back(load.sysMs);
+      faults.push_back(load.faults);
+      peak.push_back(load.peakMB);
+      rows = load.rows;
+    }
+  }
+  state.counters["wall_ms"] = medianOf(wall);
+  state.counters["cpu_ms"] = medianOf(cpu);
+  state.counters["user_ms"] = medianOf(user);
+  state.counters["sys_ms"] = medianOf(sys);
+  state.counters["faults"] = medianOf(faults);
+  state.counters["peak_MB"] = medianOf(peak);
+  state.counters["rows"] = rows;
+}
+
 void BM_Load_Utf8SourceLike200MB(benchmark::State& state) {
   loadCase(state, StandardInput(), 65001);
 }
@@ -231,6 +330,7 @@ void BM_Save_Utf16_1GB(benchmark::State& state) { saveCase(state, utf16File(), 5
 BENCHMARK(BM_Load_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Progress)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Detected)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadCpu_Utf8SourceLike200MB_Detected)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Gb18030SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_ShiftJis200MB)->Unit(benchmark::kMillisecond)->Iterations(1);

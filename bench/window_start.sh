@@ -79,7 +79,7 @@ if [ -f "$file" ]; then
   if [ -n "$store_bench" ] && [ -x "$store_bench" ]; then
     # The order changes from pair to pair: a run right after the other one's 440 MB is slower.
     storeLoad() {
-      WEXO_BENCH_DATA=$(dirname "$path") "$store_bench" --benchmark_filter='Utf8SourceLike200MB_Detected' 2>/dev/null |
+      WEXO_BENCH_DATA=$(dirname "$path") "$store_bench" --benchmark_filter='^BM_Load_Utf8SourceLike200MB_Detected' 2>/dev/null |
         awk '/^BM_/ {print int($2)}'
     }
     ratios=$(for i in $(seq "$runs"); do

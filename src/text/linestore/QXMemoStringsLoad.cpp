@@ -61,7 +61,12 @@ private:
 class TQXMemoStrings::TStoreLineSink : public TLineSink {
 public:
   TStoreLineSink(TQXMemoStrings& store, bool plainRows)
-      : FStore(store), FPlainRows(plainRows), FBinary(store.Host().BinaryMode()) {}
+      : FStore(store), FPlainRows(plainRows), FBinary(store.Host().BinaryMode()) {
+    const MemoStringsHost& host = store.Host();
+    FPreserveTab = host.PreserveTab();
+    FForcedLength = host.ForcewrapLength();
+    FWrapping = store.FMemo != nullptr && (host.WordWrap() || host.ForceWrap());
+  }
 
   void BeginText() override { FStore.StartLoad(); }
 
@@ -70,17 +75,22 @@ public:
       AddBinaryRows(text);
       return;
     }
-    const int row = FStore.Count();
     const bool cr = before == TLineBreak::CR || before == TLineBreak::CRLF;
     const bool lf = before == TLineBreak::LF || before == TLineBreak::CRLF;
     if (FPlainRows) {
-      FStore.DoAdd(text);
-      FStore.SetLineBreakBefore(row, before);
+      FStore.SetLineBreakBefore(FStore.DoAdd(text), before);
+    } else if ((cr || lf || before == TLineBreak::None) && Whole(text)) {
+      // The common line: one row as it stands, its break in its flags, in one append.
+      FStore.AppendRecord(text, static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) |
+                                                           (lf ? linestore::kRowLinefeedLF : 0)));
     } else if (cr || lf || before == TLineBreak::None) {
       FStore.AddQuickLine(text, false, cr, lf);
+      RefreshWrapping();
     } else {
+      const int row = FStore.Count();
       FStore.AddQuickLine(text, false);
       FStore.SetLineBreakBefore(row, before);
+      RefreshWrapping();
     }
   }
 
@@ -117,10 +127,21 @@ public:
     }
     if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
     FStore.AddQuickLine(text.substr(fill), true);
+    RefreshWrapping();
   }
 
 private:
   static constexpr std::size_t kBinaryRowLength = 80;
+
+  /** Whether the line becomes one row as it stands, as the line cutter would make it: no wrap
+   *  is on and the line fits, and tabs stay tabs. */
+  [[nodiscard]] bool Whole(std::u16string_view text) const noexcept {
+    return FPreserveTab && !FWrapping && static_cast<std::int64_t>(text.size()) <= FForcedLength;
+  }
+  /** A line too long for a row turns forced wrap on. */
+  void RefreshWrapping() {
+    FWrapping = FStore.FMemo != nullptr && (FStore.FMemo->WordWrap() || FStore.FMemo->ForceWrap());
+  }
 
   void AddBinaryRows(std::u16string_view text) {
     for (std::size_t at = 0; at < text.size(); at += kBinaryRowLength) FStore.DoAdd(text.substr(at, kBinaryRowLength));
@@ -129,6 +150,9 @@ private:
   TQXMemoStrings& FStore;
   bool FPlainRows;
   bool FBinary;
+  bool FPreserveTab = true;
+  bool FWrapping = false;
+  std::int64_t FForcedLength = 0;
 };
 
 void TQXMemoStrings::SetLineBreakBefore(int Index, TLineBreak Value) {

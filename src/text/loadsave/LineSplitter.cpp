@@ -35,12 +35,19 @@ std::size_t findSpecial(const char16_t* p, std::size_t i, std::size_t n, bool ta
   // Characters not asked for are replaced by CR, which is looked for anyway.
   const __m128i tab = _mm_set1_epi16(tabs ? kTab : kCR);
   const __m128i quote = _mm_set1_epi16(quotes ? kQuote : kCR);
-  for (; i + 8 <= n; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  auto hits = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
     hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_and_si128(v, separatorMask), separator));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, quote)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    return _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, quote)));
+  };
+  // Two vectors a step: one test for 16 units, the position taken from the pair's one mask.
+  for (; i + 16 <= n; i += 16) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hits(i), hits(i + 8))));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  for (; i + 8 <= n; i += 8) {
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(i)));
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
   }
   for (; i < n; ++i) {

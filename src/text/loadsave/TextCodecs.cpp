@@ -81,6 +81,22 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, char16_t* out, boo
       ++i;
       continue;
     }
+    // The well-formed two- and three-byte characters straight away; anything else, and any
+    // sequence the input cuts off, takes the general path below.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && isContinuation(s[i + 1])) {
+      *o++ = static_cast<char16_t>(((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
+      i += 2;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && i + 2 < n && isContinuation(s[i + 1]) && isContinuation(s[i + 2])) {
+      const std::uint32_t cp = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+      // Overlong forms and surrogates are ill-formed.
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        *o++ = static_cast<char16_t>(cp);
+        i += 3;
+        continue;
+      }
+    }
     // A lead byte: how many continuation bytes follow, and the range its first one must lie in.
     std::size_t need = 0;
     unsigned char low = 0x80;

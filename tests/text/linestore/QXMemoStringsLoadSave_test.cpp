@@ -352,6 +352,43 @@ TEST_F(LoadSaveTest, ForcedWrapCutsLongLinesAcrossChunks) {
   }
 }
 
+// Lines that fit a row go in as they stand; once a long line has turned forced wrap on, the
+// lines after it are cut as well, and tabs are expanded when they are not kept. Every row keeps
+// the break that stood before it.
+TEST_F(LoadSaveTest, RowsAfterAForcedWrapAndWithTabsExpandedKeepTheirBreaks) {
+  struct Case {
+    bool preserveTab;
+    std::vector<std::u16string> rows;
+  };
+  const std::string text = "abc\r\n" + std::string(45, 'x') + "\n" + std::string(25, 'y') + "\r" + "t\tz\r\n";
+  const std::vector<Case> cases = {
+      {true, {u"abc", std::u16string(20, 'x'), std::u16string(20, 'x'), std::u16string(5, 'x'),
+              std::u16string(20, 'y'), std::u16string(5, 'y'), u"t\tz", u""}},
+      {false, {u"abc", std::u16string(20, 'x'), std::u16string(20, 'x'), std::u16string(5, 'x'),
+               std::u16string(20, 'y'), std::u16string(5, 'y'), u"t   z", u""}},
+  };
+  const std::vector<TLineBreak> breaks = {TLineBreak::None, TLineBreak::CRLF, TLineBreak::None, TLineBreak::None,
+                                          TLineBreak::LF, TLineBreak::None, TLineBreak::CR, TLineBreak::CRLF};
+  const std::vector<bool> wrapped = {false, false, true, true, false, true, false, false};
+  FHost.forcewrapLength = 20;
+  for (const Case& c : cases) {
+    FHost.preserveTab = c.preserveTab;
+    FHost.SetForceWrap(false);
+    auto store = load("wrap.txt", text, 1252);
+    EXPECT_EQ(rows(*store), c.rows) << c.preserveTab;
+    ASSERT_EQ(store->Count(), static_cast<int>(breaks.size()));
+    for (int row = 0; row < store->Count(); ++row) {
+      EXPECT_EQ(store->IsLineWrapped(row), wrapped[static_cast<std::size_t>(row)]) << row;
+      // A continuation row stands after no break of its own.
+      if (!wrapped[static_cast<std::size_t>(row)]) {
+        EXPECT_EQ(store->GetLineBreakBefore(row), breaks[static_cast<std::size_t>(row)]) << row;
+      }
+    }
+    EXPECT_TRUE(FHost.ForceWrap());
+  }
+  FHost.SetForceWrap(false);
+}
+
 TEST_F(LoadSaveTest, UndecodableBytesAreReportedAndSavingAsksFirst) {
   auto store = load("bad.txt", "a\xFF" "b", 65001);
   EXPECT_EQ(store->LoadInvalidBytes(), 1u);

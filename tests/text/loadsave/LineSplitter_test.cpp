@@ -154,3 +154,41 @@ TEST(LineSplitterTest, SeparatorsCanBeOrdinaryCharacters) {
   splitter.Finish();
   EXPECT_EQ(sink.lines, (std::vector<Line>{{u"a\u2028b\u2029c", B::None}, {u"d", B::CRLF}}));
 }
+
+// Each character the scan looks for, at every place of two 16-unit steps and of the 8-unit
+// step and single units after them, is found there: the lines, breaks and totals come out as
+// the character's place says.
+TEST(LineSplitterTest, EveryLookedForCharacterIsFoundAtEveryPlaceOfAStep) {
+  struct Case {
+    char16_t c;
+    B kind;
+  };
+  const std::vector<Case> cases = {{u'\r', B::CR}, {u'\n', B::LF}, {u'\u2028', B::LineSeparator}};
+  for (std::size_t length : {std::size_t{33}, std::size_t{40}, std::size_t{47}}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const Case& c : cases) {
+        std::u16string text(length, u'a');
+        text[at] = c.c;
+        const std::vector<Line> expected = {{text.substr(0, at), B::None}, {text.substr(at + 1), c.kind}};
+        EXPECT_EQ(splitWhole(text), expected) << length << " " << at;
+      }
+      std::u16string tabbed(length, u'a');
+      tabbed[at] = u'\t';
+      TSplitTotals totals;
+      EXPECT_EQ(splitWhole(tabbed, false, &totals).size(), 1u);
+      EXPECT_TRUE(totals.HasTabs) << length << " " << at;
+      // A quote opened here keeps a later break in its line; one at the end leaves it a break.
+      std::u16string quoted(length, u'a');
+      quoted[at] = u'"';
+      quoted += u"\nb";
+      EXPECT_EQ(splitWhole(quoted, true).size(), 1u) << length << " " << at;
+      quoted += u"\"\nc";
+      EXPECT_EQ(splitWhole(quoted, true).size(), 2u) << length << " " << at;
+      // The paragraph separator stands before an empty row of its own.
+      std::u16string paragraph(length, u'a');
+      paragraph[at] = u'\u2029';
+      paragraph += u'b';
+      EXPECT_EQ(splitWhole(paragraph).size(), 3u) << length << " " << at;
+    }
+  }
+}

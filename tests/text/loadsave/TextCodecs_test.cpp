@@ -180,3 +180,28 @@ TEST(SwapUtf16ByteOrderTest, SwapsCountedOrZeroTerminated) {
   SwapUtf16ByteOrder(units, 1);
   EXPECT_EQ(units[0], 0x0061);
 }
+
+// Two- and three-byte sequences, well-formed and not (overlong, encoded surrogates, bad or
+// missing continuation bytes), at every place of a 16-byte lane and cut by a chunk's end at
+// each of their bytes: the same text and the same count of invalid bytes as ICU gives.
+TEST(Utf8DecodeTest, ShortSequencesAtEveryLanePlaceAndChunkCut) {
+  const std::vector<std::string> sequences = {
+      "\xC2\x80", "\xDF\xBF", "\xD0\xB4", "\xC2\x7F", "\xC2\xC0", "\xC1\xBF", "\xE0\xA0\x80", "\xE0\x9F\xBF",
+      "\xE1\x80\x80", "\xEC\xBF\xBF", "\xED\x9F\xBF", "\xED\xA0\x80", "\xEE\x80\x80", "\xEF\xBF\xBF",
+      "\xE6\x96\x87", "\xE6\x96", "\xE6\x41\x87", "\xE6\x96\x41", "\xEF\xBB\xBF"};
+  for (const std::string& sequence : sequences) {
+    for (std::size_t place = 0; place < 18; ++place) {
+      const std::string bytes = std::string(place, 'a') + sequence + std::string(20, 'z') + sequence;
+      std::uint64_t ours = 0;
+      std::size_t icu = 0;
+      const std::u16string expected = wexo::platform::decodeBytes(65001, bytes, &icu);
+      EXPECT_EQ(decodeUtf8Whole(bytes, ours), expected) << place;
+      EXPECT_EQ(ours, icu) << place;
+      for (std::size_t cut = place + 1; cut < place + sequence.size(); ++cut) {
+        TTextDecoder decoder(TTextForm::Utf8, 65001);
+        EXPECT_EQ(decodeInPieces(decoder, bytes, {cut}), expected) << place << " cut " << cut;
+        EXPECT_EQ(decoder.InvalidBytes(), icu) << place << " cut " << cut;
+      }
+    }
+  }
+}
