@@ -80,6 +80,16 @@ void* allocateLargeWritten(std::size_t bytes) {
   return mapAnonymous(size, true);
 }
 
+void adviseHugePages(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr || bytes < kHugePageThreshold) return;
+#ifdef MADV_HUGEPAGE
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = roundUp(begin, kHugePage);
+  const std::uintptr_t last = (begin + bytes) / kHugePage * kHugePage;
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
 void freeLarge(void* block, std::size_t bytes) noexcept {
   if (block != nullptr) (void)::munmap(block, roundUp(bytes == 0 ? 1 : bytes, pageSize()));
 }
