@@ -15,6 +15,7 @@
 
 #include <unicode/uchar.h>
 
+#include "platform/LargeMemory.h"
 #include "platform/NaturalCompare.h"
 
 namespace wexo {
@@ -338,7 +339,10 @@ void TQXMemoStrings::InsertRowsBulk(int Index, std::size_t count, const std::fun
     units += length;
   }
   // Every text then fits the arena as it stands: no allocation of a row's text can fail.
-  if (units > 0) FArena.Reserve(units);
+  if (units > 0) {
+    FArena.Reserve(units);
+    platform::populateInParallel(FArena.NextFree(), units * sizeof(char16_t));
+  }
   constexpr std::size_t kBatchRows = std::size_t{1} << 16;
   std::vector<RowRecord> batch;
   batch.reserve(std::min(count, kBatchRows));

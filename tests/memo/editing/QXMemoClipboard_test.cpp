@@ -552,8 +552,9 @@ TEST_F(ClipboardTest, CopyAndCutReturnTheTextTheClipboardHolds) {
   a.SetSelection(2, 0, 3, 2);
   const TClipboardText copied = a.CopyToClipboard();
   EXPECT_EQ(copied, u"pha\r\nbeta\r\ngam");
-  const auto* own = Clipboard().data(QString::fromLatin1(TQXCustomMemo::kUtf16MimeType)).constData();
-  EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(own), copied.size()), copied.View());
+  const QByteArray exact = Clipboard().data(QString::fromLatin1(TQXCustomMemo::kUtf16MimeType));
+  ASSERT_EQ(static_cast<std::size_t>(exact.size()), copied.size() * sizeof(char16_t));
+  EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(exact.constData()), copied.size()), copied.View());
   EXPECT_EQ(Clipboard().text(), QStringLiteral("pha\nbeta\ngam"));
   const TClipboardText cut = a.CutToClipboard();
   EXPECT_EQ(cut, copied.View());
