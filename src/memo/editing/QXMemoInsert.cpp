@@ -3,6 +3,8 @@
 // caret), its line breaks become rows of the document's break kind, one record is pushed, and the
 // caret goes behind the text.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
@@ -40,6 +42,25 @@ std::vector<std::u16string_view> SplitPieces(std::u16string_view text) {
   return pieces;
 }
 
+/** The position of the first CR or LF at or after `from`, or npos. Four units are tested at a
+ *  time: a pasted document is scanned for its breaks twice. */
+std::size_t NextBreak(std::u16string_view text, std::size_t from) noexcept {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+  constexpr std::uint64_t kHighs = 0x8000800080008000ull;
+  auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  const std::size_t size = text.size();
+  std::size_t i = from;
+  for (; i + 4 <= size; i += 4) {
+    std::uint64_t units = 0;
+    std::memcpy(&units, text.data() + i, sizeof(units));
+    if (hasZero(units ^ (kOnes * u'\n')) || hasZero(units ^ (kOnes * u'\r'))) break;
+  }
+  for (; i < size; ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') return i;
+  }
+  return std::u16string_view::npos;
+}
+
 /** The text as InsertSelection stores it: `pad` spaces first, then the pieces between the
  *  breaks (CR LF one break, lone CR or LF one each), tabs expanded with `expand`, joined by
  *  breaks of `kind`; binary text is one piece. Built in one pass into one reserved buffer. */
@@ -47,33 +68,26 @@ TUndoText StoredText(std::u16string_view source, TLineBreak kind, std::size_t pa
   TUndoText text;
   std::size_t breaks = 0;
   if (!binary) {
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      const char16_t c = source[i];
-      if (c == u'\n') {
-        ++breaks;
-      } else if (c == u'\r') {
-        ++breaks;
-        if (i + 1 < source.size() && source[i + 1] == u'\n') ++i;
-      }
+    for (std::size_t i = NextBreak(source, 0); i != std::u16string_view::npos; i = NextBreak(source, i + 1)) {
+      ++breaks;
+      if (source[i] == u'\r' && i + 1 < source.size() && source[i + 1] == u'\n') ++i;
     }
   }
   text.Reserve(pad + source.size() - std::min(source.size(), breaks), breaks);
   if (pad > 0) text.AppendChars(std::u16string(pad, u' '));
-  auto appendPiece = [&](std::u16string_view piece) {
-    if (expand && piece.find(u'\t') != std::u16string_view::npos) text.AppendChars(ExpandTabs(piece, tabSize));
-    else text.AppendChars(piece);
-  };
   if (binary) {
     text.AppendChars(source);
     return text;
   }
+  auto appendPiece = [&](std::u16string_view piece) {
+    if (expand && piece.find(u'\t') != std::u16string_view::npos) text.AppendChars(ExpandTabs(piece, tabSize));
+    else text.AppendChars(piece);
+  };
   std::size_t start = 0;
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    const char16_t c = source[i];
-    if (c != u'\r' && c != u'\n') continue;
+  for (std::size_t i = NextBreak(source, 0); i != std::u16string_view::npos; i = NextBreak(source, start)) {
     appendPiece(source.substr(start, i - start));
     text.AppendBreak(kind);
-    if (c == u'\r' && i + 1 < source.size() && source[i + 1] == u'\n') ++i;
+    if (source[i] == u'\r' && i + 1 < source.size() && source[i + 1] == u'\n') ++i;
     start = i + 1;
   }
   appendPiece(source.substr(start));

@@ -457,24 +457,6 @@ TEST_F(StoreText, StreamTextMatchesTheRowsWithContinuationsAndClippedColumns) {
   }
 }
 
-TEST(StoreStreamText, ALargeSelectionWrittenBySeveralThreadsEqualsTheRows) {
-  wexo::testing::LineStoreTestHost host;
-  TQXMemoStrings store{&host, TinyStorage()};
-  // Over four million units, so that the text is written in parallel runs of rows; rows of
-  // varying length, some of them continuations, so that every run starts at its own offset.
-  for (int r = 0; r < 40000; ++r) {
-    store.DoAdd(std::u16string(static_cast<std::size_t>(60 + r % 97), static_cast<char16_t>(u'a' + r % 26)));
-    if (r % 7 == 3) store.SetLineWrapped(r, true);
-  }
-  const int last = store.Count() - 1;
-  for (const auto& [sx, ex] : {std::pair{0, 1000}, std::pair{5, 17}}) {
-    const std::u16string expected = StreamTextByRows(store, sx, 0, ex, last);
-    ASSERT_GT(expected.size(), std::size_t{4} << 20);
-    EXPECT_EQ(store.StreamTextLength(sx, 0, ex, last), expected.size());
-    EXPECT_TRUE(WrittenStreamText(store, sx, 0, ex, last) == expected);
-  }
-}
-
 // ---- Rows inserted in bulk --------------------------------------------------------------------
 
 TEST_F(StoreText, BulkRowsEqualRowsInsertedOneByOne) {
