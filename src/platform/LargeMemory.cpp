@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <algorithm>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -78,6 +81,49 @@ void* allocateLargeWritten(std::size_t bytes) {
   }
   countAllocation();
   return mapAnonymous(size, true);
+}
+
+void adviseHugePages(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr || bytes < kHugePageThreshold) return;
+#ifdef MADV_HUGEPAGE
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = roundUp(begin, kHugePage);
+  const std::uintptr_t last = (begin + bytes) / kHugePage * kHugePage;
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+void populateInParallel(void* block, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::size_t kParallelBytes = std::size_t{64} << 20;
+  constexpr unsigned kMaxThreads = 4;
+  if (block == nullptr || bytes < kParallelBytes) return;
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = roundUp(address, pageSize());
+  const std::uintptr_t end = (address + bytes) / pageSize() * pageSize();
+  const unsigned threads = std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+  const std::size_t slice = roundUp((end - begin + threads - 1) / threads, kHugePage);
+  auto populate = [begin, end, slice](unsigned k) {
+    const std::uintptr_t from = begin + k * slice;
+    if (from >= end) return;
+    const std::uintptr_t to = std::min<std::uintptr_t>(end, from + slice);
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  };
+  std::vector<std::thread> helpers;
+  unsigned next = 1;
+  try {
+    helpers.reserve(threads - 1);
+    for (; next < threads; ++next) helpers.emplace_back(populate, next);
+  } catch (...) {
+    // No thread to be had: this one populates the rest.
+    for (; next < threads; ++next) populate(next);
+  }
+  populate(0);
+  for (std::thread& helper : helpers) helper.join();
+#else
+  static_cast<void>(block);
+  static_cast<void>(bytes);
+#endif
 }
 
 void freeLarge(void* block, std::size_t bytes) noexcept {

@@ -14,6 +14,15 @@ namespace wexo::platform {
 /** The same with every page in place at once, for a block that is written whole straight away:
  *  one call into the kernel instead of a page fault per page. */
 [[nodiscard]] void* allocateLargeWritten(std::size_t bytes);
+/** Offers the whole 2 MB pages inside a heap block of `bytes` bytes for huge pages before it is
+ *  written, so that filling a buffer of hundreds of megabytes takes few page faults. Advice
+ *  only: nothing happens below kHugePageThreshold or where the system has no huge pages. */
+void adviseHugePages(void* block, std::size_t bytes) noexcept;
+/** Puts the pages of a block (from allocateLarge or the heap) in place before it is written,
+ *  several threads at a time, so that the system's clearing of fresh pages is shared out
+ *  instead of met page by page by one writer. Contents stay as they are; nothing happens for a
+ *  block below a few tens of megabytes or where the system cannot do it. */
+void populateInParallel(void* block, std::size_t bytes) noexcept;
 /** Gives back a block of allocateLarge; `bytes` is the size asked for. */
 void freeLarge(void* block, std::size_t bytes) noexcept;
 /** For tests of what a failed allocation leaves behind: after `count` more blocks have been

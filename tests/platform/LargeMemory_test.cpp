@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 using namespace wexo::platform;
@@ -37,4 +38,22 @@ TEST(LargeMemory, PlannedFailureThrowsUntilLifted) {
   void* later = allocateLarge(100);
   freeLarge(first, 100);
   freeLarge(later, 100);
+}
+
+TEST(LargeMemory, PopulatingInParallelKeepsWhatTheBlockHolds) {
+  // A heap block, as an undo text's buffer is, and a block from the system; both unaligned at
+  // their ends, large enough for the threads to share the work.
+  constexpr std::size_t kBytes = (std::size_t{80} << 20) + 4097;
+  auto heap = std::make_unique<unsigned char[]>(kBytes);
+  auto* large = static_cast<unsigned char*>(allocateLarge(kBytes));
+  for (unsigned char* block : {heap.get(), large}) {
+    for (std::size_t i = 0; i < kBytes; i += 4093) block[i] = static_cast<unsigned char>(i % 251 + 1);
+    populateInParallel(block + 3, kBytes - 3);
+    bool same = true;
+    for (std::size_t i = 0; i < kBytes; ++i) same = same && block[i] == (i % 4093 == 0 ? i % 251 + 1 : (block == large ? 0 : block[i]));
+    EXPECT_TRUE(same);
+  }
+  populateInParallel(nullptr, kBytes);
+  populateInParallel(large, 10);
+  freeLarge(large, kBytes);
 }

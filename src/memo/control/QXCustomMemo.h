@@ -32,6 +32,7 @@
 #include "memo/view/QXMemoFonts.h"
 #include "memo/painter/QXMemoGlyphs.h"
 #include "memo/control/QXMemoTypes.h"
+#include "memo/editing/ClipboardText.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "platform/Dpi.h"
 #include "platform/Geometry.h"
@@ -738,9 +739,14 @@ public:
   static constexpr const char* kLineCopyMimeType = "application/x-wexo-line-copy";
   static constexpr const char* kUtf16MimeType = "application/x-wexo-utf16";
   [[nodiscard]] bool CanPaste() const;
-  std::u16string CopyToClipboard();
-  std::u16string CutToClipboard();
+  /** Copy and cut return the text they put on the clipboard, shared with it (never copied). */
+  TClipboardText CopyToClipboard();
+  TClipboardText CutToClipboard();
   void GetTextFromClipboard(std::u16string& Text, bool& bWholeLine);
+  /** The clipboard's text as a paste takes it: this process's own copy shared, not copied. */
+  TClipboardText SharedClipboardText(bool& bWholeLine);
+  /** The stream selection's text, written once from the rows into its own buffer. */
+  [[nodiscard]] TClipboardText StreamSelectionText() const;
   void PasteFromClipboard(bool bAddLineFeed);
   void SmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos, bool bReplaceSelVariable);
   /** The clipboard's HTML as text (only the fragment between the markers when it has them). */

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/editing/ClipboardText.h"
 
 namespace wexo {
 
@@ -42,10 +43,10 @@ QByteArray Utf16Bytes(std::u16string_view text) {
   return QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size() * sizeof(char16_t)));
 }
 
-std::u16string FromUtf16Bytes(const QByteArray& bytes) {
-  std::u16string text(static_cast<std::size_t>(bytes.size()) / sizeof(char16_t), u'\0');
-  if (!text.empty()) std::memcpy(text.data(), bytes.constData(), text.size() * sizeof(char16_t));
-  return text;
+TClipboardText FromUtf16Bytes(const QByteArray& bytes) {
+  return TClipboardText::Written(static_cast<std::size_t>(bytes.size()) / sizeof(char16_t), [&bytes](char16_t* out) {
+    std::memcpy(out, bytes.constData(), static_cast<std::size_t>(bytes.size()) / sizeof(char16_t) * sizeof(char16_t));
+  });
 }
 
 bool EndsWithBreak(std::u16string_view text) {
@@ -86,9 +87,9 @@ QByteArray LineMarker(std::u16string_view text) {
  *  only when a program asks for them, so that copying a large document costs one copy of it. */
 class TCopiedText : public QMimeData {
 public:
-  TCopiedText(std::u16string text, bool wholeLine) : FText(std::move(text)), FWholeLine(wholeLine) {}
+  TCopiedText(TClipboardText text, bool wholeLine) : FText(std::move(text)), FWholeLine(wholeLine) {}
 
-  [[nodiscard]] const std::u16string& Text() const noexcept { return FText; }
+  [[nodiscard]] const TClipboardText& Text() const noexcept { return FText; }
 
   [[nodiscard]] QStringList formats() const override {
     QStringList types{QStringLiteral("text/plain"), QString::fromLatin1(TQXCustomMemo::kUtf16MimeType)};
@@ -99,16 +100,31 @@ public:
 
 protected:
   QVariant retrieveData(const QString& type, QMetaType /*preferred*/) const override {
-    if (type == QLatin1String("text/plain")) return PlainText(FText);
-    if (type == QLatin1String(TQXCustomMemo::kUtf16MimeType)) return Utf16Bytes(FText);
-    if (FWholeLine && type == QLatin1String(TQXCustomMemo::kLineCopyMimeType)) return LineMarker(FText);
+    if (type == QLatin1String("text/plain")) return PlainText(FText.View());
+    if (type == QLatin1String(TQXCustomMemo::kUtf16MimeType)) return Utf16Bytes(FText.View());
+    if (FWholeLine && type == QLatin1String(TQXCustomMemo::kLineCopyMimeType)) return LineMarker(FText.View());
     return {};
   }
 
 private:
-  const std::u16string FText;
+  const TClipboardText FText;
   const bool FWholeLine;
 };
+
+/** Whether a line of the text starts with blanks that hold a tab (which smart paste turns into
+ *  spaces). */
+bool LeadingTabs(std::u16string_view text) {
+  bool atStart = true;
+  for (const char16_t c : text) {
+    if (c == u'\r' || c == u'\n') {
+      atStart = true;
+    } else if (atStart) {
+      if (c == u'\t') return true;
+      if (c != u' ') atStart = false;
+    }
+  }
+  return false;
+}
 
 bool MarkerMatches(const QByteArray& marker, std::u16string_view text) {
   const qsizetype colon = marker.indexOf(':');
@@ -120,22 +136,38 @@ bool MarkerMatches(const QByteArray& marker, std::u16string_view text) {
 
 bool TQXCustomMemo::CanPaste() const { return !Closing() && CanModify() && !FReadOnly; }
 
-std::u16string TQXCustomMemo::CopyToClipboard() {
-  std::u16string text;
-  if (FMultiEditMode && CanCopy()) text = GetMultiSelectionText();
-  else if (FColumnMode && CanCopy()) text = GetColumnSelText();
-  else text = GetSelectionText();
-  if (text.empty() && !FCopyLineToClipboard) text = TokenAtCursor();
+TClipboardText TQXCustomMemo::StreamSelectionText() const {
+  if (!CanCopy() || FColumnMode) return TClipboardText(GetSelectionText());
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  OrderedSelection(sx, sy, ex, ey);
+  const TQXMemoStrings& store = Lines();
+  if (sy >= store.Count()) return {};
+  ey = std::min(ey, store.Count() - 1);
+  // Measured first, then written once, straight from the rows into the clipboard's buffer.
+  const std::size_t length = store.StreamTextLength(sx, sy, ex, ey);
+  return TClipboardText::Written(length, [&](char16_t* out) { store.WriteStreamText(sx, sy, ex, ey, out); });
+}
+
+TClipboardText TQXCustomMemo::CopyToClipboard() {
+  TClipboardText text;
+  if (FMultiEditMode && CanCopy()) text = TClipboardText(GetMultiSelectionText());
+  else if (FColumnMode && CanCopy()) text = TClipboardText(GetColumnSelText());
+  else text = StreamSelectionText();
+  if (text.empty() && !FCopyLineToClipboard) text = TClipboardText(TokenAtCursor());
   if (OnClipboard) {
+    // The handler may change the text: it gets a string of its own.
+    std::u16string handed = text.ToString();
     bool bUserClipboard = false;
-    OnClipboard(this, text, bUserClipboard);
+    OnClipboard(this, handed, bUserClipboard);
+    if (handed != text.View()) text = TClipboardText(std::move(handed));
     if (bUserClipboard) return text;
   }
   bool bWholeLine = false;
   if (FCopyLineToClipboard && text.empty() && Lines().Count() > 0) {
     int rows = 0;
-    text = Lines().GetUnwrappedLine(GetWrapStartLine(FCurY), rows);
-    text += u"\r\n";
+    std::u16string line = Lines().GetUnwrappedLine(GetWrapStartLine(FCurY), rows);
+    line += u"\r\n";
+    text = TClipboardText(std::move(line));
     bWholeLine = true;
   }
   if (text.empty()) return text;
@@ -144,15 +176,16 @@ std::u16string TQXCustomMemo::CopyToClipboard() {
     ShowErrorMessage("Cannot access the clipboard!");
     return {};
   }
+  // The clipboard shares the text with the caller: no copy of it is made.
   auto data = std::make_unique<TCopiedText>(text, bWholeLine && !FBinaryMode);
   clipboard->setMimeData(data.release(), QClipboard::Clipboard);
   return text;
 }
 
-std::u16string TQXCustomMemo::CutToClipboard() {
+TClipboardText TQXCustomMemo::CutToClipboard() {
   if (FReadOnly || !CanModify()) return {};
   const bool hadSelection = CanCopy();
-  std::u16string text = CopyToClipboard();
+  TClipboardText text = CopyToClipboard();
   if (FMultiEditMode && hadSelection) {
     MultiEditDelete();
   } else if (FSyncEdit) {
@@ -176,40 +209,50 @@ std::u16string TQXCustomMemo::CutToClipboard() {
   return text;
 }
 
-void TQXCustomMemo::GetTextFromClipboard(std::u16string& Text, bool& bWholeLine) {
-  Text.clear();
+TClipboardText TQXCustomMemo::SharedClipboardText(bool& bWholeLine) {
   bWholeLine = false;
   QClipboard* clipboard = OpenClipboard();
   const QMimeData* data = clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
   if (data == nullptr) {
     ShowErrorMessage("Cannot access the clipboard!");
-    return;
+    return {};
   }
   const QString utf16Type = QString::fromLatin1(kUtf16MimeType);
   const bool exact = data->hasFormat(utf16Type);
-  if (const auto* own = dynamic_cast<const TCopiedText*>(data)) Text = own->Text();  // this process's copy
-  else if (exact) Text = FromUtf16Bytes(data->data(utf16Type));
-  else if (data->hasText()) Text = data->text().toStdU16String();
-  if (Text.size() > kMaxClipboardChars) {
-    Text.resize(kMaxClipboardChars);
+  TClipboardText text;
+  if (const auto* own = dynamic_cast<const TCopiedText*>(data)) text = own->Text();  // this process's copy, shared
+  else if (exact) text = FromUtf16Bytes(data->data(utf16Type));
+  else if (data->hasText()) text = TClipboardText(data->text().toStdU16String());
+  if (text.size() > kMaxClipboardChars) {
+    text = TClipboardText(std::u16string(text.View().substr(0, kMaxClipboardChars)));
     ShowErrorMessage("Clipboard content is too big!!!" + std::to_string(kMaxClipboardChars * sizeof(char16_t)) +
                      " bytes have been retrieved. The rest was discarded.");
   }
   // The marker counts only beside the exact line it was written with.
-  if (!FBinaryMode && exact && EndsWithBreak(Text) &&
-      MarkerMatches(data->data(QString::fromLatin1(kLineCopyMimeType)), Text)) {
+  if (!FBinaryMode && exact && EndsWithBreak(text.View()) &&
+      MarkerMatches(data->data(QString::fromLatin1(kLineCopyMimeType)), text.View())) {
     bWholeLine = true;
   }
+  return text;
+}
+
+void TQXCustomMemo::GetTextFromClipboard(std::u16string& Text, bool& bWholeLine) {
+  Text = SharedClipboardText(bWholeLine).ToString();
 }
 
 void TQXCustomMemo::PasteFromClipboard(bool bAddLineFeed) {
   if (FReadOnly || !CanModify() || Closing()) return;
-  std::u16string text;
+  TClipboardText shared;
+  std::u16string own;  // the text when it is not the clipboard's as it stands
   bool bWholeLine = false;
   bool bUserClipboard = false;
-  if (OnClipboard) OnClipboard(this, text, bUserClipboard);
-  if (!bUserClipboard) GetTextFromClipboard(text, bWholeLine);
-  if (bAddLineFeed) text += u"\r\n";
+  if (OnClipboard) OnClipboard(this, own, bUserClipboard);
+  if (!bUserClipboard) shared = SharedClipboardText(bWholeLine);
+  if (bAddLineFeed) {
+    if (!bUserClipboard) own = shared.ToString();
+    own += u"\r\n";
+  }
+  const std::u16string_view text = bUserClipboard || bAddLineFeed ? std::u16string_view(own) : shared.View();
   if (text.empty()) return;
   if (FMultiEditMode && !FMultiCursorList.empty()) {
     MultiEditPaste(text);
@@ -250,14 +293,23 @@ void TQXCustomMemo::SmartPasteText(std::u16string_view str, bool bInsertAtBOL, b
     OrderedSelection(refX, refY, ex, ey);
   }
   refX = std::max(refX, 0);
+  const int tab = std::max(FTabSize, 1);
+  if (refX == 0 && !bReplaceSelVariable && nCurPos < 0 && !LeadingTabs(str)) {
+    // Nothing to indent and no tab to turn into spaces: the text goes in as it is, which spares
+    // a whole copy of a large paste (its breaks become rows of the document's kind either way).
+    const bool letRefresh = FLetRefresh;
+    FLetRefresh = true;
+    InsertSelection(str, false, false, bInsertAtBOL, false, false, false);
+    FLetRefresh = letRefresh;
+    return;
+  }
   const std::u16string indent(static_cast<std::size_t>(refX), u' ');
   std::u16string text;
   text.reserve(str.size() + 16);
   std::size_t start = 0;
   int line = 0;
-  const int tab = std::max(FTabSize, 1);
   auto appendLine = [&](std::u16string_view piece) {
-    if (line++ > 0) text += u"\r\n" + indent;
+    if (line++ > 0) text.append(u"\r\n").append(indent);
     // Tabs among the leading blanks become spaces, so that the indentation adds up.
     std::size_t lead = 0;
     int column = 0;

@@ -3,6 +3,8 @@
 // caret), its line breaks become rows of the document's break kind, one record is pushed, and the
 // caret goes behind the text.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
@@ -38,6 +40,58 @@ std::vector<std::u16string_view> SplitPieces(std::u16string_view text) {
   }
   pieces.push_back(text.substr(start));
   return pieces;
+}
+
+/** The position of the first CR or LF at or after `from`, or npos. Four units are tested at a
+ *  time: a pasted document is scanned for its breaks twice. */
+std::size_t NextBreak(std::u16string_view text, std::size_t from) noexcept {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+  constexpr std::uint64_t kHighs = 0x8000800080008000ull;
+  auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  const std::size_t size = text.size();
+  std::size_t i = from;
+  for (; i + 4 <= size; i += 4) {
+    std::uint64_t units = 0;
+    std::memcpy(&units, text.data() + i, sizeof(units));
+    if (hasZero(units ^ (kOnes * u'\n')) || hasZero(units ^ (kOnes * u'\r'))) break;
+  }
+  for (; i < size; ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') return i;
+  }
+  return std::u16string_view::npos;
+}
+
+/** The text as InsertSelection stores it: `pad` spaces first, then the pieces between the
+ *  breaks (CR LF one break, lone CR or LF one each), tabs expanded with `expand`, joined by
+ *  breaks of `kind`; binary text is one piece. Built in one pass into one reserved buffer. */
+TUndoText StoredText(std::u16string_view source, TLineBreak kind, std::size_t pad, bool binary, bool expand, int tabSize) {
+  TUndoText text;
+  std::size_t breaks = 0;
+  if (!binary) {
+    for (std::size_t i = NextBreak(source, 0); i != std::u16string_view::npos; i = NextBreak(source, i + 1)) {
+      ++breaks;
+      if (source[i] == u'\r' && i + 1 < source.size() && source[i + 1] == u'\n') ++i;
+    }
+  }
+  text.Reserve(pad + source.size() - std::min(source.size(), breaks), breaks);
+  if (pad > 0) text.AppendChars(std::u16string(pad, u' '));
+  if (binary) {
+    text.AppendChars(source);
+    return text;
+  }
+  auto appendPiece = [&](std::u16string_view piece) {
+    if (expand && piece.find(u'\t') != std::u16string_view::npos) text.AppendChars(ExpandTabs(piece, tabSize));
+    else text.AppendChars(piece);
+  };
+  std::size_t start = 0;
+  for (std::size_t i = NextBreak(source, 0); i != std::u16string_view::npos; i = NextBreak(source, start)) {
+    appendPiece(source.substr(start, i - start));
+    text.AppendBreak(kind);
+    if (source[i] == u'\r' && i + 1 < source.size() && source[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  appendPiece(source.substr(start));
+  return text;
 }
 
 bool AllBlank(std::u16string_view s) {
@@ -79,54 +133,54 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   if (bReplace) replaced = FUndo->DeleteRowRange({sx, sy}, {ex, ey});
   if (bInsertAtBOL && !bReplace) X0 = 0;
 
-  // The pieces as they will be stored: tabs expanded, virtual space padded.
+  // The text as it will be stored: tabs expanded, virtual space padded, every break of the
+  // document's kind.
   const int rowLength = store.GetLineLength(Y0);
-  std::vector<std::u16string> pieces;
-  if (FBinaryMode) {
-    pieces.emplace_back(Text);
-  } else {
-    for (const std::u16string_view piece : SplitPieces(Text))
-      pieces.push_back(FPreserveTab ? std::u16string(piece) : ExpandTabs(piece, FTabSize));
-  }
+  std::size_t pad = 0;
   if (X0 > rowLength) {
-    if (!bEnter && !wrapping && !FNotepadCursor) pieces.front().insert(0, static_cast<std::size_t>(X0 - rowLength), u' ');
+    if (!bEnter && !wrapping && !FNotepadCursor) pad = static_cast<std::size_t>(X0 - rowLength);
     X0 = rowLength;
   }
+  const TLineBreak kind = FUndo->NewRowBreak(Y0);
+  TUndoText stored = StoredText(Text, kind, pad, FBinaryMode, !FPreserveTab, FTabSize);
+  const std::size_t lastPiece = stored.BreakCount();
 
   // Enter within the leading blanks of a row moves the row's marks down with its text: the same
   // change is recorded as new rows after the row above, so that undo and redo keep the marks.
   TUndoPos at{X0, Y0};
   TUndoText text;
-  const TLineBreak kind = FUndo->NewRowBreak(Y0);
   const std::u16string_view row = store.GetLineView(Y0);
   const std::u16string_view lead = row.substr(0, static_cast<std::size_t>(X0));
-  const bool moveMarks = pieces.size() > 1 && Y0 > 0 && !row.empty() && AllBlank(lead) && pieces.back() == lead &&
+  const bool moveMarks = lastPiece > 0 && Y0 > 0 && !row.empty() && AllBlank(lead) && stored.Line(lastPiece) == lead &&
                          !bReplace && !store.IsLineWrapped(Y0);
   if (moveMarks) {
     at = {store.GetLineLength(Y0 - 1), Y0 - 1};
     text.AppendBreak(kind);
     text.AppendChars(lead);
-    text.AppendChars(pieces.front());
-    for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+    text.AppendChars(stored.Line(0));
+    for (std::size_t k = 1; k < lastPiece; ++k) {
       text.AppendBreak(kind);
-      text.AppendChars(pieces[k]);
+      text.AppendChars(stored.Line(k));
     }
   } else {
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      if (k > 0) text.AppendBreak(kind);
-      text.AppendChars(pieces[k]);
-    }
+    text = std::move(stored);
   }
+  const std::size_t lastLength = moveMarks ? lead.size() : text.Line(text.BreakCount()).size();
   const TUndoPos atL = UndoPosOf(at.X, at.Y);
   FUndo->InsertRowText(at, text);
   const int newRows = static_cast<int>(text.BreakCount());
-  const int X1 = moveMarks ? static_cast<int>(pieces.back().size())
-                           : (newRows == 0 ? X0 + static_cast<int>(pieces.front().size()) : static_cast<int>(pieces.back().size()));
+  const int X1 = newRows == 0 ? X0 + static_cast<int>(lastLength) : static_cast<int>(lastLength);
   const int Y1 = moveMarks ? Y0 + newRows : Y0 + newRows;
   // One step per half the replay swaps (an empty half is never replayed).
   const int steps = (bReplace && !replaced.Empty() ? 1 : 0) + (text.Empty() ? 0 : 1);
   for (int r = 0; r < steps; ++r) ChangeLineHistory(at.Y);
-  for (int r = 1; r <= newRows; ++r) ChangeLineHistory(at.Y + r);
+  if (newRows > 0 && !FChangeHistoryUndo && !FChangeHistoryRedo && !FTextDiffMode) {
+    // The new rows are fresh: their first change is marked in one pass, without a row object.
+    ChangeLineHistory(at.Y + 1);
+    Lines().MarkFreshRowsChanged(at.Y + 2, at.Y + newRows, [this](int r) { ChangeLineHistory(r); });
+  } else {
+    for (int r = 1; r <= newRows; ++r) ChangeLineHistory(at.Y + r);
+  }
   for (int r = std::min(at.Y, Y0); r <= Y1; ++r) CheckMaxLength(r);
 
   // Caret, record, selection.

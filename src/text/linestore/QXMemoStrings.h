@@ -220,6 +220,21 @@ public:
   void AddLine(std::u16string_view s, std::unique_ptr<TAttribute> A);
   int DoAdd(std::u16string_view S);
   void InsertRowRaw(int Index, std::u16string_view S);
+  /** One row of InsertRowsBulk: its text and the break before it. */
+  struct TBulkRow {
+    std::u16string_view Text;
+    TLineBreak Break = TLineBreak::None;
+  };
+  /** Inserts `count` rows before Index at once, row k as rowAt(k) gives it (asked twice per
+   *  row), each as InsertRowRaw and SetLineBreakBefore would leave it. The texts take one
+   *  reservation of the arena and the rows go in by the block, so that a paste of millions of
+   *  rows costs no allocation per row. Throws std::bad_alloc or std::length_error with the store
+   *  as it was. */
+  void InsertRowsBulk(int Index, std::size_t count, const std::function<TBulkRow(std::size_t)>& rowAt);
+  /** For rows first .. last that InsertRowsBulk or InsertRowRaw has just made: marks each changed
+   *  once, spelling to be checked, as the first change of a fresh row does; a row that has an
+   *  attribute object or was changed already is left to `otherwise`. */
+  void MarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise);
   void DoInsert(int Index, std::u16string_view S);
   void InsertSilent(int Index, std::u16string_view S);
   void DeleteSilent(int Index, bool IncludeWrapped);
@@ -275,6 +290,12 @@ public:
   void ClearWrappedFlags();
 
   // ---- Text, visual text and search helpers -------------------------------------------------
+  /** The selected text from column sx of row sy to column ex of row ey (0-based, ordered,
+   *  rows in the store, columns clipped to the rows), a CR LF before every row that starts a
+   *  logical line: its length, and the text itself written to `out` (room for that length).
+   *  A large text is written by a few threads, each a run of rows, under the store's lock. */
+  [[nodiscard]] std::size_t StreamTextLength(int sx, int sy, int ex, int ey) const;
+  void WriteStreamText(int sx, int sy, int ex, int ey, char16_t* out) const;
   /** The text from (startx, starty) to (endx, endy), columns 1-based and both ends included,
    *  with the line breaks the rows record (forced CR LF with bOnlyCRLF; the hex-text form with
    *  bHexTextData; none in binary mode). */

@@ -207,6 +207,8 @@ public:
   /** Makes sure that allocations of `units` code units in all come without a new chunk, so that
    *  they cannot fail; throws std::bad_alloc. */
   void Reserve(std::size_t units);
+  /** Where the next allocation will be (after Reserve, the start of the reserved room). */
+  [[nodiscard]] char16_t* NextFree() const noexcept { return FFree; }
   /** Lengthens or shortens the text at `text` in place when it is the latest allocation (and,
    *  to lengthen it, the chunk has room); shortening any other text only counts the garbage. */
   [[nodiscard]] bool Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept;

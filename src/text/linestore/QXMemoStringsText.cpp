@@ -5,12 +5,17 @@
 #include "text/linestore/QXMemoStrings.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <numeric>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include <unicode/uchar.h>
 
+#include "platform/LargeMemory.h"
 #include "platform/NaturalCompare.h"
 
 namespace wexo {
@@ -112,6 +117,81 @@ std::u16string TQXMemoStrings::GetText(int starty, int endy, int startx, int end
   }
   result.append(last.substr(0, static_cast<std::size_t>(endx)));
   return result;
+}
+
+namespace {
+
+/** Below this many units one thread writes a selection's text: threads cost more than they save. */
+constexpr std::size_t kParallelTextUnits = std::size_t{4} << 20;
+constexpr unsigned kMaxTextWriters = 4;
+
+}  // namespace
+
+std::size_t TQXMemoStrings::StreamTextLength(int sx, int sy, int ex, int ey) const {
+  const auto firstLength = static_cast<std::size_t>(GetLineLength(sy));
+  const std::size_t from = std::min(static_cast<std::size_t>(std::max(sx, 0)), firstLength);
+  const std::size_t to = std::min(static_cast<std::size_t>(std::max(ex, 0)), static_cast<std::size_t>(GetLineLength(ey)));
+  if (sy == ey) return to > from ? to - from : 0;
+  const linestore::BlockTotals atStart = FRows.TotalsBefore(sy + 1);
+  const linestore::BlockTotals atEnd = FRows.TotalsBefore(ey + 1);
+  const auto middle = static_cast<std::size_t>(atEnd.length - atStart.length) - static_cast<std::size_t>(GetLineLength(ey));
+  const auto breaks = static_cast<std::size_t>(atEnd.firstRows - atStart.firstRows);
+  return (firstLength - from) + middle + to + 2 * breaks;
+}
+
+void TQXMemoStrings::WriteStreamText(int sx, int sy, int ex, int ey, char16_t* out) const {
+  const std::lock_guard guard(FLock);  // the worker writes no row while the threads read
+  const auto firstLength = static_cast<std::size_t>(GetLineLength(sy));
+  const std::size_t from = std::min(static_cast<std::size_t>(std::max(sx, 0)), firstLength);
+  const std::size_t to = std::min(static_cast<std::size_t>(std::max(ex, 0)), static_cast<std::size_t>(GetLineLength(ey)));
+  if (sy == ey) {
+    if (to > from) std::memcpy(out, GetLineView(sy).data() + from, (to - from) * sizeof(char16_t));
+    return;
+  }
+  // Rows first .. last, each as the break before it (none for row sy) and its part.
+  auto writeRows = [this, sy, ey, from, to](int first, int last, char16_t* at) {
+    FRows.ForEach(first, last, [&](int r, const RowRecord& record) {
+      if (r > sy && (record.bits & kRowWrapped) == 0) {
+        *at++ = u'\r';
+        *at++ = u'\n';
+      }
+      const std::size_t begin = r == sy ? from : 0;
+      const std::size_t end = r == ey ? std::min<std::size_t>(to, record.length) : record.length;
+      if (end > begin) {
+        std::memcpy(at, record.text + begin, (end - begin) * sizeof(char16_t));
+        at += end - begin;
+      }
+    });
+  };
+  const std::size_t total = StreamTextLength(sx, sy, ex, ey);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned writers = total < kParallelTextUnits ? 1 : std::min({kMaxTextWriters, cores, static_cast<unsigned>(ey - sy + 1)});
+  if (writers <= 1) {
+    writeRows(sy, ey, out);
+    return;
+  }
+  // Where row r's output starts: the parts of rows sy .. r - 1 and the breaks before sy + 1 .. r - 1.
+  const linestore::BlockTotals atFirst = FRows.TotalsBefore(sy + 1);
+  auto offsetOf = [&](int r) {
+    const linestore::BlockTotals before = FRows.TotalsBefore(r);
+    return (firstLength - from) + static_cast<std::size_t>(before.length - atFirst.length) +
+           2 * static_cast<std::size_t>(before.firstRows - atFirst.firstRows);
+  };
+  const int rows = ey - sy + 1;
+  std::vector<int> starts;
+  for (unsigned w = 0; w <= writers; ++w) starts.push_back(sy + static_cast<int>(static_cast<std::int64_t>(rows) * w / writers));
+  std::vector<std::size_t> offsets;
+  for (unsigned w = 0; w < writers; ++w) offsets.push_back(starts[w] == sy ? 0 : offsetOf(starts[w]));
+  std::vector<std::thread> threads;
+  unsigned next = 1;
+  try {
+    for (; next < writers; ++next) threads.emplace_back(writeRows, starts[next], starts[next + 1] - 1, out + offsets[next]);
+  } catch (...) {
+    // No thread to be had: this one writes the rest.
+    writeRows(starts[next], ey, out + offsets[next]);
+  }
+  writeRows(starts[0], starts[1] - 1, out);
+  for (std::thread& thread : threads) thread.join();
 }
 
 std::u16string TQXMemoStrings::GetText() const {
@@ -227,6 +307,99 @@ void TQXMemoStrings::SetText(std::u16string_view value) {
     }
   });
   InvalidateCaches();
+}
+
+namespace {
+
+/** The record flags of a row after a CR, LF or CR LF break (none after None). */
+std::uint16_t LinefeedBits(TLineBreak kind) noexcept {
+  switch (kind) {
+    case TLineBreak::CR: return kRowLinefeedCR;
+    case TLineBreak::LF: return kRowLinefeedLF;
+    case TLineBreak::CRLF: return kRowLinefeedCR | kRowLinefeedLF;
+    default: return 0;
+  }
+}
+
+bool IsSeparatorBreak(TLineBreak kind) noexcept {
+  return kind == TLineBreak::LineSeparator || kind == TLineBreak::ParagraphSeparator ||
+         kind == TLineBreak::AfterParagraph;
+}
+
+}  // namespace
+
+void TQXMemoStrings::InsertRowsBulk(int Index, std::size_t count, const std::function<TBulkRow(std::size_t)>& rowAt) {
+  if (count == 0) return;
+  if (count > static_cast<std::size_t>(std::numeric_limits<int>::max() - FRows.Count())) throw std::length_error("Too many lines");
+  Index = std::clamp(Index, 0, FRows.Count());
+  std::size_t units = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t length = rowAt(k).Text.size();
+    if (length > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+    units += length;
+  }
+  // Every text then fits the arena as it stands: no allocation of a row's text can fail.
+  if (units > 0) {
+    FArena.Reserve(units);
+    platform::populateInParallel(FArena.NextFree(), units * sizeof(char16_t));
+  }
+  constexpr std::size_t kBatchRows = std::size_t{1} << 16;
+  std::vector<RowRecord> batch;
+  batch.reserve(std::min(count, kBatchRows));
+  std::vector<std::size_t> separators;
+  const std::lock_guard guard(FLock);
+  std::size_t done = 0;
+  try {
+    while (done < count) {
+      const std::size_t n = std::min(count - done, kBatchRows);
+      batch.clear();
+      for (std::size_t k = done; k < done + n; ++k) {
+        const TBulkRow row = rowAt(k);
+        RowRecord record{nullptr, static_cast<std::uint32_t>(row.Text.size()), LinefeedBits(row.Break), 0, nullptr};
+        if (!row.Text.empty()) {
+          char16_t* copy = FArena.Allocate(row.Text.size());
+          std::memcpy(copy, row.Text.data(), row.Text.size() * sizeof(char16_t));
+          record.text = copy;
+        }
+        if (IsSeparatorBreak(row.Break)) separators.push_back(k);
+        batch.push_back(record);
+      }
+      try {
+        FRows.InsertMany(Index + static_cast<int>(done), batch.data(), static_cast<int>(n));
+      } catch (...) {
+        for (const RowRecord& record : batch) FArena.Release(record.text, record.length);
+        throw;
+      }
+      done += n;
+    }
+    // Rare: a separator before a row lives in its attribute object.
+    for (const std::size_t k : separators) SetLineBreakBefore(Index + static_cast<int>(k), rowAt(k).Break);
+  } catch (...) {
+    if (done > 0) EraseRows(Index, static_cast<int>(done));
+    throw;
+  }
+  if (Index == 0) KeepFirstRowUnwrapped();
+  InvalidateCaches();
+}
+
+void TQXMemoStrings::MarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise) {
+  first = std::max(first, 0);
+  last = std::min(last, FRows.Count() - 1);
+  if (first > last) return;
+  std::vector<int> others;
+  {
+    const std::lock_guard guard(FLock);
+    for (int r = first; r <= last; ++r) {
+      const RowRecord& record = FRows.Get(r);
+      if (linestore::LoadAttr(record) != nullptr || (record.bits & kRowChangedOnce) != 0) {
+        others.push_back(r);
+        continue;
+      }
+      // What the first change leaves on a row without history: changed once, to be spelled.
+      FRows.SetBits(r, static_cast<std::uint16_t>(record.bits | kRowChangedOnce | linestore::kRowSpellCheck));
+    }
+  }
+  for (const int r : others) otherwise(r);
 }
 
 std::u16string TQXMemoStrings::GetTabExpanded(int Index) const {

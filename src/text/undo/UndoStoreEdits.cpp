@@ -44,6 +44,18 @@ void InsertUndoTextInStore(TQXMemoStrings& store, TUndoPos at, const TUndoText& 
   head.append(text.Line(0));
   store.Put(at.Y, head);
   const auto breaks = text.Breaks();
+  const bool plain = std::all_of(breaks.begin(), breaks.end(), [](const TUndoBreak& b) { return !b.Row.Attribute && b.Row.Flags == 0; });
+  if (plain) {
+    // Rows that keep their defaults, whatever their number: in one step, without a row object
+    // or an allocation per row.
+    std::u16string last(text.Line(breaks.size()));
+    last += tail;
+    store.InsertRowsBulk(at.Y + 1, breaks.size(), [&](std::size_t k) {
+      const std::u16string_view chars = k + 1 == breaks.size() ? std::u16string_view(last) : text.Line(k + 1);
+      return TQXMemoStrings::TBulkRow{chars, breaks[k].Row.Break};
+    });
+    return;
+  }
   for (std::size_t k = 1; k <= breaks.size(); ++k) {
     const int index = at.Y + static_cast<int>(k);
     if (k == breaks.size()) {

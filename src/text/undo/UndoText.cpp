@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/LargeMemory.h"
+
 namespace wexo {
 
 namespace {
@@ -40,10 +42,21 @@ TUndoText TUndoText::Clone() const {
 }
 
 void TUndoText::Reserve(std::size_t chars, std::size_t breaks) {
+  // A large text is written right after: its pages come cheaper as huge pages.
+  const bool fresh = FChars.empty() && chars > FChars.capacity();
   FChars.reserve(chars);
+  if (fresh) {
+    platform::adviseHugePages(FChars.data(), FChars.capacity() * sizeof(char16_t));
+    platform::populateInParallel(FChars.data(), FChars.capacity() * sizeof(char16_t));
+  }
   if (breaks == 0) return;
   if (!FBreaks) FBreaks = std::make_unique<std::vector<TUndoBreak>>();
+  const bool freshBreaks = FBreaks->empty() && breaks > FBreaks->capacity();
   FBreaks->reserve(breaks);
+  if (freshBreaks) {
+    platform::adviseHugePages(FBreaks->data(), FBreaks->capacity() * sizeof(TUndoBreak));
+    platform::populateInParallel(FBreaks->data(), FBreaks->capacity() * sizeof(TUndoBreak));
+  }
 }
 
 TUndoText TUndoText::FromPlainText(std::u16string_view text) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EditingTestSupport.h"
 #include "../MemoTestSupport.h"
@@ -106,7 +107,7 @@ TEST_F(ClipboardTest, OtherProgramsGetLFBreaksWhileTheExactTextKeepsItsOwn) {
   for (const auto& c : cases) {
     a.SetText(c.text);
     a.WMCommand(177);
-    const std::u16string copied = a.CopyToClipboard();
+    const std::u16string copied = a.CopyToClipboard().ToString();
     EXPECT_EQ(Clipboard().text(), c.plain);
     // The private type holds the copy exactly as the editor gave it, its breaks included.
     const QByteArray exact = Clipboard().data(QString::fromLatin1(TQXCustomMemo::kUtf16MimeType));
@@ -367,6 +368,199 @@ TEST_F(ClipboardTest, StandardEditCommands) {
   EXPECT_EQ(RowTexts(a), (Rows{u"abc", u"def"}));
   a.WMCommand(12345);  // unknown ids are ignored
   EXPECT_EQ(RowTexts(a), (Rows{u"abc", u"def"}));
+}
+
+// ---- Pastes of many rows ---------------------------------------------------------------------
+
+/** A row as a paste and its undo leave it: text, the break before it and its change mark. */
+struct PastedRow {
+  std::u16string text;
+  TLineBreak breakBefore = TLineBreak::None;
+  bool changed = false;
+  int changeHistory = 0;
+  friend bool operator==(const PastedRow&, const PastedRow&) = default;
+};
+
+std::vector<PastedRow> PastedRows(const TQXCustomMemo& memo) {
+  const TQXMemoStrings& store = memo.Lines();
+  std::vector<PastedRow> rows;
+  for (int i = 0; i < store.Count(); ++i) {
+    const TAttribute& attr = store.GetLineAttribute(i);
+    rows.push_back(PastedRow{std::u16string(store.GetLineView(i)), i == 0 ? TLineBreak::None : store.GetLineBreakBefore(i),
+                             attr.Changed(), attr.ChangeHistory});
+  }
+  return rows;
+}
+
+/** The pieces of a pasted text between its breaks: CR LF one break, a lone CR or LF one each;
+ *  U+2028 and U+2029 are characters of a piece. */
+Rows PiecesOf(std::u16string_view text) {
+  Rows pieces{u""};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      pieces.emplace_back();
+    } else {
+      pieces.back() += text[i];
+    }
+  }
+  return pieces;
+}
+
+/** Puts the exact UTF-16 text on the clipboard as another editor of this program would. */
+void AnotherEditorCopies(std::u16string_view text) {
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QString::fromLatin1(TQXCustomMemo::kUtf16MimeType),
+                QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size() * sizeof(char16_t))));
+  QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+/** 400 lines with every break kind in turn, empty lines, and separators inside lines. */
+std::u16string ManyLines(bool endsWithBreak) {
+  static constexpr std::u16string_view kBreaks[] = {u"\r\n", u"\n", u"\r", u"\n\r", u"\r\n\r\n"};
+  std::u16string text;
+  for (int k = 0; k < 400; ++k) {
+    if (k % 13 != 5) text += u"line " + std::u16string(static_cast<std::size_t>(k % 17), static_cast<char16_t>(u'a' + k % 26));
+    if (k % 29 == 7) text += u"\u2028sep\u2029par";
+    if (k < 399 || endsWithBreak) text += kBreaks[k % std::size(kBreaks)];
+  }
+  return text;
+}
+
+TEST_F(ClipboardTest, PasteOfManyRowsTakesEveryBreakAsTheDocumentsAndUndoesByteForByte) {
+  struct Case {
+    const char* name;
+    TSysTextType type;
+    TLineBreak newBreak;
+    bool ownCopy;  // copied in this process (shared) or the exact type of another editor
+    bool endsWithBreak;
+    int caretX;  // in row 1, "mid\u2028dle"
+  };
+  const Case cases[] = {
+      {"windows, own copy, middle of a row", TSysTextType::sttWindows, TLineBreak::CRLF, true, false, 3},
+      {"unix, other editor, row start", TSysTextType::sttUnix, TLineBreak::LF, false, true, 0},
+      {"mac, own copy, row end", TSysTextType::sttMac, TLineBreak::CR, true, true, 7},
+      {"mixed unix, other editor, middle", TSysTextType::sttMixedUnix, TLineBreak::LF, false, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string pasted = ManyLines(c.endsWithBreak);
+    if (c.ownCopy) {
+      LoadRows(b, {pasted});  // one row holding the whole text, its breaks as characters
+      b.SetSelection(0, 0, static_cast<int>(pasted.size()), 0);
+      ASSERT_EQ(b.CopyToClipboard(), pasted);
+    } else {
+      AnotherEditorCopies(pasted);
+    }
+    LoadRows(a, {u"head", u"mid\u2028dle", u"tail"}, {TLineBreak::None, TLineBreak::LF, TLineBreak::CR});
+    a.Lines().SetSysTextType(c.type);
+    a.SetTextCursor(c.caretX, 1, true);
+    const std::vector<PastedRow> before = PastedRows(a);
+    a.PasteFromClipboard(false);
+
+    const Rows pieces = PiecesOf(pasted);
+    const std::u16string row1 = u"mid\u2028dle";
+    Rows expected{u"head"};
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      std::u16string row = pieces[k];
+      if (k == 0) row.insert(0, row1.substr(0, static_cast<std::size_t>(c.caretX)));
+      if (k + 1 == pieces.size()) row += row1.substr(static_cast<std::size_t>(c.caretX));
+      expected.push_back(row);
+    }
+    expected.push_back(u"tail");
+    ASSERT_EQ(RowTexts(a), expected);
+    const std::vector<PastedRow> after = PastedRows(a);
+    // The rows between the first and the last pasted row are new, with the document's break
+    // (at a row start the row's marks go down with its text: the first and last are left out).
+    for (std::size_t r = 2; r + 2 < after.size(); ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(after[r].breakBefore, c.newBreak);
+      EXPECT_TRUE(after[r].changed);
+      EXPECT_EQ(after[r].changeHistory, 1);
+    }
+    EXPECT_EQ(after.back().breakBefore, TLineBreak::CR);  // the row after keeps its own
+    EXPECT_EQ(a.CurY(), static_cast<int>(pieces.size()));
+    EXPECT_EQ(a.CurX(), static_cast<int>(pieces.back().size()));
+    EXPECT_EQ(a.InternalUndoList().Count(), 1);
+
+    a.Undo();
+    EXPECT_EQ(PastedRows(a), before);
+    EXPECT_EQ(a.CurY(), 1);
+    EXPECT_EQ(a.CurX(), c.caretX);
+    a.Redo();
+    EXPECT_EQ(PastedRows(a), after);
+    EXPECT_EQ(a.CurY(), static_cast<int>(pieces.size()));
+    EXPECT_EQ(a.CurX(), static_cast<int>(pieces.back().size()));
+    a.Undo();
+    EXPECT_EQ(PastedRows(a), before);
+  }
+}
+
+TEST_F(ClipboardTest, PasteOfRowsIntoASelectionAndInOverwriteMode) {
+  const std::u16string pasted = u"one\r\ntwo\nthree";
+  AnotherEditorCopies(pasted);
+  LoadRows(a, {u"abcdef", u"ghijkl", u"mnop"});
+  a.SetSelection(2, 0, 3, 1);  // "cdef" .. "ghi" goes
+  const std::vector<PastedRow> before = PastedRows(a);
+  a.PasteFromClipboard(false);
+  EXPECT_EQ(RowTexts(a), (Rows{u"abone", u"two", u"threejkl", u"mnop"}));
+  EXPECT_EQ(a.CurX(), 5);
+  EXPECT_EQ(a.CurY(), 2);
+  a.Undo();
+  EXPECT_EQ(PastedRows(a), before);
+
+  // Overwrite paste covers the rest of the first row at most, then inserts the rows.
+  a.SetOverwriteMode(true);
+  a.SetOverwritePasteMode(true);
+  a.SetTextCursor(1, 2, true);
+  a.PasteFromClipboard(false);
+  EXPECT_EQ(RowTexts(a), (Rows{u"abcdef", u"ghijkl", u"mone", u"two", u"three"}));
+  a.Undo();
+  EXPECT_EQ(PastedRows(a), before);
+}
+
+TEST_F(ClipboardTest, SmartPasteAtTheRowStartPassesTheTextAsItIs) {
+  a.SetSmartPaste(true);
+  struct Case {
+    std::u16string_view pasted;
+    int caretX;
+    Rows expected;
+  };
+  const Case cases[] = {
+      // Nothing to indent: the text as it is, every break a row.
+      {u"a\rb\nc\r\n  d", 0, {u"a", u"b", u"c", u"  dxy", u"z"}},
+      // A tab among a line's leading blanks still becomes spaces.
+      {u"a\n\tb", 0, {u"a", u"    bxy", u"z"}},
+      // Behind column 0 the following lines are indented to it.
+      {u"a\nb", 1, {u"xa", u" by", u"z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pasted.begin(), c.pasted.end()));
+    a.SetTabSize(4);
+    AnotherEditorCopies(c.pasted);
+    LoadRows(a, {u"xy", u"z"});
+    a.SetTextCursor(c.caretX, 0, true);
+    a.PasteFromClipboard(false);
+    EXPECT_EQ(RowTexts(a), c.expected);
+    a.Undo();
+    EXPECT_EQ(RowTexts(a), (Rows{u"xy", u"z"}));
+  }
+}
+
+TEST_F(ClipboardTest, CopyAndCutReturnTheTextTheClipboardHolds) {
+  LoadRows(a, {u"alpha", u"beta", u"gamma"}, {TLineBreak::None, TLineBreak::LF, TLineBreak::CR});
+  a.SetSelection(2, 0, 3, 2);
+  const TClipboardText copied = a.CopyToClipboard();
+  EXPECT_EQ(copied, u"pha\r\nbeta\r\ngam");
+  const QByteArray exact = Clipboard().data(QString::fromLatin1(TQXCustomMemo::kUtf16MimeType));
+  ASSERT_EQ(static_cast<std::size_t>(exact.size()), copied.size() * sizeof(char16_t));
+  EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(exact.constData()), copied.size()), copied.View());
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("pha\nbeta\ngam"));
+  const TClipboardText cut = a.CutToClipboard();
+  EXPECT_EQ(cut, copied.View());
+  EXPECT_EQ(RowTexts(a), (Rows{u"alma"}));
+  b.PasteFromClipboard(false);
+  EXPECT_EQ(RowTexts(b), (Rows{u"pha", u"beta", u"gam"}));
 }
 
 }  // namespace

@@ -413,3 +413,102 @@ TEST_F(StoreText, QuickSortStaysInItsRangeAndEnds) {
   empty.QuickSortA(0, 4);
   EXPECT_EQ(empty.Count(), 0);
 }
+
+// ---- The stream text a copy writes ------------------------------------------------------------
+
+namespace {
+
+/** The selection's text row by row, as the editor built it before: a CR LF before every row
+ *  that starts a logical line. */
+std::u16string StreamTextByRows(const TQXMemoStrings& s, int sx, int sy, int ex, int ey) {
+  std::u16string text;
+  for (int r = sy; r <= ey; ++r) {
+    const std::u16string_view row = s.GetLineView(r);
+    const std::size_t from = r == sy ? std::min<std::size_t>(static_cast<std::size_t>(sx), row.size()) : 0;
+    const std::size_t to = r == ey ? std::min<std::size_t>(static_cast<std::size_t>(ex), row.size()) : row.size();
+    if (to > from) text.append(row.substr(from, to - from));
+    if (r < ey && !s.IsLineWrapped(r + 1)) text += u"\r\n";
+  }
+  return text;
+}
+
+std::u16string WrittenStreamText(const TQXMemoStrings& s, int sx, int sy, int ex, int ey) {
+  std::u16string text(s.StreamTextLength(sx, sy, ex, ey), u'\0');
+  s.WriteStreamText(sx, sy, ex, ey, text.data());
+  return text;
+}
+
+}  // namespace
+
+TEST_F(StoreText, StreamTextMatchesTheRowsWithContinuationsAndClippedColumns) {
+  Fill({u"alpha", u"", u"gam", u"ma", u"\u2028x", u"delta", u"epsilon"});
+  store.SetLineWrapped(3, true);  // "ma" continues "gam"
+  store.SetLineBreakBefore(4, TLineBreak::LF);
+  store.SetLineBreakBefore(5, TLineBreak::LineSeparator);
+  struct Case {
+    int sx, sy, ex, ey;
+  };
+  const Case cases[] = {{0, 0, 7, 6}, {2, 0, 1, 3}, {9, 0, 0, 1}, {1, 2, 1, 3}, {3, 2, 2, 4}, {1, 5, 4, 5}, {4, 5, 4, 5}, {0, 1, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.sx << "," << c.sy << " .. " << c.ex << "," << c.ey);
+    const std::u16string expected = StreamTextByRows(store, c.sx, c.sy, c.ex, c.ey);
+    EXPECT_EQ(store.StreamTextLength(c.sx, c.sy, c.ex, c.ey), expected.size());
+    EXPECT_EQ(WrittenStreamText(store, c.sx, c.sy, c.ex, c.ey), expected);
+  }
+}
+
+// ---- Rows inserted in bulk --------------------------------------------------------------------
+
+TEST_F(StoreText, BulkRowsEqualRowsInsertedOneByOne) {
+  // Texts together larger than one chunk of the tiny arena, every break kind, empty rows.
+  const TLineBreak kinds[] = {TLineBreak::CRLF, TLineBreak::LF, TLineBreak::CR, TLineBreak::None,
+                              TLineBreak::LineSeparator, TLineBreak::ParagraphSeparator, TLineBreak::AfterParagraph};
+  std::vector<std::u16string> texts;
+  for (int k = 0; k < 60; ++k) texts.push_back(k % 9 == 4 ? std::u16string() : std::u16string(static_cast<std::size_t>(3 + k % 11), static_cast<char16_t>(u'A' + k % 26)));
+  auto rowAt = [&](std::size_t k) { return TQXMemoStrings::TBulkRow{texts[k], kinds[k % std::size(kinds)]}; };
+
+  wexo::testing::LineStoreTestHost otherHost;
+  TQXMemoStrings oneByOne{&otherHost, TinyStorage()};
+  for (const auto at : {0, 1, 2}) {
+    SCOPED_TRACE(at);
+    store.Clear();
+    oneByOne.Clear();
+    for (const auto row : {u"first", u"second"}) {
+      store.DoAdd(row);
+      oneByOne.DoAdd(row);
+    }
+    store.InsertRowsBulk(at, texts.size(), rowAt);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      oneByOne.InsertRowRaw(at + static_cast<int>(k), texts[k]);
+      oneByOne.SetLineBreakBefore(at + static_cast<int>(k), rowAt(k).Break);
+    }
+    ASSERT_EQ(RowsOf(store), RowsOf(oneByOne));
+    for (int r = 0; r < store.Count(); ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(store.GetLineBreakBefore(r), oneByOne.GetLineBreakBefore(r));
+      EXPECT_EQ(store.GetLineAttribute(r).BooleanArray(), oneByOne.GetLineAttribute(r).BooleanArray());
+      EXPECT_EQ(store.GetLineAttribute(r).BooleanArray2(), oneByOne.GetLineAttribute(r).BooleanArray2());
+    }
+    EXPECT_EQ(store.GetTextWithLinefeeds(), oneByOne.GetTextWithLinefeeds());
+  }
+}
+
+TEST_F(StoreText, FreshRowsMarkedChangedReadAsAFirstChange) {
+  Fill({u"a", u"b", u"c", u"d"});
+  store.GetMutableLineAttribute(2)->Bookmark = 3;  // a row with an object of its own
+  std::vector<int> leftOver;
+  store.MarkFreshRowsChanged(1, 3, [&](int r) { leftOver.push_back(r); });
+  EXPECT_EQ(leftOver, std::vector<int>{2});
+  for (const int r : {1, 3}) {
+    const TAttribute& a = store.GetLineAttribute(r);
+    EXPECT_TRUE(a.Changed());
+    EXPECT_TRUE(a.SpellCheck());
+    EXPECT_FALSE(a.ChangeSaved());
+    EXPECT_EQ(a.ChangeHistory, 1);
+  }
+  EXPECT_FALSE(store.GetLineAttribute(0).Changed());
+  // Marked once, a row is no longer fresh: a second pass leaves it to the caller.
+  leftOver.clear();
+  store.MarkFreshRowsChanged(3, 3, [&](int r) { leftOver.push_back(r); });
+  EXPECT_EQ(leftOver, std::vector<int>{3});
+}
