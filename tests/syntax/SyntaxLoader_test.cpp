@@ -305,9 +305,6 @@ TEST(SyntaxDefinition, LoadEmptiesTheDigitsWithoutANumbersKey) {
   EXPECT_EQ(memo.SyntaxStyles->SyntaxName, u"K");
 }
 
-}  // namespace
-}  // namespace wexo
-
 TEST(SyntaxDefinition, SupportListsReadTheStoreTheDefinitionPointsAt) {
   const test::TemporaryFolder folder;
   std::filesystem::create_directories(folder / "user");
@@ -330,3 +327,6 @@ TEST(SyntaxDefinition, SupportListsReadTheStoreTheDefinitionPointsAt) {
   EXPECT_EQ(items.Count(), 0);
   clearProfileCache();
 }
+
+}  // namespace
+}  // namespace wexo
