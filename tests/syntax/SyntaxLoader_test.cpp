@@ -310,13 +310,13 @@ TEST(SyntaxDefinition, SupportListsReadTheStoreTheDefinitionPointsAt) {
   std::filesystem::create_directories(folder / "user");
   std::ofstream(folder / "lang.ini", std::ios::binary) << "[AutoComplete]\nabs=abs(x)|abs()+f\n";
   std::ofstream(folder / "user/lang.ini", std::ios::binary) << "[AutoComplete]\nabs=mine|mine()+f\n";
-  TQXCustomMemoStyles d((folder / "lang.syx").string());
+  TQXCustomMemoStyles d(folder / "lang.syx");
   TElWideStringList items;
   d.LoadKeyList(u"AutoComplete", u"abs", items);
   ASSERT_EQ(items.Count(), 1);
   EXPECT_EQ(items.Get(0), u"abs(x)");
   // Pointed at the user's copy, the lists follow it.
-  d.SetSupportFileName((folder / "user/lang.ini").string());
+  d.SetSupportFileName(folder / "user/lang.ini");
   items.Clear();
   d.LoadKeyList(u"AutoComplete", u"abs", items);
   ASSERT_EQ(items.Count(), 1);
