@@ -220,3 +220,21 @@ TEST(LineStyleClear, ManyClearsWithoutAStoreBetweenThemStillReachEveryRowTheyCle
   }
   for (int r = 0; r < kRows; ++r) EXPECT_EQ(store.IsLineStyleValid(r), r < 100) << r;
 }
+
+TEST(LineStyleClear, TheWorkersStoreBelowAClearCountsForItsRowAlone) {
+  LineStoreTestHost host;
+  TQXMemoStrings store(&host, TinyStorage());
+  BraceScanner scanner(store);
+  TLineStyleCache cache(store, scanner);
+  for (int i = 0; i < 12; ++i) store.DoAdd(u"x");
+  for (int i = 0; i < 12; ++i) store.SetLineStyle(i, DepthState(i, true));
+  cache.ClearLineStylesFrom(2);
+  // Row 5 shares its block (rows 4 to 7) with rows the clear reached and no store has caught up.
+  cache.SetLineStyleFromThread(5, DepthState(50, true));
+  for (int r = 0; r < 12; ++r) EXPECT_EQ(store.IsLineStyleValid(r), r < 2 || r == 5) << r;
+  EXPECT_EQ(store.GetStoredLineStyle(5).Properties.Brace2Level, 50);
+  EXPECT_EQ(store.GetStoredLineStyle(6).Properties.Brace2Level, 6);  // the content stays, not valid
+  // A state stored as not valid stays not valid.
+  cache.SetLineStyleFromThread(1, DepthState(9, false));
+  EXPECT_FALSE(store.IsLineStyleValid(1));
+}
