@@ -98,6 +98,8 @@ public:
     const auto stop = std::chrono::steady_clock::now();
     FMicros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
   }
+  /** A latency measured by the caller. */
+  void Add(double micros) { FMicros.push_back(micros); }
 
   /** The counters p50_us, p99_us and max_us; none when nothing was timed. */
   void Report(benchmark::State& state) {

@@ -1,6 +1,7 @@
 /** @file QXMemoFonts.cpp */
 #include "memo/view/QXMemoFonts.h"
 
+#include "memo/painter/QXMemoGlyphs.h"
 #include "platform/Dpi.h"
 #include "text/strings/QXClusters.h"
 #include "text/strings/QXUniUtils.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace wexo {
@@ -606,6 +608,65 @@ void TQXMemoFonts::MakeVisible(std::u16string& text, const TMeasureOptions& opti
                                         options.BinaryMode);
 }
 
+bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x) {
+  constexpr std::size_t kUnits = 0x10000;
+  if (FAdvancesGeneration != FGeneration) {
+    FAdvances.assign(kUnits, -1.0F);
+    FAdvancesGeneration = FGeneration;
+    // A font that kerns moves characters closer than their advances: such rows need a layout.
+    const QFont font = FBufferFont.ToQFont();
+    const QString probe = QStringLiteral("AVAWToTaLTYaPAF.V,fifl->!===<=");
+    QTextLayout layout(probe, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    qreal sum = 0;
+    const QFontMetricsF metrics(font);
+    for (const QChar c : probe) sum += metrics.horizontalAdvance(c);
+    FFontKerns = !line.isValid() || std::abs(line.horizontalAdvance() - sum) > 1e-6;
+  }
+  if (FFontKerns) return false;
+  std::optional<QFontMetricsF> metrics;
+  // Advances are in 1/64 pixel: sums of them are exact, as the layout's are.
+  double sum = 0;
+  double atCaret = 0;
+  const std::size_t stop = std::min(visual.size(), static_cast<std::size_t>(std::max(CharX, 0)));
+  for (std::size_t i = 0; i < visual.size(); ++i) {
+    if (i == stop) atCaret = sum;
+    const char16_t c = visual[i];
+    float& advance = FAdvances[c];
+    if (advance < 0) {
+      // Tabs, controls, surrogates and every script the painter shapes go through the layout.
+      const char16_t one[1] = {c};
+      const QChar::Category category = QChar(c).category();
+      const bool shaped = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                          category == QChar::Mark_Enclosing || category == QChar::Other_Format ||
+                          category == QChar::Other_Control || category == QChar::Other_Surrogate ||
+                          category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+      if (shaped || TextNeedsShaping(std::u16string_view(one, 1))) {
+        advance = std::numeric_limits<float>::quiet_NaN();
+      } else {
+        if (!metrics) metrics.emplace(FBufferFont.ToQFont());
+        const qreal measured = metrics->horizontalAdvance(QChar(c));
+        // Kept only when a float holds it exactly (a whole number of 1/64 pixel).
+        advance = measured * 64 == std::round(measured * 64) && measured < 4096 ? static_cast<float>(measured)
+                                                                                 : std::numeric_limits<float>::quiet_NaN();
+      }
+    }
+    if (std::isnan(advance)) return false;
+    sum += advance;
+  }
+  if (stop == visual.size()) atCaret = sum;
+  const auto n = static_cast<long long>(visual.size());
+  if (CharX <= n) {
+    x = roundHalfEven(atCaret);
+    return true;
+  }
+  if (!metrics) metrics.emplace(FBufferFont.ToQFont());
+  x = roundHalfEven(sum + static_cast<double>(CharX - n) * metrics->horizontalAdvance(QChar(u' ')));
+  return true;
+}
+
 int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, bool bPrinter, bool bDocumentMap,
                              const TMeasureOptions& options) {
   if (CharX <= 0) return 0;
@@ -630,6 +691,8 @@ int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, b
   FWorkBuffer.assign(row);
   MakeVisible(FWorkBuffer, options);
   const int n = static_cast<int>(FWorkBuffer.size());
+  // A key press measures its row again: most rows are simple enough to add up their advances.
+  if (int x = 0; !bPrinter && !bDocumentMap && !options.UseRTL && AdvanceSum(FWorkBuffer, CharX, x)) return x;
   const QFont font = bPrinter ? FPrinterFont : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
   QPaintDevice* device = bPrinter ? FPrinter : nullptr;
   CachedLayout& layout = Layout(rowIndex, FWorkBuffer, font, device, TabStop(options), options.UseRTL);

@@ -207,6 +207,10 @@ private:
   CachedLayout& Layout(int rowIndex, std::u16string_view text, const QFont& font, QPaintDevice* device, int tabWidth,
                        bool rtl);
   void MakeVisible(std::u16string& text, const TMeasureOptions& options) const;
+  /** Where the caret stands after CharX characters of `visual` in the buffer's font, from the
+   *  characters' own advances, without laying the row out; false when the row needs its layout
+   *  (shaping, tabs, surrogates, a font that kerns). Gives what the layout gives. */
+  bool AdvanceSum(std::u16string_view visual, int CharX, int& x);
   [[nodiscard]] int TabStop(const TMeasureOptions& options) const noexcept;
 
   TFont FFont;
@@ -228,6 +232,11 @@ private:
   int FDocMapTabInt = 0;
 
   std::u16string FWorkBuffer;
+  // The buffer font's advance of each UTF-16 unit (negative: not measured yet; NaN: the row
+  // needs its layout), for the generation of fonts it was measured in.
+  std::vector<float> FAdvances;
+  std::uint64_t FAdvancesGeneration = ~std::uint64_t{0};
+  bool FFontKerns = false;
   std::vector<std::unique_ptr<CachedLayout>> FLayouts;
   std::uint64_t FGeneration = 0;
   std::uint64_t FUseCounter = 0;

@@ -520,7 +520,9 @@ void TQXMemoStrings::Move(int CurIndex, int NewIndex) {
     // The row goes to its new place before it leaves the old one, so that a move that cannot
     // get memory loses nothing.
     const std::lock_guard guard(FLock);
-    const RowRecord record = FRows.Get(CurIndex);
+    RowRecord record = FRows.Get(CurIndex);
+    // The state's valid bit goes along as it counts, not as a clear not yet applied left it.
+    record.style = FRows.StyleWord(CurIndex, FThreadCursor);
     const bool down = NewIndex > CurIndex;
     FRows.Insert(down ? NewIndex + 1 : NewIndex, record);
     FRows.Erase(down ? CurIndex : CurIndex + 1, 1, [](const RowRecord&) {});

@@ -166,8 +166,12 @@ public:
   void SetLineStyle(int Index, const TStyle& Value);
   /** Clears the valid bit of every row's state; the states themselves stay. */
   void ClearLineStyles();
-  /** The same for rows Index (negative: 0) to the last. */
+  /** The same for rows Index (negative: 0) to the last. O(1): however many rows follow, none
+   *  is written now (RowTable::ClearStylesFrom). */
   void ClearLineStylesFrom(int Index);
+  /** Rows whose state word was written, stores and clears alike (for tests and measurements). */
+  [[nodiscard]] std::int64_t StyleRowsTouched() const;
+  void ResetStyleRowsTouched();
   /** Distinct states the store holds (for tests and measurements). */
   [[nodiscard]] int StoredStyleCount() const;
 

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <functional>
+#include <limits>
 #include <new>
 
 #include "platform/LargeMemory.h"
@@ -249,11 +250,13 @@ void BlockPool::Swap(BlockPool& other) noexcept {
 RowTable::RowTable(int blockCapacity, std::recursive_mutex& lock)
     : FBlockCapacity(std::max(blockCapacity, 2)),
       FLock(lock),
-      FPool(sizeof(RowBlock) + static_cast<std::size_t>(FBlockCapacity) * sizeof(RowRecord)) {}
+      FPool(sizeof(RowBlock) + static_cast<std::size_t>(FBlockCapacity) * sizeof(RowRecord)) {
+  FStyleClears.reserve(kMaxStyleClears);
+}
 
 RowTable::~RowTable() { Clear(); }
 
-RowBlock* RowTable::NewBlock() { return new (FPool.Take()) RowBlock{this, 0, 0, BlockTotals{}, false}; }
+RowBlock* RowTable::NewBlock() { return new (FPool.Take()) RowBlock{this, 0, 0, BlockTotals{}, false, FStyleSeq}; }
 
 void RowTable::FreeBlock(RowBlock* block) noexcept {
   block->~RowBlock();
@@ -267,6 +270,7 @@ void RowTable::Clear() noexcept {
   FTotals = BlockTotals{};
   FCount = 0;
   FAnyDirty = false;
+  FStyleClears.clear();
   StructureChanged();
 }
 
@@ -277,6 +281,8 @@ void RowTable::SwapContents(RowTable& other) noexcept {
   std::swap(FTotals, other.FTotals);
   std::swap(FCount, other.FCount);
   std::swap(FAnyDirty, other.FAnyDirty);
+  std::swap(FStyleClears, other.FStyleClears);
+  std::swap(FStyleSeq, other.FStyleSeq);
   for (RowBlock* block : FBlocks) block->table = this;
   for (RowBlock* block : other.FBlocks) block->table = &other;
   StructureChanged();
@@ -398,8 +404,11 @@ void RowTable::AdoptAttr(int index, TAttribute* attr, Cursor& cursor) const {
 void RowTable::Swap(int a, int b) {
   if (a == b) return;
   Sync();
+  // A record's stale valid bit must not reach a row no clear covers.
   auto [blockA, offsetA] = Locate(a, FCursor);
+  CatchUpStyles(blockA, a - offsetA);
   auto [blockB, offsetB] = Locate(b, FCursor);
+  CatchUpStyles(blockB, b - offsetB);
   RowRecord& ra = blockA->rows()[offsetA];
   RowRecord& rb = blockB->rows()[offsetB];
   std::swap(ra, rb);
@@ -430,6 +439,8 @@ void RowTable::Append(const RowRecord& record) {
     block->index = static_cast<std::int32_t>(FBlocks.size());
     FBlocks.push_back(block);
     FTree.PushBack(BlockTotals{});
+  } else if ((LoadStyleWord(record) & kStyleValid) != 0) {
+    CatchUpStyles(block, FCount - block->count);  // as Insert does
   }
   Place(block, block->count, record);
   const BlockTotals added = TotalsOf(block->rows()[block->count]);
@@ -443,6 +454,7 @@ void RowTable::Append(const RowRecord& record) {
 RowBlock* RowTable::Split(RowBlock* block) {
   ReserveBlocks(1);
   RowBlock* second = NewBlock();
+  second->styleSeq = block->styleSeq;
   const int half = block->count / 2;
   const int moved = block->count - half;
   RowRecord* from = block->rows() + half;
@@ -469,6 +481,8 @@ void RowTable::Insert(int index, const RowRecord& record) {
   }
   Sync();
   auto [block, offset] = Locate(index, FCursor);
+  // A valid state travels with its record: the block it joins sees no older clear.
+  if ((LoadStyleWord(record) & kStyleValid) != 0) CatchUpStyles(block, index - offset);
   if (block->count == FBlockCapacity) {
     RowBlock* second = Split(block);
     if (offset > block->count) {
@@ -487,6 +501,7 @@ void RowTable::Insert(int index, const RowRecord& record) {
   FTree.Add(block->index, added);
   ++FCount;
   StructureChanged();
+  StyleRowsShifted(index, 1);
 }
 
 void RowTable::InsertMany(int index, const RowRecord* records, int n) {
@@ -501,6 +516,9 @@ void RowTable::InsertMany(int index, const RowRecord* records, int n) {
   }
   Sync();
   auto [block, offset] = Locate(index, FCursor);
+  if (std::any_of(records, records + n, [](const RowRecord& r) { return (LoadStyleWord(r) & kStyleValid) != 0; })) {
+    CatchUpStyles(block, index - offset);
+  }
   RowRecord* rows = block->rows();
   if (block->count + n <= FBlockCapacity) {
     std::memmove(static_cast<void*>(rows + offset + n), rows + offset,
@@ -516,6 +534,7 @@ void RowTable::InsertMany(int index, const RowRecord* records, int n) {
     FTree.Add(block->index, added);
     FCount += n;
     StructureChanged();
+    StyleRowsShifted(index, n);
     return;
   }
   // Cut the block at the insertion point; the new rows and then the old tail fill it and as
@@ -532,6 +551,7 @@ void RowTable::InsertMany(int index, const RowRecord* records, int n) {
     for (RowBlock* taken : added) FreeBlock(taken);
     throw;
   }
+  for (RowBlock* fresh : added) fresh->styleSeq = block->styleSeq;
   block->count = offset;
   RowBlock* current = block;
   std::size_t next = 0;
@@ -558,6 +578,7 @@ void RowTable::InsertMany(int index, const RowRecord* records, int n) {
   } else {
     InsertBlocks(block->index + 1, added);
   }
+  StyleRowsShifted(index, n);
 }
 
 void RowTable::DropEmptyBlocks() noexcept {
@@ -579,6 +600,12 @@ void RowTable::MergeAround(int b) {
     RowBlock* a = FBlocks[static_cast<std::size_t>(left)];
     RowBlock* c = FBlocks[static_cast<std::size_t>(left + 1)];
     if (a->count + c->count > limit) return false;
+    if (a->styleSeq != c->styleSeq) {
+      // One block takes the rows of both: first both see the same clears.
+      const int first = FTree.Prefix(left).rows;
+      CatchUpStyles(a, first);
+      CatchUpStyles(c, first + a->count);
+    }
     for (int i = 0; i < c->count; ++i) Place(a, a->count + i, c->rows()[i]);
     a->count += c->count;
     a->totals += c->totals;
@@ -660,6 +687,74 @@ void RowTable::Sync() {
     block->flagsDirty = false;
   }
   FAnyDirty = false;
+}
+
+// ---- Lexer-state validity ----------------------------------------------------------------------
+
+void RowTable::ClearStylesFrom(int row) noexcept {
+  row = std::max(row, 0);
+  if (row >= FCount) return;
+  ++FStyleSeq;
+  while (!FStyleClears.empty() && FStyleClears.back().row >= row) FStyleClears.pop_back();
+  if (FStyleClears.size() >= kMaxStyleClears) {
+    // The two oldest merge into one that reaches the higher of their rows from the older's row:
+    // blocks that saw only the older one now see more of it, never less.
+    FStyleClears[1].row = FStyleClears[0].row;
+    FStyleClears.erase(FStyleClears.begin());
+  }
+  FStyleClears.push_back(StyleClear{FStyleSeq, row});  // within the room reserved at the start
+}
+
+int RowTable::PendingStyleClear(std::uint64_t seq) const noexcept {
+  // Rows ascend with the sequence: the first clear after seq reaches highest of the later ones.
+  const auto later = std::upper_bound(FStyleClears.begin(), FStyleClears.end(), seq,
+                                      [](std::uint64_t s, const StyleClear& c) { return s < c.seq; });
+  return later == FStyleClears.end() ? std::numeric_limits<int>::max() : later->row;
+}
+
+std::uint16_t RowTable::StyleWord(int index, Cursor& cursor) const {
+  auto [block, offset] = Locate(index, cursor);
+  const std::uint16_t word = LoadStyleWord(block->rows()[offset]);
+  if ((word & kStyleValid) != 0 && index >= PendingStyleClear(block->styleSeq)) return word & kStyleIdMask;
+  return word;
+}
+
+void RowTable::CatchUpStyles(RowBlock* block, int first) noexcept {
+  if (block->styleSeq == FStyleSeq) return;
+  const int from = PendingStyleClear(block->styleSeq);
+  if (from < first + block->count) {
+    RowRecord* rows = block->rows();
+    for (int i = std::max(from - first, 0); i < block->count; ++i) {
+      // Only bits that are set are written, so rows cleared before stay a read.
+      const std::uint16_t word = LoadStyleWord(rows[i]);
+      if ((word & kStyleValid) == 0) continue;
+      StoreStyleWord(rows[i], static_cast<std::uint16_t>(word & kStyleIdMask));
+      ++FStyleRowsTouched;
+    }
+  }
+  block->styleSeq = FStyleSeq;
+}
+
+void RowTable::StoreStyle(int index, std::uint16_t word, Cursor& cursor) {
+  auto [block, offset] = Locate(index, cursor);
+  if ((word & kStyleValid) != 0) CatchUpStyles(block, index - offset);
+  StoreStyleWord(block->rows()[offset], word);
+  ++FStyleRowsTouched;
+}
+
+void RowTable::StyleRowsShifted(int row, int delta) noexcept {
+  // The rows a clear reached move with the rows; of those erased, the rows that follow them
+  // stand in their place.
+  for (StyleClear& clear : FStyleClears) {
+    if (clear.row > row) clear.row = delta > 0 ? clear.row + delta : std::max(row, clear.row + delta);
+  }
+  // Of equal rows the latest clear stands for both.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FStyleClears.size(); ++i) {
+    if (kept > 0 && FStyleClears[kept - 1].row == FStyleClears[i].row) --kept;
+    FStyleClears[kept++] = FStyleClears[i];
+  }
+  FStyleClears.resize(kept);
 }
 
 }  // namespace wexo::linestore

@@ -46,6 +46,11 @@ enum RowBit : std::uint16_t {
   kRowLinefeedPS = 128,
 };
 inline constexpr std::uint16_t kRowBitsMask = 255;
+
+/** The valid bit of a row's lexer-state word; the rest is the id in the store's state table
+ *  (0: the start-of-document state). */
+inline constexpr std::uint16_t kStyleValid = 0x8000;
+inline constexpr std::uint16_t kStyleIdMask = 0x7FFF;
 inline constexpr int kRowBitCombinations = 256;
 
 /** One row. For a row with an attribute object the object is the truth for every flag; `bits`
@@ -66,6 +71,15 @@ static_assert(sizeof(RowRecord) == 24);
 }
 inline void PublishAttr(RowRecord& record, TAttribute* attr) noexcept {
   std::atomic_ref<TAttribute*>(record.attr).store(attr, std::memory_order_release);
+}
+
+/** A row's lexer-state word; atomic, so that the valid bit may also be read without the lock. */
+[[nodiscard]] inline std::uint16_t LoadStyleWord(const RowRecord& record) noexcept {
+  return std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(record.style)).load(std::memory_order_relaxed);
+}
+/** Records are never const objects; the store's const readers reach them through const views. */
+inline void StoreStyleWord(const RowRecord& record, std::uint16_t word) noexcept {
+  std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(record.style)).store(word, std::memory_order_relaxed);
 }
 
 /** The record flags of an attribute object. */
@@ -149,6 +163,9 @@ struct RowBlock {
   std::int32_t count;
   BlockTotals totals;
   bool flagsDirty;  // an attribute of one of its rows changed Wrapped or Hidden
+  // The table's style clears up to this one are applied to the valid bits of its rows; later
+  // ones still mask them (RowTable::StyleValid).
+  std::uint64_t styleSeq;
 
   [[nodiscard]] RowRecord* rows() noexcept { return reinterpret_cast<RowRecord*>(this + 1); }
   [[nodiscard]] const RowRecord* rows() const noexcept { return reinterpret_cast<const RowRecord*>(this + 1); }
@@ -341,6 +358,24 @@ public:
   /** The first row index of block b. */
   [[nodiscard]] int BlockFirstRow(int b);
 
+  // ---- Lexer-state validity (with the store's lock held) --------------------------------------
+  // Clearing the valid bits of every row from one on must not cost a pass over the rows below:
+  // a clear is recorded in a short log, and a row's bit counts only when no clear logged after
+  // its block last caught up reaches the row. A block catches up (clears its own bits from the
+  // logged row on) before a valid bit is stored in it or a record leaves it; rows inserted or
+  // erased above a logged row move that row with them.
+  /** The valid bits of rows `row` (negative: 0) to the last stop counting. O(1). */
+  void ClearStylesFrom(int row) noexcept;
+  /** The row's lexer-state word as it counts: its valid bit dropped when a clear reaches it. */
+  [[nodiscard]] std::uint16_t StyleWord(int index, Cursor& cursor) const;
+  /** Stores the row's lexer-state word (a valid one after its block caught up). */
+  void StoreStyle(int index, std::uint16_t word, Cursor& cursor);
+  /** Row words the two above have written (stores and bits cleared on catching up). */
+  [[nodiscard]] std::int64_t StyleRowsTouched() const noexcept { return FStyleRowsTouched; }
+  void ResetStyleRowsTouched() noexcept { FStyleRowsTouched = 0; }
+  /** Most clears the log keeps; older ones merge, which only clears more. */
+  static constexpr std::size_t kMaxStyleClears = 64;
+
   /** Called by an attribute whose Wrapped or Hidden flag changed (main thread). */
   static void ReportFlagChange(RowBlock* block) noexcept;
   /** Brings the mirrored flags and totals of reported blocks up to date. */
@@ -363,6 +398,17 @@ private:
   static BlockTotals Recount(const RowBlock& block) noexcept;
   void MergeAround(int b);
   void StructureChanged() noexcept { ++FGeneration; }
+  /** The first row a clear logged after `seq` reaches (INT_MAX: none). */
+  [[nodiscard]] int PendingStyleClear(std::uint64_t seq) const noexcept;
+  /** Applies the pending clears to the bits of `block`, whose first row is `first`. */
+  void CatchUpStyles(RowBlock* block, int first) noexcept;
+  /** `delta` rows were inserted (> 0) or erased (< 0) at `row`: the logged rows follow. */
+  void StyleRowsShifted(int row, int delta) noexcept;
+
+  struct StyleClear {
+    std::uint64_t seq;
+    int row;
+  };
 
   int FBlockCapacity;
   std::recursive_mutex& FLock;
@@ -374,6 +420,10 @@ private:
   std::uint64_t FGeneration = 0;
   mutable Cursor FCursor;
   bool FAnyDirty = false;
+  // Both ascending: a later clear from a row at or above an earlier one's replaces it.
+  std::vector<StyleClear> FStyleClears;
+  std::uint64_t FStyleSeq = 0;
+  std::int64_t FStyleRowsTouched = 0;
 };
 
 template <typename OnErase>
@@ -410,6 +460,7 @@ void RowTable::Erase(int index, int n, OnErase&& onErase) {
     ++b;
   }
   StructureChanged();
+  StyleRowsShifted(index, -n);
   int keep = first->index;
   if (emptied) {
     DropEmptyBlocks();

@@ -84,7 +84,7 @@ using linestore::StoreStyleWord;
 TStyle TQXMemoStrings::GetStoredLineStyle(int Index) const {
   const std::lock_guard guard(FLock);
   if (!InStore(Index)) return StartOfDocumentStyle();
-  const std::uint16_t word = LoadStyleWord(FRows.Get(Index, FThreadCursor));
+  const std::uint16_t word = FRows.StyleWord(Index, FThreadCursor);
   TStyle style = FStyles.At(word);
   style.SetCachedValid((word & kStyleValid) != 0);
   return style;
@@ -103,7 +103,7 @@ TStyle TQXMemoStrings::GetLineStyle(int Index, bool& bCashed) const {
 bool TQXMemoStrings::IsLineStyleValid(int Index) const {
   if (!InStore(Index)) return false;
   const std::lock_guard guard(FLock);
-  return (LoadStyleWord(FRows.Get(Index, FThreadCursor)) & kStyleValid) != 0;
+  return (FRows.StyleWord(Index, FThreadCursor) & kStyleValid) != 0;
 }
 
 void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
@@ -119,14 +119,13 @@ void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
     FStyleCollectPause = FStyles.Full() ? FRows.Count() : 0;
     id = FStyles.Intern(Value);
   }
-  const RowRecord& record = FRows.Get(Index, FThreadCursor);
   if (id < 0) {
     // Too many different states in use to keep one more: the row holds the start state, not
     // valid (so that it keeps no other state in use), and is rescanned when asked for.
-    StoreStyleWord(record, 0);
+    FRows.StoreStyle(Index, 0, FThreadCursor);
     return;
   }
-  StoreStyleWord(record, static_cast<std::uint16_t>(id | (Value.CachedValid() ? kStyleValid : 0)));
+  FRows.StoreStyle(Index, static_cast<std::uint16_t>(id | (Value.CachedValid() ? kStyleValid : 0)), FThreadCursor);
 }
 
 void TQXMemoStrings::CollectStyles() {
@@ -156,22 +155,19 @@ void TQXMemoStrings::CollectStyles() {
 void TQXMemoStrings::ClearLineStyles() { ClearLineStylesFrom(0); }
 
 void TQXMemoStrings::ClearLineStylesFrom(int Index) {
-  Index = std::max(Index, 0);
+  // Logged, not a pass over the rows: the bits stop counting at once (RowTable::StyleWord).
   const std::lock_guard guard(FLock);
-  if (Index >= FRows.Count()) return;
-  static_cast<void>(FRows.Get(Index, FThreadCursor));
-  const int blocks = FRows.BlockCount();
-  int offset = Index - FThreadCursor.first;
-  for (int b = FThreadCursor.block; b < blocks; ++b) {
-    const linestore::RowBlock& block = FRows.Block(b);
-    const RowRecord* rows = block.rows();
-    for (int i = offset; i < block.count; ++i) {
-      // Only rows that are valid are written, so a pass over rows that are not stays a read.
-      const std::uint16_t word = LoadStyleWord(rows[i]);
-      if ((word & kStyleValid) != 0) StoreStyleWord(rows[i], static_cast<std::uint16_t>(word & kStyleIdMask));
-    }
-    offset = 0;
-  }
+  FRows.ClearStylesFrom(Index);
+}
+
+std::int64_t TQXMemoStrings::StyleRowsTouched() const {
+  const std::lock_guard guard(FLock);
+  return FRows.StyleRowsTouched();
+}
+
+void TQXMemoStrings::ResetStyleRowsTouched() {
+  const std::lock_guard guard(FLock);
+  FRows.ResetStyleRowsTouched();
 }
 
 int TQXMemoStrings::StoredStyleCount() const {

@@ -24,19 +24,8 @@
 
 namespace wexo::linestore {
 
-/** The valid bit of a row's state word; the rest is the id (0: the start-of-document state). */
-inline constexpr std::uint16_t kStyleValid = 0x8000;
-inline constexpr std::uint16_t kStyleIdMask = 0x7FFF;
 /** Most ids a table can hand out (id 0 included). */
 inline constexpr int kMaxStyleIds = kStyleIdMask + 1;
-
-[[nodiscard]] inline std::uint16_t LoadStyleWord(const RowRecord& record) noexcept {
-  return std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(record.style)).load(std::memory_order_relaxed);
-}
-/** Records are never const objects; the store's const readers reach them through const views. */
-inline void StoreStyleWord(const RowRecord& record, std::uint16_t word) noexcept {
-  std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(record.style)).store(word, std::memory_order_relaxed);
-}
 
 /** The distinct lexer states of one store. */
 class StyleTable {

@@ -484,5 +484,45 @@ TEST_F(FontWeightTest, AnInstalledFaceIsSelectedWithTheNormalFontsSlant) {
   EXPECT_TRUE(canvas.CurrentQFont().italic());
 }
 
+TEST_F(FontsTest, RowsOfSimpleCharactersMeasureAsTheirLayoutWithoutMakingOne) {
+  // A typed character measures its row again: rows whose characters each advance on their own
+  // (any script the painter does not shape) add the advances up instead of laying the row out,
+  // and must land where the layout would, at every column, in whole and fractional advances.
+  struct Row {
+    std::u16string text;
+    bool simple;
+  };
+  const Row rows[] = {
+      {u"    } value beta gamma \u0434\u0430\u043d\u043d\u044b\u0435", true},
+      {u"{ x beta \u6587\u5b57 = while \u0442\u0435\u043a\u0441\u0442", true},
+      {u"\u03b1\u03b2\u03b3 \u03b4 caf\u00e9 \u2500\u253c\u2500 \u2550", true},
+      {u"\uff46\uff55\uff4c\uff4c width \u00bd", true},
+      {u"e\u0301 combining \u0434", false},
+      {u"soft\u00adhyphen \u0434", false},
+      {u"a\t\u0434\tb", false},
+      {u"\u0434 \U0001F600 emoji", false},
+  };
+  for (const int height : {-13, 10, -17}) {
+    TFontSettings settings = monoSettings();
+    settings.FontHeight = height;
+    FFonts.FontChanged(settings);
+    const QFont font = FFonts.BufferFont().ToQFont();
+    const qreal space = QFontMetricsF(font).horizontalAdvance(QChar(u' '));
+    for (const Row& row : rows) {
+      Reference reference(q(row.text), font, FFonts.TabInt());
+      const int n = static_cast<int>(row.text.size());
+      const std::uint64_t misses = FFonts.LayoutCacheMisses();
+      for (int x = 1; x <= n + 3; ++x) {
+        const int expected = x <= n ? reference.Leading(x)
+                                    : static_cast<int>(std::nearbyint(reference.Layout.lineAt(0).horizontalAdvance() + (x - n) * space));
+        EXPECT_EQ(FFonts.TextLength(0, row.text, x, false, false, FOptions), expected) << height << " " << q(row.text).toStdString() << " at " << x;
+      }
+      if (row.simple) {
+        EXPECT_EQ(FFonts.LayoutCacheMisses(), misses) << q(row.text).toStdString();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wexo
