@@ -46,7 +46,7 @@ TStyle DepthState(int depth, bool valid) {
 }
 
 /** What the store should answer for one row. */
-struct ModelRow {
+struct StyleModelRow {
   int depth = 0;
   bool valid = false;
 };
@@ -151,7 +151,7 @@ TEST(LineStyleClear, RowsInsertedAndErasedAroundAClearKeepWhatIsValidAndNothingE
 TEST(LineStyleClear, AnySequenceOfStoresClearsAndRowMovesAnswersAsAModelDoes) {
   LineStoreTestHost host;
   TQXMemoStrings store(&host, TinyStorage());
-  std::vector<ModelRow> model;
+  std::vector<StyleModelRow> model;
   for (int i = 0; i < 60; ++i) {
     store.DoAdd(u"x");
     model.push_back({});
@@ -174,7 +174,7 @@ TEST(LineStyleClear, AnySequenceOfStoresClearsAndRowMovesAnswersAsAModelDoes) {
     } else if (what < 65) {
       const int at = static_cast<int>(random() % static_cast<unsigned>(store.Count() + 1));
       store.InsertSilent(at, u"new");
-      model.insert(model.begin() + at, ModelRow{});
+      model.insert(model.begin() + at, StyleModelRow{});
     } else if (what < 75 && store.Count() > 20) {
       const int at = pick();
       const int n = std::min(1 + static_cast<int>(random() % 6), store.Count() - at);
@@ -189,7 +189,7 @@ TEST(LineStyleClear, AnySequenceOfStoresClearsAndRowMovesAnswersAsAModelDoes) {
       const int from = pick();
       const int to = pick();
       store.Move(from, to);
-      const ModelRow moved = model[static_cast<std::size_t>(from)];
+      const StyleModelRow moved = model[static_cast<std::size_t>(from)];
       model.erase(model.begin() + from);
       model.insert(model.begin() + to, moved);
     } else {
@@ -198,7 +198,7 @@ TEST(LineStyleClear, AnySequenceOfStoresClearsAndRowMovesAnswersAsAModelDoes) {
     }
     ASSERT_EQ(store.Count(), static_cast<int>(model.size()));
     for (int r = 0; r < store.Count(); ++r) {
-      const ModelRow& expected = model[static_cast<std::size_t>(r)];
+      const StyleModelRow& expected = model[static_cast<std::size_t>(r)];
       ASSERT_EQ(store.IsLineStyleValid(r), expected.valid) << "step " << step << ", row " << r;
       ASSERT_EQ(store.GetStoredLineStyle(r).Properties.Brace2Level, expected.depth) << "step " << step << ", row " << r;
     }
