@@ -305,21 +305,18 @@ TEST(SyntaxDefinition, LoadEmptiesTheDigitsWithoutANumbersKey) {
   EXPECT_EQ(memo.SyntaxStyles->SyntaxName, u"K");
 }
 
-}  // namespace
-}  // namespace wexo
-
 TEST(SyntaxDefinition, SupportListsReadTheStoreTheDefinitionPointsAt) {
   const test::TemporaryFolder folder;
   std::filesystem::create_directories(folder / "user");
   std::ofstream(folder / "lang.ini", std::ios::binary) << "[AutoComplete]\nabs=abs(x)|abs()+f\n";
   std::ofstream(folder / "user/lang.ini", std::ios::binary) << "[AutoComplete]\nabs=mine|mine()+f\n";
-  TQXCustomMemoStyles d((folder / "lang.syx").string());
+  TQXCustomMemoStyles d(folder / "lang.syx");
   TElWideStringList items;
   d.LoadKeyList(u"AutoComplete", u"abs", items);
   ASSERT_EQ(items.Count(), 1);
   EXPECT_EQ(items.Get(0), u"abs(x)");
   // Pointed at the user's copy, the lists follow it.
-  d.SetSupportFileName((folder / "user/lang.ini").string());
+  d.SetSupportFileName(folder / "user/lang.ini");
   items.Clear();
   d.LoadKeyList(u"AutoComplete", u"abs", items);
   ASSERT_EQ(items.Count(), 1);
@@ -330,3 +327,6 @@ TEST(SyntaxDefinition, SupportListsReadTheStoreTheDefinitionPointsAt) {
   EXPECT_EQ(items.Count(), 0);
   clearProfileCache();
 }
+
+}  // namespace
+}  // namespace wexo
