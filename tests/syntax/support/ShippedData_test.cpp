@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShippedSyntax = fs::path(__FILE__).parent_path() / "../../../data/Syntax";
+const fs::path kShippedSyntax = fs::path(WEXO_SHIPPED_SYNTAX);
 
 nlohmann::json shipped(const char* name) {
   std::ifstream in(kShippedSyntax / name, std::ios::binary);
