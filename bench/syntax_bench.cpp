@@ -1,14 +1,17 @@
 // Loading syntax definitions: html.syx with its whole composition (eight embedded languages)
 // and every support list read, patterns compiled; and a C-like definition with its support
-// lists. The definitions are generated at realistic sizes into a temporary folder.
+// lists. The definitions are generated at realistic sizes into a temporary folder; the shipped
+// ones are read from data/Syntax.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "syntax/QXSyntax.h"
 
@@ -129,5 +132,113 @@ void BM_LoadCppDefinition(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadCppDefinition)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The highlighters we ship, read from data/Syntax as the editor reads them.
+const fs::path kShipped = fs::path(WEXO_SHIPPED_SYNTAX);
+
+/** Reads every support list of a shipped definition the way completion and hints ask for them:
+ *  the user menu, each completion key, the hints and, for HTML and CSS, the custom data. */
+std::size_t forceShippedLists(wexo::TQXCustomMemoStyles& d) {
+  std::size_t lines = 0;
+  wexo::TElWideStringList list;
+  d.LoadUserMenu(list, false, false, false);
+  lines += static_cast<std::size_t>(list.Count());
+  for (const char16_t* section : {u"AutoComplete", u"TagComplete"}) {
+    wexo::TElWideStringList keys;
+    d.LoadSection(section, keys);
+    for (int i = 0; i < keys.Count(); ++i) {
+      wexo::TElWideStringList items;
+      d.LoadKeyList(section, keys.Get(i), items);
+      lines += static_cast<std::size_t>(items.Count());
+    }
+  }
+  wexo::TElWideStringList hints;
+  d.LoadHintList(hints);
+  lines += static_cast<std::size_t>(hints.Count());
+  if (d.ScriptType == wexo::TScriptType::scHtml) {
+    wexo::TElWideStringList tags;
+    d.LoadTagList(tags);
+    lines += static_cast<std::size_t>(tags.Count());
+  }
+  if (d.ScriptType == wexo::TScriptType::scCSS) {
+    wexo::TElWideStringList properties;
+    d.LoadCSSUserMenu(properties, u"");
+    lines += static_cast<std::size_t>(properties.Count());
+  }
+  return lines;
+}
+
+void BM_LoadShippedHtml(benchmark::State& state) {
+  const std::string file = (kShipped / "Html.syx").string();
+  for (auto _ : state) {
+    wexo::TQXSyntax loader;
+    wexo::TSyntaxEditorSlots memo;
+    const wexo::TSyntaxLoadResult result = loader.LoadStyleFromFile(&memo, file, u"Html");
+    if (!result.Ok()) state.SkipWithError("load failed");
+    std::size_t lines = 0;
+    for (const auto* slot : {&memo.SyntaxStyles, &memo.HtmlStyleASP, &memo.HtmlStylePHP, &memo.HtmlStyleJS,
+                             &memo.HtmlStyleVB, &memo.HtmlStyleCSS, &memo.HtmlStyleCF, &memo.HtmlStyleSVG,
+                             &memo.HtmlStyleHyperscript})
+      if (*slot) lines += forceShippedLists(**slot);
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(BM_LoadShippedHtml)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+/** The first open of an HTML file in a session: the custom data is read and parsed too (the
+ *  parsed documents are kept per file, so each round reads a fresh copy of the folder). */
+void BM_LoadShippedHtmlFirstTime(benchmark::State& state) {
+  static int round = 0;  // across repetitions: each copy is new to the cache
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path copy = Folder().Path / ("shipped" + std::to_string(round++));
+    fs::copy(kShipped, copy, fs::copy_options::recursive);
+    state.ResumeTiming();
+    wexo::TQXSyntax loader;
+    wexo::TSyntaxEditorSlots memo;
+    const wexo::TSyntaxLoadResult result = loader.LoadStyleFromFile(&memo, (copy / "Html.syx").string(), u"Html");
+    if (!result.Ok()) state.SkipWithError("load failed");
+    std::size_t lines = 0;
+    for (const auto* slot : {&memo.SyntaxStyles, &memo.HtmlStyleASP, &memo.HtmlStylePHP, &memo.HtmlStyleJS,
+                             &memo.HtmlStyleVB, &memo.HtmlStyleCSS, &memo.HtmlStyleCF, &memo.HtmlStyleSVG,
+                             &memo.HtmlStyleHyperscript})
+      if (*slot) lines += forceShippedLists(**slot);
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(BM_LoadShippedHtmlFirstTime)->Unit(benchmark::kMillisecond)->Iterations(40)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_LoadShippedCpp(benchmark::State& state) {
+  const std::string file = (kShipped / "Cpp.syx").string();
+  for (auto _ : state) {
+    wexo::TQXSyntax loader;
+    wexo::TSyntaxEditorSlots memo;
+    const wexo::TSyntaxLoadResult result = loader.LoadStyleFromFile(&memo, file, u"Cpp");
+    if (!result.Ok()) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(forceShippedLists(*memo.SyntaxStyles));
+  }
+}
+BENCHMARK(BM_LoadShippedCpp)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+/** Every shipped definition in turn, each with its composition and lists. */
+void BM_LoadEveryShippedDefinition(benchmark::State& state) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(kShipped))
+    if (entry.path().extension() == ".syx") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    for (const fs::path& file : files) {
+      wexo::TQXSyntax loader;
+      wexo::TSyntaxEditorSlots memo;
+      const wexo::TSyntaxLoadResult result = loader.LoadStyleFromFile(&memo, file.string(), file.stem().u16string());
+      if (!result.Ok()) state.SkipWithError("load failed");
+      else lines += forceShippedLists(*memo.SyntaxStyles);
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.counters["definitions"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_LoadEveryShippedDefinition)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -497,6 +497,18 @@ def check_data():
             if value and value[:-4] in ("Html", "ASPX"):
                 report.error(f"{path}:{n}", "a composition cannot embed a composing definition")
 
+    # The custom data beside a definition is found by the definition's exact name.
+    for f in sorted(os.listdir(syntax)):
+        stem, ext = os.path.splitext(f)
+        if ext.lower() != ".json":
+            continue
+        if ext not in (".Json", ".json", ".JSON") or stem not in definitions:
+            report.error(os.path.join(syntax, f), "custom data is read as <definition name>.Json, .json or .JSON "
+                         "(names compared exactly): no shipped definition pairs with it")
+    for base in ("Html", "css"):
+        if base in definitions and not any(os.path.exists(os.path.join(syntax, base + e)) for e in (".Json", ".json", ".JSON")):
+            report.error(os.path.join(syntax, base + ".syx"), f"no custom data {base}.Json beside the definition")
+
     # The list of display names.
     path = os.path.join(syntax, "_list.ver")
     if not os.path.exists(path):
@@ -607,7 +619,8 @@ def check_data():
 
 
 # Faults the check must find: (what, file below the copied tree, text to replace, replacement,
-# part of the expected message).
+# part of the expected message). Without a text to replace the file is removed, or renamed to
+# the replacement when one is given.
 SELF_TEST_CASES = [
     ("unknown section", "data/Syntax/C.syx", "[Keywords]", "[KeyWords]", "unknown section header"),
     ("header without an empty line", "data/Syntax/C.syx", "\n\n[Keywords]", "\n[Keywords]", "inside [Fold]"),
@@ -633,6 +646,8 @@ SELF_TEST_CASES = [
     ("first start misses an extension", "data/Wexo.defaults.ini", ".go=Go\n", "", "FileExt .go"),
     ("expectation disagrees", "tests/data/syntax_expectations.json", "\"name\": \"Go\"", "\"name\": \"Golang\"", "name or extensions differ"),
     ("list of names misses one", "data/Syntax/_list.ver", "[Lua]", "[Luaa]", "no section for Lua"),
+    ("custom data missing", "data/Syntax/Html.Json", None, None, "no custom data Html.Json"),
+    ("custom data named in another case", "data/Syntax/Html.Json", None, "data/Syntax/html.Json", "no shipped definition pairs"),
 ]
 
 
@@ -652,7 +667,9 @@ def self_test():
                                 ignore=shutil.ignore_patterns("memo", "syntax"))
             shutil.copy(os.path.join(root, "data", "Wexo.defaults.ini"), os.path.join(tmp, "data"))
             target = os.path.join(tmp, rel)
-            if old is None:
+            if old is None and new is not None:
+                os.rename(target, os.path.join(tmp, new))
+            elif old is None:
                 os.remove(target)
             else:
                 raw = open(target, "rb").read()

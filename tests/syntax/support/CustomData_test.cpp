@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
+const fs::path kFixtures = fs::path(WEXO_SYNTAX_SUPPORT_FIXTURES);
 
 struct CompletionEntry {
   std::u16string label;

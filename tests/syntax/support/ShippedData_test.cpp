@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShippedSyntax = fs::path(__FILE__).parent_path() / "../../../data/Syntax";
+const fs::path kShippedSyntax = fs::path(WEXO_SHIPPED_SYNTAX);
 
 nlohmann::json shipped(const char* name) {
   std::ifstream in(kShippedSyntax / name, std::ios::binary);
@@ -38,7 +38,7 @@ std::set<std::u16string> labelsIn(const TElWideStrings& list) {
 class ShippedDataTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    fs::copy_file(kShippedSyntax / "html.Json", FFolder / "html.Json");
+    fs::copy_file(kShippedSyntax / "Html.Json", FFolder / "html.Json");
     fs::copy_file(kShippedSyntax / "css.json", FFolder / "css.json");
   }
   void TearDown() override { clearProfileCache(); }
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(ShippedDataTest, HtmlDataIsWellFormed) {
-  const nlohmann::json html = shipped("html.Json");
+  const nlohmann::json html = shipped("Html.Json");
   std::set<std::string> sets;
   for (const auto& set : html.at("valueSets")) {
     EXPECT_TRUE(sets.insert(set.at("name").get<std::string>()).second) << set.at("name");
