@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "syntax/QXSyntax.h"
+#include "syntax/support/JsonCSS.h"
+#include "syntax/support/JsonHTML.h"
+#include "text/ini/IniEngine.h"
 
 namespace {
 
@@ -185,18 +188,20 @@ void BM_LoadShippedHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadShippedHtml)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-/** The first open of an HTML file in a session: the custom data is read and parsed too (the
- *  parsed documents are kept per file, so each round reads a fresh copy of the folder). */
+/** The first open of an HTML file in a session: the custom data and the support files are read
+ *  and parsed too. The parsed documents and profiles are forgotten between rounds (not timed),
+ *  so each round is one real first open and the memory of earlier rounds is not kept alive. */
 void BM_LoadShippedHtmlFirstTime(benchmark::State& state) {
-  static int round = 0;  // across repetitions: each copy is new to the cache
+  const std::string file = (kShipped / "Html.syx").string();
   for (auto _ : state) {
     state.PauseTiming();
-    const fs::path copy = Folder().Path / ("shipped" + std::to_string(round++));
-    fs::copy(kShipped, copy, fs::copy_options::recursive);
+    wexo::ClearHtmlCustomData();
+    wexo::ClearCssCustomData();
+    wexo::clearProfileCache();
     state.ResumeTiming();
     wexo::TQXSyntax loader;
     wexo::TSyntaxEditorSlots memo;
-    const wexo::TSyntaxLoadResult result = loader.LoadStyleFromFile(&memo, (copy / "Html.syx").string(), u"Html");
+    const wexo::TSyntaxLoadResult result = loader.LoadStyleFromFile(&memo, file, u"Html");
     if (!result.Ok()) state.SkipWithError("load failed");
     std::size_t lines = 0;
     for (const auto* slot : {&memo.SyntaxStyles, &memo.HtmlStyleASP, &memo.HtmlStylePHP, &memo.HtmlStyleJS,

@@ -170,4 +170,6 @@ void LoadCssCompletionFromJson(const TSyntaxSupportLists& Styles, TElWideStrings
 
 int CssCustomDataParseCount() { return cssDocuments().ParseCount(); }
 
+void ClearCssCustomData() { cssDocuments().Clear(); }
+
 }  // namespace wexo

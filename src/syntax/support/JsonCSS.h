@@ -31,5 +31,7 @@ void AddCssValueItem(TElWideStrings& Items, std::u16string_view Name, std::u16st
 [[nodiscard]] std::u16string ExpandBrowserCodes(std::u16string_view Code);
 /** How many times a CSS file was read and parsed in this process. */
 [[nodiscard]] int CssCustomDataParseCount();
+/** Forgets the parsed CSS documents; the next request reads its file again. */
+void ClearCssCustomData();
 
 }  // namespace wexo

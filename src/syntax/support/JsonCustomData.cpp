@@ -63,6 +63,11 @@ int DocumentCache::ParseCount() const {
   return FParseCount;
 }
 
+void DocumentCache::Clear() {
+  std::lock_guard lock(FLock);
+  FDocuments.clear();
+}
+
 std::string JsonTextOf(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
   if (bytes.starts_with("\xFF\xFE")) return Utf8(platform::decodeBytes(1200, bytes.substr(2)));

@@ -27,6 +27,8 @@ public:
   [[nodiscard]] std::shared_ptr<const nlohmann::json> Get(const std::string& FileName);
   /** How many times a file was read and parsed (tests check the reuse). */
   [[nodiscard]] int ParseCount() const;
+  /** Forgets every parsed document (benchmarks measure a first open with it). */
+  void Clear();
 
 private:
   struct Cached {

@@ -153,4 +153,6 @@ void LoadHtmlCompletionFromJson(TElWideStrings& Items, const std::string& FileNa
 
 int HtmlCustomDataParseCount() { return htmlDocuments().ParseCount(); }
 
+void ClearHtmlCustomData() { htmlDocuments().Clear(); }
+
 }  // namespace wexo

@@ -21,5 +21,7 @@ void LoadHtmlCompletionFromJson(TElWideStrings& Items, const std::string& FileNa
                                 std::u16string_view Key, bool bStartTags, bool bStopTags);
 /** How many times an HTML file was read and parsed in this process. */
 [[nodiscard]] int HtmlCustomDataParseCount();
+/** Forgets the parsed HTML documents; the next request reads its file again. */
+void ClearHtmlCustomData();
 
 }  // namespace wexo
