@@ -10,6 +10,7 @@ namespace wexo {
 using custom_data::ArrayMember;
 using custom_data::ElementName;
 using custom_data::StringMember;
+using custom_data::Value;
 using custom_data::Utf16;
 using custom_data::Utf8;
 
@@ -28,37 +29,38 @@ std::u16string_view withoutColon(std::u16string_view name) {
   return name;
 }
 
-const nlohmann::json* findProperty(const nlohmann::json& properties, const std::string& name) {
-  for (const nlohmann::json& property : properties) {
-    const std::string* found = ElementName(property);
-    if (found != nullptr && *found == name) return &property;
+Value findProperty(Value properties, std::string_view name) {
+  for (std::size_t i = 0; i < properties.Size(); ++i) {
+    const Value property = properties.At(i);
+    const std::optional<std::string_view> found = ElementName(property);
+    if (found && *found == name) return property;
   }
-  return nullptr;
+  return {};
 }
 
-std::u16string stringOr(const nlohmann::json& object, const char* key) {
-  const std::string* text = StringMember(object, key);
-  return text != nullptr ? Utf16(*text) : std::u16string();
+std::u16string stringOr(Value object, std::string_view key) {
+  const std::optional<std::string_view> text = StringMember(object, key);
+  return text ? Utf16(*text) : std::u16string();
 }
 
 /** The key lists a property's values may come from: "@global" and "@" + each restriction. */
-void addRestrictionLists(const TSyntaxSupportLists& Styles, const nlohmann::json& property, TElWideStrings& Items) {
+void addRestrictionLists(const TSyntaxSupportLists& Styles, Value property, TElWideStrings& Items) {
   Styles.LoadKeyList(u"AutoComplete", u"@global", Items);
-  const nlohmann::json* restrictions = ArrayMember(property, "restrictions");
-  if (restrictions == nullptr) return;
-  for (const nlohmann::json& restriction : *restrictions) {
-    if (!restriction.is_string()) continue;
-    Styles.LoadKeyList(u"AutoComplete", u"@" + std::u16string(trimIniText(Utf16(restriction.get_ref<const std::string&>()))), Items);
+  const Value restrictions = ArrayMember(property, "restrictions");
+  for (std::size_t i = 0; i < restrictions.Size(); ++i) {
+    const Value restriction = restrictions.At(i);
+    if (!restriction.IsString()) continue;
+    Styles.LoadKeyList(u"AutoComplete", u"@" + std::u16string(trimIniText(Utf16(restriction.String()))), Items);
   }
 }
 
-std::u16string browserText(const nlohmann::json& property) {
-  const nlohmann::json* browsers = ArrayMember(property, "browsers");
-  if (browsers == nullptr) return {};
+std::u16string browserText(Value property) {
+  const Value browsers = ArrayMember(property, "browsers");
   std::u16string joined;
-  for (const nlohmann::json& code : *browsers) {
-    if (!code.is_string()) continue;
-    const std::u16string text = ExpandBrowserCodes(Utf16(code.get_ref<const std::string&>()));
+  for (std::size_t i = 0; i < browsers.Size(); ++i) {
+    const Value code = browsers.At(i);
+    if (!code.IsString()) continue;
+    const std::u16string text = ExpandBrowserCodes(Utf16(code.String()));
     if (text.empty()) continue;
     if (!joined.empty()) joined += u", ";
     joined += text;
@@ -100,24 +102,24 @@ void AddCssValueItem(TElWideStrings& Items, std::u16string_view Name, std::u16st
 void LoadCssHintFromJson(const TSyntaxSupportLists& Styles, const std::string& FileName,
                          std::u16string_view PropertyName, std::u16string_view Word, std::u16string& sHint,
                          std::u16string& sSyntax) {
-  const std::shared_ptr<const nlohmann::json> document = cssDocuments().Get(FileName);
+  const std::shared_ptr<const custom_data::Document> document = cssDocuments().Get(FileName);
   if (!document) return;
-  const nlohmann::json* properties = ArrayMember(*document, "properties");
-  if (properties == nullptr) return;
+  const Value properties = ArrayMember(document->Root(), "properties");
+  if (!properties) return;
   PropertyName = withoutColon(PropertyName);
 
   if (PropertyName.empty()) {
-    const nlohmann::json* property = findProperty(*properties, Utf8(Word));
-    if (property == nullptr) return;
-    sHint = custom_data::DescriptionOf(*property).value_or(std::u16string());
-    sSyntax = stringOr(*property, "syntax");
+    const Value property = findProperty(properties, Utf8(Word));
+    if (!property) return;
+    sHint = custom_data::DescriptionOf(property).value_or(std::u16string());
+    sSyntax = stringOr(property, "syntax");
     return;
   }
 
-  const nlohmann::json* property = findProperty(*properties, Utf8(PropertyName));
-  if (property == nullptr) return;
+  const Value property = findProperty(properties, Utf8(PropertyName));
+  if (!property) return;
   TElWideStringList lists;
-  addRestrictionLists(Styles, *property, lists);
+  addRestrictionLists(Styles, property, lists);
   const std::u16string call = std::u16string(Word) + u"()";
   for (int i = 0; i < lists.Count(); ++i) {
     const std::u16string label = lists.Get(i);
@@ -126,29 +128,27 @@ void LoadCssHintFromJson(const TSyntaxSupportLists& Styles, const std::string& F
     sHint = entry != nullptr ? entry->detail : std::u16string();
     return;
   }
-  const nlohmann::json* values = ArrayMember(*property, "values");
-  if (values == nullptr) return;
-  const nlohmann::json* value = findProperty(*values, Utf8(Word));
-  if (value != nullptr) sHint = custom_data::DescriptionOf(*value).value_or(std::u16string());
+  const Value value = findProperty(ArrayMember(property, "values"), Utf8(Word));
+  if (value) sHint = custom_data::DescriptionOf(value).value_or(std::u16string());
 }
 
 void LoadCssCompletionFromJson(const TSyntaxSupportLists& Styles, TElWideStrings& Items, const std::string& FileName,
                                std::u16string_view PropertyName) {
-  const std::shared_ptr<const nlohmann::json> document = cssDocuments().Get(FileName);
+  const std::shared_ptr<const custom_data::Document> document = cssDocuments().Get(FileName);
   if (!document) return;
-  const nlohmann::json* properties = ArrayMember(*document, "properties");
-  if (properties == nullptr) return;
+  const Value properties = ArrayMember(document->Root(), "properties");
+  if (!properties) return;
   PropertyName = withoutColon(PropertyName);
 
   if (!PropertyName.empty()) {
-    const nlohmann::json* property = findProperty(*properties, Utf8(PropertyName));
-    if (property == nullptr) return;
-    addRestrictionLists(Styles, *property, Items);
-    const nlohmann::json* values = ArrayMember(*property, "values");
-    if (values == nullptr) return;
-    for (const nlohmann::json& value : *values) {
-      const std::string* name = ElementName(value);
-      if (name == nullptr) continue;
+    const Value property = findProperty(properties, Utf8(PropertyName));
+    if (!property) return;
+    addRestrictionLists(Styles, property, Items);
+    const Value values = ArrayMember(property, "values");
+    for (std::size_t i = 0; i < values.Size(); ++i) {
+      const Value value = values.At(i);
+      const std::optional<std::string_view> name = ElementName(value);
+      if (!name) continue;
       AddCssValueItem(Items, Utf16(*name), u"", custom_data::DescriptionOf(value).value_or(std::u16string()), u"",
                       PropertyName);
     }
@@ -156,9 +156,10 @@ void LoadCssCompletionFromJson(const TSyntaxSupportLists& Styles, TElWideStrings
   }
 
   Items.RunInUpdate([&] {
-    for (const nlohmann::json& property : *properties) {
-      const std::string* name = ElementName(property);
-      if (name == nullptr) continue;
+    for (std::size_t i = 0; i < properties.Size(); ++i) {
+      const Value property = properties.At(i);
+      const std::optional<std::string_view> name = ElementName(property);
+      if (!name) continue;
       std::u16string description = custom_data::DescriptionOf(property).value_or(std::u16string());
       const std::u16string browsers = browserText(property);
       if (!browsers.empty()) description = description.empty() ? browsers : description + u"\\n\\n" + browsers;

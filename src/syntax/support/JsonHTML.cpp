@@ -9,6 +9,7 @@ namespace wexo {
 using custom_data::ArrayMember;
 using custom_data::ElementName;
 using custom_data::StringMember;
+using custom_data::Value;
 using custom_data::Utf16;
 using custom_data::Utf8;
 
@@ -19,24 +20,21 @@ custom_data::DocumentCache& htmlDocuments() {
   return cache;
 }
 
-bool isVoid(const nlohmann::json& tag) {
-  const auto found = tag.find("void");
-  return found != tag.end() && found->is_boolean() && found->get<bool>();
-}
+bool isVoid(Value tag) { return tag.Member("void").IsTrue(); }
 
-const nlohmann::json* findNamed(const nlohmann::json* list, const std::string& name) {
-  if (list == nullptr) return nullptr;
-  for (const nlohmann::json& element : *list) {
-    const std::string* found = ElementName(element);
-    if (found != nullptr && *found == name) return &element;
+Value findNamed(Value list, std::string_view name) {
+  for (std::size_t i = 0; i < list.Size(); ++i) {
+    const Value element = list.At(i);
+    const std::optional<std::string_view> found = ElementName(element);
+    if (found && *found == name) return element;
   }
-  return nullptr;
+  return {};
 }
 
 /** The first tag of that name; a void tag does not count when end tags are asked for. */
-const nlohmann::json* findTag(const nlohmann::json& document, const std::string& name, bool bStopTags) {
-  const nlohmann::json* tag = findNamed(ArrayMember(document, "tags"), name);
-  return tag != nullptr && bStopTags && isVoid(*tag) ? nullptr : tag;
+Value findTag(Value document, std::string_view name, bool bStopTags) {
+  const Value tag = findNamed(ArrayMember(document, "tags"), name);
+  return tag && bStopTags && isVoid(tag) ? Value() : tag;
 }
 
 std::u16string insertTextOf(std::u16string_view name, bool isVoidTag, bool bStartTags, bool bStopTags) {
@@ -59,11 +57,11 @@ void AddHtmlValueItem(TElWideStrings& Items, std::u16string_view Label, std::u16
   custom_data::AddCompletionEntry(Items, Label, std::move(entry));
 }
 
-void addAttributeEntries(TElWideStrings& Items, const nlohmann::json* attributes, char16_t plainGlyph) {
-  if (attributes == nullptr) return;
-  for (const nlohmann::json& attribute : *attributes) {
-    const std::string* name = ElementName(attribute);
-    if (name == nullptr) continue;
+void addAttributeEntries(TElWideStrings& Items, Value attributes, char16_t plainGlyph) {
+  for (std::size_t i = 0; i < attributes.Size(); ++i) {
+    const Value attribute = attributes.At(i);
+    const std::optional<std::string_view> name = ElementName(attribute);
+    if (!name) continue;
     const std::u16string label = Utf16(*name);
     const char16_t glyph = label.starts_with(u"on") ? u'e' : plainGlyph;
     AddHtmlValueItem(Items, label, label + u"=\"\"", custom_data::DescriptionOf(attribute).value_or(std::u16string()), u"",
@@ -71,17 +69,15 @@ void addAttributeEntries(TElWideStrings& Items, const nlohmann::json* attributes
   }
 }
 
-void LoadHtmlValueSetFromJson(const nlohmann::json& document, const nlohmann::json& attribute, TElWideStrings& Items) {
-  const std::string* setName = StringMember(attribute, "valueSet");
-  if (setName == nullptr || setName->empty()) return;
-  const nlohmann::json* set = findNamed(ArrayMember(document, "valueSets"), *setName);
-  if (set == nullptr) return;
-  const nlohmann::json* values = ArrayMember(*set, "values");
-  if (values == nullptr) return;
+void LoadHtmlValueSetFromJson(Value document, Value attribute, TElWideStrings& Items) {
+  const std::optional<std::string_view> setName = StringMember(attribute, "valueSet");
+  if (!setName || setName->empty()) return;
+  const Value values = ArrayMember(findNamed(ArrayMember(document, "valueSets"), *setName), "values");
+  if (!values) return;
   const std::u16string detail = custom_data::DescriptionOf(attribute).value_or(std::u16string());
-  for (const nlohmann::json& value : *values) {
-    const std::string* name = ElementName(value);
-    if (name == nullptr) continue;
+  for (std::size_t i = 0; i < values.Size(); ++i) {
+    const std::optional<std::string_view> name = ElementName(values.At(i));
+    if (!name) continue;
     const std::u16string label = Utf16(*name);
     AddHtmlValueItem(Items, label, u"", detail, u"", label, u'9');
   }
@@ -91,62 +87,63 @@ void LoadHtmlValueSetFromJson(const nlohmann::json& document, const nlohmann::js
 
 void LoadHtmlHintFromJson(const std::string& FileName, std::u16string_view Tag, std::u16string_view Attribute,
                           std::u16string& sHint) {
-  const std::shared_ptr<const nlohmann::json> document = htmlDocuments().Get(FileName);
-  if (!document || ArrayMember(*document, "tags") == nullptr) return;
+  const std::shared_ptr<const custom_data::Document> parsed = htmlDocuments().Get(FileName);
+  if (!parsed) return;
+  const Value document = parsed->Root();
+  if (!ArrayMember(document, "tags")) return;
   const std::string tagName = Utf8(Tag);
 
   std::optional<std::u16string> hint;
   if (!Attribute.empty()) {
     const std::string attributeName = Utf8(Attribute);
-    const nlohmann::json* attribute = findNamed(ArrayMember(*document, "globalAttributes"), attributeName);
-    if (attribute == nullptr) {
-      if (const nlohmann::json* tag = findTag(*document, tagName, false))
-        attribute = findNamed(ArrayMember(*tag, "attributes"), attributeName);
+    Value attribute = findNamed(ArrayMember(document, "globalAttributes"), attributeName);
+    if (!attribute) {
+      if (const Value tag = findTag(document, tagName, false)) attribute = findNamed(ArrayMember(tag, "attributes"), attributeName);
     }
-    if (attribute != nullptr) hint = custom_data::DescriptionOf(*attribute);
-  } else if (const nlohmann::json* tag = findTag(*document, tagName, false)) {
-    hint = custom_data::DescriptionOf(*tag);
+    if (attribute) hint = custom_data::DescriptionOf(attribute);
+  } else if (const Value tag = findTag(document, tagName, false)) {
+    hint = custom_data::DescriptionOf(tag);
   }
   if (hint) sHint = std::move(*hint);
 }
 
 void LoadHtmlCompletionFromJson(TElWideStrings& Items, const std::string& FileName, std::u16string_view Tag,
                                 std::u16string_view Key, bool bStartTags, bool bStopTags) {
-  const std::shared_ptr<const nlohmann::json> document = htmlDocuments().Get(FileName);
-  if (!document) return;
-  const nlohmann::json* tags = ArrayMember(*document, "tags");
-  if (tags == nullptr) return;
+  const std::shared_ptr<const custom_data::Document> parsed = htmlDocuments().Get(FileName);
+  if (!parsed) return;
+  const Value document = parsed->Root();
+  const Value tags = ArrayMember(document, "tags");
+  if (!tags) return;
   const std::u16string_view tag = trimIniText(Tag);
   const std::string tagName = Utf8(tag);
 
   Items.RunInUpdate([&] {
     if (!tag.empty() && !Key.empty()) {
       const std::string key = Utf8(Key);
-      const nlohmann::json* attribute = findNamed(ArrayMember(*document, "globalAttributes"), key);
-      if (attribute == nullptr) {
-        if (const nlohmann::json* found = findTag(*document, tagName, bStopTags))
-          attribute = findNamed(ArrayMember(*found, "attributes"), key);
+      Value attribute = findNamed(ArrayMember(document, "globalAttributes"), key);
+      if (!attribute) {
+        if (const Value found = findTag(document, tagName, bStopTags)) attribute = findNamed(ArrayMember(found, "attributes"), key);
       }
-      if (attribute != nullptr) LoadHtmlValueSetFromJson(*document, *attribute, Items);
+      if (attribute) LoadHtmlValueSetFromJson(document, attribute, Items);
       return;
     }
     if (!tag.empty()) {
-      addAttributeEntries(Items, ArrayMember(*document, "globalAttributes"), u'g');
-      if (const nlohmann::json* found = findTag(*document, tagName, bStopTags))
-        addAttributeEntries(Items, ArrayMember(*found, "attributes"), u'h');
+      addAttributeEntries(Items, ArrayMember(document, "globalAttributes"), u'g');
+      if (const Value found = findTag(document, tagName, bStopTags)) addAttributeEntries(Items, ArrayMember(found, "attributes"), u'h');
       return;
     }
-    for (const nlohmann::json& element : *tags) {
-      const std::string* name = ElementName(element);
-      if (name == nullptr) continue;
+    for (std::size_t i = 0; i < tags.Size(); ++i) {
+      const Value element = tags.At(i);
+      const std::optional<std::string_view> name = ElementName(element);
+      if (!name) continue;
       const bool voidTag = isVoid(element);
       if (bStopTags && voidTag) continue;
       const std::u16string label = Utf16(*name);
       const std::optional<std::u16string> description = custom_data::DescriptionOf(element);
       const std::u16string detail = description ? custom_data::StatusText(element, u"! ") + *description : std::u16string();
-      const std::string* syntax = StringMember(element, "syntax");
+      const std::optional<std::string_view> syntax = StringMember(element, "syntax");
       AddHtmlValueItem(Items, label, insertTextOf(label, voidTag, bStartTags, bStopTags), detail,
-                       syntax != nullptr ? Utf16(*syntax) : std::u16string(), label, u'x');
+                       syntax ? Utf16(*syntax) : std::u16string(), label, u'x');
     }
   });
 }
