@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/Codec.h"
 #include "platform/File.h"
 
@@ -73,43 +71,46 @@ Value Value::At(std::size_t i) const {
   return Value(FDocument, FDocument->FChildren[FDocument->FNodes[FIndex].first + i].node);
 }
 
-/** Builds a Document from the parser's events. The children of the containers still open wait in
+/** Reads JSON text (RFC 8259, strictly: no comments, no trailing commas, valid UTF-8, paired
+ *  surrogates) straight into a Document, without a tree of its own and without recursion, so a
+ *  deeply nested file cannot exhaust the stack. The children of the containers still open wait in
  *  one frame per level (kept for reuse) and move into the document when their container ends. */
 class DocumentBuilder {
 public:
-  using Json = nlohmann::json;
-
-  explicit DocumentBuilder(Document& document, std::size_t textSize) : FDocument(document) {
+  DocumentBuilder(Document& document, std::string_view text)
+      : FDocument(document), FAt(text.data()), FEnd(text.data() + text.size()) {
     // In custom data, strings and keys are some 55% of the text and a value takes about 26 bytes
     // of it: reserve a little more so that neither array grows nor much is left unused.
-    FDocument.FText.reserve(textSize / 8 * 5);
-    FDocument.FNodes.reserve(textSize / 24 + 16);
-    FDocument.FChildren.reserve(textSize / 24 + 16);
+    FDocument.FText.reserve(text.size() / 8 * 5);
+    FDocument.FNodes.reserve(text.size() / 24 + 16);
+    FDocument.FChildren.reserve(text.size() / 24 + 16);
   }
 
-  bool null() { return add(Document::Kind::Null); }
-  bool boolean(bool value) { return add(value ? Document::Kind::True : Document::Kind::False); }
-  bool number_integer(Json::number_integer_t) { return add(Document::Kind::Number); }
-  bool number_unsigned(Json::number_unsigned_t) { return add(Document::Kind::Number); }
-  bool number_float(Json::number_float_t, const Json::string_t&) { return add(Document::Kind::Number); }
-  bool string(Json::string_t& value) {
-    const std::uint32_t offset = appendText(value);
-    if (!add(Document::Kind::String)) return false;
-    FDocument.FNodes.back().first = offset;
-    FDocument.FNodes.back().count = static_cast<std::uint32_t>(value.size());
-    return true;
+  bool Read() {
+    if (FEnd - FAt >= 3 && std::string_view(FAt, 3) == "\xEF\xBB\xBF") FAt += 3;
+    bool opened = false;  // a container was just opened: it may close at once
+    if (!element(opened)) return false;
+    while (FDepth > 0) {
+      skipSpace();
+      if (FAt == FEnd) return false;
+      const bool isObject = FDocument.FNodes[FFrames[FDepth - 1].node].kind == Document::Kind::Object;
+      const char closing = isObject ? '}' : ']';
+      if (*FAt == closing) {
+        ++FAt;
+        close();
+        opened = false;
+        continue;
+      }
+      if (!opened) {
+        if (*FAt != ',') return false;
+        ++FAt;
+      }
+      if (isObject && !key()) return false;
+      if (!element(opened)) return false;
+    }
+    skipSpace();
+    return FAt == FEnd;
   }
-  bool binary(Json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return open(Document::Kind::Object); }
-  bool key(Json::string_t& value) {
-    FKeyLength = static_cast<std::uint32_t>(value.size());
-    FKeyOffset = appendText(value);
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(Document::Kind::Array); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
   struct Frame {
@@ -117,43 +118,217 @@ private:
     std::vector<Document::Child> children;
   };
 
-  std::uint32_t appendText(std::string_view text) {
-    const auto offset = static_cast<std::uint32_t>(FDocument.FText.size());
-    FDocument.FText.append(text);
-    return offset;
+  void skipSpace() {
+    while (FAt != FEnd && (*FAt == ' ' || *FAt == '\n' || *FAt == '\r' || *FAt == '\t')) ++FAt;
   }
 
-  bool add(Document::Kind kind) {
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(FEnd - FAt) < word.size() || std::string_view(FAt, word.size()) != word) return false;
+    FAt += word.size();
+    return true;
+  }
+
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  bool digits() {
+    if (FAt == FEnd || !isDigit(*FAt)) return false;
+    while (FAt != FEnd && isDigit(*FAt)) ++FAt;
+    return true;
+  }
+
+  bool number() {
+    if (*FAt == '-') ++FAt;
+    if (FAt != FEnd && *FAt == '0') ++FAt;
+    else if (!digits()) return false;
+    if (FAt != FEnd && *FAt == '.' && (++FAt, !digits())) return false;
+    if (FAt != FEnd && (*FAt == 'e' || *FAt == 'E')) {
+      ++FAt;
+      if (FAt != FEnd && (*FAt == '+' || *FAt == '-')) ++FAt;
+      if (!digits()) return false;
+    }
+    return true;
+  }
+
+  /** One value; a container is opened and left for Read() to fill. */
+  bool element(bool& opened) {
+    skipSpace();
+    opened = false;
+    if (FAt == FEnd) return false;
+    switch (*FAt) {
+      case '{':
+      case '[': {
+        const Document::Kind kind = *FAt == '{' ? Document::Kind::Object : Document::Kind::Array;
+        ++FAt;
+        open(kind);
+        opened = true;
+        return true;
+      }
+      case '"': {
+        ++FAt;
+        std::uint32_t offset = 0, length = 0;
+        if (!string(offset, length)) return false;
+        add(Document::Kind::String);
+        FDocument.FNodes.back().first = offset;
+        FDocument.FNodes.back().count = length;
+        return true;
+      }
+      case 't': return literal("true") && (add(Document::Kind::True), true);
+      case 'f': return literal("false") && (add(Document::Kind::False), true);
+      case 'n': return literal("null") && (add(Document::Kind::Null), true);
+      default: return (*FAt == '-' || isDigit(*FAt)) && number() && (add(Document::Kind::Number), true);
+    }
+  }
+
+  bool key() {
+    skipSpace();
+    if (FAt == FEnd || *FAt != '"') return false;
+    ++FAt;
+    if (!string(FKeyOffset, FKeyLength)) return false;
+    skipSpace();
+    if (FAt == FEnd || *FAt != ':') return false;
+    ++FAt;
+    return true;
+  }
+
+  static int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  /** The four hex digits after "\u", or -1. */
+  long hex4() {
+    if (FEnd - FAt < 4) return -1;
+    long value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = hexValue(*FAt++);
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  }
+
+  void appendUtf8(std::uint32_t code) {
+    std::string& text = FDocument.FText;
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | (code >> 12));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | (code >> 18));
+      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  /** The length of a valid UTF-8 sequence of two to four bytes at FAt, or 0. */
+  std::size_t utf8Sequence() const {
+    const auto byte = [&](std::ptrdiff_t i) { return i < FEnd - FAt ? static_cast<unsigned char>(FAt[i]) : 0u; };
+    const auto tail = [&](std::ptrdiff_t i, unsigned low, unsigned high) { return byte(i) >= low && byte(i) <= high; };
+    const unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF) return tail(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead == 0xE0) return tail(1, 0xA0, 0xBF) && tail(2, 0x80, 0xBF) ? 3 : 0;
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) return tail(1, 0x80, 0xBF) && tail(2, 0x80, 0xBF) ? 3 : 0;
+    if (lead == 0xED) return tail(1, 0x80, 0x9F) && tail(2, 0x80, 0xBF) ? 3 : 0;
+    if (lead == 0xF0) return tail(1, 0x90, 0xBF) && tail(2, 0x80, 0xBF) && tail(3, 0x80, 0xBF) ? 4 : 0;
+    if (lead >= 0xF1 && lead <= 0xF3) return tail(1, 0x80, 0xBF) && tail(2, 0x80, 0xBF) && tail(3, 0x80, 0xBF) ? 4 : 0;
+    if (lead == 0xF4) return tail(1, 0x80, 0x8F) && tail(2, 0x80, 0xBF) && tail(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+  }
+
+  /** A string's text after its opening quote, appended to the document's text. */
+  bool string(std::uint32_t& offset, std::uint32_t& length) {
+    std::string& text = FDocument.FText;
+    const std::size_t start = text.size();
+    while (true) {
+      const char* run = FAt;
+      while (FAt != FEnd) {
+        const auto c = static_cast<unsigned char>(*FAt);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++FAt;
+      }
+      text.append(run, static_cast<std::size_t>(FAt - run));
+      if (FAt == FEnd) return false;
+      const auto c = static_cast<unsigned char>(*FAt);
+      if (c == '"') {
+        ++FAt;
+        break;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        const std::size_t size = utf8Sequence();
+        if (size == 0) return false;
+        text.append(FAt, size);
+        FAt += size;
+        continue;
+      }
+      if (++FAt == FEnd) return false;
+      switch (*FAt++) {
+        case '"': text += '"'; break;
+        case '\\': text += '\\'; break;
+        case '/': text += '/'; break;
+        case 'b': text += '\b'; break;
+        case 'f': text += '\f'; break;
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        case 't': text += '\t'; break;
+        case 'u': {
+          long code = hex4();
+          if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF)) return false;
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            if (FEnd - FAt < 2 || FAt[0] != '\\' || FAt[1] != 'u') return false;
+            FAt += 2;
+            const long low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          }
+          appendUtf8(static_cast<std::uint32_t>(code));
+          break;
+        }
+        default: return false;
+      }
+    }
+    offset = static_cast<std::uint32_t>(start);
+    length = static_cast<std::uint32_t>(text.size() - start);
+    return true;
+  }
+
+  void add(Document::Kind kind) {
     const auto index = static_cast<std::uint32_t>(FDocument.FNodes.size());
     FDocument.FNodes.push_back(Document::Node{kind, 0, 0});
     if (FDepth > 0) {
       FFrames[FDepth - 1].children.push_back(Document::Child{FKeyOffset, FKeyLength, index});
       FKeyOffset = FKeyLength = 0;
     }
-    return true;
   }
 
-  bool open(Document::Kind kind) {
+  void open(Document::Kind kind) {
     const auto index = static_cast<std::uint32_t>(FDocument.FNodes.size());
     add(kind);
     if (FDepth == FFrames.size()) FFrames.emplace_back();
     Frame& frame = FFrames[FDepth++];
     frame.node = index;
     frame.children.clear();
-    return true;
   }
 
-  bool close() {
-    if (FDepth == 0) return false;
+  void close() {
     Frame& frame = FFrames[--FDepth];
     Document::Node& node = FDocument.FNodes[frame.node];
     node.first = static_cast<std::uint32_t>(FDocument.FChildren.size());
     node.count = static_cast<std::uint32_t>(frame.children.size());
     FDocument.FChildren.insert(FDocument.FChildren.end(), frame.children.begin(), frame.children.end());
-    return true;
   }
 
   Document& FDocument;
+  const char* FAt;
+  const char* FEnd;
   std::vector<Frame> FFrames;
   std::size_t FDepth = 0;
   std::uint32_t FKeyOffset = 0;
@@ -162,9 +337,7 @@ private:
 
 std::optional<Document> Document::Parse(std::string_view text) {
   Document document;
-  DocumentBuilder builder(document, text.size());
-  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
-  if (document.FNodes.empty()) return std::nullopt;
+  if (!DocumentBuilder(document, text).Read()) return std::nullopt;
   return document;
 }
 

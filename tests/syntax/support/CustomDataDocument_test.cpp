@@ -46,12 +46,45 @@ TEST(CustomDataDocumentTest, MembersElementsAndStrings) {
   EXPECT_EQ(StatusText(tags.At(6), u"!"), u"Experimental!");
 }
 
+TEST(CustomDataDocumentTest, EscapesAndUtf8) {
+  struct Case {
+    const char* json;
+    std::string text;
+  };
+  const Case cases[] = {
+      {R"("a\"b\\c\/d")", "a\"b\\c/d"},
+      {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
+      {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {"\"\xC3\xA9\xF0\x9F\x98\x80\"", "\xC3\xA9\xF0\x9F\x98\x80"},
+      {"\xEF\xBB\xBF\"marked\"", "marked"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Document> document = Document::Parse(c.json);
+    ASSERT_TRUE(document) << c.json;
+    EXPECT_EQ(document->Root().String(), c.text) << c.json;
+  }
+}
+
 TEST(CustomDataDocumentTest, TextsThatAreNoJson) {
-  for (const char* text : {"", "  ", "{", R"({"tags": [})", R"({"a": 1} x)", R"({"a": 'b'})", "{\"a\": 1,}",
-                           "// note\n{}", R"({"a": "\ud800"})", R"(["unterminated)"}) {
+  for (const char* text : {"", "  ", "{", R"({"tags": [})", R"({"a": 1} x)", R"({"a": 'b'})", "{\"a\": 1,}", "[1,]",
+                           "[,1]", "{,}", R"({"a" 1})", R"({1: 2})", "// note\n{}", R"({"a": "\ud800"})",
+                           R"("\udc00")", R"("\ud800\u0041")", R"("\x")", R"("\u12g4")", R"(["unterminated)",
+                           "\"tab\there\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"",
+                           "01", "-", "1.", "1e", ".5", "+1", "tru", "nul", "[true false]"}) {
     EXPECT_FALSE(Document::Parse(text)) << text;
   }
-  for (const char* text : {"{}", "[]", "\"text\"", "3", " {\"a\": [ ] } "}) EXPECT_TRUE(Document::Parse(text)) << text;
+  for (const char* text : {"{}", "[]", "\"text\"", "3", "-0.5e+10", "[true, false, null]", " {\"a\": [ ] } \r\n"})
+    EXPECT_TRUE(Document::Parse(text)) << text;
+}
+
+TEST(CustomDataDocumentTest, DeepNestingNeedsNoStack) {
+  const std::size_t depth = 200000;
+  const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+  const std::optional<Document> document = Document::Parse(nested);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->Root().Size(), 1u);
+  EXPECT_FALSE(Document::Parse(std::string(depth, '[') + std::string(depth - 1, ']')));
 }
 
 }  // namespace
