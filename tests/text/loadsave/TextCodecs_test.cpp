@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,6 +121,83 @@ TEST(Utf8EncodeTest, HighSurrogateAtTheEndWaitsUnlessFlushed) {
   EXPECT_EQ(EncodeUtf8(text.data(), text.size(), out.data(), false, used, unencodable), 2u);
   EXPECT_EQ(used, 2u);
   EXPECT_EQ(unencodable, 0u);
+}
+
+namespace {
+
+// The plain one-unit-at-a-time encoding the fast path must match byte for byte.
+std::string referenceUtf8(std::u16string_view text, bool flush, std::size_t& consumed, std::uint64_t& lone) {
+  std::string out;
+  const auto put = [&out](std::uint32_t b) { out += static_cast<char>(b); };
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const std::uint32_t c = text[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    const bool nextLow = i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6)), put(0x80 | (c & 0x3F));
+    } else if (high && nextLow) {
+      const std::uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+      put(0xF0 | (cp >> 18)), put(0x80 | ((cp >> 12) & 0x3F)), put(0x80 | ((cp >> 6) & 0x3F)), put(0x80 | (cp & 0x3F));
+    } else if (high && i + 1 == text.size() && !flush) {
+      break;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      out += "\xEF\xBF\xBD";
+      ++lone;
+    } else {
+      put(0xE0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3F)), put(0x80 | (c & 0x3F));
+    }
+  }
+  consumed = i;
+  return out;
+}
+
+}  // namespace
+
+TEST(Utf8EncodeTest, AsciiRunsAroundEveryKindOfCharacterMatchThePlainEncoding) {
+  const std::u16string others[] = {u"\u00E9", u"\u07FF", u"\u0800", u"\u6587", u"\uFFFF", u"\U0001F600",
+                                   u"\xD800", u"\xDBFF", u"\xDC00", u"\xDFFF"};
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::u16string ascii;
+    for (std::size_t k = 0; k < length; ++k) ascii += static_cast<char16_t>(0x20 + (k * 7) % 0x60);
+    for (const std::u16string& other : others) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::u16string text = ascii.substr(0, at) + other + ascii.substr(at);
+        for (const bool flush : {true, false}) {
+          std::size_t wantUsed = 0;
+          std::uint64_t wantLone = 0;
+          const std::string want = referenceUtf8(text, flush, wantUsed, wantLone);
+          // Exactly the promised room, so a store beyond it is caught.
+          std::vector<char> out(text.size() * 3);
+          std::size_t used = 0;
+          std::uint64_t lone = 0;
+          const std::size_t written = EncodeUtf8(text.data(), text.size(), out.data(), flush, used, lone);
+          const std::string where = "length " + std::to_string(length) + ", U+" +
+                                    std::to_string(static_cast<unsigned>(other[0])) + " at " +
+                                    std::to_string(at) + (flush ? ", flushed" : "");
+          EXPECT_EQ(std::string(out.data(), written), want) << where;
+          EXPECT_EQ(used, wantUsed) << where;
+          EXPECT_EQ(lone, wantLone) << where;
+        }
+      }
+    }
+  }
+  // ASCII alone, every length, and long runs broken by a second script every few units.
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::u16string text(length, u'x');
+    for (std::size_t k = 3; k < length; k += 5) text[k] = k % 2 ? u'\u0434' : u'\u6587';
+    std::size_t wantUsed = 0;
+    std::uint64_t wantLone = 0;
+    const std::string want = referenceUtf8(text, true, wantUsed, wantLone);
+    std::vector<char> out(std::max<std::size_t>(text.size() * 3, 1));
+    std::size_t used = 0;
+    std::uint64_t lone = 0;
+    EXPECT_EQ(std::string(out.data(), EncodeUtf8(text.data(), text.size(), out.data(), true, used, lone)), want)
+        << "length " << length;
+    EXPECT_EQ(used, length);
+  }
 }
 
 TEST(Utf16DecodeTest, ByteOrdersOddBytesAndHeldSurrogates) {
