@@ -14,6 +14,7 @@
 #include <deque>
 #include <thread>
 
+#include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
 #include "memo/control/QXMemoUtils.h"
 #include "memo/view/QXMemoFonts.h"

@@ -57,6 +57,7 @@ class TGlyphCache;
 class TLinePainter;
 class TLineStyleCache;
 class TLineStyleHost;
+class TQXMemoSyntax;
 struct TPaintSegment;
 
 /** Plain properties: the getter and setter go straight to the field F<Name>. */
@@ -109,6 +110,8 @@ public:
   void SetFocus();
   void EnterMemoLock();
   void LeaveMemoLock();
+  /** The editor's critical section as a scoped lock. */
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> MemoLock() { return std::unique_lock(FLock); }
 
   // ---- Virtual operations (abstract ones are implemented by TQXMemo) ---------------------------
   virtual void DrawClipTabStops() = 0;
@@ -223,11 +226,21 @@ public:
    *  nearest valid stored state. */
   [[nodiscard]] TLineStyleCache& LineStyles();
   [[nodiscard]] TStyle GetUpStyle(int stopat, bool bFolding);
-  /** The scanner over row LineNo (the syntax code supplies it): false while there is none. */
+  /** The scanner over row LineNo from the window thread: advances Style over the row, or over its
+   *  first Stop characters (Stop -1: the whole row). Always false. */
   virtual bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  /** The scanner itself; bThread: called by the worker, bThreadInSync: a worker request that
+   *  runs on the window thread. Always false. */
+  bool GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding,
+                                bool bCheckSpelling, bool bThread, bool bThreadInSync);
   void SetLineStyle(int Line, const TStyle& Value);
-  /** A syntax definition with a name is in force (the syntax code sets it). */
-  [[nodiscard]] virtual bool HasSyntax() const { return false; }
+  /** A syntax definition with a name is in force. */
+  [[nodiscard]] virtual bool HasSyntax() const { return FHasSyntaxStyles; }
+  /** The syntax definitions: slots, the object in force on each side, the language switches. */
+  [[nodiscard]] TQXMemoSyntax& Syntax();
+  [[nodiscard]] const TQXMemoSyntax* SyntaxIfAny() const noexcept { return FSyntax.get(); }
+  /** Called when definitions were installed or freed: states, worker and screen follow. */
+  void SyntaxInstalled(bool bHasSyntax);
 
   // ---- Gutter, margins and guides (QXMemoGutter.cpp, QXMemoGuides.cpp) ------------------------
   /** Paints the gutter on the canvas, or on the control when none is given. */
@@ -2045,6 +2058,7 @@ protected:
   std::unique_ptr<TGlyphCache> FGlyphCache;
   std::unique_ptr<TLineStyleHost> FLineStyleHost;
   std::unique_ptr<TLineStyleCache> FLineStyles;
+  std::unique_ptr<TQXMemoSyntax> FSyntax;
 
 private:
   void CreateWorker();
