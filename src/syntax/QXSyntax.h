@@ -99,6 +99,11 @@ public:
    *  False when the file cannot be read; nothing is added then. */
   bool ConvertToNew(const std::string& FileName, TQXMemIniFile& syx, TQXMemIniFile& Ini);
 
+  /** Prepares the editor for scripts: completion after ".", parameter hints in "(" ")", and the
+   *  user menu, member lists and hints of the script objects in the support store (in the user's
+   *  folder). Takes the main definition in place, or a new one named by Filename. nLanguage is
+   *  not used. */
+  void SetScriptSyntax(TSyntaxEditorSlots& Memo, int nLanguage, const std::string& Filename);
   /** The built-in definition "SynFile" for syntax files of the older format, installed as the
    *  main and worker definition; its user menu goes to the support store in the user's folder. */
   void SetSynFileSyntax(TSyntaxEditorSlots& Memo, const std::string& Filename);
