@@ -15,6 +15,8 @@ using namespace lexer_detail;
 
 namespace {
 
+constexpr std::size_t kMaxOuterBlocks = 32;
+
 char16_t FoldCase(char16_t c) noexcept {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
@@ -505,7 +507,11 @@ int TScanContext::Blocks() {
     if (allowed && (BlockId <= 0 || !stopHere(*b, Pos, ignored))) {
       BlockIsLine = b->LineBlock;
       if (BlockId > 0) {
-        Style.Block.Cache.push_back(static_cast<std::int8_t>(BlockId));
+        // Every row stores its state: the stack of outer blocks stays short, the outermost
+        // giving way first.
+        std::vector<std::int8_t>& stack = Style.Block.Cache;
+        if (stack.size() >= kMaxOuterBlocks) stack.erase(stack.begin());
+        stack.push_back(static_cast<std::int8_t>(BlockId));
         BlockId = k + 1;
       } else if (Pos > 1 && esc != 0 && Ch(Pos - 1) == esc) {
         BlockId = -1;
