@@ -382,6 +382,16 @@ void TScanContext::TagRule() {
     return;
   }
   if (InTag && !StringOpen() && !ScriptStringOpen() && !Halt()) {
+    // Without any character that could end the walk on the rest of the row, the walk would only
+    // find the first quote: a long unclosed tag is then not walked again at every token.
+    const bool mayStop = FindChar(u'<', Pos) > 0 || FindChar(u'>', Pos) > 0 ||
+                         (P.HyperscriptString() && P.HyperscriptEnd != 0 && FindChar(P.HyperscriptEnd, Pos) > 0);
+    if (!mayStop) {
+      if (!InScript)
+        if (const int q = FindChar(u'"', Pos); q > 0) Pos = q;
+      P.SetInTag(InTag);
+      return;
+    }
     bool inQuotes = false;
     int firstQuote = 0;
     bool stopped = false;

@@ -3,6 +3,7 @@
 // the tag rules.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,26 @@ TEST_F(ScanHtmlTest, APhpSectionInsideAnAttributeValue) {
   EXPECT_FALSE(end.Properties.InScript());
   EXPECT_FALSE(end.Properties.InTag());
   memo.SetAllowSyntaxInStrings(false);
+}
+
+TEST_F(ScanHtmlTest, LongRowsAreScannedInOnePass) {
+  // An unclosed tag with many attributes, text with many entities, a script row with many
+  // strings: each position is passed a bounded number of times (the bound below only catches a
+  // scan that revisits the rest of the row at every token).
+  std::u16string tag = u"<div";
+  std::u16string text = u"<p>";
+  std::u16string script = u"<script>";
+  while (tag.size() < 200000) {
+    tag += u" data-x=\"v\" a";
+    text += u"a &amp; b ";
+    script += u"s = \"x\" + 'y'; ";
+  }
+  memo.SetText(tag + u"\r\n" + text + u"\r\n" + script);
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<TStyle> states = test::CachedStates(memo);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_TRUE(states[0].Properties.InTag());
+  EXPECT_TRUE(states[2].Properties.InScript());
 }
 
 TEST_F(ScanHtmlTest, HyperscriptValues) {
