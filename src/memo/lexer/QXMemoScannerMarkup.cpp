@@ -91,7 +91,10 @@ int TLineScanner::IsBlockRegEx(std::u16string_view Pattern, std::u16string_view 
   if (m.Status == common::TRegexMatchStatus::LimitHit || m.Status == common::TRegexMatchStatus::Error) {
     // A pattern that runs away once would do so on every row: it is disabled.
     const_cast<TCompiled&>(c).Failed = true;
-    if (OnPatternError) OnPatternError(u"GetUpStyleFromThread.IsBlockRegEx() - the pattern exceeded its limits");
+    if (OnPatternError)
+      OnPatternError(std::u16string(FSide == TSyntaxSide::Worker ? u"GetUpStyleFromThread.IsBlockRegEx() - "
+                                                                   : u"GetUpStyleFromThread.IsBlockRegEx() 2 - ") +
+                     u"the pattern exceeded its limits: " + std::u16string(Pattern));
     return -1;
   }
   if (!m.Found() || m.From != at) return 0;
@@ -107,7 +110,10 @@ int TLineScanner::FindBlockRegEx(std::u16string_view Pattern, std::u16string_vie
   const common::TRegexMatch m = FMatcher->Match(*c.Free, Subject, static_cast<std::size_t>(Start - 1));
   if (m.Status == common::TRegexMatchStatus::LimitHit || m.Status == common::TRegexMatchStatus::Error) {
     const_cast<TCompiled&>(c).Failed = true;
-    if (OnPatternError) OnPatternError(u"GetUpStyleFromThread.FindBlockRegEx() - the pattern exceeded its limits");
+    if (OnPatternError)
+      OnPatternError(std::u16string(FSide == TSyntaxSide::Worker ? u"GetUpStyleFromThread.FindBlockRegEx() - "
+                                                                   : u"GetUpStyleFromThread.FindBlockRegEx() 2 - ") +
+                     u"the pattern exceeded its limits: " + std::u16string(Pattern));
     return 0;
   }
   if (!m.Found()) return 0;

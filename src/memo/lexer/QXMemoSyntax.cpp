@@ -23,7 +23,13 @@ std::u16string Upper(std::u16string_view s) {
 TQXMemoSyntax::TQXMemoSyntax(TQXCustomMemo& memo)
     : FMemo(memo),
       FMainScanner(std::make_unique<TLineScanner>(*this, TSyntaxSide::Main)),
-      FWorkerScanner(std::make_unique<TLineScanner>(*this, TSyntaxSide::Worker)) {}
+      FWorkerScanner(std::make_unique<TLineScanner>(*this, TSyntaxSide::Worker)) {
+  // Pattern failures of the window side reach the editor's debug output; the worker's stay
+  // with it (its patterns are disabled all the same).
+  FMainScanner->OnPatternError = [this](const std::u16string& message) {
+    if (FMemo.OnDebugWrite) FMemo.OnDebugWrite(&FMemo, message, false);
+  };
+}
 
 TQXMemoSyntax::~TQXMemoSyntax() = default;
 

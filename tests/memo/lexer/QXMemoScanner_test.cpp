@@ -342,8 +342,15 @@ TEST_F(ScannerRulesTest, PatternBlocks) {
     d.Blocks.push_back(std::move(bad));
     d.LineCommentA = u"//";
   });
+  std::vector<std::u16string> reports;
+  memo.OnDebugWrite = [&](TQXCustomMemo*, const std::u16string& text, bool) { reports.push_back(text); };
   memo.SetText(u"#REGION one\ncode\n#endregion\n#region");
   const std::vector<TStyle> states = test::CachedStates(memo);
+  static_cast<void>(test::CachedStates(memo));
+  memo.OnDebugWrite = nullptr;
+  // The pattern that does not compile is reported once and never tried again.
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind(u"GetUpStyleFromThread.IsBlockRegEx() 2 - ", 0), 0u);
   EXPECT_EQ(states[0].Block.Id, 1);
   EXPECT_EQ(states[1].Block.Id, 1);
   EXPECT_EQ(states[2].Block.Id, -1);
