@@ -34,11 +34,30 @@ void PublishRowMarks(TQXMemoStrings& Lines, int LineNo, const TLineScanMarks& Ma
   if (LineNo >= Lines.Count()) return;
   const TAttribute& now = Lines.GetLineAttributeFromThread(LineNo);
   const bool spellingChanged = bSpelling && !now.SpellList.empty();
+  // The fold pass's staged marks of a row below the first level start over with every scan.
+  const bool stagedNodes = now.TempNodeLevel < 1 && (now.TempNodeHead() || now.TempNodeBegin() || now.TempNodeEnd() ||
+                                                     now.TempNodeEndBefore() || now.TempNodeClosed());
+  const bool stagedRegions =
+      now.TempRgn_Level < 1 && (now.TempRgn_Begin() || now.TempRgn_End() || now.TempRgn_Closed());
   if (now.Braces1 == Marks.Braces1 && now.Braces2 == Marks.Braces2 && now.Braces3 == Marks.Braces3 &&
-      now.TodoItem() == Marks.Todo && !spellingChanged)
+      now.TodoItem() == Marks.Todo && !spellingChanged && !stagedNodes && !stagedRegions)
     return;  // a row that keeps its defaults stays without an attribute object of its own
   TAttribute* a = Lines.GetMutableLineAttributeFromThread(LineNo);
   if (!a) return;
+  if (stagedNodes) {
+    a->SetTempNodeHead(false);
+    a->SetTempNodeBegin(false);
+    a->SetTempNodeEnd(false);
+    a->SetTempNodeEndBefore(false);
+    a->SetTempNodeClosed(false);
+    a->TempNodeLevel = -1;
+  }
+  if (stagedRegions) {
+    a->SetTempRgn_Begin(false);
+    a->SetTempRgn_End(false);
+    a->SetTempRgn_Closed(false);
+    a->TempRgn_Level = -1;
+  }
   a->Braces1 = Marks.Braces1;
   a->Braces2 = Marks.Braces2;
   a->Braces3 = Marks.Braces3;

@@ -187,7 +187,9 @@ TEST_F(ScannerRulesTest, AWindowSideScanLeavesTheRowsAlone) {
   static_cast<void>(memo.GetUpStyle(0, false));
   EXPECT_TRUE(memo.GetLineAttributes(0).Braces1.empty());
   EXPECT_FALSE(memo.GetLineAttributes(0).TodoItem());
-  // The worker's scan publishes its findings.
+  // The worker's scan publishes its findings and starts the fold pass's staged marks over.
+  memo.Lines().GetMutableLineAttribute(0)->SetTempNodeHead(true);
+  memo.Lines().GetMutableLineAttribute(0)->SetTempRgn_End(true);
   TStyle s = StartOfDocumentStyle();
   memo.SetHaltBkThread(false);
   EXPECT_TRUE(memo.GetUpLineStyleFromThread(0, 0, -1, s, false, false, true, false));
@@ -195,6 +197,9 @@ TEST_F(ScannerRulesTest, AWindowSideScanLeavesTheRowsAlone) {
   EXPECT_EQ(memo.GetLineAttributes(0).Braces1, u"()");
   EXPECT_TRUE(memo.GetLineAttributes(0).TodoItem());
   EXPECT_NE(memo.GetLineAttributes(0).TodoId, 0);
+  EXPECT_FALSE(memo.GetLineAttributes(0).TempNodeHead());
+  EXPECT_FALSE(memo.GetLineAttributes(0).TempRgn_End());
+  EXPECT_EQ(memo.GetLineAttributes(0).TempNodeLevel, -1);
 }
 
 TEST_F(ScannerRulesTest, AHaltedWorkerScanIsDiscarded) {
