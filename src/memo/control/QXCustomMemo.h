@@ -227,10 +227,11 @@ public:
   [[nodiscard]] TLineStyleCache& LineStyles();
   [[nodiscard]] TStyle GetUpStyle(int stopat, bool bFolding);
   /** The scanner over row LineNo from the window thread: advances Style over the row, or over its
-   *  first Stop characters (Stop -1: the whole row). Always false. */
+   *  first Stop characters (Stop -1: the whole row). False when nothing was scanned. */
   virtual bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
-  /** The scanner itself; bThread: called by the worker, bThreadInSync: a worker request that
-   *  runs on the window thread. Always false. */
+  /** The scanner itself (TLineScanner of the calling side); bThread: called by the worker,
+   *  bThreadInSync: a worker request that runs on the window thread. False when nothing was
+   *  scanned (closing, a row outside, a halted worker): Style is then to be discarded. */
   bool GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding,
                                 bool bCheckSpelling, bool bThread, bool bThreadInSync);
   void SetLineStyle(int Line, const TStyle& Value);

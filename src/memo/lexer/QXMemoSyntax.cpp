@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lexer/QXMemoScanner.h"
 
 namespace wexo {
 
@@ -19,7 +20,16 @@ std::u16string Upper(std::u16string_view s) {
 
 }  // namespace
 
-TQXMemoSyntax::TQXMemoSyntax(TQXCustomMemo& memo) : FMemo(memo) {}
+TQXMemoSyntax::TQXMemoSyntax(TQXCustomMemo& memo)
+    : FMemo(memo),
+      FMainScanner(std::make_unique<TLineScanner>(*this, TSyntaxSide::Main)),
+      FWorkerScanner(std::make_unique<TLineScanner>(*this, TSyntaxSide::Worker)) {
+  // Pattern failures of the window side reach the editor's debug output; the worker's stay
+  // with it (its patterns are disabled all the same).
+  FMainScanner->OnPatternError = [this](const std::u16string& message) {
+    if (FMemo.OnDebugWrite) FMemo.OnDebugWrite(&FMemo, message, false);
+  };
+}
 
 TQXMemoSyntax::~TQXMemoSyntax() = default;
 
@@ -36,6 +46,7 @@ bool TQXMemoSyntax::MainIsJSON() const noexcept { return Main() != nullptr && Ma
 void TQXMemoSyntax::Installed() {
   const TQXCustomMemoStyles* main = FSlots.SyntaxStyles.get();
   const TQXCustomMemoStyles* worker = FSlots.SyntaxStylesThread ? FSlots.SyntaxStylesThread.get() : main;
+  FGeneration.fetch_add(1, std::memory_order_acq_rel);
   FMain = {main, nullptr, main ? main->ScriptType : TScriptType::scNone};
   FWorker = {worker, nullptr, worker ? worker->ScriptType : TScriptType::scNone};
   FMemo.SetHtmlMultiSyntax(FSlots.HtmlMultiSyntax);
@@ -55,6 +66,7 @@ void TQXMemoSyntax::FreeSyntaxStyles() {
   FMemo.SetLetRefresh(false);
   FMain = {};
   FWorker = {};
+  FGeneration.fetch_add(1, std::memory_order_acq_rel);
   FSlots.ReleaseAll();
   FMemo.SetLetRefresh(refresh);
   FMemo.SetIsJSON(false);
@@ -111,8 +123,9 @@ const TQXCustomMemoStyles* TQXMemoSyntax::SetHtmlStylePointer(TSyntaxSide side, 
     if (setOld) {
       r.Old = r.Current;
       r.OldTag = r.Tag;
-      if (r.Old) aStyle.Properties.ScriptTypeOld = r.Tag;
     }
+    // The state remembers the language to return to whenever there is one.
+    if (r.Old) aStyle.Properties.ScriptTypeOld = r.OldTag;
     r.Current = slot;
     r.Tag = scType;
   };
@@ -167,8 +180,8 @@ const TQXCustomMemoStyles* TQXMemoSyntax::SetHtmlStylePointer(TSyntaxSide side, 
         if (bSetOld) {
           r.Old = html;
           r.OldTag = TScriptType::scHtml;
-          if (r.Old) aStyle.Properties.ScriptTypeOld = TScriptType::scHtml;
         }
+        if (r.Old) aStyle.Properties.ScriptTypeOld = TScriptType::scHtml;
         r.Current = svg;
         r.Tag = TScriptType::scSVG;
       }

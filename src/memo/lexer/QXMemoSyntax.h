@@ -4,6 +4,8 @@
  *  the switches between embedded languages, and the settings copied from the object in force. */
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 namespace wexo {
 
 class TQXCustomMemo;
+class TLineScanner;
 
 /** Which side of the editor scans: the window thread (painting, caret queries) or the worker.
  *  Each side keeps its own current and previous object and its own language tag, so the two
@@ -60,6 +63,15 @@ public:
   /** Sets a side's previous object from aStyle's ScriptTypeOld. */
   void SetHtmlStylePointerOld(TSyntaxSide side, const TStyle& aStyle);
 
+  /** The line scanner of a side (each side scans with its own). */
+  [[nodiscard]] TLineScanner& Scanner(TSyntaxSide side) noexcept {
+    return side == TSyntaxSide::Main ? *FMainScanner : *FWorkerScanner;
+  }
+
+  /** Changes whenever the definitions are installed or freed: what scanners compiled from the
+   *  old ones is dropped. */
+  [[nodiscard]] std::uint64_t Generation() const noexcept { return FGeneration.load(std::memory_order_acquire); }
+
   // The options (IsHtml, XML, HtmlMultiSyntax, CaseSensitive, TagsCaseSensitive, UrlAware,
   // IsJSON, ASPXLanguage) are the editor's own properties; Installed() copies the loader's.
 
@@ -88,6 +100,8 @@ private:
   TSyntaxEditorSlots FSlots;
   TSideRefs FMain, FWorker;
   std::u16string FtmpNoStart, FtmpNo, FtmpNoHex, FTempdelimiters;
+  std::atomic<std::uint64_t> FGeneration{1};
+  std::unique_ptr<TLineScanner> FMainScanner, FWorkerScanner;
 };
 
 }  // namespace wexo

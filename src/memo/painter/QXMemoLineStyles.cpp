@@ -1,7 +1,13 @@
 /** @file QXMemoLineStyles.cpp
  *  The editor's side of the line-style cache: the host the cache asks, and the forwarding
  *  methods the painter and the caret code call. */
+#include <atomic>
+#include <mutex>
+#include <optional>
+
 #include "memo/control/QXCustomMemo.h"
+
+#include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 
 namespace wexo {
@@ -21,6 +27,50 @@ private:
   TQXCustomMemo& FMemo;
 };
 
+/** Writes what the worker's scan of a row found into the row's attribute, under the store's
+ *  lock. */
+void PublishRowMarks(TQXMemoStrings& Lines, int LineNo, const TLineScanMarks& Marks, bool bSpelling) {
+  std::lock_guard lock(Lines.Lock());
+  if (LineNo >= Lines.Count()) return;
+  const TAttribute& now = Lines.GetLineAttributeFromThread(LineNo);
+  const bool spellingChanged = bSpelling && !now.SpellList.empty();
+  // The fold pass's staged marks of a row below the first level start over with every scan.
+  const bool stagedNodes = now.TempNodeLevel < 1 && (now.TempNodeHead() || now.TempNodeBegin() || now.TempNodeEnd() ||
+                                                     now.TempNodeEndBefore() || now.TempNodeClosed());
+  const bool stagedRegions =
+      now.TempRgn_Level < 1 && (now.TempRgn_Begin() || now.TempRgn_End() || now.TempRgn_Closed());
+  if (now.Braces1 == Marks.Braces1 && now.Braces2 == Marks.Braces2 && now.Braces3 == Marks.Braces3 &&
+      now.TodoItem() == Marks.Todo && !spellingChanged && !stagedNodes && !stagedRegions)
+    return;  // a row that keeps its defaults stays without an attribute object of its own
+  TAttribute* a = Lines.GetMutableLineAttributeFromThread(LineNo);
+  if (!a) return;
+  if (stagedNodes) {
+    a->SetTempNodeHead(false);
+    a->SetTempNodeBegin(false);
+    a->SetTempNodeEnd(false);
+    a->SetTempNodeEndBefore(false);
+    a->SetTempNodeClosed(false);
+    a->TempNodeLevel = -1;
+  }
+  if (stagedRegions) {
+    a->SetTempRgn_Begin(false);
+    a->SetTempRgn_End(false);
+    a->SetTempRgn_Closed(false);
+    a->TempRgn_Level = -1;
+  }
+  a->Braces1 = Marks.Braces1;
+  a->Braces2 = Marks.Braces2;
+  a->Braces3 = Marks.Braces3;
+  if (bSpelling) a->SpellList.clear();
+  a->SetTodoItem(Marks.Todo);
+  if (!Marks.Todo) {
+    a->TodoId = 0;
+  } else if (a->TodoId == 0) {
+    static std::atomic<int> nextTodo{0};
+    a->TodoId = 100 + nextTodo.fetch_add(1, std::memory_order_relaxed) % 99899 + LineNo;
+  }
+}
+
 }  // namespace
 
 TLineStyleCache& TQXCustomMemo::LineStyles() {
@@ -37,10 +87,48 @@ bool TQXCustomMemo::GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Styl
   return GetUpLineStyleFromThread(LineNo, Start, Stop, Style, bCheckFolding, false, false, false);
 }
 
-bool TQXCustomMemo::GetUpLineStyleFromThread(int /*LineNo*/, int /*Start*/, int /*Stop*/, TStyle& /*Style*/,
-                                             bool /*bCheckFolding*/, bool /*bCheckSpelling*/, bool /*bThread*/,
-                                             bool /*bThreadInSync*/) {
-  return false;
+bool TQXCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TStyle& Style, bool /*bCheckFolding*/,
+                                             bool bCheckSpelling, bool bThread, bool bThreadInSync) {
+  // Scanning does not depend on painting: a scan runs whether or not the editor can draw (hex
+  // view, painting suspended), so that no caller stores an unscanned state as valid.
+  if (Closing() || LineNo < 0 || !FLines) return false;
+  const bool worker = bThread || bThreadInSync;
+  if (worker && HaltBkThread()) return false;
+  TQXMemoSyntax& syntax = Syntax();
+  const TSyntaxSide side = worker ? TSyntaxSide::Worker : TSyntaxSide::Main;
+
+  TLineScanOptions options;
+  options.IsHtml = IsHtml();
+  options.XML = XML();
+  options.HtmlMultiSyntax = HtmlMultiSyntax();
+  options.TagsCaseSensitive = TagsCaseSensitive();
+  options.isDefault = isDefault();
+  options.AllowSyntaxInStrings = AllowSyntaxInStrings();
+  options.ASPXLanguage = ASPXLanguage();
+
+  std::u16string text;
+  TLineScanRow row;
+  row.LineNo = LineNo;
+  {
+    std::unique_lock<std::recursive_mutex> lock;
+    if (bThread) lock = std::unique_lock(FLines->Lock());
+    if (LineNo >= FLines->Count()) return false;
+    text = bThread ? FLines->GetLineStringFromThread(LineNo) : std::u16string(FLines->GetLineView(LineNo));
+    row.NextIsWrapContinuation =
+        (WordWrap() || ForceWrap()) && LineNo + 1 < FLines->Count() && FLines->IsLineWrapped(LineNo + 1);
+  }
+  row.Text = text;
+
+  const bool whole = Start == 0 && (Stop == -1 || Stop >= static_cast<int>(text.size()));
+  // The window side's scans have no effect on the rows' attributes; the worker publishes what a
+  // whole-row scan found, under the store's lock.
+  std::optional<TLineScanMarks> marks;
+  if (worker && whole) marks.emplace(true, bCheckSpelling);
+  TLineScanner& scanner = syntax.Scanner(side);
+  const std::atomic<bool>* halt = worker ? &FHaltBkThread : nullptr;
+  if (!scanner.Scan(row, Start, Stop, Style, options, marks ? &*marks : nullptr, halt)) return false;
+  if (marks && !HaltBkThread()) PublishRowMarks(*FLines, LineNo, *marks, bCheckSpelling);
+  return true;
 }
 
 TQXMemoSyntax& TQXCustomMemo::Syntax() {

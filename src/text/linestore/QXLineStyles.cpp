@@ -37,12 +37,13 @@ void TLineStyleCache::ClearLineStylesFrom(int index) { FLines.ClearLineStylesFro
 
 namespace {
 
-/** What a row's end state hands to the next row: open comments, tags, strings, blocks and the
- *  language in force. */
-bool SameCarry(const TStyle& a, const TStyle& b) noexcept {
-  return a.Properties.InComment() == b.Properties.InComment() && a.Properties.DocComment() == b.Properties.DocComment() &&
-         a.Properties.InTag() == b.Properties.InTag() && a.Properties.BracketId == b.Properties.BracketId &&
-         a.Block.Id == b.Block.Id && a.Properties.ScriptType == b.Properties.ScriptType;
+/** Whether a row's end state hands the same to the next row: the scanner reads every field of
+ *  its incoming state (bracket depths, nesting, the block stack and here-document word among
+ *  them), so only the valid mark may differ. */
+bool SameCarry(TStyle a, TStyle b) noexcept {
+  a.SetCachedValid(false);
+  b.SetCachedValid(false);
+  return a == b;
 }
 
 }  // namespace
