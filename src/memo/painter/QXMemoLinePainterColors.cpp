@@ -139,7 +139,9 @@ void TLinePainter::ChooseSyntaxColors(TStyle& State, bool& bTagHighlighted) {
     }
     if (S.Number()) charStyle(s.NumberStyle);
     if (S.HexNumber()) charStyle(s.HexNumberStyle);
-    const bool markup = s.ScriptType == TScriptType::scHtml || s.ScriptType == TScriptType::scSVG;
+    // A markup definition loaded on its own carries no language tag: its tag lists make it one.
+    const bool markup = s.ScriptType == TScriptType::scHtml || s.ScriptType == TScriptType::scSVG ||
+                        (M.IsHtml() && s.ScriptType == TScriptType::scNone && !s.Tags.empty());
     if (M.IsHtml() && S.InTag() && !S.Keyword() && !S.InScript() && markup) charStyle(s.AttributeName);
     if (S.Symbol()) SetSymbolColors(State, bTagHighlighted, UseTokenColors, RegionColor);
     if (S.TagName() && markup && S.Index >= 0 && S.Index < static_cast<int>(s.Tags.size())) {
@@ -160,7 +162,9 @@ void TLinePainter::ChooseSyntaxColors(TStyle& State, bool& bTagHighlighted) {
     return;
   }
   // 4. Inside a string.
-  if ((s.ScriptType == TScriptType::scHtml || s.ScriptType == TScriptType::scSVG) && S.InTag() && !S.Keyword())
+  const bool markup = s.ScriptType == TScriptType::scHtml || s.ScriptType == TScriptType::scSVG ||
+                      (M.IsHtml() && s.ScriptType == TScriptType::scNone && !s.Tags.empty());
+  if (markup && S.InTag() && !S.Keyword())
     charStyle(s.AttributeValue);
   else
     SetSymbolColors(State, bTagHighlighted, UseTokenColors, RegionColor);

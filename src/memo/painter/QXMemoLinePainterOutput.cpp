@@ -644,6 +644,14 @@ void TLinePainter::PrintSegment(TStyle& State) {
     return;
   }
   TColor color = M.FMemoFonts.Font().Color();
+  if (Styles != nullptr && !Styles->SyntaxName.empty() && M.FPrintSyntax) {
+    // Until the printer has colour sets of its own, a token prints in its screen colour.
+    const TColor savedBk = BkColor;
+    bool tagHighlighted = false;
+    ChooseSyntaxColors(State, tagHighlighted);
+    color = TextColor;
+    BkColor = savedBk;
+  }
   if (State.Properties.Url()) color = M.FUrlColor;
   if (bLineEndSegment) color = colors::RGB(128, 128, 128);
   if (platform::qt::colorToRGB(color) == colors::clWhite) color = colors::clBlack;

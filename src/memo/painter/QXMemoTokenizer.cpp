@@ -717,11 +717,11 @@ int TLineTokenizer::DrawString() {
     }
   }
   if (E == 0) {
-    Emit(CharPos, FCount - CharPos + 1);
+    EmitStringText(CharPos, FCount, Q);
     CharPos = FCount + 1;
     return aDone;
   }
-  Emit(CharPos, E - CharPos);
+  EmitStringText(CharPos, E - 1, Q);
   Emit(E, 1);
   CharPos = E + 1;
   S.BracketId = -1;
@@ -731,15 +731,52 @@ int TLineTokenizer::DrawString() {
   return aConsumed;
 }
 
+bool TLineTokenizer::InPhp() const noexcept {
+  // PHP on its own has no section state: its definition in force says the language.
+  return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP ||
+         Styles->SyntaxName == u"PHP";
+}
+
+void TLineTokenizer::EmitStringText(int From, int To, char16_t Q) {
+  int n = 0;
+  if (M.FAllowSyntaxInStrings && Q == u'"' && InPhp()) {
+    for (std::size_t i = 0; i < Styles->Blocks.size() && n == 0; ++i)
+      if (Styles->Blocks[i]->Start == u"$") n = static_cast<int>(i) + 1;
+  }
+  int p = From;
+  // Variables in a double-quoted PHP string take the colours of the "$" block.
+  while (n != 0 && p <= To) {
+    const int d = FindChar(p, u'$');
+    if (d == 0 || d >= To) break;
+    int e = d + 1;
+    while (e <= To && (IsLatinWordChar(At(e)) || IsDigit(At(e)))) ++e;
+    if (e == d + 1) {
+      Emit(p, d + 1 - p);
+      p = d + 1;
+      continue;
+    }
+    Emit(p, d - p);
+    TStyleProperties& S = FState.Properties;
+    const std::int8_t bracket = S.BracketId, id = FState.Block.Id;
+    const bool force = FState.Block.Force;
+    S.BracketId = -1;
+    FState.Block.Id = static_cast<std::int8_t>(n);
+    FState.Block.Force = false;
+    Emit(d, e - d);
+    S.BracketId = bracket;
+    FState.Block.Id = id;
+    FState.Block.Force = force;
+    p = e;
+  }
+  Emit(p, To - p + 1);
+}
+
 // ---- Here-documents ---------------------------------------------------------------------------
 
 bool TLineTokenizer::DrawHereDoc() {
   TStyleProperties& S = FState.Properties;
   TBlockStyle& B = FState.Block;
-  // PHP on its own has no section state: its definition in force says the language.
-  const bool php = S.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP ||
-                   Styles->SyntaxName == u"PHP";
-  if (S.InLineComment() || S.InComment() || !php) return false;
+  if (S.InLineComment() || S.InComment() || !InPhp()) return false;
   if (B.Id < 0 && B.Id != -2 && !StringOpen() && MatchAt(CharPos, u"<<<", false) && CharPos + 3 <= FCount) {
     std::u16string term(FRun.substr(static_cast<std::size_t>(CharPos + 2)));
     if (!term.empty() && term.front() == u'\'') {

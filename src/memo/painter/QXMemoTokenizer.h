@@ -74,6 +74,9 @@ private:
   int DrawLineComment();
   int StartLineComment(std::u16string_view Opener, int Mode);
   int DrawString();
+  /** String text From .. To; PHP variables inside double quotes in their block's colours. */
+  void EmitStringText(int From, int To, char16_t Q);
+  [[nodiscard]] bool InPhp() const noexcept;
   bool DrawHereDoc();
   bool DrawSymbol();
   int GetWordLength();

@@ -135,6 +135,44 @@ TEST_F(TokenizerTest, MarkdownRowsTakeTheirBlocks) {
   });
 }
 
+TEST_F(TokenizerTest, HtmlAttributeStringsResumeAfterAnEmbeddedPhpSection) {
+  FMemo.SetAllowSyntaxInStrings(true);
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Html.syx", u"HTML", true));
+  ExpectRows({
+      {u"<a href=\"x<?php echo $v; ?>y\">t</a>",
+       "[<a]tag:Elements [ ]attr [href=]attr [\"]value [x]value [<?php]PHP:delim [echo]PHP:kw:Keywords "
+       "[$]PHP:block:Variable [v]PHP:block:Variable [;]PHP:symbol [?>]PHP:delim [y]value [\"]value [>]tag:Elements "
+       "[t]text [</a]tag:Elements [>]tag:Elements"},
+      {u"<?php $s = \"a $name b\"; ?>",
+       "[<?php]PHP:delim [$]PHP:block:Variable [s]PHP:block:Variable [=]PHP:symbol [\"]PHP:string [a ]PHP:string "
+       "[$name]PHP:block:Variable [ b]PHP:string [\"]PHP:string [;]PHP:symbol [?>]PHP:delim"},
+  });
+}
+
+constexpr std::string_view kMarkupSyntax = R"([Options]
+String="
+String2='
+Symbols=<>/=!&;
+CaseTags=0
+
+[Keywords]
+Entities=unused
+
+[Tags]
+Elements=p|div|a
+)";
+
+TEST_F(TokenizerTest, TextBetweenTagsShowsCharacterEntities) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kMarkupSyntax));
+  ExpectRows({
+      {u"<p>Tom &amp; Jerry &lt;3 & co</p>",
+       "[<p]tag:Elements [>]tag:Elements [Tom ]text [&amp;]kw:Entities [ Jerry ]text [&lt;]kw:Entities "
+       "[3 & co]text [</p]tag:Elements [>]tag:Elements"},
+      {u"<div id=a>x", "[<div]tag:Elements [ ]attr [id=a]attr [>]tag:Elements [x]text"},
+      {u"<unknown>", "[<]text [unknown]text [>]text"},
+  });
+}
+
 // ---- The rules' edge cases, on small hand-written definitions ----------------------------------
 
 constexpr std::string_view kEdgeSyntax = R"([Options]
