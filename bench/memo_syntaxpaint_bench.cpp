@@ -1,5 +1,6 @@
 // One full coloured screen (1400 × 900, DejaVu Sans Mono 10 pt) of a C++ document: every row
-// tokenized and drawn with the shipped C++ highlighter, against the same screen drawn plain.
+// tokenized and drawn with the shipped C++ highlighter from the row states the background pass
+// stores, against the same screen drawn plain.
 #include <QApplication>
 #include <QImage>
 
@@ -83,6 +84,9 @@ Screen& MakeScreen(bool coloured) {
   memo.SetText(CppDocument(200'000));
   memo.SetTopLine(100'000);
   s.First = memo.TopLine();
+  // The states the background pass stores: the screen is painted from them, as in the editor.
+  if (coloured)
+    for (int line = s.First - 1; line <= s.First + 100; ++line) memo.SetLineStyle(line, StartOfDocumentStyle());
   const platform::TRect area = memo.EditorRect(false, -1);
   s.Rows = (memo.viewport()->height() + memo.CellSize().H - 1) / memo.CellSize().H;
   s.Buffer = QImage(area.Right, memo.viewport()->height(), QImage::Format_RGB32);
