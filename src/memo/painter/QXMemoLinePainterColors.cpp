@@ -106,7 +106,10 @@ void TLinePainter::ChooseSyntaxColors(TStyle& State, bool& bTagHighlighted) {
 
   // 1. Comments.
   if (S.InComment() && !S.Url()) {
-    const TCharStyle& c = S.InLineComment() ? s.LineCommentStyle : s.CommentStyle;
+    // A line-comment style the definition never set (all zero) takes the block comments'.
+    const TCharStyle& lc = s.LineCommentStyle;
+    const bool lineUnset = lc.TextColor == 0 && lc.BkColor == 0 && lc.Style == 0 && lc.Boldness == 0;
+    const TCharStyle& c = S.InLineComment() && !lineUnset ? lc : s.CommentStyle;
     if (!UseTokenColors) {
       TextColor = RegionColor;
       applyStyle(c.Style, c.Boldness);

@@ -366,6 +366,25 @@ Symbols=;
   ExpectRows({{u"\\\"x", "[\\\"]text [x]text"}});
 }
 
+TEST_F(TokenizerTest, LineCommentsWithoutAStyleOfTheirOwnTakeTheCommentColours) {
+  // The shipped definitions carry no colours of their own yet: a line comment must not be drawn
+  // as code.
+  {
+    TQXCustomMemo::HaltScope halt(FMemo);
+    TQXSyntax loader;
+    ASSERT_TRUE(loader.LoadStyleFromFile(&FMemo.Syntax().Slots(), std::string(WEXO_SHIPPED_SYNTAX) + "/Cpp.syx", u"C++").Ok());
+    FMemo.Syntax().Installed();
+  }
+  FMemo.SetText(u"x; // note");
+  std::vector<TPaintSegment> segments;
+  FMemo.OnPaintSegment = [&](const TPaintSegment& s) { segments.push_back(s); };
+  static_cast<void>(test::PaintRows(FMemo, 0, 1));
+  FMemo.OnPaintSegment = nullptr;
+  ASSERT_FALSE(segments.empty());
+  EXPECT_EQ(segments.back().Text, u"// note");
+  EXPECT_EQ(segments.back().TextColor, FMemo.Syntax().Main()->CommentStyle.TextColor);
+}
+
 TEST_F(TokenizerTest, APlainEditorDrawsARowAsOneSegment) {
   FMemo.SetText(u"int x = 1; // not code");
   std::vector<TPaintSegment> segments;
