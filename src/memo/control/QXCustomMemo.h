@@ -193,6 +193,7 @@ public:
 
   // ---- Line painter: overlays, segment writers, trace and caches (linepaint) -----------------
   friend class TLinePainter;
+  friend class TLineTokenizer;
   /** Folding answers the painter asks (folding fills them in). */
   [[nodiscard]] virtual bool IsClosedRegion(int /*Line*/) const { return false; }
   [[nodiscard]] virtual bool IsClosedNode(int /*Line*/) const { return false; }

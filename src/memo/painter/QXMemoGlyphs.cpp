@@ -52,7 +52,12 @@ TGlyphCache::TGlyphCache() { FStyled.reserve(kStyledCapacity); }
 TGlyphCache::~TGlyphCache() = default;
 
 const QFont& TGlyphCache::StyledFont(const QFont& base, TFontStyles style, int weight) {
-  const QString key = base.key();
+  if (!FLastBaseSet || !(FLastBase == base)) {
+    FLastBase = base;
+    FLastBaseKey = base.key();
+    FLastBaseSet = true;
+  }
+  const QString& key = FLastBaseKey;
   for (const auto& [k, font] : FStyled)
     if (k.Style == style && k.Weight == weight && k.BaseKey == key) return font;
   QFont font = base;
@@ -180,6 +185,7 @@ void TGlyphCache::Clear() {
   FFaces.clear();
   FLastFace = nullptr;
   FStyled.clear();
+  FLastBaseSet = false;
   FStyled.reserve(kStyledCapacity);
 }
 

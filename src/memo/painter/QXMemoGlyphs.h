@@ -70,6 +70,11 @@ private:
     int Weight;
   };
   std::vector<std::pair<StyledKey, QFont>> FStyled;
+  // The key of the last base font: making a font's key formats all its attributes, which costs
+  // more than the segment it is asked for.
+  QFont FLastBase;
+  QString FLastBaseKey;
+  bool FLastBaseSet = false;
   std::vector<std::unique_ptr<Face>> FFaces;
   Face* FLastFace = nullptr;
   QList<quint32> FIndexes;

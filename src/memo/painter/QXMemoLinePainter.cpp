@@ -13,6 +13,8 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemoUtils.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoTokenizer.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo {
@@ -79,7 +81,7 @@ void TLinePainter::DrawTextLine() {
   if (M.Closing()) return;
   FontWeight = 0;
   LineLength = 0;
-  Styles = nullptr;  // the syntax definitions come with the syntax code
+  Styles = nullptr;
   Escape = std::u16string(1, u'\0');
   M.FSymbolBuffer.clear();
   switch (DrawMode) {
@@ -91,8 +93,8 @@ void TLinePainter::DrawTextLine() {
 }
 
 void TLinePainter::ChooseSyntaxDefinition() {
-  // Embedded languages switch the definition here once the syntax code provides them.
-  Styles = nullptr;
+  // The tokenizer switches between embedded languages from each run's state.
+  Styles = M.Syntax().HasSyntax() ? M.Syntax().Current(TSyntaxSide::Main) : nullptr;
 }
 
 // ---- Screen ------------------------------------------------------------------------------
@@ -497,10 +499,8 @@ void TLinePainter::DrawRun(const std::u16string& Text, int a, int b) {
 }
 
 void TLinePainter::DrawSegments(const std::u16string& Text, int Count, TStyle& State, int& EndPos) {
-  const int start = CharPos;
-  EmitSegment(Text, start, Count, State);
-  EndPos = start + Count - 1;
-  CharPos = start + Count;
+  TLineTokenizer tokenizer(*this, Text, Count, State);
+  tokenizer.Run(EndPos);
 }
 
 void TLinePainter::DrawRunUrls(const std::u16string& Text, int Pos, int E, bool& RowUrl) {

@@ -44,6 +44,8 @@ struct TPaintSegment {
 };
 
 class TLinePainter {
+  friend class TLineTokenizer;
+
 public:
   TLinePainter(TQXCustomMemo& Memo, platform::qt::TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode,
                const platform::TRect& Rect, bool bCalculate, bool bDocumentMap);
@@ -83,6 +85,13 @@ private:
   void ClearSegmentFlags(TStyle& State);
   void OutputSegment(TStyle& State);
   void ChooseScreenColors(TStyle& State);
+  // The token colours of a segment with a syntax definition (QXMemoLinePainterColors.cpp).
+  void ChooseSyntaxColors(TStyle& State, bool& bTagHighlighted);
+  void SetSymbolColors(TStyle& State, bool& bTagHighlighted, bool UseTokenColors, TColor RegionColor);
+  [[nodiscard]] TColor BraceTextColor(int Kind, int Level, platform::qt::TFontStyles& Style);
+  [[nodiscard]] TColor BraceBkColor();
+  [[nodiscard]] bool AtHighlightedBrace() const noexcept;
+  [[nodiscard]] bool PlainDefinitionColors() const noexcept;
   [[nodiscard]] bool TagHighlightColor(TColor& Color) const;
   [[nodiscard]] bool RowFull() const noexcept;
 
@@ -113,7 +122,8 @@ public:
   bool bCalculate;
   bool bDocumentMap;
   platform::qt::TCanvas& DrawCanvas;
-  TQXCustomMemoStyles* Styles = nullptr;
+  /** The syntax definition in force (null when the editor is plain). */
+  const TQXCustomMemoStyles* Styles = nullptr;
   std::u16string Escape;
   TStyle LineStartStyle;
   int LineLength = 0;

@@ -11,6 +11,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/painter/QXMemoGlyphs.h"
 #include "memo/painter/QXMemoLinePainter.h"
+#include "syntax/QXMemoStyles.h"
 #include "text/strings/QXClusters.h"
 #include "text/strings/QXUniUtils.h"
 
@@ -192,33 +193,38 @@ bool TLinePainter::TagHighlightColor(TColor& Color) const {
 
 void TLinePainter::ChooseScreenColors(TStyle& State) {
   bool bTagHighlighted = false;
-  // Step A: base colours.
-  if (!bLineBreakMarkSegment) {
-    TextColor = M.FMemoFonts.Font().Color();
-    FontStyle = (M.FFont.bold() ? fsBold : 0u) | (M.FFont.italic() ? fsItalic : 0u) |
-                (M.FFont.underline() ? fsUnderline : 0u);
-    TColor tag = colors::clNone;
-    if (bSyncEditLine && M.FSyncEdit && !bDocumentMap) {
-      BkColor = M.FSyncEditBkColor;
-    } else if (!bDocumentMap && TagHighlightColor(tag)) {
-      BkColor = tag;
-      bTagHighlighted = true;
-    } else if (bCurrentLine) {
-      BkColor = M.FBkColor;
-    } else if (!bDocumentMap) {
-      BkColor = M.FBkTextColor;
-    } else {
-      BkColor = M.FBkColor;
+  const bool syntax = Styles != nullptr && !Styles->SyntaxName.empty();
+  if (syntax) {
+    ChooseSyntaxColors(State, bTagHighlighted);
+  } else {
+    // Step A: base colours.
+    if (!bLineBreakMarkSegment) {
+      TextColor = M.FMemoFonts.Font().Color();
+      FontStyle = (M.FFont.bold() ? fsBold : 0u) | (M.FFont.italic() ? fsItalic : 0u) |
+                  (M.FFont.underline() ? fsUnderline : 0u);
+      TColor tag = colors::clNone;
+      if (bSyncEditLine && M.FSyncEdit && !bDocumentMap) {
+        BkColor = M.FSyncEditBkColor;
+      } else if (!bDocumentMap && TagHighlightColor(tag)) {
+        BkColor = tag;
+        bTagHighlighted = true;
+      } else if (bCurrentLine) {
+        BkColor = M.FBkColor;
+      } else if (!bDocumentMap) {
+        BkColor = M.FBkTextColor;
+      } else {
+        BkColor = M.FBkColor;
+      }
     }
-  }
-  // Step B.
-  if (bLineEndSegment && !bLineBreakMarkSegment) FontStyle = 0;
-  // Step C: plain text (the syntax colours of step D come with the syntax definitions).
-  const bool tokenBackgrounds = !bDocumentMap && !bCurrentLine && !bTagHighlighted && !bSyncEditLine;
-  if (State.Properties.Url()) {
-    TextColor = M.FUrlColor;
-    FontStyle = M.FUrlFontStyle;
-    if (tokenBackgrounds && M.FUrlBkColor != colors::clNone) BkColor = M.FUrlBkColor;
+    // Step B.
+    if (bLineEndSegment && !bLineBreakMarkSegment) FontStyle = 0;
+    // Step C: plain text.
+    const bool tokenBackgrounds = !bDocumentMap && !bCurrentLine && !bTagHighlighted && !bSyncEditLine;
+    if (State.Properties.Url()) {
+      TextColor = M.FUrlColor;
+      FontStyle = M.FUrlFontStyle;
+      if (tokenBackgrounds && M.FUrlBkColor != colors::clNone) BkColor = M.FUrlBkColor;
+    }
   }
   // Step E: the matching word, case-sensitive.
   if (!M.FHighlightMatchingWord.empty() && Line >= M.FHighlightMatchingWordStart &&
@@ -638,6 +644,14 @@ void TLinePainter::PrintSegment(TStyle& State) {
     return;
   }
   TColor color = M.FMemoFonts.Font().Color();
+  if (Styles != nullptr && !Styles->SyntaxName.empty() && M.FPrintSyntax) {
+    // Until the printer has colour sets of its own, a token prints in its screen colour.
+    const TColor savedBk = BkColor;
+    bool tagHighlighted = false;
+    ChooseSyntaxColors(State, tagHighlighted);
+    color = TextColor;
+    BkColor = savedBk;
+  }
   if (State.Properties.Url()) color = M.FUrlColor;
   if (bLineEndSegment) color = colors::RGB(128, 128, 128);
   if (platform::qt::colorToRGB(color) == colors::clWhite) color = colors::clBlack;

@@ -1,0 +1,1023 @@
+/** @file QXMemoTokenizer.cpp
+ *  The tokenizer's main loop and its lexical rules: blanks, escapes, block and line comments,
+ *  documentation tags, strings, here-documents, symbols, symbol words, keywords, numbers and
+ *  plain words. */
+#include "memo/painter/QXMemoTokenizer.h"
+
+#include <algorithm>
+
+#include "memo/control/QXCustomMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "memo/control/QXMemoUtils.h"
+#include "memo/painter/QXMemoLinePainter.h"
+#include "memo/painter/QXMemoTokenizerPatterns.h"
+#include "syntax/QXMemoStyles.h"
+
+namespace wexo {
+
+namespace {
+
+constexpr char16_t kMiddleDot = u'\u00B7';
+constexpr char16_t kNoBreakSpace = u'\u00A0';
+
+bool IsSpaceTab(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == kMiddleDot; }
+bool IsWordBlank(char16_t c) noexcept { return IsBlank(c) || c == kNoBreakSpace; }
+
+char16_t FoldAZ(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool Contains(std::u16string_view set, char16_t c) noexcept {
+  return c != u'\0' && set.find(c) != std::u16string_view::npos;
+}
+
+bool IsLatinWordChar(char16_t c) noexcept {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c <= 0xFF) || c > 0xFF;
+}
+
+bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
+/** A character after which a hexadecimal literal may end: anything but a letter, a digit or an
+ *  underscore. */
+bool IsSymbolBoundary(char16_t c) noexcept {
+  return !(IsDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+           (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7));
+}
+
+bool HasAlphaNumeric(std::u16string_view s) noexcept {
+  return std::any_of(s.begin(), s.end(), [](char16_t c) {
+    return IsDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' ' || c == u'\t';
+  });
+}
+
+/** The alternatives of a "|"-separated opener list, empty ones left out. */
+template <typename F>
+void ForEachAlternative(std::u16string_view list, F&& f) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t bar = list.find(u'|', start);
+    const std::size_t end = bar == std::u16string_view::npos ? list.size() : bar;
+    if (end > start && f(list.substr(start, end - start))) return;
+    if (bar == std::u16string_view::npos) return;
+    start = bar + 1;
+  }
+}
+
+}  // namespace
+
+TLineTokenizer::TLineTokenizer(TLinePainter& Painter, const std::u16string& Text, int Count, TStyle& State)
+    : P(Painter), M(Painter.M), FText(Text), FState(State) {
+  const int first = std::clamp(Painter.CharPos, 1, static_cast<int>(Text.size()) + 1);
+  FBase = first - 1;
+  FCount = std::clamp(Count, 0, static_cast<int>(Text.size()) - FBase);
+  FRun = std::u16string_view(Text).substr(static_cast<std::size_t>(FBase), static_cast<std::size_t>(FCount));
+  Styles = Painter.Styles;
+}
+
+// ---- Helpers --------------------------------------------------------------------------------
+
+bool TLineTokenizer::MatchAt(int p, std::u16string_view marker, bool bCaseSensitive) const noexcept {
+  if (marker.empty() || p < 1 || p + static_cast<int>(marker.size()) - 1 > FCount) return false;
+  const std::u16string_view here = FRun.substr(static_cast<std::size_t>(p - 1), marker.size());
+  if (bCaseSensitive) return here == marker;
+  for (std::size_t i = 0; i < marker.size(); ++i)
+    if (FoldAZ(here[i]) != FoldAZ(marker[i])) return false;
+  return true;
+}
+
+int TLineTokenizer::Find(int From, std::u16string_view marker, bool bCaseSensitive) const noexcept {
+  if (marker.empty() || From < 1) return 0;
+  const int last = FCount - static_cast<int>(marker.size()) + 1;
+  if (bCaseSensitive) {
+    if (From > last) return 0;
+    const std::size_t f = FRun.find(marker, static_cast<std::size_t>(From - 1));
+    return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  }
+  for (int p = From; p <= last; ++p)
+    if (MatchAt(p, marker, false)) return p;
+  return 0;
+}
+
+int TLineTokenizer::FindChar(int From, char16_t c) const noexcept {
+  if (From < 1 || From > FCount) return 0;
+  const std::size_t f = FRun.find(c, static_cast<std::size_t>(From - 1));
+  return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+}
+
+bool TLineTokenizer::MatchBlock(std::u16string_view marker, int p) const noexcept {
+  return MatchBlockMarker(marker, FRun, p, FCount);
+}
+
+char16_t TLineTokenizer::EscapeChar() const noexcept {
+  return Styles != nullptr && !Styles->Escape.empty() ? Styles->Escape[0] : u'\0';
+}
+
+bool TLineTokenizer::IsEscaped(int p) const noexcept {
+  const char16_t esc = EscapeChar();
+  if (esc == u'\0') return false;
+  int n = 0;
+  for (int i = p - 1; i >= 1 && At(i) == esc; --i) ++n;
+  return (n & 1) != 0;
+}
+
+bool TLineTokenizer::OnlyBlanksBefore(int p) const noexcept {
+  for (int i = 1; i < p; ++i)
+    if (!IsBlank(At(i))) return false;
+  return true;
+}
+
+bool TLineTokenizer::RightEdge() const noexcept {
+  return P.DrawMode != TDrawMode::dmHTML && P.DrawMode != TDrawMode::dmRTF && P.DrawRect.Left >= P.DrawRect.Right;
+}
+
+bool TLineTokenizer::DocTagsDefined() const noexcept {
+  return Styles != nullptr && !Styles->KeyWords.empty() && !Styles->KeyWords.back()->Name.empty() &&
+         Styles->KeyWords.back()->Name[0] == u'?';
+}
+
+void TLineTokenizer::Emit(int From, int Len) {
+  if (Len <= 0) return;
+  P.CharPos = FBase + From;
+  P.EmitSegment(FText, FBase + From, Len, FState);
+}
+
+void TLineTokenizer::SetStyles(const TQXCustomMemoStyles* s) {
+  Styles = s;
+  P.Styles = s;
+}
+
+void TLineTokenizer::Switch(TScriptType t) {
+  SetStyles(M.Syntax().SetHtmlStylePointer(TSyntaxSide::Main, t, FState, true));
+}
+
+// ---- Entry and main loop ----------------------------------------------------------------------
+
+void TLineTokenizer::Run(int& EndPos) {
+  if (M.Closing()) return;
+  P.bLineEndSegment = false;
+  P.bLineBreakMarkSegment = false;
+  P.FontWeight = 0;
+  TStyleProperties& S = FState.Properties;
+
+  // Whole-run output.
+  if ((P.DrawMode == TDrawMode::dmPrinter && !M.FPrintSyntax) || Styles == nullptr || Styles->SyntaxName.empty() ||
+      (S.Url() && M.FAllowURLClick)) {
+    Emit(1, FCount);
+    P.CharPos = FBase + FCount + 1;
+    return;
+  }
+
+  // Carried state.
+  if (!S.InComment()) {
+    S.SetInComment(S.InLineComment());
+    P.bLineCommentOpen = S.InLineComment();
+  }
+  P.bLineBlockOpen = FState.Block.IsLine;
+  P.bLineStringOpen = S.StringToEol();
+  bScriptTagOpen = false;
+  FHtml = M.IsHtml();
+  FXml = M.XML();
+  FMulti = M.FHtmlMultiSyntax;
+  FDefault = M.FisDefault;
+
+  // Definition in force.
+  SetStyles(M.Syntax().Main() != nullptr ? M.Syntax().Main() : Styles);
+  if (FMulti && FHtml) {
+    M.Syntax().SetHtmlStylePointerOld(TSyntaxSide::Main, FState);
+    const TScriptType t = S.InScript() || S.ScriptType == TScriptType::scSVG ||
+                                  S.ScriptType == TScriptType::scHyperscript
+                              ? S.ScriptType
+                              : TScriptType::scNone;
+    Switch(t);
+  }
+  if (Styles == nullptr) {
+    Emit(1, FCount);
+    P.CharPos = FBase + FCount + 1;
+    return;
+  }
+
+  CharPos = 1;
+  int stallPos = 0, stall = 0;
+  const auto finish = [&] { P.CharPos = FBase + CharPos; };
+  while (CharPos <= FCount) {
+    // Every pass of the loop moves on: a position that several passes leave where it was is
+    // drawn as one plain character.
+    if (CharPos == stallPos) {
+      if (++stall > 3) {
+        Emit(CharPos, 1);
+        ++CharPos;
+        stall = 0;
+        continue;
+      }
+    } else {
+      stallPos = CharPos;
+      stall = 0;
+    }
+    // 1.-2.
+    if (RightEdge()) return finish();
+    DrawBlanks();
+    if (CharPos > FCount) return finish();
+
+    // 3. A tag's attributes.
+    if (FHtml && S.InTag() && !S.TagName() && !S.InScript() && !StringOpen()) {
+      if (DrawAttributeText()) break;
+      if (CharPos > FCount) break;
+      if (IsSpaceTab(At(CharPos))) continue;
+    }
+    // 4.-5.
+    if (DrawEscape()) continue;
+    {
+      const int a = DrawComment();
+      if (a == aConsumed) continue;
+      if (a == aStop) break;
+      if (a == aDone) return finish();
+      if (CharPos > FCount) break;
+      if (IsSpaceTab(At(CharPos))) continue;
+    }
+    // 6.
+    if (!S.InComment()) {
+      const int a = DrawLineComment();
+      if (a == aConsumed) {
+        P.bLineCommentOpen = true;
+        CharPos = FCount + 1;
+        return finish();
+      }
+      if (a == aStop) continue;
+    }
+    // 7.
+    if (CharPos > FCount) break;
+    if (IsBlank(At(CharPos))) continue;
+    // 8.
+    if (FHtml) {
+      if (DrawHtmlTag()) continue;
+      if (CharPos > FCount) break;
+      if (IsBlank(At(CharPos))) continue;
+      if (DrawTagText() != aNo) continue;
+      if (CharPos > FCount) break;
+      if (IsBlank(At(CharPos))) continue;
+    } else if (Styles->SyntaxName == u"ASP" || Styles->SyntaxName == u"PHP") {
+      if (DrawScriptDelimiter()) continue;
+    }
+    // 9.
+    if (RightEdge()) return finish();
+    // 10.
+    if (!Styles->Blocks.empty()) {
+      if (DrawHereDoc()) break;
+      const int a = DrawBlock();
+      if (a == aConsumed) continue;
+      if (a == aStop) break;
+      if (a == aDone) return finish();
+      if (S.InScript() && !P.bLineCommentOpen && S.CommentStyle != 2) S.SetInComment(false);
+      if (CharPos > FCount) break;
+      if (IsBlank(At(CharPos))) continue;
+      if ((FXml || FHtml) && FState.Block.Id < 0) {
+        if (DrawTagText() != aNo) continue;
+        if (CharPos > FCount) break;
+        if (IsBlank(At(CharPos))) continue;
+      }
+    }
+    // 11.
+    if (!S.InComment()) {
+      if (DrawEscape()) continue;
+      const int a = DrawString();
+      if (a == aConsumed) continue;
+      if (a == aStop) break;
+      if (a == aDone) return finish();
+      if (CharPos > FCount) break;
+      if (IsBlank(At(CharPos))) continue;
+    }
+    // 12. Token classes (not in the plain text of an HTML document).
+    int WordLen = 0;
+    if (FDefault || Styles->AllowHighlightBetweenTags || !FHtml || S.InScript()) {
+      DrawBlanks();
+      if (DrawSymbol()) continue;
+      if (CharPos > FCount) break;
+      if (IsBlank(At(CharPos))) continue;
+      WordLen = GetWordLength();
+      if (WordLen > 0 && DrawKeyword(WordLen)) continue;
+      if (CharPos > FCount) break;
+      if (IsBlank(At(CharPos))) continue;
+      if (DrawNumber()) continue;
+      if (CharPos > FCount) return finish();
+    }
+    // 13.
+    if (RightEdge()) return finish();
+    // 14. Plain text.
+    int End = CharPos + WordLen;
+    if (WordLen == 0) End = WordRunEnd();
+    if (End > CharPos) {
+      Emit(CharPos, End - CharPos);
+      CharPos = End;
+    } else {
+      Emit(CharPos, 1);
+      ++CharPos;
+    }
+  }
+  EndPos = FBase + CharPos;
+  P.CharPos = FBase + CharPos;
+  if (!M.FSymbolBuffer.empty()) P.EmitSegment(FText, P.CharPos, 0, FState);
+}
+
+int TLineTokenizer::WordRunEnd() {
+  int End = CharPos;
+  const int n = static_cast<int>(Styles->Blocks.size());
+  if (FState.Block.Id >= 1 && FState.Block.Id <= n) {
+    const TBlock& b = *Styles->Blocks[static_cast<std::size_t>(FState.Block.Id - 1)];
+    const bool wide = At(End) > 0xFF;
+    while (End <= FCount) {
+      const char16_t c = At(End);
+      const bool in = wide ? (c > 0xFF || IsBlank(c)) : IsLatinWordChar(c);
+      if (!in || (End > CharPos && MatchBlock(b.Stop, End))) break;
+      ++End;
+    }
+    return End;
+  }
+  const bool wide = At(End) > 0xFF;
+  while (End <= FCount) {
+    const char16_t c = At(End);
+    const bool in = wide ? (c > 0xFF || IsBlank(c) || IsDigit(c)) : (IsDigit(c) || IsLatinWordChar(c));
+    if (!in) break;
+    ++End;
+  }
+  return End;
+}
+
+// ---- Blanks and escapes -----------------------------------------------------------------------
+
+bool TLineTokenizer::DrawBlanks() {
+  int e = CharPos;
+  while (e <= FCount && IsWordBlank(At(e))) ++e;
+  if (e == CharPos) return false;
+  Emit(CharPos, e - CharPos);
+  CharPos = e;
+  return true;
+}
+
+bool TLineTokenizer::DrawEscape() {
+  const char16_t esc = EscapeChar();
+  if (!Styles->AllowEscapeOutsideString || StringOpen() || FState.Properties.CommentStyle > 0 || CharPos >= FCount ||
+      esc == u'\0' || Styles->Escape.size() != 1 || At(CharPos) != esc)
+    return false;
+  const char16_t next = At(CharPos + 1);
+  if (next != esc && next != Styles->CharSymbol && next != Styles->StringSymbol && next != u'/') return false;
+  Emit(CharPos, 2);
+  CharPos += 2;
+  return true;
+}
+
+// ---- Block comments ---------------------------------------------------------------------------
+
+void TLineTokenizer::EmitCommentText(int From, int To) {
+  FState.Properties.SetInComment(true);
+  Emit(From, To - From + 1);
+}
+
+int TLineTokenizer::DrawComment() {
+  const TQXCustomMemoStyles& s = *Styles;
+  TStyleProperties& S = FState.Properties;
+  if (FCount == 0 || CharPos > FCount || StringOpen() || s.CommentStartA.empty() || s.CommentEndA.empty() ||
+      s.CommentStartB.empty() != s.CommentEndB.empty())
+    return aNo;
+  const bool cs = s.KeywordCase;
+  if (S.CommentStyle <= 0) return StartComment();
+
+  if (S.CommentStyle == 1 && s.AllowNestedComments) return DrawNestedComment(false);
+  const int EndA = Find(CharPos, s.CommentEndA, cs);
+  const int EndB = s.CommentEndB.empty() ? 0 : Find(CharPos, s.CommentEndB, cs);
+  const auto docTag = [&](int limit) {
+    int tag = FindChar(CharPos, u'@');
+    if (tag == 0) tag = FindChar(CharPos, u'\\');
+    return tag != 0 && tag < limit ? tag : 0;
+  };
+  if ((S.CommentStyle == 1 && EndA != 0) || (S.CommentStyle == 2 && EndB != 0)) {
+    const bool a = S.CommentStyle == 1;
+    const int End = a ? EndA : EndB;
+    const std::u16string& marker = a ? s.CommentEndA : s.CommentEndB;
+    const int tag = a && DocTagsDefined() && S.DocComment() ? docTag(End) : 0;
+    if (tag != 0) {
+      EmitCommentText(CharPos, tag - 1);
+      CharPos = DrawDocCommentTag(tag, End - 1);
+      S.SetInComment(true);
+    }
+    EmitCommentText(CharPos, End - 1);
+    if (a ? s.CommentEndA_Line : s.CommentEndB_Line) {
+      EmitCommentText(End, FCount);
+      CharPos = FCount + 1;
+    } else {
+      EmitCommentText(End, End + static_cast<int>(marker.size()) - 1);
+      CharPos = End + static_cast<int>(marker.size());
+    }
+    S.SetInComment(false);
+    S.CommentStyle = 0;
+    S.SetDocComment(false);
+    if (CharPos > FCount) return aDone;
+    return StartComment();
+  }
+  // The comment goes on past the run.
+  if (DocTagsDefined() && S.DocComment()) {
+    const int tag = docTag(FCount + 1);
+    if (tag != 0) {
+      EmitCommentText(CharPos, tag - 1);
+      CharPos = DrawDocCommentTag(tag, FCount);
+      S.SetInComment(true);
+    }
+  }
+  EmitCommentText(CharPos, FCount);
+  CharPos = FCount + 1;
+  return aDone;
+}
+
+int TLineTokenizer::StartComment() {
+  const TQXCustomMemoStyles& s = *Styles;
+  TStyleProperties& S = FState.Properties;
+  const bool cs = s.KeywordCase;
+  if (MatchAt(CharPos, s.CommentStartA, cs)) {
+    S.SetDocComment(false);
+    if (DocTagsDefined()) {
+      const std::u16string& doc = !s.CommentDocA.empty() ? s.CommentDocA : s.CommentDocB;
+      if (MatchAt(CharPos, doc, cs)) {
+        const int after = CharPos + static_cast<int>(doc.size());
+        S.SetDocComment(after == FCount + 1 || (after <= FCount && At(after) == u' '));
+      }
+    }
+    S.SetInComment(true);
+    S.CommentStyle = 1;
+    Emit(CharPos, static_cast<int>(s.CommentStartA.size()));
+    CharPos += static_cast<int>(s.CommentStartA.size());
+    if (s.AllowNestedComments) return DrawNestedComment(true);
+    return CharPos > FCount ? aDone : aConsumed;
+  }
+  if (MatchAt(CharPos, s.CommentStartB, cs)) {
+    S.SetInComment(true);
+    S.CommentStyle = 2;
+    Emit(CharPos, static_cast<int>(s.CommentStartB.size()));
+    CharPos += static_cast<int>(s.CommentStartB.size());
+    return CharPos > FCount ? aDone : aConsumed;
+  }
+  return aNo;
+}
+
+int TLineTokenizer::DrawNestedComment(bool Opening) {
+  const TQXCustomMemoStyles& s = *Styles;
+  TStyleProperties& S = FState.Properties;
+  if (!S.InComment() || S.CommentStyle != 1 || !s.AllowNestedComments) return aNo;
+  if (Opening) S.NestedCommentIndex = static_cast<std::int8_t>(std::min(S.NestedCommentIndex + 1, 127));
+  int answer = aNo;
+  const int lenS = static_cast<int>(s.CommentStartA.size());
+  const int lenE = static_cast<int>(s.CommentEndA.size());
+  while (CharPos <= FCount && S.InComment()) {
+    const int E = Find(CharPos, s.CommentEndA, true);
+    const int St = Find(CharPos, s.CommentStartA, true);
+    if (St != 0 && (E == 0 || St < E)) {
+      S.NestedCommentIndex = static_cast<std::int8_t>(std::min(S.NestedCommentIndex + 1, 127));
+      EmitCommentText(CharPos, St - 1);
+      EmitCommentText(St, St + lenS - 1);
+      CharPos = St + lenS;
+      answer = aConsumed;
+    } else if (E != 0 && (St == 0 || E < St)) {
+      S.NestedCommentIndex = static_cast<std::int8_t>(S.NestedCommentIndex - 1);
+      EmitCommentText(CharPos, E - 1);
+      EmitCommentText(E, E + lenE - 1);
+      CharPos = E + lenE;
+      if (S.NestedCommentIndex <= 0) {
+        S.NestedCommentIndex = 0;
+        S.SetInComment(false);
+        S.CommentStyle = 0;
+      }
+    } else {
+      break;
+    }
+    if (CharPos > FCount) return aDone;
+  }
+  // The rest of a comment that goes on past the run.
+  if (S.InComment() && CharPos <= FCount) {
+    EmitCommentText(CharPos, FCount);
+    CharPos = FCount + 1;
+    return aDone;
+  }
+  return answer;
+}
+
+int TLineTokenizer::DrawDocCommentTag(int AtPos, int Last) {
+  if (Last < AtPos) return AtPos;
+  const TKeyWord& group = *Styles->KeyWords.back();
+  TStyleProperties& S = FState.Properties;
+  int TagEnd = 0;
+  const int space = FindChar(AtPos, u' ');
+  if (space != 0 && space <= Last) {
+    TagEnd = space - 1;
+    const int bracket = FindChar(AtPos, u'[');
+    if (bracket != 0 && bracket < space) TagEnd = bracket - 1;
+  } else {
+    TagEnd = Last;
+  }
+  std::u16string_view tag = FRun.substr(static_cast<std::size_t>(AtPos - 1), static_cast<std::size_t>(std::max(0, TagEnd - AtPos + 1)));
+  while (!tag.empty() && IsWordBlank(tag.front())) tag.remove_prefix(1);
+  while (!tag.empty() && IsWordBlank(tag.back())) tag.remove_suffix(1);
+  int index = -1;
+  if (group.KeyWords) {
+    for (int i = 0; i < group.KeyWords->Count(); ++i) {
+      const std::u16string entry = group.KeyWords->Get(i);
+      const std::size_t eq = entry.find(u'=');
+      if (std::u16string_view(entry).substr(0, eq) == tag) {
+        index = i;
+        break;
+      }
+    }
+  }
+  const bool listedOnly = group.Name.size() >= 2 && group.Name[1] == u'!';
+  if (listedOnly && index < 0) return AtPos;
+  const std::int8_t savedIndex = S.Index;
+  const auto keyword = [&](int from, int to, int idx) {
+    S.SetInComment(false);
+    S.SetKeyword(true);
+    S.Index = static_cast<std::int8_t>(idx);
+    Emit(from, to - from + 1);
+    S.SetInComment(true);
+    S.Index = savedIndex;
+  };
+  keyword(AtPos, TagEnd, 4);
+  int Result = TagEnd + 1;
+  if (TagEnd >= Last) return Result;
+  std::u16string value;
+  if (index >= 0) {
+    const std::u16string entry = group.KeyWords->Get(index);
+    const std::size_t eq = entry.find(u'=');
+    if (eq != std::u16string::npos) value = entry.substr(eq + 1);
+  }
+  std::u16string nameSpec = value;
+  for (const auto& [pair, open, close] : {std::tuple{u"{}", u'{', u'}'}, std::tuple{u"[]", u'[', u']'}}) {
+    const std::size_t at = value.find(pair);
+    if (at == std::u16string::npos) continue;
+    const int o = FindChar(TagEnd, open);
+    const int c = o != 0 ? FindChar(o + 1, close) : 0;
+    if (o != 0 && c != 0 && c <= Last) {
+      EmitCommentText(Result, o - 1);
+      keyword(o, c, 3);
+      Result = c + 1;
+    }
+    nameSpec = at + 3 <= value.size() ? value.substr(at + 3) : std::u16string();
+    break;
+  }
+  if (nameSpec.empty() || Result >= Last) return Result;
+  const int Start = At(Result) == u' ' ? Result + 1 : Result;
+  int WordEnd = FindChar(Start, u' ');
+  if (WordEnd == 0 || WordEnd > Last + 1) WordEnd = Last + 1;
+  if (Start >= WordEnd) return Result;
+  const std::u16string word(FRun.substr(static_cast<std::size_t>(Start - 1), static_cast<std::size_t>(WordEnd - Start)));
+  bool name = nameSpec == u"*" || nameSpec == u"$" || nameSpec.find(word + u",") != std::u16string::npos;
+  if (nameSpec == u"$") WordEnd = Last + 1;
+  if (!name) return Result;
+  keyword(Result, WordEnd - 1, 2);
+  return WordEnd;
+}
+
+// ---- Line comments ----------------------------------------------------------------------------
+
+int TLineTokenizer::DrawLineComment() {
+  const TStyleProperties& S = FState.Properties;
+  if (FState.Block.Id >= 1 && FState.Block.Force) return aNo;
+  if (FHtml && !S.InScript() && !FDefault) return aNo;
+  if ((S.CommentStyle > 0 && !S.InScript()) || (S.CommentStyle == 2 && S.InScript())) return aConsumed;
+  const bool cs = Styles->KeywordCase;
+  int answer = aNo;
+  const auto tryList = [&](std::u16string_view list, int mode) {
+    ForEachAlternative(list, [&](std::u16string_view alt) {
+      if (!MatchAt(CharPos, alt, cs)) return false;
+      answer = StartLineComment(alt, mode);
+      return answer != aNo;
+    });
+  };
+  tryList(Styles->LineCommentA, Styles->OnlyLineCommentIfFirstChar);
+  if (answer == aNo) tryList(Styles->LineCommentB, Styles->OnlyLineCommentIfFirstCharB);
+  return answer;
+}
+
+int TLineTokenizer::StartLineComment(std::u16string_view, int Mode) {
+  TStyleProperties& S = FState.Properties;
+  if (StringOpen()) return aNo;
+  if (Mode == 2 && CharPos > 1) return aNo;
+  if (Mode == 1 && !OnlyBlanksBefore(CharPos)) return aNo;
+  const std::u16string& esc = Styles->CommentEsc;
+  if (CharPos >= 2 && !esc.empty() && At(CharPos - 1) == esc[0]) return aNo;
+  if (esc == u"?" && CharPos >= 2) {
+    const char16_t b = At(CharPos - 1);
+    if (b != u'\t' && b != u' ' && b != kNoBreakSpace) return aNo;
+  }
+  S.SetInComment(true);
+  S.SetInLineComment(true);
+  if ((FHtml && S.InScript()) || FDefault) {
+    std::u16string_view closer;
+    switch (Styles->ScriptType) {
+      case TScriptType::scASP: closer = u"%>"; break;
+      case TScriptType::scPHP: closer = u"?>"; break;
+      case TScriptType::scJS:
+      case TScriptType::scHyperscript: closer = u"</script"; break;
+      default: break;
+    }
+    const int at = closer.empty() ? 0 : Find(CharPos, closer, false);
+    if (at != 0) {
+      Emit(CharPos, at - CharPos);
+      CharPos = at;
+      S.SetInComment(false);
+      S.SetInLineComment(false);
+      return aStop;
+    }
+  }
+  Emit(CharPos, FCount - CharPos + 1);
+  return aConsumed;
+}
+
+// ---- Strings ----------------------------------------------------------------------------------
+
+int TLineTokenizer::DrawString() {
+  const TQXCustomMemoStyles& s = *Styles;
+  TStyleProperties& S = FState.Properties;
+  const TBlockStyle& B = FState.Block;
+  if (HereDocOpen()) return aNo;
+  if (B.Id > 0 && !B.HighlightStrings && !B.HighlightChars) return aNo;
+  const char16_t delims[3] = {s.CharSymbol, s.StringSymbol, s.String2Symbol};
+  const auto indexOf = [](int k) { return static_cast<std::int8_t>(k == 2 ? 1 : k); };
+  const auto skipKind = [&](int k) {
+    if (delims[k] == u'\0' || IsDigit(delims[k])) return true;
+    if (B.Id > 0 && k == 0 && !B.HighlightChars) return true;
+    if (B.Id > 0 && k > 0 && !B.HighlightStrings) return true;
+    return false;
+  };
+
+  // Script sections inside strings.
+  if (M.FAllowSyntaxInStrings && FHtml && FCount > 4) {
+    for (int k = 0; k < 3; ++k) {
+      if (skipKind(k)) continue;
+      for (const std::u16string_view opener : {std::u16string_view(u"<?"), std::u16string_view(u"<%")}) {
+        const bool open = StringOpen();
+        int Sec = Find(open ? CharPos : CharPos + 1, opener, true);
+        const int q = FindChar(open ? CharPos : CharPos + 1, delims[k]);
+        if (q != 0 && Sec != 0 && q < Sec) Sec = 0;
+        if (Sec == 0 || Sec < CharPos) continue;
+        if (!(At(CharPos) == delims[k] || (open && S.BracketId == k))) continue;
+        S.BracketId = static_cast<std::int8_t>(k);
+        S.Index = indexOf(k);
+        S.SetStringToEol(s.StringLine);
+        P.bLineStringOpen = s.StringLine;
+        if (CharPos < Sec) {
+          Emit(CharPos, 1);
+          Emit(CharPos + 1, Sec - CharPos - 1);
+        }
+        CharPos = Sec;
+        S.ScriptStringId = static_cast<std::int8_t>(k);
+        S.SetInScript(true);
+        S.BracketId = -1;
+        S.SetStringToEol(false);
+        return aConsumed;
+      }
+    }
+  }
+
+  // Opening.
+  if (!StringOpen()) {
+    for (int k = 0; k < 3; ++k) {
+      if (skipKind(k) || At(CharPos) != delims[k] || IsEscaped(CharPos)) continue;
+      if (S.HyperscriptString() && S.ScriptType == TScriptType::scHyperscript && delims[k] == S.HyperscriptEnd) {
+        Emit(CharPos, 1);
+        S.SetHyperscriptString(false);
+        S.ScriptType = TScriptType::scHtml;
+        S.SetInScript(false);
+        S.SetTagName(true);
+        S.SetInTag(true);
+        Switch(TScriptType::scHtml);
+        ++CharPos;
+        return aConsumed;
+      }
+      S.BracketId = static_cast<std::int8_t>(k);
+      S.Index = indexOf(k);
+      S.SetStringToEol(s.StringLine);
+      S.SetVerbatimString(CharPos >= 2 && s.VerbatimStringStart != u'\0' && At(CharPos - 1) == s.VerbatimStringStart);
+      P.bLineStringOpen = s.StringLine;
+      Emit(CharPos, 1);
+      ++CharPos;
+      break;
+    }
+  }
+  if (!StringOpen()) return aNo;
+
+  // Closing.
+  const int kind = std::clamp<int>(S.BracketId, 0, 2);
+  char16_t Q = delims[kind];
+  if (Q == u'1') Q = u'"';
+  if (Q == u'\0') {
+    S.BracketId = -1;
+    return aNo;
+  }
+  int E = FindChar(CharPos, Q);
+  if (!S.VerbatimString()) {
+    while (E != 0 && IsEscaped(E)) {
+      Emit(CharPos, E - CharPos + 1);
+      CharPos = E + 1;
+      E = FindChar(CharPos, Q);
+    }
+  }
+  if (E == 0) {
+    EmitStringText(CharPos, FCount, Q);
+    CharPos = FCount + 1;
+    return aDone;
+  }
+  EmitStringText(CharPos, E - 1, Q);
+  Emit(E, 1);
+  CharPos = E + 1;
+  S.BracketId = -1;
+  S.SetStringToEol(false);
+  S.SetVerbatimString(false);
+  P.bLineStringOpen = false;
+  return aConsumed;
+}
+
+bool TLineTokenizer::InPhp() const noexcept {
+  // PHP on its own has no section state: its definition in force says the language.
+  return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP ||
+         Styles->SyntaxName == u"PHP";
+}
+
+void TLineTokenizer::EmitStringText(int From, int To, char16_t Q) {
+  int n = 0;
+  if (M.FAllowSyntaxInStrings && Q == u'"' && InPhp()) {
+    for (std::size_t i = 0; i < Styles->Blocks.size() && n == 0; ++i)
+      if (Styles->Blocks[i]->Start == u"$") n = static_cast<int>(i) + 1;
+  }
+  int p = From;
+  // Variables in a double-quoted PHP string take the colours of the "$" block.
+  while (n != 0 && p <= To) {
+    const int d = FindChar(p, u'$');
+    if (d == 0 || d >= To) break;
+    int e = d + 1;
+    while (e <= To && (IsLatinWordChar(At(e)) || IsDigit(At(e)))) ++e;
+    if (e == d + 1) {
+      Emit(p, d + 1 - p);
+      p = d + 1;
+      continue;
+    }
+    Emit(p, d - p);
+    TStyleProperties& S = FState.Properties;
+    const std::int8_t bracket = S.BracketId, id = FState.Block.Id;
+    const bool force = FState.Block.Force;
+    S.BracketId = -1;
+    FState.Block.Id = static_cast<std::int8_t>(n);
+    FState.Block.Force = false;
+    Emit(d, e - d);
+    S.BracketId = bracket;
+    FState.Block.Id = id;
+    FState.Block.Force = force;
+    p = e;
+  }
+  Emit(p, To - p + 1);
+}
+
+// ---- Here-documents ---------------------------------------------------------------------------
+
+bool TLineTokenizer::DrawHereDoc() {
+  TStyleProperties& S = FState.Properties;
+  TBlockStyle& B = FState.Block;
+  if (S.InLineComment() || S.InComment() || !InPhp()) return false;
+  if (B.Id < 0 && B.Id != -2 && !StringOpen() && MatchAt(CharPos, u"<<<", false) && CharPos + 3 <= FCount) {
+    std::u16string term(FRun.substr(static_cast<std::size_t>(CharPos + 2)));
+    if (!term.empty() && term.front() == u'\'') {
+      term.erase(0, 1);
+      if (!term.empty() && term.back() == u'\'') term.pop_back();
+    }
+    B.HereDocString = term;
+    B.Id = -2;
+    B.Force = false;
+    B.IsLine = false;
+    S.SetNumber(true);
+    Emit(CharPos, FCount - CharPos + 1);
+    CharPos = FCount + 1;
+    return true;
+  }
+  if (HereDocOpen() && MatchAt(CharPos, B.HereDocString, true)) {
+    S.BracketId = -1;
+    B.Id = -1;
+    S.SetNumber(true);
+    const int n = static_cast<int>(B.HereDocString.size());
+    Emit(CharPos, n);
+    B.Force = false;
+    B.IsLine = false;
+    CharPos += n;
+    B.HereDocString.clear();
+  }
+  return false;
+}
+
+// ---- Symbols, keywords, numbers ---------------------------------------------------------------
+
+bool TLineTokenizer::DrawSymbol() {
+  const TQXCustomMemoStyles& s = *Styles;
+  TStyleProperties& S = FState.Properties;
+  const TBlockStyle& B = FState.Block;
+  if (s.OnlyHighlightInBlock && B.Id < 0) return false;
+  if (B.Id > 0 && !B.HighlightSymbols) return false;
+  if (CharPos < 1 || CharPos > FCount) return false;
+  const char16_t c = At(CharPos);
+  if (s.OnlyHighlightInBlock && B.Id >= 0 && s.SyntaxName == u"css") {
+    if (c == u':' && !P.bInCssValue) P.bInCssValue = true;
+    else if (c == u';' && P.bInCssValue) P.bInCssValue = false;
+  } else if ((!s.SymbolWordsA.empty() || !s.SymbolWordsB.empty() || !s.SymbolWordsC.empty()) && Contains(s.Symbols, c)) {
+    const std::u16string* lists[3] = {&s.SymbolWordsA, &s.SymbolWordsB, &s.SymbolWordsC};
+    for (int l = 0; l < 3; ++l) {
+      const std::u16string& list = *lists[l];
+      if (list.size() < 2) continue;
+      const std::size_t sp = list.find(u' ', 1);
+      const int L = sp == std::u16string::npos ? static_cast<int>(list.size()) - 1 : static_cast<int>(sp) - 1;
+      if (L <= 0 || CharPos + L - 1 > FCount) continue;
+      bool ok = true;
+      for (int i = 0; i < L && ok; ++i) {
+        const char16_t ch = At(CharPos + i);
+        ok = Contains(s.Symbols, ch) && !Contains(s.NumericChars, ch);
+      }
+      if (!ok) continue;
+      std::u16string needle(u" ");
+      needle.append(FRun.substr(static_cast<std::size_t>(CharPos - 1), static_cast<std::size_t>(L)));
+      needle.push_back(u' ');
+      if (list.find(needle) == std::u16string::npos) continue;
+      S.SetSymbol(true);
+      S.Index = static_cast<std::int8_t>(10 + l);
+      Emit(CharPos, L);
+      CharPos += L;
+      return true;
+    }
+  }
+  if (!Contains(s.Symbols, c)) return false;
+  if (s.NumbersAsSymbols && Contains(s.NumericChars, c)) {
+    S.SetNumber(true);
+    S.SetSymbol(false);
+  } else {
+    S.SetSymbol(true);
+    S.Index = 2;
+  }
+  Emit(CharPos, 1);
+  ++CharPos;
+  return true;
+}
+
+int TLineTokenizer::GetWordLength() {
+  const TQXCustomMemoStyles& s = *Styles;
+  const std::u16string& delimiters = M.Syntax().Delimiters().empty() ? s.Symbols : M.Syntax().Delimiters();
+  int Wordend = CharPos;
+  while (Wordend <= FCount && Wordend - CharPos <= kMaxWordLength) {
+    const char16_t c = At(Wordend);
+    if (IsWordBlank(c) || Contains(delimiters, c)) break;
+    ++Wordend;
+  }
+  if (Wordend - CharPos > kMaxWordLength) return 0;
+  int Result = Wordend - CharPos;
+  const int last = CharPos + Result;  // first position after the word
+  const auto cut = [&](int at) {
+    if (at != 0 && at < CharPos + Result) Result = at - CharPos;
+  };
+  // Block markers.
+  const std::u16string& blockEsc = s.BlockEsc;
+  for (const auto& b : s.Blocks) {
+    if (!b->Name.empty() && b->Name[0] == u'#') continue;
+    for (int p = CharPos; p < last; ++p) {
+      if (!b->Start.empty() && MatchBlock(b->Start, p) && (blockEsc.empty() || p < 2 || At(p - 1) != blockEsc[0])) {
+        if (p == CharPos) return 0;
+        cut(p);
+        break;
+      }
+      if (!b->Stop.empty() && b->Stop != b->Start && p > CharPos && MatchBlock(b->Stop, p)) {
+        cut(p);
+        break;
+      }
+    }
+  }
+  // Comment openers that are no words.
+  const std::u16string& cesc = s.CommentEsc;
+  const auto cutMarker = [&](std::u16string_view marker) {
+    if (marker.empty() || HasAlphaNumeric(marker)) return;
+    for (int p = CharPos + 1; p < CharPos + Result; ++p)
+      if (MatchAt(p, marker, true) && (cesc.empty() || At(p - 1) != cesc[0])) {
+        cut(p);
+        return;
+      }
+  };
+  if (s.OnlyLineCommentIfFirstChar == 0) ForEachAlternative(s.LineCommentA, [&](std::u16string_view a) {
+      cutMarker(a);
+      return false;
+    });
+  if (s.OnlyLineCommentIfFirstCharB == 0) ForEachAlternative(s.LineCommentB, [&](std::u16string_view a) {
+      cutMarker(a);
+      return false;
+    });
+  cutMarker(s.CommentStartA);
+  cutMarker(s.CommentStartB);
+  if (!s.Escape.empty()) cut(Find(CharPos + 1, s.Escape, true));
+  if (s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) cut(FindChar(CharPos + 1, s.StringSymbol));
+  if (s.CharSymbol != u'\0') cut(FindChar(CharPos + 1, s.CharSymbol));
+  return std::max(Result, 0);
+}
+
+bool TLineTokenizer::DrawKeyword(int WordLen) {
+  const TQXCustomMemoStyles& s = *Styles;
+  TStyleProperties& S = FState.Properties;
+  const TBlockStyle& B = FState.Block;
+  if (HereDocOpen()) return false;
+  if (B.Id > 0 && !B.HighlightKeywords) return false;
+  if (s.OnlyHighlightInBlock && B.Id > 0 && s.SyntaxName == u"css" && P.bInCssValue) return false;
+  if (B.Id >= 0 && B.Force) return false;
+  const std::u16string_view word = FRun.substr(static_cast<std::size_t>(CharPos - 1), static_cast<std::size_t>(WordLen));
+  for (std::size_t g = 0; g < s.KeyWords.size(); ++g) {
+    const TKeyWord& group = *s.KeyWords[g];
+    const std::u16string& name = group.Name;
+    if (s.OnlyHighlightInBlock && B.Id < 0 && !name.starts_with(u"#_") && !name.starts_with(u"_")) continue;
+    if (!name.empty() && name[0] == u'?') continue;
+    if (!group.RegEx) {
+      if (!group.KeyWords) continue;
+      // The group's list is only ever read here and by other window-thread code.
+      if (group.KeyWords->CaseSensitive() != M.FCaseSensitive) group.KeyWords->SetCaseSensitive(M.FCaseSensitive);
+      if (group.KeyWords->PIndexOf(word.data(), word.size()) < 0) continue;
+      S.SetKeyword(true);
+      S.Index = static_cast<std::int8_t>(g);
+      Emit(CharPos, WordLen);
+      CharPos += WordLen;
+      return true;
+    }
+    if (group.sRegEx.empty()) continue;
+    std::u16string error;
+    const int len = TokenizerPatterns().MatchAt(group.sRegEx, !M.FCaseSensitive, FRun, CharPos - 1, error);
+    if (!error.empty()) {
+      ReportEngineError(u"DrawSegments.DrawKeyword() 2 - ", error);
+      continue;
+    }
+    if (len <= 0) continue;
+    S.SetKeyword(true);
+    S.Index = static_cast<std::int8_t>(g);
+    Emit(CharPos, len);
+    CharPos += len;
+    return true;
+  }
+  return false;
+}
+
+bool TLineTokenizer::DrawNumber() {
+  const TQXCustomMemoStyles& s = *Styles;
+  TStyleProperties& S = FState.Properties;
+  const TBlockStyle& B = FState.Block;
+  if (HereDocOpen() || (B.Id > 0 && !B.HighlightNumbers)) return false;
+  const char16_t sep = s.DigitSeparator.empty() ? u'\0' : s.DigitSeparator[0];
+  if (sep != u'\0' && At(CharPos) == sep) return false;
+  static constexpr std::u16string_view kEnds = u"\t \u00A0\u00B7()[]{}\"=+*/<>";
+  int candEnd = CharPos;  // first position after the candidate
+  while (candEnd <= FCount) {
+    const char16_t c = At(candEnd);
+    if (kEnds.find(c) != std::u16string_view::npos || (c == u'-' && candEnd > CharPos)) break;
+    ++candEnd;
+  }
+  if (candEnd == CharPos) return false;
+  const std::u16string& noStart = M.Syntax().NumberStartChars();
+  const std::u16string& no = M.Syntax().NumberChars();
+  const std::u16string& noHex = M.Syntax().HexNumberChars();
+  const char16_t first = At(CharPos);
+  if (!Contains(noStart, first) && first != u'.' && first != u'-') return false;
+  const bool hex = !noHex.empty() && CharPos + static_cast<int>(noHex.size()) <= candEnd && MatchAt(CharPos, noHex, false);
+  std::u16string allowed(no);
+  int p = CharPos;
+  if (hex) {
+    allowed += u"ABCDEFabcdef_";
+    p = CharPos + static_cast<int>(noHex.size());
+  } else {
+    // The exponent mark is taken in either case: 2.5e3 is one number.
+    allowed += u"._e";
+    if (sep != u'\0') allowed.push_back(sep);
+  }
+  int Last = p - 1;
+  while (p <= candEnd && p <= FCount && (Contains(allowed, At(p)) || At(p) == u'-')) {
+    Last = p;
+    ++p;
+  }
+  const bool accepted =
+      Last > CharPos || (Last == CharPos && std::u16string_view(u"*+,-./").find(At(CharPos)) == std::u16string_view::npos);
+  if (!accepted) return false;
+  S.SetSymbol(false);
+  if (hex) {
+    if (Last < FCount && !IsSymbolBoundary(At(Last + 1))) {
+      S.SetHexNumber(false);
+      S.SetNumber(false);
+      return false;
+    }
+    S.SetHexNumber(true);
+    S.SetNumber(false);
+  } else {
+    S.SetNumber(true);
+    S.SetHexNumber(false);
+  }
+  int end = Last;
+  if (sep != u'\0' && At(end) == sep && end > CharPos) --end;
+  if (!hex && (At(end) == u'e' || At(end) == u'E') && end > CharPos) --end;
+  Emit(CharPos, end - CharPos + 1);
+  CharPos = end + 1;
+  return true;
+}
+
+void TLineTokenizer::ReportEngineError(std::u16string_view Prefix, std::u16string_view Message) {
+  if (M.OnDebugWrite) M.OnDebugWrite(nullptr, std::u16string(Prefix) + std::u16string(Message), true);
+}
+
+}  // namespace wexo

@@ -1,0 +1,121 @@
+/** @file QXMemoTokenizer.h
+ *  The line painter's tokenizer: walks one run of a row from the lexer state at its first
+ *  character, recognises blanks, comments, strings, blocks, tags, embedded sections,
+ *  here-documents, symbols, numbers, keywords and words, advances the state as it goes and hands
+ *  every piece to the painter's segment emitter. The markup and block rules live in
+ *  QXMemoTokenizerMarkup.cpp. */
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/linestore/QXLexerState.h"
+
+namespace wexo {
+
+class TLinePainter;
+class TQXCustomMemo;
+class TQXCustomMemoStyles;
+class TKeyWord;
+class TBlock;
+
+class TLineTokenizer {
+public:
+  /** The run is Count characters of Text from the painter's CharPos (1-based, in Text). */
+  TLineTokenizer(TLinePainter& Painter, const std::u16string& Text, int Count, TStyle& State);
+  TLineTokenizer(const TLineTokenizer&) = delete;
+  TLineTokenizer& operator=(const TLineTokenizer&) = delete;
+
+  /** Tokenizes and emits the run; EndPos receives the position after the last character handled
+   *  when the run ends through the end of the main loop. On return the painter's CharPos is the
+   *  row position after the run. */
+  void Run(int& EndPos);
+
+  /** Longest word looked up in keyword lists. */
+  static constexpr int kMaxWordLength = 50;
+
+private:
+  /** What a handler tells the main loop. */
+  enum TAnswer : int { aNo = 0, aConsumed = 1, aStop = 2, aDone = 3 };
+
+  // ---- Text access (positions are 1-based within the run) ----
+  [[nodiscard]] char16_t At(int p) const noexcept {
+    return p >= 1 && p <= FCount ? FRun[static_cast<std::size_t>(p - 1)] : u'\0';
+  }
+  [[nodiscard]] bool MatchAt(int p, std::u16string_view marker, bool bCaseSensitive) const noexcept;
+  /** First position at or after From where marker stands; 0 when none. */
+  [[nodiscard]] int Find(int From, std::u16string_view marker, bool bCaseSensitive) const noexcept;
+  [[nodiscard]] int FindChar(int From, char16_t c) const noexcept;
+  [[nodiscard]] bool MatchBlock(std::u16string_view marker, int p) const noexcept;
+  [[nodiscard]] bool IsEscaped(int p) const noexcept;
+  [[nodiscard]] bool OnlyBlanksBefore(int p) const noexcept;
+  [[nodiscard]] bool RightEdge() const noexcept;
+  [[nodiscard]] bool StringOpen() const noexcept { return FState.Properties.BracketId >= 0; }
+  [[nodiscard]] bool BlockOpen() const noexcept { return FState.Block.Id > 0; }
+  [[nodiscard]] bool HereDocOpen() const noexcept {
+    return FState.Block.Id == -2 && !FState.Block.HereDocString.empty();
+  }
+  [[nodiscard]] bool DocTagsDefined() const noexcept;
+  [[nodiscard]] char16_t EscapeChar() const noexcept;
+
+  /** Emits the characters From .. From + Len - 1 with the state as it stands. */
+  void Emit(int From, int Len);
+  void SetStyles(const TQXCustomMemoStyles* s);
+  void Switch(TScriptType t);
+
+  // ---- Handlers ----
+  bool DrawBlanks();
+  bool DrawEscape();
+  int DrawComment();
+  int StartComment();
+  int DrawNestedComment(bool Opening);
+  int DrawDocCommentTag(int AtPos, int Last);
+  void EmitCommentText(int From, int To);
+  int DrawLineComment();
+  int StartLineComment(std::u16string_view Opener, int Mode);
+  int DrawString();
+  /** String text From .. To; PHP variables inside double quotes in their block's colours. */
+  void EmitStringText(int From, int To, char16_t Q);
+  [[nodiscard]] bool InPhp() const noexcept;
+  bool DrawHereDoc();
+  bool DrawSymbol();
+  int GetWordLength();
+  bool DrawKeyword(int WordLen);
+  bool DrawNumber();
+  int WordRunEnd();
+
+  // ---- Markup and blocks (QXMemoTokenizerMarkup.cpp) ----
+  bool DrawAttributeText();
+  bool DrawHtmlTag();
+  int DrawTagText();
+  void DrawEntities(int From, int Stop, bool bDotEnds);
+  bool DrawScriptDelimiter();
+  int DrawBlock();
+  int IsBlockRegEx(const std::u16string& Pattern, int From);
+  int FindBlockRegEx(const std::u16string& Pattern, int From, int& MatchedLen);
+  void PopBlock();
+  void TakeBlockFlags(int n);
+  [[nodiscard]] bool IsScriptTagStart(int Pos, int Len);
+  [[nodiscard]] bool IsScriptTagEnd(int Pos, int Len) const;
+  [[nodiscard]] bool IsSvgTagEnd(int Pos, int Len) const;
+  void ReportEngineError(std::u16string_view Prefix, std::u16string_view Message);
+
+  TLinePainter& P;
+  TQXCustomMemo& M;
+  const std::u16string& FText;
+  /** Text position of the run's first character, minus one. */
+  int FBase = 0;
+  std::u16string_view FRun;
+  int FCount = 0;
+  TStyle& FState;
+  /** Next position to tokenize (the painter's CharPos, relative to the run). */
+  int CharPos = 1;
+  const TQXCustomMemoStyles* Styles = nullptr;
+  bool bScriptTagOpen = false;
+  bool FHtml = false;
+  bool FXml = false;
+  bool FMulti = false;
+  bool FDefault = false;
+};
+
+}  // namespace wexo

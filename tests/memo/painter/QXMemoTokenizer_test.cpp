@@ -1,0 +1,450 @@
+// The tokenizer: rows of shipped and hand-written definitions painted offscreen, and the class
+// of every segment read back from its colour ("[text]class", blanks in text colour left out).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "SyntaxTraceSupport.h"
+
+namespace wexo {
+namespace {
+
+using test::SyntaxTracer;
+
+struct TokenRow {
+  const char16_t* Text;
+  const char* Trace;
+};
+
+/** A row painted from a state other than the start of the document. */
+struct StateRow {
+  const char16_t* Text;
+  TStyle Start;
+  const char* Trace;
+};
+
+class TokenizerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+  void SetUp() override { test::SetUpPaintedEditor(FMemo, 1400, 200); }
+
+  /** Each row alone, from the start-of-document state. */
+  void ExpectRows(const std::vector<TokenRow>& rows) {
+    for (const TokenRow& r : rows) {
+      FMemo.SetText(r.Text);
+      EXPECT_EQ(SyntaxTracer::Row(FMemo, 0), r.Trace) << SyntaxTracer::Utf8(r.Text);
+    }
+  }
+  /** Each row as the second row of a document whose first row ends in the given state. */
+  void ExpectRowsFrom(const std::vector<StateRow>& rows) {
+    for (const StateRow& r : rows) {
+      FMemo.SetText(u"\n" + std::u16string(r.Text));
+      EXPECT_EQ(SyntaxTracer::Row(FMemo, 1, &r.Start), r.Trace) << SyntaxTracer::Utf8(r.Text);
+    }
+  }
+  static TStyle Fresh() { return StartOfDocumentStyle(); }
+  static TStyle InCommentA() {
+    TStyle s = Fresh();
+    s.Properties.SetInComment(true);
+    s.Properties.CommentStyle = 1;
+    return s;
+  }
+
+  test::SyntaxTraceMemo FMemo;
+};
+
+// ---- One small fixture per language family -----------------------------------------------------
+
+TEST_F(TokenizerTest, CppRowsTakeTheirClassesFromTheShippedDefinition) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Cpp.syx", u"C++"));
+  ExpectRows({
+      {u"#include <vector>", "[#include]kw:Preprocessor [<]symbol [vector]kw:Types [>]symbol"},
+      {u"int main() { return 0x1F + 1'000 * 2.5e3; } // done",
+       "[int]kw:Types [main]text [(]symbol [)]symbol [{]symbol [return]kw:Keywords [0x1F]hex [+]symbol "
+       "[1'000]number+b [*]symbol [2.5e3]number+b [;]symbol [}]symbol [// done]linecomment"},
+      {u"const char* s = \"a\\\"b\"; char c = '\\n';",
+       "[const]kw:Keywords [char]kw:Types [*]symbol [s]text [=]symbol [\"]string [a\\\"]string [b]string "
+       "[\"]string [;]symbol [char]kw:Types [c]text [=]symbol [']char [\\n]char [']char [;]symbol"},
+      {u"x != y && a == b", "[x]text [!=]symbol [y]text [&&]symbol [a]text [==]symbol [b]text"},
+      {u"/* a */ b /* c", "[/*]comment [ ]comment [a ]comment [*/]comment [b]text [/*]comment [ ]comment [c]comment"},
+      {u"s = \"open", "[s]text [=]symbol [\"]string [open]string"},
+  });
+  ExpectRowsFrom({
+      {u"still */ x", InCommentA(), "[still ]comment [*/]comment [x]text"},
+      {u"all comment", InCommentA(), "[all comment]comment"},
+  });
+}
+
+TEST_F(TokenizerTest, PythonRowsTakeTheirClassesFromTheShippedDefinition) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Python.syx", u"Python"));
+  ExpectRows({
+      {u"def f(x): return x * 2  # twice",
+       "[def]kw:Keywords [f]text [(]symbol [x]text [)]symbol [:]symbol [return]kw:Keywords [x]text [*]symbol "
+       "[2]number+b [# twice]linecomment"},
+      {u"s = \"\"\"doc\"\"\" + 'a'",
+       "[s]text [=]symbol [\"\"\"]block:Long string [doc]block:Long string [\"\"\"]block:Long string [+]symbol "
+       "[']string [a]string [']string"},
+      {u"@decorator", "[@]block:Decorator [decorator]block:Decorator"},
+      {u"x = @y", "[x]text [=]symbol [@]symbol [y]text"},
+      {u"n = 0xFF + 1_000_000", "[n]text [=]symbol [0xFF]hex [+]symbol [1_000_000]number+b"},
+  });
+}
+
+TEST_F(TokenizerTest, HtmlRowsSwitchToTheEmbeddedLanguagesAndBack) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Html.syx", u"HTML", true));
+  ExpectRows({
+      {u"<p class='x'>Tom &amp; Jerry</p>",
+       "[<p]tag:Elements [ ]attr [class=]attr [']value [x]value [']value [>]tag:Elements [Tom ]text "
+       "[&]block:Entity [amp]block:Entity [;]block:Entity [Jerry]text [</p]tag:Elements [>]tag:Elements"},
+      {u"<script type=\"text/javascript\">var x = 1; // c</script>",
+       "[<script]tag:Elements [ ]attr [type=]attr [\"]value [text/javascript]value [\"]value [>]tag:Elements "
+       "[var]JavaScript:kw:Keywords [x]JavaScript:text [=]JavaScript:symbol [1]JavaScript:number+b [;]JavaScript:symbol "
+       "[// c]JavaScript:linecomment [</script]tag:Elements [>]tag:Elements"},
+      {u"<style>body { color: red; }</style>",
+       "[<style]tag:Elements [>]tag:Elements [body]css:text [{]css:symbol [color]css:kw:Properties "
+       "[:]css:symbol [red]css:text [;]css:symbol [}]css:symbol [</style]tag:Elements [>]tag:Elements"},
+      {u"<?php echo \"hi\"; ?>",
+       "[<?php]PHP:delim [echo]PHP:kw:Keywords [\"]PHP:string [hi]PHP:string [\"]PHP:string [;]PHP:symbol "
+       "[?>]PHP:delim"},
+      {u"<!-- note -->", "[<!--]comment [ ]comment [note ]comment [-->]comment"},
+      // The shipped entity block runs to the row end when no ";" closes it.
+      {u"a & b", "[a]text [&]block:Entity [ ]block:Entity [b]block:Entity"},
+  });
+}
+
+TEST_F(TokenizerTest, HtmlTagCutOffAtTheRowEndLeavesAttributeTextForTheNextRow) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Html.syx", u"HTML", true));
+  FMemo.SetText(u"<div\nid=\"a\">x");
+  TStyle inTag = StartOfDocumentStyle();
+  inTag.Properties.SetInTag(true);
+  EXPECT_EQ(SyntaxTracer::Row(FMemo, 1, &inTag),
+            "[id=]attr [\"]value [a]value [\"]value [>]tag:Elements [x]text");
+}
+
+TEST_F(TokenizerTest, MarkdownRowsTakeTheirBlocks) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Markdown.syx", u"Markdown"));
+  ExpectRows({
+      {u"# Title", "[#]block:Heading [ ]block:Heading [Title]block:Heading"},
+      {u"a # b", "[a]text [#]symbol [b]text"},
+      {u"Some **bold** and `code`",
+       "[Some]text [**]block:Strong [bold]block:Strong [**]block:Strong [and]text [`]block:Code span "
+       "[code]block:Code span [`]block:Code span"},
+      {u"> quote", "[>]block:Quote [ ]block:Quote [quote]block:Quote"},
+  });
+}
+
+TEST_F(TokenizerTest, HtmlAttributeStringsResumeAfterAnEmbeddedPhpSection) {
+  FMemo.SetAllowSyntaxInStrings(true);
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Html.syx", u"HTML", true));
+  ExpectRows({
+      {u"<a href=\"x<?php echo $v; ?>y\">t</a>",
+       "[<a]tag:Elements [ ]attr [href=]attr [\"]value [x]value [<?php]PHP:delim [echo]PHP:kw:Keywords "
+       "[$]PHP:block:Variable [v]PHP:block:Variable [;]PHP:symbol [?>]PHP:delim [y]value [\"]value [>]tag:Elements "
+       "[t]text [</a]tag:Elements [>]tag:Elements"},
+      {u"<?php $s = \"a $name b\"; ?>",
+       "[<?php]PHP:delim [$]PHP:block:Variable [s]PHP:block:Variable [=]PHP:symbol [\"]PHP:string [a ]PHP:string "
+       "[$name]PHP:block:Variable [ b]PHP:string [\"]PHP:string [;]PHP:symbol [?>]PHP:delim"},
+  });
+}
+
+constexpr std::string_view kMarkupSyntax = R"([Options]
+String="
+String2='
+Symbols=<>/=!&;
+CaseTags=0
+
+[Keywords]
+Entities=unused
+
+[Tags]
+Elements=p|div|a
+)";
+
+TEST_F(TokenizerTest, TextBetweenTagsShowsCharacterEntities) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kMarkupSyntax));
+  ExpectRows({
+      {u"<p>Tom &amp; Jerry &lt;3 & co</p>",
+       "[<p]tag:Elements [>]tag:Elements [Tom ]text [&amp;]kw:Entities [ Jerry ]text [&lt;]kw:Entities "
+       "[3 & co]text [</p]tag:Elements [>]tag:Elements"},
+      {u"<div id=a>x", "[<div]tag:Elements [ ]attr [id=a]attr [>]tag:Elements [x]text"},
+      {u"<unknown>", "[<]text [unknown]text [>]text"},
+  });
+}
+
+// ---- The rules' edge cases, on small hand-written definitions ----------------------------------
+
+constexpr std::string_view kEdgeSyntax = R"([Options]
+LineCommentA=//
+CommentStartA=/*
+CommentEndA=*/
+CommentDocA=/**
+String="
+Char='
+Escape=\
+HexIdentifier=0x
+Numbers=0123456789
+DigitSeparator=_
+Symbols=!%&()*+,-./:;<=>?[]^{|}~
+SymbolWordsA=== !=
+VerbatimStringStart=@
+Case=1
+
+[Keywords]
+Keywords=int|return|abcdefghijabcdefghijabcdefghijabcdefghijabcdefghija
+Types=string
+Names=unused
+TypesDoc=unused2
+?Doc=@param={} *|@return=
+)";
+
+TEST_F(TokenizerTest, NumbersFollowTheirEdgeCases) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kEdgeSyntax));
+  ExpectRows({
+      {u"1_000_", "[1_000]number+b [_]text"},
+      {u"1.5E", "[1.5]number+b [E]text"},
+      {u"- .", "[-]symbol [.]symbol"},
+      {u"7", "[7]number+b"},
+      {u"5-3", "[5-]number+b [3]number+b"},
+      {u"0x1F 0x1Fg", "[0x1F]hex [0x1Fg]text"},
+  });
+}
+
+TEST_F(TokenizerTest, SymbolWordsKeywordsAndStringsFollowTheirEdgeCases) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kEdgeSyntax));
+  ExpectRows({
+      {u"a == b = c != d", "[a]text [==]symA [b]text [=]symbol [c]text [!=]symA [d]text"},
+      {u"int abcdefghijabcdefghijabcdefghijabcdefghijabcdefghija",
+       "[int]kw:Keywords [abcdefghijabcdefghijabcdefghijabcdefghijabcdefghija]text"},
+      {u"x = @\"c:\\dir\\\" + \"a\\\"b\"",
+       "[x]text [=]symbol [@]text [\"]string [c:\\dir\\]string [\"]string [+]symbol [\"]string [a\\\"]string "
+       "[b]string [\"]string"},
+      {u"\"never closed; 12 int", "[\"]string [never closed; 12 int]string"},
+  });
+}
+
+TEST_F(TokenizerTest, DocumentationCommentsShowTagTypeAndName) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kEdgeSyntax));
+  ExpectRows({
+      {u"/** @param {int} count the number */",
+       "[/*]comment [* ]comment [@param]kw:?Doc [ ]comment [{int}]kw:TypesDoc [ count]kw:Names "
+       "[ the number ]comment [*/]comment"},
+      {u"/* @param {int} count */", "[/*]comment [ ]comment [@param {int} count ]comment [*/]comment"},
+  });
+}
+
+constexpr std::string_view kNestedSyntax = R"([Options]
+CommentStartA=(*
+CommentEndA=*)
+CommentStartB={
+CommentEndB=}
+AllowNestedComments=1
+Symbols=;
+)";
+
+TEST_F(TokenizerTest, NestedCommentsEndAtTheirOwnEndMarker) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kNestedSyntax));
+  ExpectRows({{u"(* a (* b *) c *) d",
+               "[(*]comment [ a ]comment [(*]comment [ b ]comment [*)]comment [ c ]comment [*)]comment [d]text"}});
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, std::string(kNestedSyntax).replace(
+                                                std::string(kNestedSyntax).find("AllowNestedComments=1"), 21,
+                                                "AllowNestedComments=0")));
+  ExpectRows({{u"(* a (* b *) c *) d",
+               "[(*]comment [ ]comment [a (* b ]comment [*)]comment [c]text [*)]text [d]text"}});
+  ExpectRowsFrom({{u"x *) y } z", InCommentA(), "[x ]comment [*)]comment [y]text [}]text [z]text"}});
+}
+
+constexpr std::string_view kLineCommentSyntax = R"([Options]
+LineCommentA=#
+OnlyLineCommentIfFirstChar=%1
+CommentStartA=/*
+CommentEndA=*/ -line
+Symbols=;=
+)";
+
+TEST_F(TokenizerTest, LineCommentsKeepTheirPositionRules) {
+  const auto load = [&](const char* mode) {
+    std::string text(kLineCommentSyntax);
+    text.replace(text.find("%1"), 2, mode);
+    return SyntaxTracer::LoadText(FMemo, text);
+  };
+  ASSERT_TRUE(load("2"));
+  ExpectRows({{u"# top", "[# top]linecomment"}, {u"  # indented", "[#]text [indented]text"}});
+  ASSERT_TRUE(load("1"));
+  ExpectRows({{u"  # indented", "[# indented]linecomment"}, {u"x # late", "[x]text [#]text [late]text"}});
+  ASSERT_TRUE(load("0"));
+  ExpectRows({{u"x #", "[x]text [#]linecomment"}});
+  // The end marker of a comment that ends its row takes the rest of the row with it.
+  ExpectRowsFrom({{u"a */ b; c", InCommentA(), "[a ]comment [*/ b; c]comment"}});
+}
+
+constexpr std::string_view kBlockSyntax = R"([Options]
+Symbols=;=()[]\
+BlockEsc=\
+EndOpenBlockAt=;
+
+[Block]
+1_Name=Head
+1_Start=#
+1_End=$
+1_OnLine=1
+1_FirstOnLine=1
+2_Name=List
+2_Start=[
+2_End=]
+2_OnlyAfter==(
+3_Name=Var
+3_Start=$
+3_End=
+4_Name=Raw
+4_Start=<<
+4_End=]]
+4_AsString=1
+)";
+
+TEST_F(TokenizerTest, BlocksKeepFirstOnLineOnlyAfterEscapesAndForcedContent) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kBlockSyntax));
+  ExpectRows({
+      {u"# head", "[#]block:Head [ ]block:Head [head]block:Head"},
+      {u"a # b", "[a]text [#]text [b]text"},
+      {u"x = [y]", "[x]text [=]symbol [[]block:List [y]block:List []]block:List"},
+      {u"x [y]", "[x]text [[]symbol [y]text []]symbol"},
+      {u"= \\[y]", "[=]symbol [\\]symbol [[]symbol [y]text []]symbol"},
+      {u"$abc;d", "[$]block:Var [abc]block:Var [;]symbol [d]text"},
+      {u"<<a\\]]b]]]c", "[<<]block:Raw [a\\]]b]]block:Raw []]]block:Raw [c]text"},
+      {u"<<open", "[<<]block:Raw [open]block:Raw"},
+  });
+  TStyle raw = StartOfDocumentStyle();
+  raw.Block.Id = 4;
+  raw.Block.Force = true;
+  ExpectRowsFrom({{u"still]] out", raw, "[still]block:Raw []]]block:Raw [out]text"}});
+}
+
+constexpr std::string_view kPatternBlockSyntax = R"([Options]
+Symbols=;
+
+[Block]
+1_Name=#Broken
+1_Start=([a-
+1_End=x
+2_Name=#Region
+2_Start=^\s*#region\b
+2_End=$
+2_OnLine=1
+)";
+
+TEST_F(TokenizerTest, PatternBlocksMatchShortRowsAndAnInvalidOneIsReportedOnce) {
+  std::vector<std::u16string> reports;
+  FMemo.OnDebugWrite = [&](TQXCustomMemo*, const std::u16string& text, bool) { reports.push_back(text); };
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kPatternBlockSyntax));
+  ExpectRows({{u"#region", "[#region]block:#Region"}, {u"#region", "[#region]block:#Region"}});
+  FMemo.OnDebugWrite = nullptr;
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].starts_with(u"DrawSegments.IsBlockRegEx() 1 - "));
+}
+
+TEST_F(TokenizerTest, PhpHereDocumentsDrawTheirOpenerContentAndTerminator) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "PHP.syx", u"PHP"));
+  ExpectRows({{u"$s = <<<EOT", "[$]block:Variable [s]block:Variable [=]symbol [<<<EOT]number+b"}});
+  TStyle inside = StartOfDocumentStyle();
+  inside.Block.Id = -2;
+  inside.Block.HereDocString = u"EOT";
+  ExpectRowsFrom({
+      {u"Hello 42 \"x\" echo", inside, "[Hello]string [ ]string [42]string [ ]string [\"x]string [\"]string [ ]string [echo]string"},
+      {u"EOT;", inside, "[EOT]number+b [;]symbol"},
+  });
+}
+
+TEST_F(TokenizerTest, EscapeOutsideStringsIsOnePlainSegment) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, R"([Options]
+String="
+Escape=\
+AllowEscapeOutsideString=1
+Symbols=;
+)"));
+  ExpectRows({{u"\\\"x", "[\\\"]text [x]text"}});
+}
+
+TEST_F(TokenizerTest, LineCommentsWithoutAStyleOfTheirOwnTakeTheCommentColours) {
+  // The shipped definitions carry no colours of their own yet: a line comment must not be drawn
+  // as code.
+  {
+    TQXCustomMemo::HaltScope halt(FMemo);
+    TQXSyntax loader;
+    ASSERT_TRUE(loader.LoadStyleFromFile(&FMemo.Syntax().Slots(), std::string(WEXO_SHIPPED_SYNTAX) + "/Cpp.syx", u"C++").Ok());
+    FMemo.Syntax().Installed();
+  }
+  FMemo.SetText(u"x; // note");
+  std::vector<TPaintSegment> segments;
+  FMemo.OnPaintSegment = [&](const TPaintSegment& s) { segments.push_back(s); };
+  static_cast<void>(test::PaintRows(FMemo, 0, 1));
+  FMemo.OnPaintSegment = nullptr;
+  ASSERT_FALSE(segments.empty());
+  EXPECT_EQ(segments.back().Text, u"// note");
+  EXPECT_EQ(segments.back().TextColor, FMemo.Syntax().Main()->CommentStyle.TextColor);
+}
+
+TEST_F(TokenizerTest, APlainEditorDrawsARowAsOneSegment) {
+  FMemo.SetText(u"int x = 1; // not code");
+  std::vector<TPaintSegment> segments;
+  FMemo.OnPaintSegment = [&](const TPaintSegment& s) { segments.push_back(s); };
+  static_cast<void>(test::PaintRows(FMemo, 0, 1));
+  FMemo.OnPaintSegment = nullptr;
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0].Text, u"int x = 1; // not code");
+}
+
+TEST_F(TokenizerTest, ALongRowIsTokenizedOnlyToTheRightEdge) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Cpp.syx", u"C++"));
+  FMemo.resize(400, 200);
+  std::u16string row;
+  for (int i = 0; i < 1000; ++i) row += u"a+1;";
+  FMemo.SetText(row);
+  std::vector<TPaintSegment> segments;
+  FMemo.OnPaintSegment = [&](const TPaintSegment& s) { segments.push_back(s); };
+  static_cast<void>(test::PaintRows(FMemo, 0, 1));
+  FMemo.OnPaintSegment = nullptr;
+  const int columns = 400 / std::max(1, FMemo.CellSize().W);
+  EXPECT_LE(static_cast<int>(segments.size()), columns + 4);
+}
+
+TEST_F(TokenizerTest, CraftedRowsFinishQuickly) {
+  // Rows that open and close every construct at once, and a pattern that backtracks badly:
+  // painting each ends, and within a bound.
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, R"([Options]
+LineCommentA=//
+CommentStartA=/*
+CommentEndA=*/
+String="
+Escape=\
+AllowEscapeOutsideString=1
+Symbols=;[]$
+BlockEsc=\
+HexIdentifier=0x
+DigitSeparator=_
+
+[Keywords]
+#Slow=(a+)+b
+
+[Block]
+1_Name=A
+1_Start=[
+1_End=
+1_AsString=1
+2_Name=#P
+2_Start=(x*)*y
+2_End=z
+)"));
+  const std::u16string rows[] = {std::u16string(3000, u'a'), u"\\\\\\\"\\[[[[$$$$__0x__0x", std::u16string(2000, u'x'),
+                                 u"/*/*//\"\\\"/*", u"[[[[[[[[[[[[[[[[[[[[[[[[["};
+  for (const std::u16string& r : rows) {
+    FMemo.SetText(r);
+    const auto start = std::chrono::steady_clock::now();
+    static_cast<void>(SyntaxTracer::Row(FMemo, 0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << SyntaxTracer::Utf8(r.substr(0, 20));
+  }
+}
+
+}  // namespace
+}  // namespace wexo
