@@ -69,6 +69,21 @@ bool isTerminalExtension(const QString& extension) {
 
 QString fileNameOf(const TQXMemo& memo) { return QString::fromStdString(memo.FilePath()); }
 
+// The editor takes its current-row and synchronised-edit backgrounds from the definition in force,
+// and a definition gets them only from a colour theme: until one themes it, the definitions carry
+// the editor's own colours instead of black.
+void keepEditorBackgrounds(TSyntaxEditorSlots& editorSlots, const TQXMemo& memo) {
+  for (TQXCustomMemoStyles* definition :
+       {editorSlots.SyntaxStyles.get(), editorSlots.SyntaxStylesThread.get(), editorSlots.HtmlStyle.get(),
+        editorSlots.HtmlStyleASP.get(), editorSlots.HtmlStylePHP.get(), editorSlots.HtmlStyleJS.get(),
+        editorSlots.HtmlStyleVB.get(), editorSlots.HtmlStyleCSS.get(), editorSlots.HtmlStyleCF.get(),
+        editorSlots.HtmlStyleSVG.get(), editorSlots.HtmlStyleHyperscript.get()}) {
+    if (definition == nullptr) continue;
+    definition->LineHighlightColor = memo.LineHighlightColor();
+    definition->SyncEditBkColor = memo.SyncEditBkColor();
+  }
+}
+
 }  // namespace
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -130,7 +145,10 @@ QString TMainForm::LoadSyntaxFile(TQXMemo& memo, const QString& name) {
       const int aspLang = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"EditorMisc", u"ASPLang", 1) : 1;
       result = FSyntax->LoadStyleFromFile(&editorSlots, QFile::encodeName(path).toStdString(), u16(name), aspLang,
                                           u16(aspLanguage));
-      if (result.Ok()) syntax.Installed();
+      if (result.Ok()) {
+        keepEditorBackgrounds(editorSlots, memo);
+        syntax.Installed();
+      }
       else syntax.FreeSyntaxStyles();
     } else {
       result.Status = TSyntaxLoadResult::TStatus::Malformed;

@@ -124,6 +124,35 @@ TEST_F(HighlighterSelectionTest, FilesOpenWithTheHighlighterOfTheirExtensionWith
   EXPECT_EQ(checkedCaption(), QStringLiteral("Python"));
   // The loads recorded the definition's sizes.
   EXPECT_NE(setting(u"Python", u"Keys"), QString());
+
+  // Until a colour theme themes them, highlighted documents keep the editor's own current-row and
+  // synchronised-edit backgrounds (the definitions carry none and would paint them black).
+  TQXMemo* plain = open(QStringLiteral("plain.txt"), QByteArray("text\n"));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(plain->LineHighlightColor(), 0);
+  for (int tab = 0; tab < 6; ++tab) {
+    const TQXMemo* memo = form().GetMemoControl(tab);
+    EXPECT_EQ(memo->LineHighlightColor(), plain->LineHighlightColor()) << tab;
+    EXPECT_EQ(memo->SyncEditBkColor(), plain->SyncEditBkColor()) << tab;
+  }
+}
+
+TEST_F(HighlighterSelectionTest, ANewNameTakesTheHighlighterOfItsExtensionHoweverTheExtensionIsWritten) {
+  TQXMemo* memo = open(QStringLiteral("draft.txt"), QByteArray("x = 1\n"));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_FALSE(memo->HasSyntax());
+  // Saving under a new name hands the bare suffix.
+  memo->SetFilePath(file(QStringLiteral("draft.py")).toStdString());
+  EXPECT_EQ(form().ChooseHighlighterByExtension(memo, QStringLiteral("py")), QStringLiteral("Python"));
+  EXPECT_EQ(memo->SyntaxType(), u"Python");
+  EXPECT_TRUE(memo->HasSyntax());
+  EXPECT_EQ(checkedCaption(), QStringLiteral("Python"));
+  memo->SetFilePath(file(QStringLiteral("draft.unknown")).toStdString());
+  EXPECT_EQ(form().ChooseHighlighterByExtension(memo, QStringLiteral(".UNKNOWN")), QStringLiteral("Text file"));
+  EXPECT_FALSE(memo->HasSyntax());
+  EXPECT_EQ(memo->SyntaxType(), u"Text");
+  EXPECT_EQ(checkedCaption(), QStringLiteral("Text file"));
+  EXPECT_EQ(memo->GetText(), u"x = 1\n");
 }
 
 TEST_F(HighlighterSelectionTest, UnknownExtensionsAndFilesWithoutOneFollowTheExtensionTableAndTheBlankHighlighter) {
