@@ -45,8 +45,12 @@ bool settingsBool(std::u16string_view section, std::u16string_view key, bool fal
   return SettingsIni != nullptr ? SettingsIni->ReadBool(section, key, fallback) : fallback;
 }
 
+// The menus and the caption-to-name lookup fall back to built-in texts; the document-type text
+// the status bar shows takes the language table's alone, as tab activation shows it.
 QString plainTextCaption() { return LangString(u"Templates", u"0001", u"Text file"); }
 QString terminalCaption() { return LangString(u"Templates", u"0002", u"ASCII"); }
+QString plainTextStatus() { return LangString(u"Templates", u"0001"); }
+QString terminalStatus() { return LangString(u"Templates", u"0002"); }
 
 // A definition file: the user's copy in "Syntax/User defined" first, then the Syntax folder of
 // the settings, then the installation's.
@@ -203,7 +207,7 @@ void TMainForm::ApplyGutterSettings(TQXMemo* memo) {
 QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& extensionGiven, bool updateMenu) {
   const QString extension = NormalizedExtension(extensionGiven);
   const auto returned = [&](const QString& configured) {
-    return configured.isEmpty() ? plainTextCaption() : configured;
+    return configured.isEmpty() ? plainTextStatus() : configured;
   };
   if (memo == nullptr) return returned(HighlighterForExtension(SettingsIni, extension));
   const QString lookup = extension.isEmpty() && IsMakefileName(fileNameOf(*memo)) ? QStringLiteral(".makefile") : extension;
@@ -212,7 +216,7 @@ QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& ex
   const TQXCustomMemo::HaltScope halt(*memo);
   if (memo->HasSyntax() || memo->Syntax().Main() != nullptr) memo->Syntax().FreeSyntaxStyles();
 
-  const bool terminal = FOpenAs == TOpenAs::oaASCII || memo->IsASCII() || isTerminalExtension(extension) ||
+  const bool terminal = FOpenAs == TOpenAs::oaASCII || isTerminalExtension(extension) ||
                         (lookup.isEmpty() && settingsText(u"EditorMisc", u"BlankHighlighter") == QStringLiteral("1"));
   if (terminal) {
     memo->SetUrlAware(true);
@@ -223,7 +227,7 @@ QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& ex
       if (QAction* previous = FindSyntaxMenuItem(SyntaxFromCaption(FSyntaxCaption))) previous->setChecked(false);
       FSyntaxCaption = terminalCaption();
     }
-    return terminalCaption();
+    return terminalStatus();
   }
 
   const bool large = IsTooLargeToHighlight(SettingsIni, GetFileSizeBySearch(fileNameOf(*memo)));
@@ -257,7 +261,6 @@ void TMainForm::ApplyHighlighter(QAction* item, TQXMemo* memo) {
   const TQXCustomMemo::HaltScope halt(*memo);
   memo->Syntax().FreeSyntaxStyles();
   memo->SetIsASCII(false);
-  const std::u16string oldType = memo->SyntaxType();
   const bool useAltFont = memo->UseAltFont();
 
   const QString caption = item != nullptr ? item->property(kSyntaxCaptionProperty).toString() : FSyntaxCaption;
@@ -293,7 +296,6 @@ void TMainForm::ApplyHighlighter(QAction* item, TQXMemo* memo) {
   ApplyGutterSettings(memo);
   memo->LinesChanged(true, false, false);
   memo->update();
-  static_cast<void>(oldType);
 }
 
 void TMainForm::SyntaxMenuItemClick(QAction* item) {
