@@ -313,6 +313,7 @@ TEST_F(HighlighterOfferTest, AcceptingTheOfferActivatesTheHighlighterAndAppliesI
   EXPECT_EQ(setting(u"FileExt", u".pyw"), QStringLiteral("Python"));
   EXPECT_EQ(checkedCaption(), QStringLiteral("Python"));
   EXPECT_NE(syntaxItem(QStringLiteral("Python")), nullptr);
+  EXPECT_TRUE(panel(spDocumentType).startsWith(QStringLiteral("Python "))) << panel(spDocumentType).toStdString();
   // The next .py file opens with it at once.
   FPrompts.clear();
   TQXMemo* next = open(QStringLiteral("other.pyw"), QByteArray("pass\n"));
