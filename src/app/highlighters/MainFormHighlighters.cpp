@@ -253,6 +253,8 @@ QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& ex
     }
   }
   if (configured == QStringLiteral("0")) configured.clear();
+  // A file without an extension shows no type, as tab activation shows it.
+  if (extension.isEmpty()) return {};
   return returned(configured);
 }
 
