@@ -330,6 +330,8 @@ void TMainForm::PageControl1Change() {
   UpdateCaretStatus();
   UpdateDocumentStateStatus(FMemo->Modified(), false);
   UpdateModeStatus();
+  CheckSyntaxMenuItem(FMemo);
+  if (!Loading() && !FIsCreatingNewDocument && !FClosingApplication) OfferHighlighterForExtension(PageControl1->currentWidget(), FMemo);
   FMemo = GetMemoControl(-1);
   if (FMemo != nullptr) {
     try {

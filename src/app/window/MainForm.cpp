@@ -38,6 +38,7 @@
 #include "platform/File.h"
 #include "platform/qt/Input.h"
 #include "platform/qt/WindowMessageServer.h"
+#include "syntax/QXSyntax.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -169,6 +170,7 @@ void TMainForm::FormCreateWindow() {
 
   CreateTimers();
   CreateMenus();
+  CreateHighlighters();
   BindFileActions();
   BindStatusActions();
   BindRecentFilesMenu();

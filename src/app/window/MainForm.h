@@ -19,6 +19,9 @@
 #include "app/opening/FileType.h"
 #include "platform/WindowMessage.h"
 
+class QAction;
+class QActionGroup;
+class QMenu;
 class QTimer;
 class QTabWidget;
 
@@ -26,6 +29,7 @@ namespace wexo {
 class TMemIniFileW;
 class TQXMemo;
 class TQXCustomMemo;
+class TQXSyntax;
 class TElWideStrings;
 enum class TSysTextType : std::uint8_t;
 }
@@ -248,7 +252,44 @@ public:
   void BindFileActions();
   std::shared_ptr<TMainFormSaving> FSaving;
   // END OF SAVING BLOCK
-  QString ChooseHighlighterByExtension(TQXMemo* memo, const QString& extension);
+  // HIGHLIGHTERS BLOCK: each document's highlighter, the Syntax and File > New menus and the
+  // offer to activate an installed highlighter (highlighters/MainFormHighlighters.cpp).
+  /** Picks and applies the highlighter of a document's extension (a highlighter chosen by hand
+   *  stays); returns the document-type caption: the extension's highlighter or "Text file". */
+  QString ChooseHighlighterByExtension(TQXMemo* memo, const QString& extension, bool updateMenu = true);
+  /** Loads the highlighter [FileExt] names for the extension ("" gives [EditorMisc]
+   *  BlankHighlighter, a makefile ".makefile"); `configured` receives that name. */
+  QString LoadHighlighterForExtension(TQXMemo& memo, const QString& extension, QString* configured);
+  /** Loads the named highlighter into the editor with its worker halted; a definition that cannot
+   *  be loaded gives a message and leaves the document plain. Returns the name. */
+  QString LoadSyntaxFile(TQXMemo& memo, const QString& name);
+  /** Applies the highlighter of a Syntax-menu item (null: of FSyntaxCaption) to one editor. */
+  void ApplyHighlighter(QAction* item, TQXMemo* memo);
+  /** A Syntax-menu item was chosen: its highlighter goes to the active document for good. */
+  void SyntaxMenuItemClick(QAction* item);
+  /** The highlighter name of a caption of the menus ("Text" and "Terminal" for the two modes). */
+  [[nodiscard]] QString SyntaxFromCaption(const QString& caption) const;
+  /** The Syntax-menu item of a highlighter name, ignoring case; null when there is none. */
+  [[nodiscard]] QAction* FindSyntaxMenuItem(const QString& name) const;
+  /** The caption of a highlighter: the list file's Name, else the name. */
+  [[nodiscard]] QString HighlighterCaption(const QString& name) const;
+  void FillSyntaxMenu();
+  /** Fills an empty File > New submenu with the document kinds and the active highlighters. */
+  void FillNewFileMenu(QMenu* target);
+  void NewMenuItemClick(const QString& extension, bool binary);
+  /** Once per tab: offers to activate the installed highlighter the document's extension calls for. */
+  void OfferHighlighterForExtension(QWidget* tabSheet, TQXMemo* memo);
+  /** The gutter and right-margin options of the editor's highlighter (its " Gutter" section). */
+  void ApplyGutterSettings(TQXMemo* memo);
+  /** Ticks the Syntax-menu item of the editor's highlighter. */
+  void CheckSyntaxMenuItem(const TQXMemo* memo);
+  /** Panel 1 after the active document's highlighter changed. */
+  void UpdateHighlighterStatus();
+  QString FSyntaxCaption;                  // the caption of the highlighter last applied or chosen
+  std::unique_ptr<TQXSyntax> FSyntax;      // the loader all editors share
+  std::unique_ptr<TMemIniFileW> FSyntaxIni;  // Syntax/_list.ver: installed highlighters
+  QActionGroup* FSyntaxGroup = nullptr;
+  // END OF HIGHLIGHTERS BLOCK
   void RestoreSession();
   void ReopenLastFiles();
   void SaveOpenFileList();
@@ -275,6 +316,8 @@ private:
 
   // ==== Window (private) ============================================================================
   void FormCreateWindow();
+  /** The highlighter loader, the list of installed highlighters and the Syntax menu. */
+  void CreateHighlighters();
   void CreateTimers();
   void FormDestroy();
   void CrashOpenTimerTimer();

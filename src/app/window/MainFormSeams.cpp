@@ -1,6 +1,6 @@
 /** @file MainFormSeams.cpp
  *  Simple bodies for the window's calls into parts that other areas build: menus and actions,
- *  editor options, highlighter choice, closing with its questions, session recovery and the
+ *  editor options, closing with its questions, session recovery and the
  *  list of open files. Each area replaces its bodies with the real ones. */
 #include <QTabWidget>
 
@@ -12,11 +12,6 @@
 #include "memo/control/QXMemo.h"
 
 namespace wexo::app {
-
-QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& /*extension*/) {
-  if (memo != nullptr) memo->SetSyntaxType(u"Text");
-  return QString::fromStdU16String(LangText(u"Templates", u"0001"));
-}
 
 void TMainForm::RestoreSession() {}
 
