@@ -225,9 +225,11 @@ void TTextWriter::WriteText(std::u16string_view text) {
           consumed = 1;
           break;
         }
-        char* out = Room(take * 3 + 3);
+        // Room beyond 3 bytes a unit lets the encoder store whole steps to the text's end.
+        const std::size_t room = take * 3 + 32;
+        char* out = Room(room);
         const std::uint64_t before = FUnencodable;
-        FUsed += EncodeUtf8(text.data(), take, out, false, consumed, FUnencodable);
+        FUsed += EncodeUtf8WithRoom(text.data(), take, out, room, false, consumed, FUnencodable);
         if (FUnencodable != before && FFirstUnencodable.Row < 0) {
           FFirstUnencodable = {FLine, FLineColumn + offset + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
         }

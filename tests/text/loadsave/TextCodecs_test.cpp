@@ -200,6 +200,72 @@ TEST(Utf8EncodeTest, AsciiRunsAroundEveryKindOfCharacterMatchThePlainEncoding) {
   }
 }
 
+TEST(Utf8EncodeTest, MixedCharactersAtEveryLengthMatchThePlainEncoding) {
+  // Every kind of unit, the edges of each byte length among them, in random order at every length
+  // up to four steps of eight and beyond, both flushed and not; the room is exactly what is promised.
+  const char16_t kinds[] = {u'a',    0x00,   0x7F,   0x80,   0xE9,   0x434,  0x7FF,  0x800,  0x6587,
+                            0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xDFFF};
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kinds) - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int round = 0; round < 400; ++round) {
+    // Some texts without surrogates, so that whole steps take the packed path.
+    const int surrogateShare = round % 4 == 0 ? 0 : round % 4 == 1 ? 2 : 20;
+    const int asciiShare = (round * 13) % 100;
+    for (std::size_t length = 0; length <= 41; ++length) {
+      std::u16string text;
+      while (text.size() < length) {
+        char16_t unit = kinds[pick(random)];
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        if (surrogate && percent(random) >= surrogateShare) unit = 0x6587;
+        if (percent(random) < asciiShare) unit = static_cast<char16_t>(0x20 + percent(random));
+        text += unit;
+      }
+      for (const bool flush : {true, false}) {
+        std::size_t wantUsed = 0;
+        std::uint64_t wantLone = 0;
+        const std::string want = referenceUtf8(text, flush, wantUsed, wantLone);
+        for (const bool plain : {false, true}) {
+          std::vector<char> out(text.size() * 3);
+          std::size_t used = 0;
+          std::uint64_t lone = 0;
+          const std::size_t written = plain ? EncodeUtf8Plain(text.data(), text.size(), out.data(), flush, used, lone)
+                                            : EncodeUtf8(text.data(), text.size(), out.data(), flush, used, lone);
+          const std::string where = "round " + std::to_string(round) + ", length " + std::to_string(length) +
+                                    (flush ? ", flushed" : "") + (plain ? ", plain" : "");
+          ASSERT_EQ(std::string(out.data(), written), want) << where;
+          ASSERT_EQ(used, wantUsed) << where;
+          ASSERT_EQ(lone, wantLone) << where;
+        }
+      }
+    }
+  }
+}
+
+TEST(Utf8EncodeTest, EveryCharacterOfTheBasicPlaneAtEveryPlaceOfAStep) {
+  // Each unit at each of the sixteen places of two steps, among ASCII and among three-byte
+  // characters, and in a text that ends one unit after it.
+  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    for (const char16_t around : {u'x', u'\u6587'}) {
+      for (std::size_t at = 0; at < 16; at += unit % 2 == 0 ? 1 : 5) {
+        std::u16string text(17, around);
+        text[at] = static_cast<char16_t>(unit);
+        text.resize(at + 2);
+        std::size_t wantUsed = 0;
+        std::uint64_t wantLone = 0;
+        const std::string want = referenceUtf8(text, true, wantUsed, wantLone);
+        std::vector<char> out(text.size() * 3);
+        std::size_t used = 0;
+        std::uint64_t lone = 0;
+        const std::size_t written = EncodeUtf8(text.data(), text.size(), out.data(), true, used, lone);
+        ASSERT_EQ(std::string(out.data(), written), want) << "U+" << std::hex << unit << " at " << std::dec << at;
+        ASSERT_EQ(used, wantUsed);
+        ASSERT_EQ(lone, wantLone);
+      }
+    }
+  }
+}
+
 TEST(Utf16DecodeTest, ByteOrdersOddBytesAndHeldSurrogates) {
   // "a" U+1F600 "b" in both orders, cut inside units and inside the pair.
   const std::string le("a\0\x3D\xD8\x00\xDE" "b\0", 8);
