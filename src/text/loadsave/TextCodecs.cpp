@@ -391,10 +391,17 @@ WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std:
 #undef WEXO_COMPRESS_TARGET
 #pragma GCC diagnostic pop
 
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
-const bool kHasCompress = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
-                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+// Asked while globals are initialised: the processor's description may not be read yet.
+const bool kHasSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+const bool kHasCompress = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}();
 
 }  // namespace
 
