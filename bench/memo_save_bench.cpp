@@ -4,8 +4,9 @@
 // figures; the editor's save should stay within 1.2 times the store's.
 //
 // BM_SaveVersusCopy200MB sets a save against what the file system itself asks: in alternating
-// runs, a save after a one-line edit (CPU time of the whole process, user + system, and wall
-// time) and a plain copy of the saved file followed by fdatasync of the copy, in the same folder.
+// runs, a save after a one-line edit (CPU time of the whole process, user + system, the system
+// part and the page faults apart, and wall time) and a plain copy of the saved file followed by fdatasync of the
+// copy, in the same folder.
 // The goal is at most 250 ms of CPU per save and a wall time at most twice the copy's.
 // Argument 0 is the code page written, argument 1 the folder: 0 a RAM folder (/dev/shm), 1 the
 // data folder's file system (WEXO_BENCH_DATA, a disk), so that fdatasync has work to do.
@@ -88,12 +89,27 @@ Document* AfterOneLineEdits(benchmark::State& state, int row, Operation&& operat
   return d;
 }
 
+double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+
 /** CPU time of the whole process (every thread), user + system, in milliseconds. */
 double ProcessCpuMs() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
+  return Ms(usage.ru_utime) + Ms(usage.ru_stime);
+}
+
+/** Page faults of the whole process so far (minor and major): fresh memory a save touched. */
+double ProcessFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
+/** The system part of ProcessCpuMs. */
+double ProcessSystemMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return Ms(usage.ru_stime);
 }
 
 double NowMs() {
@@ -185,16 +201,20 @@ void BM_SaveVersusCopy200MB(benchmark::State& state) {
   const std::uint32_t loadedCodePage = store.CodePage();
   store.SetCodePage(static_cast<std::uint32_t>(codePage));
   int row = 3;
-  std::vector<double> saveCpu, saveWall, copyWall;
+  std::vector<double> saveCpu, saveSystem, saveFaults, saveWall, copyWall;
   for (auto _ : state) {
     state.PauseTiming();
     EditOneLine(*d, row);
     state.ResumeTiming();
     const double cpuBefore = ProcessCpuMs();
+    const double systemBefore = ProcessSystemMs();
+    const double faultsBefore = ProcessFaults();
     const double wallBefore = NowMs();
     const TSaveResult result = store.SaveToFile(target, nullptr, TSaveOptions{});
     saveWall.push_back(NowMs() - wallBefore);
     saveCpu.push_back(ProcessCpuMs() - cpuBefore);
+    saveSystem.push_back(ProcessSystemMs() - systemBefore);
+    saveFaults.push_back(ProcessFaults() - faultsBefore);
     if (!result.Ok()) {
       state.SkipWithError(result.Message.c_str());
       break;
@@ -213,6 +233,8 @@ void BM_SaveVersusCopy200MB(benchmark::State& state) {
   }
   store.SetCodePage(loadedCodePage);
   state.counters["save_cpu_ms"] = Median(saveCpu);
+  state.counters["save_sys_ms"] = Median(saveSystem);
+  state.counters["save_faults"] = Median(saveFaults);
   state.counters["save_wall_ms"] = Median(saveWall);
   state.counters["copy_sync_wall_ms"] = Median(copyWall);
   if (Median(copyWall) > 0) state.counters["wall_ratio"] = Median(saveWall) / Median(copyWall);

@@ -203,14 +203,17 @@ void TQXCustomMemo::ChangeLineHistory(int line) {
   TQXMemoStrings& store = Lines();
   if (line < 0 || line >= store.Count()) return;
   FModified = true;
-  if (TAttribute* edited = store.GetMutableLineAttribute(line)) {
+  const int editedLine = line;
+  TAttribute* edited = store.GetMutableLineAttribute(line);
+  if (edited != nullptr) {
     edited->SpellList.clear();
     edited->SetSpellCheck(true);
   }
   if (FWordWrap || FForceWrap) {
     while (line > 0 && store.GetLineAttribute(line).Wrapped()) --line;
   }
-  TAttribute* a = store.GetMutableLineAttribute(line);
+  // The edited row is its line's first row unless wrapping moved up: one look-up, not two.
+  TAttribute* a = line == editedLine ? edited : store.GetMutableLineAttribute(line);
   if (a == nullptr) return;
   const bool replaying = FChangeHistoryUndo || FChangeHistoryRedo;
   const int n = FChangeHistoryUndo ? a->ChangeHistory - 1 : a->ChangeHistory + 1;

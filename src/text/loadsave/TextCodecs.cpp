@@ -1,6 +1,7 @@
 /** @file TextCodecs.cpp
- *  The UTF-8 paths run ASCII stretches 16 bytes at a time; everything else is one branch per
- *  character. Ill-formed UTF-8 is replaced by the maximal-subpart rule, as ICU does. */
+ *  The UTF-8 decoder runs ASCII stretches 16 bytes at a time and everything else one branch per
+ *  character; the encoder packs eight units a step with a byte shuffle where the processor has
+ *  one. Ill-formed UTF-8 is replaced by the maximal-subpart rule, as ICU does. */
 #include "text/loadsave/TextCodecs.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstring>
 
 #include <emmintrin.h>
+#include <immintrin.h>
+#include <tmmintrin.h>
 
 namespace wexo {
 
@@ -144,67 +147,301 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, char16_t* out, boo
   return static_cast<std::size_t>(o - out);
 }
 
-std::size_t EncodeUtf8(const char16_t* text, std::size_t n, char* out, bool flush, std::size_t& consumed,
-                       std::uint64_t& unencodable) noexcept {
+namespace {
+
+/** One character of `text` at `i` (a surrogate pair counts as one); false when a high surrogate
+ *  ends the text and `flush` is not set: its low half may come with the next piece. */
+inline bool encodeOneUtf8(const char16_t* text, std::size_t n, std::size_t& i, unsigned char*& o, bool flush,
+                          std::uint64_t& unencodable) noexcept {
+  const char16_t c = text[i];
+  if (c < 0x80) {
+    *o++ = static_cast<unsigned char>(c);
+    ++i;
+  } else if (c < 0x800) {
+    *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    ++i;
+  } else if (c < 0xD800 || c > 0xDFFF) {
+    *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+    *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    ++i;
+  } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(text[i + 1])) {
+    const std::uint32_t cp = 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) +
+                             (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
+    *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+    *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+    *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+    *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    i += 2;
+  } else if (isHighSurrogate(c) && i + 1 == n && !flush) {
+    return false;
+  } else {
+    // A lone surrogate has no UTF-8 form.
+    *o++ = 0xEF;
+    *o++ = 0xBF;
+    *o++ = 0xBD;
+    ++unencodable;
+    ++i;
+  }
+  return true;
+}
+
+// For every pattern of four characters' lengths (bit k: character k takes one byte, bit 4 + k:
+// at most two), the byte shuffle that packs their UTF-8 bytes, held in four 32-bit lanes, side by
+// side, and how many bytes that makes.
+struct TUtf8PackTable {
+  alignas(16) unsigned char Shuffle[256][16];
+  unsigned char Length[256];
+};
+
+constexpr TUtf8PackTable makeUtf8PackTable() {
+  TUtf8PackTable table{};
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    unsigned at = 0;
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      const unsigned length = (pattern >> lane & 1) != 0 ? 1 : (pattern >> (4 + lane) & 1) != 0 ? 2 : 3;
+      for (unsigned b = 0; b < length; ++b) table.Shuffle[pattern][at++] = static_cast<unsigned char>(4 * lane + b);
+    }
+    table.Length[pattern] = static_cast<unsigned char>(at);
+    for (; at < 16; ++at) table.Shuffle[pattern][at] = 0x80;  // a zero byte, past the length
+  }
+  return table;
+}
+
+constexpr TUtf8PackTable kUtf8Pack = makeUtf8PackTable();
+
+/** Four characters below U+10000 and outside the surrogates, one in each 32-bit lane of `x`, as
+ *  UTF-8 at `o`; stores 16 bytes and returns the end of the 4 to 12 that count. */
+__attribute__((target("ssse3"))) inline unsigned char* packFourUtf8(__m128i x, unsigned char* o) noexcept {
+  const __m128i one = _mm_cmplt_epi32(x, _mm_set1_epi32(0x80));
+  const __m128i two = _mm_cmplt_epi32(x, _mm_set1_epi32(0x800));
+  const __m128i tail = _mm_set1_epi32(0x3F);
+  const __m128i last = _mm_or_si128(_mm_and_si128(x, tail), _mm_set1_epi32(0x80));
+  const __m128i high6 = _mm_srli_epi32(x, 6);
+  const __m128i middle = _mm_or_si128(_mm_and_si128(high6, tail), _mm_set1_epi32(0x80));
+  const __m128i lead2 = _mm_or_si128(high6, _mm_set1_epi32(0xC0));
+  const __m128i lead3 = _mm_or_si128(_mm_srli_epi32(x, 12), _mm_set1_epi32(0xE0));
+  const __m128i three = _mm_or_si128(lead3, _mm_or_si128(_mm_slli_epi32(middle, 8), _mm_slli_epi32(last, 16)));
+  const __m128i twoBytes = _mm_or_si128(lead2, _mm_slli_epi32(last, 8));
+  const __m128i wide = _mm_or_si128(_mm_and_si128(two, twoBytes), _mm_andnot_si128(two, three));
+  const __m128i bytes = _mm_or_si128(_mm_and_si128(one, x), _mm_andnot_si128(one, wide));
+  const unsigned pattern = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(one))) |
+                           static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(two))) << 4;
+  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Pack.Shuffle[pattern]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(bytes, shuffle));
+  return o + kUtf8Pack.Length[pattern];
+}
+
+/** Eight characters as packFourUtf8 takes them, as UTF-8 at `o` (stores up to 28 bytes). */
+__attribute__((target("ssse3"))) inline unsigned char* packEightUtf8(__m128i v, unsigned char* o) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  o = packFourUtf8(_mm_unpacklo_epi16(v, zero), o);
+  return packFourUtf8(_mm_unpackhi_epi16(v, zero), o);
+}
+
+/** Whether a unit of `v` is a surrogate. */
+inline bool anySurrogate(__m128i v) noexcept {
+  const __m128i masked = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(masked, _mm_set1_epi16(static_cast<short>(0xD800)))) != 0;
+}
+
+// For k = 0 .. 7: the byte shuffle that moves the last 8 - k units of a step to its start and
+// fills the rest with zeros.
+struct TUnitShiftTable {
+  alignas(16) unsigned char Shuffle[8][16];
+};
+
+constexpr TUnitShiftTable makeUnitShiftTable() {
+  TUnitShiftTable table{};
+  for (unsigned k = 0; k < 8; ++k) {
+    for (unsigned b = 0; b < 16; ++b) table.Shuffle[k][b] = b + 2 * k < 16 ? static_cast<unsigned char>(b + 2 * k) : 0x80;
+  }
+  return table;
+}
+
+constexpr TUnitShiftTable kUnitShift = makeUnitShiftTable();
+
+// Sixteen ASCII units a step, else eight at a time: a mix of one- to three-byte characters packed
+// by a byte shuffle, anything with a surrogate one character at a time. The last units of a text
+// of at least eight go as the end of the step that ends with them.
+__attribute__((target("ssse3"))) std::size_t encodeUtf8Packed(const char16_t* text, std::size_t n, char* out,
+                                                              const char* outEnd, bool flush, std::size_t& consumed,
+                                                              std::uint64_t& unencodable) noexcept {
   const __m128i highBits = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i zero = _mm_setzero_si128();
+  auto* const start = reinterpret_cast<unsigned char*>(out);
+  // A packed step stores up to 28 bytes, whatever it counts.
+  const auto* const end = reinterpret_cast<const unsigned char*>(outEnd);
+  unsigned char* o = start;
   std::size_t i = 0;
-  auto* o = reinterpret_cast<unsigned char*>(out);
-  while (i < n) {
-    // An ASCII stretch, 8 units at a time; the room of 3 bytes per unit covers the 8-byte stores.
-    while (i + 8 <= n) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
-      const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, highBits), zero)));
-      if (ascii == 0xFFFF) {
-        i += 8;
-        o += 8;
+  while (i + 8 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (i + 16 <= n) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(v, w), highBits), zero)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, w));
+        i += 16;
+        o += 16;
         continue;
       }
-      const unsigned run = static_cast<unsigned>(std::countr_one(ascii)) / 2;
-      i += run;
-      o += run;
-      break;
     }
-    // Characters one by one until the next ASCII stretch that the wide path can take.
-    while (i < n) {
-      const char16_t c = text[i];
-      if (c < 0x80) {
-        if (i + 8 <= n) break;
-        *o++ = static_cast<unsigned char>(c);
-        ++i;
-      } else if (c < 0x800) {
-        *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-        *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        ++i;
-      } else if (c < 0xD800 || c > 0xDFFF) {
-        *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-        *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        ++i;
-      } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(text[i + 1])) {
-        const std::uint32_t cp = 0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) +
-                                 (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
-        *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-        *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-        *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        i += 2;
-      } else if (isHighSurrogate(c) && i + 1 == n && !flush) {
-        consumed = i;  // its partner may come with the next piece
-        return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
-      } else {
-        // A lone surrogate has no UTF-8 form.
-        *o++ = 0xEF;
-        *o++ = 0xBF;
-        *o++ = 0xBD;
-        ++unencodable;
-        ++i;
+    if (!anySurrogate(v) && end - o >= 28) {
+      o = packEightUtf8(v, o);
+      i += 8;
+      continue;
+    }
+    for (const std::size_t stop = i + 8; i < stop;) {
+      if (!encodeOneUtf8(text, n, i, o, flush, unencodable)) {
+        consumed = i;
+        return static_cast<std::size_t>(o - start);
       }
     }
   }
+  if (i < n && n >= 8 && end - o >= 28) {
+    const std::size_t done = 8 - (n - i);  // units of the last step written already
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 8));
+    const __m128i v = _mm_shuffle_epi8(last, _mm_load_si128(reinterpret_cast<const __m128i*>(kUnitShift.Shuffle[done])));
+    if (!anySurrogate(v)) {
+      // The zeros that fill the step are one byte each, after the text's bytes.
+      o = packEightUtf8(v, o) - done;
+      i = n;
+    }
+  }
+  while (i < n) {
+    if (!encodeOneUtf8(text, n, i, o, flush, unencodable)) break;
+  }
+  consumed = i;
+  return static_cast<std::size_t>(o - start);
+}
+
+// The AVX-512 headers of GCC 12 leave the unused source of a masked operation undefined, which
+// its flow analysis reports as a read of an uninitialised value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define WEXO_COMPRESS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")))
+
+/** Up to sixteen characters below U+10000 and outside the surrogates, one in each 32-bit lane of
+ *  `x` where `lanes` is set, as UTF-8 at `o`; stores exactly the bytes it returns the end of. */
+WEXO_COMPRESS_TARGET inline unsigned char* compressSixteenUtf8(__m512i x, __mmask16 lanes, unsigned char* o) noexcept {
+  const __mmask16 one = _mm512_cmplt_epu32_mask(x, _mm512_set1_epi32(0x80));
+  const __mmask16 two = _mm512_cmplt_epu32_mask(x, _mm512_set1_epi32(0x800));
+  const __m512i tail = _mm512_set1_epi32(0x3F);
+  const __m512i last = _mm512_or_si512(_mm512_and_si512(x, tail), _mm512_set1_epi32(0x80));
+  const __m512i high6 = _mm512_srli_epi32(x, 6);
+  const __m512i middle = _mm512_or_si512(_mm512_and_si512(high6, tail), _mm512_set1_epi32(0x80));
+  const __m512i lead2 = _mm512_or_si512(high6, _mm512_set1_epi32(0xC0));
+  const __m512i lead3 = _mm512_or_si512(_mm512_srli_epi32(x, 12), _mm512_set1_epi32(0xE0));
+  const __m512i three = _mm512_or_si512(lead3, _mm512_or_si512(_mm512_slli_epi32(middle, 8), _mm512_slli_epi32(last, 16)));
+  const __m512i twoBytes = _mm512_or_si512(lead2, _mm512_slli_epi32(last, 8));
+  __m512i bytes = _mm512_mask_blend_epi32(two, three, twoBytes);
+  bytes = _mm512_mask_blend_epi32(one, bytes, x);
+  // Byte 0 of every lane counts, byte 1 of a lane of two or three bytes, byte 2 of three.
+  const std::uint64_t keep = _pdep_u64(lanes, 0x1111111111111111ull) |
+                             _pdep_u64(lanes & static_cast<unsigned>(~one), 0x2222222222222222ull) |
+                             _pdep_u64(lanes & static_cast<unsigned>(~two), 0x4444444444444444ull);
+  const __m512i packed = _mm512_maskz_compress_epi8(keep, bytes);
+  const unsigned length = static_cast<unsigned>(_mm_popcnt_u64(keep));
+  _mm512_mask_storeu_epi8(o, _bzhi_u64(~0ull, length), packed);
+  return o + length;
+}
+
+// Thirty-two units a step, read and written under masks, so that neither the end of the text nor
+// of the room is ever passed: ASCII narrowed at once, a mix of one- to three-byte characters
+// packed by a byte compress up to the first surrogate, which goes on its own.
+WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std::size_t n, char* out, bool flush,
+                                                      std::size_t& consumed, std::uint64_t& unencodable) noexcept {
+  auto* const start = reinterpret_cast<unsigned char*>(out);
+  unsigned char* o = start;
+  std::size_t i = 0;
+  const __m512i highBits = _mm512_set1_epi16(static_cast<short>(0xFF80));
+  const __m512i surrogateBits = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+  while (i < n) {
+    const std::size_t left = n - i;
+    __mmask32 units = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
+    const __m512i v = _mm512_maskz_loadu_epi16(units, text + i);
+    if (_mm512_mask_test_epi16_mask(units, v, highBits) == 0) {
+      _mm512_mask_cvtepi16_storeu_epi8(o, units, v);
+      const unsigned taken = static_cast<unsigned>(_mm_popcnt_u32(units));
+      i += taken;
+      o += taken;
+      continue;
+    }
+    const __mmask32 surrogates = _mm512_mask_cmpeq_epi16_mask(units, _mm512_and_si512(v, surrogateBits), surrogate);
+    if (surrogates != 0) {
+      const unsigned before = static_cast<unsigned>(std::countr_zero(static_cast<std::uint32_t>(surrogates)));
+      if (before == 0) {
+        if (!encodeOneUtf8(text, n, i, o, flush, unencodable)) break;
+        continue;
+      }
+      units = static_cast<__mmask32>(_bzhi_u32(~0u, before));
+    }
+    o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(v)), static_cast<__mmask16>(units), o);
+    if ((units >> 16) != 0) {
+      o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(v, 1)),
+                              static_cast<__mmask16>(units >> 16), o);
+    }
+    i += static_cast<unsigned>(_mm_popcnt_u32(units));
+  }
+  consumed = i;
+  return static_cast<std::size_t>(o - start);
+}
+
+#undef WEXO_COMPRESS_TARGET
+#pragma GCC diagnostic pop
+
+// Asked while globals are initialised: the processor's description may not be read yet.
+const bool kHasSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+const bool kHasCompress = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}();
+
+}  // namespace
+
+bool Utf8EncoderAvailable(TUtf8Encoder encoder) noexcept {
+  switch (encoder) {
+    case TUtf8Encoder::Plain: return true;
+    case TUtf8Encoder::Shuffle: return kHasSsse3;
+    case TUtf8Encoder::Compress: return kHasCompress;
+  }
+  return false;
+}
+
+std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::size_t n, char* out, std::size_t room,
+                            bool flush, std::size_t& consumed, std::uint64_t& unencodable) noexcept {
+  if (encoder == TUtf8Encoder::Compress && kHasCompress) return encodeUtf8Compressed(text, n, out, flush, consumed, unencodable);
+  if (encoder != TUtf8Encoder::Plain && kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
+  return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
+}
+
+std::size_t EncodeUtf8Plain(const char16_t* text, std::size_t n, char* out, bool flush, std::size_t& consumed,
+                            std::uint64_t& unencodable) noexcept {
+  auto* o = reinterpret_cast<unsigned char*>(out);
+  std::size_t i = 0;
+  while (i < n) {
+    if (!encodeOneUtf8(text, n, i, o, flush, unencodable)) break;
+  }
   consumed = i;
   return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
+}
+
+std::size_t EncodeUtf8(const char16_t* text, std::size_t n, char* out, bool flush, std::size_t& consumed,
+                       std::uint64_t& unencodable) noexcept {
+  return EncodeUtf8WithRoom(text, n, out, 3 * n, flush, consumed, unencodable);
+}
+
+std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t n, char* out, std::size_t room, bool flush,
+                               std::size_t& consumed, std::uint64_t& unencodable) noexcept {
+  if (kHasCompress) return encodeUtf8Compressed(text, n, out, flush, consumed, unencodable);
+  if (kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
+  return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
 }
 
 void WidenBytes(const unsigned char* bytes, std::size_t count, char16_t* out) noexcept {

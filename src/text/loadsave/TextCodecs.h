@@ -50,6 +50,22 @@ std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t count, char16_t* 
  *  surrogate that ends the text is left unconsumed unless `flush` (`consumed` tells). */
 std::size_t EncodeUtf8(const char16_t* text, std::size_t count, char* out, bool flush,
                        std::size_t& consumed, std::uint64_t& unencodable) noexcept;
+/** EncodeUtf8 into `room` bytes (at least 3 per unit): the more room beyond that, up to 28
+ *  bytes, the fewer characters go one at a time. */
+std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t count, char* out, std::size_t room, bool flush,
+                               std::size_t& consumed, std::uint64_t& unencodable) noexcept;
+/** The ways EncodeUtf8 can go: one character at a time, eight units a step with a byte shuffle
+ *  (SSSE3), thirty-two a step with a byte compress (AVX-512 VBMI2). EncodeUtf8 takes the fastest
+ *  the processor has; all write the same bytes. */
+enum class TUtf8Encoder : std::uint8_t { Plain, Shuffle, Compress };
+[[nodiscard]] bool Utf8EncoderAvailable(TUtf8Encoder encoder) noexcept;
+/** EncodeUtf8WithRoom the given way (the next slower one where the processor lacks it). */
+std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::size_t count, char* out, std::size_t room,
+                            bool flush, std::size_t& consumed, std::uint64_t& unencodable) noexcept;
+/** EncodeUtf8 one character at a time: the same bytes, for processors without the byte shuffle
+ *  and as the measure of the fast path. */
+std::size_t EncodeUtf8Plain(const char16_t* text, std::size_t count, char* out, bool flush,
+                            std::size_t& consumed, std::uint64_t& unencodable) noexcept;
 
 /** Each byte becomes one character U+0000-U+00FF; `out` needs room for count + 16 units. */
 void WidenBytes(const unsigned char* bytes, std::size_t count, char16_t* out) noexcept;

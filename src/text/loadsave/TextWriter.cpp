@@ -157,20 +157,35 @@ bool TTextWriter::WriteHeldSurrogate(char16_t next) {
 
 void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool continuation) {
   if (!continuation || FLine < 0) {
-    EndLineText();
+    if (FHeldSurrogate != 0 || FEncoderOpen) EndLineText();
     ++FLine;
     FLineColumn = 0;
   }
   FRow = row;
-  WriteText(text);
+  if (FForm == TTextForm::Utf8 && FHeldSurrogate == 0 && text.size() <= FSize / 4) {
+    // The common row: one call of the encoder, straight into the buffer.
+    const std::size_t room = text.size() * 3 + 32;
+    char* out = Room(room);
+    const std::uint64_t before = FUnencodable;
+    std::size_t consumed = 0;
+    FUsed += EncodeUtf8WithRoom(text.data(), text.size(), out, room, false, consumed, FUnencodable);
+    if (FUnencodable != before && FFirstUnencodable.Row < 0) {
+      FFirstUnencodable = {FLine, FLineColumn + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
+    }
+    // A high surrogate ends the text: its low half may begin the line's next row.
+    if (consumed < text.size()) FHeldSurrogate = text[consumed];
+  } else {
+    WriteText(text);
+  }
   FLineColumn += static_cast<std::int64_t>(text.size());
 }
 
 void TTextWriter::WriteBreak(TLineBreak kind) {
-  EndLineText();
+  if (FHeldSurrogate != 0 || FEncoderOpen) EndLineText();
   if ((kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) && !FStateful) {
     const std::size_t k = kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2;
-    std::memcpy(Room(FBreakLength[k]), FBreakBytes[k], FBreakLength[k]);
+    // All eight bytes in one move; only the break's own count.
+    std::memcpy(Room(sizeof FBreakBytes[k]), FBreakBytes[k], sizeof FBreakBytes[k]);
     FUsed += FBreakLength[k];
     return;
   }
@@ -225,9 +240,11 @@ void TTextWriter::WriteText(std::u16string_view text) {
           consumed = 1;
           break;
         }
-        char* out = Room(take * 3 + 3);
+        // Room beyond 3 bytes a unit lets the encoder store whole steps to the text's end.
+        const std::size_t room = take * 3 + 32;
+        char* out = Room(room);
         const std::uint64_t before = FUnencodable;
-        FUsed += EncodeUtf8(text.data(), take, out, false, consumed, FUnencodable);
+        FUsed += EncodeUtf8WithRoom(text.data(), take, out, room, false, consumed, FUnencodable);
         if (FUnencodable != before && FFirstUnencodable.Row < 0) {
           FFirstUnencodable = {FLine, FLineColumn + offset + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
         }

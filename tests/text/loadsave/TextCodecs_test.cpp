@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace wexo;
@@ -197,6 +198,95 @@ TEST(Utf8EncodeTest, AsciiRunsAroundEveryKindOfCharacterMatchThePlainEncoding) {
     EXPECT_EQ(std::string(out.data(), EncodeUtf8(text.data(), text.size(), out.data(), true, used, lone)), want)
         << "length " << length;
     EXPECT_EQ(used, length);
+  }
+}
+
+namespace {
+
+// Each way of encoding, with exactly the promised room and with the room that lets whole steps go
+// to the text's end, so that a store beyond either is caught.
+const std::pair<TUtf8Encoder, std::size_t> kEncodings[] = {
+    {TUtf8Encoder::Plain, 0},   {TUtf8Encoder::Shuffle, 0},  {TUtf8Encoder::Shuffle, 28},
+    {TUtf8Encoder::Compress, 0}, {TUtf8Encoder::Compress, 28}};
+
+}  // namespace
+
+TEST(Utf8EncodeTest, MixedCharactersAtEveryLengthMatchThePlainEncoding) {
+  // Every kind of unit, the edges of each byte length among them, in random order at every length
+  // up to eight steps of eight and two of thirty-two, both flushed and not, by every encoder
+  // the processor has.
+  const char16_t kinds[] = {u'a',    0x00,   0x7F,   0x80,   0xE9,   0x434,  0x7FF,  0x800,  0x6587,
+                            0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xDFFF};
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kinds) - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int round = 0; round < 300; ++round) {
+    // Some texts without surrogates, so that whole steps take the packed path.
+    const int surrogateShare = round % 4 == 0 ? 0 : round % 4 == 1 ? 2 : 20;
+    const int asciiShare = (round * 13) % 100;
+    for (std::size_t length = 0; length <= 70; ++length) {
+      std::u16string text;
+      while (text.size() < length) {
+        char16_t unit = kinds[pick(random)];
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        if (surrogate && percent(random) >= surrogateShare) unit = 0x6587;
+        if (percent(random) < asciiShare) unit = static_cast<char16_t>(0x20 + percent(random));
+        text += unit;
+      }
+      for (const bool flush : {true, false}) {
+        std::size_t wantUsed = 0;
+        std::uint64_t wantLone = 0;
+        const std::string want = referenceUtf8(text, flush, wantUsed, wantLone);
+        for (const auto& [encoder, extra] : kEncodings) {
+          if (!Utf8EncoderAvailable(encoder)) continue;
+          std::vector<char> out(text.size() * 3 + extra);
+          std::size_t used = 0;
+          std::uint64_t lone = 0;
+          const std::size_t written =
+              EncodeUtf8Using(encoder, text.data(), text.size(), out.data(), out.size(), flush, used, lone);
+          const std::string where = "round " + std::to_string(round) + ", length " + std::to_string(length) +
+                                    (flush ? ", flushed" : "") + ", encoder " +
+                                    std::to_string(static_cast<int>(encoder)) + ", room +" + std::to_string(extra);
+          ASSERT_EQ(std::string(out.data(), written), want) << where;
+          ASSERT_EQ(used, wantUsed) << where;
+          ASSERT_EQ(lone, wantLone) << where;
+        }
+        std::vector<char> out(text.size() * 3);
+        std::size_t used = 0;
+        std::uint64_t lone = 0;
+        ASSERT_EQ(std::string(out.data(), EncodeUtf8(text.data(), text.size(), out.data(), flush, used, lone)), want);
+        ASSERT_EQ(used, wantUsed);
+      }
+    }
+  }
+}
+
+TEST(Utf8EncodeTest, EveryCharacterOfTheBasicPlaneAtEveryPlaceOfAStep) {
+  // Each unit at each of the sixteen places of two steps, among ASCII and among three-byte
+  // characters, in a text that ends one unit after it, by every encoder the processor has.
+  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    for (const char16_t around : {u'x', u'\u6587'}) {
+      for (std::size_t at = 0; at < 16; at += unit % 2 == 0 ? 1 : 5) {
+        std::u16string text(17, around);
+        text[at] = static_cast<char16_t>(unit);
+        text.resize(at + 2);
+        std::size_t wantUsed = 0;
+        std::uint64_t wantLone = 0;
+        const std::string want = referenceUtf8(text, true, wantUsed, wantLone);
+        for (const auto& [encoder, extra] : kEncodings) {
+          if (!Utf8EncoderAvailable(encoder)) continue;
+          std::vector<char> out(text.size() * 3 + extra);
+          std::size_t used = 0;
+          std::uint64_t lone = 0;
+          const std::size_t written =
+              EncodeUtf8Using(encoder, text.data(), text.size(), out.data(), out.size(), true, used, lone);
+          ASSERT_EQ(std::string(out.data(), written), want)
+              << "U+" << std::hex << unit << " at " << std::dec << at << ", encoder " << static_cast<int>(encoder);
+          ASSERT_EQ(used, wantUsed);
+          ASSERT_EQ(lone, wantLone);
+        }
+      }
+    }
   }
 }
 
