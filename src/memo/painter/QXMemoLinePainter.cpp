@@ -140,7 +140,6 @@ void TLinePainter::DrawScreenLine() {
   ChooseSyntaxDefinition();
   LineLength = 0;
   const TColor savedBkColor = M.FBkColor;
-  TStyle privateCopy = Style;
 
   // 6. Row background.
   const bool inSyncEdit = M.FSyncEdit && M.FSyncData.yStart <= Line && Line <= M.FSyncData.yEnd;
@@ -283,17 +282,9 @@ void TLinePainter::DrawScreenLine() {
   bLineEndSegment = false;
   M.bCtrlCharBackup = false;
 
-  // 18. The state for the next row.
-  {
-    bool cached = false;
-    static_cast<void>(M.LineStyles().GetLineStyle(Line, cached));
-    if ((!cached || M.FUpdate) && M.GetUpLineStyle(Line, 0, -1, privateCopy, M.FShowIndentLines)) {
-      Style = privateCopy;
-      M.SetLineStyle(Line, Style);
-    } else {
-      Style = M.GetUpStyle(Line, M.FShowIndentLines);
-    }
-  }
+  // 18. The state for the next row, from the line-style cache: painting itself stores nothing,
+  // so a plain editor keeps no states and the worker's pass finds the rows it has to scan.
+  Style = M.GetUpStyle(Line, M.FShowIndentLines);
 
   // 19. Background for what follows the text.
   if (enabled && !bDocumentMap && inSyncEdit) {
