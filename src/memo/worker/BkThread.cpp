@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,6 +43,12 @@ TWorkerServices gServices;  // guarded by gTimingMutex
 
 /** Rows the probe for the first invalid state reads under one hold of the store's lock. */
 constexpr int kProbeChunk = 4096;
+
+std::uint64_t ThreadCpuNs() noexcept {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
 }  // namespace
 
 void TBackgroundThread::SetServices(TWorkerServices services) {
@@ -356,6 +363,7 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   if (Terminated() || Halted()) return;
   TQXMemoStrings& lines = FMemo.Lines();
   if (!halt.EnterRows()) return;
+  const std::uint64_t cpuAtStart = ThreadCpuNs();
   // Edits happen only while the worker is halted; every halt counts, so a pass that sees the
   // count move knows its carried state may describe text that is gone.
   const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
@@ -448,6 +456,7 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   // Cleared while the rows are held: an edit (which halts first) asks again only after this.
   FMemo.ClearRequestsFromWorker(true, false, false);
   halt.LeaveRows();
+  FLastPassCpuNs.store(ThreadCpuNs() - cpuAtStart, std::memory_order_relaxed);
   FFullPasses.fetch_add(1, std::memory_order_relaxed);
   // A row's end state colours the row below it.
   if (changedLast >= 0) DoRepaintRows(changedFirst + 1, changedLast + 1);

@@ -158,6 +158,8 @@ public:
   [[nodiscard]] int LastPassFirstRow() const noexcept { return FLastPassFirstRow.load(std::memory_order_relaxed); }
   /** Halts asked of the worker; a pass that sees this change ends (the rows may have changed). */
   [[nodiscard]] std::uint64_t HaltEpoch() const noexcept { return FHaltEpoch.load(std::memory_order_acquire); }
+  /** CPU time of the worker thread in the last finished lexer-state pass (its pauses cost none). */
+  [[nodiscard]] std::uint64_t LastPassCpuNs() const noexcept { return FLastPassCpuNs.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t SpellPasses() const noexcept { return FSpellPasses.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t TodoScans() const noexcept { return FTodoScans.load(std::memory_order_relaxed); }
 
@@ -202,6 +204,7 @@ private:
   std::atomic<bool> FResetCode{false}, FResetTag{false}, FResetSpell{false}, FResetFold{false};
   std::atomic<std::uint64_t> FFullPasses{0}, FRowsRead{0}, FCycles{0}, FSpellPasses{0}, FTodoScans{0};
   std::atomic<std::uint64_t> FHaltEpoch{0};
+  std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};
   TWorkerTiming FTiming;      // taken at construction
   TWorkerServices FServices;  // taken at construction
