@@ -204,10 +204,13 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
     switch (DueWorkerTask(FCounters, requests)) {
       case TWorkerTask::FullScan: {
         try {
-          RescanLineStyles(halt, false);
+          // The fold scan follows only a finished pass: an unfinished one asked for both again,
+          // and a fold scan now would answer the fold request and leave the pass never due.
+          if (!RescanLineStyles(halt, false)) return true;
           if (Halted()) return true;
           ScanFoldRegions(halt, false);
         } catch (...) {
+          return true;
         }
         if (Halted()) return true;
         if (FMemo.Closing()) {
@@ -359,10 +362,10 @@ int TBackgroundThread::FirstInvalidRow(WorkerHalt& halt, int n, std::uint64_t ep
   return n;
 }
 
-void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
-  if (Terminated() || Halted()) return;
+bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
+  if (Terminated() || Halted()) return false;
   TQXMemoStrings& lines = FMemo.Lines();
-  if (!halt.EnterRows()) return;
+  if (!halt.EnterRows()) return false;
   const std::uint64_t cpuAtStart = ThreadCpuNs();
   // Edits happen only while the worker is halted; every halt counts, so a pass that sees the
   // count move knows its carried state may describe text that is gone.
@@ -377,8 +380,8 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
     FMemo.RequestFullScanFromWorker();
   };
   if (PassInterrupted(halt, epoch)) {
-    halt.LeaveRows();
-    return;
+    leaveRearmed();
+    return false;
   }
   // A plain editor keeps no states: the pass has nothing to do.
   if (!FMemo.HasSyntaxStyles()) {
@@ -386,7 +389,7 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
     halt.LeaveRows();
     FFullPasses.fetch_add(1, std::memory_order_relaxed);
     if (bApply) DoUpdateFoldData();
-    return;
+    return true;
   }
   // The definitions are installed and freed only while the worker is halted; holding them here
   // as well keeps them alive for the pass whatever happens.
@@ -397,8 +400,8 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   // the painter) stored from the same text.
   const int first = FirstInvalidRow(halt, n, epoch);
   if (first < 0) {
-    halt.LeaveRows();
-    return;
+    leaveRearmed();
+    return false;
   }
   FLastPassFirstRow.store(first, std::memory_order_relaxed);
   TStyle carry = first == 0 ? StartOfDocumentStyle() : lines.GetStoredLineStyle(first - 1);
@@ -416,9 +419,8 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   for (int row = first; row < n; ++row) {
     // Between rows: a halt, a stop or an edit ends the pass holding no row; the request stays.
     if (PassInterrupted(halt, epoch)) {
-      halt.LeaveRows();
-      FMemo.RequestFullScanFromWorker();
-      return;
+      leaveRearmed();
+      return false;
     }
     TStyle old = lines.GetStoredLineStyle(row);
     if (!Scan(row, 0, -1, carry, bSpelling, true, false)) {
@@ -426,7 +428,7 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       // here on, so nothing more is stored. The next edit asks again.
       FMemo.ClearRequestsFromWorker(true, false, false);
       halt.LeaveRows();
-      return;
+      return false;
     }
     FRowsRead.fetch_add(1, std::memory_order_relaxed);
     TStyle stored = carry;
@@ -436,7 +438,7 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       if (static_cast<int>(lines.GetCount()) != n || FHaltEpoch.load(std::memory_order_acquire) != epoch) {
         // The document changed meanwhile: nothing of this row is published, the pass runs again.
         leaveRearmed();
-        return;
+        return false;
       }
       FMemo.LineStyles().SetLineStyleFromThread(row, stored);
       if (lines.GetLineAttributeFromThread(row).TodoItem()) FTodoRows.insert(row);
@@ -450,7 +452,7 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
     if (n > 5000 && row % 500 == 499) {
       halt.LeaveRows();
       std::this_thread::sleep_for(1ms);
-      if (!halt.EnterRows()) return;
+      if (!halt.EnterRows()) return false;
     }
   }
   // Cleared while the rows are held: an edit (which halts first) asks again only after this.
@@ -461,6 +463,7 @@ void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   // A row's end state colours the row below it.
   if (changedLast >= 0) DoRepaintRows(changedFirst + 1, changedLast + 1);
   if (bApply) DoUpdateFoldData();
+  return true;
 }
 
 void TBackgroundThread::DoRepaintRows(int first, int last) {

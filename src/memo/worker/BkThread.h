@@ -172,8 +172,9 @@ private:
   void ApplyCounterResets() noexcept;
   void CountCycle() noexcept;
   /** The lexer-state pass: from the first row without a valid state to the last, each row
-   *  scanned from the state above and published under the store's lock. */
-  void RescanLineStyles(WorkerHalt& halt, bool bApply);
+   *  scanned from the state above and published under the store's lock. False when it did not
+   *  finish (then it has asked for itself again, unless the scanner refused a row). */
+  bool RescanLineStyles(WorkerHalt& halt, bool bApply);
   /** The first row whose stored state is not valid (n when every row's is); -1 when the pass
    *  must end (halted, stopped). Holding the rows. */
   int FirstInvalidRow(WorkerHalt& halt, int n, std::uint64_t epoch);

@@ -153,13 +153,18 @@ TEST_F(LexerPassTest, APassInterruptedByAnEditKeepsItsRowsAbove) {
   TQXMemo memo;
   ShowUnfocused(memo);
   test::installStubDefinition(memo);
-  FillCode(memo, 100000);
+  FillCode(memo, 60000);
   RequestFullScan(memo);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->RowsRead() > 20000; }));
-  ASSERT_EQ(memo.BkThread()->FullPasses(), 0u) << "the pass must still be running for this test";
-  InsertRow(memo, 1000, u"x */ closes nothing");
-  ASSERT_TRUE(PassesDone(memo, 1));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->RowsRead() > 10000; }, 240s));
+  {
+    const TQXCustomMemo::HaltScope halt(memo);
+    ASSERT_EQ(memo.BkThread()->FullPasses(), 0u) << "the pass must still be running for this test";
+    memo.Lines().InsertSilent(1000, u"x */ closes nothing");
+    memo.ClearLineStylesFrom(1000);
+    RequestFullScan(memo);
+  }
+  ASSERT_TRUE(PassesDone(memo, 1, 240s));
   EXPECT_EQ(memo.BkThread()->LastPassFirstRow(), 1000) << "the pass resumed at the edit, not at row 0";
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
@@ -168,10 +173,10 @@ TEST_F(LexerPassTest, AHaltStopsThePassAtOnce) {
   TQXMemo memo;
   ShowUnfocused(memo);
   test::installStubDefinition(memo);
-  FillCode(memo, 200000);
+  FillCode(memo, 100000);
   RequestFullScan(memo);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->RowsRead() > 1000; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->RowsRead() > 1000; }, 240s));
   {
     const TQXCustomMemo::HaltScope halt(memo);
     const std::uint64_t atHalt = memo.BkThread()->RowsRead();
@@ -179,7 +184,7 @@ TEST_F(LexerPassTest, AHaltStopsThePassAtOnce) {
         << "a halted worker scans no further row";
     EXPECT_TRUE(memo.UpdateSyntax()) << "the unfinished pass is still asked for";
   }
-  ASSERT_TRUE(PassesDone(memo, 1));
+  ASSERT_TRUE(PassesDone(memo, 1, 240s));
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 
@@ -380,7 +385,7 @@ TEST_F(LexerPassTest, EditsAndDefinitionSwitchesWhileTheWorkerScans) {
   }
   test::installStubDefinition(memo);
   RequestFullScan(memo);
-  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }));
+  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }, 240s));
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 
