@@ -102,7 +102,10 @@ std::unique_ptr<TQXMemo> CppEditor(const std::string& path) {
   return memo;
 }
 
-void FullPass(benchmark::State& state, bool standIn) {
+/** Each timed pass starts with every state dropped, or, with `resumeFromEnd` >= 0, after a
+ *  finished pass and an edit that many rows above the last: what a key press costs the worker
+ *  (finding the first row without a valid state, then the rows from there). */
+void FullPass(benchmark::State& state, bool standIn, int resumeFromEnd = -1) {
   const std::string path = CppInput();
   if (path.empty()) {
     state.SkipWithError(kNoInput);
@@ -121,7 +124,12 @@ void FullPass(benchmark::State& state, bool standIn) {
   std::uint64_t scanned = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    {
+    if (resumeFromEnd >= 0 && memo->Lines().IsLineStyleValid(memo->Lines().Count() - 1)) {
+      const TQXCustomMemo::HaltScope halt(*memo);
+      const int row = memo->Lines().Count() - 1 - resumeFromEnd;
+      memo->Lines().InsertSilent(row, u"int typed = 0;");
+      memo->ClearLineStylesFrom(row);
+    } else {
       const TQXCustomMemo::HaltScope halt(*memo);
       memo->ClearLineStylesFrom(0);
     }
@@ -161,6 +169,9 @@ void BM_LexerPass_Cpp1M_EditorScanner(benchmark::State& state) { FullPass(state,
 BENCHMARK(BM_LexerPass_Cpp1M_EditorScanner)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LexerPass_Cpp1M_StandInScanner(benchmark::State& state) { FullPass(state, true); }
 BENCHMARK(BM_LexerPass_Cpp1M_StandInScanner)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The first iteration is a whole pass; the median is that of the resumed ones.
+void BM_LexerPass_Cpp1M_ResumeNearTheEnd_StandInScanner(benchmark::State& state) { FullPass(state, true, 100); }
+BENCHMARK(BM_LexerPass_Cpp1M_ResumeNearTheEnd_StandInScanner)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 struct OpenTimes {
   double Total = 0;  // highlighter, load and first paint
