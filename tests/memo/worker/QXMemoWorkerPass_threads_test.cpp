@@ -63,6 +63,9 @@ protected:
   }
   void SetUp() override {
     test::workerScanLog().RefuseRow = -1;
+    test::workerScanLog().BlockAtRow = -1;
+    test::workerScanLog().Reached = false;
+    test::workerScanLog().Go = false;
     Spelling->Allow = false;
   }
 
@@ -166,6 +169,25 @@ TEST_F(LexerPassTest, APassInterruptedByAnEditKeepsItsRowsAbove) {
   }
   ASSERT_TRUE(PassesDone(memo, 1, 240s));
   EXPECT_EQ(memo.BkThread()->LastPassFirstRow(), 1000) << "the pass resumed at the edit, not at row 0";
+  EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
+}
+
+// A row appended while the pass scans (appending needs no halt) makes the pass stop and ask for
+// itself again; the fold scan that follows a pass in the same cycle must not run after an
+// unfinished one, or it would answer the fold request and the pass would never be due again.
+TEST_F(LexerPassTest, APassStoppedByAnAppendedRowRunsAgain) {
+  TQXMemo memo;
+  ShowUnfocused(memo);
+  test::installStubDefinition(memo);
+  FillCode(memo, 2000);
+  test::workerScanLog().BlockAtRow = 1200;
+  RequestFullScan(memo);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([] { return test::workerScanLog().Reached.load(); }));
+  memo.Lines().Add(u"/* appended while the worker scans");
+  test::workerScanLog().Go = true;
+  ASSERT_TRUE(PassesDone(memo, 1));
+  EXPECT_EQ(memo.BkThread()->LastPassFirstRow(), 1200) << "rows stored before the stop are kept";
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 

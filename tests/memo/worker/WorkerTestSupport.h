@@ -4,9 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "memo/control/QXCustomMemo.h"
@@ -22,6 +24,10 @@ struct WorkerScanLog {
   std::atomic<std::uint64_t> ThreadRows{0};      // whole rows scanned for the worker
   std::atomic<std::uint64_t> SpellingRelexes{0};  // rows lexed with spelling on the window thread
   std::atomic<int> LastSpellingRow{-1};
+  // The worker's scan of this row waits (at most 30 s) until Go, after setting Reached.
+  std::atomic<int> BlockAtRow{-1};
+  std::atomic<bool> Reached{false};
+  std::atomic<bool> Go{false};
 };
 
 inline WorkerScanLog& workerScanLog() {
@@ -55,6 +61,10 @@ inline bool stubScanner(TQXCustomMemo& memo, int row, int start, int stop, TStyl
                         bool bThread, bool bThreadInSync) {
   WorkerScanLog& log = workerScanLog();
   if (row == log.RefuseRow.load()) return false;
+  if (bThread && row == log.BlockAtRow.load() && !log.Go.load()) {
+    log.Reached = true;
+    for (int waited = 0; waited < 30000 && !log.Go.load(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   TQXMemoStrings& lines = memo.Lines();
   const std::u16string text = lines.GetLineStringFromThread(row);
   stepComments(text, start, stop, state);
