@@ -44,6 +44,9 @@ TWorkerServices gServices;  // guarded by gTimingMutex
 /** Rows the probe for the first invalid state reads under one hold of the store's lock. */
 constexpr int kProbeChunk = 4096;
 
+/** Cycles the lexer-state pass waits after the scanner refused a row (about a second). */
+constexpr int kFullScanRetryCycles = 50;
+
 std::uint64_t ThreadCpuNs() noexcept {
   timespec now{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
@@ -199,6 +202,13 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
     requests.UpdateAnnotationBar = FMemo.UpdateAnnotationBar();
     requests.KeyScroll = FMemo.KeyScroll();
     requests.InvalidateCounter = FMemo.InvalidateCounter();
+    // After the scanner refused a row the pass waits its turn, and so does the fold scan that
+    // follows it (which would answer the fold request and leave the pass never due); the other
+    // tasks go on meanwhile.
+    if (FFullScanBackoff > 0) {
+      --FFullScanBackoff;
+      requests.UpdateSyntax = requests.UpdateFolding = false;
+    }
 
     if (Terminated()) return false;
     switch (DueWorkerTask(FCounters, requests)) {
@@ -425,9 +435,10 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
     TStyle old = lines.GetStoredLineStyle(row);
     if (!Scan(row, 0, -1, carry, bSpelling, true, false)) {
       // Nothing was scanned (hex view, painting suspended): the carried state is unknown from
-      // here on, so nothing more is stored. The next edit asks again.
-      FMemo.ClearRequestsFromWorker(true, false, false);
+      // here on, so nothing more is stored. The request stays; the pass tries again a while
+      // later instead of every cycle.
       halt.LeaveRows();
+      FFullScanBackoff = kFullScanRetryCycles;
       return false;
     }
     FRowsRead.fetch_add(1, std::memory_order_relaxed);

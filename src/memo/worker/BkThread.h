@@ -173,7 +173,7 @@ private:
   void CountCycle() noexcept;
   /** The lexer-state pass: from the first row without a valid state to the last, each row
    *  scanned from the state above and published under the store's lock. False when it did not
-   *  finish (then it has asked for itself again, unless the scanner refused a row). */
+   *  finish; it is then still asked for (after a refused row, only some cycles later). */
   bool RescanLineStyles(WorkerHalt& halt, bool bApply);
   /** The first row whose stored state is not valid (n when every row's is); -1 when the pass
    *  must end (halted, stopped). Holding the rows. */
@@ -214,6 +214,7 @@ private:
   std::set<int> FTodoRows;
   bool FTodoSeeded = false;
   TWorkerCounters FCounters;  // worker thread only
+  int FFullScanBackoff = 0;   // worker thread only: cycles before a refused pass runs again
   bool FNew = true;
 };
 

@@ -63,6 +63,7 @@ protected:
   }
   void SetUp() override {
     test::workerScanLog().RefuseRow = -1;
+    test::workerScanLog().Refusals = 0;
     test::workerScanLog().BlockAtRow = -1;
     test::workerScanLog().Reached = false;
     test::workerScanLog().Go = false;
@@ -211,7 +212,7 @@ TEST_F(LexerPassTest, AHaltStopsThePassAtOnce) {
 }
 
 // A row the scanner did not scan (hex view, painting suspended) is never stored as valid, nor is
-// any row below it, whose start state would be a guess.
+// any row below it, whose start state would be a guess; the pass is tried again later.
 TEST_F(LexerPassTest, ARowTheScannerRefusedHoldsNoValidState) {
   TQXMemo memo;
   ShowUnfocused(memo);
@@ -220,10 +221,18 @@ TEST_F(LexerPassTest, ARowTheScannerRefusedHoldsNoValidState) {
   test::workerScanLog().RefuseRow = 300;
   RequestFullScan(memo);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }));
-  for (int row = 0; row < 300; ++row) ASSERT_TRUE(memo.Lines().IsLineStyleValid(row)) << row;
-  for (int row = 300; row < memo.Lines().Count(); ++row) ASSERT_FALSE(memo.Lines().IsLineStyleValid(row)) << row;
-  EXPECT_EQ(memo.BkThread()->FullPasses(), 0u) << "an unfinished pass is not counted as done";
+  ASSERT_TRUE(test::serveUntil([] { return test::workerScanLog().Refusals.load() > 0; }));
+  {
+    const TQXCustomMemo::HaltScope halt(memo);
+    for (int row = 0; row < 300; ++row) ASSERT_TRUE(memo.Lines().IsLineStyleValid(row)) << row;
+    for (int row = 300; row < memo.Lines().Count(); ++row) ASSERT_FALSE(memo.Lines().IsLineStyleValid(row)) << row;
+    EXPECT_EQ(memo.BkThread()->FullPasses(), 0u) << "an unfinished pass is not counted as done";
+    EXPECT_TRUE(memo.UpdateSyntax()) << "the pass is still asked for";
+    test::workerScanLog().RefuseRow = -1;
+  }
+  ASSERT_TRUE(PassesDone(memo, 1));
+  EXPECT_EQ(memo.BkThread()->LastPassFirstRow(), 300);
+  EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 
 // Rows on screen whose start state the pass changed are repainted by the window; a pass that

@@ -21,6 +21,7 @@ namespace wexo::test {
 /** What the stand-in scanner counts and how it can be made to refuse a row. */
 struct WorkerScanLog {
   std::atomic<int> RefuseRow{-1};
+  std::atomic<int> Refusals{0};
   std::atomic<std::uint64_t> ThreadRows{0};      // whole rows scanned for the worker
   std::atomic<std::uint64_t> SpellingRelexes{0};  // rows lexed with spelling on the window thread
   std::atomic<int> LastSpellingRow{-1};
@@ -60,7 +61,10 @@ inline void stepComments(const std::u16string& text, int start, int stop, TStyle
 inline bool stubScanner(TQXCustomMemo& memo, int row, int start, int stop, TStyle& state, bool bCheckSpelling,
                         bool bThread, bool bThreadInSync) {
   WorkerScanLog& log = workerScanLog();
-  if (row == log.RefuseRow.load()) return false;
+  if (row == log.RefuseRow.load()) {
+    log.Refusals.fetch_add(1);
+    return false;
+  }
   if (bThread && row == log.BlockAtRow.load() && !log.Go.load()) {
     log.Reached = true;
     for (int waited = 0; waited < 30000 && !log.Go.load(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
