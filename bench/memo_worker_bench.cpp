@@ -120,6 +120,11 @@ void FullPass(benchmark::State& state, bool standIn, int resumeFromEnd = -1) {
     state.SkipWithError("the C++ highlighter did not load");
     return;
   }
+  TStyle probe = StartOfDocumentStyle();
+  if (!standIn && !memo->GetUpLineStyleFromThread(0, 0, -1, probe, false, false, false, false)) {
+    state.SkipWithError("the editor's scanner scans no row yet");
+    return;
+  }
   std::vector<double> cpu, wall;
   std::uint64_t scanned = 0;
   for (auto _ : state) {
