@@ -3,10 +3,16 @@
  *  every wait returns at once when the worker is stopped. */
 #include "memo/worker/BkThread.h"
 
+#include <algorithm>
+#include <climits>
+#include <ctime>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "memo/worker/QXTodoNotes.h"
 
 namespace wexo {
 
@@ -32,8 +38,31 @@ TWorkerTask DueWorkerTask(const TWorkerCounters& c, const TWorkerRequests& r) no
 
 namespace {
 std::mutex gTimingMutex;
-TWorkerTiming gTiming;  // guarded by gTimingMutex
+TWorkerTiming gTiming;      // guarded by gTimingMutex
+TWorkerServices gServices;  // guarded by gTimingMutex
+
+/** Rows the probe for the first invalid state reads under one hold of the store's lock. */
+constexpr int kProbeChunk = 4096;
+
+/** Cycles the lexer-state pass waits after the scanner refused a row (about a second). */
+constexpr int kFullScanRetryCycles = 50;
+
+std::uint64_t ThreadCpuNs() noexcept {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
 }  // namespace
+
+void TBackgroundThread::SetServices(TWorkerServices services) {
+  const std::lock_guard lock(gTimingMutex);
+  gServices = std::move(services);
+}
+
+TWorkerServices TBackgroundThread::Services() {
+  const std::lock_guard lock(gTimingMutex);
+  return gServices;
+}
 
 void TBackgroundThread::SetTiming(const TWorkerTiming& timing) noexcept {
   const std::lock_guard lock(gTimingMutex);
@@ -47,7 +76,7 @@ TWorkerTiming TBackgroundThread::Timing() noexcept {
 
 TBackgroundThread::TBackgroundThread(TQXCustomMemo& memo, TElWideStringList& list,
                                      std::shared_ptr<platform::qt::MainThreadGate> gate)
-    : FMemo(memo), FList(list), FGate(std::move(gate)), FTiming(Timing()) {}
+    : FMemo(memo), FList(list), FGate(std::move(gate)), FTiming(Timing()), FServices(Services()) {}
 
 TBackgroundThread::~TBackgroundThread() { StopAndJoin(); }
 
@@ -71,6 +100,8 @@ void TBackgroundThread::StopAndJoin() {
 }
 
 void TBackgroundThread::Halt() {
+  // Counted before the handshake: a pass that resumes after it sees that rows may have changed.
+  FHaltEpoch.fetch_add(1, std::memory_order_acq_rel);
   if (FWorker) FWorker->Halt().Halt();
 }
 
@@ -171,15 +202,25 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
     requests.UpdateAnnotationBar = FMemo.UpdateAnnotationBar();
     requests.KeyScroll = FMemo.KeyScroll();
     requests.InvalidateCounter = FMemo.InvalidateCounter();
+    // After the scanner refused a row the pass waits its turn, and so does the fold scan that
+    // follows it (which would answer the fold request and leave the pass never due); the other
+    // tasks go on meanwhile.
+    if (FFullScanBackoff > 0) {
+      --FFullScanBackoff;
+      requests.UpdateSyntax = requests.UpdateFolding = false;
+    }
 
     if (Terminated()) return false;
     switch (DueWorkerTask(FCounters, requests)) {
       case TWorkerTask::FullScan: {
         try {
-          RescanLineStyles(halt, false);
+          // The fold scan follows only a finished pass: an unfinished one asked for both again,
+          // and a fold scan now would answer the fold request and leave the pass never due.
+          if (!RescanLineStyles(halt, false)) return true;
           if (Halted()) return true;
           ScanFoldRegions(halt, false);
         } catch (...) {
+          return true;
         }
         if (Halted()) return true;
         if (FMemo.Closing()) {
@@ -221,13 +262,22 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         FCounters.CodeCounter = 0;
         break;
       case TWorkerTask::Spelling:
+        try {
+          SpellCheckVisibleLines(halt);
+        } catch (...) {
+        }
         FMemo.ClearRequestsFromWorker(false, true, false);
         FCounters.SpellCounter = 0;
         break;
       case TWorkerTask::TodoList:
-        FGate->Post([memo = &FMemo] {
-          if (!memo->Closing() && !memo->HaltBkThread()) memo->UpdateTodoList(true);
-        });
+        try {
+          // The host refreshes its bookmark entries first; the to-do entries follow the scan.
+          FGate->Post([memo = &FMemo] {
+            if (!memo->Closing() && !memo->HaltBkThread()) memo->UpdateTodoList(true);
+          });
+          ScanTodoNotes(halt);
+        } catch (...) {
+        }
         FCounters.TodoCounter = 0;
         break;
       case TWorkerTask::TagList:
@@ -287,49 +337,283 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
   return true;
 }
 
-void TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
-  if (Terminated() || Halted()) return;
-  TQXMemoStrings& lines = FMemo.Lines();
-  if (!halt.EnterRows()) return;
-  int n = 0;
-  {
-    const std::lock_guard lock(lines.Lock());
-    n = static_cast<int>(lines.GetCount());
+bool TBackgroundThread::Scan(int row, int start, int stop, TStyle& state, bool bCheckSpelling, bool bThread,
+                             bool bThreadInSync) {
+  if (FServices.Scanner) return FServices.Scanner(FMemo, row, start, stop, state, bCheckSpelling, bThread, bThreadInSync);
+  return FMemo.GetUpLineStyleFromThread(row, start, stop, state, false, bCheckSpelling, bThread, bThreadInSync);
+}
+
+bool TBackgroundThread::AllowSpellCheck() {
+  if (FServices.Spelling) return FServices.Spelling->AllowSpellCheck(FMemo);
+  bool allow = false;
+  if (FMemo.OnAllowSpellCheck) FMemo.OnAllowSpellCheck(&FMemo, allow);
+  return allow;
+}
+
+bool TBackgroundThread::PassInterrupted(WorkerHalt& halt, std::uint64_t epoch) {
+  if (Terminated() || Halted() || halt.Halted()) return true;
+  if (FMemo.Closing()) {
+    Stop();
+    return true;
   }
-  for (int row = 0; row < n; ++row) {
-    // Between rows: a halt or a stop ends the pass holding no row; the request stays set.
-    if (Terminated() || Halted() || halt.Halted()) {
-      halt.LeaveRows();
-      return;
+  return FHaltEpoch.load(std::memory_order_acquire) != epoch;
+}
+
+int TBackgroundThread::FirstInvalidRow(WorkerHalt& halt, int n, std::uint64_t epoch) {
+  TQXMemoStrings& lines = FMemo.Lines();
+  for (int chunk = 0; chunk < n; chunk += kProbeChunk) {
+    if (PassInterrupted(halt, epoch)) return -1;
+    const std::lock_guard lock(lines.Lock());
+    const int last = std::min(n, chunk + kProbeChunk);
+    for (int row = chunk; row < last; ++row) {
+      if (!lines.IsLineStyleValid(row)) return row;
     }
-    if (FMemo.Closing()) {
-      halt.LeaveRows();
-      Stop();
-      return;
+  }
+  return n;
+}
+
+bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
+  if (Terminated() || Halted()) return false;
+  TQXMemoStrings& lines = FMemo.Lines();
+  if (!halt.EnterRows()) return false;
+  const std::uint64_t cpuAtStart = ThreadCpuNs();
+  // Edits happen only while the worker is halted; every halt counts, so a pass that sees the
+  // count move knows its carried state may describe text that is gone.
+  const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+  const auto rowCount = [&lines] {
+    const std::lock_guard lock(lines.Lock());
+    return static_cast<int>(lines.GetCount());
+  };
+  const int n = rowCount();
+  const auto leaveRearmed = [&] {
+    halt.LeaveRows();
+    FMemo.RequestFullScanFromWorker();
+  };
+  if (PassInterrupted(halt, epoch)) {
+    leaveRearmed();
+    return false;
+  }
+  // A plain editor keeps no states: the pass has nothing to do.
+  if (!FMemo.HasSyntaxStyles()) {
+    FMemo.ClearRequestsFromWorker(true, false, false);
+    halt.LeaveRows();
+    FFullPasses.fetch_add(1, std::memory_order_relaxed);
+    if (bApply) DoUpdateFoldData();
+    return true;
+  }
+  // The definitions are installed and freed only while the worker is halted; holding them here
+  // as well keeps them alive for the pass whatever happens.
+  const std::shared_ptr<const TQXCustomMemoStyles> definitions = FMemo.Syntax().Slots().SyntaxStyles;
+  const bool bSpelling = AllowSpellCheck();
+
+  // Resume at the first row without a valid state: the rows above keep what earlier passes (or
+  // the painter) stored from the same text.
+  const int first = FirstInvalidRow(halt, n, epoch);
+  if (first < 0) {
+    leaveRearmed();
+    return false;
+  }
+  FLastPassFirstRow.store(first, std::memory_order_relaxed);
+  TStyle carry = first == 0 ? StartOfDocumentStyle() : lines.GetStoredLineStyle(first - 1);
+  carry.SetCachedValid(false);
+  // The to-do rows from the row above the first invalid one on are read again as the pass goes
+  // (an edited row may have been rescanned and stored valid by the window already).
+  const int todoFrom = std::max(first - 1, 0);
+  FTodoRows.erase(FTodoRows.lower_bound(todoFrom), FTodoRows.end());
+  if (todoFrom < first) {
+    const std::lock_guard lock(lines.Lock());
+    if (lines.GetLineAttributeFromThread(todoFrom).TodoItem()) FTodoRows.insert(todoFrom);
+  }
+
+  int changedFirst = INT_MAX, changedLast = -1;
+  for (int row = first; row < n; ++row) {
+    // Between rows: a halt, a stop or an edit ends the pass holding no row; the request stays.
+    if (PassInterrupted(halt, epoch)) {
+      leaveRearmed();
+      return false;
     }
-    const std::u16string text = lines.GetLineStringFromThread(row);
-    static_cast<void>(text);
+    TStyle old = lines.GetStoredLineStyle(row);
+    if (!Scan(row, 0, -1, carry, bSpelling, true, false)) {
+      // Nothing was scanned (hex view, painting suspended): the carried state is unknown from
+      // here on, so nothing more is stored. The request stays; the pass tries again a while
+      // later instead of every cycle.
+      halt.LeaveRows();
+      FFullScanBackoff = kFullScanRetryCycles;
+      return false;
+    }
     FRowsRead.fetch_add(1, std::memory_order_relaxed);
-    int count = 0;
+    TStyle stored = carry;
+    stored.SetCachedValid(true);
     {
       const std::lock_guard lock(lines.Lock());
-      count = static_cast<int>(lines.GetCount());
+      if (static_cast<int>(lines.GetCount()) != n || FHaltEpoch.load(std::memory_order_acquire) != epoch) {
+        // The document changed meanwhile: nothing of this row is published, the pass runs again.
+        leaveRearmed();
+        return false;
+      }
+      FMemo.LineStyles().SetLineStyleFromThread(row, stored);
+      if (lines.GetLineAttributeFromThread(row).TodoItem()) FTodoRows.insert(row);
     }
-    if (count != n) {  // the document changed meanwhile: the pass starts over later
-      halt.LeaveRows();
-      FMemo.RequestFullScanFromWorker();
-      return;
+    old.SetCachedValid(false);
+    if (!(old == carry)) {
+      changedFirst = std::min(changedFirst, row);
+      changedLast = row;
     }
+    carry.SetCachedValid(false);
     if (n > 5000 && row % 500 == 499) {
       halt.LeaveRows();
       std::this_thread::sleep_for(1ms);
-      if (!halt.EnterRows()) return;
+      if (!halt.EnterRows()) return false;
     }
   }
-  halt.LeaveRows();
+  // Cleared while the rows are held: an edit (which halts first) asks again only after this.
   FMemo.ClearRequestsFromWorker(true, false, false);
+  halt.LeaveRows();
+  FLastPassCpuNs.store(ThreadCpuNs() - cpuAtStart, std::memory_order_relaxed);
   FFullPasses.fetch_add(1, std::memory_order_relaxed);
+  // A row's end state colours the row below it.
+  if (changedLast >= 0) DoRepaintRows(changedFirst + 1, changedLast + 1);
   if (bApply) DoUpdateFoldData();
+  return true;
+}
+
+void TBackgroundThread::DoRepaintRows(int first, int last) {
+  FGate->Post([memo = &FMemo, first, last] {
+    if (memo->Closing()) return;
+    const int top = memo->TopLine();
+    const int bottom = memo->LastVisibleLine();
+    const int a = std::max(first, top);
+    const int b = std::min(last, bottom);
+    if (a <= b) memo->InvalidateLines(a, b);
+  });
+}
+
+void TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
+  if (Terminated() || Halted() || !AllowSpellCheck()) return;
+  int top = 0, last = -1;
+  if (!SynchronizeMemo([memo = &FMemo, &top, &last] {
+        top = memo->TopLine();
+        last = std::min(memo->LastVisibleLine(), memo->Lines().Count() - 1);
+      }))
+    return;
+  FSpellPasses.fetch_add(1, std::memory_order_relaxed);
+  TQXMemoStrings& lines = FMemo.Lines();
+  int rechecked = 0;
+  int lastRechecked = -1;
+  for (int row = top; row <= last; ++row) {
+    if (!halt.EnterRows()) return;
+    const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+    if (PassInterrupted(halt, epoch)) {
+      halt.LeaveRows();
+      return;
+    }
+    bool hidden = false;
+    {
+      const std::lock_guard lock(lines.Lock());
+      if (row >= lines.Count() || !lines.GetLineAttributeFromThread(row).SpellCheck()) {
+        halt.LeaveRows();
+        continue;
+      }
+      // The old marks go under the store's lock. A row inside a fold keeps its request, so that
+      // it is checked once it is shown.
+      hidden = lines.GetHiddenLine(row);
+      if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) {
+        attribute->SpellList.clear();
+        if (!hidden) attribute->SetSpellCheck(false);
+      }
+    }
+    halt.LeaveRows();
+    if (hidden) continue;
+    // The row is lexed again with spelling on the window thread, where the checker lives; no row
+    // is held meanwhile, so a halt never waits for this call.
+    const bool ran = SynchronizeMemo([this, row] {
+      if (FMemo.Closing() || FMemo.HaltBkThread() || row >= FMemo.Lines().Count()) return;
+      bool ignored = false;
+      TStyle state = FMemo.LineStyles().GetLineStyle(row - 1, ignored);
+      static_cast<void>(Scan(row, 0, -1, state, true, false, true));
+    });
+    if (!ran) return;
+    ++rechecked;
+    lastRechecked = row;
+  }
+  if (rechecked >= 2) DoRepaintFromCaret();
+  else if (rechecked == 1) SynchronizeMemo([memo = &FMemo, lastRechecked] { memo->RedrawLine(lastRechecked); });
+}
+
+void TBackgroundThread::ScanTodoNotes(WorkerHalt& halt) {
+  if (Terminated() || Halted() || !FMemo.HasSyntaxStyles()) return;
+  TQXMemoStrings& lines = FMemo.Lines();
+  if (!halt.EnterRows()) return;
+  const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+  const auto interrupted = [&] {
+    if (!PassInterrupted(halt, epoch)) return false;
+    halt.LeaveRows();
+    return true;
+  };
+  if (interrupted() || !FMemo.HasSyntaxStyles()) return;
+  const std::shared_ptr<const TQXCustomMemoStyles> definitions = FMemo.Syntax().Slots().SyntaxStyles;
+  const int n = [&lines] {
+    const std::lock_guard lock(lines.Lock());
+    return static_cast<int>(lines.GetCount());
+  }();
+  if (!FTodoSeeded) {
+    // Once per worker: every row's flag, then the lexer pass keeps the set.
+    FTodoRows.clear();
+    for (int chunk = 0; chunk < n; chunk += kProbeChunk) {
+      if (interrupted()) return;
+      const std::lock_guard lock(lines.Lock());
+      const int last = std::min(n, chunk + kProbeChunk);
+      for (int row = chunk; row < last; ++row) {
+        if (lines.GetLineAttributeFromThread(row).TodoItem()) FTodoRows.insert(row);
+      }
+    }
+    FTodoSeeded = true;
+  }
+  std::vector<TTodoEntry> entries;
+  const std::vector<int> candidates(FTodoRows.begin(), FTodoRows.lower_bound(n));
+  for (const int row : candidates) {
+    if (interrupted()) return;
+    std::u16string text;
+    int todoId = 0;
+    {
+      const std::lock_guard lock(lines.Lock());
+      const TAttribute& attribute = lines.GetLineAttributeFromThread(row);
+      if (!attribute.TodoItem()) {
+        FTodoRows.erase(row);
+        continue;
+      }
+      todoId = attribute.TodoId;
+      text = lines.GetLineStringFromThread(row);
+    }
+    const std::optional<TTodoMarker> marker = FindTodoMarker(text);
+    if (!marker) {
+      const std::lock_guard lock(lines.Lock());
+      if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SetTodoItem(false);
+      FTodoRows.erase(row);
+      continue;
+    }
+    TStyle state = row == 0 ? StartOfDocumentStyle() : lines.GetStoredLineStyle(row - 1);
+    state.SetCachedValid(false);
+    // The state just after the marker's first letter tells whether it stands in a comment.
+    if (!Scan(row, 0, marker->Column + 1, state, false, true, false)) continue;
+    const TTodoPlace place = state.Properties.InLineComment() ? TTodoPlace::LineComment
+                             : state.Properties.InComment()   ? TTodoPlace::BlockComment
+                                                              : TTodoPlace::Code;
+    const TQXCustomMemoStyles* styles = FMemo.Syntax().SyntaxStylesForScriptType(state.Properties.ScriptType);
+    if (styles == nullptr) styles = definitions.get();
+    std::u16string entry = TodoEntryText(row, text, *marker, place, styles ? std::u16string_view(styles->CommentEndA) : u"",
+                                         styles ? std::u16string_view(styles->CommentEndB) : u"");
+    if (entry.empty()) continue;
+    entries.push_back(TTodoEntry{std::move(entry), std::move(text), marker->Kind, todoId});
+  }
+  halt.LeaveRows();
+  FTodoScans.fetch_add(1, std::memory_order_relaxed);
+  if (!IsEditorActive()) return;
+  FGate->Post([memo = &FMemo, entries = std::move(entries)] {
+    if (memo->Closing()) return;
+    ReplaceTodoEntries(memo->TodoList(), entries);
+    memo->UpdateTodoList(false);
+  });
 }
 
 void TBackgroundThread::ScanFoldRegions(WorkerHalt& /*halt*/, bool /*bClearTemp*/) {

@@ -10,9 +10,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "platform/qt/GuardedCall.h"
+#include "text/linestore/QXLexerState.h"
 #include "text/linestore/WorkerHalt.h"
 
 namespace wexo {
@@ -82,8 +85,36 @@ struct TWorkerTiming {
   std::chrono::milliseconds InactiveWait{500};
 };
 
+/** What the spelling pass asks of the spell checker's host. */
+class TSpellingHost {
+public:
+  TSpellingHost() = default;
+  TSpellingHost(const TSpellingHost&) = delete;
+  TSpellingHost& operator=(const TSpellingHost&) = delete;
+  virtual ~TSpellingHost() = default;
+  /** Asked from the worker thread, so it may only read a setting: whether the editor's rows are
+   *  checked at all. */
+  [[nodiscard]] virtual bool AllowSpellCheck(TQXCustomMemo& memo) = 0;
+};
+
+/** The line scanner as the passes call it: advances `state` over row `row` from column `start`
+ *  to column `stop` (-1: the whole row); false when it scanned nothing. */
+using TWorkerScanner = std::function<bool(TQXCustomMemo& memo, int row, int start, int stop, TStyle& state,
+                                          bool bCheckSpelling, bool bThread, bool bThreadInSync)>;
+
+/** What the passes call outside the worker: the editor's scanner and the editor's
+ *  OnAllowSpellCheck when left empty. Tests put stand-ins here. */
+struct TWorkerServices {
+  TWorkerScanner Scanner;
+  std::shared_ptr<TSpellingHost> Spelling;
+};
+
 class TBackgroundThread {
 public:
+  /** The services of workers created from now on (process-wide, like the timing). */
+  static void SetServices(TWorkerServices services);
+  [[nodiscard]] static TWorkerServices Services();
+
   /** The waits of workers started from now on (process-wide; set it before creating editors). */
   static void SetTiming(const TWorkerTiming& timing) noexcept;
   [[nodiscard]] static TWorkerTiming Timing() noexcept;
@@ -123,6 +154,14 @@ public:
   [[nodiscard]] std::uint64_t FullPasses() const noexcept { return FFullPasses.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t RowsRead() const noexcept { return FRowsRead.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t Cycles() const noexcept { return FCycles.load(std::memory_order_relaxed); }
+  /** The row the last lexer-state pass began at (the first row without a valid state). */
+  [[nodiscard]] int LastPassFirstRow() const noexcept { return FLastPassFirstRow.load(std::memory_order_relaxed); }
+  /** Halts asked of the worker; a pass that sees this change ends (the rows may have changed). */
+  [[nodiscard]] std::uint64_t HaltEpoch() const noexcept { return FHaltEpoch.load(std::memory_order_acquire); }
+  /** CPU time of the worker thread in the last finished lexer-state pass (its pauses cost none). */
+  [[nodiscard]] std::uint64_t LastPassCpuNs() const noexcept { return FLastPassCpuNs.load(std::memory_order_relaxed); }
+  [[nodiscard]] std::uint64_t SpellPasses() const noexcept { return FSpellPasses.load(std::memory_order_relaxed); }
+  [[nodiscard]] std::uint64_t TodoScans() const noexcept { return FTodoScans.load(std::memory_order_relaxed); }
 
 private:
   void Execute(WorkerHalt& halt);
@@ -132,8 +171,21 @@ private:
   bool IsEditorActive();
   void ApplyCounterResets() noexcept;
   void CountCycle() noexcept;
-  /** The lexer-state pass: every row read through the locked readers, checked between rows. */
-  void RescanLineStyles(WorkerHalt& halt, bool bApply);
+  /** The lexer-state pass: from the first row without a valid state to the last, each row
+   *  scanned from the state above and published under the store's lock. False when it did not
+   *  finish; it is then still asked for (after a refused row, only some cycles later). */
+  bool RescanLineStyles(WorkerHalt& halt, bool bApply);
+  /** The first row whose stored state is not valid (n when every row's is); -1 when the pass
+   *  must end (halted, stopped). Holding the rows. */
+  int FirstInvalidRow(WorkerHalt& halt, int n, std::uint64_t epoch);
+  /** Between rows: the pass ends (stopped, halted, closing, or rows changed under it). */
+  bool PassInterrupted(WorkerHalt& halt, std::uint64_t epoch);
+  bool Scan(int row, int start, int stop, TStyle& state, bool bCheckSpelling, bool bThread, bool bThreadInSync);
+  [[nodiscard]] bool AllowSpellCheck();
+  void SpellCheckVisibleLines(WorkerHalt& halt);
+  void ScanTodoNotes(WorkerHalt& halt);
+  /** Repaints the rows of first .. last that are on screen, on the main thread. */
+  void DoRepaintRows(int first, int last);
   void ScanFoldRegions(WorkerHalt& halt, bool bClearTemp);
   /** Runs `call` on the main thread unless the worker is terminated or the editor halted. */
   bool SynchronizeMemo(const std::function<void()>& call);
@@ -151,9 +203,18 @@ private:
   std::atomic<bool> FRunning{false};
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FResetCode{false}, FResetTag{false}, FResetSpell{false}, FResetFold{false};
-  std::atomic<std::uint64_t> FFullPasses{0}, FRowsRead{0}, FCycles{0};
+  std::atomic<std::uint64_t> FFullPasses{0}, FRowsRead{0}, FCycles{0}, FSpellPasses{0}, FTodoScans{0};
+  std::atomic<std::uint64_t> FHaltEpoch{0};
+  std::atomic<std::uint64_t> FLastPassCpuNs{0};
+  std::atomic<int> FLastPassFirstRow{-1};
   TWorkerTiming FTiming;      // taken at construction
+  TWorkerServices FServices;  // taken at construction
+  // Rows whose to-do flag was seen set (worker thread only): the to-do scan examines these
+  // instead of every row. Seeded by one sweep over the rows, then kept by the lexer pass.
+  std::set<int> FTodoRows;
+  bool FTodoSeeded = false;
   TWorkerCounters FCounters;  // worker thread only
+  int FFullScanBackoff = 0;   // worker thread only: cycles before a refused pass runs again
   bool FNew = true;
 };
 

@@ -8,10 +8,14 @@
  *  and nothing the worker reads is freed while it runs. */
 #include "memo/worker/BkThread.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
 
 namespace wexo {
 
 void TQXCustomMemo::CreateWorker() {
+  // What the worker's passes reach is made here, on the window thread, never first by the worker.
+  if (FLines) static_cast<void>(LineStyles());
+  static_cast<void>(Syntax());
   FBkThread = std::make_unique<TBackgroundThread>(*this, *FCodeExplorerTagsList, FGate);
   FBkThread->Start();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../MemoTestSupport.h"
+#include "WorkerTestSupport.h"
 #include "memo/worker/BkThread.h"
 #include "memo/control/QXMemo.h"
 
@@ -29,10 +30,16 @@ protected:
     timing.PauseWait = 5ms;
     timing.InactiveWait = 20ms;
     TBackgroundThread::SetTiming(timing);
+    test::useStubScanner();
   }
-  static void TearDownTestSuite() { TBackgroundThread::SetTiming(TWorkerTiming{}); }
+  static void TearDownTestSuite() {
+    TBackgroundThread::SetTiming(TWorkerTiming{});
+    TBackgroundThread::SetServices({});
+  }
 
+  // A named definition, so that the worker's pass has rows to scan.
   static void Fill(TQXMemo& memo, int rows) {
+    test::installStubDefinition(memo);
     memo.Lines().SetOnChange(nullptr);
     for (int i = 0; i < rows; ++i) memo.Lines().Add(u"row " + std::u16string(static_cast<std::size_t>(i % 40), u'x'));
   }
