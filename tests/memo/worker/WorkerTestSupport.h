@@ -1,6 +1,6 @@
-// What the worker's tests share: a small scanner that knows block and line comments (the
+// What the worker's tests share: the editor's scanner counted and able to refuse a row (the
 // worker's passes call it in place of the editor's), the fresh whole-document scan its states
-// are compared with, and a named definition to install.
+// are compared with, and a named definition with block and line comments to install.
 #pragma once
 
 #include <atomic>
@@ -36,50 +36,14 @@ inline WorkerScanLog& workerScanLog() {
   return log;
 }
 
-// Advances state over text[start, stop): slash-star opens a comment that star-slash closes, two
-// slashes comment the rest of the row (InLineComment is left set only by a scan that stops
-// inside the row).
-inline void stepComments(const std::u16string& text, int start, int stop, TStyle& state) {
-  const std::size_t end = stop < 0 ? text.size() : std::min<std::size_t>(static_cast<std::size_t>(stop), text.size());
-  bool block = state.Properties.InComment();
-  bool line = false;
-  for (std::size_t i = static_cast<std::size_t>(std::max(start, 0)); i < end && !line; ++i) {
-    const char16_t next = i + 1 < text.size() ? text[i + 1] : u'\0';
-    if (block) {
-      if (text[i] == u'*' && next == u'/') block = false, ++i;
-    } else if (text[i] == u'/' && next == u'*') {
-      block = true, ++i;
-    } else if (text[i] == u'/' && next == u'/') {
-      line = true;
-    }
-  }
-  state.Properties.SetInComment(block);
-  state.Properties.SetInLineComment(line && stop >= 0);
-}
-
-/** The stand-in scanner: comments as above; a whole-row scan flags a row holding a marker. */
+/** The editor's own scanner, counted, and made to refuse one row on request. */
 inline bool stubScanner(TQXCustomMemo& memo, int row, int start, int stop, TStyle& state, bool bCheckSpelling,
                         bool bThread, bool bThreadInSync) {
   WorkerScanLog& log = workerScanLog();
-  if (row == log.RefuseRow.load()) {
-    log.Refusals.fetch_add(1);
+  if (row == log.RefuseRow.load()) return false;
+  if (!memo.GetUpLineStyleFromThread(row, start, stop, state, false, bCheckSpelling, bThread, bThreadInSync))
     return false;
-  }
-  if (bThread && row == log.BlockAtRow.load() && !log.Go.load()) {
-    log.Reached = true;
-    for (int waited = 0; waited < 30000 && !log.Go.load(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  TQXMemoStrings& lines = memo.Lines();
-  const std::u16string text = lines.GetLineStringFromThread(row);
-  stepComments(text, start, stop, state);
-  if (stop < 0) {
-    const bool marked = text.find(u"TODO") != std::u16string::npos || text.find(u"NOTE") != std::u16string::npos;
-    const std::lock_guard lock(lines.Lock());
-    if (lines.GetLineAttributeFromThread(row).TodoItem() != marked) {
-      if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SetTodoItem(marked);
-    }
-    if (bThread) log.ThreadRows.fetch_add(1);
-  }
+  if (stop < 0 && bThread) log.ThreadRows.fetch_add(1);
   if (bCheckSpelling && bThreadInSync) {
     log.SpellingRelexes.fetch_add(1);
     log.LastSpellingRow.store(row);
@@ -87,14 +51,17 @@ inline bool stubScanner(TQXCustomMemo& memo, int row, int start, int stop, TStyl
   return true;
 }
 
-/** The end state of every row from a scan of the whole document from its start. */
+/** The end state of every row from a window-side scan of the whole document from its start
+ *  (nothing stored). */
 inline std::vector<TStyle> freshStates(TQXCustomMemo& memo) {
   std::vector<TStyle> states;
   TStyle state = StartOfDocumentStyle();
   const int rows = memo.Lines().Count();
   for (int row = 0; row < rows; ++row) {
-    stepComments(memo.Lines().GetLineStringFromThread(row), 0, -1, state);
-    states.push_back(state);
+    memo.GetUpLineStyle(row, 0, -1, state, false);
+    TStyle stored = state;
+    stored.SetCachedValid(false);
+    states.push_back(stored);
   }
   return states;
 }
@@ -120,6 +87,7 @@ inline void installStubDefinition(TQXCustomMemo& memo, const char16_t* name = u"
   definition->SetSyntaxName(name);
   definition->CommentStartA = u"/*";
   definition->CommentEndA = u"*/";
+  definition->LineCommentA = u"//";
   memo.Syntax().Slots().SyntaxStyles = definition;
   memo.Syntax().Installed();
 }
