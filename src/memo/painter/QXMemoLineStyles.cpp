@@ -139,7 +139,7 @@ TQXMemoSyntax& TQXCustomMemo::Syntax() {
 void TQXCustomMemo::SyntaxInstalled(bool bHasSyntax) {
   FHasSyntaxStyles = bHasSyntax;
   if (FLines) ClearLineStylesFrom(0);
-  if (bHasSyntax) SetSyntaxUpdate(true);
+  if (bHasSyntax) RequestFullScanFromWorker();
   Invalidate();
 }
 
