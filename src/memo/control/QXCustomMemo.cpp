@@ -398,6 +398,7 @@ void TQXCustomMemo::UpdateFoldData(bool bRedraw) {
 
 void TQXCustomMemo::ClearLineStylesFrom(int Row) {
   if (FLines) LineStyles().ClearLineStylesFrom(Row);
+  if (FBkThread) FBkThread->RowsChangedFrom(Row);
 }
 
 // ---- Timers ------------------------------------------------------------------------------------

@@ -105,6 +105,13 @@ void TBackgroundThread::Halt() {
   if (FWorker) FWorker->Halt().Halt();
 }
 
+void TBackgroundThread::RowsChangedFrom(int row) noexcept {
+  row = std::max(row, 0);
+  int now = FMarksFrom.load(std::memory_order_acquire);
+  while (row < now && !FMarksFrom.compare_exchange_weak(now, row, std::memory_order_acq_rel)) {
+  }
+}
+
 void TBackgroundThread::Release() {
   if (FWorker) FWorker->Halt().Release();
 }
@@ -406,13 +413,15 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   const std::shared_ptr<const TQXCustomMemoStyles> definitions = FMemo.Syntax().Slots().SyntaxStyles;
   const bool bSpelling = AllowSpellCheck();
 
-  // Resume at the first row without a valid state: the rows above keep what earlier passes (or
-  // the painter) stored from the same text.
-  const int first = FirstInvalidRow(halt, n, epoch);
-  if (first < 0) {
+  // Resume at the first row without a valid state, or higher where the window stored states
+  // of rows whose marks no pass has published yet: the rows above keep what earlier passes
+  // stored from the same text.
+  const int firstInvalid = FirstInvalidRow(halt, n, epoch);
+  if (firstInvalid < 0) {
     leaveRearmed();
     return false;
   }
+  const int first = std::min(firstInvalid, FMarksFrom.load(std::memory_order_acquire));
   FLastPassFirstRow.store(first, std::memory_order_relaxed);
   TStyle carry = first == 0 ? StartOfDocumentStyle() : lines.GetStoredLineStyle(first - 1);
   carry.SetCachedValid(false);
@@ -453,6 +462,9 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       }
       FMemo.LineStyles().SetLineStyleFromThread(row, stored);
       if (lines.GetLineAttributeFromThread(row).TodoItem()) FTodoRows.insert(row);
+      // Moves on only if no change came meanwhile (a change lowers it below this row).
+      int expected = row;
+      FMarksFrom.compare_exchange_strong(expected, row + 1, std::memory_order_acq_rel);
     }
     old.SetCachedValid(false);
     if (!(old == carry)) {

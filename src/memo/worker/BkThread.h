@@ -138,6 +138,9 @@ public:
   /** Halting handshake for the main thread: returns once the worker holds no row. */
   void Halt();
   void Release();
+  /** The editor dropped the states from `row` on: the rows' marks (to-do, brackets) are stale
+   *  from there too, even where the window stores a state again before the next pass. */
+  void RowsChangedFrom(int row) noexcept;
   [[nodiscard]] WorkerHalt* HaltHandshake() noexcept { return FWorker ? &FWorker->Halt() : nullptr; }
 
   [[nodiscard]] bool Running() const noexcept { return FRunning.load(std::memory_order_relaxed); }
@@ -154,7 +157,8 @@ public:
   [[nodiscard]] std::uint64_t FullPasses() const noexcept { return FFullPasses.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t RowsRead() const noexcept { return FRowsRead.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t Cycles() const noexcept { return FCycles.load(std::memory_order_relaxed); }
-  /** The row the last lexer-state pass began at (the first row without a valid state). */
+  /** The row the last lexer-state pass began at (the first row without a valid state or
+   *  without the marks of a worker's scan). */
   [[nodiscard]] int LastPassFirstRow() const noexcept { return FLastPassFirstRow.load(std::memory_order_relaxed); }
   /** Halts asked of the worker; a pass that sees this change ends (the rows may have changed). */
   [[nodiscard]] std::uint64_t HaltEpoch() const noexcept { return FHaltEpoch.load(std::memory_order_acquire); }
@@ -207,6 +211,10 @@ private:
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};
+  // The first row whose marks no pass has published since its text or definitions changed. The
+  // window stores states while painting but publishes no marks, so a valid state alone does not
+  // tell the pass it may skip a row.
+  std::atomic<int> FMarksFrom{0};
   TWorkerTiming FTiming;      // taken at construction
   TWorkerServices FServices;  // taken at construction
   // Rows whose to-do flag was seen set (worker thread only): the to-do scan examines these
