@@ -62,9 +62,9 @@ TEST_F(MemoWorkerTest, ANewEditorsWorkerDoesNothingUntilReleased) {
   ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->FullPasses() > 0; }));
   EXPECT_FALSE(memo.UpdateSyntax());
   EXPECT_FALSE(memo.UpdateFolding());
-  // Rows the window already scanned for its paint keep their states; the pass reads the rest.
-  EXPECT_GT(memo.BkThread()->RowsRead(), 0u);
-  EXPECT_LE(memo.BkThread()->RowsRead(), 201u);
+  // Every row, those the window already scanned for its paint included: only the worker's scan
+  // publishes a row's marks.
+  EXPECT_EQ(memo.BkThread()->RowsRead(), 201u);
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 

@@ -18,7 +18,7 @@
 
 namespace wexo::test {
 
-/** What the stand-in scanner counts and how it can be made to refuse a row. */
+/** What the counted scanner records and how it can be made to refuse or hold a row. */
 struct WorkerScanLog {
   std::atomic<int> RefuseRow{-1};
   std::atomic<int> Refusals{0};
@@ -36,11 +36,19 @@ inline WorkerScanLog& workerScanLog() {
   return log;
 }
 
-/** The editor's own scanner, counted, and made to refuse one row on request. */
+/** The editor's own scanner, counted, and made to refuse one row or hold the worker at one row
+ *  on request. */
 inline bool stubScanner(TQXCustomMemo& memo, int row, int start, int stop, TStyle& state, bool bCheckSpelling,
                         bool bThread, bool bThreadInSync) {
   WorkerScanLog& log = workerScanLog();
-  if (row == log.RefuseRow.load()) return false;
+  if (row == log.RefuseRow.load()) {
+    log.Refusals.fetch_add(1);
+    return false;
+  }
+  if (bThread && row == log.BlockAtRow.load() && !log.Go.load()) {
+    log.Reached = true;
+    for (int waited = 0; waited < 30000 && !log.Go.load(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (!memo.GetUpLineStyleFromThread(row, start, stop, state, false, bCheckSpelling, bThread, bThreadInSync))
     return false;
   if (stop < 0 && bThread) log.ThreadRows.fetch_add(1);
@@ -92,7 +100,7 @@ inline void installStubDefinition(TQXCustomMemo& memo, const char16_t* name = u"
   memo.Syntax().Installed();
 }
 
-/** The stand-in scanner for every worker created from now on. */
+/** The counted scanner for every worker created from now on. */
 inline void useStubScanner() {
   TWorkerServices services = TBackgroundThread::Services();
   services.Scanner = stubScanner;
