@@ -398,7 +398,14 @@ void TQXCustomMemo::UpdateFoldData(bool bRedraw) {
 
 void TQXCustomMemo::ClearLineStylesFrom(int Row) {
   if (FLines) LineStyles().ClearLineStylesFrom(Row);
+  StatesDroppedFrom(Row);
+}
+
+void TQXCustomMemo::StatesDroppedFrom(int Row) {
   if (FBkThread) FBkThread->RowsChangedFrom(Row);
+  // The worker stores the dropped states again in the background, so that a later paint far
+  // below the edit does not scan every row from it on the window's thread.
+  if (FHasSyntaxStyles && FLines && Row < FLines->Count()) RequestFullScanFromWorker();
 }
 
 // ---- Timers ------------------------------------------------------------------------------------

@@ -425,6 +425,8 @@ public:
     FUpdateFolding.store(true, std::memory_order_relaxed);
   }
   virtual void ClearLineStylesFrom(int Row);
+  /** Rows from Row on lost their stored states: the worker's pass is asked to restore them. */
+  void StatesDroppedFrom(int Row);
   /** Halts the worker for a bulk change of rows and restores the earlier state afterwards. */
   class HaltScope {
   public:

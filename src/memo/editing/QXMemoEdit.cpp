@@ -340,6 +340,7 @@ void TQXCustomMemo::InvalidateEditedRows(int first, int last) {
   // comment): their stored states go and the whole view is drawn again. Edits over several rows
   // clear the states themselves.
   if (first == last && FLines && LineStyles().EditedRowChangedBelow(first)) {
+    StatesDroppedFrom(first);
     if (FLetRefresh) Invalidate();
     return;
   }

@@ -260,7 +260,8 @@ void TQXCustomMemo::KeyPress(char16_t& Key) {
   }
   const bool typed = (Key >= 0x20 && Key <= 0xFF && Key != 0x7F) || Key > 0xFF;
   if (typed) {
-    ClearLineStylesFrom(FCurY + 1);
+    // The typed row's new end state decides whether the rows below keep theirs (the insert
+    // compares it with the stored one).
     // Enclosing, closing pairs, block ends and end tags come with the typed character.
     static_cast<void>(TypeCharWithAids(Key));
   } else if (Key != 8) {

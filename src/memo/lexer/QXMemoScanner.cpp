@@ -93,7 +93,18 @@ void TScanContext::NumberSkip() {
   const auto continues = [](char16_t x) {
     return (x >= u'0' && x <= u'9') || x == u',' || x == u'-' || x == u'.' || x == u':';
   };
-  while (p <= Size && continues(Ch(p))) ++p;
+  const auto alnum = [](char16_t x) {
+    return (x >= u'0' && x <= u'9') || (x >= u'A' && x <= u'Z') || (x >= u'a' && x <= u'z') || x == u'_';
+  };
+  // Prefixes, suffixes and separators inside the run belong to the number: the separator in
+  // 0b1010'0101 or 10'00 would otherwise open a character literal that swallows the row.
+  const bool token = !alnum(Ch(from - 1));
+  while (p <= Size) {
+    const char16_t x = Ch(p);
+    const bool inside = token && alnum(Ch(p - 1)) && (alnum(x) || (sep != 0 && x == sep && alnum(Ch(p + 1))));
+    if (!continues(x) && !inside) break;
+    ++p;
+  }
   if (p > from) {
     --p;
     if (sep != 0 && Ch(p) == sep && p > from) --p;

@@ -295,6 +295,7 @@ void TQXCustomMemo::InvalidateLine(int LineNo) {
   // The row's new end state decides first, wherever the row is: a changed one reaches the rows
   // below it, which may be in view.
   if (LineStyles().EditedRowChangedBelow(LineNo)) {
+    StatesDroppedFrom(LineNo);
     LineStyles().SetUpdateMemo(true);
     Invalidate();
     LineStyles().SetUpdateMemo(false);

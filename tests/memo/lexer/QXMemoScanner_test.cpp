@@ -155,6 +155,26 @@ TEST_F(ScannerRulesTest, DigitRunsAreOneToken) {
   EXPECT_TRUE(Partial(u"a --05 \"x", 9).Properties.InLineComment());
 }
 
+TEST_F(ScannerRulesTest, DigitSeparatorsAfterPrefixesAndOddCountsOpenNoCharacter) {
+  // A separator opens no character literal, whatever the digits around it: the brackets after
+  // the number still count, and the row ends with nothing open.
+  test::InstallDefinition(memo, [](TQXCustomMemoStyles& d) {
+    CLike(d);
+    d.CharSymbol = u'\'';
+    d.DigitSeparator = u"'";
+  });
+  for (const char16_t* row : {u"f(0b1010'0101) {", u"f(10'00) {", u"f(0x1F'FF, 1'000'000ull) {", u"f(1'0) {"}) {
+    memo.SetText(row);
+    const TStyle s = memo.GetUpStyle(0, false);
+    EXPECT_EQ(s.Properties.Brace1Level, 0) << test::Describe(s);
+    EXPECT_EQ(s.Properties.Brace2Level, 1) << test::Describe(s);
+    EXPECT_EQ(s.Properties.BracketId, -1) << test::Describe(s);
+  }
+  // A quote after a word that merely ends in a digit still opens one.
+  memo.SetText(u"x1'(");
+  EXPECT_NE(memo.GetUpStyle(0, false).Properties.BracketId, -1);
+}
+
 TEST_F(ScannerRulesTest, BracketDepthsAndTheWorkersReports) {
   test::InstallDefinition(memo, [](TQXCustomMemoStyles& d) { CLike(d); });
   memo.SetText(u"f((x) { a[1] } \"(\" // (\n// TODO fix\n/* NOTE: here */ x\ny /* TODO later */");

@@ -121,6 +121,27 @@ TEST_F(LexerPassTest, EveryRowGetsTheStateOfAFreshScan) {
   EXPECT_FALSE(memo.UpdateFolding());
 }
 
+TEST_F(LexerPassTest, TypingAnOpenerAsksThePassToStoreTheRowsBelowAgain) {
+  TQXMemo memo;
+  ShowUnfocused(memo);
+  test::installStubDefinition(memo);
+  FillCode(memo, 3000);
+  RequestFullScan(memo);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(PassesDone(memo, 1));
+  const std::uint64_t passes = memo.BkThread()->FullPasses();
+  // Typed as the keyboard types, with no one asking for a pass: the opener changes every row's
+  // state below it, and the worker stores them again in the background.
+  memo.SetTextCursor(0, 1, true);
+  ASSERT_TRUE(memo.InsertChar(u'/'));
+  ASSERT_TRUE(memo.InsertChar(u'*'));
+  ASSERT_TRUE(PassesDone(memo, passes + 1));
+  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }));
+  const TQXCustomMemo::HaltScope halt(memo);
+  for (int row = 0; row < memo.Lines().Count(); ++row) ASSERT_TRUE(memo.Lines().IsLineStyleValid(row)) << row;
+  EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
+}
+
 TEST_F(LexerPassTest, APlainEditorKeepsNoStates) {
   TQXMemo memo;
   ShowUnfocused(memo);
@@ -381,8 +402,9 @@ TEST_F(LexerPassTest, TheSpellingPassChecksTheMarkedRowsOnScreen) {
   }
   EXPECT_TRUE(memo.Lines().GetLineAttribute(5).SpellCheck()) << "checked once shown";
   EXPECT_TRUE(memo.Lines().GetLineAttribute(5).SpellList.empty()) << "its old marks are gone";
+  // Its marks may have been started over by a lexer pass the repaint from the caret asked for;
+  // the spelling pass itself leaves rows off screen alone.
   EXPECT_TRUE(memo.Lines().GetLineAttribute(300).SpellCheck()) << "off screen: not checked yet";
-  EXPECT_FALSE(memo.Lines().GetLineAttribute(300).SpellList.empty());
 }
 
 TEST_F(LexerPassTest, NoSpellingPassWhenTheHostDoesNotAllowIt) {
