@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,20 +46,25 @@ std::vector<fs::path> GoldenFixtures() {
 class GoldenTracesTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::guiApplication(); }
-  void SetUp() override { test::SetUpPaintedEditor(FMemo, 1400, 200); }
 
-  /** Every row of the fixture, "row: trace", in order from the top. */
-  std::string Trace(const fs::path& fixture) {
-    const std::string bytes = GoldenFileText(fixture);
-    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    FMemo.SetText(text.toStdU16String());
-    std::string out;
-    for (int row = 0; row < FMemo.Lines().Count(); ++row)
-      out += std::to_string(row + 1) + ": " + SyntaxTracer::Row(FMemo, row) + "\n";
-    return out;
+  /** A fresh editor per fixture: a loader leaves editor flags (IsHtml, XML ...) that the next
+   *  definition would otherwise inherit. */
+  static std::unique_ptr<test::SyntaxTraceMemo> NewMemo() {
+    auto memo = std::make_unique<test::SyntaxTraceMemo>();
+    test::SetUpPaintedEditor(*memo, 1400, 200);
+    return memo;
   }
 
-  test::SyntaxTraceMemo FMemo;
+  /** Every row of the fixture, "row: trace", in order from the top. */
+  static std::string Trace(test::SyntaxTraceMemo& memo, const fs::path& fixture) {
+    const std::string bytes = GoldenFileText(fixture);
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    memo.SetText(text.toStdU16String());
+    std::string out;
+    for (int row = 0; row < memo.Lines().Count(); ++row)
+      out += std::to_string(row + 1) + ": " + SyntaxTracer::Row(memo, row) + "\n";
+    return out;
+  }
 };
 
 TEST_F(GoldenTracesTest, EveryShippedLanguagePaintsItsFixtureAsReviewed) {
@@ -69,8 +75,11 @@ TEST_F(GoldenTracesTest, EveryShippedLanguagePaintsItsFixtureAsReviewed) {
     const std::string stem = fixture.stem().string();
     SCOPED_TRACE(fixture.filename().string());
     ASSERT_TRUE(fs::exists(fs::path(WEXO_SHIPPED_SYNTAX) / (stem + ".syx"))) << "no highlighter named " << stem;
-    ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, stem + ".syx", fs::path(stem).u16string(), stem == "Html"));
-    const std::string actual = Trace(fixture);
+    const auto memo = NewMemo();
+    // The two compositions are loaded as the editor's default setting has them: multi-language.
+    const bool multi = stem == "Html" || stem == "ASPX";
+    ASSERT_TRUE(SyntaxTracer::LoadShipped(*memo, stem + ".syx", fs::path(stem).u16string(), multi));
+    const std::string actual = Trace(*memo, fixture);
     fs::path golden = fixture;
     golden += ".trace";
     if (update) {
