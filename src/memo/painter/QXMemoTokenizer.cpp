@@ -995,6 +995,10 @@ bool TLineTokenizer::DrawNumber() {
   const bool accepted =
       Last > CharPos || (Last == CharPos && std::u16string_view(u"*+,-./").find(At(CharPos)) == std::u16string_view::npos);
   if (!accepted) return false;
+  // Signs and points alone ("--" of a diff's command row, "---" of a rule) are no number.
+  bool digit = false;
+  for (int q = CharPos; q <= Last && !digit; ++q) digit = Contains(s.NumericChars, At(q));
+  if (!digit) return false;
   S.SetSymbol(false);
   if (hex) {
     if (Last < FCount && !IsSymbolBoundary(At(Last + 1))) {

@@ -213,6 +213,16 @@ TEST_F(TokenizerTest, NumbersFollowTheirEdgeCases) {
   });
 }
 
+// Where "-" and "." are no symbols, a run of them alone must not pass for a number.
+TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=0123456789\nSymbols=()\n"));
+  ExpectRows({
+      {u"--git -. .. -5 --5 2.", "[--git]text [-.]text [..]text [-5]number+b [--5]text [2.]number+b"},
+  });
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=\nSymbols=\n"));
+  ExpectRows({{u"--- a", "[---]text [a]text"}});
+}
+
 TEST_F(TokenizerTest, SymbolWordsKeywordsAndStringsFollowTheirEdgeCases) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kEdgeSyntax));
   ExpectRows({
