@@ -8,8 +8,10 @@ namespace Demo.Shapes
     /// <summary>A circle with a <c>Radius</c>.</summary>
     public sealed record Circle(double Radius)
     {
+        #region Constants
         private const int Limit = 1_000_000;
         private const int Odd = 1_000_; // a separator may not end a number
+        #endregion
         public double Area => Math.PI * Radius * Radius;
 
         /* Verbatim strings keep backslashes; "" is a quote. */
