@@ -209,6 +209,7 @@ TEST_F(TokenizerTest, NumbersFollowTheirEdgeCases) {
       {u"- .", "[-]symbol [.]symbol"},
       {u"7", "[7]number+b"},
       {u"5-3", "[5-]number+b [3]number+b"},
+      {u"1.5e+3+2E-8 0x1E+5", "[1.5e+3]number+b [+]symbol [2E-8]number+b [0x1E]hex [+]symbol [5]number+b"},
       {u"0x1F 0x1Fg", "[0x1F]hex [0x1Fg]text"},
   });
 }

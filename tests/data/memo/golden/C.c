@@ -12,7 +12,7 @@ static _Bool ring_push(unsigned char *buf, size_t *head, int value)
 {
     const char *msg = "full: \"%d\"\t\\";  // printf format
     char quote = '\'';
-    long big = 1'000'000 + 0XFF + 017 + 1.5e3;
+    long big = 1'000'000 + 0XFF + 017 + 1.5e+3;
     if (*head >= RING_SIZE || value == EOF) {
         fprintf(stderr, msg, value);
         return false;
