@@ -11,7 +11,9 @@ namespace demo {
 std::string Head(const std::string& text, int count) {
   const char* s = "tab\there \"quoted\" \\ end";
   char c = '\n';
-  auto raw = R"(no \escape here)";
+  auto raw = R"(no \escape "here")";
+  auto rows = R"(first row
+  second row)";
   int n = 0x1F + 017 + 1'000'000 + 3.5e-2 + count-1;
   if (count < 0 && n != 0) return {};  // nothing
   return text.substr(0, static_cast<std::size_t>(count));
