@@ -964,19 +964,28 @@ bool TLineTokenizer::DrawNumber() {
   const char16_t sep = s.DigitSeparator.empty() ? u'\0' : s.DigitSeparator[0];
   if (sep != u'\0' && At(CharPos) == sep) return false;
   static constexpr std::u16string_view kEnds = u"\t \u00A0\u00B7()[]{}\"=+*/<>";
+  const std::u16string& noHex = M.Syntax().HexNumberChars();
+  const bool hexPrefix = !noHex.empty() && MatchAt(CharPos, noHex, false);
+  // The sign of a decimal exponent belongs to the number: 1.5e+3 and 2E-8 are one token each.
+  const auto exponentSign = [&](int q) {
+    return !hexPrefix && q > CharPos && (At(q) == u'+' || At(q) == u'-') && (At(q - 1) == u'e' || At(q - 1) == u'E');
+  };
   int candEnd = CharPos;  // first position after the candidate
   while (candEnd <= FCount) {
     const char16_t c = At(candEnd);
+    if (exponentSign(candEnd)) {
+      ++candEnd;
+      continue;
+    }
     if (kEnds.find(c) != std::u16string_view::npos || (c == u'-' && candEnd > CharPos)) break;
     ++candEnd;
   }
   if (candEnd == CharPos) return false;
   const std::u16string& noStart = M.Syntax().NumberStartChars();
   const std::u16string& no = M.Syntax().NumberChars();
-  const std::u16string& noHex = M.Syntax().HexNumberChars();
   const char16_t first = At(CharPos);
   if (!Contains(noStart, first) && first != u'.' && first != u'-') return false;
-  const bool hex = !noHex.empty() && CharPos + static_cast<int>(noHex.size()) <= candEnd && MatchAt(CharPos, noHex, false);
+  const bool hex = hexPrefix && CharPos + static_cast<int>(noHex.size()) <= candEnd;
   std::u16string allowed(no);
   int p = CharPos;
   if (hex) {
@@ -988,13 +997,17 @@ bool TLineTokenizer::DrawNumber() {
     if (sep != u'\0') allowed.push_back(sep);
   }
   int Last = p - 1;
-  while (p <= candEnd && p <= FCount && (Contains(allowed, At(p)) || At(p) == u'-')) {
+  while (p <= candEnd && p <= FCount && (Contains(allowed, At(p)) || At(p) == u'-' || exponentSign(p))) {
     Last = p;
     ++p;
   }
   const bool accepted =
       Last > CharPos || (Last == CharPos && std::u16string_view(u"*+,-./").find(At(CharPos)) == std::u16string_view::npos);
   if (!accepted) return false;
+  // Signs and points alone ("--" of a diff's command row, "---" of a rule) are no number.
+  bool digit = false;
+  for (int q = CharPos; q <= Last && !digit; ++q) digit = Contains(s.NumericChars, At(q));
+  if (!digit) return false;
   S.SetSymbol(false);
   if (hex) {
     if (Last < FCount && !IsSymbolBoundary(At(Last + 1))) {

@@ -209,8 +209,19 @@ TEST_F(TokenizerTest, NumbersFollowTheirEdgeCases) {
       {u"- .", "[-]symbol [.]symbol"},
       {u"7", "[7]number+b"},
       {u"5-3", "[5-]number+b [3]number+b"},
+      {u"1.5e+3+2E-8 0x1E+5", "[1.5e+3]number+b [+]symbol [2E-8]number+b [0x1E]hex [+]symbol [5]number+b"},
       {u"0x1F 0x1Fg", "[0x1F]hex [0x1Fg]text"},
   });
+}
+
+// Where "-" and "." are no symbols, a run of them alone must not pass for a number.
+TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=0123456789\nSymbols=()\n"));
+  ExpectRows({
+      {u"--git -. .. -5 --5 2.", "[--git]text [-.]text [..]text [-5]number+b [--5]text [2.]number+b"},
+  });
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=\nSymbols=\n"));
+  ExpectRows({{u"--- a", "[---]text [a]text"}});
 }
 
 TEST_F(TokenizerTest, SymbolWordsKeywordsAndStringsFollowTheirEdgeCases) {
