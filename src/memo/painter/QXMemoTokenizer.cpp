@@ -173,6 +173,9 @@ void TLineTokenizer::Run(int& EndPos) {
   }
   P.bLineBlockOpen = FState.Block.IsLine;
   P.bLineStringOpen = S.StringToEol();
+  // The scanner carries the second string kind as class 2 (symbols); the tokenizer draws both
+  // string kinds in the string colours.
+  if (S.BracketId == 2 && S.Index == 2) S.Index = 1;
   bScriptTagOpen = false;
   FHtml = M.IsHtml();
   FXml = M.XML();
@@ -816,6 +819,14 @@ bool TLineTokenizer::DrawSymbol() {
   if (B.Id > 0 && !B.HighlightSymbols) return false;
   if (CharPos < 1 || CharPos > FCount) return false;
   const char16_t c = At(CharPos);
+  // A hexadecimal prefix that begins with a symbol ("&H1F") leaves the whole literal to DrawNumber.
+  if (const std::u16string& hex = M.Syntax().HexNumberChars(); !hex.empty() && Contains(s.Symbols, hex[0]) &&
+                                                                 MatchAt(CharPos, hex, false)) {
+    const int first = CharPos + static_cast<int>(hex.size());
+    int end = first;
+    while (end <= FCount && (IsDigit(At(end)) || Contains(u"ABCDEFabcdef", At(end)))) ++end;
+    if (end > first && (end > FCount || IsSymbolBoundary(At(end)))) return false;
+  }
   if (s.OnlyHighlightInBlock && B.Id >= 0 && s.SyntaxName == u"css") {
     if (c == u':' && !P.bInCssValue) P.bInCssValue = true;
     else if (c == u';' && P.bInCssValue) P.bInCssValue = false;
@@ -995,6 +1006,11 @@ bool TLineTokenizer::DrawNumber() {
   const bool accepted =
       Last > CharPos || (Last == CharPos && std::u16string_view(u"*+,-./").find(At(CharPos)) == std::u16string_view::npos);
   if (!accepted) return false;
+  // Runs of dots and dashes ("...", "--") hold no digit and are no number.
+  bool digit = false;
+  for (int q = hex ? CharPos + static_cast<int>(noHex.size()) : CharPos; q <= Last && !digit; ++q)
+    digit = IsDigit(At(q)) || (hex && Contains(u"ABCDEFabcdef", At(q))) || (!hex && Contains(no, At(q)) && At(q) != u'E');
+  if (!digit) return false;
   S.SetSymbol(false);
   if (hex) {
     if (Last < FCount && !IsSymbolBoundary(At(Last + 1))) {
