@@ -817,6 +817,8 @@ bool TLineTokenizer::DrawSymbol() {
   const TBlockStyle& B = FState.Block;
   if (s.OnlyHighlightInBlock && B.Id < 0) return false;
   if (B.Id > 0 && !B.HighlightSymbols) return false;
+  // Punctuation in a here-document is text of the string like its words.
+  if (HereDocOpen()) return false;
   if (CharPos < 1 || CharPos > FCount) return false;
   const char16_t c = At(CharPos);
   // A hexadecimal prefix that begins with a symbol ("&H1F") leaves the whole literal to DrawNumber.
@@ -1000,6 +1002,8 @@ bool TLineTokenizer::DrawNumber() {
   }
   int Last = p - 1;
   while (p <= candEnd && p <= FCount && (Contains(allowed, At(p)) || At(p) == u'-')) {
+    // Two dots make a range ("0..10"), not part of the number.
+    if (!hex && At(p) == u'.' && p < FCount && At(p + 1) == u'.') break;
     Last = p;
     ++p;
   }

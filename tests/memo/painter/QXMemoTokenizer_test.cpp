@@ -226,6 +226,7 @@ TEST_F(TokenizerTest, NumbersNeedADigitAndMayStartWithASymbol) {
   ExpectRows({
       {u".. --- ...", "[..]text [---]text [...]text"},
       {u"1.5 -2 .5", "[1.5]number+b [-2]number+b [.5]number+b"},
+      {u"0..10 1...", "[0]number+b [..10]text [1]number+b [...]text"},
       {u"a & &H1F + &h0a", "[a]text [&]symbol [&H1F]hex [+]symbol [&h0a]hex"},
       {u"&Hz &HFFg (&H7)", "[&]symbol [Hz]text [&]symbol [HFFg]text [(]symbol [&H7]hex [)]symbol"},
   });
@@ -384,6 +385,7 @@ TEST_F(TokenizerTest, PhpHereDocumentsDrawTheirOpenerContentAndTerminator) {
   inside.Block.HereDocString = u"EOT";
   ExpectRowsFrom({
       {u"Hello 42 \"x\" echo", inside, "[Hello]string [ ]string [42]string [ ]string [\"x]string [\"]string [ ]string [echo]string"},
+      {u"a, b-c.", inside, "[a]string [,]string [ ]string [b]string [-]string [c]string [.]string"},
       {u"EOT;", inside, "[EOT]number+b [;]symbol"},
   });
 }
