@@ -173,6 +173,9 @@ void TLineTokenizer::Run(int& EndPos) {
   }
   P.bLineBlockOpen = FState.Block.IsLine;
   P.bLineStringOpen = S.StringToEol();
+  // The scanner carries the second string kind as class 2 (symbols); the tokenizer draws both
+  // string kinds in the string colours.
+  if (S.BracketId == 2 && S.Index == 2) S.Index = 1;
   bScriptTagOpen = false;
   FHtml = M.IsHtml();
   FXml = M.XML();
@@ -814,8 +817,18 @@ bool TLineTokenizer::DrawSymbol() {
   const TBlockStyle& B = FState.Block;
   if (s.OnlyHighlightInBlock && B.Id < 0) return false;
   if (B.Id > 0 && !B.HighlightSymbols) return false;
+  // Punctuation in a here-document is text of the string like its words.
+  if (HereDocOpen()) return false;
   if (CharPos < 1 || CharPos > FCount) return false;
   const char16_t c = At(CharPos);
+  // A hexadecimal prefix that begins with a symbol ("&H1F") leaves the whole literal to DrawNumber.
+  if (const std::u16string& hex = M.Syntax().HexNumberChars(); !hex.empty() && Contains(s.Symbols, hex[0]) &&
+                                                                 MatchAt(CharPos, hex, false)) {
+    const int first = CharPos + static_cast<int>(hex.size());
+    int end = first;
+    while (end <= FCount && (IsDigit(At(end)) || Contains(u"ABCDEFabcdef", At(end)))) ++end;
+    if (end > first && (end > FCount || IsSymbolBoundary(At(end)))) return false;
+  }
   if (s.OnlyHighlightInBlock && B.Id >= 0 && s.SyntaxName == u"css") {
     if (c == u':' && !P.bInCssValue) P.bInCssValue = true;
     else if (c == u';' && P.bInCssValue) P.bInCssValue = false;
@@ -998,15 +1011,19 @@ bool TLineTokenizer::DrawNumber() {
   }
   int Last = p - 1;
   while (p <= candEnd && p <= FCount && (Contains(allowed, At(p)) || At(p) == u'-' || exponentSign(p))) {
+    // Two dots make a range ("0..10"), not part of the number.
+    if (!hex && At(p) == u'.' && p < FCount && At(p + 1) == u'.') break;
     Last = p;
     ++p;
   }
   const bool accepted =
       Last > CharPos || (Last == CharPos && std::u16string_view(u"*+,-./").find(At(CharPos)) == std::u16string_view::npos);
   if (!accepted) return false;
-  // Signs and points alone ("--" of a diff's command row, "---" of a rule) are no number.
+  // Runs of dots and dashes ("...", "--" of a diff's command row, "---" of a rule) hold no
+  // digit and are no number.
   bool digit = false;
-  for (int q = CharPos; q <= Last && !digit; ++q) digit = Contains(s.NumericChars, At(q));
+  for (int q = hex ? CharPos + static_cast<int>(noHex.size()) : CharPos; q <= Last && !digit; ++q)
+    digit = IsDigit(At(q)) || (hex && Contains(u"ABCDEFabcdef", At(q))) || (!hex && Contains(no, At(q)) && At(q) != u'E');
   if (!digit) return false;
   S.SetSymbol(false);
   if (hex) {

@@ -224,6 +224,35 @@ TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
   ExpectRows({{u"--- a", "[---]text [a]text"}});
 }
 
+// Dots and dashes are no symbols here, and the hexadecimal prefix begins with one.
+constexpr std::string_view kHexSymbolSyntax = R"([Options]
+HexIdentifier=&H
+Numbers=0123456789
+Symbols=&()+
+Case=0
+)";
+
+TEST_F(TokenizerTest, NumbersNeedADigitAndMayStartWithASymbol) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kHexSymbolSyntax));
+  ExpectRows({
+      {u".. --- ...", "[..]text [---]text [...]text"},
+      {u"1.5 -2 .5", "[1.5]number+b [-2]number+b [.5]number+b"},
+      {u"0..10 1...", "[0]number+b [..10]text [1]number+b [...]text"},
+      {u"a & &H1F + &h0a", "[a]text [&]symbol [&H1F]hex [+]symbol [&h0a]hex"},
+      {u"&Hz &HFFg (&H7)", "[&]symbol [Hz]text [&]symbol [HFFg]text [(]symbol [&H7]hex [)]symbol"},
+  });
+}
+
+// Both string kinds run on over rows in the string colours.
+TEST_F(TokenizerTest, StringsOfEitherKindKeepTheirColoursOnTheNextRow) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nString=\"\nString2='\nSymbols=:;\n"));
+  for (const char16_t* text : {u"a: 'one\n  more'; b", u"a: \"one\n  more\"; b"}) {
+    FMemo.SetText(text);
+    const std::string q = SyntaxTracer::Utf8(std::u16string_view(text).substr(3, 1));
+    EXPECT_EQ(SyntaxTracer::Row(FMemo, 1), "[  ]string [more]string [" + q + "]string [;]symbol [b]text");
+  }
+}
+
 TEST_F(TokenizerTest, SymbolWordsKeywordsAndStringsFollowTheirEdgeCases) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kEdgeSyntax));
   ExpectRows({
@@ -367,6 +396,7 @@ TEST_F(TokenizerTest, PhpHereDocumentsDrawTheirOpenerContentAndTerminator) {
   inside.Block.HereDocString = u"EOT";
   ExpectRowsFrom({
       {u"Hello 42 \"x\" echo", inside, "[Hello]string [ ]string [42]string [ ]string [\"x]string [\"]string [ ]string [echo]string"},
+      {u"a, b-c.", inside, "[a]string [,]string [ ]string [b]string [-]string [c]string [.]string"},
       {u"EOT;", inside, "[EOT]number+b [;]symbol"},
   });
 }
