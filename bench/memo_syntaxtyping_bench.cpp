@@ -359,7 +359,10 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
   Latencies latencies(static_cast<std::size_t>(state.max_iterations));
   std::vector<double> handler;
   handler.reserve(static_cast<std::size_t>(state.max_iterations));
-  StallProbe probe;
+  // One probe over the whole run (caret moves included), one from each key to its paint.
+  StallProbe probe, keyProbe;
+  double keyStall = 0;
+  std::vector<double> moves;
   probe.Start();
   int keys = 0;
   int missed = 0;
@@ -370,13 +373,16 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
       const int rows = memo->Lines().Count();
       row = static_cast<int>(rng() % static_cast<unsigned>(rows));
       const int length = memo->GetLineLength(row);
+      const auto moveStart = Clock::now();
       memo->SetTextCursor(static_cast<int>(rng() % static_cast<unsigned>(length + 1)), row, true);
       Drain();
+      moves.push_back(MsSince(moveStart));
     }
     ++keys;
     watch.WantedRow = row;
     App().WantedRowSeen = false;
     const long long painted = App().WantedPaints;
+    keyProbe.Start();
     state.ResumeTiming();
     Clock::time_point start;
     handler.push_back(TypeKey(*memo, Qt::Key_X, QStringLiteral("x"), start));
@@ -385,6 +391,8 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
     if (seen) latencies.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count());
     else ++missed;
     Drain();
+    keyStall = std::max(keyStall, keyProbe.LongestMs());
+    keyProbe.Stop();
     state.ResumeTiming();
   }
   const double stall = probe.LongestMs();
@@ -396,9 +404,12 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
   state.counters["handler_p50_us"] = Percentile(handler, 50);
   state.counters["handler_p99_us"] = Percentile(handler, 99);
   state.counters["missed"] = missed;
+  state.counters["stall_keys_ms"] = keyStall;
   state.counters["stall_ms"] = stall;
   state.counters["stalls_over_16ms"] = over16;
   state.counters["stall_idle_ms"] = idle;
+  state.counters["move_p50_ms"] = Percentile(moves, 50);
+  state.counters["move_max_ms"] = moves.empty() ? 0 : moves.back();
   state.counters["worker_passes"] = static_cast<double>(memo->BkThread()->FullPasses() - passesBefore);
 }
 // One key at each random place, and forty at each (typing a word or two where the view is).
@@ -637,7 +648,10 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
   std::mt19937 rng(13);
   Latencies latencies(static_cast<std::size_t>(state.max_iterations));
   std::vector<double> handler;
-  StallProbe probe;
+  StallProbe probe, keyProbe;
+  double keyStall = 0;
+  std::vector<double> moves;
+  std::int64_t moveRowsScanned = 0;  // most rows the window's thread scanned for one move
   probe.Start();
   int missed = 0;
   for (auto _ : state) {
@@ -646,12 +660,17 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
     if (!atEnd) {
       row = static_cast<int>(rng() % static_cast<unsigned>(memo->Lines().Count()));
       const int length = memo->GetLineLength(row);
+      const auto moveStart = Clock::now();
+      const std::int64_t scanned = memo->LineStyles().RowsScanned();
       memo->SetTextCursor(static_cast<int>(rng() % static_cast<unsigned>(length + 1)), row, true);
       Drain();
+      moves.push_back(MsSince(moveStart));
+      moveRowsScanned = std::max(moveRowsScanned, memo->LineStyles().RowsScanned() - scanned);
     }
     watch.WantedRow = row;
     App().WantedRowSeen = false;
     const long long painted = App().WantedPaints;
+    keyProbe.Start();
     state.ResumeTiming();
     Clock::time_point start;
     handler.push_back(TypeKey(*memo, Qt::Key_X, QStringLiteral("x"), start));
@@ -660,6 +679,8 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
     if (seen) latencies.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count());
     else ++missed;
     Drain();
+    keyStall = std::max(keyStall, keyProbe.LongestMs());
+    keyProbe.Stop();
     state.ResumeTiming();
   }
   const double stall = probe.LongestMs();
@@ -671,11 +692,15 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
   state.counters["handler_p50_us"] = Percentile(handler, 50);
   state.counters["handler_p99_us"] = Percentile(handler, 99);
   state.counters["missed"] = missed;
+  state.counters["stall_keys_ms"] = keyStall;
   state.counters["stall_ms"] = stall;
   state.counters["stalls_over_16ms"] = over16;
   state.counters["stall_idle_ms"] = idle;
+  state.counters["move_p50_ms"] = Percentile(moves, 50);
+  state.counters["move_max_ms"] = moves.empty() ? 0 : moves.back();
   state.counters["rows"] = memo->Lines().Count();
   state.counters["row_length"] = memo->GetLineLength(memo->CurY());
+  state.counters["move_rows_scanned_max"] = static_cast<double>(moveRowsScanned);
 }
 
 void BM_TypeOneLineJs20MB(benchmark::State& state) { TypeIntoOneLine(state, false); }
