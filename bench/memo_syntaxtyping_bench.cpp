@@ -97,8 +97,10 @@ TimingApp& App() {
 class RowWatch : public TQXCustomMemo::TPaintRecorder {
 public:
   int WantedRow = -1;
+  int RowsPainted = 0;  // by the paints since it was last zeroed
   void PaintStarted(const QRect&, int) override {}
   void RowPainted(int row) override {
+    ++RowsPainted;
     if (row == WantedRow) App().WantedRowSeen = true;
   }
 };
@@ -360,6 +362,8 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
   std::vector<double> handler;
   handler.reserve(static_cast<std::size_t>(state.max_iterations));
   // One probe over the whole run (caret moves included), one from each key to its paint.
+  std::vector<double> oneRow, moreRows;
+  int moreRowsUnkept = 0;
   StallProbe probe, keyProbe;
   double keyStall = 0;
   std::vector<double> moves;
@@ -380,6 +384,8 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
     }
     ++keys;
     watch.WantedRow = row;
+    watch.RowsPainted = 0;
+    const bool stateKept = memo->Lines().IsLineStyleValid(row);
     App().WantedRowSeen = false;
     const long long painted = App().WantedPaints;
     keyProbe.Start();
@@ -388,8 +394,14 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
     handler.push_back(TypeKey(*memo, Qt::Key_X, QStringLiteral("x"), start));
     const bool seen = PumpUntil([&] { return App().WantedPaints > painted; }, 2000);
     state.PauseTiming();
-    if (seen) latencies.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count());
-    else ++missed;
+    if (seen) {
+      const double micros = std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count();
+      latencies.Add(micros);
+      (watch.RowsPainted <= 1 ? oneRow : moreRows).push_back(micros);
+      if (watch.RowsPainted > 1 && !stateKept) ++moreRowsUnkept;
+    } else {
+      ++missed;
+    }
     Drain();
     keyStall = std::max(keyStall, keyProbe.LongestMs());
     keyProbe.Stop();
@@ -403,6 +415,14 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
   latencies.Report(state);
   state.counters["handler_p50_us"] = Percentile(handler, 50);
   state.counters["handler_p99_us"] = Percentile(handler, 99);
+  // Keys whose paint drew their row alone, and those that drew more (a changed end state
+  // redraws the screen below).
+  state.counters["one_row_p50_us"] = Percentile(oneRow, 50);
+  state.counters["one_row_p99_us"] = Percentile(oneRow, 99);
+  state.counters["more_rows_keys"] = static_cast<double>(moreRows.size());
+  state.counters["more_rows_p50_us"] = Percentile(moreRows, 50);
+  // Of those, the keys into a row that held no valid stored state before the key.
+  state.counters["more_rows_unkept_keys"] = moreRowsUnkept;
   state.counters["missed"] = missed;
   state.counters["stall_keys_ms"] = keyStall;
   state.counters["stall_ms"] = stall;
@@ -648,6 +668,8 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
   std::mt19937 rng(13);
   Latencies latencies(static_cast<std::size_t>(state.max_iterations));
   std::vector<double> handler;
+  std::vector<double> oneRow, moreRows;
+  int moreRowsUnkept = 0;
   StallProbe probe, keyProbe;
   double keyStall = 0;
   std::vector<double> moves;
@@ -668,6 +690,8 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
       moveRowsScanned = std::max(moveRowsScanned, memo->LineStyles().RowsScanned() - scanned);
     }
     watch.WantedRow = row;
+    watch.RowsPainted = 0;
+    const bool stateKept = memo->Lines().IsLineStyleValid(row);
     App().WantedRowSeen = false;
     const long long painted = App().WantedPaints;
     keyProbe.Start();
@@ -676,8 +700,14 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
     handler.push_back(TypeKey(*memo, Qt::Key_X, QStringLiteral("x"), start));
     const bool seen = PumpUntil([&] { return App().WantedPaints > painted; }, 5000);
     state.PauseTiming();
-    if (seen) latencies.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count());
-    else ++missed;
+    if (seen) {
+      const double micros = std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count();
+      latencies.Add(micros);
+      (watch.RowsPainted <= 1 ? oneRow : moreRows).push_back(micros);
+      if (watch.RowsPainted > 1 && !stateKept) ++moreRowsUnkept;
+    } else {
+      ++missed;
+    }
     Drain();
     keyStall = std::max(keyStall, keyProbe.LongestMs());
     keyProbe.Stop();
@@ -691,6 +721,14 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
   latencies.Report(state);
   state.counters["handler_p50_us"] = Percentile(handler, 50);
   state.counters["handler_p99_us"] = Percentile(handler, 99);
+  // Keys whose paint drew their row alone, and those that drew more (a changed end state
+  // redraws the screen below).
+  state.counters["one_row_p50_us"] = Percentile(oneRow, 50);
+  state.counters["one_row_p99_us"] = Percentile(oneRow, 99);
+  state.counters["more_rows_keys"] = static_cast<double>(moreRows.size());
+  state.counters["more_rows_p50_us"] = Percentile(moreRows, 50);
+  // Of those, the keys into a row that held no valid stored state before the key.
+  state.counters["more_rows_unkept_keys"] = moreRowsUnkept;
   state.counters["missed"] = missed;
   state.counters["stall_keys_ms"] = keyStall;
   state.counters["stall_ms"] = stall;
