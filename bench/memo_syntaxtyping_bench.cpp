@@ -3,13 +3,16 @@
 // the program opens one (worker halted while the rows arrive, released once they are in):
 //   BM_KeyToColouredRowPaint1M  a key at a random place of code_like_1m.cpp (the view brought
 //                               there untimed) → end of the paint that draws its row: p50/p99/max,
-//                               and the key handler alone (handler_p50_us, handler_p99_us)
-//   BM_CommentOpenerAtTop       the first screen shown and the whole-document pass done, "/*"
-//                               typed at the start of the top row: the longest stall of the
-//                               window's thread from the first key until the worker has rescanned
-//                               the document, the time from the opening key to the end of the next
-//                               paint, the worker's rescan time, and whether the screen painted
-//                               after the key matches one painted from a fresh scan
+//                               the key handler alone (handler_p50_us, handler_p99_us), and apart
+//                               the keys whose paint redrew more than their row
+//   BM_CommentOpenerAtTop       the whole-document pass done, the view at the first row outside
+//                               the file's opening comment, "/*" typed at the start of that top
+//                               row: the longest stall of the window's thread from the first key
+//                               until the worker has rescanned the document (asked for by the
+//                               benchmark 1.5 s after the key when typing did not ask), the time
+//                               from the opening key to the end of the next paint, the worker's
+//                               rescan time, and whether the screen painted after the key (and
+//                               after the pass) matches one painted from a fresh scan
 //   BM_OpenOneLineJs20MB        minified_20mb.js (one 20 MB row) opened with the JavaScript
 //                               highlighter, its rows read on another thread as the window does:
 //                               the longest stall and the time to the first coloured paint
@@ -294,11 +297,13 @@ bool PassDone(TQXMemo& memo, std::uint64_t passes) {
  *  for; false after `timeoutMs`. */
 bool AwaitPass(TQXMemo& memo, std::uint64_t passes, int timeoutMs) {
   const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // WEXO_BENCH_TRACE set: the worker's progress once a second on stderr.
+  static const bool trace = std::getenv("WEXO_BENCH_TRACE") != nullptr;
   auto traced = Clock::now();
   while (!PassDone(memo, passes)) {
     if (Clock::now() > until) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (std::getenv("WEXO_BENCH_TRACE") != nullptr && MsSince(traced) > 1000) {
+    if (trace && MsSince(traced) > 1000) {
       traced = Clock::now();
       TBackgroundThread* w = memo.BkThread();
       std::fprintf(stderr, "passes %llu rows read %llu update %d first row %d\n",
@@ -480,7 +485,7 @@ int RowsStartingInComment(TQXMemo& memo, int first, int last) {
 }
 
 void BM_CommentOpenerAtTop(benchmark::State& state) {
-  std::vector<double> stalls, quietStalls, toPaint, rescan, rescanCpu, rescanRows, idles;
+  std::vector<double> stalls, quietStalls, passStalls, toPaint, rescan, rescanCpu, rescanRows, idles;
   int keyAsks = 0;
   int correct = 1, correctAfterPass = 1, differing = 0, commentRows = 0, over16 = 0, top = 0;
   for (auto _ : state) {
@@ -525,9 +530,11 @@ void BM_CommentOpenerAtTop(benchmark::State& state) {
     // a while (the worker's delayed repaint from the caret comes in this time), then the pass is
     // asked for as an edit of several rows asks for it.
     const bool asked = memo->UpdateSyntax();
+    StallProbe passProbe;
     if (!asked) {
       PumpFor(1500);
       quietStalls.push_back(probe.LongestMs());
+      passProbe.Start();
       memo->SetUpdateSyntax(true);
       memo->SetUpdateFolding(true);
     }
@@ -535,6 +542,8 @@ void BM_CommentOpenerAtTop(benchmark::State& state) {
     const bool rescanned = AwaitPass(*memo, passes, 60'000);
     const Clock::time_point rescanEnd = Clock::now();
     PumpFor(100);  // the repaint the pass asks for
+    if (!asked) passStalls.push_back(passProbe.LongestMs());
+    passProbe.Stop();
     stalls.push_back(probe.LongestMs());
     over16 = std::max(over16, probe.Over16());
     probe.Stop();
@@ -573,6 +582,7 @@ void BM_CommentOpenerAtTop(benchmark::State& state) {
   state.counters["rescan_rows"] = Median(rescanRows);
   state.counters["key_asks_pass"] = keyAsks;
   state.counters["stall_before_pass_ms"] = Median(quietStalls);
+  state.counters["stall_during_pass_ms"] = Median(passStalls);
   state.counters["screen_correct"] = correct;
   state.counters["screen_correct_after_pass"] = correctAfterPass;
   state.counters["rows_differing"] = differing;
