@@ -1,16 +1,19 @@
 // The line scanner under random definitions and random rows: every scan ends (whole rows and
 // every prefix of them), the same rows scan alike twice, and after an edit the states the
-// line-style cache gives equal a fresh scan of the whole document from its start.
+// line-style cache gives equal a fresh scan of the whole document from its start, and every row
+// the edited editor paints has the segments (text, colour, font style) a fresh editor paints.
 #include <QApplication>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../memo/painter/LinePainterSupport.h"
 #include "FuzzSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoLinePainter.h"
 
 using namespace wexo;
 
@@ -39,7 +42,27 @@ char16_t quote(fuzz::Input& in) {
   return q[in.pick(5)];
 }
 
+/** Every class of the definition in a colour of its own (the number `def` tells definitions
+ *  apart), some bold or italic, so that a segment drawn in the wrong class shows. */
+void colour(TQXCustomMemoStyles& d, int def) {
+  int cls = 0;
+  const auto next = [&] { return static_cast<TSyntaxColor>(def * 64 + ++cls); };
+  d.TextColor = next();
+  d.TagColor = next();
+  for (TCharStyle* c : {&d.CommentStyle, &d.LineCommentStyle, &d.StringStyle, &d.CharStyle, &d.NumberStyle,
+                        &d.HexNumberStyle, &d.SymbolsStyle, &d.AttributeName, &d.AttributeValue}) {
+    c->TextColor = next();
+    c->Style = static_cast<TSyntaxFontStyles>(cls % 3);
+  }
+  for (const auto& b : d.Blocks) {
+    b->Color = next();
+    b->Style = static_cast<TSyntaxFontStyles>(cls % 3);
+  }
+  for (const auto& t : d.Tags) t->Color = next();
+}
+
 std::shared_ptr<TQXCustomMemoStyles> definition(fuzz::Input& in) {
+  static int made = 0;
   auto d = std::make_shared<TQXCustomMemoStyles>();
   d->SyntaxName = u"Fuzz";
   d->CommentStartA = marker(in);
@@ -86,6 +109,7 @@ std::shared_ptr<TQXCustomMemoStyles> definition(fuzz::Input& in) {
     for (const char16_t* t : {u"a", u"p", u"div", u"script", u"style", u"svg"}) tags->KeyWords->Add(t);
     d->Tags.push_back(std::move(tags));
   }
+  colour(*d, ++made % 1000);
   return d;
 }
 
@@ -116,12 +140,40 @@ std::vector<TStyle> fresh(TQXMemo& memo) {
   return states;
 }
 
+struct Seen {
+  std::u16string Text;
+  TColor Color = 0;
+  platform::qt::TFontStyles Style = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+/** The segments of rows first .. first + count - 1 painted as a screen, by row. */
+void paint(TQXMemo& memo, int first, int count, std::vector<std::vector<Seen>>& rows) {
+  rows.resize(static_cast<std::size_t>(memo.Lines().Count()));
+  for (int r = first; r < first + count; ++r) rows[static_cast<std::size_t>(r)].clear();
+  memo.OnPaintSegment = [&](const TPaintSegment& s) {
+    if (s.Line >= 0 && s.Line < static_cast<int>(rows.size()))
+      rows[static_cast<std::size_t>(s.Line)].push_back({s.Text, s.TextColor, s.FontStyle});
+  };
+  static_cast<void>(test::PaintRows(memo, first, count));
+  memo.OnPaintSegment = nullptr;
+}
+
+void setUpPainted(TQXMemo& memo, int width) {
+  test::SetUpPaintedEditor(memo, width, 200);
+  memo.SetTextCursor(0, 0, true);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::fixProcessSettings();
   static_cast<void>(application());
-  static TQXMemo* memo = new TQXMemo();
+  static TQXMemo* memo = [] {
+    auto* made = new TQXMemo();
+    setUpPainted(*made, 640);
+    return made;
+  }();
   fuzz::Input in(data, size);
 
   TQXMemoSyntax& syntax = memo->Syntax();
@@ -163,10 +215,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t r = 0; r < once.size(); ++r) WEXO_FUZZ_CHECK(same(once[r], twice[r]));
   for (int r = 0; r < memo->Lines().Count(); ++r) WEXO_FUZZ_CHECK(same(memo->GetUpStyle(r, false), once[static_cast<std::size_t>(r)]));
 
+  // The window painted every row before the edit.
+  std::vector<std::vector<Seen>> painted;
+  paint(*memo, 0, memo->Lines().Count(), painted);
+
   // An edit in the middle, then the cache against a fresh scan.
   const int row = memo->Lines().Count() / 2;
   memo->SetTextCursor(std::min(memo->GetLineLength(row), 2), row, true);
   memo->SetSelectionText(edit);
+
+  // One row painted alone (the cache walks back to a valid state) and then every row, against a
+  // new editor on the same text with the same definitions; both carets at the start, so that
+  // neither draws a matched bracket the other does not.
+  const int rows = memo->Lines().Count();
+  memo->SetTextCursor(0, 0, true);
+  TQXMemo other;
+  setUpPainted(other, 640);
+  other.Syntax().Slots() = slot;
+  other.Syntax().Installed();
+  other.SetAllowSyntaxInStrings(memo->AllowSyntaxInStrings());
+  other.SetisDefault(memo->isDefault());
+  other.SetText(memo->GetText());
+  WEXO_FUZZ_CHECK(other.Lines().Count() == rows);
+  std::vector<std::vector<Seen>> expected;
+  paint(other, 0, rows, expected);
+  const int alone = rows == 0 ? 0 : static_cast<int>((size * 31 + edit.size()) % static_cast<std::size_t>(rows));
+  if (rows > 0) paint(*memo, alone, 1, painted);
+  fuzz::show("edited", memo->GetText());
+  if (rows > 0) WEXO_FUZZ_CHECK(painted[static_cast<std::size_t>(alone)] == expected[static_cast<std::size_t>(alone)]);
+  paint(*memo, 0, rows, painted);
+  for (int r = 0; r < rows; ++r) WEXO_FUZZ_CHECK(painted[static_cast<std::size_t>(r)] == expected[static_cast<std::size_t>(r)]);
+
   const std::vector<TStyle> after = fresh(*memo);
   for (int r = 0; r < memo->Lines().Count(); ++r)
     WEXO_FUZZ_CHECK(same(memo->GetUpStyle(r, false), after[static_cast<std::size_t>(r)]));
