@@ -3,6 +3,7 @@
 // line-style cache gives equal a fresh scan of the whole document from its start, and every row
 // the edited editor paints has the segments (text, colour, font style) a fresh editor paints.
 #include <QApplication>
+#include <QImage>
 
 #include <memory>
 #include <string>
@@ -147,7 +148,8 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-/** The segments of rows first .. first + count - 1 painted as a screen, by row. */
+/** The segments of rows first .. first + count - 1 painted as a screen (the state above the
+ *  first row from the cache), by row; every row is drawn into the same one-row image. */
 void paint(TQXMemo& memo, int first, int count, std::vector<std::vector<Seen>>& rows) {
   rows.resize(static_cast<std::size_t>(memo.Lines().Count()));
   for (int r = first; r < first + count; ++r) rows[static_cast<std::size_t>(r)].clear();
@@ -155,7 +157,17 @@ void paint(TQXMemo& memo, int first, int count, std::vector<std::vector<Seen>>& 
     if (s.Line >= 0 && s.Line < static_cast<int>(rows.size()))
       rows[static_cast<std::size_t>(s.Line)].push_back({s.Text, s.TextColor, s.FontStyle});
   };
-  static_cast<void>(test::PaintRows(memo, first, count));
+  const platform::TRect area = memo.EditorRect(false, -1);
+  const int h = memo.CellSize().H;
+  static QImage image;
+  if (image.width() != area.Right || image.height() != h) image = QImage(area.Right, h, QImage::Format_RGB32);
+  {
+    platform::qt::TCanvas canvas(&image);
+    TStyle style = memo.GetUpStyle(first - 1, false);
+    for (int line = first; line < first + count; ++line)
+      memo.DrawTextLine(canvas, line, style, TDrawMode::dmScreen, {area.Left, 0, area.Right, h}, false, false);
+    canvas.EndPaint();
+  }
   memo.OnPaintSegment = nullptr;
 }
 
@@ -225,20 +237,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memo->SetSelectionText(edit);
 
   // One row painted alone (the cache walks back to a valid state) and then every row, against a
-  // new editor on the same text with the same definitions; both carets at the start, so that
-  // neither draws a matched bracket the other does not.
+  // second editor given the same definitions and then the text, which keeps no state from before;
+  // both carets at the start, so that neither draws a matched bracket the other does not. (A
+  // new editor per input would cost most of the run: the painter tests make one every time.)
   const int rows = memo->Lines().Count();
   memo->SetTextCursor(0, 0, true);
-  TQXMemo other;
-  setUpPainted(other, 640);
-  other.Syntax().Slots() = slot;
-  other.Syntax().Installed();
-  other.SetAllowSyntaxInStrings(memo->AllowSyntaxInStrings());
-  other.SetisDefault(memo->isDefault());
-  other.SetText(memo->GetText());
-  WEXO_FUZZ_CHECK(other.Lines().Count() == rows);
+  static TQXMemo* other = [] {
+    auto* made = new TQXMemo();
+    setUpPainted(*made, 640);
+    return made;
+  }();
+  other->Syntax().FreeSyntaxStyles();
+  other->Syntax().Slots() = slot;
+  other->Syntax().Installed();
+  other->SetAllowSyntaxInStrings(memo->AllowSyntaxInStrings());
+  other->SetisDefault(memo->isDefault());
+  other->SetText(memo->GetText());
+  other->SetTextCursor(0, 0, true);
+  WEXO_FUZZ_CHECK(other->Lines().Count() == rows);
   std::vector<std::vector<Seen>> expected;
-  paint(other, 0, rows, expected);
+  paint(*other, 0, rows, expected);
   const int alone = rows == 0 ? 0 : static_cast<int>((size * 31 + edit.size()) % static_cast<std::size_t>(rows));
   if (rows > 0) paint(*memo, alone, 1, painted);
   fuzz::show("edited", memo->GetText());

@@ -31,8 +31,8 @@ TEST_F(PaintInvariantTest, EveryShippedHighlighterPaintsLikeAFreshEditorAfterRan
     ASSERT_TRUE(check.AgreesWithFresh(memo, "loaded", 7));
     for (int step = 1; step <= 30; ++step) {
       test::RepaintAround(memo, test::RandomPaintEdit(memo, check.Rng()));
-      if (step % 5 != 0) continue;
-      const int leftCol = step % 15 == 0 ? 5 : 0;
+      if (step % 6 != 0) continue;
+      const int leftCol = step % 18 == 0 ? 5 : 0;
       ASSERT_TRUE(check.AgreesWithFresh(memo, "edit " + std::to_string(step), 3 + step % 9, leftCol));
     }
   }

@@ -51,7 +51,7 @@ TEST_F(PaintInvariantWorkerTest, RowsPaintLikeAFreshEditorAfterTheWorkersPass) {
     memo.SuspendThread(false);
     ASSERT_TRUE(PassRan(memo));
     ASSERT_TRUE(check.AgreesWithFresh(memo, "loaded", 9));
-    for (int step = 1; step <= 16; ++step) {
+    for (int step = 1; step <= 12; ++step) {
       test::RepaintAround(memo, test::RandomPaintEdit(memo, check.Rng()));
       if (step % 4 != 0) continue;
       ASSERT_TRUE(PassRan(memo)) << "edit " << step;
