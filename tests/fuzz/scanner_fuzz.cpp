@@ -176,6 +176,37 @@ void setUpPainted(TQXMemo& memo, int width) {
   memo.SetTextCursor(0, 0, true);
 }
 
+/** One row painted alone (the cache walks back to a valid state) and then every row, against a
+ *  second editor given the same definitions and then the text, which keeps no state from before;
+ *  both carets at the start, so that neither draws a matched bracket the other does not. (A new
+ *  editor per input would cost most of the run: the painter tests make a new one every time.) */
+void paintsLikeAFreshEditor(TQXMemo& memo, const TSyntaxEditorSlots& slot, std::size_t pick) {
+  static TQXMemo* other = [] {
+    auto* made = new TQXMemo();
+    setUpPainted(*made, 640);
+    return made;
+  }();
+  const int rows = memo.Lines().Count();
+  memo.SetTextCursor(0, 0, true);
+  other->Syntax().FreeSyntaxStyles();
+  other->Syntax().Slots() = slot;
+  other->Syntax().Installed();
+  other->SetAllowSyntaxInStrings(memo.AllowSyntaxInStrings());
+  other->SetisDefault(memo.isDefault());
+  other->SetText(memo.GetText());
+  other->SetTextCursor(0, 0, true);
+  WEXO_FUZZ_CHECK(other->Lines().Count() == rows);
+  if (rows == 0) return;
+  std::vector<std::vector<Seen>> expected, painted;
+  paint(*other, 0, rows, expected);
+  const int alone = static_cast<int>(pick % static_cast<std::size_t>(rows));
+  paint(memo, alone, 1, painted);
+  fuzz::show("edited", memo.GetText());
+  WEXO_FUZZ_CHECK(painted[static_cast<std::size_t>(alone)] == expected[static_cast<std::size_t>(alone)]);
+  paint(memo, 0, rows, painted);
+  for (int r = 0; r < rows; ++r) WEXO_FUZZ_CHECK(painted[static_cast<std::size_t>(r)] == expected[static_cast<std::size_t>(r)]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -231,38 +262,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::vector<Seen>> painted;
   paint(*memo, 0, memo->Lines().Count(), painted);
 
-  // An edit in the middle, then the cache against a fresh scan.
+  // An edit in the middle; then the rows painted, and the cache against a fresh scan.
   const int row = memo->Lines().Count() / 2;
   memo->SetTextCursor(std::min(memo->GetLineLength(row), 2), row, true);
   memo->SetSelectionText(edit);
 
-  // One row painted alone (the cache walks back to a valid state) and then every row, against a
-  // second editor given the same definitions and then the text, which keeps no state from before;
-  // both carets at the start, so that neither draws a matched bracket the other does not. (A
-  // new editor per input would cost most of the run: the painter tests make one every time.)
-  const int rows = memo->Lines().Count();
-  memo->SetTextCursor(0, 0, true);
-  static TQXMemo* other = [] {
-    auto* made = new TQXMemo();
-    setUpPainted(*made, 640);
-    return made;
-  }();
-  other->Syntax().FreeSyntaxStyles();
-  other->Syntax().Slots() = slot;
-  other->Syntax().Installed();
-  other->SetAllowSyntaxInStrings(memo->AllowSyntaxInStrings());
-  other->SetisDefault(memo->isDefault());
-  other->SetText(memo->GetText());
-  other->SetTextCursor(0, 0, true);
-  WEXO_FUZZ_CHECK(other->Lines().Count() == rows);
-  std::vector<std::vector<Seen>> expected;
-  paint(*other, 0, rows, expected);
-  const int alone = rows == 0 ? 0 : static_cast<int>((size * 31 + edit.size()) % static_cast<std::size_t>(rows));
-  if (rows > 0) paint(*memo, alone, 1, painted);
-  fuzz::show("edited", memo->GetText());
-  if (rows > 0) WEXO_FUZZ_CHECK(painted[static_cast<std::size_t>(alone)] == expected[static_cast<std::size_t>(alone)]);
-  paint(*memo, 0, rows, painted);
-  for (int r = 0; r < rows; ++r) WEXO_FUZZ_CHECK(painted[static_cast<std::size_t>(r)] == expected[static_cast<std::size_t>(r)]);
+  paintsLikeAFreshEditor(*memo, slot, (size * 31 + edit.size()) % 997);
+  // Half the time the edit is undone as well (its rows lose their states again).
+  if (size % 2 == 0 && memo->CanUndo()) {
+    memo->Undo();
+    paintsLikeAFreshEditor(*memo, slot, size % 991);
+  }
 
   const std::vector<TStyle> after = fresh(*memo);
   for (int r = 0; r < memo->Lines().Count(); ++r)
