@@ -267,15 +267,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memo->SetTextCursor(std::min(memo->GetLineLength(row), 2), row, true);
   memo->SetSelectionText(edit);
 
+  const auto statesAgree = [&] {
+    const std::vector<TStyle> after = fresh(*memo);
+    for (int r = 0; r < memo->Lines().Count(); ++r)
+      WEXO_FUZZ_CHECK(same(memo->GetUpStyle(r, false), after[static_cast<std::size_t>(r)]));
+  };
   paintsLikeAFreshEditor(*memo, slot, (size * 31 + edit.size()) % 997);
+  statesAgree();
   // Half the time the edit is undone as well (its rows lose their states again).
   if (size % 2 == 0 && memo->CanUndo()) {
     memo->Undo();
     paintsLikeAFreshEditor(*memo, slot, size % 991);
+    statesAgree();
   }
-
-  const std::vector<TStyle> after = fresh(*memo);
-  for (int r = 0; r < memo->Lines().Count(); ++r)
-    WEXO_FUZZ_CHECK(same(memo->GetUpStyle(r, false), after[static_cast<std::size_t>(r)]));
   return 0;
 }
