@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../AppTestSupport.h"
@@ -180,6 +181,54 @@ TEST(ShippedThemes, DarkAndHighContrastThemesKeepTheirContrast) {
               4.5)
         << c.theme;
   }
+}
+
+// Our user-interface styles: one descriptor per style, read as JSON, with readable text.
+TEST(ShippedStyles, EachDescriptorNamesItsPaletteWithReadableText) {
+  const QString folder = QStringLiteral(WEXO_SHIPPED_STYLES);
+  const QStringList files = QDir(folder).entryList({QStringLiteral("*.vsf")}, QDir::Files, QDir::Name);
+  ASSERT_GE(files.size(), 2) << "a light and a dark style at least";
+  QStringList names;
+  bool light = false;
+  bool dark = false;
+  const auto colour = [](const nlohmann::json& value) -> std::optional<TColor> {
+    if (!value.is_string()) return std::nullopt;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    if (text.size() != 7 || !text.startsWith(QLatin1Char('#'))) return std::nullopt;
+    bool ok = false;
+    const uint rgb = text.mid(1).toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    return RGB(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+  };
+  for (const QString& file : files) {
+    const QByteArray bytes = fileBytes(folder + QLatin1Char('/') + file);
+    const nlohmann::json style = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
+    ASSERT_FALSE(style.is_discarded()) << file.toStdString();
+    ASSERT_TRUE(style.contains("name") && style["name"].is_string()) << file.toStdString();
+    const QString name = QString::fromStdString(style["name"].get<std::string>());
+    EXPECT_EQ(QString(name).remove(QLatin1Char(' ')) + QStringLiteral(".vsf"), file) << "the file is the name without blanks";
+    EXPECT_FALSE(names.contains(name));
+    names << name;
+    const nlohmann::json& palette = style["palette"];
+    for (const char* role : {"Window", "WindowText", "Base", "AlternateBase", "Text", "Button", "ButtonText", "BrightText",
+                             "Highlight", "HighlightedText", "ToolTipBase", "ToolTipText", "PlaceholderText", "Link", "Light",
+                             "Midlight", "Mid", "Dark", "Shadow"}) {
+      EXPECT_TRUE(palette.contains(role) && colour(palette[role])) << file.toStdString() << " " << role;
+    }
+    const auto pair = [&](const char* fore, const char* back) {
+      return contrast(colour(palette[fore]).value_or(0), colour(palette[back]).value_or(0));
+    };
+    EXPECT_GE(pair("Text", "Base"), 7.0) << file.toStdString();
+    EXPECT_GE(pair("WindowText", "Window"), 7.0) << file.toStdString();
+    EXPECT_GE(pair("ButtonText", "Button"), 7.0) << file.toStdString();
+    EXPECT_GE(pair("HighlightedText", "Highlight"), 4.5) << file.toStdString();
+    EXPECT_GE(pair("ToolTipText", "ToolTipBase"), 7.0) << file.toStdString();
+    const bool isDark = style.value("dark", false);
+    EXPECT_EQ(isDark, contrast(colour(palette["Base"]).value_or(0), RGB(0, 0, 0)) < contrast(colour(palette["Base"]).value_or(0), RGB(255, 255, 255)))
+        << file.toStdString() << ": the dark flag follows the base colour";
+    (isDark ? dark : light) = true;
+  }
+  EXPECT_TRUE(light && dark);
 }
 
 }  // namespace
