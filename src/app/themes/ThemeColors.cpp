@@ -341,6 +341,13 @@ TColor TThemeColors::Color(QStringView highlighter, QStringView element, ThemeAt
   return ReplaceNoColour(owner, element, attr, value);
 }
 
+int TThemeColors::BorrowedGroupNumber(QStringView highlighter, QStringView stem, int number, TColor defaultColour,
+                                      int threshold) const {
+  if (threshold <= 0 || number <= threshold) return number;
+  const TColor own = ReadColorKey(highlighter, GroupElement(stem, number) + QStringLiteral("Color"), defaultColour);
+  return own == defaultColour ? (number % threshold) + 1 : number;
+}
+
 bool TThemeColors::Flag(QStringView highlighter, QStringView element, ThemeAttr attr) const {
   const QStringView owner = IsThemeWideOnly(element) ? QStringView() : highlighter;
   return ReadFlagKey(owner, element.toString() + ThemeAttrName(attr), DefaultFlag(element, attr));

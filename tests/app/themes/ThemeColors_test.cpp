@@ -288,6 +288,30 @@ TEST(ThemeResolver, GroupPaletteRunsAndCallerDefaults) {
   EXPECT_EQ(theme.ReadColorKey(u"Cpp", ThemeKey::BkColor, RGB(255, 255, 255)), RGB(255, 255, 255));
 }
 
+TEST(ThemeResolver, HighNumberedGroupsWithoutAColourOfTheirOwnBorrowALowerGroup) {
+  auto ini = themeTable();
+  put(*ini, u"Theme_T", u"Keyword2Color", 7);
+  put(*ini, u"Theme_T", u"Keyword12Color", 8);
+  const TThemeColors theme(*ini, QStringLiteral("Theme_T"), ThemeEditorKind::Highlighted, fixedPalette);
+  struct Case {
+    QStringView stem;
+    int number;
+    int threshold;
+    int expected;
+  };
+  const Case cases[] = {
+      {ThemeElement::Keyword, 11, 10, 2},  // no colour of its own: group 2's keys
+      {ThemeElement::Keyword, 12, 10, 12}, // a colour of its own keeps its keys
+      {ThemeElement::Keyword, 20, 10, 1},  {ThemeElement::Keyword, 10, 10, 10},
+      {ThemeElement::Block, 6, 5, 2},      {ThemeElement::Keyword, 9, 8, 2},  // tag 9 of a highlighter with 3 keyword groups
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(theme.BorrowedGroupNumber(u"Cpp", c.stem, c.number, GroupPaletteColor(c.number), c.threshold), c.expected)
+        << c.stem.toString().toStdString() << c.number;
+  }
+  EXPECT_EQ(theme.Color(u"Cpp", GroupElement(ThemeElement::Keyword, 2), ThemeAttr::Color, GroupPaletteColor(11)), 7);
+}
+
 // The colour helpers' worked examples: stored decimals, text forms, mixes and fold defaults.
 TEST(ThemeColourOracles, StoredDecimalsAndTextForms) {
   const std::pair<TColor, int> stored[] = {
