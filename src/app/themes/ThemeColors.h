@@ -227,6 +227,7 @@ public:
 
 private:
   [[nodiscard]] std::optional<TColor> StoredColor(const QString& key) const;
+  [[nodiscard]] std::optional<TColor> StoredColorKey(QStringView highlighter, QStringView keyStem) const;
   [[nodiscard]] TColor ReplaceNoColour(QStringView highlighter, QStringView element, ThemeAttr attr, TColor value) const;
   [[nodiscard]] bool IsThemeWideOnly(QStringView element) const noexcept;
 
