@@ -1,0 +1,366 @@
+// Colour themes in the editors of a main window: plain-text and highlighted editors (a web page
+// with embedded script, style sheet and PHP) take the active theme's colours, per-highlighter keys
+// win over theme-wide ones, numbered groups borrow colours, choosing a theme or a profile from the
+// menus re-colours and repaints every open editor, and the menus tick what is chosen.
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
+#include <QImage>
+#include <QMenu>
+#include <QTabWidget>
+
+#include <memory>
+
+#include "../AppTestSupport.h"
+#include "../MainWindowFixture.h"
+#include "app/commands/MainMenus.h"
+#include "app/program/Main.h"
+#include "app/themes/ThemeApply.h"
+#include "app/themes/UiStyles.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "platform/Codec.h"
+#include "syntax/QXMemoStyles.h"
+#include "text/ini/MemIni.h"
+
+using namespace wexo;
+using namespace wexo::app;
+namespace pq = wexo::platform::qt;
+
+namespace {
+
+const QString kThemeApplyData = QStringLiteral(WEXO_TEST_DATA_DIR "/../../data");
+
+std::u16string u16(int value) {
+  const std::string text = std::to_string(value);
+  return {text.begin(), text.end()};
+}
+
+class ThemeApplyTest : public test::MainWindowFixture {
+protected:
+  void SetUp() override {
+    test::MainWindowFixture::SetUp();
+    copyTree(QStringLiteral("Syntax"));
+    copyTree(QStringLiteral("Language"));
+    ASSERT_TRUE(QFile::copy(kThemeApplyData + QStringLiteral("/Wexo.defaults.ini"),
+                            settingsFolder() + QStringLiteral("/Wexo.defaults.ini")));
+    form();
+    ASSERT_NE(SettingsIni, nullptr);
+  }
+
+  void copyTree(const QString& folder) const {
+    const QString from = kThemeApplyData + QLatin1Char('/') + folder;
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString source = it.next();
+      const QString target = settingsFolder() + QLatin1Char('/') + folder + source.mid(from.size());
+      QDir().mkpath(QFileInfo(target).absolutePath());
+      ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
+    }
+  }
+
+  static void put(std::u16string_view section, std::u16string_view key, int value) {
+    SettingsIni->WriteString(section, key, u16(value));
+  }
+
+  TQXMemo* open(const QString& relative, const QByteArray& bytes) {
+    const QString path = write(relative, bytes);
+    if (!form().OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return nullptr;
+    form().PageControl1Change();
+    return form().GetMemoControl(-1);
+  }
+
+  QAction* themeItem(const QString& name) {
+    QMenu* menu = form().MainMenus()->Menu("emiThemes");
+    for (QAction* item : menu->actions()) {
+      if (item->property("wexoThemeName").toString() == name) return item;
+    }
+    return nullptr;
+  }
+  QStringList themeCaptions() {
+    QStringList names;
+    for (QAction* item : form().MainMenus()->Menu("emiThemes")->actions()) {
+      if (item->property("wexoThemeName").isValid()) names.append(item->property("wexoThemeName").toString());
+    }
+    return names;
+  }
+  QString checkedTheme() {
+    for (QAction* item : form().MainMenus()->Menu("emiThemes")->actions()) {
+      if (item->isChecked()) return item->property("wexoThemeName").toString();
+    }
+    return {};
+  }
+  QList<int> profiles() {
+    QList<int> numbers;
+    for (QAction* item : form().MainMenus()->Menu("mColorSchemes")->actions()) {
+      if (item->property("wexoColorProfile").isValid()) numbers.append(item->property("wexoColorProfile").toInt());
+    }
+    return numbers;
+  }
+  QAction* profileItem(int n) {
+    for (QAction* item : form().MainMenus()->Menu("mColorSchemes")->actions()) {
+      if (item->property("wexoColorProfile").isValid() && item->property("wexoColorProfile").toInt() == n) return item;
+    }
+    return nullptr;
+  }
+  int checkedProfile() {
+    for (QAction* item : form().MainMenus()->Menu("mColorSchemes")->actions()) {
+      if (item->isChecked()) return item->property("wexoColorProfile").toInt();
+    }
+    return -1;
+  }
+  void openMenu(const char* name) { emit form().MainMenus()->Menu(name)->aboutToShow(); }
+};
+
+// ---- Plain text ---------------------------------------------------------------------------------
+
+TEST_F(ThemeApplyTest, PlainTextEditorsTakeTheThemeAndTheirOwnPseudoHighlighterKeys) {
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", u"Night");
+  const std::u16string_view s = u"Theme_Night";
+  put(s, u"DefaultColorBk", pq::RGB(30, 30, 30));
+  put(s, u"TextColor", pq::RGB(220, 220, 220));
+  put(s, u"SearchColorBk", pq::RGB(0, 255, 0));
+  put(s, u"Text_SearchColorBk", pq::RGB(255, 0, 0));
+  put(s, u"BraceHighlightBoldText", 0);
+  put(s, u"Text_BraceHighlightBoldText", 1);
+  put(s, u"Terminal_TextColor", pq::RGB(0, 255, 255));
+  put(s, u"BookmarkColorBk", pq::RGB(1, 2, 3));
+  put(s, u"SelectionColorTransparent", 0);
+  put(s, u"SelectionColorBk", pq::RGB(9, 9, 90));
+  put(s, u"SelectionColorBkT", pq::RGB(250, 0, 0));
+  put(s, u"GutterColorBk", pq::RGB(40, 40, 40));
+  put(s, u"GutterColor", pq::RGB(150, 150, 150));
+  put(s, u"GutterColorGradient", 1);
+  put(s, u"TextBold", 1);
+  // Switches: the pseudo-highlighter's section over "Default" over [EditorMisc].
+  SettingsIni->WriteBool(u"EditorMisc", u"HighlightBraces", false);
+
+  struct Case {
+    QString file;
+    TColor search, text;
+    bool braceBold;
+  };
+  const Case cases[] = {
+      {QStringLiteral("notes.txt"), pq::RGB(255, 0, 0), pq::RGB(220, 220, 220), true},
+      {QStringLiteral("art.nfo"), pq::RGB(0, 255, 0), pq::RGB(0, 255, 255), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    TQXMemo* memo = open(c.file, QByteArray("one (two) three\n"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_FALSE(memo->HasSyntax());
+    EXPECT_EQ(memo->BkColor(), pq::RGB(30, 30, 30));
+    EXPECT_EQ(memo->SearchHighlightColor(), c.search);
+    EXPECT_EQ(memo->MemoFonts().Font().Color(), c.text);
+    EXPECT_EQ(memo->BraceHighlightBold(), c.braceBold);
+    EXPECT_FALSE(memo->HighlightBraces());
+    EXPECT_EQ(memo->BookmarkColor(), pq::RGB(1, 2, 3));
+    // Opaque selection: the transparent background is not read.
+    EXPECT_FALSE(memo->TransparentSelection());
+    EXPECT_EQ(memo->SelBkColor(), pq::RGB(9, 9, 90));
+    // Missing "Text" background and "ControlChar" background: the editor background, no colour.
+    EXPECT_EQ(memo->BkTextColor(), pq::RGB(30, 30, 30));
+    EXPECT_EQ(memo->CtrlColorBk(), pq::clNone);
+    EXPECT_EQ(memo->GutterColor(), pq::RGB(40, 40, 40));
+    EXPECT_EQ(memo->GutterColorTo(), pq::RGB(30, 30, 30));
+    EXPECT_EQ(memo->GutterTextColor(), pq::RGB(150, 150, 150));
+    // The hex view leans on the gutter text colour when the theme names nothing.
+    EXPECT_EQ(memo->HexTextColor(), pq::RGB(220, 220, 220));  // theme-wide only
+    EXPECT_EQ(memo->HexGutterTextColor(), pq::RGB(150, 150, 150));
+    // The text style survives the fonts being applied.
+    EXPECT_TRUE(memo->Font().bold());
+  }
+}
+
+// ---- Highlighted editors --------------------------------------------------------------------------
+
+TEST_F(ThemeApplyTest, AWebPageAndItsEmbeddedLanguagesTakeTheirOwnKeysOverTheThemeWideOnes) {
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", u"Night");
+  const std::u16string_view s = u"Theme_Night";
+  put(s, u"DefaultColorBk", pq::RGB(20, 20, 20));
+  put(s, u"CommentColor", pq::RGB(0, 200, 0));
+  put(s, u"Html_CommentColor", pq::RGB(200, 0, 0));
+  put(s, u"JavaScript_CommentColor", pq::RGB(0, 0, 200));
+  put(s, u"css_StringColor", pq::RGB(1, 200, 1));
+  put(s, u"PHP_NumberColor", pq::RGB(7, 7, 7));
+  put(s, u"NumberColorBk", pq::clNone);
+  put(s, u"TextColorBK", pq::clNone);
+  put(s, u"FoldHighlightingColor", pq::RGB(11, 12, 13));
+  put(s, u"Html_BookmarkColorBk", pq::RGB(5, 6, 7));
+  put(s, u"SearchColorBk", pq::RGB(90, 91, 92));
+  put(s, u"DiagnosticErrorsColorBk", pq::RGB(200, 1, 1));
+
+  TQXMemo* memo = open(QStringLiteral("page.html"),
+                       QByteArray("<html><!-- c --><script>// c\nvar a = 1;</script>"
+                                  "<style>a { content: \"x\"; }</style><?php echo 5; ?></html>\n"));
+  ASSERT_NE(memo, nullptr);
+  ASSERT_TRUE(memo->HasSyntax());
+  const TSyntaxEditorSlots& editorSlots = memo->Syntax().Slots();
+  ASSERT_NE(editorSlots.SyntaxStyles, nullptr);
+  ASSERT_NE(editorSlots.HtmlStyleJS, nullptr);
+  ASSERT_NE(editorSlots.HtmlStyleCSS, nullptr);
+  ASSERT_NE(editorSlots.HtmlStylePHP, nullptr);
+
+  EXPECT_EQ(editorSlots.SyntaxStyles->CommentStyle.TextColor, pq::RGB(200, 0, 0));
+  EXPECT_EQ(editorSlots.HtmlStyleJS->CommentStyle.TextColor, pq::RGB(0, 0, 200));
+  EXPECT_EQ(editorSlots.HtmlStyleCSS->CommentStyle.TextColor, pq::RGB(0, 200, 0));
+  EXPECT_EQ(editorSlots.HtmlStyleCSS->StringStyle.TextColor, pq::RGB(1, 200, 1));
+  EXPECT_EQ(editorSlots.HtmlStylePHP->NumberStyle.TextColor, pq::RGB(7, 7, 7));
+  // Token backgrounds of no colour become the theme background, in every style set.
+  for (const auto* set : {editorSlots.SyntaxStyles.get(), editorSlots.HtmlStyleJS.get(), editorSlots.HtmlStylePHP.get()}) {
+    EXPECT_EQ(set->NumberStyle.BkColor, pq::RGB(20, 20, 20));
+    EXPECT_EQ(set->TextColorBK, pq::RGB(20, 20, 20));
+    EXPECT_EQ(set->BkColor, pq::RGB(20, 20, 20));
+  }
+  // The editor-side colours later drawing reads.
+  EXPECT_TRUE(memo->IsHtml());
+  EXPECT_EQ(memo->BkColor(), pq::RGB(20, 20, 20));
+  EXPECT_EQ(memo->FoldHighlightColor(), pq::RGB(11, 12, 13));
+  // The dark background gives the light second fold colour by default.
+  EXPECT_EQ(memo->FoldHighlightColor2(), pq::RGB(192, 192, 192));
+  EXPECT_EQ(memo->BookmarkColor(), pq::RGB(5, 6, 7));
+  EXPECT_EQ(memo->SearchHighlightColor(), pq::RGB(90, 91, 92));
+  EXPECT_EQ(memo->ErrorLineColor(), pq::RGB(200, 1, 1));
+  EXPECT_EQ(memo->BraceHighlightColor(), pq::RGB(52, 103, 204));
+  EXPECT_EQ(memo->InTagHighlightColor(), pq::RGB(220, 185, 255));
+  EXPECT_EQ(memo->CursorLineColor(), MixColorsByPercent(pq::RGB(20, 20, 20), pq::RGB(160, 160, 164), 80));
+}
+
+TEST(ThemeGroups, NumberedGroupsWithoutAColourOfTheirOwnBorrowAnotherGroupsKeys) {
+  TMemIniFileW ini(std::string(), IniEncoding::Utf16LE);
+  const std::u16string s = u"Theme_T";
+  const auto set = [&](std::u16string_view key, int value) { ini.WriteString(s, key, u16(value)); };
+  set(u"Keyword2Color", pq::RGB(255, 0, 0));
+  set(u"Keyword2Bold", 1);
+  set(u"Keyword2ColorBk", pq::RGB(1, 1, 1));
+  set(u"Keyword12Color", pq::RGB(0, 255, 0));
+  set(u"Block2Color", pq::RGB(9, 8, 7));
+  set(u"Keyword6Color", pq::RGB(3, 3, 3));
+  set(u"X_Keyword1Color", pq::RGB(4, 4, 4));
+
+  TQXCustomMemoStyles styles;
+  for (int i = 0; i < 20; ++i) styles.KeyWords.push_back(std::make_unique<TKeyWord>());
+  for (int i = 0; i < 6; ++i) styles.Blocks.push_back(std::make_unique<TBlock>());
+  TQXCustomMemoStyles web;
+  for (int i = 0; i < 3; ++i) web.KeyWords.push_back(std::make_unique<TKeyWord>());
+  for (int i = 0; i < 6; ++i) web.Tags.push_back(std::make_unique<TKeyWord>());
+
+  const TThemeReader theme(&ini, s);
+  LoadThemeColors(u"X", styles, nullptr, theme);
+  LoadThemeColors(u"Web", web, nullptr, theme);
+
+  // Group 11 borrows group 2: colour, background and style alike.
+  EXPECT_EQ(styles.KeyWords[10]->Color, pq::RGB(255, 0, 0));
+  EXPECT_EQ(styles.KeyWords[10]->ColorBk, pq::RGB(1, 1, 1));
+  EXPECT_EQ(styles.KeyWords[10]->Style, pq::fsBold);
+  // Group 12 has a colour of its own and keeps all of its own keys.
+  EXPECT_EQ(styles.KeyWords[11]->Color, pq::RGB(0, 255, 0));
+  EXPECT_EQ(styles.KeyWords[11]->Style, 0u);
+  // Group 20 borrows group 1, here the highlighter's own key.
+  EXPECT_EQ(styles.KeyWords[19]->Color, pq::RGB(4, 4, 4));
+  // Group 3 has none stored: its palette colour.
+  EXPECT_EQ(styles.KeyWords[2]->Color, pq::RGB(0, 102, 255));
+  // Block 6 borrows block 2.
+  EXPECT_EQ(styles.Blocks[5]->Color, pq::RGB(9, 8, 7));
+  // 3 keyword and 6 tag groups: tags are numbers 4 to 9; tag 9 borrows (9 mod 8) + 1 = 2.
+  EXPECT_EQ(web.Tags[2]->Color, pq::RGB(3, 3, 3));
+  EXPECT_EQ(web.Tags[5]->Color, pq::RGB(255, 0, 0));
+  // No editor: only the style set's own selection colours.
+  EXPECT_EQ(styles.SelBkColor, pq::clHighlight);
+}
+
+TEST(ThemeGroups, ValuesThatAreNoNumbersTakeTheDefaultInsteadOfColouringHalfTheEditor) {
+  TMemIniFileW ini(std::string(), IniEncoding::Utf16LE);
+  ini.WriteString(u"Theme_T", u"CommentColor", u"green");
+  ini.WriteString(u"Theme_T", u"StringColor", u"99999999999");
+  ini.WriteString(u"Theme_T", u"NumberColor", u"-16777211");
+  TQXCustomMemoStyles styles;
+  LoadThemeColors(u"X", styles, nullptr, TThemeReader(&ini, u"Theme_T"));
+  EXPECT_EQ(styles.CommentStyle.TextColor, pq::RGB(0, 128, 0));
+  EXPECT_EQ(styles.StringStyle.TextColor, pq::RGB(128, 0, 128));
+  // A system colour stays a system colour.
+  EXPECT_EQ(styles.NumberStyle.TextColor, pq::clWindow);
+}
+
+// ---- Menus and switching ----------------------------------------------------------------------------
+
+TEST_F(ThemeApplyTest, ChoosingAThemeRecoloursAndRepaintsEveryOpenEditorAndSwitchesTheStyle) {
+  SettingsIni->WriteString(u"VisualThemes", u"Themes", u"Windows,Zeta,Night,");
+  SettingsIni->WriteString(u"VisualThemes", u"Night", u"WexoDark,VCLStyle");
+  put(u"Theme_Night", u"DefaultColorBk", pq::RGB(25, 26, 27));
+  put(u"Theme_Night", u"TextColorBK", pq::clNone);
+  put(u"Theme_Windows", u"DefaultColorBk", pq::RGB(255, 255, 255));
+  put(u"Theme_Windows", u"TextColorBK", pq::clNone);
+  form().SetThemesMenu(true);
+  EXPECT_EQ(themeCaptions(), (QStringList{QStringLiteral("Windows"), QStringLiteral("Night"), QStringLiteral("Zeta")}));
+
+  TQXMemo* plain = open(QStringLiteral("a.txt"), QByteArray("x\n"));
+  TQXMemo* code = open(QStringLiteral("b.cpp"), QByteArray("int x;\n"));
+  TQXMemo* page = open(QStringLiteral("c.html"), QByteArray("<p>x</p>\n"));
+  ASSERT_TRUE(plain && code && page);
+  form().show();
+
+  ASSERT_NE(themeItem(QStringLiteral("Night")), nullptr);
+  themeItem(QStringLiteral("Night"))->trigger();
+  for (TQXMemo* memo : {plain, code, page}) EXPECT_EQ(memo->BkColor(), pq::RGB(25, 26, 27));
+  EXPECT_EQ(code->Syntax().Main()->TextColorBK, pq::RGB(25, 26, 27));
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("WexoDark"));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), TUiStyles::PaletteOf(QStringLiteral("WexoDark")).color(QPalette::Window));
+  EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveVCLStyle", u""), u"WexoDark");
+  EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveTheme", u""), u"Night");
+  // The visible editor shows it: the area below the text is in the new background.
+  const QImage shot = page->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 30), QColor(25, 26, 27));
+
+  // Back to the desktop's look.
+  themeItem(QStringLiteral("Windows"))->trigger();
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
+  for (TQXMemo* memo : {plain, code, page}) EXPECT_EQ(memo->BkColor(), pq::RGB(255, 255, 255));
+  const QImage again = page->grab().toImage();
+  EXPECT_EQ(again.pixelColor(again.width() / 2, again.height() - 30), QColor(255, 255, 255));
+
+  // The tick follows the active theme when the menu opens.
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", u"Zeta");
+  openMenu("emiThemes");
+  EXPECT_EQ(checkedTheme(), QStringLiteral("Zeta"));
+}
+
+TEST_F(ThemeApplyTest, EditorColorsListsTheProfilesByNumberAndAProfileRecoloursTheEditors) {
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", u"Night");
+  // No default profile (neither file nor section), then profiles 1 and 2; 3 is missing.
+  put(u"Theme_Night #1", u"DefaultColorBk", pq::RGB(1, 1, 1));
+  put(u"Theme_Night #2", u"DefaultColorBk", pq::RGB(2, 2, 2));
+  put(u"Theme_Night #4", u"DefaultColorBk", pq::RGB(4, 4, 4));
+  form().FillColorSchemeMenu();
+  EXPECT_EQ(profiles(), (QList<int>{1, 2}));
+  QAction* customize = form().MainMenus()->Menu("mColorSchemes")->actions().value(0);
+  ASSERT_NE(customize, nullptr);
+  EXPECT_FALSE(customize->isEnabled());
+
+  TQXMemo* plain = open(QStringLiteral("a.txt"), QByteArray("x\n"));
+  TQXMemo* code = open(QStringLiteral("b.cpp"), QByteArray("int x;\n"));
+  ASSERT_TRUE(plain && code);
+  ASSERT_NE(profileItem(2), nullptr);
+  profileItem(2)->trigger();
+  EXPECT_EQ(SettingsIni->ReadInteger(u"VisualThemes", u"ActiveColorScheme", 0), 2);
+  EXPECT_EQ(plain->BkColor(), pq::RGB(2, 2, 2));
+  EXPECT_EQ(code->BkColor(), pq::RGB(2, 2, 2));
+  // A profile section is not backed by the theme's own section: the rest takes the defaults.
+  EXPECT_EQ(code->Syntax().Main()->CommentStyle.TextColor, pq::RGB(0, 128, 0));
+
+  // The tick goes by profile number, also without the default item.
+  SettingsIni->WriteInteger(u"VisualThemes", u"ActiveColorScheme", 1);
+  openMenu("mColorSchemes");
+  EXPECT_EQ(checkedProfile(), 1);
+  SettingsIni->WriteInteger(u"VisualThemes", u"ActiveColorScheme", 4);
+  openMenu("mColorSchemes");
+  EXPECT_EQ(checkedProfile(), -1);
+
+  // With the theme's own section the default item comes first and carries number 0.
+  put(u"Theme_Night", u"DefaultColorBk", pq::RGB(9, 9, 9));
+  form().FillColorSchemeMenu();
+  EXPECT_EQ(profiles(), (QList<int>{0, 1, 2}));
+}
+
+}  // namespace
