@@ -206,7 +206,7 @@ public:
       }
       case ThemeAttrKind::Flag: stored = text == QStringLiteral("true") ? QStringLiteral("1") : QStringLiteral("0"); break;
       case ThemeAttrKind::Integer: {
-        const int value = TextToIntDef(text, INT_MIN);
+        const int value = TextToIntDef(text.trimmed(), INT_MIN);
         const auto [low, high] = integerRange(attr.attr);
         if (value < low || value > high) return refuse(elementName, attr.xml, text);
         stored = QString::number(value);

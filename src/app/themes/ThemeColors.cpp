@@ -182,10 +182,15 @@ bool TThemeColors::HasKey(QStringView highlighter, QStringView element, ThemeAtt
   return FIni->ValueExists(u16(FSection), u16(ThemeKeyName(highlighter, element, attr)));
 }
 
+std::optional<TColor> TThemeColors::StoredColorKey(QStringView highlighter, QStringView keyStem) const {
+  if (!highlighter.isEmpty()) {
+    if (const auto own = StoredColor(highlighter.toString() + QLatin1Char('_') + keyStem.toString())) return own;
+  }
+  return StoredColor(keyStem.toString());
+}
+
 TColor TThemeColors::ReadColorKey(QStringView highlighter, QStringView keyStem, TColor defaultValue) const {
-  TColor value = StoredColor(keyStem.toString()).value_or(defaultValue);
-  if (!highlighter.isEmpty()) value = StoredColor(highlighter.toString() + QLatin1Char('_') + keyStem.toString()).value_or(value);
-  return value;
+  return StoredColorKey(highlighter, keyStem).value_or(defaultValue);
 }
 
 bool TThemeColors::ReadFlagKey(QStringView highlighter, QStringView keyStem, bool defaultValue) const {
@@ -316,8 +321,9 @@ int TThemeColors::DefaultInteger(QStringView element, ThemeAttr attr) const {
 
 TColor TThemeColors::ReadColor(QStringView highlighter, QStringView element, ThemeAttr attr) const {
   const QStringView owner = IsThemeWideOnly(element) ? QStringView() : highlighter;
-  const TColor fallback = DefaultColor(element, attr, owner);
-  return ReadColorKey(owner, element.toString() + ThemeAttrName(attr), fallback);
+  // The default is worked out only when neither key holds a colour: some defaults read more keys.
+  if (const auto stored = StoredColorKey(owner, element.toString() + ThemeAttrName(attr))) return *stored;
+  return DefaultColor(element, attr, owner);
 }
 
 TColor TThemeColors::ReplaceNoColour(QStringView highlighter, QStringView element, ThemeAttr attr, TColor value) const {
@@ -339,6 +345,13 @@ TColor TThemeColors::Color(QStringView highlighter, QStringView element, ThemeAt
   const QStringView owner = IsThemeWideOnly(element) ? QStringView() : highlighter;
   const TColor value = ReadColorKey(owner, element.toString() + ThemeAttrName(attr), defaultValue);
   return ReplaceNoColour(owner, element, attr, value);
+}
+
+int TThemeColors::BorrowedGroupNumber(QStringView highlighter, QStringView stem, int number, TColor defaultColour,
+                                      int threshold) const {
+  if (threshold <= 0 || number <= threshold) return number;
+  const TColor own = ReadColorKey(highlighter, GroupElement(stem, number) + QStringLiteral("Color"), defaultColour);
+  return own == defaultColour ? (number % threshold) + 1 : number;
 }
 
 bool TThemeColors::Flag(QStringView highlighter, QStringView element, ThemeAttr attr) const {

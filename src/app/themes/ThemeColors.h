@@ -207,6 +207,12 @@ public:
   [[nodiscard]] TColor ReadColorKey(QStringView highlighter, QStringView keyStem, TColor defaultValue) const;
   [[nodiscard]] bool ReadFlagKey(QStringView highlighter, QStringView keyStem, bool defaultValue) const;
   [[nodiscard]] int ReadIntegerKey(QStringView highlighter, QStringView keyStem, int defaultValue) const;
+  /** The number whose keys a numbered group takes: its own, or, when `number` is above
+   *  `threshold` and its colour resolves to its default, (number mod threshold) + 1. Keyword
+   *  groups borrow above 10, tag groups above K + 5 (K keyword groups), blocks above 5; the
+   *  borrowed colour is read with the group's own default. */
+  [[nodiscard]] int BorrowedGroupNumber(QStringView highlighter, QStringView stem, int number, TColor defaultColour,
+                                        int threshold) const;
   /** Whether the per-highlighter key, or with an empty highlighter the theme-wide key, is stored. */
   [[nodiscard]] bool HasKey(QStringView highlighter, QStringView element, ThemeAttr attr) const;
 
@@ -221,6 +227,7 @@ public:
 
 private:
   [[nodiscard]] std::optional<TColor> StoredColor(const QString& key) const;
+  [[nodiscard]] std::optional<TColor> StoredColorKey(QStringView highlighter, QStringView keyStem) const;
   [[nodiscard]] TColor ReplaceNoColour(QStringView highlighter, QStringView element, ThemeAttr attr, TColor value) const;
   [[nodiscard]] bool IsThemeWideOnly(QStringView element) const noexcept;
 
