@@ -363,4 +363,37 @@ TEST_F(ThemeApplyTest, EditorColorsListsTheProfilesByNumberAndAProfileRecoloursT
   EXPECT_EQ(profiles(), (QList<int>{0, 1, 2}));
 }
 
+TEST_F(ThemeApplyTest, AFreshInstallationOffersTheShippedThemesAndADarkOneDarkensEditorsAndInterface) {
+  // The shipped theme files, as an installation has them.
+  copyTree(QStringLiteral("Syntax color themes"));
+  FForm.reset();
+  // A settings table that starts empty is seeded from the defaults file.
+  QFile::remove(settingsFolder() + QStringLiteral("/Wexo.ini"));
+  form();
+  EXPECT_EQ(themeCaptions(), (QStringList{QStringLiteral("Windows"), QStringLiteral("Classic Light"),
+                                          QStringLiteral("Graphite Dark"), QStringLiteral("High Contrast")}));
+  TQXMemo* code = open(QStringLiteral("main.cpp"), QByteArray("// note\nint main() { return 0; }\n"));
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(code->HasSyntax());
+
+  themeItem(QStringLiteral("Graphite Dark"))->trigger();
+  // Its section came from its own file, and the editor shows it.
+  ASSERT_TRUE(SettingsIni->SectionExists(u"Theme_Graphite Dark"));
+  const TColor background =
+      static_cast<TColor>(SettingsIni->ReadInteger(u"Theme_Graphite Dark", u"DefaultColorBk", pq::clNone));
+  EXPECT_EQ(code->BkColor(), background);
+  const TColor rgb = pq::colorToRGB(background);
+  EXPECT_LT(pq::GetRValue(rgb) + pq::GetGValue(rgb) + pq::GetBValue(rgb), 3 * 128) << "a dark background";
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("WexoDark"));
+  EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+  openMenu("mColorSchemes");
+  EXPECT_EQ(checkedProfile(), 0);
+
+  themeItem(QStringLiteral("Classic Light"))->trigger();
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("WexoLight"));
+  EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+  themeItem(QStringLiteral("Windows"))->trigger();
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
+}
+
 }  // namespace
