@@ -3,6 +3,7 @@
  *  colour-profile menus, and the user-interface style and tab colours a theme names. Menu items
  *  carry the theme name and the profile number as their data, never as a position. */
 #include <QAction>
+#include <QFileInfo>
 #include <QActionGroup>
 #include <QMenu>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 #include "app/highlighters/Highlighters.h"
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
+#include "app/themes/ColorThemeFile.h"
 #include "app/themes/ThemeApply.h"
 #include "app/themes/ThemeSource.h"
 #include "app/themes/UiStyles.h"
@@ -178,6 +180,9 @@ void TMainForm::CreateThemeMenus() {
   if (QMenu* schemes = FMainMenus->Menu("mColorSchemes")) {
     connect(schemes, &QMenu::aboutToShow, this, [this] { mColorSchemesSubMenuPopup(); });
   }
+  // The styles of the settings folder first: a user's own style wins over an installed one.
+  TUiStyles::LoadStyleFolder(SettingsPath(QStringLiteral("Styles")));
+  TUiStyles::LoadStyleFolder(InstallDataFolder() + QStringLiteral("/Styles"));
   SetThemesMenu(false);
   FillColorSchemeMenu();
   TUiStyles::Activate(settingsText(u"VisualThemes", u"ActiveVCLStyle", u"Windows"));
@@ -238,6 +243,9 @@ void TMainForm::ThemeMenuItemClick(QAction* item) {
       settingsText(u"VisualThemes", theme.toStdU16String(), u"Windows,VCLStyle,Standard").split(QLatin1Char(','));
   QString style = parts.value(0);
   style.remove(QLatin1Char(' '));
+  // A style file of that name brings its own style, named as the file records it.
+  const QString file = IsSafeColorThemeName(style) ? FindDataFile(QStringLiteral("Styles/") + style + QStringLiteral(".vsf")) : QString();
+  if (!file.isEmpty() && QFileInfo(file).isFile()) style = TUiStyles::LoadStyleFile(file);
   const QString panelStyle = parts.value(1);
   if (SettingsIni != nullptr) {
     SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", theme.toStdU16String());

@@ -3,9 +3,15 @@
 #include "app/themes/UiStyles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaEnum>
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <map>
 #include <optional>
 
 namespace wexo::app {
@@ -90,11 +96,71 @@ std::optional<QPalette> ownPalette(const QString& name) {
   return std::nullopt;
 }
 
+struct TFileStyle {
+  QString Base;
+  QPalette Palette;
+};
+
+// Styles loaded from descriptor files, by the name each records.
+std::map<QString, TFileStyle>& fileStyles() {
+  static std::map<QString, TFileStyle> styles;
+  return styles;
+}
+
+constexpr qint64 kMaxDescriptorSize = 256 * 1024;
+
+bool applyColours(QPalette& palette, QPalette::ColorGroup group, const QJsonObject& colours) {
+  const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+  for (auto it = colours.begin(); it != colours.end(); ++it) {
+    bool known = false;
+    const int role = roles.keyToValue(it.key().toLatin1().constData(), &known);
+    const QColor colour = QColor::fromString(it.value().toString());
+    if (!known || !colour.isValid()) return false;
+    if (group == QPalette::All) palette.setColor(static_cast<QPalette::ColorRole>(role), colour);
+    else palette.setColor(group, static_cast<QPalette::ColorRole>(role), colour);
+  }
+  return true;
+}
+
 }  // namespace
 
 QStringList TUiStyles::Names() {
-  return {kSystemUiStyle.toString(), QStringLiteral("WexoDark"), QStringLiteral("WexoHighContrast"),
-          QStringLiteral("WexoLight")};
+  QStringList names{QStringLiteral("WexoDark"), QStringLiteral("WexoHighContrast"), QStringLiteral("WexoLight")};
+  for (const auto& [name, style] : fileStyles()) {
+    if (!names.contains(name)) names.append(name);
+  }
+  names.sort(Qt::CaseInsensitive);
+  names.removeAll(kSystemUiStyle.toString());
+  names.prepend(kSystemUiStyle.toString());
+  return names;
+}
+
+QString TUiStyles::LoadStyleFile(const QString& path) {
+  QFile file(path);
+  if (file.size() > kMaxDescriptorSize || !file.open(QIODevice::ReadOnly)) return {};
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return {};
+  const QJsonObject root = document.object();
+  const QString name = root.value(QStringLiteral("name")).toString().trimmed();
+  if (name.isEmpty() || name == kSystemUiStyle) return {};
+  if (Exists(name)) return name;
+  TFileStyle style;
+  style.Base = root.value(QStringLiteral("base")).toString(QStringLiteral("Fusion"));
+  if (!QStyleFactory::keys().contains(style.Base, Qt::CaseInsensitive)) style.Base = QStringLiteral("Fusion");
+  style.Palette = QPalette(Qt::white);
+  if (!applyColours(style.Palette, QPalette::All, root.value(QStringLiteral("palette")).toObject()) ||
+      !applyColours(style.Palette, QPalette::Disabled, root.value(QStringLiteral("disabled")).toObject())) {
+    return {};
+  }
+  fileStyles().emplace(name, std::move(style));
+  return name;
+}
+
+void TUiStyles::LoadStyleFolder(const QString& folder) {
+  for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.vsf")}, QDir::Files, QDir::Name)) {
+    (void)LoadStyleFile(file.filePath());
+  }
 }
 
 bool TUiStyles::Exists(const QString& name) { return Names().contains(name); }
@@ -103,6 +169,7 @@ QString TUiStyles::ActiveName() { return activeName(); }
 
 QPalette TUiStyles::PaletteOf(const QString& name) {
   if (const std::optional<QPalette> own = ownPalette(name)) return *own;
+  if (const auto found = fileStyles().find(name); found != fileStyles().end()) return found->second.Palette;
   if (systemLook()) return systemLook()->Palette;
   return QApplication::palette();
 }
@@ -115,10 +182,12 @@ bool TUiStyles::Activate(const QString& name) {
     if (QStyle* style = QStyleFactory::create(systemLook()->StyleName)) QApplication::setStyle(style);
     QApplication::setPalette(systemLook()->Palette);
   } else {
-    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (fusion == nullptr) return false;
-    QApplication::setStyle(fusion);
-    QApplication::setPalette(*ownPalette(name));
+    const auto file = fileStyles().find(name);
+    const std::optional<QPalette> own = ownPalette(name);
+    QStyle* base = QStyleFactory::create(own || file == fileStyles().end() ? QStringLiteral("Fusion") : file->second.Base);
+    if (base == nullptr) return false;
+    QApplication::setStyle(base);
+    QApplication::setPalette(own ? *own : file->second.Palette);
   }
   activeName() = name;
   return true;

@@ -396,4 +396,28 @@ TEST_F(ThemeApplyTest, AFreshInstallationOffersTheShippedThemesAndADarkOneDarken
   EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
 }
 
+TEST_F(ThemeApplyTest, AStyleFileBringsItsOwnStyleAndABrokenOneLeavesTheStyleInUse) {
+  write(QStringLiteral("config/Wexo/Styles/PaperBlue.vsf"),
+        QByteArray(R"({"name": "Paper Blue", "base": "Fusion",
+                      "palette": {"Window": "#DDE8F5", "WindowText": "#102030", "Base": "#FFFFFF", "Text": "#102030"}})"));
+  write(QStringLiteral("config/Wexo/Styles/Broken.vsf"), QByteArray("{\"name\": \"Broken\", \"palette\": {\"Window\": \"sky\"}}"));
+  SettingsIni->WriteString(u"VisualThemes", u"Themes", u"Windows,Paper,Bad,");
+  SettingsIni->WriteString(u"VisualThemes", u"Paper", u"Paper Blue,VS2012");
+  SettingsIni->WriteString(u"VisualThemes", u"Bad", u"Broken,VCLStyle");
+  form().SetThemesMenu(false);
+
+  themeItem(QStringLiteral("Paper"))->trigger();
+  // The file is found by the name without blanks; the style is the name the file records.
+  EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveVCLStyle", u""), u"Paper Blue");
+  EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveDockPanelStyle", u""), u"VS2012");
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Paper Blue"));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xDD, 0xE8, 0xF5));
+
+  themeItem(QStringLiteral("Bad"))->trigger();
+  EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveTheme", u""), u"Bad");
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Paper Blue")) << "a style that cannot be set leaves the one in use";
+  themeItem(QStringLiteral("Windows"))->trigger();
+  EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
+}
+
 }  // namespace
