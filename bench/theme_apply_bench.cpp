@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -29,6 +30,18 @@ using namespace wexo::bench;
 using namespace wexo::app;
 
 namespace {
+
+/** Counts the paints of a widget. */
+class TPaintCount : public QObject {
+public:
+  int Paints = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 constexpr int kDocuments = 20;
 constexpr int kLines = 10'000;
@@ -112,6 +125,12 @@ void BM_Theme_Recolour20Documents_RepaintVisible(benchmark::State& state) {
     return;
   }
   TQXMemo* visible = window.Form->GetMemoControl(-1);
+  int highlighted = 0;
+  for (int page = 0; page < window.Form->GetPageCount(); ++page) {
+    if (window.Form->GetMemoControl(page)->HasSyntax()) ++highlighted;
+  }
+  TPaintCount paints;
+  visible->viewport()->installEventFilter(&paints);
   Latencies latencies(64);
   bool dark = false;
   for (auto _ : state) {
@@ -125,7 +144,10 @@ void BM_Theme_Recolour20Documents_RepaintVisible(benchmark::State& state) {
       visible->viewport()->repaint();
     });
   }
+  visible->viewport()->removeEventFilter(&paints);
   latencies.Report(state);
+  state.counters["highlighted"] = highlighted;
+  state.counters["paints"] = paints.Paints;
   state.counters["documents"] = window.Form->GetPageCount();
   state.counters["rows_each"] = visible->Lines().Count();
 }
