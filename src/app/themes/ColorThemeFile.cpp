@@ -43,22 +43,22 @@ enum class RowKind {
   TokenStyle,   // a token class: a background of no colour means the theme background
 };
 
-struct AttrSpec {
+struct AttrRule {
   const char* xml;          // attribute name in the file
   const char* keyElement;   // key's element part when it is not the row's
   ThemeAttr attr;           // key suffix
   const char* readerDefault;
 };
 
-struct ElementSpec {
+struct ElementRule {
   const char* xml;
   const char* key;
   RowKind kind;
-  std::vector<AttrSpec> attrs;
+  std::vector<AttrRule> attrs;
 };
 
-std::vector<AttrSpec> styleSet(bool colorBraces = false) {
-  std::vector<AttrSpec> attrs{{"color", nullptr, ThemeAttr::Color, "#000000"},
+std::vector<AttrRule> styleSet(bool colorBraces = false) {
+  std::vector<AttrRule> attrs{{"color", nullptr, ThemeAttr::Color, "#000000"},
                               {"backgroundcolor", nullptr, ThemeAttr::ColorBk, "#FFFFFF"},
                               {"bold", nullptr, ThemeAttr::Bold, "false"},
                               {"italic", nullptr, ThemeAttr::Italic, "false"},
@@ -67,14 +67,14 @@ std::vector<AttrSpec> styleSet(bool colorBraces = false) {
   return attrs;
 }
 
-std::vector<AttrSpec> pair(const char* colorDefault, const char* backgroundDefault) {
+std::vector<AttrRule> pair(const char* colorDefault, const char* backgroundDefault) {
   return {{"color", nullptr, ThemeAttr::Color, colorDefault}, {"backgroundcolor", nullptr, ThemeAttr::ColorBk, backgroundDefault}};
 }
 
 // The file's elements in the order the writer emits them.
-const std::vector<ElementSpec>& elementTable() {
-  static const std::vector<ElementSpec> table = [] {
-    std::vector<ElementSpec> rows;
+const std::vector<ElementRule>& elementTable() {
+  static const std::vector<ElementRule> table = [] {
+    std::vector<ElementRule> rows;
     rows.push_back({"Default", "Default", RowKind::Default, styleSet()});
     rows.push_back({"Selection", "Selection", RowKind::Selection,
                     {{"color", nullptr, ThemeAttr::Color, "#000000"},
@@ -104,7 +104,7 @@ const std::vector<ElementSpec>& elementTable() {
                      {"errorbackgroundcolor", nullptr, ThemeAttr::ErrorColorBk, "#FF2020"}}});
     rows.push_back({"FoldHighlighting", "FoldHighlighting", RowKind::Plain, pair("#EE6666", "#E08866")});
     {
-      std::vector<AttrSpec> foldMark = styleSet();
+      std::vector<AttrRule> foldMark = styleSet();
       foldMark[0].readerDefault = "#333333";
       foldMark[1].readerDefault = "#66CC66";
       rows.push_back({"FoldMark", "FoldMark", RowKind::Plain, foldMark});
@@ -183,7 +183,7 @@ QString cleanText(const QString& text) {
   return clean;
 }
 
-QString keyElementOf(const ElementSpec& element, const AttrSpec& attr) {
+QString keyElementOf(const ElementRule& element, const AttrRule& attr) {
   return attr.keyElement != nullptr ? QString::fromLatin1(attr.keyElement) : QString::fromLatin1(element.key);
 }
 
@@ -193,7 +193,7 @@ public:
       : FPrefix(std::move(prefix)), FValues(values), FResult(result) {}
 
   // Converts one attribute (or its reader default) and stages its key; false on a bad value.
-  bool stage(const pugi::xml_node& node, const QString& keyElement, const AttrSpec& attr, const char* elementName) {
+  bool stage(const pugi::xml_node& node, const QString& keyElement, const AttrRule& attr, const char* elementName) {
     const pugi::xml_attribute found = node.attribute(attr.xml);
     const QString text = found ? QString::fromUtf8(found.value()) : QString::fromLatin1(attr.readerDefault);
     QString stored;
@@ -301,7 +301,7 @@ bool ParseColorThemeDocument(const QByteArray& bytes, const QString& sSyntax, TC
 
   const QString prefix = sSyntax.isEmpty() ? QString() : sSyntax + QLatin1Char('_');
   Staging staging(prefix, values, result);
-  for (const ElementSpec& element : elementTable()) {
+  for (const ElementRule& element : elementTable()) {
     if (element.kind == RowKind::KeywordRun || element.kind == RowKind::BlockRun) {
       for (int i = 0;; ++i) {
         const std::string name = element.xml + std::to_string(i);
@@ -309,7 +309,7 @@ bool ParseColorThemeDocument(const QByteArray& bytes, const QString& sSyntax, TC
         if (!node) break;
         if (i >= kMaxColorThemeGroups) return unreadable(result, QStringLiteral("it holds more than %1 groups").arg(kMaxColorThemeGroups));
         const QString keyElement = QString::fromLatin1(element.key) + QString::number(i + 1);
-        for (const AttrSpec& attr : element.attrs) {
+        for (const AttrRule& attr : element.attrs) {
           if (!staging.stage(node, keyElement, attr, name.c_str())) return false;
         }
       }
@@ -317,7 +317,7 @@ bool ParseColorThemeDocument(const QByteArray& bytes, const QString& sSyntax, TC
     }
     const pugi::xml_node node = root.child(element.xml);
     if (!node) continue;
-    for (const AttrSpec& attr : element.attrs) {
+    for (const AttrRule& attr : element.attrs) {
       if (element.kind == RowKind::Selection && attr.attr == ThemeAttr::ColorBkT) {
         // A transparent-selection colour of no colour takes the selection background.
         const pugi::xml_attribute own = node.attribute(attr.xml);
@@ -325,7 +325,7 @@ bool ParseColorThemeDocument(const QByteArray& bytes, const QString& sSyntax, TC
         const std::optional<TColor> colour = Staging::toColour(text);
         if (!colour) return staging.refuse(element.xml, attr.xml, text);
         if (*colour == clNone) {
-          const AttrSpec fromBackground{"backgroundcolor", nullptr, ThemeAttr::ColorBkT, "#FFFFFF"};
+          const AttrRule fromBackground{"backgroundcolor", nullptr, ThemeAttr::ColorBkT, "#FFFFFF"};
           if (!staging.stage(node, keyElementOf(element, attr), fromBackground, element.xml)) return false;
           continue;
         }
@@ -400,7 +400,7 @@ QByteArray ColorThemeDocument(const TCustomIniFile& ini, const TColorThemeExport
   root.append_attribute("description").set_value(request.description.toUtf8().constData());
   root.append_attribute("modified").set_value(request.modified.toUtf8().constData());
 
-  const auto writeAttr = [&](pugi::xml_node& node, const AttrSpec& attr, const QString& keyElement, RowKind kind,
+  const auto writeAttr = [&](pugi::xml_node& node, const AttrRule& attr, const QString& keyElement, RowKind kind,
                              std::optional<TColor> groupDefault) {
     QString text;
     const QString stem = keyElement + ThemeAttrName(attr.attr);
@@ -436,14 +436,14 @@ QByteArray ColorThemeDocument(const TCustomIniFile& ini, const TColorThemeExport
     return !hl.isEmpty() && ini.ValueExists(section, u16(hl + QLatin1Char('_') + key));
   };
 
-  for (const ElementSpec& element : elementTable()) {
+  for (const ElementRule& element : elementTable()) {
     if (element.kind == RowKind::KeywordRun || element.kind == RowKind::BlockRun) {
       for (int i = 0; i < kMaxColorThemeGroups; ++i) {
         const QString keyElement = QString::fromLatin1(element.key) + QString::number(i + 1);
         if (!hasKey(keyElement + QStringLiteral("Color"))) break;
         const std::string name = element.xml + std::to_string(i);
         pugi::xml_node node = root.append_child(name.c_str());
-        for (const AttrSpec& attr : element.attrs) writeAttr(node, attr, keyElement, element.kind, GroupPaletteColor(i + 1));
+        for (const AttrRule& attr : element.attrs) writeAttr(node, attr, keyElement, element.kind, GroupPaletteColor(i + 1));
       }
       continue;
     }
@@ -452,7 +452,7 @@ QByteArray ColorThemeDocument(const TCustomIniFile& ini, const TColorThemeExport
       continue;
     }
     pugi::xml_node node = root.append_child(element.xml);
-    for (const AttrSpec& attr : element.attrs) writeAttr(node, attr, keyElementOf(element, attr), element.kind, std::nullopt);
+    for (const AttrRule& attr : element.attrs) writeAttr(node, attr, keyElementOf(element, attr), element.kind, std::nullopt);
   }
 
   std::ostringstream out;

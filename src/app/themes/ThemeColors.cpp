@@ -210,7 +210,12 @@ int TThemeColors::ReadIntegerKey(QStringView highlighter, QStringView keyStem, i
 }
 
 TColor TThemeColors::Background(QStringView highlighter) const {
-  return ReadColorKey(highlighter, u"DefaultColorBk", platform::qt::clWindow);
+  // An editor cannot be painted on no colour: such a background counts as missing.
+  const auto usable = [](std::optional<TColor> colour) { return colour && *colour != clNone ? colour : std::nullopt; };
+  if (!highlighter.isEmpty()) {
+    if (const auto own = usable(StoredColor(highlighter.toString() + QStringLiteral("_DefaultColorBk")))) return *own;
+  }
+  return usable(StoredColor(QStringLiteral("DefaultColorBk"))).value_or(platform::qt::clWindow);
 }
 
 TColor TThemeColors::DefaultColor(QStringView element, ThemeAttr attr, QStringView highlighter) const {
@@ -328,6 +333,7 @@ TColor TThemeColors::ReadColor(QStringView highlighter, QStringView element, The
 
 TColor TThemeColors::ReplaceNoColour(QStringView highlighter, QStringView element, ThemeAttr attr, TColor value) const {
   if (value != clNone || attr != ThemeAttr::ColorBk) return value;
+  if (equal(element, ThemeElement::Default)) return Background(highlighter);
   if (equal(element, ThemeElement::URL)) return FEditorBackground.value_or(Background(highlighter));
   if (equal(element, ThemeElement::Text) && FKind == ThemeEditorKind::PlainText) {
     return FEditorBackground.value_or(Background(highlighter));

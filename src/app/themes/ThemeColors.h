@@ -189,7 +189,8 @@ public:
   void SetGutterTextColor(TColor color) noexcept { FGutterText = color; }
 
   /** The theme background: "Default" "ColorBk" resolved for the highlighter (theme-wide for an
-   *  empty one). The computed defaults and the replaced backgrounds use it. */
+   *  empty one); a stored "no colour" counts as missing. The computed defaults and the replaced
+   *  backgrounds use it. */
   [[nodiscard]] TColor Background(QStringView highlighter = {}) const;
 
   /** Stored value or built-in default, no replacement. */

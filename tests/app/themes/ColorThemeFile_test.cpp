@@ -124,6 +124,24 @@ TEST_F(ColorThemeFileTest, ValueFormsAndReaderDefaults) {
   EXPECT_TRUE(ini->ValueExists(u"Theme_T", u"Author")) << "written even when empty";
 }
 
+TEST_F(ColorThemeFileTest, TheReaderTakesUtf8WithOrWithoutDeclarationAndUtf16WithAMark) {
+  const QString body = QStringLiteral("<ColorTheme author=\"K\u00f6ln\"><Comment color=\"#FF0000\" /></ColorTheme>");
+  QByteArray utf16("\xFF\xFE", 2);
+  for (const QChar c : body) {
+    utf16.append(static_cast<char>(c.unicode() & 0xFF));
+    utf16.append(static_cast<char>(c.unicode() >> 8));
+  }
+  const QByteArray forms[] = {body.toUtf8(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + body.toUtf8(),
+                              "\xEF\xBB\xBF" + body.toUtf8(), utf16};
+  for (const QByteArray& form : forms) {
+    auto ini = memoryTable();
+    writeTheme(QStringLiteral("T"), form);
+    ASSERT_TRUE(import(*ini, QStringLiteral("T")).imported()) << form.left(40).toHex().toStdString();
+    EXPECT_EQ(read(*ini, QStringLiteral("Theme_T"), QStringLiteral("Author")), QStringLiteral("K\u00f6ln"));
+    EXPECT_EQ(read(*ini, QStringLiteral("Theme_T"), QStringLiteral("CommentColor")), QStringLiteral("255"));
+  }
+}
+
 TEST_F(ColorThemeFileTest, ATransparentSelectionOfNoColourTakesTheSelectionBackground) {
   auto ini = memoryTable();
   writeTheme(QStringLiteral("A"), R"(<ColorTheme><Selection backgroundcolor="#112233" backgroundcolort="#-1" /></ColorTheme>)");

@@ -107,6 +107,9 @@ TEST(ThemeResolver, NoColourBackgroundsBecomeTheThemeBackgroundExceptWhereTheySt
   const TColor b = RGB(30, 30, 30);
   EXPECT_EQ(theme.Background(), b);
   EXPECT_EQ(theme.Background(u"Php"), RGB(40, 40, 40));
+  put(*ini, s, u"Css_DefaultColorBk", static_cast<int>(clNone));
+  EXPECT_EQ(theme.Background(u"Css"), b) << "no colour is no background";
+  EXPECT_EQ(theme.Color(u"Css", ThemeElement::Default, ThemeAttr::ColorBk), b);
   EXPECT_EQ(theme.Color(u"Cpp", ThemeElement::Char, ThemeAttr::ColorBk), b);
   EXPECT_EQ(theme.Color(u"Php", ThemeElement::Char, ThemeAttr::ColorBk), RGB(40, 40, 40)) << "the highlighter's own background";
   EXPECT_EQ(theme.ReadColor(u"Cpp", ThemeElement::Char, ThemeAttr::ColorBk), clNone) << "ReadColor keeps what is stored";
