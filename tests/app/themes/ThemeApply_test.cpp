@@ -420,4 +420,12 @@ TEST_F(ThemeApplyTest, AStyleFileBringsItsOwnStyleAndABrokenOneLeavesTheStyleInU
   EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
 }
 
+TEST_F(ThemeApplyTest, ThemingWithoutAnActiveEditorDoesNothing) {
+  ASSERT_EQ(form().GetPageCount(), 0);
+  form().ApplyColorTheme(nullptr);
+  form().ApplyHighlighterColors({}, {}, nullptr);
+  form().ApplyThemeToAllEditors();
+  EXPECT_TRUE(FMessages.isEmpty());
+}
+
 }  // namespace
