@@ -428,4 +428,40 @@ TEST_F(ThemeApplyTest, ThemingWithoutAnActiveEditorDoesNothing) {
   EXPECT_TRUE(FMessages.isEmpty());
 }
 
+TEST_F(ThemeApplyTest, GutterOptionsComeFromTheDocumentsGutterSectionOverTheDefaultOne) {
+  SettingsIni->WriteInteger(u"Default Gutter", u"RightMarginPosition", 100);
+  SettingsIni->WriteBool(u"Default Gutter", u"NumEveryLine", true);
+  // "Text Gutter" without its marker is not in use: plain documents read "ANSI Gutter".
+  SettingsIni->WriteBool(u"Text Gutter", u"LineNumbers", true);
+  SettingsIni->WriteBool(u"ANSI Gutter", u"LineNumbers", false);
+  SettingsIni->WriteBool(u"Terminal Gutter", u"NumEveryLine", false);
+  SettingsIni->WriteBool(u"Cpp Gutter", u"Enabled", false);
+  SettingsIni->DeleteKey(u"Cpp Gutter", u"RightMarginPosition");
+
+  struct Case {
+    QString file;
+    bool lineNumbers, numEveryLine, leftMargin;
+    int rightMargin;
+  };
+  const Case cases[] = {
+      {QStringLiteral("plain.txt"), false, true, true, 100},
+      {QStringLiteral("art.nfo"), true, false, true, 100},
+      {QStringLiteral("code.cpp"), true, true, false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    TQXMemo* memo = open(c.file, QByteArray("x\n"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->LineNumbers(), c.lineNumbers);
+    EXPECT_EQ(memo->NumEveryLine(), c.numEveryLine);
+    EXPECT_EQ(memo->EnableLeftMargin(), c.leftMargin);
+    EXPECT_EQ(memo->RightMargin(), c.rightMargin);
+  }
+  // With its marker the plain-text section is in use.
+  SettingsIni->WriteBool(u"Text Gutter", u"ThemeColorStyle", true);
+  TQXMemo* plain = open(QStringLiteral("more.txt"), QByteArray("x\n"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->LineNumbers());
+}
+
 }  // namespace
