@@ -15,7 +15,9 @@
 #include "../MainWindowFixture.h"
 #include "app/commands/MainMenus.h"
 #include "app/program/Main.h"
+#include "app/themes/ColorThemeFile.h"
 #include "app/themes/ThemeApply.h"
+#include "app/themes/ThemeColors.h"
 #include "app/themes/UiStyles.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
@@ -462,6 +464,80 @@ TEST_F(ThemeApplyTest, GutterOptionsComeFromTheDocumentsGutterSectionOverTheDefa
   TQXMemo* plain = open(QStringLiteral("more.txt"), QByteArray("x\n"));
   ASSERT_NE(plain, nullptr);
   EXPECT_TRUE(plain->LineNumbers());
+}
+
+// The appliers and the theme store's resolver read the same keys with the same defaults: an empty
+// section and every shipped theme give a style set what the resolver gives.
+TEST(ThemeGroups, StyleSetsHoldWhatTheStoresResolverGivesForEveryShippedTheme) {
+  const QStringList folders{kThemeApplyData + QStringLiteral("/Syntax color themes")};
+  QStringList themes{QString()};
+  for (const QString& file : QDir(folders[0]).entryList({QStringLiteral("*.xml")}, QDir::Files))
+    themes.append(QFileInfo(file).completeBaseName());
+  ASSERT_GT(themes.size(), 1);
+  for (const QString& theme : themes) {
+    SCOPED_TRACE(theme.toStdString());
+    TMemIniFileW ini(std::string(), IniEncoding::Utf16LE);
+    const QString name = theme.isEmpty() ? QStringLiteral("Empty") : theme;
+    if (!theme.isEmpty()) {
+      const TColorThemeImportResult imported = ImportSyntaxColors(ini, theme, {}, {}, false, {}, folders);
+      ASSERT_TRUE(imported.imported()) << imported.message.toStdString();
+    }
+    const QString section = ThemeSectionName(name);
+    TQXCustomMemoStyles styles;
+    styles.SymbolWordsA = u"and";
+    for (int i = 0; i < 12; ++i) styles.KeyWords.push_back(std::make_unique<TKeyWord>());
+    for (int i = 0; i < 6; ++i) styles.Blocks.push_back(std::make_unique<TBlock>());
+    LoadThemeColors(u"Cpp", styles, nullptr, TThemeReader(&ini, section.toStdU16String()));
+    const TThemeColors store(ini, section);
+    namespace E = ThemeElement;
+    const auto expect = [&](TColor actual, QStringView element, ThemeAttr attr) {
+      EXPECT_EQ(actual, store.Color(u"Cpp", element, attr)) << element.toString().toStdString() << " "
+                                                             << ThemeAttrName(attr).toStdString();
+    };
+    expect(styles.BkColor, E::Default, ThemeAttr::ColorBk);
+    expect(styles.SelColor, E::Selection, ThemeAttr::Color);
+    expect(styles.LineHighlightColor, E::LineHighlight, ThemeAttr::ColorBk);
+    expect(styles.LineHighlightBorderColor, E::LineHighlight, ThemeAttr::Color);
+    expect(styles.BraceHighlightColor, E::BraceHighlight, ThemeAttr::ColorBk);
+    expect(styles.BraceHighlightTextColor, E::BraceHighlight, ThemeAttr::Color);
+    expect(styles.FoldHighlightColor, E::FoldHighlighting, ThemeAttr::Color);
+    expect(styles.FoldHighlightColor2, E::FoldHighlighting, ThemeAttr::ColorBk);
+    expect(styles.FoldMarkStyle.TextColor, E::FoldMark, ThemeAttr::Color);
+    expect(styles.FoldMarkStyle.BkColor, E::FoldMark, ThemeAttr::ColorBk);
+    expect(styles.HTMLTagHighlightColor1, E::HighlightHTMLTag, ThemeAttr::Color);
+    expect(styles.XMLTagHighlightColor2, E::HighlightXMLTag, ThemeAttr::ColorBk);
+    expect(styles.ControlCharColor, E::ControlChar, ThemeAttr::Color);
+    expect(styles.ControlCharColorBk, E::ControlChar, ThemeAttr::ColorBk);
+    expect(styles.SyncEditBkColor, E::SyncEdit, ThemeAttr::ColorBk);
+    expect(styles.SyncEditColor, E::SyncEdit, ThemeAttr::Color);
+    expect(styles.TagColor, E::PHPTag, ThemeAttr::Color);
+    expect(styles.TagColorBk, E::PHPTag, ThemeAttr::ColorBk);
+    expect(styles.TextColor, E::Text, ThemeAttr::Color);
+    expect(styles.TextColorBK, E::Text, ThemeAttr::ColorBk);
+    const std::pair<const TCharStyle*, QStringView> tokens[] = {
+        {&styles.CharStyle, E::Char},         {&styles.StringStyle, E::String},
+        {&styles.SymbolsStyle, E::Symbol},    {&styles.SymbolWordsAStyle, E::SymbolWordsA},
+        {&styles.CommentStyle, E::Comment},   {&styles.LineCommentStyle, E::LineComment},
+        {&styles.NumberStyle, E::Number},     {&styles.HexNumberStyle, E::HexNumber},
+        {&styles.AttributeName, E::HTMLAttribute}, {&styles.AttributeValue, E::HTMLAttributeValue}};
+    for (const auto& [token, element] : tokens) {
+      expect(token->TextColor, element, ThemeAttr::Color);
+      expect(token->BkColor, element, ThemeAttr::ColorBk);
+      EXPECT_EQ((token->Style & pq::fsBold) != 0, store.Flag(u"Cpp", element, ThemeAttr::Bold)) << element.toString().toStdString();
+    }
+    for (int n = 1; n <= 12; ++n) {
+      const TColor palette = GroupPaletteColor(n, 1);
+      const int from = store.BorrowedGroupNumber(u"Cpp", E::Keyword, n, palette, 10);
+      EXPECT_EQ(styles.KeyWords[static_cast<std::size_t>(n - 1)]->Color,
+                store.Color(u"Cpp", GroupElement(E::Keyword, from), ThemeAttr::Color, palette)) << "keyword " << n;
+    }
+    for (int n = 1; n <= 6; ++n) {
+      const TColor palette = GroupPaletteColor(n, 1);
+      const int from = store.BorrowedGroupNumber(u"Cpp", E::Block, n, palette, 5);
+      EXPECT_EQ(styles.Blocks[static_cast<std::size_t>(n - 1)]->Color,
+                store.Color(u"Cpp", GroupElement(E::Block, from), ThemeAttr::Color, palette)) << "block " << n;
+    }
+  }
 }
 
 }  // namespace
