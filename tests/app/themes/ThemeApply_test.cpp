@@ -540,4 +540,51 @@ TEST(ThemeGroups, StyleSetsHoldWhatTheStoresResolverGivesForEveryShippedTheme) {
   }
 }
 
+// The same agreement for an editor without a highlighter, whose defaults differ in places.
+TEST_F(ThemeApplyTest, PlainTextEditorsHoldWhatTheStoresResolverGivesForEveryShippedTheme) {
+  copyTree(QStringLiteral("Syntax color themes"));
+  TQXMemo* memo = open(QStringLiteral("plain.txt"), QByteArray("x\n"));
+  ASSERT_NE(memo, nullptr);
+  QStringList themes{QStringLiteral("Nothing stored")};
+  for (const QString& file : QDir(settingsFolder() + QStringLiteral("/Syntax color themes")).entryList({QStringLiteral("*.xml")}))
+    themes.append(QFileInfo(file).completeBaseName());
+  for (const QString& theme : themes) {
+    SCOPED_TRACE(theme.toStdString());
+    SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", theme.toStdU16String());
+    form().ApplyThemeToAllEditors();
+    TThemeColors store(*SettingsIni, ActiveThemeSection(*SettingsIni), ThemeEditorKind::PlainText);
+    store.SetEditorBackground(memo->BkColor());
+    store.SetGutterTextColor(memo->GutterTextColor());
+    namespace E = ThemeElement;
+    const auto color = [&](QStringView element, ThemeAttr attr) {
+      const QStringView owner = element.startsWith(u"HexView") || element == E::HexGutterCurrentLine ? QStringView() : QStringView(u"Text");
+      return store.Color(owner, element, attr);
+    };
+    EXPECT_EQ(memo->BkColor(), color(E::Default, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->SearchHighlightColor(), color(E::Search, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->SearchHighlightTextColor(), color(E::Search, ThemeAttr::Color));
+    EXPECT_EQ(memo->LineHighlightColor(), color(E::LineHighlight, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->BraceHighlightColor(), color(E::BraceHighlight, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->CtrlColor(), color(E::ControlChar, ThemeAttr::Color));
+    EXPECT_EQ(memo->CtrlColorBk(), color(E::ControlChar, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->SyncEditBkColor(), color(E::SyncEdit, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->MemoFonts().Font().Color(), color(E::Text, ThemeAttr::Color));
+    EXPECT_EQ(memo->BkTextColor(), color(E::Text, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->UrlColor(), color(E::URL, ThemeAttr::Color));
+    EXPECT_EQ(memo->UrlBkColor(), color(E::URL, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->GutterColor(), color(E::Gutter, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->MarginLineColor(), color(E::GutterLine, ThemeAttr::Color));
+    EXPECT_EQ(memo->LineChangedColor(), color(E::LineChanged, ThemeAttr::Color));
+    EXPECT_EQ(memo->LineChangedSavedColor(), color(E::LineChanged, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->BookmarkColor(), color(E::Bookmark, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->RightMarginColor(), color(E::RightMarginLine, ThemeAttr::Color));
+    EXPECT_EQ(memo->DocumentMapBkColor(), color(E::DocMapBackground, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->DocumentMapPageColorBk(), color(E::DocMapPageArea, ThemeAttr::ColorBk));
+    EXPECT_EQ(memo->HexGutterTextColor(), color(E::HexViewGutter, ThemeAttr::Color));
+    EXPECT_EQ(memo->HexTextColor(), color(E::HexViewHexadecimals, ThemeAttr::Color));
+    EXPECT_EQ(memo->HexAnsiColor(), color(E::HexViewANSI, ThemeAttr::Color));
+    EXPECT_EQ(memo->HexGutterCurrentLineColor(), color(E::HexGutterCurrentLine, ThemeAttr::ColorBk));
+  }
+}
+
 }  // namespace
