@@ -314,7 +314,9 @@ void ApplyPlainTextColors(TQXMemo& memo, const TThemeReader& theme) {
 // ---- Style sets ----------------------------------------------------------------------------------
 
 void LoadThemeColors(std::u16string_view syntax, TQXCustomMemoStyles& styles, TQXMemo* memo, const TThemeReader& theme) {
-  styles.SetSyntaxName(std::u16string(syntax));
+  // The worker's scanner reads the name: it is written only when it changes (callers halt the
+  // worker around a theming that can rename).
+  if (styles.SyntaxName != syntax) styles.SetSyntaxName(std::u16string(syntax));
   const std::u16string_view hl = syntax;
 
   const TColor background = theme.Color(hl, u"Default", u"ColorBk", colors::clWindow);
@@ -447,7 +449,7 @@ bool ApplyHighlighterEditorColors(std::u16string_view syntaxKey, std::u16string_
   TSyntaxEditorSlots& editorSlots = memo.Syntax().Slots();
   TQXCustomMemoStyles* main = editorSlots.SyntaxStyles.get();
   if (main == nullptr || syntaxKey.empty()) return false;
-  main->SetSyntaxName(std::u16string(highlighterName));
+  if (main->SyntaxName != highlighterName) main->SetSyntaxName(std::u16string(highlighterName));
 
   // Without a chosen theme the editor-level keys take their built-in defaults.
   const TCustomIniFile* settings = theme.Settings();

@@ -75,7 +75,8 @@ void ApplyPlainTextColors(TQXMemo& memo, const TThemeReader& theme);
 [[nodiscard]] std::u16string PlainTextThemeName(const TQXMemo& memo);
 
 /** Resolves every colour element for `syntax` into `styles` and, given an editor, into the editor's
- *  theme-dependent properties. */
+ *  theme-dependent properties. The style set takes `syntax` as its name; since the editor's worker
+ *  reads the name, a theming that can rename a style set runs with the worker halted. */
 void LoadThemeColors(std::u16string_view syntax, TQXCustomMemoStyles& styles, TQXMemo* memo, const TThemeReader& theme);
 
 /** Themes a highlighted editor: its editor-level colours and highlight switches (`syntaxKey`

@@ -133,6 +133,7 @@ void TMainForm::ApplyHighlighterColors(const QString& syntaxKey, const QString& 
     if (memo != nullptr && key.isEmpty() && memo->Syntax().Main() != nullptr) key = QString::fromStdU16String(memo->SyntaxType());
   }
   if (memo == nullptr || memo->Closing()) return;
+  const TQXCustomMemo::HaltScope halt(*memo);
   const TThemeReader theme = TThemeReader::Active(SettingsIni);
   const QString name = highlighterName.isEmpty() ? key : highlighterName;
   const THighlighterForExtension forExtension = [](const QString& extension) {
@@ -157,6 +158,8 @@ void TMainForm::ApplyThemeToAllEditors() {
       if (!IsValidMemo(widget)) continue;
       auto* memo = static_cast<TQXMemo*>(widget);
       if (memo->Closing()) continue;
+      // The style sets' names may change with the extension settings; the worker reads them.
+      const TQXCustomMemo::HaltScope halt(*memo);
       const std::u16string syntax = memo->SyntaxType();
       if (memo->Syntax().Main() == nullptr ||
           !ApplyHighlighterEditorColors(syntax, syntax, *memo, theme, forExtension)) {
