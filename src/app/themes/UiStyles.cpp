@@ -67,7 +67,8 @@ QPalette paletteFrom(const TColours& c) {
   return p;
 }
 
-// The palettes of the own styles; names have no blanks, as style files are looked up by them.
+// The own styles' palettes, for an installation without its style files; names have no blanks,
+// as style files are looked up by them.
 std::optional<QPalette> ownPalette(const QString& name) {
   if (name == QStringLiteral("WexoLight")) {
     return paletteFrom({QColor(0xF3, 0xF3, 0xF3), QColor(0x1A, 0x1A, 0x1A), QColor(0xFF, 0xFF, 0xFF),
@@ -144,7 +145,8 @@ QString TUiStyles::LoadStyleFile(const QString& path) {
   const QJsonObject root = document.object();
   const QString name = root.value(QStringLiteral("name")).toString().trimmed();
   if (name.isEmpty() || name == kSystemUiStyle) return {};
-  if (Exists(name)) return name;
+  // A style loaded once is not loaded again; the built-in ones only stand in for missing files.
+  if (fileStyles().count(name) > 0) return name;
   TFileStyle style;
   style.Base = root.value(QStringLiteral("base")).toString(QStringLiteral("Fusion"));
   if (!QStyleFactory::keys().contains(style.Base, Qt::CaseInsensitive)) style.Base = QStringLiteral("Fusion");
@@ -168,8 +170,8 @@ bool TUiStyles::Exists(const QString& name) { return Names().contains(name); }
 QString TUiStyles::ActiveName() { return activeName(); }
 
 QPalette TUiStyles::PaletteOf(const QString& name) {
-  if (const std::optional<QPalette> own = ownPalette(name)) return *own;
   if (const auto found = fileStyles().find(name); found != fileStyles().end()) return found->second.Palette;
+  if (const std::optional<QPalette> own = ownPalette(name)) return *own;
   if (systemLook()) return systemLook()->Palette;
   return QApplication::palette();
 }
@@ -183,11 +185,11 @@ bool TUiStyles::Activate(const QString& name) {
     QApplication::setPalette(systemLook()->Palette);
   } else {
     const auto file = fileStyles().find(name);
-    const std::optional<QPalette> own = ownPalette(name);
-    QStyle* base = QStyleFactory::create(own || file == fileStyles().end() ? QStringLiteral("Fusion") : file->second.Base);
+    const bool fromFile = file != fileStyles().end();
+    QStyle* base = QStyleFactory::create(fromFile ? file->second.Base : QStringLiteral("Fusion"));
     if (base == nullptr) return false;
     QApplication::setStyle(base);
-    QApplication::setPalette(own ? *own : file->second.Palette);
+    QApplication::setPalette(fromFile ? file->second.Palette : *ownPalette(name));
   }
   activeName() = name;
   return true;

@@ -366,8 +366,9 @@ TEST_F(ThemeApplyTest, EditorColorsListsTheProfilesByNumberAndAProfileRecoloursT
 }
 
 TEST_F(ThemeApplyTest, AFreshInstallationOffersTheShippedThemesAndADarkOneDarkensEditorsAndInterface) {
-  // The shipped theme files, as an installation has them.
+  // The shipped theme files and style files, as an installation has them.
   copyTree(QStringLiteral("Syntax color themes"));
+  copyTree(QStringLiteral("Styles"));
   FForm.reset();
   // A settings table that starts empty is seeded from the defaults file.
   QFile::remove(settingsFolder() + QStringLiteral("/Wexo.ini"));
