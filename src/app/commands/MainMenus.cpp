@@ -614,11 +614,15 @@ void TMainMenus::TranslateColorSchemes() {
   QMenu* schemes = Menu("mColorSchemes");
   if (schemes == nullptr) return;
   const QList<QAction*> items = schemes->actions();
-  if (!items.isEmpty()) items[0]->setText(qtext(LangText(u"Menu", u"5011")));
-  if (items.size() <= 2) return;
-  items[2]->setText(qtext(LangText(u"Menu", u"5013")));
-  const QString profile = qtext(LangText(u"Menu", u"5014"));
-  for (qsizetype i = 3; i < items.size(); ++i) items[i]->setText(profile + QLatin1Char('#') + QString::number(i - 2));
+  if (!items.isEmpty()) items[0]->setText(qtext(LangText(u"Menu", u"5011", u"Customize...")));
+  // Profile items carry their number; the default profile's item may be missing.
+  for (QAction* item : items) {
+    const QVariant profile = item->property("wexoColorProfile");
+    if (!profile.isValid()) continue;
+    const int n = profile.toInt();
+    item->setText(n == 0 ? qtext(LangText(u"Menu", u"5013", u"Color profile (default)"))
+                         : qtext(LangText(u"Menu", u"5014", u"Color profile")) + QStringLiteral(" #") + QString::number(n));
+  }
 }
 
 void TMainMenus::MenuOpening(std::string_view name) {

@@ -73,21 +73,6 @@ bool isTerminalExtension(const QString& extension) {
 
 QString fileNameOf(const TQXMemo& memo) { return QString::fromStdString(memo.FilePath()); }
 
-// The editor takes its current-row and synchronised-edit backgrounds from the definition in force,
-// and a definition gets them only from a colour theme: until one themes it, the definitions carry
-// the editor's own colours instead of black.
-void keepEditorBackgrounds(TSyntaxEditorSlots& editorSlots, const TQXMemo& memo) {
-  for (TQXCustomMemoStyles* definition :
-       {editorSlots.SyntaxStyles.get(), editorSlots.SyntaxStylesThread.get(), editorSlots.HtmlStyle.get(),
-        editorSlots.HtmlStyleASP.get(), editorSlots.HtmlStylePHP.get(), editorSlots.HtmlStyleJS.get(),
-        editorSlots.HtmlStyleVB.get(), editorSlots.HtmlStyleCSS.get(), editorSlots.HtmlStyleCF.get(),
-        editorSlots.HtmlStyleSVG.get(), editorSlots.HtmlStyleHyperscript.get()}) {
-    if (definition == nullptr) continue;
-    definition->LineHighlightColor = memo.LineHighlightColor();
-    definition->SyncEditBkColor = memo.SyncEditBkColor();
-  }
-}
-
 }  // namespace
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -149,10 +134,7 @@ QString TMainForm::LoadSyntaxFile(TQXMemo& memo, const QString& name) {
       const int aspLang = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"EditorMisc", u"ASPLang", 1) : 1;
       result = FSyntax->LoadStyleFromFile(&editorSlots, QFile::encodeName(path).toStdString(), u16(name), aspLang,
                                           u16(aspLanguage));
-      if (result.Ok()) {
-        keepEditorBackgrounds(editorSlots, memo);
-        syntax.Installed();
-      }
+      if (result.Ok()) syntax.Installed();
       else syntax.FreeSyntaxStyles();
     } else {
       result.Status = TSyntaxLoadResult::TStatus::Malformed;
@@ -221,8 +203,7 @@ QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& ex
   if (terminal) {
     memo->SetUrlAware(true);
     memo->SetSyntaxType(std::u16string(kTerminalSyntax));
-    ApplyFontAndTabs(memo, false);
-    ApplyGutterSettings(memo);
+    ApplyColorTheme(memo);
     if (updateMenu) {
       if (QAction* previous = FindSyntaxMenuItem(SyntaxFromCaption(FSyntaxCaption))) previous->setChecked(false);
       FSyntaxCaption = terminalCaption();
@@ -239,13 +220,15 @@ QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& ex
   if (!configured.isEmpty() && configured != QStringLiteral("0") && !large) {
     memo->SetSyntaxType(u16(configured));
     applied = configured;
+    ApplyHighlighterColors(configured, configured, memo);
+    ApplyFontAndTabs(memo, false);
+    ApplyGutterSettings(memo);
   } else {
     memo->SetUrlAware(true);
     memo->SetSyntaxType(std::u16string(kPlainTextSyntax));
     applied = qs(std::u16string(kPlainTextSyntax));
+    ApplyColorTheme(memo);
   }
-  ApplyFontAndTabs(memo, false);
-  ApplyGutterSettings(memo);
   if (updateMenu) {
     if (QAction* item = FindSyntaxMenuItem(applied)) {
       item->setChecked(true);
@@ -294,6 +277,9 @@ void TMainForm::ApplyHighlighter(QAction* item, TQXMemo* memo) {
     memo->SetSyntaxType(u16(loaded));
     if (item != nullptr) item->setChecked(true);
   }
+  // A definition that did not load leaves the document plain, coloured as plain text.
+  if (memo->Syntax().Main() != nullptr) ApplyHighlighterColors(qs(memo->SyntaxType()), qs(memo->SyntaxType()), memo);
+  else ApplyColorTheme(memo);
   ApplyFontAndTabs(memo, useAltFont);
   ApplyGutterSettings(memo);
   memo->LinesChanged(true, false, false);

@@ -332,12 +332,19 @@ void ApplyFontAndTabs(TQXMemo* editor, bool bAltFontFirst, const TCustomIniFile*
   memo.SetCharSpaceEx(values.CharSpaceEx);
   memo.SetTabSize(values.TabSize);
 
+  // The colour theme gives the text its font style; a new family or size keeps it.
+  const auto keepStyle = [](QFont font, const QFont& from) {
+    font.setBold(from.bold());
+    font.setItalic(from.italic());
+    font.setUnderline(from.underline());
+    return font;
+  };
   const auto setAltFont = [&] {
-    memo.SetAltFont(makeFont(values.AltFont, values.AltFontSize));
+    memo.SetAltFont(keepStyle(makeFont(values.AltFont, values.AltFontSize), memo.AltFont()));
     memo.AltFontChanged();
   };
   const auto setMainFont = [&] {
-    memo.SetFont(makeFont(values.Font, values.FontSize));
+    memo.SetFont(keepStyle(makeFont(values.Font, values.FontSize), memo.Font()));
     memo.SetFontIncreaseValue(reader.Int(u"EditorMisc", u"EditorFontIncrease", 0, -50, 50));
     memo.FontChanged();
   };
@@ -564,17 +571,7 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   }
   m.SetListFontName(InstalledFontFamily(u"Tahoma"));
   m.SetListFontSize(r.Int(u"Customize", u"GUIFontSize", 8, kMinFontSize, kMaxFontSize));
-  ApplyDefaultSelectionColours(m);
 }
-
-// ---- Selection colours until the colour themes supply them ----
-void ApplyDefaultSelectionColours(TQXMemo& editor) {
-  // The default theme's: a transparent selection keeps each character's own colour, so it sits on
-  // a light background; an opaque one draws the system's highlight text on the system highlight.
-  editor.SetSelColor(platform::qt::clHighlightText);
-  editor.SetSelBkColor(editor.TransparentSelection() ? kDefaultTransparentSelectionColour : platform::qt::clHighlight);
-}
-// ---- End of selection colours ----
 
 std::vector<std::pair<std::string, std::string>> EditorOptionDump(const TQXMemo& m) {
   std::vector<std::pair<std::string, std::string>> dump;

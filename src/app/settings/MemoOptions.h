@@ -123,15 +123,6 @@ inline constexpr std::u16string_view kDefaultEditDelimiters =
  *  for anything else and for numbers outside int. */
 [[nodiscard]] bool ParseSettingInteger(std::u16string_view text, int& value) noexcept;
 
-// ---- Selection colours until the colour themes supply them ----
-/** Background of a transparent selection in the default colour theme: light, so that characters
- *  drawn in their own colours stay readable on it. */
-inline constexpr std::int32_t kDefaultTransparentSelectionColour = 203 | (245 << 8) | (188 << 16);
-/** The default theme's selection colours for the editor's selection mode (ApplyEditorOptions
- *  ends with it). */
-void ApplyDefaultSelectionColours(TQXMemo& editor);
-// ---- End of selection colours ----
-
 /** Every editor value the options set, by property name, as text: what tests and the options'
  *  diagnostics compare. */
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> EditorOptionDump(const TQXMemo& editor);

@@ -171,6 +171,7 @@ void TMainForm::FormCreateWindow() {
   CreateTimers();
   CreateMenus();
   CreateHighlighters();
+  CreateThemeMenus();
   BindFileActions();
   BindStatusActions();
   BindRecentFilesMenu();

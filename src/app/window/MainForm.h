@@ -290,6 +290,35 @@ public:
   std::unique_ptr<TMemIniFileW> FSyntaxIni;  // Syntax/_list.ver: installed highlighters
   QActionGroup* FSyntaxGroup = nullptr;
   // END OF HIGHLIGHTERS BLOCK
+
+  // THEMES BLOCK: the active colour theme in every editor, the Environment > Themes and Editor
+  // colors menus, and the user-interface style and tab colours a theme names (themes/).
+  /** Colours of an editor without a highlighter, then its gutter options and fonts; null is the
+   *  active editor (nothing when there is none). */
+  void ApplyColorTheme(TQXMemo* memo);
+  /** Colours of a highlighted editor and of its embedded languages; an editor without a style set
+   *  gets ApplyColorTheme. `syntaxKey` names the highlighter's settings section. */
+  void ApplyHighlighterColors(const QString& syntaxKey, const QString& highlighterName, TQXMemo* memo);
+  /** Every open editor re-coloured from the active theme and profile (no definition is loaded
+   *  again); the visible ones repaint. */
+  void ApplyThemeToAllEditors();
+  /** Rebuilds the theme items of Environment > Themes; with bUpdate the active theme is applied. */
+  void SetThemesMenu(bool bUpdate);
+  /** A theme item: its user-interface style, tab colours and editor colours at once. */
+  void ThemeMenuItemClick(QAction* item);
+  /** Rebuilds Editor colors for the active theme: its default profile and numbered profiles. */
+  void FillColorSchemeMenu();
+  /** A profile item: it becomes the active profile and every editor is re-coloured. */
+  void ColorSchemeMenuSelect(QAction* item);
+  /** Opening Environment > Themes ticks the active theme. */
+  void emiThemesClick();
+  /** Opening Editor colors ticks the active profile. */
+  void mColorSchemesSubMenuPopup();
+  /** The document tabs in the active theme's tab colours. */
+  void ApplyTabColors();
+  QActionGroup* FThemeGroup = nullptr;
+  QActionGroup* FColorSchemeGroup = nullptr;
+  // END OF THEMES BLOCK
   void RestoreSession();
   void ReopenLastFiles();
   void SaveOpenFileList();
@@ -318,6 +347,8 @@ private:
   void FormCreateWindow();
   /** The highlighter loader, the list of installed highlighters and the Syntax menu. */
   void CreateHighlighters();
+  /** The Themes and Editor colors menus, and the active theme's style and tab colours. */
+  void CreateThemeMenus();
   void CreateTimers();
   void FormDestroy();
   void CrashOpenTimerTimer();

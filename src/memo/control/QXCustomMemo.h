@@ -892,6 +892,32 @@ public:
   void SetCursorLineColor(TColor Value);
   [[nodiscard]] TMarginLineType CursorLineType() const noexcept { return FCursorLineType; }
   void SetCursorLineType(TMarginLineType Value);
+  /** How links look in plain text: colours and font style (a background of clNone: none). */
+  void SetUrlStyle(TColor TextColor, TColor BkColor, platform::qt::TFontStyles Style) noexcept {
+    FUrlColor = TextColor;
+    FUrlBkColor = BkColor;
+    FUrlFontStyle = Style;
+  }
+  [[nodiscard]] TColor UrlColor() const noexcept { return FUrlColor; }
+  [[nodiscard]] TColor UrlBkColor() const noexcept { return FUrlBkColor; }
+  [[nodiscard]] platform::qt::TFontStyles UrlFontStyle() const noexcept { return FUrlFontStyle; }
+  /** The two colours of the current fold block's highlight in the gutter. */
+  void SetFoldHighlightColors(TColor First, TColor Second) noexcept {
+    FFoldHighlightColor = First;
+    FFoldHighlightColor2 = Second;
+  }
+  [[nodiscard]] TColor FoldHighlightColor() const noexcept { return FFoldHighlightColor; }
+  [[nodiscard]] TColor FoldHighlightColor2() const noexcept { return FFoldHighlightColor2; }
+  /** The marker behind the text of a folded row. */
+  void SetFoldMarkStyle(TColor TextColor, TColor BkColor, platform::qt::TFontStyles Style) noexcept {
+    FFoldMarkStyle = {TextColor, BkColor, Style};
+  }
+  [[nodiscard]] TColor FoldMarkTextColor() const noexcept { return FFoldMarkStyle.TextColor; }
+  [[nodiscard]] TColor FoldMarkBkColor() const noexcept { return FFoldMarkStyle.BkColor; }
+  /** The fold glyph style, 0 … 13; other values are ignored. */
+  void SetNodeIndex(int Value) noexcept {
+    if (Value >= 0 && Value <= 13) FNodeIndex = Value;
+  }
   [[nodiscard]] int FontIncreaseValue() const noexcept { return FFontIncreaseValue; }
   void SetFontIncreaseValue(int Value);
   [[nodiscard]] TFontQuality FontQuality() const noexcept { return FFontQuality; }

@@ -188,11 +188,15 @@ TEST_F(MenusTest, StateDependentCaptions) {
   QMenu* schemes = FMenus->Menu("mColorSchemes");
   schemes->addAction(QStringLiteral("x"));
   schemes->addSeparator();
-  for (int i = 0; i < 3; ++i) schemes->addAction(QStringLiteral("x"));
+  // Profile items carry their number: without a default profile the first item is profile 1.
+  for (int i = 1; i < 4; ++i) schemes->addAction(QStringLiteral("x"))->setProperty("wexoColorProfile", i);
   FMenus->MenuOpening("emEnvironment");
   QStringList texts;
   for (QAction* item : schemes->actions()) texts.append(item->isSeparator() ? QStringLiteral("-") : item->text());
-  EXPECT_EQ(texts, (QStringList{"Customize", "-", "Default", "Profile#1", "Profile#2"}));
+  EXPECT_EQ(texts, (QStringList{"Customize", "-", "Profile #1", "Profile #2", "Profile #3"}));
+  schemes->actions().at(2)->setProperty("wexoColorProfile", 0);
+  FMenus->MenuOpening("emEnvironment");
+  EXPECT_EQ(schemes->actions().at(2)->text(), QStringLiteral("Default"));
 
   // The File menu asks for its New submenu.
   int filled = 0;

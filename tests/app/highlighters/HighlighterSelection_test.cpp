@@ -125,8 +125,8 @@ TEST_F(HighlighterSelectionTest, FilesOpenWithTheHighlighterOfTheirExtensionWith
   // The loads recorded the definition's sizes.
   EXPECT_NE(setting(u"Python", u"Keys"), QString());
 
-  // Until a colour theme themes them, highlighted documents keep the editor's own current-row and
-  // synchronised-edit backgrounds (the definitions carry none and would paint them black).
+  // Highlighted documents take the current-row and synchronised-edit backgrounds from the colour
+  // theme, as plain ones do (the definitions carry none and would paint them black).
   TQXMemo* plain = open(QStringLiteral("plain.txt"), QByteArray("text\n"));
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(plain->LineHighlightColor(), 0);

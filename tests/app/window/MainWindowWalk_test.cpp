@@ -24,6 +24,7 @@
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 #include "platform/qt/Colors.h"
+#include "text/ini/MemIni.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -288,7 +289,9 @@ TEST_F(MainWindowWalkTest, SelectedTextIsReadableInTheDefaultColours) {
   TQXMemo& memo = started();
   memo.SetText(u"MMMMMMMMMM\r\nWWWWWWWWWW\r\nbelow");
   for (const bool transparent : {true, false}) {
-    memo.SetTransparentSelection(transparent);
+    // The selection mode is the colour theme's.
+    SettingsIni->WriteBool(u"Theme_Windows", u"SelectionColorTransparent", transparent);
+    form().ApplyColorTheme(&memo);
     form().ApplyEditorOptions(&memo);
     EXPECT_EQ(memo.TransparentSelection(), transparent) << "the options keep the selection mode";
     memo.SetHighlightLine(false);  // no frame of the caret's row inside the probe
