@@ -103,7 +103,8 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
     ++examined;
     if (row >= 0 && row < count && (row == 0 || examined > kBlankRestartDistance) && FLines.IsLineBlank(row)) {
       restart = row;
-      blankRestart = true;
+      // Row 0 starts from the true start of the document: no guess there.
+      blankRestart = row > 0;
       // The restart row is scanned from the state at its own start, which is the (possibly
       // stale) state stored with the row above it.
       bool ignored = false;
@@ -118,7 +119,16 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
     // Row 0 starts from the true start of the document, nothing kept from a stale state.
     if (r == 0) result = StartOfDocumentStyle();
     if (!Scan(r, 0, -1, result, bFolding)) continue;
-    if (FUpdateMemo || !FLines.IsLineStyleValid(r)) SetLineStyle(r, result);
+    if (!FUpdateMemo && FLines.IsLineStyleValid(r)) continue;
+    // States scanned from a blank-row restart began from a guess: kept for the next paint, but
+    // not valid, so that the worker's pass and later walks replace them with exact ones.
+    if (blankRestart) {
+      TStyle guess = result;
+      guess.SetCachedValid(false);
+      FLines.SetLineStyle(r, guess);
+    } else {
+      SetLineStyle(r, result);
+    }
   }
   return result;
 }

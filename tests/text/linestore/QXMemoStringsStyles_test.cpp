@@ -383,12 +383,13 @@ TEST_F(LineStyles, ABlankRowRestartsTheScanOnlyAfterMoreThanAHundredRows) {
   struct Case {
     int blankRow;
     int scanned;
-    int firstStored;
+    int firstValid;
     int braces;  // at row 260
   };
   // Row 149 holds a stale state of depth 7, row 151 one of depth 3: a restart at the blank row
-  // 150 starts from the state at its own start, row 149's.
-  const Case cases[] = {{150, 111, 150, 7}, {200, 261, 0, 0}};
+  // 150 starts from the state at its own start, row 149's. What it scans from there is a guess:
+  // kept for the next walk, but no row becomes valid by it.
+  const Case cases[] = {{150, 111, 1000, 7}, {200, 261, 0, 0}};
   for (const Case& c : cases) {
     store.Clear();
     for (int i = 0; i < 300; ++i) store.DoAdd(i == c.blankRow ? u"  " : u"x");
@@ -398,7 +399,7 @@ TEST_F(LineStyles, ABlankRowRestartsTheScanOnlyAfterMoreThanAHundredRows) {
     const TStyle at260 = cache.GetUpStyle(260, true);
     EXPECT_EQ(cache.RowsScanned(), c.scanned) << c.blankRow;
     EXPECT_EQ(at260.Properties.Brace2Level, c.braces) << c.blankRow;
-    for (int r = 0; r < 300; ++r) EXPECT_EQ(store.IsLineStyleValid(r), r >= c.firstStored && r <= 260) << r;
+    for (int r = 0; r < 300; ++r) EXPECT_EQ(store.IsLineStyleValid(r), r >= c.firstValid && r <= 260) << r;
   }
 }
 
