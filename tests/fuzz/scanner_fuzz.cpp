@@ -280,5 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paintsLikeAFreshEditor(*memo, slot, size % 991);
     statesAgree();
   }
+  // The editors outlive the input: their rows go, so that the attributes the edit gave them do
+  // not stay behind where a leak check cannot see them.
+  memo->SetText(u"");
   return 0;
 }
