@@ -30,7 +30,7 @@ namespace {
 
 const QString kThemes = QStringLiteral(WEXO_SHIPPED_THEMES);
 
-std::unique_ptr<TMemIniFileW> memoryTable() { return std::make_unique<TMemIniFileW>(std::string(), IniEncoding::Utf16LE); }
+std::unique_ptr<TMemIniFileW> shippedTable() { return std::make_unique<TMemIniFileW>(std::string(), IniEncoding::Utf16LE); }
 
 QByteArray fileBytes(const QString& path) {
   QFile file(path);
@@ -78,7 +78,7 @@ TEST(ShippedThemes, TheFallbackAndOurOwnThemesAreThere) {
 TEST(ShippedThemes, EachImportsAndExportsBackToTheSameBytes) {
   test::guiApplication();
   for (const QString& name : shippedThemes()) {
-    auto ini = memoryTable();
+    auto ini = shippedTable();
     const TColorThemeImportResult result = ImportSyntaxColors(*ini, name, {}, {}, false, {}, {kThemes});
     ASSERT_EQ(result.status, TColorThemeImportResult::Status::Imported) << name.toStdString() << ": " << result.message.toStdString();
     const QString section = ThemeSectionName(name);
@@ -93,7 +93,7 @@ TEST(ShippedThemes, EachImportsAndExportsBackToTheSameBytes) {
     test::TemporaryFolder folder;
     const QString path = test::qpath(folder) + QStringLiteral("/copy.xml");
     ASSERT_TRUE(WriteColorThemeFile(*ini, request, path).ok);
-    auto copy = memoryTable();
+    auto copy = shippedTable();
     ASSERT_TRUE(ImportSyntaxColors(*copy, QStringLiteral("copy"), {}, name, false, path, {}).imported());
     TElWideStringList original;
     TElWideStringList again;
@@ -107,9 +107,9 @@ TEST(ShippedThemes, EachImportsAndExportsBackToTheSameBytes) {
 }
 
 TEST(ShippedThemes, TheFallbackThemeGivesTheBuiltInColours) {
-  auto ini = memoryTable();
+  auto ini = shippedTable();
   ASSERT_TRUE(ImportSyntaxColors(*ini, QStringLiteral("Windows"), {}, {}, false, {}, {kThemes}).imported());
-  auto empty = memoryTable();
+  auto empty = shippedTable();
   const TThemeColors file(*ini, QStringLiteral("Theme_Windows"), ThemeEditorKind::Highlighted, lightDesktop);
   const TThemeColors builtIn(*empty, QStringLiteral("Theme_Windows"), ThemeEditorKind::Highlighted, lightDesktop);
   const QStringView elements[] = {
@@ -152,7 +152,7 @@ TEST(ShippedThemes, DarkAndHighContrastThemesKeepTheirContrast) {
                                 ThemeElement::HTMLAttribute, ThemeElement::HTMLAttributeValue, ThemeElement::ASPTag,
                                 ThemeElement::PHPTag};
   for (const Case& c : cases) {
-    auto ini = memoryTable();
+    auto ini = shippedTable();
     const QString name = QString::fromLatin1(c.theme);
     ASSERT_TRUE(ImportSyntaxColors(*ini, name, {}, {}, false, {}, {kThemes}).imported()) << c.theme;
     const TThemeColors theme(*ini, ThemeSectionName(name), ThemeEditorKind::Highlighted, lightDesktop);
