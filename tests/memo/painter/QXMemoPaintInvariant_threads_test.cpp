@@ -3,6 +3,8 @@
 // editor paints on the same text.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <chrono>
 #include <string>
 
@@ -57,6 +59,49 @@ TEST_F(PaintInvariantWorkerTest, RowsPaintLikeAFreshEditorAfterTheWorkersPass) {
       ASSERT_TRUE(PassRan(memo)) << "edit " << step;
       ASSERT_TRUE(check.AgreesWithFresh(memo, "edit " + std::to_string(step) + " and a pass", 4 + step % 7));
     }
+    memo.SuspendThread(true);
+  }
+}
+
+// A docstring over rows 2-5 with a blank row inside, in a file of 37 rows: the closing quotes
+// alone on their row keep the block's colour whichever way the rows are first painted.
+TEST_F(PaintInvariantWorkerTest, AClosingDocstringRowKeepsTheBlockColourAfterThePass) {
+  QFile file(QStringLiteral(WEXO_TEST_DATA_DIR "/memo/docstring/words.py"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  const std::u16string source(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+  const std::string closing = "[\"\"\"]block:Long string";
+  // The rows painted before the definition is installed (the plain first paint), or not.
+  for (const bool plainFirst : {false, true}) {
+    SCOPED_TRACE(plainFirst ? "painted plain first" : "not painted before");
+    test::PaintInvariant check(7);
+    test::SyntaxTraceMemo memo;
+    test::SetUpPaintedEditor(memo, 700, 400);
+    memo.setFocusPolicy(Qt::NoFocus);
+    memo.SetText(source);
+    ASSERT_EQ(memo.Lines().Count(), 36);
+    test::PaintedRows painted;
+    if (plainFirst) test::PaintScreen(memo, 0, 20, painted);
+    ASSERT_TRUE(check.Load(memo, "Python.syx", false));
+    test::PaintScreen(memo, 0, 20, painted);
+    EXPECT_EQ(test::SyntaxTracer::Format(painted[4]), closing);
+    memo.SuspendThread(false);
+    ASSERT_TRUE(PassRan(memo));
+    // The window's own paint of the whole screen, then of screens scrolled to the block's rows.
+    for (const int top : {0, 3, 4}) {
+      memo.SetTopLine(top);
+      test::PaintedRows window;
+      memo.OnPaintSegment = [&](const TPaintSegment& s) { window[s.Line].push_back(s); };
+      memo.repaint();
+      memo.OnPaintSegment = nullptr;
+      EXPECT_EQ(test::SyntaxTracer::Format(window[4]), closing) << "window scrolled to row " << top;
+    }
+    memo.SetTopLine(0);
+    for (const int top : {4, 0, 3}) {
+      test::PaintScreen(memo, top, 10, painted);
+      EXPECT_EQ(test::SyntaxTracer::Format(painted[4]), closing) << "screen from row " << top;
+    }
+    EXPECT_TRUE(check.AgreesWithFresh(memo, "after the pass", 6));
     memo.SuspendThread(true);
   }
 }
