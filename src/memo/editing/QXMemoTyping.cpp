@@ -72,6 +72,9 @@ int TQXCustomMemo::InsertChar(char16_t C) {
   else T.assign(1, stored);
   const TUndoPos at = UndoPosOf(X, Y);
   TUndoText text(T);
+  // The worker reads rows while it scans: it stops first, and its pass learns that the text
+  // changed under the states it carries.
+  HaltScope halt(*this);
   FUndo->InsertRowText({X, Y}, text);
   // Through the setter: the caret is scrolled into view, placed and reported like any other move.
   SetCurX(X + static_cast<int>(T.size()));
