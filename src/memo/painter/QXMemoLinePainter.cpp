@@ -75,6 +75,7 @@ TLinePainter::TLinePainter(TQXCustomMemo& Memo, TCanvas& ACanvas, int ALine, TSt
       bCalculate(AbCalculate),
       bDocumentMap(AbDocumentMap),
       DrawCanvas(ACanvas),
+      RowStartState(AStyle),
       LineRectParam(ARect) {}
 
 void TLinePainter::DrawTextLine() {
@@ -284,7 +285,7 @@ void TLinePainter::DrawScreenLine() {
 
   // 18. The state for the next row, from the line-style cache: painting itself stores nothing,
   // so a plain editor keeps no states and the worker's pass finds the rows it has to scan.
-  Style = M.GetUpStyle(Line, M.FShowIndentLines);
+  Style = M.LineStyles().StateAfterRow(Line, RowStartState, M.FShowIndentLines);
 
   // 19. Background for what follows the text.
   if (enabled && !bDocumentMap && inSyncEdit) {

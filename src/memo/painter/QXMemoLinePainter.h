@@ -126,6 +126,9 @@ public:
   const TQXCustomMemoStyles* Styles = nullptr;
   std::u16string Escape;
   TStyle LineStartStyle;
+  /** The state the row was handed, before drawing changes it: the next row's state is scanned
+   *  from it when the row stores no valid one. */
+  const TStyle RowStartState;
   int LineLength = 0;
   int CharPos = 1;
   int OutputPos = 0;

@@ -434,10 +434,21 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
     if (lines.GetLineAttributeFromThread(todoFrom).TodoItem()) FTodoRows.insert(todoFrom);
   }
 
+  // Rows stored valid with another state than the one they were painted from are drawn again
+  // as the pass goes, not only at its end: a pass that an edit ends never reaches its end, and
+  // the next one resumes below those rows.
   int changedFirst = INT_MAX, changedLast = -1;
+  const auto repaintChanged = [&](bool bToBottom) {
+    if (changedLast < 0) return;
+    // An edit that ended the pass may have moved the rows: everything below the first is drawn.
+    DoRepaintRows(changedFirst + 1, bToBottom ? INT_MAX : changedLast + 1);
+    changedFirst = INT_MAX;
+    changedLast = -1;
+  };
   for (int row = first; row < n; ++row) {
     // Between rows: a halt, a stop or an edit ends the pass holding no row; the request stays.
     if (PassInterrupted(halt, epoch)) {
+      repaintChanged(true);
       leaveRearmed();
       return false;
     }
@@ -446,6 +457,7 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       // Nothing was scanned (hex view, painting suspended): the carried state is unknown from
       // here on, so nothing more is stored. The request stays; the pass tries again a while
       // later instead of every cycle.
+      repaintChanged(true);
       halt.LeaveRows();
       FFullScanBackoff = kFullScanRetryCycles;
       return false;
@@ -457,6 +469,7 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       const std::lock_guard lock(lines.Lock());
       if (static_cast<int>(lines.GetCount()) != n || FHaltEpoch.load(std::memory_order_acquire) != epoch) {
         // The document changed meanwhile: nothing of this row is published, the pass runs again.
+        repaintChanged(true);
         leaveRearmed();
         return false;
       }
@@ -473,6 +486,7 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
     }
     carry.SetCachedValid(false);
     if (n > 5000 && row % 500 == 499) {
+      repaintChanged(false);
       halt.LeaveRows();
       std::this_thread::sleep_for(1ms);
       if (!halt.EnterRows()) return false;
@@ -484,7 +498,7 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   FLastPassCpuNs.store(ThreadCpuNs() - cpuAtStart, std::memory_order_relaxed);
   FFullPasses.fetch_add(1, std::memory_order_relaxed);
   // A row's end state colours the row below it.
-  if (changedLast >= 0) DoRepaintRows(changedFirst + 1, changedLast + 1);
+  repaintChanged(false);
   if (bApply) DoUpdateFoldData();
   return true;
 }

@@ -31,9 +31,48 @@ void TLineStyleCache::SetLineStyleFromThread(int index, const TStyle& LineStyle)
 
 void TLineStyleCache::ClearLineStyles() {
   if (!FHost.Closing()) FLines.ClearLineStyles();
+  FGuesses.clear();
 }
 
-void TLineStyleCache::ClearLineStylesFrom(int index) { FLines.ClearLineStylesFrom(std::max(index, 0)); }
+void TLineStyleCache::ClearLineStylesFrom(int index) {
+  index = std::max(index, 0);
+  SyncGuesses();
+  FLines.ClearLineStylesFrom(index);
+  // Guesses above the clear still describe their rows.
+  std::erase_if(FGuesses, [index](const TGuessRange& g) { return g.First >= index; });
+  for (TGuessRange& g : FGuesses) g.Last = std::min(g.Last, index - 1);
+  FGuessEpoch = FLines.StyleEpoch();
+}
+
+void TLineStyleCache::SyncGuesses() {
+  if (FGuessEpoch == FLines.StyleEpoch() && FGuessCount == FLines.Count()) return;
+  FGuesses.clear();
+  FGuessEpoch = FLines.StyleEpoch();
+  FGuessCount = FLines.Count();
+}
+
+bool TLineStyleCache::IsGuess(int row) {
+  SyncGuesses();
+  return std::any_of(FGuesses.begin(), FGuesses.end(),
+                     [row](const TGuessRange& g) { return g.First <= row && row <= g.Last; });
+}
+
+void TLineStyleCache::AddGuesses(int first, int last) {
+  SyncGuesses();
+  if (first > last) return;
+  // Ranges that touch or overlap the new one merge into it.
+  for (auto it = FGuesses.begin(); it != FGuesses.end();) {
+    if (it->Last + 1 >= first && last + 1 >= it->First) {
+      first = std::min(first, it->First);
+      last = std::max(last, it->Last);
+      it = FGuesses.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (FGuesses.size() >= kMaxGuessRanges) FGuesses.erase(FGuesses.begin());
+  FGuesses.push_back({first, last});
+}
 
 namespace {
 
@@ -52,14 +91,22 @@ bool TLineStyleCache::EditedRowChangedBelow(int row) {
   if (FHost.Closing() || row < 0 || row >= FLines.Count() || !FHost.HasSyntax()) return false;
   bool valid = false;
   const TStyle old = GetLineStyle(row, valid);
+  // A state left from before a clear says nothing of what the rows below were painted from.
+  const bool guess = !valid && IsGuess(row);
   TStyle now = GetUpStyle(row - 1, false);
-  // A row whose old end state is unknown may have handed anything to rows stored below it.
-  if (valid && Scan(row, 0, -1, now, false) && SameCarry(old, now)) {
-    SetLineStyle(row, now);
-    return false;
+  if (!(valid || guess) || !Scan(row, 0, -1, now, false) || !SameCarry(old, now)) {
+    ClearLineStylesFrom(row);
+    return true;
   }
-  ClearLineStylesFrom(row);
-  return true;
+  // A guessed row's rows below are guesses painted from what it stores: an equal new state
+  // changes nothing there. It is exact only when the row above is.
+  if (valid || row == 0 || FLines.IsLineStyleValid(row - 1)) {
+    SetLineStyle(row, now);
+  } else {
+    now.SetCachedValid(false);
+    FLines.SetLineStyle(row, now);
+  }
+  return false;
 }
 
 void TLineStyleCache::UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept {
@@ -99,6 +146,12 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
       restart = row + 1;
       break;
     }
+    // A guess stored by an earlier walk goes on from the same restart as that walk.
+    if (IsGuess(row)) {
+      restart = row + 1;
+      blankRestart = true;
+      break;
+    }
     --row;
     ++examined;
     if (row >= 0 && row < count && (row == 0 || examined > kBlankRestartDistance) && FLines.IsLineBlank(row)) {
@@ -115,6 +168,7 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
   if (row >= stopat || restart >= count) return result;
   if (blankRestart) bFolding = false;
 
+  if (blankRestart) AddGuesses(restart, std::min(stopat, count - 1));
   for (int r = restart; r <= stopat && r < count; ++r) {
     // Row 0 starts from the true start of the document, nothing kept from a stale state.
     if (r == 0) result = StartOfDocumentStyle();
@@ -129,6 +183,32 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
     } else {
       SetLineStyle(r, result);
     }
+  }
+  return result;
+}
+
+TStyle TLineStyleCache::StateAfterRow(int row, const TStyle& Start, bool bFolding) {
+  if (FHost.Closing() || row < 0 || row >= FLines.Count() || !FHost.HasSyntax() ||
+      !FLines.GetLineAttribute(row).Enabled)
+    return GetUpStyle(row, bFolding);
+  bool valid = false;
+  TStyle stored = GetLineStyle(row, valid);
+  if (valid) return stored;
+  // Without this, a view painted from guesses walked back a hundred rows for every row.
+  TStyle result = row == 0 ? StartOfDocumentStyle() : Start;
+  if (!Scan(row, 0, -1, result, bFolding)) return GetUpStyle(row, bFolding);
+  bool aboveValid = row == 0;
+  if (row > 0) {
+    const TStyle above = GetLineStyle(row - 1, aboveValid);
+    aboveValid = aboveValid && SameCarry(above, Start);
+  }
+  if (aboveValid) {
+    SetLineStyle(row, result);
+  } else {
+    TStyle guess = result;
+    guess.SetCachedValid(false);
+    FLines.SetLineStyle(row, guess);
+    AddGuesses(row, row);
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "text/linestore/QXLexerState.h"
 
@@ -76,6 +77,10 @@ public:
    *  blank row far enough up, or the start of the document), rescanning and storing the rows
    *  between. */
   [[nodiscard]] TStyle GetUpStyle(int stopat, bool bFolding);
+  /** The state at the end of row, when the caller knows the state Start at its beginning (a
+   *  paint going down the rows): the stored state when valid, else the row scanned from Start
+   *  alone and stored, as valid only when Start is the valid state of the row above. */
+  [[nodiscard]] TStyle StateAfterRow(int row, const TStyle& Start, bool bFolding);
   /** The language in force before column Stop of row LineNo; Style receives the state there. */
   [[nodiscard]] TScriptType GetScriptTypeAt(int LineNo, int Stop, TStyle& Style);
   /** The definition object in force at column cx of row cy (the current one when the language
@@ -94,11 +99,27 @@ public:
 
 private:
   bool Scan(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  /** Whether row's stored state is a guess this cache stored since the store's last clear: a
+   *  walk may restart from it (the view was painted from it), where a state left from before a
+   *  clear says nothing. */
+  [[nodiscard]] bool IsGuess(int row);
+  void AddGuesses(int first, int last);
+  /** Forgets the guesses when the store cleared or reordered states behind this cache's back. */
+  void SyncGuesses();
+
+  struct TGuessRange {
+    int First;
+    int Last;
+  };
+  static constexpr std::size_t kMaxGuessRanges = 16;
 
   TQXMemoStrings& FLines;
   TLineStyleHost& FHost;
   bool FUpdateMemo = false;
   std::int64_t FRowsScanned = 0;
+  std::vector<TGuessRange> FGuesses;
+  std::uint64_t FGuessEpoch = 0;
+  int FGuessCount = -1;
 };
 
 }  // namespace wexo

@@ -454,6 +454,7 @@ void TQXMemoStrings::ClearQuick() {
     delete record.attr;
     record.attr = nullptr;
   });
+  ++FStyleEpoch;
   FRows.Clear();
   FArena.Clear();
   FCapacityHint = 16;
@@ -582,6 +583,7 @@ void TQXMemoStrings::ReorderRows(int first, const std::vector<int>& order) {
     const int wanted = order[static_cast<std::size_t>(i)];
     const int current = where[static_cast<std::size_t>(wanted)];
     if (current == i) continue;
+    ++FStyleEpoch;
     FRows.Swap(first + i, first + current);
     const int displaced = at[static_cast<std::size_t>(i)];
     at[static_cast<std::size_t>(current)] = displaced;
@@ -909,6 +911,7 @@ std::unique_ptr<TAttribute> TQXMemoStrings::ClearLine(int index, bool bFreeObjec
 void TQXMemoStrings::SwapLines(int IndexA, int IndexB, bool bTriggerChanged) {
   if (!InStore(IndexA) || !InStore(IndexB)) return;
   if (bTriggerChanged) Changing();
+  ++FStyleEpoch;
   FRows.Swap(IndexA, IndexB);
   if (IndexA == 0 || IndexB == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();

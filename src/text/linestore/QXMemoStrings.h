@@ -169,6 +169,9 @@ public:
   /** The same for rows Index (negative: 0) to the last. O(1): however many rows follow, none
    *  is written now (RowTable::ClearStylesFrom). */
   void ClearLineStylesFrom(int Index);
+  /** Counts what can make a stored state describe other text than its row's: clears of the
+   *  states, whole-store replacements and row reorders. Main thread. */
+  [[nodiscard]] std::uint64_t StyleEpoch() const noexcept { return FStyleEpoch; }
   /** Rows whose state word was written, stores and clears alike (for tests and measurements). */
   [[nodiscard]] std::int64_t StyleRowsTouched() const;
   void ResetStyleRowsTouched();
@@ -587,6 +590,7 @@ private:
   mutable linestore::StyleTable FStyles;  // guarded by FLock, as are the next two
   int FStyleSetsSinceCollect = 0;
   int FStyleCollectPause = 0;
+  std::uint64_t FStyleEpoch = 0;
   mutable linestore::RowTable::Cursor FThreadCursor;  // guarded by FLock
   std::u16string FWST;                                // 18,000-character work buffer
   std::u16string FExpandBuffer;                       // reused for tab expansion of new rows

@@ -304,6 +304,7 @@ bool TQXMemoStrings::TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo) 
   {
     const std::scoped_lock guard(FLock, source.FLock);
     ClearQuick();
+    ++FStyleEpoch;
     FRows.SwapContents(source.FRows);
     std::swap(FArena, source.FArena);
     FFileName = source.FFileName;

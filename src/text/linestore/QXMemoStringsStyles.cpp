@@ -157,6 +157,7 @@ void TQXMemoStrings::ClearLineStyles() { ClearLineStylesFrom(0); }
 void TQXMemoStrings::ClearLineStylesFrom(int Index) {
   // Logged, not a pass over the rows: the bits stop counting at once (RowTable::StyleWord).
   const std::lock_guard guard(FLock);
+  ++FStyleEpoch;
   FRows.ClearStylesFrom(Index);
 }
 
