@@ -423,6 +423,23 @@ private:
   QPalette FOriginal;
 };
 
+TEST(UiStyles, TheDesktopsLookIsJudgedAndRestoredAsTheDesktopHasItNow) {
+  test::guiApplication();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark desktop" : "light desktop");
+    const DesktopPalette desktop(dark);
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    EXPECT_EQ(TUiStyles::DesktopIsDark(), dark);
+    // One of our styles paints the application, but the desktop stays what it is.
+    ASSERT_TRUE(TUiStyles::Activate(dark ? QStringLiteral("WexoLight") : QStringLiteral("WexoDark")));
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), window);
+    EXPECT_EQ(TUiStyles::DesktopIsDark(), dark);
+    // Back to the desktop's look: the palette it has now, not the one of an earlier switch.
+    ASSERT_TRUE(TUiStyles::Activate(QStringLiteral("Windows")));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
+  }
+}
+
 TEST_F(ThemeApplyTest, AFirstStartOnADarkDesktopChoosesTheDarkThemeAndNeverOverridesAChosenOne) {
   copyTree(QStringLiteral("Syntax color themes"));
   copyTree(QStringLiteral("Styles"));
