@@ -33,6 +33,8 @@ namespace colors = platform::qt;
 constexpr const char* kThemeNameProperty = "wexoThemeName";
 constexpr const char* kProfileProperty = "wexoColorProfile";
 constexpr int kFixedThemeItems = 4;  // Customize..., separator, Editor colors, separator
+// The theme a first start on a dark desktop takes: the default one is a light page.
+constexpr QStringView kDarkDesktopTheme = u"Graphite Dark";
 
 QString settingsText(std::u16string_view section, std::u16string_view key, std::u16string_view fallback = {}) {
   return SettingsIni != nullptr ? QString::fromStdU16String(SettingsIni->ReadString(section, key, fallback))
@@ -190,6 +192,20 @@ void TMainForm::CreateThemeMenus() {
   FillColorSchemeMenu();
   TUiStyles::Activate(settingsText(u"VisualThemes", u"ActiveVCLStyle", u"Windows"));
   ApplyTabColors();
+  ChooseFirstStartTheme();
+}
+
+void TMainForm::ChooseFirstStartTheme() {
+  // Only the window that owns the settings decides, and never over a file it could not read:
+  // that table is empty only because the user's settings are out of reach.
+  if (MainForm != this || FSettingsUnreadable || SettingsIni == nullptr || FThemeGroup == nullptr) return;
+  if (SettingsIni->ValueExists(u"VisualThemes", u"ActiveTheme") || !TUiStyles::DesktopIsDark()) return;
+  for (QAction* item : FThemeGroup->actions()) {
+    if (item->property(kThemeNameProperty).toString() == kDarkDesktopTheme) {
+      ThemeMenuItemClick(item);
+      return;
+    }
+  }
 }
 
 void TMainForm::SetThemesMenu(bool bUpdate) {

@@ -10,6 +10,8 @@
 #include <QMetaEnum>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
+#include <QtGlobal>
 
 #include <map>
 #include <optional>
@@ -172,14 +174,24 @@ QString TUiStyles::ActiveName() { return activeName(); }
 QPalette TUiStyles::PaletteOf(const QString& name) {
   if (const auto found = fileStyles().find(name); found != fileStyles().end()) return found->second.Palette;
   if (const std::optional<QPalette> own = ownPalette(name)) return *own;
-  if (systemLook()) return systemLook()->Palette;
+  // While the desktop's look is in use the application's palette is the desktop's own.
+  if (activeName() != kSystemUiStyle && systemLook()) return systemLook()->Palette;
   return QApplication::palette();
+}
+
+bool TUiStyles::DesktopIsDark() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  if (QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark) return true;
+#endif
+  const QPalette desktop = PaletteOf(kSystemUiStyle.toString());
+  return desktop.color(QPalette::Window).lightness() < desktop.color(QPalette::WindowText).lightness();
 }
 
 bool TUiStyles::Activate(const QString& name) {
   if (!Exists(name)) return false;
   if (name == activeName()) return true;
-  if (!systemLook()) systemLook() = TSystemLook{QApplication::style()->name(), QApplication::palette()};
+  // Taken each time the desktop's look is left, so that it comes back as the desktop has it now.
+  if (activeName() == kSystemUiStyle) systemLook() = TSystemLook{QApplication::style()->name(), QApplication::palette()};
   if (name == kSystemUiStyle) {
     if (QStyle* style = QStyleFactory::create(systemLook()->StyleName)) QApplication::setStyle(style);
     QApplication::setPalette(systemLook()->Palette);

@@ -34,6 +34,9 @@ public:
   static void LoadStyleFolder(const QString& folder);
   /** The palette a style gives (the desktop's for "Windows"); an unknown name gives the desktop's. */
   [[nodiscard]] static QPalette PaletteOf(const QString& name);
+  /** Whether the desktop's own look is dark (its colour-scheme hint, or its palette drawing light
+   *  text on a dark window), whichever style is active now. */
+  [[nodiscard]] static bool DesktopIsDark();
 };
 
 }  // namespace wexo::app

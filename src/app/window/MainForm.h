@@ -349,6 +349,9 @@ private:
   void CreateHighlighters();
   /** The Themes and Editor colors menus, and the active theme's style and tab colours. */
   void CreateThemeMenus();
+  /** A first start on a dark desktop (no theme chosen yet) chooses the shipped dark theme, as the
+   *  user would from the menu; a light desktop keeps the default. */
+  void ChooseFirstStartTheme();
   void CreateTimers();
   void FormDestroy();
   void CrashOpenTimerTimer();

@@ -399,6 +399,129 @@ TEST_F(ThemeApplyTest, AFreshInstallationOffersTheShippedThemesAndADarkOneDarken
   EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
 }
 
+// The desktop's palette for one test: light text on a dark window, or the reverse.
+class DesktopPalette {
+public:
+  explicit DesktopPalette(bool dark) {
+    TUiStyles::Activate(QStringLiteral("Windows"));
+    FOriginal = QApplication::palette();
+    QPalette palette = FOriginal;
+    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x22, 0x25) : QColor(0xEF, 0xEF, 0xEF));
+    palette.setColor(QPalette::WindowText, dark ? QColor(0xE8, 0xE8, 0xE8) : QColor(0x10, 0x10, 0x10));
+    palette.setColor(QPalette::Base, dark ? QColor(0x18, 0x18, 0x18) : QColor(0xFF, 0xFF, 0xFF));
+    palette.setColor(QPalette::Text, dark ? QColor(0xE8, 0xE8, 0xE8) : QColor(0x00, 0x00, 0x00));
+    QApplication::setPalette(palette);
+  }
+  ~DesktopPalette() {
+    TUiStyles::Activate(QStringLiteral("Windows"));
+    QApplication::setPalette(FOriginal);
+  }
+  DesktopPalette(const DesktopPalette&) = delete;
+  DesktopPalette& operator=(const DesktopPalette&) = delete;
+
+private:
+  QPalette FOriginal;
+};
+
+TEST(UiStyles, TheDesktopsLookIsJudgedAndRestoredAsTheDesktopHasItNow) {
+  test::guiApplication();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark desktop" : "light desktop");
+    const DesktopPalette desktop(dark);
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    EXPECT_EQ(TUiStyles::DesktopIsDark(), dark);
+    // One of our styles paints the application, but the desktop stays what it is.
+    ASSERT_TRUE(TUiStyles::Activate(dark ? QStringLiteral("WexoLight") : QStringLiteral("WexoDark")));
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), window);
+    EXPECT_EQ(TUiStyles::DesktopIsDark(), dark);
+    // Back to the desktop's look: the palette it has now, not the one of an earlier switch.
+    ASSERT_TRUE(TUiStyles::Activate(QStringLiteral("Windows")));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
+  }
+}
+
+TEST_F(ThemeApplyTest, AFirstStartOnADarkDesktopChoosesTheDarkThemeAndNeverOverridesAChosenOne) {
+  copyTree(QStringLiteral("Syntax color themes"));
+  copyTree(QStringLiteral("Styles"));
+  const QString ini = settingsFolder() + QStringLiteral("/Wexo.ini");
+  const auto startFresh = [&] {
+    FForm.reset();
+    QFile::remove(ini);
+  };
+  const auto stored = [&](std::u16string_view key) {
+    const TMemIniFileW disk(QFile::encodeName(ini).toStdString(), IniEncoding::Utf16LE);
+    return QString::fromStdU16String(disk.ReadString(u"VisualThemes", key, u"(none)"));
+  };
+
+  {
+    SCOPED_TRACE("light desktop, first start: the default stays and nothing is recorded");
+    startFresh();
+    const DesktopPalette desktop(false);
+    form();
+    EXPECT_FALSE(SettingsIni->ValueExists(u"VisualThemes", u"ActiveTheme"));
+    EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
+    EXPECT_FALSE(QFile::exists(ini)) << "nothing to save before the program ends";
+  }
+  {
+    SCOPED_TRACE("dark desktop, first start: the dark theme and style, recorded and saved as a choice");
+    startFresh();
+    const DesktopPalette desktop(true);
+    form();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveTheme", u""), u"Graphite Dark");
+    EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("WexoDark"));
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_EQ(stored(u"ActiveTheme"), QStringLiteral("Graphite Dark"));
+    EXPECT_EQ(stored(u"ActiveVCLStyle"), QStringLiteral("WexoDark"));
+    openMenu("emiThemes");
+    EXPECT_EQ(checkedTheme(), QStringLiteral("Graphite Dark"));
+    // The first document is a dark page, the theme's own background.
+    TQXMemo* code = open(QStringLiteral("main.cpp"), QByteArray("int main() { return 0; }\n"));
+    ASSERT_NE(code, nullptr);
+    ASSERT_TRUE(SettingsIni->SectionExists(u"Theme_Graphite Dark"));
+    EXPECT_EQ(code->BkColor(), static_cast<TColor>(SettingsIni->ReadInteger(u"Theme_Graphite Dark", u"DefaultColorBk", pq::clNone)));
+    const TColor rgb = pq::colorToRGB(code->BkColor());
+    EXPECT_LT(pq::GetRValue(rgb) + pq::GetGValue(rgb) + pq::GetBValue(rgb), 3 * 128);
+  }
+  {
+    SCOPED_TRACE("the next start on a light desktop keeps what the first one chose");
+    FForm.reset();
+    const DesktopPalette desktop(false);
+    form();
+    EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveTheme", u""), u"Graphite Dark");
+    EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("WexoDark"));
+  }
+  {
+    SCOPED_TRACE("dark desktop, the light default chosen by hand: it stays");
+    startFresh();
+    {
+      const DesktopPalette desktop(false);
+      form();
+      themeItem(QStringLiteral("Windows"))->trigger();
+      ASSERT_EQ(stored(u"ActiveTheme"), QStringLiteral("Windows"));
+    }
+    FForm.reset();
+    const DesktopPalette desktop(true);
+    form();
+    EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveTheme", u""), u"Windows");
+    EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
+    EXPECT_EQ(stored(u"ActiveTheme"), QStringLiteral("Windows"));
+  }
+  {
+    SCOPED_TRACE("dark desktop, a settings file that cannot be read: no choice is made for it");
+    startFresh();
+    FMessages.clear();
+    ASSERT_TRUE(QDir().mkpath(ini));
+    const DesktopPalette desktop(true);
+    form();
+    EXPECT_EQ(FMessages.size(), 1) << "only the one about the unreadable file";
+    EXPECT_FALSE(SettingsIni->ValueExists(u"VisualThemes", u"ActiveTheme"));
+    EXPECT_EQ(TUiStyles::ActiveName(), QStringLiteral("Windows"));
+    FForm.reset();
+    ASSERT_TRUE(QDir().rmdir(ini));
+  }
+}
+
 TEST_F(ThemeApplyTest, AStyleFileBringsItsOwnStyleAndABrokenOneLeavesTheStyleInUse) {
   write(QStringLiteral("config/Wexo/Styles/PaperBlue.vsf"),
         QByteArray(R"({"name": "Paper Blue", "base": "Fusion",
