@@ -297,6 +297,34 @@ TEST_F(LexerPassTest, RowsOnScreenWhoseStateChangedAreRepainted) {
   EXPECT_LE(memo.Repaints.front().second, memo.LastVisibleLine());
 }
 
+// A pass that stops before its end still has the rows it corrected on screen repainted: the
+// next pass resumes below them and would never see that they changed.
+TEST_F(LexerPassTest, RowsAnUnfinishedPassCorrectedAreRepaintedAllTheSame) {
+  RowRepaintMemo memo;
+  test::useTestFont(memo);
+  memo.resize(500, 300);
+  ShowUnfocused(memo);
+  test::installStubDefinition(memo);
+  FillCode(memo, 400);
+  RequestFullScan(memo);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(PassesDone(memo, 1));
+  test::serveUntil([] { return false; }, 50ms);
+  memo.Repaints.clear();
+
+  test::workerScanLog().BlockAtRow = 300;
+  InsertRow(memo, 0, u"/* an opener at the top");
+  ASSERT_TRUE(test::serveUntil([] { return test::workerScanLog().Reached.load(); }));
+  memo.Lines().Add(u"appended while the worker scans");
+  test::workerScanLog().Go = true;
+  ASSERT_TRUE(PassesDone(memo, 2));
+  ASSERT_TRUE(test::serveUntil([&] { return !memo.Repaints.empty(); }, 5s));
+  EXPECT_EQ(memo.Repaints.front().first, 1);
+  EXPECT_GE(memo.Repaints.front().second, memo.LastVisibleLine());
+  EXPECT_EQ(memo.BkThread()->LastPassFirstRow(), 300) << "the second pass resumed below the screen";
+  EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
+}
+
 TEST_F(LexerPassTest, TheToDoListHoldsTheMarkersOfComments) {
   TQXMemo memo;
   ShowUnfocused(memo);

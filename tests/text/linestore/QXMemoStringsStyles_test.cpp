@@ -403,6 +403,59 @@ TEST_F(LineStyles, ABlankRowRestartsTheScanOnlyAfterMoreThanAHundredRows) {
   }
 }
 
+TEST_F(LineStyles, GuessedRowsServeLaterWalksAndKeysUntilTheyAreCleared) {
+  // Rows 150.. are guessed from the stale depth 7 above the blank row 150.
+  for (int i = 0; i < 300; ++i) store.DoAdd(i == 150 ? u"  " : u"x");
+  store.SetLineStyle(149, WithBraces(7, false));
+  static_cast<void>(cache.GetUpStyle(260, false));
+  cache.ResetRowsScanned();
+  // A later walk into the guesses starts where they end, as the view painted from them did.
+  EXPECT_EQ(cache.GetUpStyle(259, false).Properties.Brace2Level, 7);
+  EXPECT_EQ(cache.RowsScanned(), 0);
+  EXPECT_EQ(cache.GetUpStyle(270, false).Properties.Brace2Level, 7);
+  EXPECT_EQ(cache.RowsScanned(), 10);
+
+  // A key into a guessed row that hands on the same state leaves the rows below as they are.
+  store.Put(200, u"xy");
+  EXPECT_FALSE(cache.EditedRowChangedBelow(200));
+  EXPECT_FALSE(store.IsLineStyleValid(200));
+  bool valid = true;
+  EXPECT_EQ(store.GetLineStyle(230, valid).Properties.Brace2Level, 7);
+  EXPECT_FALSE(valid);
+
+  // One that changes it clears the rows below; the guesses above still serve.
+  store.Put(200, u"{");
+  EXPECT_TRUE(cache.EditedRowChangedBelow(200));
+  cache.ResetRowsScanned();
+  EXPECT_EQ(cache.GetUpStyle(260, false).Properties.Brace2Level, 8);
+  EXPECT_EQ(cache.RowsScanned(), 61);
+
+  // States cleared behind the cache's back are no guesses: a key there cannot tell what the
+  // rows below were painted from, so they all go.
+  store.ClearLineStylesFrom(0);
+  store.Put(240, u"xz");
+  EXPECT_TRUE(cache.EditedRowChangedBelow(240));
+}
+
+TEST_F(LineStyles, APaintGoingDownScansEachRowOnceAndStoresValidOnlyFromAValidRowAbove) {
+  FillRows(40, u"{");
+  TStyle s = cache.GetUpStyle(9, false);
+  cache.ResetRowsScanned();
+  for (int r = 10; r < 20; ++r) s = cache.StateAfterRow(r, s, false);
+  EXPECT_EQ(cache.RowsScanned(), 10);
+  EXPECT_EQ(s.Properties.Brace2Level, 20);
+  for (int r = 10; r < 20; ++r) EXPECT_TRUE(store.IsLineStyleValid(r)) << r;
+  // A start state that is not the stored valid one above is only a guess.
+  TStyle wrong = WithBraces(3, false);
+  wrong = cache.StateAfterRow(20, wrong, false);
+  EXPECT_EQ(wrong.Properties.Brace2Level, 4);
+  EXPECT_FALSE(store.IsLineStyleValid(20));
+  // A valid row is not scanned again.
+  cache.ResetRowsScanned();
+  EXPECT_EQ(cache.StateAfterRow(15, WithBraces(0, false), false).Properties.Brace2Level, 16);
+  EXPECT_EQ(cache.RowsScanned(), 0);
+}
+
 TEST_F(LineStyles, RowsPastTheEndGiveTheStateAtTheEndOfTheLastRow) {
   FillRows(4, u"{");
   EXPECT_EQ(cache.GetUpStyle(2'000'000'000, false).Properties.Brace2Level, 4);
