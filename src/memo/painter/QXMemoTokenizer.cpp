@@ -103,6 +103,22 @@ int TLineTokenizer::FindChar(int From, char16_t c) const noexcept {
   return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
 }
 
+int TLineTokenizer::FindBefore(int From, int Limit, std::u16string_view marker) const noexcept {
+  if (marker.empty() || From < 1 || From >= Limit) return 0;
+  // Matches that start before Limit end before Limit + size - 1.
+  const std::size_t end = std::min(static_cast<std::size_t>(FCount),
+                                   static_cast<std::size_t>(Limit - 1) + marker.size() - 1);
+  const std::size_t f = FRun.substr(0, end).find(marker, static_cast<std::size_t>(From - 1));
+  return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+}
+
+int TLineTokenizer::FindCharBefore(int From, int Limit, char16_t c) const noexcept {
+  if (From < 1 || From > FCount || From >= Limit) return 0;
+  const std::size_t end = std::min(static_cast<std::size_t>(FCount), static_cast<std::size_t>(Limit - 1));
+  const std::size_t f = FRun.substr(0, end).find(c, static_cast<std::size_t>(From - 1));
+  return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+}
+
 bool TLineTokenizer::MatchBlock(std::u16string_view marker, int p) const noexcept {
   return MatchBlockMarker(marker, FRun, p, FCount);
 }
@@ -387,9 +403,9 @@ int TLineTokenizer::DrawComment() {
   const int EndA = Find(CharPos, s.CommentEndA, cs);
   const int EndB = s.CommentEndB.empty() ? 0 : Find(CharPos, s.CommentEndB, cs);
   const auto docTag = [&](int limit) {
-    int tag = FindChar(CharPos, u'@');
-    if (tag == 0) tag = FindChar(CharPos, u'\\');
-    return tag != 0 && tag < limit ? tag : 0;
+    int tag = FindCharBefore(CharPos, limit, u'@');
+    if (tag == 0) tag = FindCharBefore(CharPos, limit, u'\\');
+    return tag;
   };
   if ((S.CommentStyle == 1 && EndA != 0) || (S.CommentStyle == 2 && EndB != 0)) {
     const bool a = S.CommentStyle == 1;
@@ -921,9 +937,10 @@ int TLineTokenizer::GetWordLength() {
     });
   cutMarker(s.CommentStartA);
   cutMarker(s.CommentStartB);
-  if (!s.Escape.empty()) cut(Find(CharPos + 1, s.Escape, true));
-  if (s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) cut(FindChar(CharPos + 1, s.StringSymbol));
-  if (s.CharSymbol != u'\0') cut(FindChar(CharPos + 1, s.CharSymbol));
+  const int end = CharPos + Result;
+  if (!s.Escape.empty()) cut(FindBefore(CharPos + 1, end, s.Escape));
+  if (s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) cut(FindCharBefore(CharPos + 1, end, s.StringSymbol));
+  if (s.CharSymbol != u'\0') cut(FindCharBefore(CharPos + 1, end, s.CharSymbol));
   return std::max(Result, 0);
 }
 

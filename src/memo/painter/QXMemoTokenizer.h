@@ -46,6 +46,10 @@ private:
   /** First position at or after From where marker stands; 0 when none. */
   [[nodiscard]] int Find(int From, std::u16string_view marker, bool bCaseSensitive) const noexcept;
   [[nodiscard]] int FindChar(int From, char16_t c) const noexcept;
+  /** The same, for a match that starts before Limit: a search per word must not read the rest of
+   *  a long row, or a minified file's row costs its length squared. */
+  [[nodiscard]] int FindBefore(int From, int Limit, std::u16string_view marker) const noexcept;
+  [[nodiscard]] int FindCharBefore(int From, int Limit, char16_t c) const noexcept;
   [[nodiscard]] bool MatchBlock(std::u16string_view marker, int p) const noexcept;
   [[nodiscard]] bool IsEscaped(int p) const noexcept;
   [[nodiscard]] bool OnlyBlanksBefore(int p) const noexcept;
