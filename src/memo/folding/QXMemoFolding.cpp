@@ -371,6 +371,14 @@ bool TQXMemoFolding::IsClosedRegion(int line) const {
 // ---- Opening and closing ------------------------------------------------------------------------
 
 void TQXMemoFolding::ApplyBlock(int line, int e, bool bClosed, bool bOpenAll) {
+  if (!bClosed && Hidden(line)) {
+    // A head inside a folded block opens without showing anything: the outer block still
+    // hides its rows.
+    if (bOpenAll)
+      for (int r = line + 1; r <= e; ++r)
+        if (M.FLines->HasOwnLineAttribute(r)) ClearClosedFlags(*MutAttr(r));
+    return;
+  }
   if (!bClosed && !bOpenAll) {
     // Blocks folded inside stay folded: their bodies are passed over.
     int r = line + 1;
@@ -550,8 +558,14 @@ void TQXMemoFolding::OpenNearestNode(int cy, bool bSilent) {
   if (!FoldingOn() || n == 0) return;
   if (cy < 0) cy = M.FCurY;
   cy = std::clamp(cy, 0, n - 1);
-  while (cy > 0 && !(Attr(cy).NodeHead() || Attr(cy).SelNodeHead())) --cy;
-  while (cy > 0 && Hidden(cy)) --cy;
+  // A hidden row is opened by the block that hides it, the first shown row above; the nearest
+  // head above could be an unrelated block.
+  if (Hidden(cy)) {
+    while (cy > 0 && Hidden(cy)) --cy;
+  } else {
+    while (cy > 0 && !(Attr(cy).NodeHead() || Attr(cy).SelNodeHead())) --cy;
+    while (cy > 0 && Hidden(cy)) --cy;
+  }
   const TAttribute& a = Attr(cy);
   if ((a.NodeHead() && a.NodeClosed()) || (a.SelNodeHead() && a.SelNodeClosed())) ToggleNode(cy, bSilent, false);
 }
@@ -561,8 +575,12 @@ void TQXMemoFolding::OpenNearestRegion(int cy, bool bSilent) {
   if (!FoldingOn() || n == 0) return;
   if (cy < 0) cy = M.FCurY;
   cy = std::clamp(cy, 0, n - 1);
-  while (cy > 0 && !Attr(cy).Rgn_Begin()) --cy;
-  while (cy > 0 && Hidden(cy)) --cy;
+  if (Hidden(cy)) {
+    while (cy > 0 && Hidden(cy)) --cy;
+  } else {
+    while (cy > 0 && !Attr(cy).Rgn_Begin()) --cy;
+    while (cy > 0 && Hidden(cy)) --cy;
+  }
   const TAttribute& a = Attr(cy);
   if (a.Rgn_Begin() && a.Rgn_Closed()) ToggleRegion(cy, bSilent, false);
 }
