@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 #include <utility>
 
 #include "memo/control/QXCustomMemo.h"
@@ -775,6 +776,23 @@ void TQXMemoFolding::KeepFoldsWholeAfterEdit() {
     if (e > r) ApplyBlock(r, e, false, false);
     changed = true;
   }
+  // Rows hidden below a shown row that heads no closed block lost their head (a deleted or
+  // joined row): they show again, folded blocks among them staying folded.
+  if (!Hidden(y) && y + 1 < n && Hidden(y + 1) && !(M.FLines->HasOwnLineAttribute(y) && IsClosedHead(Attr(y)))) {
+    int r = y + 1;
+    while (r < n && Hidden(r)) {
+      SetHidden(r, false);
+      if (M.FLines->HasOwnLineAttribute(r) && IsClosedHead(Attr(r))) {
+        const int e = GetNodeEndFromTopLine(r, true);
+        if (e > r) {
+          r = e + 1;
+          continue;
+        }
+      }
+      ++r;
+    }
+    changed = true;
+  }
   if (changed) M.ResizeScrollBars(false, 0);
 }
 
@@ -915,19 +933,21 @@ void TQXMemoFolding::MouseHover(int X, int Y) {
 
 // ---- Restore and hint ---------------------------------------------------------------------------
 
-int TQXMemoFolding::NewSelFoldId() {
+int TQXMemoFolding::NewSelFoldId(std::unordered_set<int>& used) {
   // Ids in use by the rows are skipped, so a restored fold never pairs with another's end.
-  const int n = Count();
+  if (used.empty()) {
+    used.insert(0);
+    const int n = Count();
+    for (int r = 0; r < n; ++r) {
+      if (!M.FLines->HasOwnLineAttribute(r)) continue;
+      const TAttribute& a = Attr(r);
+      if (a.SelNodeHead() || a.SelNodeEnd()) used.insert(a.SelNodeTopIdNr);
+    }
+  }
   for (;;) {
     const int id = FNextSelFoldId;
     FNextSelFoldId = FNextSelFoldId >= 0x7FFFFFFE ? 1 : FNextSelFoldId + 1;
-    bool used = false;
-    for (int r = 0; r < n && !used; ++r) {
-      if (!M.FLines->HasOwnLineAttribute(r)) continue;
-      const TAttribute& a = Attr(r);
-      used = (a.SelNodeHead() || a.SelNodeEnd()) && a.SelNodeTopIdNr == id;
-    }
-    if (!used) return id;
+    if (used.insert(id).second) return id;
   }
 }
 
@@ -944,7 +964,7 @@ void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
       if (a.Hidden() || a.NodeClosed() || a.Rgn_Closed()) continue;
       M.CopyTempToLineAttribute(r);
     }
-    Normalise();
+    if (M.FLines->VisibleCount() < n) Normalise();
     if (M.FFoldLines.empty() && M.FSelFoldLines.empty()) {
       if (M.FOpenAndFoldAll) CloseAllNodes();
       else if (M.FOpenAndFoldNested) CloseAllNestedNodes();
@@ -969,10 +989,11 @@ void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
   M.FHaveSelNodes = !M.FSelFoldLines.empty();
   if (!M.FSelFoldLines.empty()) {
     if (shown) {
+      std::unordered_set<int> used;
       for (const TSelFoldEntry& f : ParseSelFoldList(M.FSelFoldLines)) {
         if (f.Head >= n) continue;
         if (f.Head < f.End && f.End < n) {
-          const int id = NewSelFoldId();
+          const int id = NewSelFoldId(used);
           TAttribute* head = MutAttr(f.Head);
           head->SetSelNodeHead(true);
           head->SetSelNodeClosed(false);

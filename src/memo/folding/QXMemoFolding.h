@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "memo/control/QXMemoTypes.h"
@@ -146,7 +147,7 @@ private:
   void KeepCaretVisible();
   /** Sets one block open or closed without re-ranging; nested blocks are reset to open. */
   bool SetBlockState(int line, bool bOpen, bool bRegion);
-  [[nodiscard]] int NewSelFoldId();
+  [[nodiscard]] int NewSelFoldId(std::unordered_set<int>& used);
   /** Unhidden rows r with a <= r <= b. */
   [[nodiscard]] int VisibleRowsIn(int a, int b) const;
 

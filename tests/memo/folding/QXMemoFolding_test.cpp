@@ -445,6 +445,17 @@ TEST_F(FoldingTest, DeletingAcrossAFoldedBlockOpensIt) {
   EXPECT_EQ(Invariants(memo), "");
 }
 
+TEST_F(FoldingTest, DeletingTheHeadOfAFoldedBlockShowsItsRows) {
+  Load(memo, 8);
+  memo.Node(1, 4, 1);
+  memo.ToggleNode(1, false, false);
+  memo.SetSelection(2, 0, 3, 1);
+  QTest::keyClick(&memo, Qt::Key_Delete);
+  EXPECT_EQ(memo.Lines().GetLineString(0), u"ro 1");
+  EXPECT_EQ(memo.Lines().Count(), 7);
+  EXPECT_EQ(Invariants(memo), "");
+}
+
 TEST_F(FoldingTest, TheGutterMarkTogglesAndTheCollapsedMarkOpens) {
   Load(memo, 10);
   memo.Node(1, 4, 1);
@@ -564,6 +575,31 @@ TEST_F(FoldingTest, RestoreStringsFoldAgainAfterLoading) {
   EXPECT_EQ(Invariants(memo), "");
 }
 
+TEST_F(FoldingTest, FoldAllAfterLoadingOnlyWithoutRememberedFolds) {
+  for (const bool remembered : {false, true}) {
+    Load(memo, 12);
+    memo.Node(1, 3, 1);
+    memo.Node(5, 9, 2);
+    memo.Node(6, 7, 3, 2);
+    memo.SetOpenAndFoldAll(true);
+    if (remembered) memo.SetFoldLines(u"5|");
+    memo.UpdateFoldData(true);
+    EXPECT_EQ(memo.IsClosedNode(1), !remembered) << remembered;
+    EXPECT_TRUE(memo.IsClosedNode(5)) << remembered;
+    EXPECT_FALSE(memo.OpenAndFoldAll());
+    EXPECT_EQ(Invariants(memo), "");
+  }
+  Load(memo, 12);
+  memo.Node(1, 3, 1);
+  memo.Node(5, 9, 2);
+  memo.Node(6, 7, 3, 2);
+  memo.SetOpenAndFoldNested(true);
+  memo.UpdateFoldData(true);
+  EXPECT_FALSE(memo.IsClosedNode(5));
+  EXPECT_TRUE(memo.IsClosedNode(6));
+  EXPECT_EQ(HiddenRows(memo), std::vector<int>{7});
+}
+
 TEST_F(FoldingTest, RestoreMovesTheCaretOnlyWhenTheUserHasNot) {
   Load(memo, 10);
   memo.SetOpenCurX(2);
@@ -643,6 +679,30 @@ TEST_F(FoldingTest, TheFoldHintPreviewsNineRows) {
   memo.Folding().HideFoldHint();
   memo.ShowFoldHint(36);  // not a closed head
   EXPECT_FALSE(hint->isVisible());
+  memo.hide();
+}
+
+TEST_F(FoldingTest, HoveringTheGutterFadesTheMarksAndPreviewsAClosedFold) {
+  Load(memo, 12);
+  memo.Node(1, 4, 1);
+  memo.Node(6, 8, 2);
+  memo.ToggleNode(1, false, false);
+  memo.show();
+  memo.SetAlwaysShowFoldNodes(false);
+  const auto move = [&](QPoint p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); };
+  move(Mark(1));
+  TQXFoldHintWindow* hint = memo.Folding().FoldHint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->Row, 1);
+  EXPECT_TRUE(memo.Fade().FadeIn);
+  EXPECT_EQ(memo.Fade().Inc, 3);
+  move(Mark(3));  // row 6: an open fold shows no hint
+  EXPECT_FALSE(hint->isVisible());
+  move({memo.EditorRect(true, -1).Left + 40, 5});
+  EXPECT_FALSE(memo.Fade().FadeIn) << "leaving the gutter fades the marks out";
+  memo.FoldNodeFadeTimer.SetEnabled(false);
+  memo.SetAlwaysShowFoldNodes(true);
   memo.hide();
 }
 
