@@ -168,6 +168,8 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
     FLastDblClick = 0;
   }
   if (MouseSelect(Button, Shift, true, X, Y) && Button == Qt::LeftButton) FLeftButtonDown = true;
+  // The fold block around the caret's new row is marked in the gutter and the annotation bar.
+  if (CheckFoldHighlight()) InvalidateAnnotationNodes();
 }
 
 bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y) {
