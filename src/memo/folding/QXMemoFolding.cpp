@@ -693,8 +693,12 @@ void TQXMemoFolding::CloseAllNestedNodes() {
 void TQXMemoFolding::CloseNearestNode() {
   // The block around the caret: a head whose block ends above the caret row is passed over.
   const int y = M.FCurY;
-  int h = FindNodeTop(y, 0);
-  while (h >= 0 && GetNodeEndFromTopLine(h, true) < y) h = h > 0 ? FindNodeTop(h - 1, 0) : -1;
+  int h = -1;
+  {
+    TEndIndexScope index(*this);
+    h = FindNodeTop(y, 0);
+    while (h >= 0 && GetNodeEndFromTopLine(h, true) < y) h = h > 0 ? FindNodeTop(h - 1, 0) : -1;
+  }
   if (h < 0) return;
   const TAttribute& a = Attr(h);
   if (!a.NodeClosed() && !a.SelNodeClosed()) ToggleNode(h, false, false);
@@ -702,8 +706,12 @@ void TQXMemoFolding::CloseNearestNode() {
 
 void TQXMemoFolding::CloseNearestRegion() {
   const int y = M.FCurY;
-  int h = FindNodeTop(y, 1);
-  while (h >= 0 && GetNodeEndFromTopLine(h, true) < y) h = h > 0 ? FindNodeTop(h - 1, 1) : -1;
+  int h = -1;
+  {
+    TEndIndexScope index(*this);
+    h = FindNodeTop(y, 1);
+    while (h >= 0 && GetNodeEndFromTopLine(h, true) < y) h = h > 0 ? FindNodeTop(h - 1, 1) : -1;
+  }
   if (h < 0) return;
   if (!Attr(h).Rgn_Closed()) ToggleRegion(h, false, false);
 }
