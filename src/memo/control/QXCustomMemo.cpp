@@ -14,6 +14,7 @@
 #include <deque>
 #include <thread>
 
+#include "memo/folding/QXMemoFolding.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
 #include "memo/control/QXMemoUtils.h"
@@ -118,7 +119,8 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
       FAutoCompleteTimer(1000) {
   // The fold fade and the timers with handlers of this control; the ones whose work comes with
   // later units switch themselves off where they serve one delay.
-  FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimer.SetEnabled(false); });
+  FFolding = std::make_unique<TQXMemoFolding>(*this);
+  FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });
   FAutoCompletionHintTimer.SetOnTimer([this] { FAutoCompletionHintTimer.SetEnabled(false); });
@@ -327,17 +329,11 @@ void TQXCustomMemo::ClearEditorConfigProperties() {
 
 // ---- Default behaviour of the virtual operations (their units fill them in) -------------------
 
-bool TQXCustomMemo::RangeHasNodes(int /*FromRow*/, int /*ToRow*/) const { return false; }
-
 void TQXCustomMemo::SetBookmark(int /*Row*/, int /*Number*/) {}
 
 void TQXCustomMemo::AddBraceToLine(int /*Row*/, char16_t /*Brace*/) {}
 
 void TQXCustomMemo::CheckBracesToHighlight(int /*x*/, int /*Y*/) {}
-
-void TQXCustomMemo::ToggleNode(int /*Row*/, bool /*bOpenAll*/, bool /*bRedraw*/) {}
-
-void TQXCustomMemo::ToggleRegion(int /*Row*/) {}
 
 void TQXCustomMemo::InvalidateNodes(bool /*bFullPaint*/, int /*ay*/, int /*by*/) {}
 
@@ -360,6 +356,8 @@ void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
 
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
+  // An edit at a folded head (Enter in it, a join below it) never leaves text in hidden rows.
+  if (FoldingActive()) FFolding->KeepFoldsWholeAfterEdit();
   if (bRedraw) Invalidate();
   // Edits put the caret in place without its setters: whoever shows the caret's place hears of
   // it here (Enter, a paste, an undo step).
@@ -390,10 +388,6 @@ void TQXCustomMemo::PlaceGutter() {
 
 void TQXCustomMemo::SetBookmarkListValue(int Index, bool Value) {
   if (Index >= 0 && Index < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<std::size_t>(Index)] = Value;
-}
-
-void TQXCustomMemo::UpdateFoldData(bool bRedraw) {
-  if (bRedraw) Invalidate();
 }
 
 void TQXCustomMemo::ClearLineStylesFrom(int Row) {

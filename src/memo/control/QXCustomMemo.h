@@ -57,7 +57,9 @@ class TGlyphCache;
 class TLinePainter;
 class TLineStyleCache;
 class TLineStyleHost;
+class TQXMemoFolding;
 class TQXMemoSyntax;
+struct TFoldRestoreStrings;
 struct TPaintSegment;
 
 /** Plain properties: the getter and setter go straight to the field F<Name>. */
@@ -126,7 +128,9 @@ public:
   virtual void AnnotationBarPaint() = 0;
   virtual void AnnotationPanelBarClick(int Y) = 0;
   virtual void CheckBracesToHighlight(int x, int Y);
-  virtual void ToggleNode(int Row, bool bOpenAll, bool bRedraw);
+  /** Folds or unfolds the node or selection fold headed by line (folding, see below). */
+  virtual void ToggleNode(int line, bool bNoScrollUpdate, bool bOpenAll);
+  /** The gutter's toggle of the region headed by Row. */
   virtual void ToggleRegion(int Row);
   virtual void ClipLinesDeleted(int FromRow, int Count) = 0;
   virtual void DrawClipLine(int Row) = 0;
@@ -194,9 +198,9 @@ public:
   // ---- Line painter: overlays, segment writers, trace and caches (linepaint) -----------------
   friend class TLinePainter;
   friend class TLineTokenizer;
-  /** Folding answers the painter asks (folding fills them in). */
-  [[nodiscard]] virtual bool IsClosedRegion(int /*Line*/) const { return false; }
-  [[nodiscard]] virtual bool IsClosedNode(int /*Line*/) const { return false; }
+  /** Folding answers the painter asks. */
+  [[nodiscard]] virtual bool IsClosedRegion(int Line) const;
+  [[nodiscard]] virtual bool IsClosedNode(int Line) const;
   /** Overlays drawn over a painted row, in this order, by the features that own them. Band is
    *  the row across the text area. */
   virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
@@ -402,8 +406,43 @@ public:
   [[nodiscard]] const std::shared_ptr<platform::qt::MainThreadGate>& Gate() const noexcept { return FGate; }
   void UpdateCodeExplorerTagsList(bool bNew, bool& bReturn);
   void UpdateMatchingWordsInMethod(const std::u16string& AWord, int AStartY, int AEndY);
-  /** Commits the worker's fold data (fold restore comes with folding). */
+  /** Commits the worker's fold data and applies the remembered folds of a reopened document. */
   virtual void UpdateFoldData(bool bRedraw);
+
+  // ---- Folding (memo/folding/QXMemoFolding.cpp; rows are line-store rows) ----------------------
+  friend class TQXMemoFolding;
+  [[nodiscard]] TQXMemoFolding& Folding() const noexcept { return *FFolding; }
+  /** Recomputes and caches RegionNodes from the syntax (without one: the selection folds). */
+  [[nodiscard]] bool GetRegionNodes();
+  void CheckForNodes(int nStart) override;
+  void ToggleRegion(int line, bool bNoScrollUpdate, bool bOpenAll);
+  void OpenNode(int line, bool bOpen, bool bInvalidate, bool bNoScrollUpdate);
+  void OpenRegion(int line, bool bOpen, bool bInvalidate);
+  void OpenAllNodes(bool bSilent, bool bResetNodeData);
+  void OpenNearestNode(int cy, bool bSilent);
+  void OpenNearestRegion(int cy, bool bSilent);
+  void OpenNodesInRange(int first, int last);
+  void OpenNodesOnHiddenLine(int line);
+  void CloseAllNodes();
+  void CloseAllNestedNodes();
+  void CloseNearestNode();
+  void CloseNearestRegion();
+  void CloseNestedNodes(int Start);
+  void CloseNestedRegions(int Start);
+  [[nodiscard]] int GetNodeEndFromTopLine(int from, bool bWrap);
+  [[nodiscard]] int GetNodeTopFromEndLine(int from) const;
+  [[nodiscard]] int FindNodeTop(int line, int kind) const;
+  [[nodiscard]] bool IsLineHidden(int line) const;
+  void SetHiddenLine(int line, bool bHidden);
+  bool ClickCollapsedMark(QPoint point);
+  bool CheckFoldHighlight();
+  void InvalidateAnnotationNodes();
+  void SetFoldNodesVisible(bool Value);
+  void FoldNodeFadeTimerTick();
+  void ShowFoldHint(int row);
+  /** The remembered folds in the host's string forms. */
+  [[nodiscard]] TFoldRestoreStrings FoldRestoreStrings();
+  [[nodiscard]] bool HaveSelNodes() const noexcept { return FHaveSelNodes; }
   virtual void CheckTagsToHighlight();
   /** Raises OnUpdateTodoList: without a list (the host refreshes its bookmarks) or with it. */
   virtual void UpdateTodoList(bool bBookmarksOnly);
@@ -1851,7 +1890,7 @@ protected:
   TFoldNodeVisibilityRec FoldNodesVisibilityRec;
   int FNodeIndex = 2;
   std::atomic<bool> FHighlightFoldBlock{true};  // worker reads
-  bool FFoldHighlightCurrent = false;
+  int FFoldHighlightCurrent = -1;
   int FFoldHighlightMatching = -1;
   int FCurFoldStart = -1, FCurFoldEnd = -1;
   int FOldFoldLine = -1;
@@ -1867,6 +1906,7 @@ protected:
   bool FAllowFoldHint = true;
   std::u16string FFoldLines, FRegionLines, FSelFoldLines;
   std::atomic<bool> FUpdateFolding{false};  // request, worker reads
+  std::unique_ptr<TQXMemoFolding> FFolding;
 
   // ---- 13. Bookmarks ---------------------------------------------------------------------------
   std::array<bool, 10> FBookmarkList{};

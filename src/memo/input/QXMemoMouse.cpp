@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/folding/QXMemoFolding.h"
 #include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
@@ -167,6 +168,8 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
     FLastDblClick = 0;
   }
   if (MouseSelect(Button, Shift, true, X, Y) && Button == Qt::LeftButton) FLeftButtonDown = true;
+  // The fold block around the caret's new row is marked in the gutter and the annotation bar.
+  if (CheckFoldHighlight()) InvalidateAnnotationNodes();
 }
 
 bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool bAllowDrag, int X, int Y) {
@@ -295,6 +298,8 @@ bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool 
 void TQXCustomMemo::DoubleClickAt(TShiftState Shift, int X, int Y) {
   const TQXMemoStrings& store = Lines();
   if (store.Count() == 0 || FSyncEdit) return;
+  // A double click on a folded row's collapsed mark opens the block instead of selecting.
+  if (ClickCollapsedMark(QPoint(X, Y))) return;
   const platform::TRect r = EditorRect(true, -1);
   if (X < r.Left - 3 || X >= width() || Y < r.Top || Y >= r.Bottom) return;
   const TFullPos pos = CharXYFromWindowPos(X, Y, false, true);
@@ -411,7 +416,12 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   const platform::TRect r = EditorRect(true, -1);
   const int W = FCellSize.W > 0 ? FCellSize.W : 1;
   const int H = FCellSize.H > 0 ? FCellSize.H : 1;
-  if (!FLeftButtonDown) return;  // hovering: the pointer's shape follows in viewportEvent
+  if (!FLeftButtonDown) {
+    // Hovering: the fold marks fade with the gutter and a closed fold's mark shows its hint;
+    // the pointer's shape follows in viewportEvent.
+    FFolding->MouseHover(X, Y);
+    return;
+  }
   if ((Shift & Qt::AltModifier) && !FDoubleClick && !FGutterSelection) {
     FWordWrap = false;
     if (!FColumnMode) {

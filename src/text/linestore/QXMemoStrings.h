@@ -189,6 +189,8 @@ public:
    *  AllowNodes and RegionNodes. */
   [[nodiscard]] int GetNextVisibleLine(int from, int line) const;
   [[nodiscard]] int GetPrevVisibleLine(int from, int line) const;
+  /** Rows above `row` (clamped to 0 … Count) whose Hidden flag is clear; O(log rows). */
+  [[nodiscard]] int VisibleRowsBefore(int row) const;
 
   // ---- Row primitives ----------------------------------------------------------------------
   [[nodiscard]] std::u16string GetLineString(int index) const;

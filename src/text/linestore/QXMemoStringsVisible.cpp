@@ -78,6 +78,11 @@ int TQXMemoStrings::GetPrevVisibleLine(int from, int line, bool bFolding) const 
   return VisibleRowByOrdinal(k);
 }
 
+int TQXMemoStrings::VisibleRowsBefore(int row) const {
+  row = std::clamp(row, 0, FRows.Count());
+  return row - FRows.TotalsBefore(row).hidden;
+}
+
 int TQXMemoStrings::GetNextVisibleLine(int from, int line) const {
   if (Host().HexView()) return line;
   return GetNextVisibleLine(from, line, Host().AllowNodes() && Host().RegionNodes());
