@@ -203,6 +203,10 @@ bool TQXMemoUndo::IsDestroying() const { return FMemo.Closing(); }
 
 bool TQXMemoUndo::TextDiffMode() const { return FMemo.TextDiffMode(); }
 
+bool TQXMemoUndo::IsLineHidden(int line) const { return FMemo.IsLineHidden(line); }
+
+void TQXMemoUndo::OpenNodesOnHiddenLine(int line) { FMemo.OpenNodesOnHiddenLine(line); }
+
 void TQXMemoUndo::ShowUndoMessage(std::u16string_view text) {
   FMemo.ShowErrorMessage(QString::fromStdU16String(std::u16string(text)).toStdString());
 }

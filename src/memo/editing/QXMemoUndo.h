@@ -65,6 +65,8 @@ public:
   void UndoChange() override;
   [[nodiscard]] bool IsDestroying() const override;
   [[nodiscard]] bool TextDiffMode() const override;
+  [[nodiscard]] bool IsLineHidden(int line) const override;
+  void OpenNodesOnHiddenLine(int line) override;
   void ShowUndoMessage(std::u16string_view text) override;
   [[nodiscard]] std::u16string ReadLanguageValue(std::u16string_view Section, std::u16string_view Key,
                                                  std::u16string_view Default) const override;

@@ -445,6 +445,23 @@ TEST_F(FoldingTest, DeletingAcrossAFoldedBlockOpensIt) {
   EXPECT_EQ(Invariants(memo), "");
 }
 
+// An undo that changes a row the user cannot see opens the block that hides it first.
+TEST_F(FoldingTest, UndoingAnEditInsideAFoldedBlockOpensIt) {
+  Load(memo, 8);
+  memo.Node(1, 4, 1);
+  memo.SetTextCursor(0, 3, true);
+  QTest::keyClicks(&memo, "xy");
+  ASSERT_EQ(memo.Lines().GetLineString(3), u"xyrow 3");
+  memo.ToggleNode(1, false, false);
+  ASSERT_TRUE(memo.Lines().GetHiddenLine(3));
+  memo.SetTextCursor(0, 0, true);
+  memo.Undo();
+  EXPECT_EQ(memo.Lines().GetLineString(3), u"row 3");
+  EXPECT_FALSE(memo.Lines().GetHiddenLine(3));
+  EXPECT_FALSE(memo.IsClosedNode(1));
+  EXPECT_EQ(Invariants(memo), "");
+}
+
 TEST_F(FoldingTest, DeletingTheHeadOfAFoldedBlockShowsItsRows) {
   Load(memo, 8);
   memo.Node(1, 4, 1);
