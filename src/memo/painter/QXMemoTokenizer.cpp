@@ -999,18 +999,27 @@ bool TLineTokenizer::DrawNumber() {
   const char16_t first = At(CharPos);
   if (!Contains(noStart, first) && first != u'.' && first != u'-') return false;
   const bool hex = hexPrefix && CharPos + static_cast<int>(noHex.size()) <= candEnd;
+  // Binary and octal literals ("0b1010", "0o17") are decimal-coloured numbers with a prefix.
+  const bool radix = !hex && first == u'0' && Contains(u"bBoO", At(CharPos + 1)) && IsDigit(At(CharPos + 2)) &&
+                     CharPos + 2 < candEnd;
   std::u16string allowed(no);
   int p = CharPos;
   if (hex) {
     allowed += u"ABCDEFabcdef_";
+    if (sep != u'\0') allowed.push_back(sep);
     p = CharPos + static_cast<int>(noHex.size());
+  } else if (radix) {
+    allowed += u"_";
+    if (sep != u'\0') allowed.push_back(sep);
+    p = CharPos + 2;
   } else {
     // The exponent mark is taken in either case: 2.5e3 is one number.
     allowed += u"._e";
     if (sep != u'\0') allowed.push_back(sep);
   }
   int Last = p - 1;
-  while (p <= candEnd && p <= FCount && (Contains(allowed, At(p)) || At(p) == u'-' || exponentSign(p))) {
+  while (p <= candEnd && p <= FCount &&
+         (Contains(allowed, At(p)) || (!radix && At(p) == u'-') || exponentSign(p))) {
     // Two dots make a range ("0..10"), not part of the number.
     if (!hex && At(p) == u'.' && p < FCount && At(p + 1) == u'.') break;
     Last = p;
@@ -1026,6 +1035,14 @@ bool TLineTokenizer::DrawNumber() {
     digit = IsDigit(At(q)) || (hex && Contains(u"ABCDEFabcdef", At(q))) || (!hex && Contains(no, At(q)) && At(q) != u'E');
   if (!digit) return false;
   S.SetSymbol(false);
+  int end = Last;
+  if (sep != u'\0' && At(end) == sep && end > CharPos) --end;
+  if (!hex && (At(end) == u'e' || At(end) == u'E') && end > CharPos) --end;
+  // A type suffix ("10ul", "1.5f", "100n", "1_000u32") belongs to the number.
+  if (const int suffix = NumberSuffixLength(end + 1); suffix > 0) {
+    end += suffix;
+    Last = end;
+  }
   if (hex) {
     if (Last < FCount && !IsSymbolBoundary(At(Last + 1))) {
       S.SetHexNumber(false);
@@ -1038,12 +1055,28 @@ bool TLineTokenizer::DrawNumber() {
     S.SetNumber(true);
     S.SetHexNumber(false);
   }
-  int end = Last;
-  if (sep != u'\0' && At(end) == sep && end > CharPos) --end;
-  if (!hex && (At(end) == u'e' || At(end) == u'E') && end > CharPos) --end;
   Emit(CharPos, end - CharPos + 1);
   CharPos = end + 1;
   return true;
+}
+
+int TLineTokenizer::NumberSuffixLength(int From) const noexcept {
+  // The suffixes of integer and floating literals in the C family, Rust, Go, Python and
+  // JavaScript; any other letters after digits make no number of them.
+  static constexpr std::u16string_view kSuffixes[] = {
+      u"u", u"l", u"ul", u"lu", u"ll", u"ull", u"llu", u"z", u"uz", u"zu", u"f", u"d", u"m", u"n", u"i", u"j",
+      u"f16", u"f32", u"f64", u"f128", u"bf16", u"i8", u"i16", u"i32", u"i64", u"i128", u"isize",
+      u"u8", u"u16", u"u32", u"u64", u"u128", u"usize"};
+  int p = From;
+  if (At(p) == u'_' && IsLatinWordChar(At(p + 1)) && At(p + 1) != u'_') ++p;
+  int e = p;
+  while (e <= FCount && ((At(e) >= u'A' && At(e) <= u'Z') || (At(e) >= u'a' && At(e) <= u'z') || IsDigit(At(e)))) ++e;
+  if (e == p || e - p > 5 || !IsSymbolBoundary(At(e)) || !(IsLatinWordChar(At(p)))) return 0;
+  std::u16string word;
+  for (int q = p; q < e; ++q) word.push_back(FoldAZ(At(q)));
+  for (const std::u16string_view s : kSuffixes)
+    if (word == s) return e - From;
+  return 0;
 }
 
 void TLineTokenizer::ReportEngineError(std::u16string_view Prefix, std::u16string_view Message) {

@@ -82,6 +82,8 @@ private:
   int GetWordLength();
   bool DrawKeyword(int WordLen);
   bool DrawNumber();
+  /** Length of a literal's type suffix at From ("ul", "f", "_u32"); 0 when none. */
+  [[nodiscard]] int NumberSuffixLength(int From) const noexcept;
   int WordRunEnd();
 
   // ---- Markup and blocks (QXMemoTokenizerMarkup.cpp) ----

@@ -20,6 +20,13 @@ struct TokenRow {
   const char* Trace;
 };
 
+/** A row of a shipped language, painted alone from the start of the document. */
+struct LanguageRow {
+  const char* File;
+  const char16_t* Text;
+  const char* Trace;
+};
+
 /** A row painted from a state other than the start of the document. */
 struct StateRow {
   const char16_t* Text;
@@ -44,6 +51,16 @@ protected:
     for (const StateRow& r : rows) {
       FMemo.SetText(u"\n" + std::u16string(r.Text));
       EXPECT_EQ(SyntaxTracer::Row(FMemo, 1, &r.Start), r.Trace) << SyntaxTracer::Utf8(r.Text);
+    }
+  }
+  /** Each row with its language's shipped definition; the rows of a text may run over several
+   *  rows ("\n"), the trace is that of the last one. */
+  void ExpectLanguageRows(const std::vector<LanguageRow>& rows) {
+    for (const LanguageRow& r : rows) {
+      const std::string file(r.File);
+      ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, file, std::u16string(file.begin(), file.end() - 4)));
+      FMemo.SetText(r.Text);
+      EXPECT_EQ(SyntaxTracer::Row(FMemo, FMemo.Lines().Count() - 1), r.Trace) << file << ": " << SyntaxTracer::Utf8(r.Text);
     }
   }
   static TStyle Fresh() { return StartOfDocumentStyle(); }
@@ -211,6 +228,19 @@ TEST_F(TokenizerTest, NumbersFollowTheirEdgeCases) {
       {u"5-3", "[5-]number+b [3]number+b"},
       {u"1.5e+3+2E-8 0x1E+5", "[1.5e+3]number+b [+]symbol [2E-8]number+b [0x1E]hex [+]symbol [5]number+b"},
       {u"0x1F 0x1Fg", "[0x1F]hex [0x1Fg]text"},
+  });
+}
+
+TEST_F(TokenizerTest, LiteralsKeepTheirSuffixesPrefixesAndSeparators) {
+  ExpectLanguageRows({
+      {"Cpp.syx", u"10ul 10UL 1.5f 2.0L 1.5E", "[10ul]number+b [10UL]number+b [1.5f]number+b [2.0L]number+b [1.5]number+b [E]text"},
+      // The separator after a prefix opens no character literal.
+      {"Cpp.syx", u"0b1010'0101 + 0x1F'FF; 0o17 0x1Fu 0x1Fg",
+       "[0b1010'0101]number+b [+]symbol [0x1F'FF]hex [;]symbol [0o17]number+b [0x1Fu]hex [0x1Fg]text"},
+      {"JavaScript.syx", u"100n + 0xFFn + 1_000_", "[100n]number+b [+]symbol [0xFFn]hex [+]symbol [1_000]number+b [_]text"},
+      {"Rust.syx", u"1_000u32 3.5e-2f64 1_u8 2x", "[1_000u32]number+b [3.5e-2f64]number+b [1_u8]number+b [2]number+b [x]text"},
+      // A unit is no suffix.
+      {"css.syx", u"a { margin: 1.5em; }", "[a]text [{]symbol [margin]kw:Properties [:]symbol [1.5]number+b [em]text [;]symbol [}]symbol"},
   });
 }
 

@@ -23,3 +23,4 @@ class Box extends Object {
   static #size = 3;
   get size() { return Box.#size; }
 }
+const big = 100n + 0xFFn + 0o17 + 1_000;

@@ -27,3 +27,4 @@ impl<'a> Pair<'a> {
         Self { name, count: 0 }
     }
 }
+const SUFFIXED: u32 = 1_000u32 + 0b1010_0101 + 0o17;
