@@ -155,7 +155,7 @@ int TScanContext::BlockComments() {
 
   const bool workerWhole = Whole && Sink && Sink->WorkerSide();
   bool enteringNested = false;
-  if (!InComment && MatchAt(D->CommentStartA, Pos)) {
+  if (!InComment && MatchAt(D->CommentStartA, Pos) && !LongerBlockStarts(D->CommentStartA)) {
     InComment = true;
     DocComment = false;
     if (!D->KeyWords.empty() && !D->KeyWords.back()->Name.empty() && D->KeyWords.back()->Name[0] == u'?') {
@@ -168,7 +168,7 @@ int TScanContext::BlockComments() {
     if (workerWhole && FindTodo(Pos) > 0) MarkTodo();
     enteringNested = D->AllowNestedComments;
   }
-  if (!InComment && MatchAt(D->CommentStartB, Pos)) {
+  if (!InComment && MatchAt(D->CommentStartB, Pos) && !LongerBlockStarts(D->CommentStartB)) {
     InComment = true;
     CommentStyle = 2;
     Pos = SkipBlanksFrom(Pos + static_cast<int>(D->CommentStartB.size()));
@@ -303,7 +303,8 @@ bool TScanContext::LineComments() {
       const std::size_t bar = std::min(list.find(u'|', start), list.size());
       const std::u16string_view alt = list.substr(start, bar - start);
       start = bar + 1;
-      if (alt.empty() || static_cast<int>(alt.size()) > Size - Pos || !MatchAt(alt, Pos)) continue;
+      if (alt.empty() || static_cast<int>(alt.size()) > Size - Pos || !MatchAt(alt, Pos) || LongerBlockStarts(alt))
+        continue;
       const int before = Pos;
       if (accept(restriction)) return true;
       if (Pos != before) {

@@ -479,6 +479,24 @@ bool TScanContext::HereDocs() {
   return true;
 }
 
+bool TScanContext::LongerBlockStarts(std::u16string_view Opener) const noexcept {
+  if (BlockId != -1 || D->Blocks.empty() || (Opt.IsHtml && !InScript) || StringOpen() || ScriptStringOpen())
+    return false;
+  for (const auto& block : D->Blocks) {
+    const TBlock* b = block.get();
+    if (!b || (!b->Name.empty() && b->Name[0] == u'#') || b->Start.empty() || !MatchBlockMarkerAt(b->Start, Pos)) continue;
+    if (b->FirstOnLine && Pos > 1) continue;
+    if (Pos > 1 && !b->OnlyAfter.empty()) {
+      int q = Pos - 1;
+      while (q >= 1 && IsBlank(Ch(q))) --q;
+      if (q < 1 || b->OnlyAfter.find(Ch(q)) == std::u16string::npos) continue;
+    }
+    if (Pos > 1 && !D->BlockEsc.empty() && Ch(Pos - 1) == D->BlockEsc[0]) return false;
+    return b->Start.size() > Opener.size() && std::u16string_view(b->Start).starts_with(Opener);
+  }
+  return false;
+}
+
 // R9: the definition's blocks (plain markers or patterns), with nesting of non-forced blocks.
 int TScanContext::Blocks() {
   if (D->Blocks.empty() || InLineComment || InComment || BlockId == -2 || Halt()) return kNone;

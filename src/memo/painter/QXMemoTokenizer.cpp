@@ -433,7 +433,7 @@ int TLineTokenizer::StartComment() {
   const TQXCustomMemoStyles& s = *Styles;
   TStyleProperties& S = FState.Properties;
   const bool cs = s.KeywordCase;
-  if (MatchAt(CharPos, s.CommentStartA, cs)) {
+  if (MatchAt(CharPos, s.CommentStartA, cs) && !LongerBlockStarts(s.CommentStartA)) {
     S.SetDocComment(false);
     if (DocTagsDefined()) {
       const std::u16string& doc = !s.CommentDocA.empty() ? s.CommentDocA : s.CommentDocB;
@@ -449,7 +449,7 @@ int TLineTokenizer::StartComment() {
     if (s.AllowNestedComments) return DrawNestedComment(true);
     return CharPos > FCount ? aDone : aConsumed;
   }
-  if (MatchAt(CharPos, s.CommentStartB, cs)) {
+  if (MatchAt(CharPos, s.CommentStartB, cs) && !LongerBlockStarts(s.CommentStartB)) {
     S.SetInComment(true);
     S.CommentStyle = 2;
     Emit(CharPos, static_cast<int>(s.CommentStartB.size()));
@@ -585,7 +585,7 @@ int TLineTokenizer::DrawLineComment() {
   int answer = aNo;
   const auto tryList = [&](std::u16string_view list, int mode) {
     ForEachAlternative(list, [&](std::u16string_view alt) {
-      if (!MatchAt(CharPos, alt, cs)) return false;
+      if (!MatchAt(CharPos, alt, cs) || LongerBlockStarts(alt)) return false;
       answer = StartLineComment(alt, mode);
       return answer != aNo;
     });

@@ -93,6 +93,9 @@ private:
   void DrawEntities(int From, int Stop, bool bDotEnds);
   bool DrawScriptDelimiter();
   int DrawBlock();
+  /** A block whose Start begins with Opener and is longer starts here ("{$" over the comment
+   *  "{", "--[==[" over the line comment "--"): the longer marker wins. */
+  [[nodiscard]] bool LongerBlockStarts(std::u16string_view Opener) const;
   int IsBlockRegEx(const std::u16string& Pattern, int From);
   int FindBlockRegEx(const std::u16string& Pattern, int From, int& MatchedLen);
   void PopBlock();

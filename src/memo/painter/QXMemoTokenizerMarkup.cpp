@@ -460,6 +460,25 @@ void TLineTokenizer::TakeBlockFlags(int n) {
   B.HighlightChars = b.HighlightChars;
 }
 
+bool TLineTokenizer::LongerBlockStarts(std::u16string_view Opener) const {
+  const TQXCustomMemoStyles& s = *Styles;
+  // Only where the scanner's block rule runs too.
+  if (s.Blocks.empty() || FState.Block.Id != -1 || StringOpen() || (FHtml && !FState.Properties.InScript())) return false;
+  for (const auto& block : s.Blocks) {
+    const TBlock& b = *block;
+    if (IsPatternBlock(b) || b.Start.empty() || !MatchBlock(b.Start, CharPos)) continue;
+    if (b.FirstOnLine && CharPos > 1) continue;
+    if (!b.OnlyAfter.empty()) {
+      int q = CharPos - 1;
+      while (q >= 1 && IsBlank(At(q))) --q;
+      if (q < 1 || b.OnlyAfter.find(At(q)) == std::u16string::npos) continue;
+    }
+    if (CharPos > 1 && !s.BlockEsc.empty() && At(CharPos - 1) == s.BlockEsc[0]) return false;
+    return b.Start.size() > Opener.size() && std::u16string_view(b.Start).starts_with(Opener);
+  }
+  return false;
+}
+
 int TLineTokenizer::DrawBlock() {
   const TQXCustomMemoStyles& s = *Styles;
   TStyleProperties& S = FState.Properties;

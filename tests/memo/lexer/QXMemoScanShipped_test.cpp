@@ -41,6 +41,10 @@ TEST_F(ScanShippedTest, WhatRowsCarryInEachLanguage) {
       {"Rust.syx", u"Rust", u"/* a /* b */\r\nc */\r\nd */", "c.."},
       {"Pascal.syx", u"Pascal", u"{ x\r\n} (* y\r\n*) s := 'a\r\n", "cc.."},
       {"Lua.syx", u"Lua", u"--[[ x\r\n]] y\r\n-- [[ not\r\nz", "c..."},
+      // Long brackets with levels: "]]" ends neither a level-1 nor a level-2 bracket.
+      {"Lua.syx", u"Lua", u"--[=[ a ]]\r\n]=] s = [==[ b ]]\r\n]==] --[==[ c\r\n]] ]==] x", "cbb."},
+      // A directive is a block of its own, not a brace comment.
+      {"Pascal.syx", u"Pascal", u"{$IFDEF X\r\n} y\r\n{ c\r\n}", "b.c."},
       {"SQL.syx", u"SQL", u"select '2024-01-05' -- 'x\r\n/* y\r\n*/ 'open", ".cs"},
       {"PHP.syx", u"PHP", u"$s = <<<EOT\r\ntext \"x\r\nEOT;\r\n$t = 'a", "hh.s"},
       {"Ruby.syx", u"Ruby", u"=begin\r\ntext\r\n=end\r\nx = 1", "cc.."},

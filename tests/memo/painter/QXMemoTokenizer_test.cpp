@@ -244,6 +244,27 @@ TEST_F(TokenizerTest, LiteralsKeepTheirSuffixesPrefixesAndSeparators) {
   });
 }
 
+// The longer marker wins: a directive's "{$" over the brace comment, a levelled long bracket's
+// "--[==[" over the line comment "--".
+TEST_F(TokenizerTest, DirectivesAndLevelledLongBracketsAreNoPlainComments) {
+  ExpectLanguageRows({
+      {"Pascal.syx", u"{$IFDEF X} a { c }",
+       "[{$]block:Directive [IFDEF]block:Directive [ ]block:Directive [X]block:Directive [}]block:Directive [a]text "
+       "[{]comment [ ]comment [c ]comment [}]comment"},
+      {"Pascal.syx", u"(*$R+*) (* c *)",
+       "[(*$]block:Directive 2 [R]block:Directive 2 [+]symbol [*)]block:Directive 2 [(*]comment [ ]comment [c ]comment "
+       "[*)]comment"},
+      {"Lua.syx", u"s = [==[ a ]] b ]==] .. [=[ c ]=] -- d",
+       "[s]text [=]symbol [[==[]block:Long string 2 [ a ]] b ]block:Long string 2 []==]]block:Long string 2 [..]symbol "
+       "[[=[]block:Long string 1 [ c ]block:Long string 1 []=]]block:Long string 1 [-- d]linecomment"},
+      {"Lua.syx", u"--[==[ a ]] b ]==] x", "[--[==[]block:Long comment 2 [ a ]] b ]block:Long comment 2 []==]]block:Long comment 2 [x]text"},
+      {"Lua.syx", u"--[=[ a ]] b ]=] x", "[--[=[]comment [ ]comment [a ]] b ]comment []=]]comment [x]text"},
+      // Over rows: the row after an open level-2 bracket stays in it past "]]".
+      {"Lua.syx", u"x = [==[\na ]] b ]==] y",
+       "[a ]] b ]block:Long string 2 []==]]block:Long string 2 [y]text"},
+  });
+}
+
 // Where "-" and "." are no symbols, a run of them alone must not pass for a number.
 TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=0123456789\nSymbols=()\n"));
