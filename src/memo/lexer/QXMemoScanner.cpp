@@ -672,4 +672,25 @@ std::u16string GetHereDocWord(std::u16string_view s) {
   return std::u16string(space == std::u16string_view::npos ? s : s.substr(0, space));
 }
 
+std::u16string HereDocTerminator(std::u16string_view rest) {
+  const auto trim = [](std::u16string_view v) {
+    while (!v.empty() && (v.front() == u' ' || v.front() == u'\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == u' ' || v.back() == u'\t')) v.remove_suffix(1);
+    return v;
+  };
+  rest = trim(rest);
+  // "<<-EOF" (shell, tabs stripped) and "<<~EOS" (Ruby, Perl, indented).
+  if (!rest.empty() && (rest.front() == u'-' || rest.front() == u'~')) rest.remove_prefix(1);
+  std::u16string word = GetHereDocWord(rest);
+  if (word.size() >= 2 && (word.front() == u'"' || word.front() == u'\'') && word.back() == word.front())
+    word = word.substr(1, word.size() - 2);
+  else if (!word.empty() && (word.front() == u'"' || word.front() == u'\''))
+    word.erase(0, 1);
+  const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+  std::size_t n = 0;
+  while (n < word.size() && (letter(word[n]) || (n > 0 && word[n] >= u'0' && word[n] <= u'9'))) ++n;
+  word.resize(n);
+  return word;
+}
+
 }  // namespace wexo

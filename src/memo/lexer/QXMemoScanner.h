@@ -153,4 +153,10 @@ private:
  *  the closing quote when it begins with a quote, else up to the first space. */
 [[nodiscard]] std::u16string GetHereDocWord(std::u16string_view s);
 
+/** The terminator a here-document opened by the text after its symbol waits for: the word of
+ *  GetHereDocWord without a leading "-" or "~" and without its quotes, cut to the identifier it
+ *  begins with; empty (no here-document) when it begins with no letter or underscore, so that a
+ *  shift such as "1 << 2" or "a << $b" opens none. */
+[[nodiscard]] std::u16string HereDocTerminator(std::u16string_view rest);
+
 }  // namespace wexo

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/control/QXMemoUtils.h"
 #include "memo/painter/QXMemoLinePainter.h"
@@ -263,7 +264,7 @@ void TLineTokenizer::Run(int& EndPos) {
     // 9.
     if (RightEdge()) return finish();
     // 10.
-    if (!Styles->Blocks.empty()) {
+    if (!Styles->Blocks.empty() || !Styles->HereDocSymbol.empty()) {
       if (DrawHereDoc()) break;
       const int a = DrawBlock();
       if (a == aConsumed) continue;
@@ -779,7 +780,8 @@ void TLineTokenizer::EmitStringText(int From, int To, char16_t Q) {
 bool TLineTokenizer::DrawHereDoc() {
   TStyleProperties& S = FState.Properties;
   TBlockStyle& B = FState.Block;
-  if (S.InLineComment() || S.InComment() || !InPhp()) return false;
+  if (S.InLineComment() || S.InComment()) return false;
+  if (!InPhp()) return DrawDeclaredHereDoc();
   if (B.Id < 0 && B.Id != -2 && !StringOpen() && MatchAt(CharPos, u"<<<", false) && CharPos + 3 <= FCount) {
     std::u16string term(FRun.substr(static_cast<std::size_t>(CharPos + 2)));
     if (!term.empty() && term.front() == u'\'') {
@@ -806,6 +808,49 @@ bool TLineTokenizer::DrawHereDoc() {
     CharPos += n;
     B.HereDocString.clear();
   }
+  return false;
+}
+
+bool TLineTokenizer::DrawDeclaredHereDoc() {
+  TStyleProperties& S = FState.Properties;
+  TBlockStyle& B = FState.Block;
+  const std::u16string& symbol = Styles->HereDocSymbol;
+  if (symbol.empty() || (FHtml && !S.InScript())) return false;
+  // Opening, where the scanner opens it: the rest of the row is the opener line.
+  if (B.Id < 0 && B.Id != -2 && !StringOpen() && MatchAt(CharPos, symbol, true) &&
+      !(CharPos > 1 && At(CharPos - 1) == symbol[0])) {
+    const int after = CharPos + static_cast<int>(symbol.size());
+    std::u16string term = HereDocTerminator(after <= FCount ? FRun.substr(static_cast<std::size_t>(after - 1))
+                                                            : std::u16string_view());
+    if (term.empty()) return false;
+    B.HereDocString = std::move(term);
+    B.Id = -2;
+    B.Force = false;
+    B.IsLine = false;
+    S.SetNumber(true);
+    Emit(CharPos, FCount - CharPos + 1);
+    CharPos = FCount + 1;
+    return true;
+  }
+  // Closing: the scanner tests the terminator at the row's first non-blank and after any
+  // character that ends a word, never inside a run of words and blanks.
+  if (!HereDocOpen() || !MatchAt(CharPos, B.HereDocString, true)) return false;
+  int q = FBase + CharPos - 1;  // row position before CharPos (1-based in the row text)
+  while (q >= 1 && (FText[static_cast<std::size_t>(q - 1)] == u' ' || FText[static_cast<std::size_t>(q - 1)] == u'\t')) --q;
+  if (q >= 1) {
+    const char16_t c = FText[static_cast<std::size_t>(q - 1)];
+    const bool word = IsDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c >= 0xC0;
+    if (word) return false;
+  }
+  S.BracketId = -1;
+  B.Id = -1;
+  S.SetNumber(true);
+  const int n = static_cast<int>(B.HereDocString.size());
+  Emit(CharPos, n);
+  B.Force = false;
+  B.IsLine = false;
+  CharPos += n;
+  B.HereDocString.clear();
   return false;
 }
 

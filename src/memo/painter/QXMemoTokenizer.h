@@ -78,6 +78,8 @@ private:
   void EmitStringText(int From, int To, char16_t Q);
   [[nodiscard]] bool InPhp() const noexcept;
   bool DrawHereDoc();
+  /** Here-documents of a definition that declares its HereDocSymbol (shell, Perl, Ruby). */
+  bool DrawDeclaredHereDoc();
   bool DrawSymbol();
   int GetWordLength();
   bool DrawKeyword(int WordLen);

@@ -262,10 +262,17 @@ TEST_F(ScannerRulesTest, HereDocuments) {
   EXPECT_TRUE(states[3].Block.HereDocString.empty());
   EXPECT_EQ(states[4].Properties.BracketId, 1);
 
-  for (const std::u16string row : {u"cat <<-EOT", u"cat << 'EOT' > f", u"cat <<EOT"}) {
+  for (const std::u16string row : {u"cat <<-EOT", u"cat << 'EOT' > f", u"cat <<EOT", u"cat <<-'EOT'", u"print <<EOT;",
+                                   u"x = <<~EOT", u"f(<<\"EOT\")"}) {
     memo.SetText(row);
     SCOPED_TRACE(std::string(row.begin(), row.end()));
     EXPECT_EQ(memo.GetUpStyle(0, false).Block.HereDocString, u"EOT");
+  }
+  // Shifts and here-strings open none.
+  for (const std::u16string row : {u"echo $((1<<2))", u"$x = $a << $b;", u"grep x <<< word", u"a << ", u"a <<\"\""}) {
+    memo.SetText(row);
+    SCOPED_TRACE(std::string(row.begin(), row.end()));
+    EXPECT_EQ(memo.GetUpStyle(0, false).Block.Id, -1);
   }
 }
 

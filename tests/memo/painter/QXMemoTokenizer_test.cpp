@@ -265,6 +265,25 @@ TEST_F(TokenizerTest, DirectivesAndLevelledLongBracketsAreNoPlainComments) {
   });
 }
 
+// A definition that declares its here-document symbol: the opener row in number colours, the
+// body as string text (quotes open nothing), the terminator where the scanner finds it.
+TEST_F(TokenizerTest, DeclaredHereDocumentsPaintTheirBodyAsStringText) {
+  ExpectLanguageRows({
+      {"Shell.syx", u"cat <<EOF > f", "[cat]kw:Commands [<<EOF > f]number+b"},
+      {"Shell.syx", u"cat <<'EOF'\nsay \"hi", "[say]string [ ]string [\"hi]string"},
+      {"Shell.syx", u"cat <<-EOF\n\tEOF", "[\t]string [EOF]number+b"},
+      // Inside a run of words the terminator is text, as the scanner sees it.
+      {"Shell.syx", u"cat <<EOF\nno EOF here", "[no]string [ ]string [EOF]string [ ]string [here]string"},
+      {"Shell.syx", u"echo $((1<<2)) \"s\"",
+       "[echo]kw:Built-ins [$]block:Variable [(]symbol [(]symbol [1]number+b [<<]symbol [2]number+b [)]symbol [)]symbol "
+       "[\"]string [s]string [\"]string"},
+      {"Ruby.syx", u"s = <<~EOS\n  'a\n  EOS", "[  ]string [EOS]number+b"},
+      {"Ruby.syx", u"list << x", "[list]text [<<]symbol [x]text"},
+      {"Perl.syx", u"print <<\"END\";\n'a", "['a]string"},
+      {"Perl.syx", u"print <<END;\nEND", "[END]number+b"},
+  });
+}
+
 // Where "-" and "." are no symbols, a run of them alone must not pass for a number.
 TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=0123456789\nSymbols=()\n"));
