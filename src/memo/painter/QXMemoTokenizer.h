@@ -92,6 +92,9 @@ private:
   bool DrawAttributeText();
   bool DrawHtmlTag();
   int DrawTagText();
+  /** In a plain XML document: the position lies inside a tag (its name, attributes and values
+   *  are tokens, not text between tags). */
+  [[nodiscard]] bool InsideXmlTag() const noexcept;
   void DrawEntities(int From, int Stop, bool bDotEnds);
   bool DrawScriptDelimiter();
   int DrawBlock();

@@ -318,11 +318,23 @@ bool TLineTokenizer::DrawHtmlTag() {
   return result;
 }
 
+bool TLineTokenizer::InsideXmlTag() const noexcept {
+  // The nearest "<" or ">" before the position on the row tells; the lexer state keeps no tag
+  // of a plain XML document, so attributes going on from the row above stay text.
+  for (int q = FBase + CharPos - 1; q >= 1; --q) {
+    const char16_t c = FText[static_cast<std::size_t>(q - 1)];
+    if (c == u'>') return false;
+    if (c == u'<') return true;
+  }
+  return false;
+}
+
 int TLineTokenizer::DrawTagText() {
   const TStyleProperties& S = FState.Properties;
   if (FDefault || Styles->AllowHighlightBetweenTags || At(CharPos) == u'<' || S.InScript() || S.InTag() ||
       S.InComment() || StringOpen() || FState.Block.Id >= 0)
     return aNo;
+  if (FXml && !FHtml && InsideXmlTag()) return aNo;
   int BlockAt = 0;
   for (const auto& b : Styles->Blocks) {
     if (b->Start.empty() || IsPatternBlock(*b)) continue;

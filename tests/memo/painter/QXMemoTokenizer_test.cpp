@@ -284,6 +284,17 @@ TEST_F(TokenizerTest, DeclaredHereDocumentsPaintTheirBodyAsStringText) {
   });
 }
 
+// A plain XML document: inside a tag the token rules apply (values are strings), between tags
+// the text stays text, quotes and all.
+TEST_F(TokenizerTest, XmlTagsShowTheirAttributeValuesOutsideHtml) {
+  ExpectLanguageRows({
+      {"XML.syx", u"<a b=\"1\" c='x'>it's \"t\"</a>",
+       "[<]symbol [a]text [b]text [=]symbol [\"]string [1]string [\"]string [c]text [=]symbol [']string [x]string "
+       "[']string [>]symbol [it's \"t\"]text [</]symbol [a]text [>]symbol"},
+      {"XML.syx", u"<a>x > y</a>", "[<]symbol [a]text [>]symbol [x ]text [>]symbol [y]text [</]symbol [a]text [>]symbol"},
+  });
+}
+
 // Where "-" and "." are no symbols, a run of them alone must not pass for a number.
 TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=0123456789\nSymbols=()\n"));
