@@ -39,6 +39,8 @@ TEST_F(ScanShippedTest, WhatRowsCarryInEachLanguage) {
       {"Cpp.syx", u"C++", u"int a; /* x\r\ny */ b;\r\ns = \"abc\r\nd\"; // \"\r\nc = '\\'';", "c...."},
       {"CSharp.syx", u"C#", u"s = @\"a\\\"; /* c\r\n*/ t = \"a\\\"; /* c", "c."},
       {"Rust.syx", u"Rust", u"/* a /* b */\r\nc */\r\nd */", "c.."},
+      // A raw string with hashes ends only at its quote and as many hashes.
+      {"Rust.syx", u"Rust", u"s = br##\"a \"# b\r\n\" c\"##; t = '\"'", "b."},
       {"Pascal.syx", u"Pascal", u"{ x\r\n} (* y\r\n*) s := 'a\r\n", "cc.."},
       {"Lua.syx", u"Lua", u"--[[ x\r\n]] y\r\n-- [[ not\r\nz", "c..."},
       // Long brackets with levels: "]]" ends neither a level-1 nor a level-2 bracket.

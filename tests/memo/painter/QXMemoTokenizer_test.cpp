@@ -295,6 +295,25 @@ TEST_F(TokenizerTest, XmlTagsShowTheirAttributeValuesOutsideHtml) {
   });
 }
 
+TEST_F(TokenizerTest, RustLifetimesAndRawStringsWithHashes) {
+  ExpectLanguageRows({
+      {"Rust.syx", u"fn f<'a>(s: &'static str)",
+       "[fn]kw:Keywords [f]text [<]symbol ['a]kw:#Lifetimes [>]symbol [(]symbol [s]text [:]symbol [&]symbol "
+       "['static]kw:#Lifetimes [str]kw:Types [)]symbol"},
+      {"Rust.syx", u"c = 'x';", "[c]text [=]symbol ['x]text [']text [;]symbol"},
+      // A double quote as a character opens no string.
+      {"Rust.syx", u"q = '\"'; e = b'\\\"'; s = \"x\"",
+       "[q]text [=]symbol ['\"]block:Quote character [']block:Quote character [;]symbol [e]text [=]symbol [b]text "
+       "['\\\"]block:Quote character [']block:Quote character "
+       "[;]symbol [s]text [=]symbol [\"]string [x]string [\"]string"},
+      {"Rust.syx", u"r#\"a \"q\" // b\"# x",
+       "[r]text [#\"]block:Raw string [a \"q\" // b]block:Raw string [\"#]block:Raw string [x]text"},
+      {"Rust.syx", u"br##\"a\"#b\"## x", "[br]text [##\"]block:Raw string [a\"#b]block:Raw string [\"##]block:Raw string [x]text"},
+      {"Rust.syx", u"s = r#\"one\ntwo\"# + \"#\"",
+       "[two]block:Raw string [\"#]block:Raw string [+]symbol [\"]string [#]string [\"]string"},
+  });
+}
+
 // Where "-" and "." are no symbols, a run of them alone must not pass for a number.
 TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=0123456789\nSymbols=()\n"));
