@@ -111,6 +111,7 @@ struct TScanContext {
   void NumberSkip();
   void CountBracket();
   bool EscapeOutsideString();
+  bool RegExLiteral();
   int BlockComments();
   bool LineComments();
   int Strings();

@@ -459,6 +459,17 @@ int TScanContext::Strings() {
   return done(kNone);
 }
 
+// A regular-expression literal is passed whole: its quotes and slashes open nothing.
+bool TScanContext::RegExLiteral() {
+  if (InComment || InLineComment || StringOpen() || ScriptStringOpen() || BlockId != -1 || (Opt.IsHtml && !InScript) ||
+      Ch(Pos) != u'/' || !HasRegExLiterals(*D))
+    return false;
+  const int n = RegExLiteralLength(S.substr(0, static_cast<std::size_t>(Size)), Pos);
+  if (n == 0) return false;
+  Pos += n;
+  return true;
+}
+
 // R11: a run of word characters is passed in one step (up to the stop of an open block).
 void TScanContext::WordSkip() {
   const auto isWord = [](char16_t c) {
@@ -568,6 +579,7 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
       if (c.Pos > c.Size) break;
       c.CountBracket();
       if (c.EscapeOutsideString()) continue;
+      if (c.RegExLiteral()) continue;
       // 6. Block comments.
       if (c.LastComment != c.Pos) {
         c.LastComment = c.Pos;
@@ -670,6 +682,47 @@ std::u16string GetHereDocWord(std::u16string_view s) {
   }
   const std::size_t space = s.find(u' ');
   return std::u16string(space == std::u16string_view::npos ? s : s.substr(0, space));
+}
+
+bool HasRegExLiterals(const TQXCustomMemoStyles& D) noexcept {
+  if (D.SyntaxName == u"JavaScript" || D.SyntaxName == u"TypeScript" || D.SyntaxName == u"JScript") return true;
+  // A highlighter the user named otherwise still reads the shipped file.
+  const std::string_view file(D.FileName);
+  return file.ends_with("JavaScript.syx") || file.ends_with("TypeScript.syx");
+}
+
+int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept {
+  const int size = static_cast<int>(Row.size());
+  const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
+  if (ch(Pos) != u'/' || ch(Pos + 1) == u'/' || ch(Pos + 1) == u'*' || Pos + 1 > size) return 0;
+  const auto word = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'$';
+  };
+  int q = Pos - 1;
+  while (q >= 1 && (ch(q) == u' ' || ch(q) == u'\t')) --q;
+  if (q >= 1 && std::u16string_view(u"=(,:[!&|?{};}").find(ch(q)) == std::u16string_view::npos) {
+    // The keyword return, not the end of a longer word.
+    constexpr std::u16string_view kReturn = u"return";
+    const int from = q - static_cast<int>(kReturn.size()) + 1;
+    if (from < 1 || Row.substr(static_cast<std::size_t>(from - 1), kReturn.size()) != kReturn || word(ch(from - 1)))
+      return 0;
+  }
+  bool inClass = false;
+  int p = Pos + 1;
+  for (; p <= size; ++p) {
+    const char16_t c = ch(p);
+    if (c == u'\\') {
+      ++p;
+      continue;
+    }
+    if (c == u'[') inClass = true;
+    else if (c == u']') inClass = false;
+    else if (c == u'/' && !inClass) break;
+  }
+  if (p > size) return 0;
+  ++p;
+  while (p <= size && ch(p) >= u'a' && ch(p) <= u'z') ++p;
+  return p - Pos;
 }
 
 std::u16string HereDocTerminator(std::u16string_view rest) {

@@ -229,6 +229,7 @@ void TLineTokenizer::Run(int& EndPos) {
     }
     // 4.-5.
     if (DrawEscape()) continue;
+    if (DrawRegExLiteral()) continue;
     {
       const int a = DrawComment();
       if (a == aConsumed) continue;
@@ -365,6 +366,25 @@ bool TLineTokenizer::DrawEscape() {
   if (next != esc && next != Styles->CharSymbol && next != Styles->StringSymbol && next != u'/') return false;
   Emit(CharPos, 2);
   CharPos += 2;
+  return true;
+}
+
+bool TLineTokenizer::DrawRegExLiteral() {
+  const TStyleProperties& S = FState.Properties;
+  if (At(CharPos) != u'/' || S.InComment() || StringOpen() || S.ScriptStringId >= 0 || FState.Block.Id != -1 ||
+      (FHtml && !S.InScript()) || !HasRegExLiterals(*Styles))
+    return false;
+  // The scanner decides on the row, so the look-back sees the row, not only the run.
+  const int len = RegExLiteralLength(std::u16string_view(FText).substr(0, static_cast<std::size_t>(FBase + FCount)),
+                                     FBase + CharPos);
+  if (len == 0) return false;
+  // Drawn in the string colours, as one token.
+  TStyleProperties& W = FState.Properties;
+  W.BracketId = 1;
+  W.Index = 1;
+  Emit(CharPos, len);
+  W.BracketId = -1;
+  CharPos += len;
   return true;
 }
 

@@ -66,6 +66,8 @@ private:
   // ---- Handlers ----
   bool DrawBlanks();
   bool DrawEscape();
+  /** A regular-expression literal of JavaScript and TypeScript, as the scanner passes it. */
+  bool DrawRegExLiteral();
   int DrawComment();
   int StartComment();
   int DrawNestedComment(bool Opening);

@@ -57,6 +57,10 @@ TEST_F(ScanShippedTest, WhatRowsCarryInEachLanguage) {
       {"Markdown.syx", u"Markdown", u"```\r\ncode\r\n```\r\n# Heading", "bb.."},
       {"XML.syx", u"XML", u"<a x=\"1\">\r\n<![CDATA[ x\r\n]]> text\r\n<!-- c\r\n-->", ".b.c."},
       {"JavaScript.syx", u"JavaScript", u"s = `tpl\r\nx` + '\\\\'\r\n/* c */ r = \"a", "s.s"},
+      // A quote inside a regular-expression literal opens no string; a slash that divides opens
+      // no literal.
+      {"JavaScript.syx", u"JavaScript", u"r = /\"/;\r\nif (/[/']/.test(s)) return /'/;\r\nx = a / b / \"c", "..s"},
+      {"TypeScript.syx", u"TypeScript", u"const r: RegExp = /`/g;\r\nn = 1", ".."},
       {"css.syx", u"CSS", u"p { /* c\r\n*/ color: red; }\r\na::after { content: \"x", "c.."},
   };
   for (const TShippedCase& c : cases) {

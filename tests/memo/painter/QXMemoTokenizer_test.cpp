@@ -314,6 +314,29 @@ TEST_F(TokenizerTest, RustLifetimesAndRawStringsWithHashes) {
   });
 }
 
+// A slash where an operand is expected opens a regular-expression literal, drawn as one string
+// token; after an operand it divides.
+TEST_F(TokenizerTest, RegularExpressionLiteralsAreOneTokenAndDivisionStaysOperators) {
+  ExpectLanguageRows({
+      {"JavaScript.syx", u"r = /ab+c/gi; x = a / b / c;",
+       "[r]text [=]symbol [/ab+c/gi]string [;]symbol [x]text [=]symbol [a]text [/]symbol [b]text [/]symbol [c]text "
+       "[;]symbol"},
+      {"JavaScript.syx", u"if (/\"x\\/\\/[/]/.test(s)) return /a'b/;",
+       "[if]kw:Keywords [(]symbol [/\"x\\/\\/[/]/]string [.]symbol [test]text [(]symbol [s]text [)]symbol [)]symbol "
+       "[return]kw:Keywords [/a'b/]string [;]symbol"},
+      {"JavaScript.syx", u"/^a$/.test(t) && f(x) / 2",
+       "[/^a$/]string [.]symbol [test]text [(]symbol [t]text [)]symbol [&&]symbol [f]text [(]symbol [x]text [)]symbol "
+       "[/]symbol [2]number+b"},
+      {"JavaScript.syx", u"returns / 2 // c", "[returns]text [/]symbol [2]number+b [// c]linecomment"},
+      {"JavaScript.syx", u"x = a ? /\"/ : {b: /'/}",
+       "[x]text [=]symbol [a]text [?]symbol [/\"/]string [:]symbol [{]symbol [b]text [:]symbol [/'/]string [}]symbol"},
+      {"TypeScript.syx", u"const re: RegExp = /[/\"]+/u;",
+       "[const]kw:Keywords [re]text [:]symbol [RegExp]kw:Built-ins [=]symbol [/[/\"]+/u]string [;]symbol"},
+      // Other languages keep their slashes.
+      {"Cpp.syx", u"x = /a/;", "[x]text [=]symbol [/]symbol [a]text [/;]symbol"},
+  });
+}
+
 // Where "-" and "." are no symbols, a run of them alone must not pass for a number.
 TEST_F(TokenizerTest, SignsAndPointsWithoutADigitAreNoNumber) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, "[Options]\nNumbers=0123456789\nSymbols=()\n"));

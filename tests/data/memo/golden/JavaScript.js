@@ -24,3 +24,5 @@ class Box extends Object {
   get size() { return Box.#size; }
 }
 const big = 100n + 0xFFn + 0o17 + 1_000;
+const re = /"[^/]*"\/\/x/gi, half = total / 2 / count;
+if (!/^\s*$/.test(line)) { return /it's/; }
