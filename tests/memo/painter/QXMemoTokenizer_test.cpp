@@ -304,11 +304,11 @@ TEST_F(TokenizerTest, RustLifetimesAndRawStringsWithHashes) {
       // A double quote as a character opens no string.
       {"Rust.syx", u"q = '\"'; e = b'\\\"'; s = \"x\"",
        "[q]text [=]symbol ['\"]block:Quote character [']block:Quote character [;]symbol [e]text [=]symbol [b]text "
-       "['\\\"]block:Quote character [']block:Quote character "
+       "['\\\"]block:Quote character 2 [']block:Quote character 2 "
        "[;]symbol [s]text [=]symbol [\"]string [x]string [\"]string"},
       {"Rust.syx", u"r#\"a \"q\" // b\"# x",
        "[r]text [#\"]block:Raw string [a \"q\" // b]block:Raw string [\"#]block:Raw string [x]text"},
-      {"Rust.syx", u"br##\"a\"#b\"## x", "[br]text [##\"]block:Raw string [a\"#b]block:Raw string [\"##]block:Raw string [x]text"},
+      {"Rust.syx", u"br##\"a\"#b\"## x", "[br]text [##\"]block:Raw string 2 [a\"#b]block:Raw string 2 [\"##]block:Raw string 2 [x]text"},
       {"Rust.syx", u"s = r#\"one\ntwo\"# + \"#\"",
        "[two]block:Raw string [\"#]block:Raw string [+]symbol [\"]string [#]string [\"]string"},
   });
