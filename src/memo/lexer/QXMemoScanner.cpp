@@ -464,7 +464,8 @@ bool TScanContext::RegExLiteral() {
   if (InComment || InLineComment || StringOpen() || ScriptStringOpen() || BlockId != -1 || (Opt.IsHtml && !InScript) ||
       Ch(Pos) != u'/' || !HasRegExLiterals(*D))
     return false;
-  const int n = RegExLiteralLength(S.substr(0, static_cast<std::size_t>(Size)), Pos);
+  // The whole row decides, also for a scan that stops inside the literal.
+  const int n = RegExLiteralLength(S, Pos);
   if (n == 0) return false;
   Pos += n;
   return true;

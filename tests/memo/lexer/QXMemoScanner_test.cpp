@@ -276,6 +276,30 @@ TEST_F(ScannerRulesTest, HereDocuments) {
   }
 }
 
+TEST_F(ScannerRulesTest, RegularExpressionLiteralsOpenNoStringOrComment) {
+  const auto language = [](std::u16string name) {
+    return [name](TQXCustomMemoStyles& d) {
+      d.SyntaxName = name;
+      d.LineCommentA = u"//";
+      d.CommentStartA = u"/*";
+      d.CommentEndA = u"*/";
+      d.StringSymbol = u'"';
+      d.String2Symbol = u'\'';
+    };
+  };
+  const std::vector<TScanCase> cases = {
+      {"quotes and a comment opener in a literal", language(u"JavaScript"), u"r = /\"'[/*]/g; s = 'a'\nx",
+       {{}, {}}},
+      {"after return and at the row's start", language(u"TypeScript"), u"return /\"/;\n/'/.test(s)", {{}, {}}},
+      {"a slash after an operand divides", language(u"JavaScript"), u"x = a / b / \"c\ny", {{false, 1}, {false, 1}}},
+      {"other languages have no literals", language(u"Test"), u"r = /\"/;\nx", {{false, 1}, {false, 1}}},
+  };
+  for (const TScanCase& c : cases) Check(c);
+  // A scan that stops inside a literal is outside any string.
+  test::InstallDefinition(memo, language(u"JavaScript"));
+  EXPECT_EQ(Partial(u"r = /a\"b/;", 7).Properties.BracketId, -1);
+}
+
 TEST_F(ScannerRulesTest, Blocks) {
   const auto twoChar = [](TQXCustomMemoStyles& d) {
     auto b = std::make_unique<TBlock>();
