@@ -111,6 +111,7 @@ struct TScanContext {
   void NumberSkip();
   void CountBracket();
   bool EscapeOutsideString();
+  bool RegExLiteral();
   int BlockComments();
   bool LineComments();
   int Strings();
@@ -125,6 +126,9 @@ struct TScanContext {
   /** True when an open or a close ends the row's loop. */
   bool HereDocs();
   int Blocks();
+  /** The first block that starts at pos has a Start that begins with Opener and is longer
+   *  ("{$" over the comment "{"): the longer marker wins over the comment opener. */
+  [[nodiscard]] bool LongerBlockStarts(std::u16string_view Opener) const noexcept;
   [[nodiscard]] bool SameTagName(int b, int d, std::u16string_view name) const noexcept;
   [[nodiscard]] int TagGroupOf(int b, int d) const;
 

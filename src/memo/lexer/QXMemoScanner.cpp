@@ -155,7 +155,7 @@ int TScanContext::BlockComments() {
 
   const bool workerWhole = Whole && Sink && Sink->WorkerSide();
   bool enteringNested = false;
-  if (!InComment && MatchAt(D->CommentStartA, Pos)) {
+  if (!InComment && MatchAt(D->CommentStartA, Pos) && !LongerBlockStarts(D->CommentStartA)) {
     InComment = true;
     DocComment = false;
     if (!D->KeyWords.empty() && !D->KeyWords.back()->Name.empty() && D->KeyWords.back()->Name[0] == u'?') {
@@ -168,7 +168,7 @@ int TScanContext::BlockComments() {
     if (workerWhole && FindTodo(Pos) > 0) MarkTodo();
     enteringNested = D->AllowNestedComments;
   }
-  if (!InComment && MatchAt(D->CommentStartB, Pos)) {
+  if (!InComment && MatchAt(D->CommentStartB, Pos) && !LongerBlockStarts(D->CommentStartB)) {
     InComment = true;
     CommentStyle = 2;
     Pos = SkipBlanksFrom(Pos + static_cast<int>(D->CommentStartB.size()));
@@ -303,7 +303,8 @@ bool TScanContext::LineComments() {
       const std::size_t bar = std::min(list.find(u'|', start), list.size());
       const std::u16string_view alt = list.substr(start, bar - start);
       start = bar + 1;
-      if (alt.empty() || static_cast<int>(alt.size()) > Size - Pos || !MatchAt(alt, Pos)) continue;
+      if (alt.empty() || static_cast<int>(alt.size()) > Size - Pos || !MatchAt(alt, Pos) || LongerBlockStarts(alt))
+        continue;
       const int before = Pos;
       if (accept(restriction)) return true;
       if (Pos != before) {
@@ -458,6 +459,18 @@ int TScanContext::Strings() {
   return done(kNone);
 }
 
+// A regular-expression literal is passed whole: its quotes and slashes open nothing.
+bool TScanContext::RegExLiteral() {
+  if (InComment || InLineComment || StringOpen() || ScriptStringOpen() || BlockId != -1 || (Opt.IsHtml && !InScript) ||
+      Ch(Pos) != u'/' || !HasRegExLiterals(*D))
+    return false;
+  // The whole row decides, also for a scan that stops inside the literal.
+  const int n = RegExLiteralLength(S, Pos);
+  if (n == 0) return false;
+  Pos += n;
+  return true;
+}
+
 // R11: a run of word characters is passed in one step (up to the stop of an open block).
 void TScanContext::WordSkip() {
   const auto isWord = [](char16_t c) {
@@ -567,6 +580,7 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
       if (c.Pos > c.Size) break;
       c.CountBracket();
       if (c.EscapeOutsideString()) continue;
+      if (c.RegExLiteral()) continue;
       // 6. Block comments.
       if (c.LastComment != c.Pos) {
         c.LastComment = c.Pos;
@@ -669,6 +683,68 @@ std::u16string GetHereDocWord(std::u16string_view s) {
   }
   const std::size_t space = s.find(u' ');
   return std::u16string(space == std::u16string_view::npos ? s : s.substr(0, space));
+}
+
+bool HasRegExLiterals(const TQXCustomMemoStyles& D) noexcept {
+  if (D.SyntaxName == u"JavaScript" || D.SyntaxName == u"TypeScript" || D.SyntaxName == u"JScript") return true;
+  // A highlighter the user named otherwise still reads the shipped file.
+  const std::string_view file(D.FileName);
+  return file.ends_with("JavaScript.syx") || file.ends_with("TypeScript.syx");
+}
+
+int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept {
+  const int size = static_cast<int>(Row.size());
+  const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
+  if (ch(Pos) != u'/' || ch(Pos + 1) == u'/' || ch(Pos + 1) == u'*' || Pos + 1 > size) return 0;
+  const auto word = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'$';
+  };
+  int q = Pos - 1;
+  while (q >= 1 && (ch(q) == u' ' || ch(q) == u'\t')) --q;
+  if (q >= 1 && std::u16string_view(u"=(,:[!&|?{};}").find(ch(q)) == std::u16string_view::npos) {
+    // The keyword return, not the end of a longer word.
+    constexpr std::u16string_view kReturn = u"return";
+    const int from = q - static_cast<int>(kReturn.size()) + 1;
+    if (from < 1 || Row.substr(static_cast<std::size_t>(from - 1), kReturn.size()) != kReturn || word(ch(from - 1)))
+      return 0;
+  }
+  bool inClass = false;
+  int p = Pos + 1;
+  for (; p <= size; ++p) {
+    const char16_t c = ch(p);
+    if (c == u'\\') {
+      ++p;
+      continue;
+    }
+    if (c == u'[') inClass = true;
+    else if (c == u']') inClass = false;
+    else if (c == u'/' && !inClass) break;
+  }
+  if (p > size) return 0;
+  ++p;
+  while (p <= size && ch(p) >= u'a' && ch(p) <= u'z') ++p;
+  return p - Pos;
+}
+
+std::u16string HereDocTerminator(std::u16string_view rest) {
+  const auto trim = [](std::u16string_view v) {
+    while (!v.empty() && (v.front() == u' ' || v.front() == u'\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == u' ' || v.back() == u'\t')) v.remove_suffix(1);
+    return v;
+  };
+  rest = trim(rest);
+  // "<<-EOF" (shell, tabs stripped) and "<<~EOS" (Ruby, Perl, indented).
+  if (!rest.empty() && (rest.front() == u'-' || rest.front() == u'~')) rest.remove_prefix(1);
+  std::u16string word = GetHereDocWord(rest);
+  if (word.size() >= 2 && (word.front() == u'"' || word.front() == u'\'') && word.back() == word.front())
+    word = word.substr(1, word.size() - 2);
+  else if (!word.empty() && (word.front() == u'"' || word.front() == u'\''))
+    word.erase(0, 1);
+  const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+  std::size_t n = 0;
+  while (n < word.size() && (letter(word[n]) || (n > 0 && word[n] >= u'0' && word[n] <= u'9'))) ++n;
+  word.resize(n);
+  return word;
 }
 
 }  // namespace wexo

@@ -153,4 +153,20 @@ private:
  *  the closing quote when it begins with a quote, else up to the first space. */
 [[nodiscard]] std::u16string GetHereDocWord(std::u16string_view s);
 
+/** Whether the definition's language writes regular expressions as literals between slashes
+ *  (JavaScript and TypeScript). */
+[[nodiscard]] bool HasRegExLiterals(const TQXCustomMemoStyles& D) noexcept;
+
+/** The length of a regular-expression literal ("/ab+c/gi") whose opening slash stands at Pos
+ *  (1-based) of Row; 0 when the slash there divides (it follows an operand), opens a comment, or
+ *  has no closing slash on the row. A slash starts a literal at the row's first non-blank, after
+ *  one of = ( , : [ ! & | ? { } ; and after the word return. */
+[[nodiscard]] int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept;
+
+/** The terminator a here-document opened by the text after its symbol waits for: the word of
+ *  GetHereDocWord without a leading "-" or "~" and without its quotes, cut to the identifier it
+ *  begins with; empty (no here-document) when it begins with no letter or underscore, so that a
+ *  shift such as "1 << 2" or "a << $b" opens none. */
+[[nodiscard]] std::u16string HereDocTerminator(std::u16string_view rest);
+
 }  // namespace wexo

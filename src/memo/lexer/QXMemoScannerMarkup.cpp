@@ -454,29 +454,37 @@ bool TScanContext::HereDocs() {
     return false;
   }
   if (!MatchAt(D->HereDocSymbol, Pos)) return false;
-  const auto trim = [](std::u16string_view v) {
-    while (!v.empty() && (v.front() == u' ' || v.front() == u'\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == u' ' || v.back() == u'\t')) v.remove_suffix(1);
-    return v;
-  };
+  // The symbol inside a longer run of its first character ("<<<" of a shell here-string) opens
+  // nothing.
+  if (Pos > 1 && Ch(Pos - 1) == D->HereDocSymbol[0]) return false;
   const int after = Pos + static_cast<int>(D->HereDocSymbol.size());
-  const std::u16string_view rest =
-      after <= Size ? trim(S.substr(static_cast<std::size_t>(after - 1), static_cast<std::size_t>(Size - after + 1)))
-                    : std::u16string_view();
-  std::u16string word = GetHereDocWord(rest);
-  if (word.size() >= 2 && word.front() == u'"' && word.back() == u'"')
-    word = word.substr(1, word.size() - 2);
-  else if (word.size() >= 2 && word.front() == u'\'' && word.back() == u'\'')
-    word = word.substr(1, word.size() - 2);
-  else if (!word.empty() && (word.front() == u'-' || word.front() == u'"' || word.front() == u'\''))
-    word.erase(0, 1);
-  const std::u16string_view trimmed = trim(word);
-  if (trimmed.empty()) return false;
-  HereDoc.assign(trimmed);
+  const std::u16string word = HereDocTerminator(
+      after <= Size ? S.substr(static_cast<std::size_t>(after - 1), static_cast<std::size_t>(Size - after + 1))
+                    : std::u16string_view());
+  if (word.empty()) return false;
+  HereDoc = word;
   BlockId = -2;
   BlockForce = false;
   BlockIsLine = false;
   return true;
+}
+
+bool TScanContext::LongerBlockStarts(std::u16string_view Opener) const noexcept {
+  if (BlockId != -1 || D->Blocks.empty() || (Opt.IsHtml && !InScript) || StringOpen() || ScriptStringOpen())
+    return false;
+  for (const auto& block : D->Blocks) {
+    const TBlock* b = block.get();
+    if (!b || (!b->Name.empty() && b->Name[0] == u'#') || b->Start.empty() || !MatchBlockMarkerAt(b->Start, Pos)) continue;
+    if (b->FirstOnLine && Pos > 1) continue;
+    if (Pos > 1 && !b->OnlyAfter.empty()) {
+      int q = Pos - 1;
+      while (q >= 1 && IsBlank(Ch(q))) --q;
+      if (q < 1 || b->OnlyAfter.find(Ch(q)) == std::u16string::npos) continue;
+    }
+    if (Pos > 1 && !D->BlockEsc.empty() && Ch(Pos - 1) == D->BlockEsc[0]) return false;
+    return b->Start.size() > Opener.size() && std::u16string_view(b->Start).starts_with(Opener);
+  }
+  return false;
 }
 
 // R9: the definition's blocks (plain markers or patterns), with nesting of non-forced blocks.

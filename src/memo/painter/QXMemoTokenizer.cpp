@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/control/QXMemoUtils.h"
 #include "memo/painter/QXMemoLinePainter.h"
@@ -244,6 +245,7 @@ void TLineTokenizer::Run(int& EndPos) {
     }
     // 4.-5.
     if (DrawEscape()) continue;
+    if (DrawRegExLiteral()) continue;
     {
       const int a = DrawComment();
       if (a == aConsumed) continue;
@@ -279,7 +281,7 @@ void TLineTokenizer::Run(int& EndPos) {
     // 9.
     if (RightEdge()) return finish();
     // 10.
-    if (!Styles->Blocks.empty()) {
+    if (!Styles->Blocks.empty() || !Styles->HereDocSymbol.empty()) {
       if (DrawHereDoc()) break;
       const int a = DrawBlock();
       if (a == aConsumed) continue;
@@ -383,6 +385,25 @@ bool TLineTokenizer::DrawEscape() {
   return true;
 }
 
+bool TLineTokenizer::DrawRegExLiteral() {
+  const TStyleProperties& S = FState.Properties;
+  if (At(CharPos) != u'/' || S.InComment() || StringOpen() || S.ScriptStringId >= 0 || FState.Block.Id != -1 ||
+      (FHtml && !S.InScript()) || !HasRegExLiterals(*Styles))
+    return false;
+  // The scanner decides on the row, so the look-back sees the row, not only the run.
+  const int len = RegExLiteralLength(std::u16string_view(FText).substr(0, static_cast<std::size_t>(FBase + FCount)),
+                                     FBase + CharPos);
+  if (len == 0) return false;
+  // Drawn in the string colours, as one token.
+  TStyleProperties& W = FState.Properties;
+  W.BracketId = 1;
+  W.Index = 1;
+  Emit(CharPos, len);
+  W.BracketId = -1;
+  CharPos += len;
+  return true;
+}
+
 // ---- Block comments ---------------------------------------------------------------------------
 
 void TLineTokenizer::EmitCommentText(int From, int To) {
@@ -449,7 +470,7 @@ int TLineTokenizer::StartComment() {
   const TQXCustomMemoStyles& s = *Styles;
   TStyleProperties& S = FState.Properties;
   const bool cs = s.KeywordCase;
-  if (MatchAt(CharPos, s.CommentStartA, cs)) {
+  if (MatchAt(CharPos, s.CommentStartA, cs) && !LongerBlockStarts(s.CommentStartA)) {
     S.SetDocComment(false);
     if (DocTagsDefined()) {
       const std::u16string& doc = !s.CommentDocA.empty() ? s.CommentDocA : s.CommentDocB;
@@ -465,7 +486,7 @@ int TLineTokenizer::StartComment() {
     if (s.AllowNestedComments) return DrawNestedComment(true);
     return CharPos > FCount ? aDone : aConsumed;
   }
-  if (MatchAt(CharPos, s.CommentStartB, cs)) {
+  if (MatchAt(CharPos, s.CommentStartB, cs) && !LongerBlockStarts(s.CommentStartB)) {
     S.SetInComment(true);
     S.CommentStyle = 2;
     Emit(CharPos, static_cast<int>(s.CommentStartB.size()));
@@ -601,7 +622,7 @@ int TLineTokenizer::DrawLineComment() {
   int answer = aNo;
   const auto tryList = [&](std::u16string_view list, int mode) {
     ForEachAlternative(list, [&](std::u16string_view alt) {
-      if (!MatchAt(CharPos, alt, cs)) return false;
+      if (!MatchAt(CharPos, alt, cs) || LongerBlockStarts(alt)) return false;
       answer = StartLineComment(alt, mode);
       return answer != aNo;
     });
@@ -795,7 +816,8 @@ void TLineTokenizer::EmitStringText(int From, int To, char16_t Q) {
 bool TLineTokenizer::DrawHereDoc() {
   TStyleProperties& S = FState.Properties;
   TBlockStyle& B = FState.Block;
-  if (S.InLineComment() || S.InComment() || !InPhp()) return false;
+  if (S.InLineComment() || S.InComment()) return false;
+  if (!InPhp()) return DrawDeclaredHereDoc();
   if (B.Id < 0 && B.Id != -2 && !StringOpen() && MatchAt(CharPos, u"<<<", false) && CharPos + 3 <= FCount) {
     std::u16string term(FRun.substr(static_cast<std::size_t>(CharPos + 2)));
     if (!term.empty() && term.front() == u'\'') {
@@ -822,6 +844,49 @@ bool TLineTokenizer::DrawHereDoc() {
     CharPos += n;
     B.HereDocString.clear();
   }
+  return false;
+}
+
+bool TLineTokenizer::DrawDeclaredHereDoc() {
+  TStyleProperties& S = FState.Properties;
+  TBlockStyle& B = FState.Block;
+  const std::u16string& symbol = Styles->HereDocSymbol;
+  if (symbol.empty() || (FHtml && !S.InScript())) return false;
+  // Opening, where the scanner opens it: the rest of the row is the opener line.
+  if (B.Id < 0 && B.Id != -2 && !StringOpen() && MatchAt(CharPos, symbol, true) &&
+      !(CharPos > 1 && At(CharPos - 1) == symbol[0])) {
+    const int after = CharPos + static_cast<int>(symbol.size());
+    std::u16string term = HereDocTerminator(after <= FCount ? FRun.substr(static_cast<std::size_t>(after - 1))
+                                                            : std::u16string_view());
+    if (term.empty()) return false;
+    B.HereDocString = std::move(term);
+    B.Id = -2;
+    B.Force = false;
+    B.IsLine = false;
+    S.SetNumber(true);
+    Emit(CharPos, FCount - CharPos + 1);
+    CharPos = FCount + 1;
+    return true;
+  }
+  // Closing: the scanner tests the terminator at the row's first non-blank and after any
+  // character that ends a word, never inside a run of words and blanks.
+  if (!HereDocOpen() || !MatchAt(CharPos, B.HereDocString, true)) return false;
+  int q = FBase + CharPos - 1;  // row position before CharPos (1-based in the row text)
+  while (q >= 1 && (FText[static_cast<std::size_t>(q - 1)] == u' ' || FText[static_cast<std::size_t>(q - 1)] == u'\t')) --q;
+  if (q >= 1) {
+    const char16_t c = FText[static_cast<std::size_t>(q - 1)];
+    const bool word = IsDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c >= 0xC0;
+    if (word) return false;
+  }
+  S.BracketId = -1;
+  B.Id = -1;
+  S.SetNumber(true);
+  const int n = static_cast<int>(B.HereDocString.size());
+  Emit(CharPos, n);
+  B.Force = false;
+  B.IsLine = false;
+  CharPos += n;
+  B.HereDocString.clear();
   return false;
 }
 
@@ -1016,18 +1081,27 @@ bool TLineTokenizer::DrawNumber() {
   const char16_t first = At(CharPos);
   if (!Contains(noStart, first) && first != u'.' && first != u'-') return false;
   const bool hex = hexPrefix && CharPos + static_cast<int>(noHex.size()) <= candEnd;
+  // Binary and octal literals ("0b1010", "0o17") are decimal-coloured numbers with a prefix.
+  const bool radix = !hex && first == u'0' && Contains(u"bBoO", At(CharPos + 1)) && IsDigit(At(CharPos + 2)) &&
+                     CharPos + 2 < candEnd;
   std::u16string allowed(no);
   int p = CharPos;
   if (hex) {
     allowed += u"ABCDEFabcdef_";
+    if (sep != u'\0') allowed.push_back(sep);
     p = CharPos + static_cast<int>(noHex.size());
+  } else if (radix) {
+    allowed += u"_";
+    if (sep != u'\0') allowed.push_back(sep);
+    p = CharPos + 2;
   } else {
     // The exponent mark is taken in either case: 2.5e3 is one number.
     allowed += u"._e";
     if (sep != u'\0') allowed.push_back(sep);
   }
   int Last = p - 1;
-  while (p <= candEnd && p <= FCount && (Contains(allowed, At(p)) || At(p) == u'-' || exponentSign(p))) {
+  while (p <= candEnd && p <= FCount &&
+         (Contains(allowed, At(p)) || (!radix && At(p) == u'-') || exponentSign(p))) {
     // Two dots make a range ("0..10"), not part of the number.
     if (!hex && At(p) == u'.' && p < FCount && At(p + 1) == u'.') break;
     Last = p;
@@ -1043,6 +1117,14 @@ bool TLineTokenizer::DrawNumber() {
     digit = IsDigit(At(q)) || (hex && Contains(u"ABCDEFabcdef", At(q))) || (!hex && Contains(no, At(q)) && At(q) != u'E');
   if (!digit) return false;
   S.SetSymbol(false);
+  int end = Last;
+  if (sep != u'\0' && At(end) == sep && end > CharPos) --end;
+  if (!hex && (At(end) == u'e' || At(end) == u'E') && end > CharPos) --end;
+  // A type suffix ("10ul", "1.5f", "100n", "1_000u32") belongs to the number.
+  if (const int suffix = NumberSuffixLength(end + 1); suffix > 0) {
+    end += suffix;
+    Last = end;
+  }
   if (hex) {
     if (Last < FCount && !IsSymbolBoundary(At(Last + 1))) {
       S.SetHexNumber(false);
@@ -1055,12 +1137,28 @@ bool TLineTokenizer::DrawNumber() {
     S.SetNumber(true);
     S.SetHexNumber(false);
   }
-  int end = Last;
-  if (sep != u'\0' && At(end) == sep && end > CharPos) --end;
-  if (!hex && (At(end) == u'e' || At(end) == u'E') && end > CharPos) --end;
   Emit(CharPos, end - CharPos + 1);
   CharPos = end + 1;
   return true;
+}
+
+int TLineTokenizer::NumberSuffixLength(int From) const noexcept {
+  // The suffixes of integer and floating literals in the C family, Rust, Go, Python and
+  // JavaScript; any other letters after digits make no number of them.
+  static constexpr std::u16string_view kSuffixes[] = {
+      u"u", u"l", u"ul", u"lu", u"ll", u"ull", u"llu", u"z", u"uz", u"zu", u"f", u"d", u"m", u"n", u"i", u"j",
+      u"f16", u"f32", u"f64", u"f128", u"bf16", u"i8", u"i16", u"i32", u"i64", u"i128", u"isize",
+      u"u8", u"u16", u"u32", u"u64", u"u128", u"usize"};
+  int p = From;
+  if (At(p) == u'_' && IsLatinWordChar(At(p + 1)) && At(p + 1) != u'_') ++p;
+  int e = p;
+  while (e <= FCount && ((At(e) >= u'A' && At(e) <= u'Z') || (At(e) >= u'a' && At(e) <= u'z') || IsDigit(At(e)))) ++e;
+  if (e == p || e - p > 5 || !IsSymbolBoundary(At(e)) || !(IsLatinWordChar(At(p)))) return 0;
+  std::u16string word;
+  for (int q = p; q < e; ++q) word.push_back(FoldAZ(At(q)));
+  for (const std::u16string_view s : kSuffixes)
+    if (word == s) return e - From;
+  return 0;
 }
 
 void TLineTokenizer::ReportEngineError(std::u16string_view Prefix, std::u16string_view Message) {

@@ -70,6 +70,8 @@ private:
   // ---- Handlers ----
   bool DrawBlanks();
   bool DrawEscape();
+  /** A regular-expression literal of JavaScript and TypeScript, as the scanner passes it. */
+  bool DrawRegExLiteral();
   int DrawComment();
   int StartComment();
   int DrawNestedComment(bool Opening);
@@ -82,19 +84,29 @@ private:
   void EmitStringText(int From, int To, char16_t Q);
   [[nodiscard]] bool InPhp() const noexcept;
   bool DrawHereDoc();
+  /** Here-documents of a definition that declares its HereDocSymbol (shell, Perl, Ruby). */
+  bool DrawDeclaredHereDoc();
   bool DrawSymbol();
   int GetWordLength();
   bool DrawKeyword(int WordLen);
   bool DrawNumber();
+  /** Length of a literal's type suffix at From ("ul", "f", "_u32"); 0 when none. */
+  [[nodiscard]] int NumberSuffixLength(int From) const noexcept;
   int WordRunEnd();
 
   // ---- Markup and blocks (QXMemoTokenizerMarkup.cpp) ----
   bool DrawAttributeText();
   bool DrawHtmlTag();
   int DrawTagText();
+  /** In a plain XML document: the position lies inside a tag (its name, attributes and values
+   *  are tokens, not text between tags). */
+  [[nodiscard]] bool InsideXmlTag() const noexcept;
   void DrawEntities(int From, int Stop, bool bDotEnds);
   bool DrawScriptDelimiter();
   int DrawBlock();
+  /** A block whose Start begins with Opener and is longer starts here ("{$" over the comment
+   *  "{", "--[==[" over the line comment "--"): the longer marker wins. */
+  [[nodiscard]] bool LongerBlockStarts(std::u16string_view Opener) const;
   int IsBlockRegEx(const std::u16string& Pattern, int From);
   int FindBlockRegEx(const std::u16string& Pattern, int From, int& MatchedLen);
   void PopBlock();

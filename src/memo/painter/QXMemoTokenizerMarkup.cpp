@@ -318,11 +318,23 @@ bool TLineTokenizer::DrawHtmlTag() {
   return result;
 }
 
+bool TLineTokenizer::InsideXmlTag() const noexcept {
+  // The nearest "<" or ">" before the position on the row tells; the lexer state keeps no tag
+  // of a plain XML document, so attributes going on from the row above stay text.
+  for (int q = FBase + CharPos - 1; q >= 1; --q) {
+    const char16_t c = FText[static_cast<std::size_t>(q - 1)];
+    if (c == u'>') return false;
+    if (c == u'<') return true;
+  }
+  return false;
+}
+
 int TLineTokenizer::DrawTagText() {
   const TStyleProperties& S = FState.Properties;
   if (FDefault || Styles->AllowHighlightBetweenTags || At(CharPos) == u'<' || S.InScript() || S.InTag() ||
       S.InComment() || StringOpen() || FState.Block.Id >= 0)
     return aNo;
+  if (FXml && !FHtml && InsideXmlTag()) return aNo;
   int BlockAt = 0;
   for (const auto& b : Styles->Blocks) {
     if (b->Start.empty() || IsPatternBlock(*b)) continue;
@@ -458,6 +470,25 @@ void TLineTokenizer::TakeBlockFlags(int n) {
   B.HighlightNumbers = b.HighlightNumbers;
   B.HighlightStrings = b.HighlightStrings;
   B.HighlightChars = b.HighlightChars;
+}
+
+bool TLineTokenizer::LongerBlockStarts(std::u16string_view Opener) const {
+  const TQXCustomMemoStyles& s = *Styles;
+  // Only where the scanner's block rule runs too.
+  if (s.Blocks.empty() || FState.Block.Id != -1 || StringOpen() || (FHtml && !FState.Properties.InScript())) return false;
+  for (const auto& block : s.Blocks) {
+    const TBlock& b = *block;
+    if (IsPatternBlock(b) || b.Start.empty() || !MatchBlock(b.Start, CharPos)) continue;
+    if (b.FirstOnLine && CharPos > 1) continue;
+    if (!b.OnlyAfter.empty()) {
+      int q = CharPos - 1;
+      while (q >= 1 && IsBlank(At(q))) --q;
+      if (q < 1 || b.OnlyAfter.find(At(q)) == std::u16string::npos) continue;
+    }
+    if (CharPos > 1 && !s.BlockEsc.empty() && At(CharPos - 1) == s.BlockEsc[0]) return false;
+    return b.Start.size() > Opener.size() && std::u16string_view(b.Start).starts_with(Opener);
+  }
+  return false;
 }
 
 int TLineTokenizer::DrawBlock() {

@@ -262,11 +262,42 @@ TEST_F(ScannerRulesTest, HereDocuments) {
   EXPECT_TRUE(states[3].Block.HereDocString.empty());
   EXPECT_EQ(states[4].Properties.BracketId, 1);
 
-  for (const std::u16string row : {u"cat <<-EOT", u"cat << 'EOT' > f", u"cat <<EOT"}) {
+  for (const std::u16string row : {u"cat <<-EOT", u"cat << 'EOT' > f", u"cat <<EOT", u"cat <<-'EOT'", u"print <<EOT;",
+                                   u"x = <<~EOT", u"f(<<\"EOT\")"}) {
     memo.SetText(row);
     SCOPED_TRACE(std::string(row.begin(), row.end()));
     EXPECT_EQ(memo.GetUpStyle(0, false).Block.HereDocString, u"EOT");
   }
+  // Shifts and here-strings open none.
+  for (const std::u16string row : {u"echo $((1<<2))", u"$x = $a << $b;", u"grep x <<< word", u"a << ", u"a <<\"\""}) {
+    memo.SetText(row);
+    SCOPED_TRACE(std::string(row.begin(), row.end()));
+    EXPECT_EQ(memo.GetUpStyle(0, false).Block.Id, -1);
+  }
+}
+
+TEST_F(ScannerRulesTest, RegularExpressionLiteralsOpenNoStringOrComment) {
+  const auto language = [](std::u16string name) {
+    return [name](TQXCustomMemoStyles& d) {
+      d.SyntaxName = name;
+      d.LineCommentA = u"//";
+      d.CommentStartA = u"/*";
+      d.CommentEndA = u"*/";
+      d.StringSymbol = u'"';
+      d.String2Symbol = u'\'';
+    };
+  };
+  const std::vector<TScanCase> cases = {
+      {"quotes and a comment opener in a literal", language(u"JavaScript"), u"r = /\"'[/*]/g; s = 'a'\nx",
+       {{}, {}}},
+      {"after return and at the row's start", language(u"TypeScript"), u"return /\"/;\n/'/.test(s)", {{}, {}}},
+      {"a slash after an operand divides", language(u"JavaScript"), u"x = a / b / \"c\ny", {{false, 1}, {false, 1}}},
+      {"other languages have no literals", language(u"Test"), u"r = /\"/;\nx", {{false, 1}, {false, 1}}},
+  };
+  for (const TScanCase& c : cases) Check(c);
+  // A scan that stops inside a literal is outside any string.
+  test::InstallDefinition(memo, language(u"JavaScript"));
+  EXPECT_EQ(Partial(u"r = /a\"b/;", 7).Properties.BracketId, -1);
 }
 
 TEST_F(ScannerRulesTest, Blocks) {

@@ -20,6 +20,13 @@ struct TokenRow {
   const char* Trace;
 };
 
+/** A row of a shipped language, painted alone from the start of the document. */
+struct LanguageRow {
+  const char* File;
+  const char16_t* Text;
+  const char* Trace;
+};
+
 /** A row painted from a state other than the start of the document. */
 struct StateRow {
   const char16_t* Text;
@@ -44,6 +51,16 @@ protected:
     for (const StateRow& r : rows) {
       FMemo.SetText(u"\n" + std::u16string(r.Text));
       EXPECT_EQ(SyntaxTracer::Row(FMemo, 1, &r.Start), r.Trace) << SyntaxTracer::Utf8(r.Text);
+    }
+  }
+  /** Each row with its language's shipped definition; the rows of a text may run over several
+   *  rows ("\n"), the trace is that of the last one. */
+  void ExpectLanguageRows(const std::vector<LanguageRow>& rows) {
+    for (const LanguageRow& r : rows) {
+      const std::string file(r.File);
+      ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, file, std::u16string(file.begin(), file.end() - 4)));
+      FMemo.SetText(r.Text);
+      EXPECT_EQ(SyntaxTracer::Row(FMemo, FMemo.Lines().Count() - 1), r.Trace) << file << ": " << SyntaxTracer::Utf8(r.Text);
     }
   }
   static TStyle Fresh() { return StartOfDocumentStyle(); }
@@ -211,6 +228,112 @@ TEST_F(TokenizerTest, NumbersFollowTheirEdgeCases) {
       {u"5-3", "[5-]number+b [3]number+b"},
       {u"1.5e+3+2E-8 0x1E+5", "[1.5e+3]number+b [+]symbol [2E-8]number+b [0x1E]hex [+]symbol [5]number+b"},
       {u"0x1F 0x1Fg", "[0x1F]hex [0x1Fg]text"},
+  });
+}
+
+TEST_F(TokenizerTest, LiteralsKeepTheirSuffixesPrefixesAndSeparators) {
+  ExpectLanguageRows({
+      {"Cpp.syx", u"10ul 10UL 1.5f 2.0L 1.5E", "[10ul]number+b [10UL]number+b [1.5f]number+b [2.0L]number+b [1.5]number+b [E]text"},
+      // The separator after a prefix opens no character literal.
+      {"Cpp.syx", u"0b1010'0101 + 0x1F'FF; 0o17 0x1Fu 0x1Fg",
+       "[0b1010'0101]number+b [+]symbol [0x1F'FF]hex [;]symbol [0o17]number+b [0x1Fu]hex [0x1Fg]text"},
+      {"JavaScript.syx", u"100n + 0xFFn + 1_000_", "[100n]number+b [+]symbol [0xFFn]hex [+]symbol [1_000]number+b [_]text"},
+      {"Rust.syx", u"1_000u32 3.5e-2f64 1_u8 2x", "[1_000u32]number+b [3.5e-2f64]number+b [1_u8]number+b [2]number+b [x]text"},
+      // A unit is no suffix.
+      {"css.syx", u"a { margin: 1.5em; }", "[a]text [{]symbol [margin]kw:Properties [:]symbol [1.5]number+b [em]text [;]symbol [}]symbol"},
+  });
+}
+
+// The longer marker wins: a directive's "{$" over the brace comment, a levelled long bracket's
+// "--[==[" over the line comment "--".
+TEST_F(TokenizerTest, DirectivesAndLevelledLongBracketsAreNoPlainComments) {
+  ExpectLanguageRows({
+      {"Pascal.syx", u"{$IFDEF X} a { c }",
+       "[{$]block:Directive [IFDEF]block:Directive [ ]block:Directive [X]block:Directive [}]block:Directive [a]text "
+       "[{]comment [ ]comment [c ]comment [}]comment"},
+      {"Pascal.syx", u"(*$R+*) (* c *)",
+       "[(*$]block:Directive 2 [R]block:Directive 2 [+]symbol [*)]block:Directive 2 [(*]comment [ ]comment [c ]comment "
+       "[*)]comment"},
+      {"Lua.syx", u"s = [==[ a ]] b ]==] .. [=[ c ]=] -- d",
+       "[s]text [=]symbol [[==[]block:Long string 2 [ a ]] b ]block:Long string 2 []==]]block:Long string 2 [..]symbol "
+       "[[=[]block:Long string 1 [ c ]block:Long string 1 []=]]block:Long string 1 [-- d]linecomment"},
+      {"Lua.syx", u"--[==[ a ]] b ]==] x", "[--[==[]block:Long comment 2 [ a ]] b ]block:Long comment 2 []==]]block:Long comment 2 [x]text"},
+      {"Lua.syx", u"--[=[ a ]] b ]=] x", "[--[=[]comment [ ]comment [a ]] b ]comment []=]]comment [x]text"},
+      // Over rows: the row after an open level-2 bracket stays in it past "]]".
+      {"Lua.syx", u"x = [==[\na ]] b ]==] y",
+       "[a ]] b ]block:Long string 2 []==]]block:Long string 2 [y]text"},
+  });
+}
+
+// A definition that declares its here-document symbol: the opener row in number colours, the
+// body as string text (quotes open nothing), the terminator where the scanner finds it.
+TEST_F(TokenizerTest, DeclaredHereDocumentsPaintTheirBodyAsStringText) {
+  ExpectLanguageRows({
+      {"Shell.syx", u"cat <<EOF > f", "[cat]kw:Commands [<<EOF > f]number+b"},
+      {"Shell.syx", u"cat <<'EOF'\nsay \"hi", "[say]string [ ]string [\"hi]string"},
+      {"Shell.syx", u"cat <<-EOF\n\tEOF", "[\t]string [EOF]number+b"},
+      // Inside a run of words the terminator is text, as the scanner sees it.
+      {"Shell.syx", u"cat <<EOF\nno EOF here", "[no]string [ ]string [EOF]string [ ]string [here]string"},
+      {"Shell.syx", u"echo $((1<<2)) \"s\"",
+       "[echo]kw:Built-ins [$]block:Variable [(]symbol [(]symbol [1]number+b [<<]symbol [2]number+b [)]symbol [)]symbol "
+       "[\"]string [s]string [\"]string"},
+      {"Ruby.syx", u"s = <<~EOS\n  'a\n  EOS", "[  ]string [EOS]number+b"},
+      {"Ruby.syx", u"list << x", "[list]text [<<]symbol [x]text"},
+      {"Perl.syx", u"print <<\"END\";\n'a", "['a]string"},
+      {"Perl.syx", u"print <<END;\nEND", "[END]number+b"},
+  });
+}
+
+// A plain XML document: inside a tag the token rules apply (values are strings), between tags
+// the text stays text, quotes and all.
+TEST_F(TokenizerTest, XmlTagsShowTheirAttributeValuesOutsideHtml) {
+  ExpectLanguageRows({
+      {"XML.syx", u"<a b=\"1\" c='x'>it's \"t\"</a>",
+       "[<]symbol [a]text [b]text [=]symbol [\"]string [1]string [\"]string [c]text [=]symbol [']string [x]string "
+       "[']string [>]symbol [it's \"t\"]text [</]symbol [a]text [>]symbol"},
+      {"XML.syx", u"<a>x > y</a>", "[<]symbol [a]text [>]symbol [x ]text [>]symbol [y]text [</]symbol [a]text [>]symbol"},
+  });
+}
+
+TEST_F(TokenizerTest, RustLifetimesAndRawStringsWithHashes) {
+  ExpectLanguageRows({
+      {"Rust.syx", u"fn f<'a>(s: &'static str)",
+       "[fn]kw:Keywords [f]text [<]symbol ['a]kw:#Lifetimes [>]symbol [(]symbol [s]text [:]symbol [&]symbol "
+       "['static]kw:#Lifetimes [str]kw:Types [)]symbol"},
+      {"Rust.syx", u"c = 'x';", "[c]text [=]symbol ['x]text [']text [;]symbol"},
+      // A double quote as a character opens no string.
+      {"Rust.syx", u"q = '\"'; e = b'\\\"'; s = \"x\"",
+       "[q]text [=]symbol ['\"]block:Quote character [']block:Quote character [;]symbol [e]text [=]symbol [b]text "
+       "['\\\"]block:Quote character 2 [']block:Quote character 2 "
+       "[;]symbol [s]text [=]symbol [\"]string [x]string [\"]string"},
+      {"Rust.syx", u"r#\"a \"q\" // b\"# x",
+       "[r]text [#\"]block:Raw string [a \"q\" // b]block:Raw string [\"#]block:Raw string [x]text"},
+      {"Rust.syx", u"br##\"a\"#b\"## x", "[br]text [##\"]block:Raw string 2 [a\"#b]block:Raw string 2 [\"##]block:Raw string 2 [x]text"},
+      {"Rust.syx", u"s = r#\"one\ntwo\"# + \"#\"",
+       "[two]block:Raw string [\"#]block:Raw string [+]symbol [\"]string [#]string [\"]string"},
+  });
+}
+
+// A slash where an operand is expected opens a regular-expression literal, drawn as one string
+// token; after an operand it divides.
+TEST_F(TokenizerTest, RegularExpressionLiteralsAreOneTokenAndDivisionStaysOperators) {
+  ExpectLanguageRows({
+      {"JavaScript.syx", u"r = /ab+c/gi; x = a / b / c;",
+       "[r]text [=]symbol [/ab+c/gi]string [;]symbol [x]text [=]symbol [a]text [/]symbol [b]text [/]symbol [c]text "
+       "[;]symbol"},
+      {"JavaScript.syx", u"if (/\"x\\/\\/[/]/.test(s)) return /a'b/;",
+       "[if]kw:Keywords [(]symbol [/\"x\\/\\/[/]/]string [.]symbol [test]text [(]symbol [s]text [)]symbol [)]symbol "
+       "[return]kw:Keywords [/a'b/]string [;]symbol"},
+      {"JavaScript.syx", u"/^a$/.test(t) && f(x) / 2",
+       "[/^a$/]string [.]symbol [test]text [(]symbol [t]text [)]symbol [&&]symbol [f]text [(]symbol [x]text [)]symbol "
+       "[/]symbol [2]number+b"},
+      {"JavaScript.syx", u"returns / 2 // c", "[returns]text [/]symbol [2]number+b [// c]linecomment"},
+      {"JavaScript.syx", u"x = a ? /\"/ : {b: /'/}",
+       "[x]text [=]symbol [a]text [?]symbol [/\"/]string [:]symbol [{]symbol [b]text [:]symbol [/'/]string [}]symbol"},
+      {"TypeScript.syx", u"const re: RegExp = /[/\"]+/u;",
+       "[const]kw:Keywords [re]text [:]symbol [RegExp]kw:Built-ins [=]symbol [/[/\"]+/u]string [;]symbol"},
+      // Other languages keep their slashes.
+      {"Cpp.syx", u"x = /a/;", "[x]text [=]symbol [/]symbol [a]text [/;]symbol"},
   });
 }
 

@@ -20,3 +20,4 @@ std::string Head(const std::string& text, int count) {
 }
 
 }  // namespace demo
+auto literals = 10ul + 10UL + 1.5f + 2.0L + 0b1010'0101 + 0x1F'FF;

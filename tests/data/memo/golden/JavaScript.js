@@ -23,3 +23,6 @@ class Box extends Object {
   static #size = 3;
   get size() { return Box.#size; }
 }
+const big = 100n + 0xFFn + 0o17 + 1_000;
+const re = /"[^/]*"\/\/x/gi, half = total / 2 / count;
+if (!/^\s*$/.test(line)) { return /it's/; }

@@ -20,3 +20,8 @@ function M.greet(name, ...)
 end
 
 return setmetatable(M, { __index = _G })
+--[==[ a level-2 comment with ]] inside
+]==]
+local s = [=[ a ]] b ]=] .. [==[ over
+two ]] rows ]==]
+--[=[ level 1 ]=] print(s)

@@ -24,3 +24,4 @@ end;
 begin
   Twice('x');
 end.
+{$IFDEF DEBUG} {$R+} {$ENDIF} (*$I+*) { plain comment }

@@ -24,3 +24,7 @@ Some documentation with "quotes" and 42.
 =cut
 
 print join(',', sort keys %seen), "\n";
+print <<"END";
+Hello "$name" # text
+END
+my $x = 1 << 3; # shift

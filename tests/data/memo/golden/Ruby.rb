@@ -24,3 +24,7 @@ module Golden
     end
   end
 end
+text = <<~EOS
+  indented "body" #{name}
+  EOS
+list << 1

@@ -27,3 +27,8 @@ impl<'a> Pair<'a> {
         Self { name, count: 0 }
     }
 }
+const SUFFIXED: u32 = 1_000u32 + 0b1010_0101 + 0o17;
+const RAW: &'static str = r#"say "hi" // not a comment"#;
+const BYTES: &[u8] = br##"a "# b
+second row"##;
+let quote = '"'; let next = "not a string start";

@@ -22,3 +22,10 @@ case "$1" in
   start) ls -l | grep sh ;;
   *) exit 1 ;;
 esac
+cat <<EOF > out.txt
+Hello $USER, "quoted" # not a comment
+EOF
+cat <<-'END'
+	literal $HOME
+	END
+echo $((1 << 2)) "after"

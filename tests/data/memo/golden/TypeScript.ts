@@ -24,3 +24,5 @@ export class Box<T> implements Named<T> {
 
 type Keys = keyof Partial<Named<number>>;
 console.log(new Box<number>("b").count() satisfies number);
+const pattern: RegExp = /[/"]+/u;
+const ratio = width / height / 2;
