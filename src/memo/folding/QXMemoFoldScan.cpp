@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXMemoStyles.h"
 #include "text/linestore/QXLineStyles.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -67,8 +68,9 @@ int PlainFind(std::u16string_view text, std::u16string_view word, std::size_t fr
   return p == std::u16string_view::npos ? -1 : static_cast<int>(p);
 }
 
+/** Outside comments and quoted literals (a brace in '{' is no more code than one in "{"). */
 bool PlainLexerState(const TStyle& s) noexcept {
-  return !s.Properties.InComment() && !s.Properties.InLineComment() && s.Properties.BracketId <= 0;
+  return !s.Properties.InComment() && !s.Properties.InLineComment() && s.Properties.BracketId < 0;
 }
 
 bool CodeKind(int level) noexcept {
@@ -445,7 +447,8 @@ bool TMemoFoldScan::OneLineNode(int row, const TDefinition& d) {
   return FSource.StateBefore(row, t, true, state) && PlainLexerState(state);
 }
 
-int TMemoFoldScan::FindBeginWordRow(int row, const TDefinition& d) {
+int TMemoFoldScan::FindBeginWordRow(int row, const TDefinition& d, bool* found) {
+  if (found != nullptr) *found = false;
   const int indent = Indent(row);
   for (int r = row; r < FCount && r < row + kBeginWordRows;) {
     if (r > row) {
@@ -457,8 +460,11 @@ int TMemoFoldScan::FindBeginWordRow(int row, const TDefinition& d) {
       if (d.Id.Text.empty() && Blank(r)) break;
     }
     const std::u16string& text = Text(r);
-    if ((d.Start.Diaeresis ? FindLast(text, d.Start.Text) : Find(text, d.Start.Text)) >= 0)
-      return (Indent(r) == indent && !CommentRow(r, 1)) ? r : row;
+    if ((d.Start.Diaeresis ? FindLast(text, d.Start.Text) : Find(text, d.Start.Text)) >= 0) {
+      const bool usable = r == row || (Indent(r) == indent && !CommentRow(r, 1));
+      if (found != nullptr) *found = usable;
+      return usable && r != row ? r : row;
+    }
     ++r;
   }
   return row;
@@ -768,7 +774,13 @@ int TMemoFoldScan::Step(int i) {
     start = FindIndentHead(i);
     if (start < 0) return i + 1;
   }
-  if (k != TCEListItemType::ceNone && !d.Start.Text.empty()) i = FindBeginWordRow(i, d);
+  if (k != TCEListItemType::ceNone && !d.Start.Text.empty()) {
+    bool found = false;
+    i = FindBeginWordRow(i, d, &found);
+    // A head whose begin word stands neither on its row nor on a row of its indent below it has
+    // no body of its own (a label such as "public:", a statement): it folds nothing.
+    if (!found) return i + 1;
+  }
   {
     const TCommentResult atHead = FindCommentFold(i);
     if (atHead.Kind == TCommentFold::Fold || atHead.Kind == TCommentFold::PassOver) i = atHead.End + 1;
@@ -903,10 +915,17 @@ std::int32_t TMemoFoldScanSource::ClearTemp() {
   return highest;
 }
 
-const TQXCustomMemoStyles* TMemoFoldScanSource::SyntaxAtRow(int row) {
-  TStyle scratch;
-  return FMemo.LineStyles().GetStyleAt(0, row, scratch);
+bool HasEmbeddedLanguages(const TQXCustomMemo& memo) { return memo.IsHtml() && memo.HtmlMultiSyntax(); }
+
+const TQXCustomMemoStyles* SyntaxAtRowOf(TQXCustomMemo& memo, int row) {
+  if (!memo.HasSyntaxStyles()) return nullptr;
+  if (!HasEmbeddedLanguages(memo)) return memo.Syntax().Main();
+  // The language at the start of the row is the one the row above ends in.
+  const TStyle above = row <= 0 ? StartOfDocumentStyle() : memo.LineStyles().GetUpStyle(row - 1, false);
+  return memo.Syntax().SyntaxStylesForScriptType(above.Properties.ScriptType);
 }
+
+const TQXCustomMemoStyles* TMemoFoldScanSource::SyntaxAtRow(int row) { return SyntaxAtRowOf(FMemo, row); }
 
 bool TMemoFoldScanSource::StateBefore(int row, int column, bool bFresh, TStyle& state) {
   if (bFresh || row <= 0) {

@@ -159,7 +159,7 @@ private:
   [[nodiscard]] TCommentResult FindCommentFold(int row);
   void MarkCommentFold(int row, int end);
   [[nodiscard]] bool OneLineNode(int row, const TDefinition& d);
-  [[nodiscard]] int FindBeginWordRow(int row, const TDefinition& d);
+  [[nodiscard]] int FindBeginWordRow(int row, const TDefinition& d, bool* found = nullptr);
   [[nodiscard]] int FindIndentHead(int row);
   [[nodiscard]] int IndentationEnd(int head, int candidate, const TDefinition& d);
   /** One row of the loop; returns the row the scan goes on at. */
@@ -238,6 +238,11 @@ public:
 protected:
   TQXCustomMemo& FMemo;
 };
+
+/** The editor shows documents with embedded languages (the syntax changes from row to row). */
+[[nodiscard]] bool HasEmbeddedLanguages(const TQXCustomMemo& memo);
+/** The definition in force at the start of the row (main thread); nullptr for a plain editor. */
+[[nodiscard]] const TQXCustomMemoStyles* SyntaxAtRowOf(TQXCustomMemo& memo, int row);
 
 /** The options of the editor (main thread). */
 [[nodiscard]] TFoldScanOptions FoldScanOptionsOf(const TQXCustomMemo& memo);

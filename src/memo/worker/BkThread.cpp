@@ -644,16 +644,20 @@ void TBackgroundThread::ScanTodoNotes(WorkerHalt& halt) {
 class TWorkerFoldScanSource final : public TMemoFoldScanSource {
 public:
   TWorkerFoldScanSource(TBackgroundThread& worker, WorkerHalt& halt, std::uint64_t epoch)
-      : TMemoFoldScanSource(worker.FMemo), FWorker(worker), FHalt(halt), FEpoch(epoch) {}
+      : TMemoFoldScanSource(worker.FMemo),
+        FWorker(worker),
+        FHalt(halt),
+        FEpoch(epoch),
+        FHeld(worker.FMemo.Syntax().Slots()),
+        FEmbedded(HasEmbeddedLanguages(worker.FMemo)) {}
 
   [[nodiscard]] bool Holding() const noexcept { return FHolding; }
 
   const TQXCustomMemoStyles* SyntaxAtRow(int row) override {
+    // One language: the main definition at every row, without a call into the main thread.
+    if (!FEmbedded) return FHeld.SyntaxStyles.get();
     const TQXCustomMemoStyles* syntax = nullptr;
-    OnMainThread([&] {
-      TStyle scratch;
-      syntax = FMemo.LineStyles().GetStyleAt(0, row, scratch);
-    });
+    OnMainThread([&] { syntax = SyntaxAtRowOf(FMemo, row); });
     return syntax;
   }
 
@@ -687,6 +691,10 @@ private:
   TBackgroundThread& FWorker;
   WorkerHalt& FHalt;
   std::uint64_t FEpoch;
+  // The definitions stay alive for the scan even when the editor frees them meanwhile (it halts
+  // the worker for that, and the scan then ends at its next check).
+  const TSyntaxEditorSlots FHeld;
+  const bool FEmbedded;
   bool FHolding = true;
 };
 
