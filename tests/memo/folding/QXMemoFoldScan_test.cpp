@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,121 @@ TEST_F(FoldScanTest, InterruptedScanEndsEarly) {
 TEST_F(FoldScanTest, PlainEditorEndsWithoutFolds) {
   memo.SetText(kCppBraces);
   EXPECT_EQ(Scan(TFoldScanResult::NoSyntax), "");
+}
+
+/** A source that knows no definition from row `from` on (the definition went mid-way). */
+class VanishingSyntaxSource final : public TMemoFoldScanSource {
+public:
+  VanishingSyntaxSource(TQXCustomMemo& memo, int from) : TMemoFoldScanSource(memo), FFrom(from) {}
+  const TQXCustomMemoStyles* SyntaxAtRow(int row) override {
+    return row >= FFrom ? nullptr : TMemoFoldScanSource::SyntaxAtRow(row);
+  }
+
+private:
+  int FFrom;
+};
+
+TEST_F(FoldScanTest, SyntaxGoneMidWayKeepsTheFoldsFoundSoFar) {
+  Load("Cpp.syx", u"C++", kCppBraces);
+  VanishingSyntaxSource source(memo, 12);
+  TMemoFoldScan scan(source, options, ids);
+  EXPECT_EQ(scan.Scan(), TFoldScanResult::NoSyntax);
+  EXPECT_EQ(Table(TempFolds(memo)), "0-15 L2 ns 2-10 L4 class 4-4 L5 fn 5-9 L5 fn 6-8 L6 -");
+}
+
+// Random documents of braces, indents, comments, strings and region words: every scan ends,
+// and every fold it writes lies inside the document with its head at or above its end.
+TEST_F(FoldScanTest, RandomDocumentsGiveWellFormedFolds) {
+  static const char16_t* const kPieces[] = {
+      u"{", u"}", u"} else {", u"namespace n {", u"class C {", u"class D;", u"struct S{ int x; };", u"if (a) {",
+      u"int f() { return 1; }", u"int g(int a)", u"/*", u"*/", u"// line", u"#pragma region", u"#pragma endregion",
+      u"", u"\t", u"s = \"{\";", u"c = '}';", u"x = 1;", u"def h():", u"    return 2", u"# hash", u"public:",
+      u"End Class", u"Property Get P"};
+  std::mt19937 rng(20261216);
+  const struct {
+    const char* File;
+    const char16_t* Name;
+  } kLanguages[] = {{"Cpp.syx", u"C++"}, {"Python.syx", u"Python"}, {"VBScript.syx", u"VBScript"}, {"Pascal.syx", u"Pascal"}};
+  for (int round = 0; round < 24; ++round) {
+    const auto& language = kLanguages[round % std::size(kLanguages)];
+    SCOPED_TRACE(std::string(language.File) + " round " + std::to_string(round));
+    std::u16string text;
+    const int rows = 20 + static_cast<int>(rng() % 200);
+    for (int r = 0; r < rows; ++r) {
+      if (r > 0) text += u"\r\n";
+      text += std::u16string(rng() % 4 * 2, u' ');
+      text += kPieces[rng() % std::size(kPieces)];
+    }
+    Load(language.File, language.Name, text);
+    options.FoldComments = (round & 1) != 0;
+    options.IgnoreSmallFolds = (round & 2) != 0;
+    const std::string first = Scan();
+    const std::vector<TFoldEntry> folds = TempFolds(memo);
+    for (const TFoldEntry& f : folds) {
+      EXPECT_GE(f.Head, 0);
+      EXPECT_GE(f.End, f.Head) << first;
+      EXPECT_LT(f.End, memo.Lines().Count());
+      EXPECT_GE(f.Level, 1);
+    }
+    EXPECT_EQ(Scan(), first) << "a second scan of the same rows finds the same folds";
+  }
+}
+
+/** Rows of live fold fields, as the fold-block search reads them. */
+class RowsOfFolds final : public TFoldBlockSource {
+public:
+  std::vector<TFoldBlockRow> Rows;
+  int RowCount() override { return static_cast<int>(Rows.size()); }
+  TFoldBlockRow Row(int row) override {
+    return row >= 0 && row < RowCount() ? Rows[static_cast<std::size_t>(row)] : TFoldBlockRow{};
+  }
+};
+
+TEST(FoldBlockTest, InnermostVisibleFoldAroundTheCaret) {
+  RowsOfFolds f;
+  f.Rows.resize(10);
+  const auto head = [&](int r, std::int32_t id) {
+    f.Rows[static_cast<std::size_t>(r)].NodeHead = true;
+    f.Rows[static_cast<std::size_t>(r)].NodeTopIdNr = id;
+  };
+  const auto end = [&](int r, std::int32_t id) {
+    f.Rows[static_cast<std::size_t>(r)].NodeEnd = true;
+    f.Rows[static_cast<std::size_t>(r)].NodeTopIdNr = id;
+  };
+  head(0, 1);
+  f.Rows[1].SelNodeHead = true;  // a selection fold 1..3
+  f.Rows[1].SelNodeTopIdNr = 7;
+  f.Rows[3].SelNodeEnd = true;
+  f.Rows[3].SelNodeTopIdNr = 7;
+  head(2, 2);
+  end(4, 2);
+  head(5, 3);  // a one-row node: no block of its own
+  end(5, 3);
+  head(6, 4);  // inside a closed fold
+  f.Rows[6].Hidden = true;
+  end(7, 4);
+  end(8, 9);  // ends two folds: the number of the last one and the list of both
+  f.Rows[8].NodeTopIdNrList = {1, 9};
+  const struct {
+    int Caret;
+    TFoldBlock Block;
+  } cases[] = {{0, {0, 8}}, {1, {1, 3}}, {3, {2, 4}}, {4, {2, 4}}, {5, {0, 8}}, {6, {0, 8}},
+               {8, {0, 8}}, {9, {-1, -1}}, {-1, {-1, -1}}, {10, {-1, -1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Caret);
+    EXPECT_EQ(FindFoldBlockAt(f, c.Caret), c.Block);
+  }
+}
+
+TEST(FoldIdTest, NumbersIncreaseSkipLiveOnesAndWrap) {
+  TFoldIdSource ids;
+  EXPECT_EQ(ids.Next(), 1);
+  ids.Reserve(41);
+  EXPECT_EQ(ids.Next(), 42);
+  ids.Reserve(5);  // below: nothing changes
+  EXPECT_EQ(ids.Next(), 43);
+  ids.Reserve(TFoldIdSource::kMaxId);
+  EXPECT_EQ(ids.Next(), 1) << "the range ends at 2,147,483,645";
 }
 
 }  // namespace
