@@ -6,6 +6,7 @@
  *  per whole-document scan; rows and folds found are reported with it. */
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXSyntax.h"
 #include "text/linestore/QXLineStyles.h"
+#include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
 namespace {
@@ -41,7 +43,14 @@ TQXMemo* CodeLikeEditor() {
     TQXSyntax loader;
     static_cast<void>(loader.LoadStyleFromFile(&m->Syntax().Slots(), std::string(WEXO_SHIPPED_SYNTAX) + "/Cpp.syx", u"C++"));
     m->Syntax().Installed();
-    static_cast<void>(m->LineStyles().GetUpStyle(m->Lines().Count() - 1, false));
+    // Every row's end state stored and valid, as the worker's lexer pass leaves them.
+    TStyle state = StartOfDocumentStyle();
+    for (int r = 0; r < m->Lines().Count(); ++r) {
+      static_cast<void>(m->GetUpLineStyle(r, 0, -1, state, false));
+      TStyle stored = state;
+      stored.SetCachedValid(true);
+      m->Lines().SetLineStyle(r, stored);
+    }
     return m;
   }();
   return memo;
@@ -65,7 +74,11 @@ void BM_FoldScanCodeLike1M(benchmark::State& state) {
   }
   state.counters["rows"] = memo->Lines().Count();
   state.counters["rows_visited"] = visited;
-  state.counters["folds"] = static_cast<double>(TempFolds(*memo).size());
+  const std::vector<TFoldEntry> folds = TempFolds(*memo);
+  state.counters["folds"] = static_cast<double>(folds.size());
+  // Folds that found no end run to the last row: a sign of a miscount.
+  state.counters["to_last_row"] = static_cast<double>(
+      std::count_if(folds.begin(), folds.end(), [&](const TFoldEntry& f) { return f.End == memo->Lines().Count() - 1; }));
 }
 BENCHMARK(BM_FoldScanCodeLike1M)->Arg(0)->Arg(1)->ArgName("comments")->Unit(benchmark::kMillisecond)->Iterations(3);
 

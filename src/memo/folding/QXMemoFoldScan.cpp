@@ -29,6 +29,7 @@ constexpr int kLevelLimit = 127;
 constexpr std::uint8_t kMarkHead = 1;
 constexpr std::uint8_t kMarkEnd = 2;
 constexpr std::uint8_t kMarkEndBefore = 4;
+constexpr std::uint8_t kModesUnknown = 0xFF;
 
 bool IsBlankChar(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == kNoBreak; }
 bool IsAsciiLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -123,8 +124,14 @@ bool TMemoFoldScan::Blank(int row) { return AllBlank(Text(row)); }
 int TMemoFoldScan::Find(std::u16string_view text, std::u16string_view word, std::size_t from) const {
   if (FSyntax == nullptr || FSyntax->NodeOpt_Case) return PlainFind(text, word, from);
   if (word.empty() || word.size() > text.size()) return -1;
+  const char16_t first = Lower(word[0]);
+  // Rows are mostly ASCII and so are fold words: the first letter in either case finds the
+  // candidates before the slower comparison.
+  const char16_t upper = first < 0x80 && first >= u'a' && first <= u'z' ? static_cast<char16_t>(first - 32) : first;
   for (std::size_t p = from; p + word.size() <= text.size(); ++p) {
-    std::size_t k = 0;
+    const char16_t c = text[p];
+    if (c != first && c != upper && (c < 0x80 || Lower(c) != first)) continue;
+    std::size_t k = 1;
     while (k < word.size() && Lower(text[p + k]) == Lower(word[k])) ++k;
     if (k == word.size()) return static_cast<int>(p);
   }
@@ -160,7 +167,23 @@ bool TMemoFoldScan::WordPrefixBefore(std::u16string_view text, int p) const {
 }
 
 bool TMemoFoldScan::CommentRow(int row, int mode) {
-  if (FSyntax == nullptr) return false;
+  if (FSyntax == nullptr || row < 0 || row >= FCount) return false;
+  // The three answers of a row are found together once per definition; rows are asked again
+  // and again by the searches of the heads above them.
+  if (FCommentModesOf != FSyntax) {
+    FCommentModes.assign(static_cast<std::size_t>(FCount), kModesUnknown);
+    FCommentModesOf = FSyntax;
+  }
+  std::uint8_t& modes = FCommentModes[static_cast<std::size_t>(row)];
+  if (modes == kModesUnknown) {
+    modes = 0;
+    for (int m = 0; m < 3; ++m)
+      if (CommentRowUncached(row, m)) modes = static_cast<std::uint8_t>(modes | (1u << m));
+  }
+  return (modes & (1u << mode)) != 0;
+}
+
+bool TMemoFoldScan::CommentRowUncached(int row, int mode) {
   const std::u16string& text = Text(row);
   const auto starts = [&](int p) {
     if (mode == 0) return p == 0;
@@ -210,9 +233,14 @@ bool TMemoFoldScan::CodeAt(int row, int p, int length) {
                                                                       static_cast<std::size_t>(length));
   const bool wordLike = !word.empty() && (IsWordChar(word.front()) || IsWordChar(word.back()));
   if (wordLike && !WholeWordAt(text, p, length)) return false;
+  // Nested regions count the same words again: each position is asked once per scan.
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+                            static_cast<std::uint32_t>(p);
+  if (const auto known = FCodeAt.find(key); known != FCodeAt.end()) return known->second;
   TStyle state;
-  if (!FSource.StateBefore(row, p, false, state)) return true;
-  return PlainLexerState(state);
+  const bool code = !FSource.StateBefore(row, p, false, state) || PlainLexerState(state);
+  FCodeAt.emplace(key, code);
+  return code;
 }
 
 // ---- Definitions ---------------------------------------------------------------------------------
@@ -700,6 +728,8 @@ TFoldScanResult TMemoFoldScan::Scan() {
   FNamespaces.clear();
   FClasses.clear();
   FMethods.clear();
+  FCodeAt.clear();
+  FCommentModesOf = nullptr;
   if (FSource.Interrupted()) return TFoldScanResult::Interrupted;
   FCount = FSource.RowCount();
   // Always from clean Temp fields: the scan reads back the levels and end marks it wrote, and

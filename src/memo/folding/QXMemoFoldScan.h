@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/linestore/QXLexerState.h"
@@ -148,6 +149,7 @@ private:
   [[nodiscard]] int FoldWordMatch(std::u16string_view text, std::u16string_view word) const;
   [[nodiscard]] bool WordPrefixBefore(std::u16string_view text, int p) const;
   [[nodiscard]] bool CommentRow(int row, int mode);  // 0 column one, 1 leading, 2 indented
+  [[nodiscard]] bool CommentRowUncached(int row, int mode);
   [[nodiscard]] bool Skippable(int row);
   [[nodiscard]] bool RestBlankOrComment(std::u16string_view text, int p) const;
   [[nodiscard]] bool CodeAt(int row, int p, int length);
@@ -187,6 +189,9 @@ private:
   std::vector<std::int16_t> FTempLevel;
   std::vector<std::uint8_t> FTempMarks;
   std::vector<TSpan> FNamespaces, FClasses, FMethods;
+  std::unordered_map<std::uint64_t, bool> FCodeAt;  // (row, position) -> code
+  std::vector<std::uint8_t> FCommentModes;            // per row: comment-row answers, one bit per mode
+  const TQXCustomMemoStyles* FCommentModesOf = nullptr;
   // One row's text at a time; the scan reads the same rows over and over.
   int FTextRow = -1;
   std::u16string FText;
