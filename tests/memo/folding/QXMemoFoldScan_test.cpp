@@ -103,6 +103,27 @@ TEST_F(FoldScanTest, OneLineBodyNeedsMoreRowsWhenSmallFoldsAreIgnored) {
   EXPECT_EQ(Scan(), "0-15 L2 ns 2-10 L4 class 5-9 L5 fn 17-25 L1 fn");
 }
 
+TEST_F(FoldScanTest, AllmanBlocksFoldFromTheRowAboveTheirBrace) {
+  Load("Cpp.syx", u"C++",
+       Rows({u"int F(int a)", u"{", u"  if (a)", u"  {", u"    a = 1;", u"  }", u"  return a;", u"}", u"int z;"}));
+  EXPECT_EQ(Scan(), "0-7 L1 fn 2-5 L2 -");
+}
+
+TEST_F(FoldScanTest, EndWordsAtTheHeadsIndentOnly) {
+  // Folds whose end word must stand at the head's indent (the end word is not tested as code).
+  Load("VBScript.syx", u"VBScript",
+       Rows({u"Function F",        // 0
+             u"  F = 1",           // 1
+             u"  End Function",    // 2: deeper than the head
+             u"End Function",      // 3
+             u"Class Person",      // 4
+             u"  Sub Run",         // 5: inside a fold that resumes after its end row
+             u"  End Sub",         // 6
+             u"End Class",         // 7
+             u"x = 1"}));          // 8
+  EXPECT_EQ(Scan(), "0-3 L2 fn 4-7 L2 class");
+}
+
 TEST_F(FoldScanTest, PythonIndentation) {
   Load("Python.syx", u"Python",
        Rows({u"class Greeter:",                   // 0
