@@ -710,6 +710,10 @@ void TBackgroundThread::ScanFoldRegions(WorkerHalt& halt, bool /*bClearTemp*/) {
     return;
   if (!halt.EnterRows()) return;
   const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+  // The request is answered when the scan starts, so that one made while it runs stays. A full
+  // pass asked for meanwhile needs the fold request as well, or it would never become due.
+  FMemo.SetUpdateFolding(false);
+  if (FMemo.UpdateSyntax()) FMemo.SetUpdateFolding(true);
   TFoldScanResult result = TFoldScanResult::Interrupted;
   TWorkerFoldScanSource source(*this, halt, epoch);
   try {
@@ -719,11 +723,14 @@ void TBackgroundThread::ScanFoldRegions(WorkerHalt& halt, bool /*bClearTemp*/) {
     result = TFoldScanResult::Interrupted;
   }
   if (source.Holding()) halt.LeaveRows();
-  // An abandoned scan hands nothing over; the request stays and the next scan starts afresh.
+  // An abandoned scan hands nothing over and the next scan starts afresh. The lexer pass before
+  // it may have answered the request already: it is asked for again, or the folds would stay
+  // stale until the next edit.
   if (result == TFoldScanResult::Interrupted || Terminated() || Halted() ||
-      FHaltEpoch.load(std::memory_order_acquire) != epoch)
+      FHaltEpoch.load(std::memory_order_acquire) != epoch) {
+    if (!Terminated()) FMemo.SetUpdateFolding(true);
     return;
-  FMemo.SetUpdateFolding(false);
+  }
   FFoldScans.fetch_add(1, std::memory_order_relaxed);
   DoUpdateFoldData();
 }
@@ -784,8 +791,6 @@ bool TBackgroundThread::FindCurrentFoldRange(WorkerHalt& halt) {
         } else if (caret > last && last >= 0) {
           FMemo.SetCurY(last);
           moved = true;
-        } else if (caret != old) {
-          FMemo.SetOldFoldLine(caret);
         }
       }))
     return false;
@@ -796,9 +801,12 @@ bool TBackgroundThread::FindCurrentFoldRange(WorkerHalt& halt) {
   TStoreFoldBlockSource rows(FMemo.Lines());
   const TFoldBlock block = FindFoldBlockAt(rows, caret);
   halt.LeaveRows();
+  // A search the editor broke off (rows changed under it) leaves the old row, so that the next
+  // one searches again.
   if (FHaltEpoch.load(std::memory_order_acquire) != epoch) return false;
   bool changed = false;
   SynchronizeMemo([&] {
+    FMemo.SetOldFoldLine(caret);
     if (block.Start >= 0) {
       if (block.Start != FMemo.CurFoldStart() || block.End != FMemo.CurFoldEnd()) {
         FMemo.SetCurFoldStart(block.Start);
