@@ -299,6 +299,10 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         FCounters.CheckTagCounter = 0;
         break;
       case TWorkerTask::FoldHighlight:
+        try {
+          ScanFoldBlock(halt);
+        } catch (...) {
+        }
         if (FMemo.HighlightCurrentNode()) FCounters.BraceHighlightCounter = 0;
         FCounters.FoldHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
@@ -308,7 +312,13 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         }
         break;
       case TWorkerTask::BraceHighlight:
-        if (FMemo.HighlightCurrentNode()) FCounters.FoldHighlightCounter = 0;
+        if (FMemo.HighlightCurrentNode()) {
+          try {
+            ScanFoldBlock(halt);
+          } catch (...) {
+          }
+          FCounters.FoldHighlightCounter = 0;
+        }
         FCounters.BraceHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
@@ -642,10 +652,196 @@ void TBackgroundThread::ScanTodoNotes(WorkerHalt& halt) {
   });
 }
 
-void TBackgroundThread::ScanFoldRegions(WorkerHalt& /*halt*/, bool /*bClearTemp*/) {
-  // The fold scan comes with folding; without it there is nothing to hand over, but the request
-  // is answered all the same, or the task would come round again every few cycles.
-  if (!Terminated() && !Halted()) FMemo.SetUpdateFolding(false);
+/** The fold scan's rows as the worker reads them: rows and attributes under the store's lock
+ *  while it holds the rows, the syntax at a row and the code test on the main thread (the rows
+ *  let go meanwhile), the one-line test by the worker's own scanner. */
+class TWorkerFoldScanSource final : public TMemoFoldScanSource {
+public:
+  TWorkerFoldScanSource(TBackgroundThread& worker, WorkerHalt& halt, std::uint64_t epoch)
+      : TMemoFoldScanSource(worker.FMemo),
+        FWorker(worker),
+        FHalt(halt),
+        FEpoch(epoch),
+        FHeld(worker.FMemo.Syntax().Slots()),
+        FEmbedded(HasEmbeddedLanguages(worker.FMemo)) {}
+
+  [[nodiscard]] bool Holding() const noexcept { return FHolding; }
+
+  const TQXCustomMemoStyles* SyntaxAtRow(int row) override {
+    // One language: the main definition at every row, without a call into the main thread.
+    if (!FEmbedded) return FHeld.SyntaxStyles.get();
+    const TQXCustomMemoStyles* syntax = nullptr;
+    OnMainThread([&] { syntax = SyntaxAtRowOf(FMemo, row); });
+    return syntax;
+  }
+
+  bool StateBefore(int row, int column, bool bFresh, TStyle& state) override {
+    if (bFresh) {
+      state = StartOfDocumentStyle();
+      return column <= 0 || FWorker.Scan(row, 0, column, state, false, true, false);
+    }
+    bool scanned = false;
+    OnMainThread([&] {
+      if (FMemo.Closing() || FMemo.HaltBkThread() || row >= FMemo.Lines().Count()) return;
+      bool cached = false;
+      state = row <= 0 ? StartOfDocumentStyle() : FMemo.LineStyles().GetLineStyle(row - 1, cached);
+      scanned = column <= 0 || FMemo.GetUpLineStyleFromThread(row, 0, column, state, false, false, false, true);
+    });
+    return scanned;
+  }
+
+  bool Interrupted() override { return !FHolding || FWorker.PassInterrupted(FHalt, FEpoch); }
+
+private:
+  /** A call into the main thread; the rows are let go meanwhile, so a halt never waits for it. */
+  void OnMainThread(const std::function<void()>& call) {
+    if (!FHolding) return;
+    FHalt.LeaveRows();
+    FHolding = false;
+    if (!FWorker.SynchronizeMemo(call)) return;
+    FHolding = FHalt.EnterRows();
+  }
+
+  TBackgroundThread& FWorker;
+  WorkerHalt& FHalt;
+  std::uint64_t FEpoch;
+  // The definitions stay alive for the scan even when the editor frees them meanwhile (it halts
+  // the worker for that, and the scan then ends at its next check).
+  const TSyntaxEditorSlots FHeld;
+  const bool FEmbedded;
+  bool FHolding = true;
+};
+
+void TBackgroundThread::ScanFoldRegions(WorkerHalt& halt, bool /*bClearTemp*/) {
+  // The scan clears the Temp fields itself every time (it reads back what it wrote), so the
+  // argument only says whether a lexer pass ran before.
+  if (Terminated() || Halted()) return;
+  TFoldScanOptions options;
+  if (!SynchronizeMemo([&] {
+        FMemo.SetRegionNodes(true);
+        options = FoldScanOptionsOf(FMemo);
+      }))
+    return;
+  if (!halt.EnterRows()) return;
+  const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+  // The request is answered when the scan starts, so that one made while it runs stays. A full
+  // pass asked for meanwhile needs the fold request as well, or it would never become due.
+  FMemo.SetUpdateFolding(false);
+  if (FMemo.UpdateSyntax()) FMemo.SetUpdateFolding(true);
+  TFoldScanResult result = TFoldScanResult::Interrupted;
+  TWorkerFoldScanSource source(*this, halt, epoch);
+  try {
+    TMemoFoldScan scan(source, options, FFoldIds);
+    result = scan.Scan();
+  } catch (...) {
+    result = TFoldScanResult::Interrupted;
+  }
+  if (source.Holding()) halt.LeaveRows();
+  // An abandoned scan hands nothing over and the next scan starts afresh. The lexer pass before
+  // it may have answered the request already: it is asked for again, or the folds would stay
+  // stale until the next edit.
+  if (result == TFoldScanResult::Interrupted || Terminated() || Halted() ||
+      FHaltEpoch.load(std::memory_order_acquire) != epoch) {
+    if (!Terminated()) FMemo.SetUpdateFolding(true);
+    return;
+  }
+  FFoldScans.fetch_add(1, std::memory_order_relaxed);
+  DoUpdateFoldData();
+}
+
+namespace {
+
+/** The live fold fields of the rows, for the fold-block search (under the store's lock). */
+class TStoreFoldBlockSource final : public TFoldBlockSource {
+public:
+  explicit TStoreFoldBlockSource(TQXMemoStrings& lines) noexcept : FLines(lines) {}
+  int RowCount() override {
+    const std::lock_guard lock(FLines.Lock());
+    return FLines.Count();
+  }
+  TFoldBlockRow Row(int row) override {
+    const std::lock_guard lock(FLines.Lock());
+    const TAttribute& a = FLines.GetLineAttributeFromThread(row);
+    TFoldBlockRow r;
+    r.NodeHead = a.NodeHead();
+    r.SelNodeHead = a.SelNodeHead();
+    r.Rgn_Begin = a.Rgn_Begin();
+    r.NodeEnd = a.NodeEnd();
+    r.SelNodeEnd = a.SelNodeEnd();
+    r.Rgn_End = a.Rgn_End();
+    r.Hidden = a.Hidden();
+    r.NodeTopIdNr = a.NodeTopIdNr;
+    r.SelNodeTopIdNr = a.SelNodeTopIdNr;
+    if (r.NodeEnd || r.Rgn_End) r.NodeTopIdNrList = a.NodeTopIdNrList;
+    return r;
+  }
+
+private:
+  TQXMemoStrings& FLines;
+};
+
+}  // namespace
+
+bool TBackgroundThread::FindCurrentFoldRange(WorkerHalt& halt) {
+  if (!(FMemo.HighlightFoldBlock() || FMemo.HighlightCurrentNode()) || !FMemo.AllowNodes()) return false;
+  if (Terminated() || Halted()) return false;
+  if (FMemo.Closing()) {
+    Stop();
+    return false;
+  }
+  // The caret and the stored block belong to the main thread (the painter reads them): they are
+  // read and written there.
+  bool diff = false, moved = false;
+  int caret = -1, old = -1;
+  if (!SynchronizeMemo([&] {
+        const int last = FMemo.Lines().Count() - 1;
+        diff = FMemo.TextDiffMode();
+        caret = FMemo.CurY();
+        old = FMemo.OldFoldLine();
+        if (diff) {
+          FMemo.SetCurFoldStart(-1);
+          FMemo.SetCurFoldEnd(-1);
+          FMemo.SetOldFoldLine(-1);
+        } else if (caret > last && last >= 0) {
+          FMemo.SetCurY(last);
+          moved = true;
+        }
+      }))
+    return false;
+  if (diff) return true;
+  if (moved || caret == old) return false;
+  if (!halt.EnterRows()) return false;
+  const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+  TStoreFoldBlockSource rows(FMemo.Lines());
+  const TFoldBlock block = FindFoldBlockAt(rows, caret);
+  halt.LeaveRows();
+  // A search the editor broke off (rows changed under it) leaves the old row, so that the next
+  // one searches again.
+  if (FHaltEpoch.load(std::memory_order_acquire) != epoch) return false;
+  bool changed = false;
+  SynchronizeMemo([&] {
+    FMemo.SetOldFoldLine(caret);
+    if (block.Start >= 0) {
+      if (block.Start != FMemo.CurFoldStart() || block.End != FMemo.CurFoldEnd()) {
+        FMemo.SetCurFoldStart(block.Start);
+        FMemo.SetCurFoldEnd(block.End);
+        changed = true;
+      }
+    } else if (FMemo.CurFoldStart() >= 0) {
+      FMemo.SetCurFoldStart(-1);
+      FMemo.SetCurFoldEnd(-1);
+      changed = true;
+    }
+  });
+  return changed;
+}
+
+void TBackgroundThread::ScanFoldBlock(WorkerHalt& halt) {
+  if (!(FMemo.HighlightFoldBlock() || FMemo.HighlightCurrentNode()) || !FMemo.AllowNodes()) return;
+  if (!FindCurrentFoldRange(halt)) return;
+  SynchronizeMemo([memo = &FMemo] {
+    if (!memo->Closing() && !memo->HaltBkThread()) memo->InvalidateNodes(false, -1, -1);
+  });
 }
 
 bool TBackgroundThread::SynchronizeMemo(const std::function<void()>& call) {

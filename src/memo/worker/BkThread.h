@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "memo/folding/QXMemoFoldScan.h"
 #include "platform/qt/GuardedCall.h"
 #include "text/linestore/QXLexerState.h"
 #include "text/linestore/WorkerHalt.h"
@@ -166,6 +167,8 @@ public:
   [[nodiscard]] std::uint64_t LastPassCpuNs() const noexcept { return FLastPassCpuNs.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t SpellPasses() const noexcept { return FSpellPasses.load(std::memory_order_relaxed); }
   [[nodiscard]] std::uint64_t TodoScans() const noexcept { return FTodoScans.load(std::memory_order_relaxed); }
+  /** Fold scans that finished and handed their folds over. */
+  [[nodiscard]] std::uint64_t FoldScans() const noexcept { return FFoldScans.load(std::memory_order_relaxed); }
 
 private:
   void Execute(WorkerHalt& halt);
@@ -190,7 +193,13 @@ private:
   void ScanTodoNotes(WorkerHalt& halt);
   /** Repaints the rows of first .. last that are on screen, on the main thread. */
   void DoRepaintRows(int first, int last);
+  /** The fold scan into the rows' Temp fields, handed over only when it finished. */
   void ScanFoldRegions(WorkerHalt& halt, bool bClearTemp);
+  /** The fold-block highlight: the fold around the caret row, repainted when it changed. */
+  void ScanFoldBlock(WorkerHalt& halt);
+  /** Updates the editor's CurFoldStart and CurFoldEnd; true when they changed. */
+  bool FindCurrentFoldRange(WorkerHalt& halt);
+  friend class TWorkerFoldScanSource;
   /** Runs `call` on the main thread unless the worker is terminated or the editor halted. */
   bool SynchronizeMemo(const std::function<void()>& call);
   void DoCodeExplorerUpdate(bool bFullScan);
@@ -208,6 +217,8 @@ private:
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FResetCode{false}, FResetTag{false}, FResetSpell{false}, FResetFold{false};
   std::atomic<std::uint64_t> FFullPasses{0}, FRowsRead{0}, FCycles{0}, FSpellPasses{0}, FTodoScans{0};
+  std::atomic<std::uint64_t> FFoldScans{0};
+  TFoldIdSource FFoldIds;  // worker thread only: the editor's fold identity numbers
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};

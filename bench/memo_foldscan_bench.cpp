@@ -1,0 +1,86 @@
+/** @file memo_foldscan_bench.cpp
+ *  The fold and region scan over the 1 M-line C++-like document (code_like_1m.cpp from
+ *  WEXO_BENCH_DATA) with the shipped C++ highlighter, headless: the scan reads the editor's rows
+ *  directly, as the worker does for a one-language document, with every row's lexer state
+ *  stored beforehand (the lexer pass runs before the fold scan). The figure to judge is the time
+ *  per whole-document scan; rows and folds found are reported with it. */
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "BenchSupport.h"
+#include "memo/control/QXMemo.h"
+#include "memo/folding/QXMemoFoldScan.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "syntax/QXSyntax.h"
+#include "text/linestore/QXLineStyles.h"
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo {
+namespace {
+
+std::u16string ReadUtf8(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string utf8 = bytes.str();
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
+}
+
+/** The editor with the document, the C++ highlighter and every row's state stored; nullptr
+ *  without the input. */
+TQXMemo* CodeLikeEditor() {
+  static TQXMemo* memo = [] () -> TQXMemo* {
+    const std::string path = bench::InputPath("code_like_1m.cpp");
+    if (path.empty()) return nullptr;
+    bench::Application();
+    auto* m = new TQXMemo();
+    m->SetText(ReadUtf8(path));
+    m->Syntax().FreeSyntaxStyles();
+    TQXSyntax loader;
+    static_cast<void>(loader.LoadStyleFromFile(&m->Syntax().Slots(), std::string(WEXO_SHIPPED_SYNTAX) + "/Cpp.syx", u"C++"));
+    m->Syntax().Installed();
+    // Every row's end state stored and valid, as the worker's lexer pass leaves them.
+    TStyle state = StartOfDocumentStyle();
+    for (int r = 0; r < m->Lines().Count(); ++r) {
+      static_cast<void>(m->GetUpLineStyle(r, 0, -1, state, false));
+      TStyle stored = state;
+      stored.SetCachedValid(true);
+      m->Lines().SetLineStyle(r, stored);
+    }
+    return m;
+  }();
+  return memo;
+}
+
+void BM_FoldScanCodeLike1M(benchmark::State& state) {
+  TQXMemo* memo = CodeLikeEditor();
+  if (memo == nullptr) {
+    state.SkipWithError("no code_like_1m.cpp in WEXO_BENCH_DATA");
+    return;
+  }
+  TFoldScanOptions options = FoldScanOptionsOf(*memo);
+  options.FoldComments = state.range(0) != 0;
+  TFoldIdSource ids;
+  int visited = 0;
+  for (auto _ : state) {
+    TMemoFoldScanSource source(*memo);
+    TMemoFoldScan scan(source, options, ids);
+    benchmark::DoNotOptimize(scan.Scan());
+    visited = scan.RowsVisited();
+  }
+  state.counters["rows"] = memo->Lines().Count();
+  state.counters["rows_visited"] = visited;
+  const std::vector<TFoldEntry> folds = TempFolds(*memo);
+  state.counters["folds"] = static_cast<double>(folds.size());
+  // Folds that found no end run to the last row: a sign of a miscount.
+  state.counters["to_last_row"] = static_cast<double>(
+      std::count_if(folds.begin(), folds.end(), [&](const TFoldEntry& f) { return f.End == memo->Lines().Count() - 1; }));
+}
+BENCHMARK(BM_FoldScanCodeLike1M)->Arg(0)->Arg(1)->ArgName("comments")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace wexo

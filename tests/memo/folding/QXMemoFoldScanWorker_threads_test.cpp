@@ -1,0 +1,142 @@
+// The worker's fold scan: a finished scan hands its folds over once, a scan halted half-way
+// hands over nothing and leaves the request for the next one; and the fold-block highlight.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "../worker/WorkerTestSupport.h"
+#include "FoldScanTestSupport.h"
+#include "memo/control/QXMemo.h"
+#include "text/linestore/QXMemoStrings.h"
+#include "text/linestore/QXTextAttribute.h"
+
+namespace wexo {
+namespace {
+
+using namespace std::chrono_literals;
+
+/** An editor that counts the hand-overs of fold data. */
+class CountingFoldMemo : public TQXMemo {
+public:
+  void UpdateFoldData(bool bRedraw) override {
+    ++Commits;
+    TQXMemo::UpdateFoldData(bRedraw);
+  }
+  std::atomic<int> Commits{0};
+};
+
+const std::u16string kWorkerCpp = test::Rows({
+    u"int Main(int argc) {",       // 0
+    u"  if (argc) {",              // 1
+    u"    return 1;",              // 2
+    u"  }",                        // 3
+    u"  return 0;",                // 4
+    u"}",                          // 5
+    u"",                           // 6
+    u"int Tiny() { return 1; }",   // 7
+    u"int z;"});                   // 8
+
+class FoldWorkerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    test::guiApplication();
+    TWorkerTiming timing;
+    timing.StartDelay = 1ms;
+    timing.CycleWait = 2ms;
+    timing.PauseWait = 5ms;
+    timing.InactiveWait = 20ms;
+    TBackgroundThread::SetTiming(timing);
+    test::useStubScanner();
+  }
+  static void TearDownTestSuite() {
+    TBackgroundThread::SetTiming(TWorkerTiming{});
+    TBackgroundThread::SetServices({});
+  }
+  void SetUp() override {
+    test::WorkerScanLog& log = test::workerScanLog();
+    log.BlockAtRow = -1;
+    log.Go = false;
+    log.Reached = false;
+  }
+  void TearDown() override { test::workerScanLog().Go = true; }
+
+  void Load(TQXMemo& memo, const std::u16string& text) {
+    const TQXCustomMemo::HaltScope halt(memo);
+    ASSERT_TRUE(test::InstallShipped(memo, "Cpp.syx", u"C++"));
+    memo.SetText(text);
+  }
+};
+
+TEST_F(FoldWorkerTest, AFinishedScanHandsItsFoldsOver) {
+  CountingFoldMemo memo;
+  memo.show();
+  Load(memo, kWorkerCpp);
+  memo.SetUpdateSyntax(true);
+  memo.SetUpdateFolding(true);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 && memo.Commits > 0; }));
+  EXPECT_FALSE(memo.UpdateFolding());
+  const TQXCustomMemo::HaltScope halt(memo);
+  EXPECT_EQ(test::Table(TempFolds(memo)), "0-5 L1 fn 1-3 L2 - 7-7 L1 fn");
+}
+
+TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
+  CountingFoldMemo memo;
+  memo.show();
+  Load(memo, kWorkerCpp);
+  memo.SetUpdateSyntax(true);
+  memo.SetUpdateFolding(true);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 && memo.Commits > 0; }));
+  const int commits = memo.Commits;
+  const std::uint64_t scans = memo.BkThread()->FoldScans();
+
+  // The next scan is held where it tests the one-line body of row 7 (the worker's own scanner),
+  // and the editor halts the worker meanwhile.
+  test::WorkerScanLog& log = test::workerScanLog();
+  log.BlockAtRow = 7;
+  memo.SetUpdateFolding(true);
+  ASSERT_TRUE(test::serveUntil([&] { return log.Reached.load(); }));
+  std::thread release([&log] {
+    std::this_thread::sleep_for(30ms);
+    log.Go = true;
+  });
+  memo.SuspendThread(true);  // returns once the worker holds no row
+  release.join();
+  EXPECT_EQ(memo.Commits, commits);
+  EXPECT_EQ(memo.BkThread()->FoldScans(), scans);
+  EXPECT_TRUE(memo.UpdateFolding()) << "the request stays for the next scan";
+
+  log.BlockAtRow = -1;
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->FoldScans() > scans; }));
+  EXPECT_TRUE(test::serveUntil([&] { return memo.Commits > commits; }));
+}
+
+TEST_F(FoldWorkerTest, FoldBlockAroundTheCaret) {
+  CountingFoldMemo memo;
+  memo.show();
+  Load(memo, kWorkerCpp);
+  memo.SetAllowNodes(true);
+  memo.SetHighlightFoldBlock(true);
+  memo.SetUpdateSyntax(true);
+  memo.SetUpdateFolding(true);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
+  {
+    // What the editor's commit does with the folds (the scan wrote only the Temp fields).
+    const TQXCustomMemo::HaltScope halt(memo);
+    for (int r = 0; r < memo.Lines().Count(); ++r) memo.CopyTempToLineAttribute(r);
+  }
+  memo.SetCurY(2);
+  EXPECT_TRUE(test::serveUntil([&] { return memo.CurFoldStart() == 1 && memo.CurFoldEnd() == 3; }));
+  memo.SetCurY(4);
+  EXPECT_TRUE(test::serveUntil([&] { return memo.CurFoldStart() == 0 && memo.CurFoldEnd() == 5; }));
+  memo.SetCurY(8);
+  EXPECT_TRUE(test::serveUntil([&] { return memo.CurFoldStart() == -1 && memo.CurFoldEnd() == -1; }));
+}
+
+}  // namespace
+}  // namespace wexo

@@ -1,0 +1,382 @@
+// The fold and region scan over the shipped highlighters: small documents and the folds their
+// rows' Temp fields describe, as a table of "head-end level kind" entries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FoldScanTestSupport.h"
+#include "text/linestore/QXMemoStrings.h"
+#include "text/linestore/QXTextAttribute.h"
+
+namespace wexo {
+namespace {
+
+using test::Rows;
+using test::Table;
+
+/** A source over the editor that asks to stop once it has been asked `limit` times. */
+class StoppingSource final : public TMemoFoldScanSource {
+public:
+  StoppingSource(TQXCustomMemo& memo, int limit) : TMemoFoldScanSource(memo), FLimit(limit) {}
+  bool Interrupted() override { return ++FAsked > FLimit; }
+
+private:
+  int FLimit;
+  int FAsked = 0;
+};
+
+class FoldScanTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+
+  void Load(const char* file, const char16_t* name, const std::u16string& text) {
+    ASSERT_TRUE(test::InstallShipped(memo, file, name));
+    memo.SetText(text);
+  }
+
+  std::string Scan(TFoldScanResult expected = TFoldScanResult::Finished) {
+    TMemoFoldScanSource source(memo);
+    TMemoFoldScan scan(source, options, ids);
+    EXPECT_EQ(scan.Scan(), expected);
+    return Table(TempFolds(memo));
+  }
+
+  /** What the editor does with a finished scan: Temp into the live fields. */
+  void Commit() {
+    for (int r = 0; r < memo.Lines().Count(); ++r) memo.CopyTempToLineAttribute(r);
+  }
+
+  TQXMemo memo;
+  TFoldScanOptions options;
+  TFoldIdSource ids;
+};
+
+const std::u16string kCppBraces = Rows({
+    u"namespace app {",                        // 0
+    u"",                                       // 1
+    u"class Shape {",                          // 2
+    u"public:",                                // 3
+    u"  int Area() const { return w * h; }",   // 4
+    u"  void Draw() {",                        // 5
+    u"    if (w > 0) {",                       // 6
+    u"      Paint();",                         // 7
+    u"    }",                                  // 8
+    u"  }",                                    // 9
+    u"};",                                     // 10
+    u"",                                       // 11
+    u"int Main(int argc) {",                   // 12
+    u"  return 0;",                            // 13
+    u"}",                                      // 14
+    u"}  // namespace app",                    // 15
+    u"",                                       // 16
+    u"int Helper(int a)",                      // 17
+    u"{",                                      // 18
+    u"  if (a) {",                             // 19
+    u"    a = 1;",                             // 20
+    u"  } else {",                             // 21
+    u"    a = 2;",                             // 22
+    u"  }",                                    // 23
+    u"  return a;",                            // 24
+    u"}",                                      // 25
+    u"int Tiny() { return 1; }",               // 26
+    u"int z;"});                               // 27
+
+TEST_F(FoldScanTest, CppBracesNamespacesClassesAndFunctions) {
+  Load("Cpp.syx", u"C++", kCppBraces);
+  // The namespace and the class are regions (counted braces, folds inside them found too); the
+  // method with a one-line body is a one-row node; functions outside classes and namespaces are
+  // named, an "if" is not; "} else {" ends the "if" branch above it and opens its own.
+  EXPECT_EQ(Scan(),
+            "0-15 L2 ns 2-10 L4 class 4-4 L5 fn 5-9 L5 fn 6-8 L6 - 12-14 L3 - 17-25 L1 fn 19-20 L2 - 21-23 L2 - "
+            "26-26 L1 fn");
+}
+
+TEST_F(FoldScanTest, OneLineBodyNeedsMoreRowsWhenSmallFoldsAreIgnored) {
+  Load("Cpp.syx", u"C++", kCppBraces);
+  options.IgnoreSmallFolds = true;
+  options.IgnoreSmallFoldsNr = 4;
+  EXPECT_EQ(Scan(), "0-15 L2 ns 2-10 L4 class 5-9 L5 fn 17-25 L1 fn");
+}
+
+TEST_F(FoldScanTest, AllmanBlocksFoldFromTheRowAboveTheirBrace) {
+  Load("Cpp.syx", u"C++",
+       Rows({u"int F(int a)", u"{", u"  if (a)", u"  {", u"    a = 1;", u"  }", u"  return a;", u"}", u"int z;"}));
+  EXPECT_EQ(Scan(), "0-7 L1 fn 2-5 L2 -");
+}
+
+TEST_F(FoldScanTest, EndWordsAtTheHeadsIndentOnly) {
+  // Folds whose end word must stand at the head's indent (the end word is not tested as code).
+  Load("VBScript.syx", u"VBScript",
+       Rows({u"Function F",        // 0
+             u"  F = 1",           // 1
+             u"  End Function",    // 2: deeper than the head
+             u"End Function",      // 3
+             u"Class Person",      // 4
+             u"  Sub Run",         // 5: inside a fold that resumes after its end row
+             u"  End Sub",         // 6
+             u"End Class",         // 7
+             u"x = 1"}));          // 8
+  EXPECT_EQ(Scan(), "0-3 L2 fn 4-7 L2 class");
+}
+
+TEST_F(FoldScanTest, PythonIndentation) {
+  Load("Python.syx", u"Python",
+       Rows({u"class Greeter:",                   // 0
+             u"    def __init__(self, name):",    // 1
+             u"        self.name = name",         // 2
+             u"",                                 // 3
+             u"    def greet(self):",             // 4
+             u"        if self.name:",            // 5
+             u"            print(self.name)",     // 6
+             u"        # done",                   // 7
+             u"        return None",              // 8
+             u"",                                 // 9
+             u"",                                 // 10
+             u"def main():",                      // 11
+             u"    Greeter('x').greet()",         // 12
+             u"    # trailing comment",           // 13
+             u"",                                 // 14
+             u"main()",                           // 15
+             u"def last():",                      // 16
+             u"    return 1"}));                  // 17
+  // A fold ends on its last row with content (not on the blank rows or comments after it); a
+  // block reaching the end of the document ends on the last row.
+  EXPECT_EQ(Scan(), "0-8 L1 class 1-2 L2 fn 4-8 L2 fn 5-6 L3 - 11-12 L1 fn 16-17 L1 fn");
+  options.OnlyDisplayNamedFolds = true;
+  EXPECT_EQ(Scan(), "0-8 L1 class 1-2 L2 fn 4-8 L2 fn 11-12 L1 fn 16-17 L1 fn");
+}
+
+TEST_F(FoldScanTest, CommentBlocks) {
+  Load("Cpp.syx", u"C++",
+       Rows({u"/*", u" * a", u" * b", u" * c", u" */",  // 0-4: five rows
+             u"int a;",                                 // 5
+             u"/*", u" * a", u" * b", u" */",           // 6-9: four rows
+             u"int b;",                                 // 10
+             u"/*", u" * a", u" * b", u" * c", u" * d", u" */",  // 11-16: six rows
+             u"int c;"}));                              // 17
+  EXPECT_EQ(Scan(), "0-4 L1 c 11-16 L1 c");
+  options.IgnoreSmallFolds = true;
+  options.IgnoreSmallFoldsNr = 8;
+  TMemoFoldScanSource source(memo);
+  TMemoFoldScan scan(source, options, ids);
+  EXPECT_EQ(scan.Scan(), TFoldScanResult::Finished);
+  EXPECT_EQ(Table(TempFolds(memo)), "");
+  // Each block is passed over whole: the rows visited are 0, 5, 6, 10 and 11 (17 is the last).
+  EXPECT_EQ(scan.RowsVisited(), 5);
+}
+
+TEST_F(FoldScanTest, LineCommentRuns) {
+  const std::u16string run = Rows({u"x = 1", u"# a", u"# b", u"# c", u"# d", u"# e"});
+  Load("Python.syx", u"Python", run + u"\r\ny = 2");
+  EXPECT_EQ(Scan(), "") << "comment folds are off in the editor";
+  options.FoldComments = true;
+  EXPECT_EQ(Scan(), "1-5 L1 c");
+  memo.SetText(run);
+  EXPECT_EQ(Scan(), "") << "a run that reaches the last row";
+}
+
+TEST_F(FoldScanTest, RegionWordsInStringsAndCommentsAreNotCounted) {
+  Load("Cpp.syx", u"C++",
+       Rows({u"namespace a {",           // 0
+             u"const char* s = \"}\";",  // 1
+             u"// } {",                  // 2
+             u"/* } */ int q;",          // 3
+             u"char c = '{'; int t;",    // 4
+             u"}",                       // 5
+             u"class Fwd;",              // 6
+             u"",                        // 7
+             u"struct S{ int x; };",     // 8
+             u"int y;"}));               // 9
+  // A class declared without a body folds nothing, and a brace next to a name counts.
+  EXPECT_EQ(Scan(), "0-5 L2 ns 8-8 L2 struct");
+}
+
+TEST_F(FoldScanTest, HeadKeepsItsIdentityAcrossRescans) {
+  Load("Cpp.syx", u"C++", kCppBraces);
+  static_cast<void>(Scan());
+  Commit();
+  const std::vector<TFoldEntry> first = TempFolds(memo);
+  ASSERT_FALSE(first.empty());
+  // A row inserted at the top moves every fold down one row; the heads keep their numbers.
+  memo.Lines().Insert(0, u"// new first row");
+  static_cast<void>(Scan());
+  const std::vector<TFoldEntry> second = TempFolds(memo);
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    EXPECT_EQ(second[k].Head, first[k].Head + 1);
+    EXPECT_EQ(second[k].End, first[k].End + 1);
+    EXPECT_EQ(second[k].Id, first[k].Id);
+  }
+  // A new fold gets a number no fold of the document holds.
+  memo.Lines().Insert(1, u"int Added() {");
+  memo.Lines().Insert(2, u"}");
+  static_cast<void>(Scan());
+  std::vector<std::int32_t> numbers;
+  for (const TFoldEntry& f : TempFolds(memo)) numbers.push_back(f.Id);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+}
+
+TEST_F(FoldScanTest, PropertyOnlyDirectlyInsideAClass) {
+  // VBScript-like folds by end words at the head's indent, scanning inside classes.
+  auto d = test::InstallDefinition(memo, [](TQXCustomMemoStyles& s) {
+    s.LineCommentA = u"'";
+    s.NodeOpt_FoldOnIndention = true;
+    const auto add = [&](const char16_t* id, const char16_t* end, TCEListItemType kind) {
+      auto n = std::make_unique<TNodes>();
+      n->wId = id;
+      n->wEnd = end;
+      n->level = TNodeLevelType::nltNestedRegionIndent;
+      n->list_Item = kind;
+      s.Nodes.push_back(std::move(n));
+    };
+    add(u"^Class", u"^End Class", TCEListItemType::ceClass);
+    add(u"~Property", u"^End Property", TCEListItemType::ceProperty);
+  });
+  memo.SetText(Rows({u"Class Person",            // 0
+                     u"  Public Property Get Name",  // 1
+                     u"    Name = mName",         // 2
+                     u"  End Property",           // 3
+                     u"End Class",                // 4
+                     u"Property Get Loose",       // 5
+                     u"  Loose = 1",              // 6
+                     u"End Property",             // 7
+                     u"x = 1"}));                 // 8
+  // Outside the class the property row is an ordinary indented block.
+  EXPECT_EQ(Scan(), "0-4 L2 class 1-3 L4 prop 5-6 L1 -");
+}
+
+TEST_F(FoldScanTest, InterruptedScanEndsEarly) {
+  Load("Cpp.syx", u"C++", kCppBraces);
+  StoppingSource source(memo, 6);
+  TMemoFoldScan scan(source, options, ids);
+  EXPECT_EQ(scan.Scan(), TFoldScanResult::Interrupted);
+}
+
+TEST_F(FoldScanTest, PlainEditorEndsWithoutFolds) {
+  memo.SetText(kCppBraces);
+  EXPECT_EQ(Scan(TFoldScanResult::NoSyntax), "");
+}
+
+/** A source that knows no definition from row `from` on (the definition went mid-way). */
+class VanishingSyntaxSource final : public TMemoFoldScanSource {
+public:
+  VanishingSyntaxSource(TQXCustomMemo& memo, int from) : TMemoFoldScanSource(memo), FFrom(from) {}
+  const TQXCustomMemoStyles* SyntaxAtRow(int row) override {
+    return row >= FFrom ? nullptr : TMemoFoldScanSource::SyntaxAtRow(row);
+  }
+
+private:
+  int FFrom;
+};
+
+TEST_F(FoldScanTest, SyntaxGoneMidWayKeepsTheFoldsFoundSoFar) {
+  Load("Cpp.syx", u"C++", kCppBraces);
+  VanishingSyntaxSource source(memo, 12);
+  TMemoFoldScan scan(source, options, ids);
+  EXPECT_EQ(scan.Scan(), TFoldScanResult::NoSyntax);
+  EXPECT_EQ(Table(TempFolds(memo)), "0-15 L2 ns 2-10 L4 class 4-4 L5 fn 5-9 L5 fn 6-8 L6 -");
+}
+
+// Random documents of braces, indents, comments, strings and region words: every scan ends,
+// and every fold it writes lies inside the document with its head at or above its end.
+TEST_F(FoldScanTest, RandomDocumentsGiveWellFormedFolds) {
+  static const char16_t* const kPieces[] = {
+      u"{", u"}", u"} else {", u"namespace n {", u"class C {", u"class D;", u"struct S{ int x; };", u"if (a) {",
+      u"int f() { return 1; }", u"int g(int a)", u"/*", u"*/", u"// line", u"#pragma region", u"#pragma endregion",
+      u"", u"\t", u"s = \"{\";", u"c = '}';", u"x = 1;", u"def h():", u"    return 2", u"# hash", u"public:",
+      u"End Class", u"Property Get P"};
+  std::mt19937 rng(20261216);
+  const struct {
+    const char* File;
+    const char16_t* Name;
+  } kLanguages[] = {{"Cpp.syx", u"C++"}, {"Python.syx", u"Python"}, {"VBScript.syx", u"VBScript"}, {"Pascal.syx", u"Pascal"}};
+  for (int round = 0; round < 24; ++round) {
+    const auto& language = kLanguages[round % std::size(kLanguages)];
+    SCOPED_TRACE(std::string(language.File) + " round " + std::to_string(round));
+    std::u16string text;
+    const int rows = 20 + static_cast<int>(rng() % 200);
+    for (int r = 0; r < rows; ++r) {
+      if (r > 0) text += u"\r\n";
+      text += std::u16string(rng() % 4 * 2, u' ');
+      text += kPieces[rng() % std::size(kPieces)];
+    }
+    Load(language.File, language.Name, text);
+    options.FoldComments = (round & 1) != 0;
+    options.IgnoreSmallFolds = (round & 2) != 0;
+    const std::string first = Scan();
+    const std::vector<TFoldEntry> folds = TempFolds(memo);
+    for (const TFoldEntry& f : folds) {
+      EXPECT_GE(f.Head, 0);
+      EXPECT_GE(f.End, f.Head) << first;
+      EXPECT_LT(f.End, memo.Lines().Count());
+      EXPECT_GE(f.Level, 1);
+    }
+    EXPECT_EQ(Scan(), first) << "a second scan of the same rows finds the same folds";
+  }
+}
+
+/** Rows of live fold fields, as the fold-block search reads them. */
+class RowsOfFolds final : public TFoldBlockSource {
+public:
+  std::vector<TFoldBlockRow> Rows;
+  int RowCount() override { return static_cast<int>(Rows.size()); }
+  TFoldBlockRow Row(int row) override {
+    return row >= 0 && row < RowCount() ? Rows[static_cast<std::size_t>(row)] : TFoldBlockRow{};
+  }
+};
+
+TEST(FoldBlockTest, InnermostVisibleFoldAroundTheCaret) {
+  RowsOfFolds f;
+  f.Rows.resize(10);
+  const auto head = [&](int r, std::int32_t id) {
+    f.Rows[static_cast<std::size_t>(r)].NodeHead = true;
+    f.Rows[static_cast<std::size_t>(r)].NodeTopIdNr = id;
+  };
+  const auto end = [&](int r, std::int32_t id) {
+    f.Rows[static_cast<std::size_t>(r)].NodeEnd = true;
+    f.Rows[static_cast<std::size_t>(r)].NodeTopIdNr = id;
+  };
+  head(0, 1);
+  f.Rows[1].SelNodeHead = true;  // a selection fold 1..3
+  f.Rows[1].SelNodeTopIdNr = 7;
+  f.Rows[3].SelNodeEnd = true;
+  f.Rows[3].SelNodeTopIdNr = 7;
+  head(2, 2);
+  end(4, 2);
+  head(5, 3);  // a one-row node: no block of its own
+  end(5, 3);
+  head(6, 4);  // inside a closed fold
+  f.Rows[6].Hidden = true;
+  end(7, 4);
+  end(8, 9);  // ends two folds: the number of the last one and the list of both
+  f.Rows[8].NodeTopIdNrList = {1, 9};
+  const struct {
+    int Caret;
+    TFoldBlock Block;
+  } cases[] = {{0, {0, 8}}, {1, {1, 3}}, {3, {2, 4}}, {4, {2, 4}}, {5, {0, 8}}, {6, {0, 8}},
+               {8, {0, 8}}, {9, {-1, -1}}, {-1, {-1, -1}}, {10, {-1, -1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Caret);
+    EXPECT_EQ(FindFoldBlockAt(f, c.Caret), c.Block);
+  }
+}
+
+TEST(FoldIdTest, NumbersIncreaseSkipLiveOnesAndWrap) {
+  TFoldIdSource ids;
+  EXPECT_EQ(ids.Next(), 1);
+  ids.Reserve(41);
+  EXPECT_EQ(ids.Next(), 42);
+  ids.Reserve(5);  // below: nothing changes
+  EXPECT_EQ(ids.Next(), 43);
+  ids.Reserve(TFoldIdSource::kMaxId);
+  EXPECT_EQ(ids.Next(), 1) << "the range ends at 2,147,483,645";
+}
+
+}  // namespace
+}  // namespace wexo
