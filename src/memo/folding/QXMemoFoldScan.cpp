@@ -926,7 +926,7 @@ std::int32_t TMemoFoldScanSource::ClearTemp() {
     const std::lock_guard lock(lines.Lock());
     const int to = std::min(n, from + kChunk);
     for (int row = from; row < to && row < lines.Count(); ++row) {
-      if (!lines.HasOwnLineAttribute(row)) continue;
+      if (!lines.HasOwnLineAttributeFromThread(row)) continue;
       TAttribute* a = lines.GetMutableLineAttributeFromThread(row);
       if (a == nullptr) continue;
       highest = std::max({highest, a->NodeTopIdNr, a->SelNodeTopIdNr});

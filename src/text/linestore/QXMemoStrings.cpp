@@ -971,6 +971,11 @@ void TQXMemoStrings::DeleteLinesSilent(int startLine, int endLine, bool IncludeW
 // ---------------------------------------------------------------------------------------------
 // Readers for the background worker
 
+bool TQXMemoStrings::HasOwnLineAttributeFromThread(int Index) const {
+  const std::lock_guard guard(FLock);
+  return InStore(Index) && LoadAttr(FRows.Get(Index, FThreadCursor)) != nullptr;
+}
+
 const TAttribute& TQXMemoStrings::GetLineAttributeFromThread(int Index) const {
   const std::lock_guard guard(FLock);
   if (!InStore(Index)) return SharedDefault(DefaultBits());

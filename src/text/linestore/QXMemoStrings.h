@@ -262,6 +262,8 @@ public:
   /** The row's own attribute for the worker's working flags and fields, created when the row
    *  has none; nullptr outside. */
   [[nodiscard]] TAttribute* GetMutableLineAttributeFromThread(int Index);
+  /** Whether the row has an attribute object of its own. */
+  [[nodiscard]] bool HasOwnLineAttributeFromThread(int Index) const;
   [[nodiscard]] std::u16string GetLineStringFromThread(int index) const;
   [[nodiscard]] std::u16string GetUnwrappedLineFromThread(int index, int& nLines) const;
 

@@ -107,7 +107,8 @@ TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
   release.join();
   EXPECT_EQ(memo.Commits, commits);
   EXPECT_EQ(memo.BkThread()->FoldScans(), scans);
-  EXPECT_TRUE(memo.UpdateFolding()) << "the request stays for the next scan";
+  // The worker asks again once it has let go of the rows, which may be just after the halt.
+  EXPECT_TRUE(test::serveUntil([&] { return memo.UpdateFolding(); }, 5s)) << "the request stays for the next scan";
 
   log.BlockAtRow = -1;
   memo.SuspendThread(false);
