@@ -1141,7 +1141,12 @@ void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
     M.FFoldLines.clear();
     restored = true;
   }
-  M.FHaveSelNodes = !M.FSelFoldLines.empty();
+  // Remembered selection folds, or ones the user made since the last commit: a commit that
+  // forgot the latter would leave them closed in a document that no longer folds.
+  bool selFolds = !M.FSelFoldLines.empty();
+  for (int r = 0; r < n && !selFolds && M.FHaveSelNodes; ++r)
+    selFolds = M.FLines->HasOwnLineAttribute(r) && (Attr(r).SelNodeHead() || Attr(r).SelNodeEnd());
+  M.FHaveSelNodes = selFolds;
   if (!M.FSelFoldLines.empty()) {
     if (shown) {
       std::unordered_set<int> used;

@@ -204,6 +204,12 @@ TEST_F(FoldActionsTest, SelectionFoldsFoldWithoutAHighlighter) {
   ASSERT_TRUE(FActions->Execute("FoldFromSelectionAction"));
   EXPECT_TRUE(FMemo->RegionNodes());
   EXPECT_EQ(Hidden(), Rows{4});
+  // The worker commits its fold data and the text changes: the fold stays a fold that opens.
+  FMemo->UpdateFoldData(false);
+  FMemo->CheckForNodes(0);
+  EXPECT_TRUE(FMemo->RegionNodes());
+  EXPECT_EQ(RunAt(3, "UnfoldNearestAction"), Rows{});
+  EXPECT_EQ(RunAt(3, "FoldNearestAction"), Rows{4});
   EXPECT_EQ(RunAt(3, "RemoveSelectionFoldAction"), Rows{});
   EXPECT_FALSE(FMemo->RegionNodes()) << "the last selection fold gone, nothing folds";
   EXPECT_FALSE(FMemo->HaveSelNodes());
