@@ -437,17 +437,19 @@ void TQXMemoFolding::ToggleNode(int line, bool bNoScrollUpdate, bool bOpenAll) {
     if (a->Rgn_Begin() && a->Rgn_Closed()) ToggleRegion(line, bNoScrollUpdate, bOpenAll);
     return;
   }
-  if (a->NodeHead() && a->NodeComment() && !M.FFoldComments) return;
+  // A row that heads a selection fold and a syntax node toggles the selection fold: its end is
+  // the one GetNodeEndFromTopLine finds.
+  if (!a->SelNodeHead() && a->NodeComment() && !M.FFoldComments) return;
   const int e = GetNodeEndFromTopLine(line, true);
   if (e <= line) return;
   HideFoldHint();
   bool closed = false;
-  if (a->NodeHead()) {
-    closed = !a->NodeClosed();
-    a->SetNodeClosed(closed);
-  } else {
+  if (a->SelNodeHead()) {
     closed = !a->SelNodeClosed();
     a->SetSelNodeClosed(closed);
+  } else {
+    closed = !a->NodeClosed();
+    a->SetNodeClosed(closed);
   }
   ApplyBlock(line, e, closed, bOpenAll);
   if (bNoScrollUpdate) {
@@ -868,6 +870,8 @@ bool TQXMemoFolding::acnAddSelectionFold() {
   const TAttribute& end = Attr(ey);
   // A row carries one selection-fold id: it can head or end only one.
   if (head.SelNodeHead() || head.SelNodeEnd() || end.SelNodeHead() || end.SelNodeEnd()) return false;
+  // A folded head shows one row of the block: a fold made there would take its hidden rows.
+  if (IsClosedHead(head)) return false;
   {
     // Selection folds nest or stand apart; a crossing pair would fold half of another fold.
     TEndIndexScope index(*this);

@@ -196,6 +196,27 @@ TEST_F(FoldActionsTest, SelectionFoldsAreMadeFromTheSelectionAndRemovedAtTheCare
   EXPECT_EQ(RunAt(18, "RemoveSelectionFoldAction"), Rows{});
 }
 
+TEST_F(FoldActionsTest, ASelectionFoldOnANodeHeadFoldsItsOwnRows) {
+  // Row 2 heads the node 2..4; the selection fold takes rows 2..3 only.
+  FMemo->SetSelection(0, 2, 1, 3);
+  ASSERT_TRUE(FActions->Execute("FoldFromSelectionAction"));
+  EXPECT_EQ(Hidden(), Rows{3});
+  EXPECT_TRUE(FMemo->Lines().GetLineAttribute(2).SelNodeClosed());
+  EXPECT_FALSE(FMemo->Lines().GetLineAttribute(2).NodeClosed());
+  EXPECT_EQ(RunAt(2, "UnfoldNearestAction"), Rows{});
+  EXPECT_EQ(RunAt(2, "FoldNearestAction"), Rows{3});
+  EXPECT_EQ(RunAt(2, "RemoveSelectionFoldAction"), Rows{});
+  // The node is its own again (the fixture's nodes stand for a highlighter's: the editor
+  // without one stops folding with its last selection fold).
+  FMemo->SetRegionNodes(true);
+  EXPECT_EQ(RunAt(2, "FoldNearestAction"), (Rows{3, 4}));
+  // A folded head takes no selection fold: its hidden rows are not the user's to pick.
+  FMemo->SetSelection(0, 2, 0, 6);
+  ASSERT_TRUE(FActions->Execute("FoldFromSelectionAction"));
+  EXPECT_FALSE(FMemo->Lines().GetLineAttribute(2).SelNodeHead());
+  EXPECT_EQ(Hidden(), (Rows{3, 4}));
+}
+
 TEST_F(FoldActionsTest, SelectionFoldsFoldWithoutAHighlighter) {
   Load(10);
   FMemo->SetRegionNodes(false);
