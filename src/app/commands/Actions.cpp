@@ -13,6 +13,7 @@
 #include "app/commands/EditorMoves.h"
 #include "app/program/Main.h"
 #include "memo/control/QXMemo.h"
+#include "memo/folding/QXMemoFolding.h"
 #include "text/ini/QXIniFiles.h"
 
 namespace wexo::app {
@@ -193,10 +194,10 @@ const std::vector<TActionDef>& ActionDefs() {
       // Folding
       {"FoldNearestAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->CloseNearestNode())},
       {"FoldNearestRegionAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->CloseNearestRegion())},
-      {"FoldNestedAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->acnCloseCurrentNestedNodes())},
-      {"FoldNestedRegionsAction", "Folding", "", kAlways, WEXO_MEMO_COMMAND(m->acnCloseCurrentNestedRegions())},
-      {"FoldFromSelectionAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->acnAddSelectionFold())},
-      {"RemoveSelectionFoldAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->acnRemoveSelectionFold())},
+      {"FoldNestedAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->Folding().acnCloseCurrentNestedNodes())},
+      {"FoldNestedRegionsAction", "Folding", "", kAlways, WEXO_MEMO_COMMAND(m->Folding().acnCloseCurrentNestedRegions())},
+      {"FoldFromSelectionAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->Folding().acnAddSelectionFold())},
+      {"RemoveSelectionFoldAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->Folding().acnRemoveSelectionFold())},
       {"FoldAllAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->CloseAllNodes())},
       {"UnfoldNearestAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->OpenNearestNode(-1, false))},
       {"UnfoldNearestRegionAction", "Folding", "", kText, WEXO_MEMO_COMMAND(m->OpenNearestRegion(-1, false))},
@@ -236,8 +237,8 @@ const std::vector<TActionDef>& ActionDefs() {
       {"CutBookmarkedLinesAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnCutBookmarkedLines())},
       {"CopyBookmarkedLinesAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnCopyBookmarkedLines())},
       {"DeleteBookmarkedLinesAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnDelBookmarkedLines())},
-      {"NextNodeAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnFindNextNode())},
-      {"PreviousNodeAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnFindPreviousNode())},
+      {"NextNodeAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->Folding().acnFindNextNode())},
+      {"PreviousNodeAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->Folding().acnFindPreviousNode())},
       {"NextChangeAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnFindNextChangedLine())},
       {"PreviousChangeAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnFindPreviousChangedLine())},
       // The commands of the other parts of the window: their owners bind them.

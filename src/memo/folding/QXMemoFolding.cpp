@@ -217,7 +217,8 @@ bool TQXMemoFolding::ComputeRegionNodes() const {
   const TQXCustomMemoStyles* styles = M.FHasSyntaxStyles ? M.Syntax().Main() : nullptr;
   if (styles == nullptr) return M.FHaveSelNodes;
   if (!styles->Nodes.empty() || styles->Rgn_Start.Count() > 0) return true;
-  return styles->NodeOpt_FoldOnIndention;
+  // Selection folds fold under a highlighter that has no blocks of its own too.
+  return styles->NodeOpt_FoldOnIndention || M.FHaveSelNodes;
 }
 
 void TQXMemoFolding::CheckForNodes(int nStart) {
@@ -436,17 +437,19 @@ void TQXMemoFolding::ToggleNode(int line, bool bNoScrollUpdate, bool bOpenAll) {
     if (a->Rgn_Begin() && a->Rgn_Closed()) ToggleRegion(line, bNoScrollUpdate, bOpenAll);
     return;
   }
-  if (a->NodeHead() && a->NodeComment() && !M.FFoldComments) return;
+  // A row that heads a selection fold and a syntax node toggles the selection fold: its end is
+  // the one GetNodeEndFromTopLine finds.
+  if (!a->SelNodeHead() && a->NodeComment() && !M.FFoldComments) return;
   const int e = GetNodeEndFromTopLine(line, true);
   if (e <= line) return;
   HideFoldHint();
   bool closed = false;
-  if (a->NodeHead()) {
-    closed = !a->NodeClosed();
-    a->SetNodeClosed(closed);
-  } else {
+  if (a->SelNodeHead()) {
     closed = !a->SelNodeClosed();
     a->SetSelNodeClosed(closed);
+  } else {
+    closed = !a->NodeClosed();
+    a->SetNodeClosed(closed);
   }
   ApplyBlock(line, e, closed, bOpenAll);
   if (bNoScrollUpdate) {
@@ -825,6 +828,154 @@ void TQXMemoFolding::Normalise() {
   }
 }
 
+// ---- Commands ----------------------------------------------------------------------------------
+
+bool TQXMemoFolding::OpensBlock(int row) const {
+  if (!M.FLines->HasOwnLineAttribute(row)) return false;
+  const TAttribute& a = Attr(row);
+  if (!a.Enabled) return false;
+  if (a.SelNodeHead() && !a.SelNodeEnd()) return true;
+  if (a.Rgn_Begin() && !a.Rgn_End()) return true;
+  // Comment blocks fold only while comments fold; a row that ends one block and opens the next
+  // ("} else {") opens a block too.
+  return a.NodeHead() && !(a.NodeComment() && !M.FFoldComments);
+}
+
+int TQXMemoFolding::EnclosingHead(int y, int kind) {
+  TEndIndexScope index(*this);
+  int h = FindNodeTop(y, kind);
+  while (h >= 0) {
+    const TAttribute& a = Attr(h);
+    // The nested-block commands start from a syntax node or a region, never a selection fold.
+    const bool usable = kind != 2 || a.NodeHead() || a.Rgn_Begin();
+    if (usable && GetNodeEndFromTopLine(h, true) >= y) return h;
+    h = h > 0 ? FindNodeTop(h - 1, kind) : -1;
+  }
+  return -1;
+}
+
+bool TQXMemoFolding::acnAddSelectionFold() {
+  const int n = Count();
+  if (!M.FLines || !M.AllowNodes() || n < 2) return false;
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  M.OrderedSelection(sx, sy, ex, ey);
+  sy = std::clamp(sy, 0, n - 1);
+  ey = std::clamp(ey, 0, n - 1);
+  // A selection of whole rows ends at column 0 of the row below: that row is not part of it.
+  if (ex == 0 && ey > sy) --ey;
+  while (sy > 0 && M.FLines->IsLineWrapped(sy)) --sy;
+  while (ey > 0 && M.FLines->IsLineWrapped(ey)) --ey;
+  if (ey <= sy) return false;
+  const TAttribute& head = Attr(sy);
+  const TAttribute& end = Attr(ey);
+  // A row carries one selection-fold id: it can head or end only one.
+  if (head.SelNodeHead() || head.SelNodeEnd() || end.SelNodeHead() || end.SelNodeEnd()) return false;
+  // A folded head shows one row of the block: a fold made there would take its hidden rows.
+  if (IsClosedHead(head)) return false;
+  {
+    // Selection folds nest or stand apart; a crossing pair would fold half of another fold.
+    TEndIndexScope index(*this);
+    for (int r = sy + 1; r < ey; ++r) {
+      if (!M.FLines->HasOwnLineAttribute(r)) continue;
+      const TAttribute& a = Attr(r);
+      if (a.SelNodeHead() && GetNodeEndFromTopLine(r, false) > ey) return false;
+      if (a.SelNodeEnd() && GetNodeTopFromEndLine(r) < sy) return false;
+    }
+  }
+  std::unordered_set<int> used;
+  const int id = NewSelFoldId(used);
+  TAttribute* h = MutAttr(sy);
+  h->SetSelNodeHead(true);
+  h->SetSelNodeClosed(false);
+  h->SelNodeTopIdNr = id;
+  TAttribute* e = MutAttr(ey);
+  e->SetSelNodeEnd(true);
+  e->SelNodeTopIdNr = id;
+  M.FHaveSelNodes = true;
+  // Without a highlighter the selection folds are what makes the document fold.
+  M.FRegionNodes = ComputeRegionNodes();
+  M.ClearSelection(false);
+  M.FCurX = 0;
+  M.FCurY = sy;
+  ToggleNode(sy, false, false);
+  return true;
+}
+
+bool TQXMemoFolding::acnRemoveSelectionFold() {
+  const int n = Count();
+  if (!M.FLines || n == 0) return false;
+  const int y = std::clamp(M.FCurY, 0, n - 1);
+  int h = -1;
+  int e = -1;
+  {
+    TEndIndexScope index(*this);
+    for (int r = y; r >= 0; --r) {
+      if (!M.FLines->HasOwnLineAttribute(r) || !Attr(r).SelNodeHead()) continue;
+      const int end = GetNodeEndFromTopLine(r, false);
+      if (end >= y && end > r) {
+        h = r;
+        e = end;
+        break;
+      }
+    }
+  }
+  if (h < 0) return false;
+  HideFoldHint();
+  TAttribute* head = MutAttr(h);
+  if (head->SelNodeClosed()) {
+    // Its rows show again; closed blocks inside stay closed.
+    head->SetSelNodeClosed(false);
+    ApplyBlock(h, WrapEnd(e), false, false);
+  }
+  head->SetSelNodeHead(false);
+  head->SelNodeTopIdNr = 0;
+  TAttribute* end = MutAttr(e);
+  end->SetSelNodeEnd(false);
+  end->SelNodeTopIdNr = 0;
+  bool others = false;
+  for (int r = 0; r < n && !others; ++r)
+    others = M.FLines->HasOwnLineAttribute(r) && (Attr(r).SelNodeHead() || Attr(r).SelNodeEnd());
+  M.FHaveSelNodes = others;
+  M.FRegionNodes = ComputeRegionNodes();
+  ReRange(false);
+  M.Invalidate();
+  return true;
+}
+
+void TQXMemoFolding::acnCloseCurrentNestedNodes() {
+  if (!FoldingOn() || Count() == 0) return;
+  const int h = EnclosingHead(std::clamp(M.FCurY, 0, Count() - 1), 2);
+  if (h >= 0) CloseNestedNodes(h);
+}
+
+void TQXMemoFolding::acnCloseCurrentNestedRegions() {
+  if (!FoldingOn() || Count() == 0) return;
+  const int h = EnclosingHead(std::clamp(M.FCurY, 0, Count() - 1), 1);
+  if (h >= 0) CloseNestedRegions(h);
+}
+
+bool TQXMemoFolding::acnFindNextNode() {
+  const int n = Count();
+  if (!FoldingOn() || n == 0) return false;
+  for (int r = std::max(M.FCurY, -1) + 1; r < n; ++r) {
+    if (Hidden(r) || !OpensBlock(r)) continue;
+    M.SetTextCursor(0, r, true);
+    return true;
+  }
+  return false;
+}
+
+bool TQXMemoFolding::acnFindPreviousNode() {
+  const int n = Count();
+  if (!FoldingOn() || n == 0) return false;
+  for (int r = std::min(M.FCurY, n) - 1; r >= 0; --r) {
+    if (Hidden(r) || !OpensBlock(r)) continue;
+    M.SetTextCursor(0, r, true);
+    return true;
+  }
+  return false;
+}
+
 // ---- Mouse, highlight and fade ------------------------------------------------------------------
 
 bool TQXMemoFolding::ClickCollapsedMark(QPoint Point) {
@@ -994,7 +1145,12 @@ void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
     M.FFoldLines.clear();
     restored = true;
   }
-  M.FHaveSelNodes = !M.FSelFoldLines.empty();
+  // Remembered selection folds, or ones the user made since the last commit: a commit that
+  // forgot the latter would leave them closed in a document that no longer folds.
+  bool selFolds = !M.FSelFoldLines.empty();
+  for (int r = 0; r < n && !selFolds && M.FHaveSelNodes; ++r)
+    selFolds = M.FLines->HasOwnLineAttribute(r) && (Attr(r).SelNodeHead() || Attr(r).SelNodeEnd());
+  M.FHaveSelNodes = selFolds;
   if (!M.FSelFoldLines.empty()) {
     if (shown) {
       std::unordered_set<int> used;

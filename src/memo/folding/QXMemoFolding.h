@@ -109,6 +109,22 @@ public:
   /** Hidden rows become exactly the bodies of the closed blocks (see UpdateFoldData). */
   void Normalise();
 
+  // Commands of the editor's menus and keys.
+  /** The selected rows become a selection fold, folded, with the caret on its head; nothing
+   *  when they span one row, or when either end row already ends or heads a selection fold, or
+   *  the new fold would cross one. A selection ending at column 0 ends on the row above. */
+  bool acnAddSelectionFold();
+  /** Removes the innermost selection fold around the caret row, showing its rows. */
+  bool acnRemoveSelectionFold();
+  /** Folds the blocks nested in the innermost node or region around the caret row. */
+  void acnCloseCurrentNestedNodes();
+  /** Folds the regions nested in the region around the caret row. */
+  void acnCloseCurrentNestedRegions();
+  /** The caret to the next (previous) shown row that heads a node, selection fold or region;
+   *  false, and the caret stays, when there is none. */
+  bool acnFindNextNode();
+  bool acnFindPreviousNode();
+
   // Mouse, highlight and fade.
   [[nodiscard]] bool ClickCollapsedMark(QPoint Point);
   [[nodiscard]] bool CheckFoldHighlight();
@@ -148,6 +164,10 @@ private:
   /** Sets one block open or closed without re-ranging; nested blocks are reset to open. */
   bool SetBlockState(int line, bool bOpen, bool bRegion);
   [[nodiscard]] int NewSelFoldId(std::unordered_set<int>& used);
+  /** Whether a row heads a block the fold commands can fold. */
+  [[nodiscard]] bool OpensBlock(int row) const;
+  /** The innermost block head around `y` of the kind (FindNodeTop's kinds), -1 when none. */
+  [[nodiscard]] int EnclosingHead(int y, int kind);
   /** Unhidden rows r with a <= r <= b. */
   [[nodiscard]] int VisibleRowsIn(int a, int b) const;
 
