@@ -32,6 +32,7 @@
 #include "app/settings/EditCfgApply.h"
 #include "app/window/MainForm.h"
 #include "app/commands/QXMRUList.h"
+#include "app/filememory/FileQ.h"
 #include "app/saving/Saving.h"
 #include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
@@ -345,6 +346,10 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     }
     ApplyEditorOptions(memo);
     if (!handed) memo->Lines().SetFileDateTime(fileDateTime(QFileInfo(path)));
+    // The remembered word wrap before the rows are made, so they are wrapped as they load.
+    if (!handed && !pipe && !memo->BinaryMode()) {
+      if (const std::optional<bool> wrap = FileMemoryOf(*this).GetWordWrap(path.toStdString())) memo->SetWordWrap(*wrap);
+    }
 
     // 14. Loading.
     if (!memo->BinaryMode() &&
@@ -435,6 +440,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   FileStatusTimer->start();
   memo->SetHasLoaded(true);
   if (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenWithWordwrap", false)) memo->SetWordWrap(true);
+  // Caret, selection, folds and marks of the last visit; the worker applies them with its fold data.
+  FileMemoryOf(*this).GetFileData(*memo);
   memo->SetLetRefresh(true);
   memo->SuspendThread(false);
   return result;
