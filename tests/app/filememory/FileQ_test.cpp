@@ -1,0 +1,276 @@
+// The per-file memory without a window: an editor is recorded, written to FileInfo.xml, read back
+// by a new memory and applied to an editor whose rows are wrapped differently; everything lands
+// on the same logical lines. Damaged entries are skipped, expressions keep their text.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+#include "../AppTestSupport.h"
+#include "app/filememory/FileQ.h"
+#include "memo/control/QXMemo.h"
+
+using namespace wexo;
+using namespace wexo::app;
+
+namespace {
+
+constexpr int kLines = 30;
+
+std::u16string LineText(int i) {
+  std::u16string s = u"line " + QString::number(i).toStdU16String() + u" ";
+  s.resize(24, u'x');
+  return s;
+}
+
+/** An editor over kLines logical lines; with `split`, every odd line is cut into two rows of 10
+ *  and 14 characters, as a narrow window's word wrap would cut it. */
+class WrapMemo : public TQXMemo {
+public:
+  explicit WrapMemo(bool split) {
+    TQXMemoStrings& store = Lines();
+    store.Clear();
+    for (int i = 0; i < kLines; ++i) {
+      const std::u16string text = LineText(i);
+      FirstRows.push_back(store.Count());
+      if (split && i % 2 == 1) {
+        store.DoAdd(text.substr(0, 10));
+        if (i > 0) store.SetLineBreakBefore(store.Count() - 1, TLineBreak::LF);
+        store.DoAdd(text.substr(10));
+        store.SetLineWrapped(store.Count() - 1, true);
+      } else {
+        store.DoAdd(text);
+        if (i > 0) store.SetLineBreakBefore(store.Count() - 1, TLineBreak::LF);
+      }
+    }
+    SetWordWrap(split);
+    resize(600, 400);
+    SetAllowNodes(true);
+    SetRegionNodes(true);
+    SetTextCursor(0, 0, true);
+    // The fold scan's findings: a node over lines 5..9, a region over 12..14.
+    Node(Row(5), Row(9), 7);
+    Region(Row(12), Row(14), 8);
+  }
+  [[nodiscard]] int Row(int line) const { return FirstRows[static_cast<std::size_t>(line)]; }
+  [[nodiscard]] int LastRow(int line) const {
+    return line + 1 < kLines ? FirstRows[static_cast<std::size_t>(line) + 1] - 1 : Lines().Count() - 1;
+  }
+  TAttribute& Attr(int row) { return *Lines().GetMutableLineAttribute(row); }
+  void Node(int head, int end, int id) {
+    TAttribute& h = Attr(head);
+    TAttribute& e = Attr(end);
+    h.SetNodeHead(true), h.SetTempNodeHead(true);
+    h.NodeTopIdNr = h.TempNodeTopIdNr = id;
+    h.NodeLevel = h.TempNodeLevel = 1;
+    e.SetNodeEnd(true), e.SetTempNodeEnd(true);
+    e.NodeTopIdNr = e.TempNodeTopIdNr = id;
+  }
+  void Region(int head, int end, int id) {
+    TAttribute& h = Attr(head);
+    TAttribute& e = Attr(end);
+    h.SetRgn_Begin(true), h.SetTempRgn_Begin(true);
+    h.NodeTopIdNr = h.TempNodeTopIdNr = id;
+    h.Rgn_Level = h.TempRgn_Level = 1;
+    e.SetRgn_End(true), e.SetTempRgn_End(true);
+    e.NodeTopIdNr = e.TempNodeTopIdNr = id;
+  }
+  std::vector<int> FirstRows;
+};
+
+class FileQTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::guiApplication();
+    QFile out(QString::fromStdString(FDocument));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (int i = 0; i < kLines; ++i) out.write(QString::fromStdU16String(LineText(i) + u"\n").toUtf8());
+  }
+  [[nodiscard]] QString folder() const { return test::qpath(FRoot); }
+  [[nodiscard]] QByteArray memoryFile() const {
+    QFile in(folder() + QStringLiteral("/Data/FileInfo.xml"));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
+  void writeMemoryFile(const QByteArray& bytes) const {
+    QDir().mkpath(folder() + QStringLiteral("/Data"));
+    QFile out(folder() + QStringLiteral("/Data/FileInfo.xml"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+  }
+  /** The first visit: folds closed, marks set, caret and selection far down, then recorded. */
+  void recordFirstVisit() {
+    WrapMemo memo(false);
+    memo.SetFilePath(FDocument);
+    memo.ToggleNode(memo.Row(5), true, false);
+    memo.ToggleRegion(memo.Row(12), true, false);
+    memo.Attr(memo.Row(16)).SetSelNodeHead(true);
+    memo.Attr(memo.Row(16)).SelNodeTopIdNr = 99;
+    memo.Attr(memo.Row(18)).SetSelNodeEnd(true);
+    memo.Attr(memo.Row(18)).SelNodeTopIdNr = 99;
+    memo.Attr(memo.Row(20)).Bookmark = 3;
+    memo.Attr(memo.Row(22)).SetLinemark(true);
+    memo.SetSelection(2, memo.Row(24), 15, memo.Row(25));
+    memo.SetCanSaveFileInfo(true);
+    TFileQue que(folder());
+    que.AddFiledata(memo);
+    ASSERT_TRUE(que.SaveFile());
+  }
+
+  test::TemporaryFolder FRoot;
+  std::string FDocument = FRoot / "doc.txt";
+};
+
+TEST_F(FileQTest, ReopenedInANarrowWrappedEditorEverythingIsOnItsLogicalLines) {
+  recordFirstVisit();
+  const QByteArray xml = memoryFile();
+  EXPECT_TRUE(xml.contains("SelStartX=\"2\" SelStartY=\"24\" SelEndX=\"15\" SelEndY=\"25\"")) << xml.toStdString();
+  EXPECT_TRUE(xml.contains("FoldLines=\"5|\"")) << xml.toStdString();
+  EXPECT_TRUE(xml.contains("RegionLines=\"12|\""));
+  EXPECT_TRUE(xml.contains("SelFoldLines=\"16:0:18|\""));
+  EXPECT_TRUE(xml.contains("BookmarkLines=\"20=3|\""));
+  EXPECT_TRUE(xml.contains("LinemarkLines=\"22|\""));
+
+  TFileQue que(folder());  // a new run reads the file
+  ASSERT_TRUE(que.ReadError().isEmpty()) << que.ReadError().toStdString();
+  WrapMemo memo(true);
+  ASSERT_GT(memo.Lines().Count(), kLines);
+  memo.SetFilePath(FDocument);
+  que.GetFileData(memo);
+  // Line 25 is cut after 10 characters: column 15 is the second row's column 5.
+  EXPECT_EQ(memo.OpenSelStart(), QPoint(2, memo.Row(24)));
+  EXPECT_EQ(memo.OpenSelEnd(), QPoint(5, memo.Row(25) + 1));
+  memo.UpdateFoldData(false);
+
+  const TQXMemoStrings& rows = memo.Lines();
+  EXPECT_TRUE(rows.GetLineAttribute(memo.Row(5)).NodeClosed());
+  EXPECT_TRUE(rows.GetHiddenLine(memo.Row(7)));
+  EXPECT_TRUE(rows.GetHiddenLine(memo.LastRow(9)));
+  EXPECT_FALSE(rows.GetHiddenLine(memo.Row(10)));
+  EXPECT_TRUE(rows.GetLineAttribute(memo.Row(12)).Rgn_Closed());
+  EXPECT_TRUE(rows.GetLineAttribute(memo.Row(16)).SelNodeHead());
+  EXPECT_TRUE(rows.GetLineAttribute(memo.LastRow(18)).SelNodeEnd());
+  EXPECT_EQ(rows.GetLineAttribute(memo.Row(20)).Bookmark, 3);
+  EXPECT_TRUE(rows.GetLineAttribute(memo.Row(22)).Linemark());
+  EXPECT_EQ(memo.CurY(), memo.Row(25) + 1);
+  EXPECT_EQ(memo.CurX(), 5);
+}
+
+// The editor applies the remembered selection and then drops it again when folds or marks were
+// restored with it (the re-range after the restore clears the selection). Enable once the
+// editor keeps it.
+TEST_F(FileQTest, DISABLED_TheSelectionSurvivesARestoreWithFolds) {
+  recordFirstVisit();
+  TFileQue que(folder());
+  WrapMemo memo(true);
+  memo.SetFilePath(FDocument);
+  que.GetFileData(memo);
+  memo.UpdateFoldData(false);
+  EXPECT_EQ(QPoint(memo.SelStartX(), memo.SelStartY()), QPoint(2, memo.Row(24)));
+  EXPECT_EQ(QPoint(memo.SelEndX(), memo.SelEndY()), QPoint(5, memo.Row(25) + 1));
+}
+
+TEST_F(FileQTest, AFileChangedSinceItWasRecordedGetsItsCaretButNotItsFolds) {
+  recordFirstVisit();
+  QFile touch(QString::fromStdString(FDocument));
+  ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(touch.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+  touch.close();
+  TFileQue que(folder());
+  WrapMemo memo(false);
+  memo.SetFilePath(FDocument);
+  que.GetFileData(memo);
+  memo.UpdateFoldData(false);
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(memo.Row(5)).NodeClosed());
+  EXPECT_EQ(memo.Lines().GetLineAttribute(memo.Row(20)).Bookmark, 3);
+  EXPECT_EQ(memo.CurY(), memo.Row(25));
+}
+
+TEST_F(FileQTest, DamagedEntriesAreSkippedAndTheRestIsUsed) {
+  const QString doc = QString::fromStdString(FDocument);
+  writeMemoryFile(QStringLiteral(
+      "<?xml version=\"1.0\"?><Files version=\"2\">"
+      "<File LocalFile=\"%1\" DateTime=\"rubbish\" CurX=\"x\" CurY=\"99999\" SelStartX=\"1\" SelStartY=\"-4\""
+      " SelEndX=\"2\" SelEndY=\"3\" FoldLines=\"5|abc|-3|7000|\" SelFoldLines=\"9:1:2|16:1:18|\""
+      " BookmarkLines=\"20=3|21=x|22=12|5000=1|\" LinemarkLines=\"|22|||\" RightMargin=\"wide\"/></Files>")
+                      .arg(doc)
+                      .toUtf8());
+  TFileQue que(folder());
+  que.StoreRightMargin = true;
+  ASSERT_EQ(que.Entries().size(), 1U);
+  EXPECT_EQ(que.Entries()[0].RightMargin, -10);
+  EXPECT_TRUE(que.Entries()[0].BOM);  // absent: true
+  WrapMemo memo(true);
+  memo.SetFilePath(FDocument);
+  memo.SetRightMargin(66);
+  que.GetFileData(memo);
+  // The file time does not match "rubbish": folds are left alone, the rest is checked.
+  EXPECT_EQ(memo.BookmarkLines(), QString::number(memo.Row(20)).toStdU16String() + u"=3|");
+  EXPECT_EQ(memo.LinemarkLines(), QString::number(memo.Row(22)).toStdU16String() + u"|");
+  EXPECT_EQ(memo.OpenCurY(), 0);  // line 99999 does not exist
+  EXPECT_EQ(memo.OpenSelStart(), QPoint(0, 0));  // a negative line is no selection
+  EXPECT_EQ(memo.RightMargin(), 66);
+
+  // Unchanged file: only the well-formed folds inside the document are passed on.
+  const std::u16string rows = LineListToRows(memo, u"5|abc|-3|7000|", u'r');
+  EXPECT_EQ(rows, QString::number(memo.Row(5)).toStdU16String() + u"|");
+  const std::u16string sel = LineListToRows(memo, u"9:1:2|16:1:18|", u's');
+  EXPECT_EQ(sel, QStringLiteral("%1:1:%2|").arg(memo.Row(16)).arg(memo.LastRow(18)).toStdU16String());
+}
+
+TEST_F(FileQTest, AnUnreadableMemoryFileIsKeptAsideAndNothingElseIsLost) {
+  writeMemoryFile("<Files><File LocalFile=\"/a\" CurY=\"3\"/><File LocalFile=");
+  TFileQue que(folder());
+  EXPECT_FALSE(que.ReadError().isEmpty());
+  WrapMemo memo(false);
+  memo.SetFilePath(FDocument);
+  memo.SetCanSaveFileInfo(true);
+  que.AddFiledata(memo);
+  ASSERT_TRUE(que.SaveFile());
+  QFile aside(folder() + QStringLiteral("/Data/FileInfo.xml.broken"));
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(aside.readAll(), QByteArray("<Files><File LocalFile=\"/a\" CurY=\"3\"/><File LocalFile="));
+  TFileQue again(folder());
+  EXPECT_TRUE(again.ReadError().isEmpty());
+  EXPECT_NE(again.Find(FDocument), nullptr);
+}
+
+TEST(FileQExpressions, StoredExpressionsComeBackAsTheyWere) {
+  struct Case {
+    std::u16string text;
+    std::u16string stored;
+  };
+  const std::vector<Case> cases = {
+      {u"a<b>\"c\"", u"a&#60;b&#62;&#34;c&#34;"},
+      {u"x&#60;y", u"x&#38;#60;y"},  // a reference typed by the user stays a reference
+      {u"line\r\nnext", u"line&#13;&#10;next"},
+      {u"R&D", u"R&#38;D"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncodeStoredExpressions(c.text), c.stored);
+    EXPECT_EQ(DecodeStoredExpressions(c.stored, true), c.text);
+  }
+  // A file of the old form never escaped "&": its references are read the old way.
+  EXPECT_EQ(DecodeStoredExpressions(u"R&D &#60; &#38;", false), u"R&D < &#38;");
+}
+
+TEST_F(FileQTest, HighlightedExpressionsRoundTripThroughTheFile) {
+  WrapMemo memo(false);
+  memo.SetFilePath(FDocument);
+  memo.SetCanSaveFileInfo(true);
+  memo.HighlightExpressionList().SetTextStr(u"a<b\r\nx&#60;y\r\nR&D \"q\"");
+  {
+    TFileQue que(folder());
+    que.AddFiledata(memo);
+    ASSERT_TRUE(que.SaveFile());
+  }
+  TFileQue que(folder());
+  ASSERT_NE(que.Find(FDocument), nullptr);
+  EXPECT_EQ(que.Find(FDocument)->HighlightedExpressions, u"a<b#|#x&#60;y#|#R&D \"q\"");
+}
+
+}  // namespace
