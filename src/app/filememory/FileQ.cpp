@@ -276,8 +276,9 @@ void TFileQue::ReadFileInfoXml() {
   const bool escapedAmpersand = std::string_view(root.attribute("version").value()) == "2";
   for (const pugi::xml_node node : root.children()) {
     if (node.type() != pugi::node_element) continue;
-    const pugi::xml_attribute local = node.attribute("LocalFile");
-    const std::string path8 = local ? std::string(local.value()) : std::string("New.txt");
+    // An element without a path (a cut-off file) stands for no file.
+    const std::string path8 = node.attribute("LocalFile").value();
+    if (path8.empty()) continue;
     if (hadEntries && IndexOf(path8) >= 0) continue;
     TFileInfo e;
     e.LocalFile = path8;
@@ -578,6 +579,7 @@ TFileQue& FileMemoryOf(QObject& window) {
   } else {
     q.SetMaxIndex(50);
   }
+  if (!q.ReadError().isEmpty()) ShowErrorMessage(q.ReadError());
   return q;
 }
 
