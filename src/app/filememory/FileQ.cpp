@@ -261,8 +261,15 @@ void TFileQue::ReadFileInfoXml() {
     ImportFileQIni();
     return;
   }
+  // Read here rather than by the parser: a folder or a device in the file's place is no file.
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    FReadError = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return;
+  }
+  const QByteArray bytes = file.readAll();
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_file(path.toLocal8Bit().constData());
+  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (!parsed) {
     // What parsed before the error is still taken; the file itself is kept aside at the next
     // write, so nothing the user had is thrown away unseen.
@@ -333,9 +340,9 @@ void TFileQue::ImportFileQIni() {
     e.EncXML = ini.ReadInteger(section, u"ENCXML", 0);
     e.BOM = ini.ReadBool(section, u"BOM", true);
     e.RightMargin = -10;
-    if (!e.LocalFile.empty()) FInfoList.push_back(std::move(e));
+    if (!e.LocalFile.empty() && IndexOf(e.LocalFile) < 0) FInfoList.push_back(std::move(e));
   }
-  // The old file goes only once its entries stand in FileInfo.xml.
+  // The old file is put aside only once its entries stand in FileInfo.xml.
   FImported = true;
 }
 
@@ -552,7 +559,10 @@ bool TFileQue::SaveFile() {
   FKeepBrokenCopy = false;
   FFileDate = CurrentStamp();
   if (FImported) {
-    QFile::remove(FDataFolder + QStringLiteral("/Data/FileQ.ini"));
+    // Put aside rather than deleted: a failed import must not have cost the old state.
+    const QString old = FDataFolder + QStringLiteral("/Data/FileQ.ini");
+    QFile::remove(old + QStringLiteral(".bak"));
+    QFile::rename(old, old + QStringLiteral(".bak"));
     FImported = false;
   }
   return true;

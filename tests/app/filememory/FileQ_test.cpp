@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <string>
 #include <vector>
@@ -271,6 +272,123 @@ TEST_F(FileQTest, HighlightedExpressionsRoundTripThroughTheFile) {
   TFileQue que(folder());
   ASSERT_NE(que.Find(FDocument), nullptr);
   EXPECT_EQ(que.Find(FDocument)->HighlightedExpressions, u"a<b#|#x&#60;y#|#R&D \"q\"");
+}
+
+}  // namespace
+
+namespace {
+
+class FileQStoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::guiApplication();
+    QDir().mkpath(folder() + QStringLiteral("/Data"));
+  }
+  [[nodiscard]] QString folder() const { return test::qpath(FRoot); }
+  [[nodiscard]] QString data(const char* name) const { return folder() + QStringLiteral("/Data/") + QLatin1String(name); }
+  void put(const char* name, const QByteArray& bytes) const {
+    QFile out(data(name));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+  }
+  [[nodiscard]] QByteArray get(const char* name) const {
+    QFile in(data(name));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
+  /** A recorded editor over an existing one-line file. */
+  void record(TFileQue& que, const std::string& name, int caretX) {
+    const std::string path = FRoot / name;
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("0123456789\n");
+    out.close();
+    TQXMemo memo;
+    memo.Lines().DoAdd(u"0123456789");
+    memo.SetFilePath(path);
+    memo.SetTextCursor(caretX, 0, true);
+    memo.SetCanSaveFileInfo(true);
+    que.AddFiledata(memo);
+  }
+  test::TemporaryFolder FRoot;
+};
+
+TEST_F(FileQStoreTest, TheFileHasEveryAttributeInItsOrder) {
+  TFileQue que(folder());
+  record(que, "a.txt", 4);
+  ASSERT_TRUE(que.SaveFile());
+  const QByteArray xml = get("FileInfo.xml");
+  const char* names[] = {"LocalFile", "RemoteFile", "DateTime", "LocalRemoteID", "ReadOnly", "Wordwrap", "CurX", "CurY",
+                         "TopLine", "SelStartX", "SelStartY", "SelEndX", "SelEndY", "SelFoldLines", "FoldLines",
+                         "RegionLines", "BookmarkLines", "LinemarkLines", "Enc", "EncXML", "BOM", "HexView",
+                         "RightMargin", "HighlightedExpressions"};
+  qsizetype at = xml.indexOf("<File ");
+  ASSERT_GE(at, 0) << xml.toStdString();
+  for (const char* name : names) {
+    const qsizetype next = xml.indexOf(QByteArray(" ") + name + "=\"", at);
+    EXPECT_GT(next, at) << name;
+    at = next;
+  }
+  EXPECT_TRUE(xml.contains("<Files version=\"2\">"));
+  EXPECT_TRUE(xml.contains("CurX=\"4\""));
+  EXPECT_TRUE(xml.contains("ReadOnly=\"false\""));
+  const qsizetype date = xml.indexOf("DateTime=\"") + 10;
+  const QByteArray value = xml.mid(date, xml.indexOf('"', date) - date);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)?$")).match(QString::fromLatin1(value)).hasMatch()) << value.toStdString();
+}
+
+TEST_F(FileQStoreTest, CapacityKeepsTheMostRecent) {
+  TFileQue que(folder());
+  que.SetMaxIndex(3);
+  for (int i = 0; i < 5; ++i) record(que, "f" + std::to_string(i) + ".txt", i);
+  ASSERT_EQ(que.Entries().size(), 3U);
+  EXPECT_EQ(que.Entries()[0].LocalFile, FRoot / "f4.txt");
+  EXPECT_EQ(que.Entries()[2].LocalFile, FRoot / "f2.txt");
+  que.SetMaxIndex(0);
+  record(que, "g.txt", 1);
+  ASSERT_TRUE(que.SaveFile());
+  EXPECT_TRUE(que.Entries().empty());
+  EXPECT_FALSE(get("FileInfo.xml").contains("<File "));
+}
+
+TEST_F(FileQStoreTest, AnotherWritersEntriesJoinBehindTheOnesRecordedHere) {
+  TFileQue mine(folder());
+  TFileQue other(folder());
+  record(other, "theirs.txt", 1);
+  record(other, "both.txt", 2);
+  ASSERT_TRUE(other.SaveFile());
+  record(mine, "both.txt", 7);
+  record(mine, "mine.txt", 3);
+  ASSERT_TRUE(mine.SaveFile());
+  TFileQue reread(folder());
+  ASSERT_EQ(reread.Entries().size(), 3U);
+  EXPECT_EQ(reread.Entries()[0].LocalFile, FRoot / "mine.txt");
+  EXPECT_EQ(reread.Entries()[1].LocalFile, FRoot / "both.txt");
+  EXPECT_EQ(reread.Entries()[1].CurX, 7);  // this window's recording wins
+  EXPECT_EQ(reread.Entries()[2].LocalFile, FRoot / "theirs.txt");
+}
+
+TEST_F(FileQStoreTest, TheOldIniIsImportedAndPutAsideOnlyAfterTheNewFileIsWritten) {
+  put("FileQ.ini", "[Order]\nList=A|B||C\n[A]\nFile=/x/a.txt\nCurY=12\nFoldLines=3|\n[B]\nFile=/x/b.txt\nBOM=0\n[C]\nFile=/x/c.txt\n");
+  {
+    TFileQue que(folder());
+    ASSERT_EQ(que.Entries().size(), 2U);  // C has no "|" after it
+    EXPECT_EQ(que.Entries()[0].CurY, 12);
+    EXPECT_EQ(que.Entries()[0].FoldLines, u"3|");
+    EXPECT_TRUE(que.Entries()[0].BOM);
+    EXPECT_FALSE(que.Entries()[1].BOM);
+    EXPECT_TRUE(QFileInfo::exists(data("FileQ.ini"))) << "nothing written yet: the old file stays";
+    // A write that fails leaves it too.
+    QDir().rmdir(data("FileInfo.xml"));
+    ASSERT_TRUE(QDir().mkpath(data("FileInfo.xml")));
+    EXPECT_FALSE(que.SaveFile());
+    EXPECT_TRUE(QFileInfo::exists(data("FileQ.ini")));
+    ASSERT_TRUE(QDir().rmdir(data("FileInfo.xml")));
+    ASSERT_TRUE(que.SaveFile());
+  }
+  EXPECT_FALSE(QFileInfo::exists(data("FileQ.ini")));
+  EXPECT_TRUE(QFileInfo::exists(data("FileQ.ini.bak")));
+  TFileQue que(folder());
+  EXPECT_EQ(que.Entries().size(), 2U);
 }
 
 }  // namespace
