@@ -346,9 +346,21 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     }
     ApplyEditorOptions(memo);
     if (!handed) memo->Lines().SetFileDateTime(fileDateTime(QFileInfo(path)));
-    // The remembered word wrap before the rows are made, so they are wrapped as they load.
+    // The remembered word wrap before the rows are made, so they are wrapped as they load; a
+    // remembered encoding stands in for detection only.
+    std::optional<bool> rememberedBOM;
     if (!handed && !pipe && !memo->BinaryMode()) {
-      if (const std::optional<bool> wrap = FileMemoryOf(*this).GetWordWrap(path.toStdString())) memo->SetWordWrap(*wrap);
+      const TFileQue& memory = FileMemoryOf(*this);
+      if (const std::optional<bool> wrap = memory.GetWordWrap(path.toStdString())) memo->SetWordWrap(*wrap);
+      int enc = codePage;
+      bool bom = false;
+      int encXML = memo->CodePageXML();
+      memory.GetEncoding(path.toStdString(), enc, bom, encXML);
+      if (enc != codePage && enc > 0) {
+        codePage = enc;
+        memo->SetCodePageXML(encXML);
+        rememberedBOM = bom;
+      }
     }
 
     // 14. Loading.
@@ -371,7 +383,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       }
     }
     if (!memo->BinaryMode() && !memo->IsASCII()) {
-      memo->SetUseBOM(FOpenSaveDialog->UnicodeBOM);
+      memo->SetUseBOM(rememberedBOM.value_or(FOpenSaveDialog->UnicodeBOM));
       memo->Lines().SetCodePage(static_cast<std::uint32_t>(codePage));
     }
     Saving().ApplyEditorConfig(*memo, path.toStdString(), false);

@@ -392,3 +392,35 @@ TEST_F(FileQStoreTest, TheOldIniIsImportedAndPutAsideOnlyAfterTheNewFileIsWritte
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileQStoreTest, ARememberedEncodingReplacesOnlyDetection) {
+  put("FileInfo.xml", "<Files><File LocalFile=\"/x/a.txt\" Enc=\"1252\" EncXML=\"65001\" BOM=\"false\" Wordwrap=\"true\"/></Files>");
+  TFileQue que(folder());
+  struct Case {
+    bool store;
+    std::string path;
+    int asked;
+    int expected;
+  };
+  for (const Case& c : std::vector<Case>{{true, "/x/a.txt", 50001, 1252},
+                                         {true, "/x/a.txt", 65001, 65001},  // chosen by the user
+                                         {false, "/x/a.txt", 50001, 50001},
+                                         {true, "/x/other.txt", 50001, 50001}}) {
+    que.StoreEncoding = c.store;
+    int enc = c.asked;
+    bool bom = true;
+    int xml = -1;
+    que.GetEncoding(c.path, enc, bom, xml);
+    EXPECT_EQ(enc, c.expected) << c.path << " " << c.asked;
+    EXPECT_EQ(bom, enc != c.asked ? false : true);
+    EXPECT_EQ(xml, enc != c.asked ? 65001 : -1);
+  }
+  EXPECT_EQ(que.GetWordWrap("/x/a.txt"), std::optional<bool>(true));
+  EXPECT_EQ(que.GetWordWrap("/x/other.txt"), std::nullopt);
+  que.StoreWordwrap = false;
+  EXPECT_EQ(que.GetWordWrap("/x/a.txt"), std::nullopt);
+}
+
+}  // namespace
