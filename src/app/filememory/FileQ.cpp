@@ -428,7 +428,9 @@ void TFileQue::GetFileData(TQXMemo& memo) {
   const bool changed = !days || std::abs(*days - e.DateTime) > 0.00005;
 
   if (memo.ServerPath().empty()) memo.SetServerPath(e.RemoteFile);
-  if (StoreReadOnly) memo.SetReadOnly(e.ReadOnly);
+  // Only ever made read-only: a file that cannot be written, or one opened read-only on
+  // purpose, stays so whatever was remembered.
+  if (StoreReadOnly && e.ReadOnly) memo.SetReadOnly(true);
   if (memo.BinaryMode()) return;
   const TLineMap map(memo);
   if (StoreFoldState && !changed) {

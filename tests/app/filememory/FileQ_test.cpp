@@ -424,3 +424,31 @@ TEST_F(FileQStoreTest, ARememberedEncodingReplacesOnlyDetection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileQStoreTest, ReadOnlyIsRestoredButNeverLifted) {
+  TFileQue que(folder());
+  que.StoreReadOnly = true;
+  record(que, "a.txt", 0);  // recorded writable
+  TQXMemo memo;
+  memo.Lines().DoAdd(u"0123456789");
+  memo.SetFilePath(FRoot / "a.txt");
+  memo.SetReadOnly(true);  // the opener found it write-protected
+  que.GetFileData(memo);
+  EXPECT_TRUE(memo.ReadOnly());
+
+  TQXMemo locked;
+  locked.Lines().DoAdd(u"0123456789");
+  locked.SetFilePath(FRoot / "a.txt");
+  locked.SetReadOnly(true);
+  locked.SetCanSaveFileInfo(true);
+  que.AddFiledata(locked);
+  TQXMemo again;
+  again.Lines().DoAdd(u"0123456789");
+  again.SetFilePath(FRoot / "a.txt");
+  que.GetFileData(again);
+  EXPECT_TRUE(again.ReadOnly());
+}
+
+}  // namespace
