@@ -1,7 +1,7 @@
-// The per-file memory in the main window: a document closed with word wrap on and its caret and
-// a bookmark far down opens again in a narrower window with its rows wrapped anew, and caret and
-// bookmark stand on the same logical lines; a damaged memory file costs neither the document nor
-// the old file.
+// The per-file memory in the main window: a document closed with word wrap on, a closed fold and
+// its caret and a bookmark far down opens again in a narrower window with its rows wrapped anew;
+// fold, caret and bookmark stand on the same logical lines. A damaged memory file costs neither
+// the document nor the old file.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
@@ -36,8 +36,11 @@ protected:
   TQXMemo* open(const QString& path) {
     if (!form().OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return nullptr;
     TQXMemo* memo = form().GetMemoControl(form().PageControl1->currentIndex());
-    // The worker's first fold commit applies the remembered state and takes the caret over.
-    EXPECT_TRUE(waitFor([memo] { return memo->CanSaveFileInfo() && memo->OpenCurX() == 0 && memo->OpenCurY() == 0; }));
+    // The worker's first fold commit applies the remembered state and takes it over.
+    EXPECT_TRUE(waitFor([memo] {
+      return memo->CanSaveFileInfo() && memo->OpenCurX() == 0 && memo->OpenCurY() == 0 && memo->SelFoldLines().empty() &&
+             memo->BookmarkLines().empty();
+    }));
     return memo;
   }
   static bool waitFor(const std::function<bool()>& done) {
@@ -73,6 +76,16 @@ TEST_F(FileMemoryWindowTest, ReopenedNarrowerWithWordWrapCaretAndBookmarkStayOnT
   ASSERT_TRUE(memo->CanSaveFileInfo());
   ASSERT_EQ(memo->Lines().Count(), kDocLines + 1);  // not wrapped yet
   memo->SetWordWrap(true);
+  // A closed selection fold over lines 30..40 (plain text has no syntax folds).
+  TAttribute* head = memo->Lines().GetMutableLineAttribute(30);
+  head->SetSelNodeHead(true);
+  head->SelNodeTopIdNr = 5;
+  TAttribute* end = memo->Lines().GetMutableLineAttribute(40);
+  end->SetSelNodeEnd(true);
+  end->SelNodeTopIdNr = 5;
+  memo->SetRegionNodes(true);
+  memo->ToggleNode(30, true, false);
+  ASSERT_TRUE(memo->Lines().GetHiddenLine(35));
   memo->SetTextCursor(7, 150, true);
   memo->Lines().GetMutableLineAttribute(120)->Bookmark = 2;
   form().CloseActiveDocument();
@@ -88,6 +101,11 @@ TEST_F(FileMemoryWindowTest, ReopenedNarrowerWithWordWrapCaretAndBookmarkStayOnT
   EXPECT_EQ(memo->CurY(), RowOfLine(*memo, 150));
   EXPECT_EQ(memo->CurX(), 7);
   EXPECT_EQ(memo->Lines().GetLineAttribute(RowOfLine(*memo, 120)).Bookmark, 2);
+  const int foldHead = RowOfLine(*memo, 30);
+  EXPECT_TRUE(memo->Lines().GetLineAttribute(foldHead).SelNodeClosed());
+  EXPECT_FALSE(memo->Lines().GetHiddenLine(foldHead));
+  for (int r = foldHead + 1; r < RowOfLine(*memo, 41); ++r) EXPECT_TRUE(memo->Lines().GetHiddenLine(r)) << r;
+  EXPECT_FALSE(memo->Lines().GetHiddenLine(RowOfLine(*memo, 41)));
   EXPECT_EQ(QString::fromStdU16String(memo->GetText()).toUtf8().replace("\r\n", "\n"), FBytes);
 }
 
