@@ -273,6 +273,12 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     kind = type.FileType;
     FOpenAs = type.OpenAs;
     head = std::move(type.Head);
+    // A file last seen in hex view comes back in it, unless it is opened some way on purpose.
+    if (FOpenAs == TOpenAs::oaNone && !handed) {
+      const int hexView = FileMemoryOf(*this).GetHexView(path.toStdString());
+      if (hexView == 1 && kind != TFileType::ftBinary) FOpenAs = TOpenAs::oaHex;
+      if (hexView == 2) kind = TFileType::ftBinary;
+    }
   }
   int codePage = CodePage;
   switch (FOpenAs) {

@@ -131,3 +131,31 @@ TEST_F(FileMemoryWindowTest, ADamagedMemoryFileOpensTheDocumentNormallyAndIsKept
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileMemoryWindowTest, AFileClosedInHexViewComesBackInItWhenThatIsRemembered) {
+  const QString path = writeDocument();
+  FileMemoryOf(form()).StoreHexView = true;
+  ASSERT_TRUE(form().OpenFileWithErrorPrompt(path, platform::kCodePageAutoDetect, false, false, true, false, false));
+  TQXMemo* memo = form().GetMemoControl(form().PageControl1->currentIndex());
+  ASSERT_NE(memo, nullptr);
+  ASSERT_TRUE(memo->HexView());
+  ASSERT_TRUE(waitFor([memo] { return memo->CanSaveFileInfo(); }));
+  form().CloseActiveDocument();
+  ASSERT_NE(FileMemoryOf(form()).Find(path.toStdString()), nullptr);
+  EXPECT_EQ(FileMemoryOf(form()).Find(path.toStdString())->HexView, 1);
+
+  memo = open(path);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_TRUE(memo->HexView());
+  EXPECT_FALSE(memo->BinaryMode());
+  form().CloseActiveDocument();
+
+  FileMemoryOf(form()).StoreHexView = false;
+  memo = open(path);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_FALSE(memo->HexView());
+}
+
+}  // namespace
