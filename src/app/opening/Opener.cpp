@@ -459,7 +459,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   memo->SetHasLoaded(true);
   if (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenWithWordwrap", false)) memo->SetWordWrap(true);
   // Caret, selection, folds and marks of the last visit; the worker applies them with its fold data.
-  FileMemoryOf(*this).GetFileData(*memo);
+  if (!pipe && !handed) FileMemoryOf(*this).GetFileData(*memo);
   memo->SetLetRefresh(true);
   memo->SuspendThread(false);
   return result;
