@@ -2,9 +2,11 @@
  *  The per-file memory: recording an editor, restoring it, and FileInfo.xml. */
 #include "app/filememory/FileQ.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QObject>
 
 #include <pugixml.hpp>
