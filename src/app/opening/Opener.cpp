@@ -32,6 +32,7 @@
 #include "app/settings/EditCfgApply.h"
 #include "app/window/MainForm.h"
 #include "app/commands/QXMRUList.h"
+#include "app/filememory/FileQ.h"
 #include "app/saving/Saving.h"
 #include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
@@ -272,6 +273,12 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     kind = type.FileType;
     FOpenAs = type.OpenAs;
     head = std::move(type.Head);
+    // A file last seen in hex view comes back in it, unless it is opened some way on purpose.
+    if (FOpenAs == TOpenAs::oaNone && !handed) {
+      const int hexView = FileMemoryOf(*this).GetHexView(path.toStdString());
+      if (hexView == 1 && kind != TFileType::ftBinary) FOpenAs = TOpenAs::oaHex;
+      if (hexView == 2) kind = TFileType::ftBinary;
+    }
   }
   int codePage = CodePage;
   switch (FOpenAs) {
@@ -345,6 +352,22 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
     }
     ApplyEditorOptions(memo);
     if (!handed) memo->Lines().SetFileDateTime(fileDateTime(QFileInfo(path)));
+    // The remembered word wrap before the rows are made, so they are wrapped as they load; a
+    // remembered encoding stands in for detection only.
+    std::optional<bool> rememberedBOM;
+    if (!handed && !pipe && !memo->BinaryMode()) {
+      const TFileQue& memory = FileMemoryOf(*this);
+      if (const std::optional<bool> wrap = memory.GetWordWrap(path.toStdString())) memo->SetWordWrap(*wrap);
+      int enc = codePage;
+      bool bom = false;
+      int encXML = memo->CodePageXML();
+      memory.GetEncoding(path.toStdString(), enc, bom, encXML);
+      if (enc != codePage && enc > 0) {
+        codePage = enc;
+        memo->SetCodePageXML(encXML);
+        rememberedBOM = bom;
+      }
+    }
 
     // 14. Loading.
     if (!memo->BinaryMode() &&
@@ -366,7 +389,7 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       }
     }
     if (!memo->BinaryMode() && !memo->IsASCII()) {
-      memo->SetUseBOM(FOpenSaveDialog->UnicodeBOM);
+      memo->SetUseBOM(rememberedBOM.value_or(FOpenSaveDialog->UnicodeBOM));
       memo->Lines().SetCodePage(static_cast<std::uint32_t>(codePage));
     }
     Saving().ApplyEditorConfig(*memo, path.toStdString(), false);
@@ -435,6 +458,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   FileStatusTimer->start();
   memo->SetHasLoaded(true);
   if (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenWithWordwrap", false)) memo->SetWordWrap(true);
+  // Caret, selection, folds and marks of the last visit; the worker applies them with its fold data.
+  if (!pipe && !handed) FileMemoryOf(*this).GetFileData(*memo);
   memo->SetLetRefresh(true);
   memo->SuspendThread(false);
   return result;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "app/filememory/FileQ.h"
 #include "app/settings/MemoOptions.h"
 #include "app/opening/FileType.h"
 #include "app/settings/LanguageFiles.h"
@@ -457,6 +458,14 @@ void TMainForm::RefreshDocumentStates() {
 void TMainForm::RemoveDocumentTab(int tabIndex) {
   if (tabIndex < 0 || tabIndex >= GetPageCount()) return;
   QWidget* page = PageControl1->widget(tabIndex);
+  bool remembered = false;
+  for (TQXMemo* memo : page->findChildren<TQXMemo*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (memo->CanSaveFileInfo()) {
+      FileMemoryOf(*this).AddFiledata(*memo);
+      remembered = true;
+    }
+  }
+  if (remembered) static_cast<void>(FileMemoryOf(*this).SaveFile());
   for (TQXMemo* memo : page->findChildren<TQXMemo*>(QString(), Qt::FindDirectChildrenOnly)) {
     memo->StopTimersAndThreads(true);
     if (FActiveMemo == memo) FActiveMemo = nullptr;

@@ -1,0 +1,600 @@
+/** @file FileQ.cpp
+ *  The per-file memory: recording an editor, restoring it, and FileInfo.xml. */
+#include "app/filememory/FileQ.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QObject>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "app/program/Main.h"
+#include "memo/control/QXMemo.h"
+#include "memo/folding/QXMemoFolding.h"
+#include "platform/FileStamp.h"
+#include "platform/SafeSave.h"
+#include "text/ini/MemIni.h"
+
+namespace wexo::app {
+
+namespace {
+
+constexpr char16_t kPlainRows = u'r';
+constexpr char16_t kBookmarkRows = u'b';
+constexpr char16_t kSelFoldRows = u's';
+constexpr double kUnixEpochDays = 25569.0;  // 1 January 1970 counted from 30 December 1899
+
+std::u16string number(int value) { return QString::number(value).toStdU16String(); }
+
+/** Where each row's logical line starts, and the line of each row. */
+class TLineMap {
+public:
+  explicit TLineMap(const TQXCustomMemo& memo) : FLines(memo.Lines()) {
+    const int n = FLines.Count();
+    FLineOfRow.resize(static_cast<std::size_t>(n));
+    int line = -1;
+    for (int r = 0; r < n; ++r) {
+      if (r == 0 || !FLines.IsLineWrapped(r)) {
+        ++line;
+        FFirstRow.push_back(r);
+      }
+      FLineOfRow[static_cast<std::size_t>(r)] = line;
+    }
+  }
+  [[nodiscard]] int Rows() const noexcept { return static_cast<int>(FLineOfRow.size()); }
+  [[nodiscard]] int LineCount() const noexcept { return static_cast<int>(FFirstRow.size()); }
+  [[nodiscard]] int LineOf(int row) const { return FLineOfRow[static_cast<std::size_t>(row)]; }
+  [[nodiscard]] int FirstRow(int line) const { return FFirstRow[static_cast<std::size_t>(line)]; }
+  [[nodiscard]] int LastRow(int line) const { return line + 1 < LineCount() ? FirstRow(line + 1) - 1 : Rows() - 1; }
+  /** (column in row, row) → (column in line, line); nullopt for a row outside. */
+  [[nodiscard]] std::optional<QPoint> ToLine(int x, int row) const {
+    if (row < 0 || row >= Rows()) return std::nullopt;
+    const int line = LineOf(row);
+    int col = std::max(x, 0);
+    for (int r = FirstRow(line); r < row; ++r) col += FLines.GetLineLength(r);
+    return QPoint(col, line);
+  }
+  /** (column in line, line) → (column in row, row); nullopt for a line outside. */
+  [[nodiscard]] std::optional<QPoint> ToRow(int col, int line) const {
+    if (line < 0 || line >= LineCount()) return std::nullopt;
+    int row = FirstRow(line);
+    const int last = LastRow(line);
+    col = std::max(col, 0);
+    while (row < last && col >= FLines.GetLineLength(row)) {
+      col -= FLines.GetLineLength(row);
+      ++row;
+    }
+    return QPoint(col, row);
+  }
+
+private:
+  const TQXMemoStrings& FLines;
+  std::vector<int> FLineOfRow;
+  std::vector<int> FFirstRow;
+};
+
+std::u16string convertList(const TLineMap& map, std::u16string_view list, char16_t kind, bool toLines) {
+  const int limit = toLines ? map.Rows() : map.LineCount();
+  const auto inside = [limit](int v) { return v >= 0 && v < limit; };
+  const auto head = [&](int v) { return toLines ? map.LineOf(v) : map.FirstRow(v); };
+  const auto end = [&](int v) { return toLines ? map.LineOf(v) : map.LastRow(v); };
+  std::u16string out;
+  if (kind == kBookmarkRows) {
+    for (const auto& [row, mark] : ParseBookmarkList(list))
+      if (inside(row)) out += number(head(row)) + u"=" + number(mark) + u"|";
+  } else if (kind == kSelFoldRows) {
+    for (const TSelFoldEntry& f : ParseSelFoldList(list)) {
+      if (!inside(f.Head) || !inside(f.End) || f.End <= f.Head) continue;
+      const int h = head(f.Head);
+      const int e = end(f.End);
+      if (e > h) out += number(h) + (f.Closed ? u":1:" : u":0:") + number(e) + u"|";
+    }
+  } else {
+    std::vector<int> seen;
+    for (const int row : ParseFoldRowList(list)) {
+      if (!inside(row)) continue;
+      const int v = head(row);
+      if (std::find(seen.begin(), seen.end(), v) != seen.end()) continue;
+      seen.push_back(v);
+      out += number(v) + u"|";
+    }
+  }
+  return out;
+}
+
+double daysFromStamp(const platform::FileStamp& stamp) {
+  return kUnixEpochDays + static_cast<double>(stamp.modifiedNs) / 86400e9;
+}
+
+std::optional<double> fileDays(const std::string& path) {
+  const std::optional<platform::FileStamp> stamp = platform::fileStamp(path);
+  if (!stamp) return std::nullopt;
+  return daysFromStamp(*stamp);
+}
+
+bool fileExists(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile(); }
+
+// ---- Attribute values --------------------------------------------------------------------------
+
+int readInt(const pugi::xml_node& node, const char* name, int fallback) {
+  const pugi::xml_attribute a = node.attribute(name);
+  if (!a) return fallback;
+  bool ok = false;
+  const int v = QString::fromUtf8(a.value()).trimmed().toInt(&ok);
+  return ok ? v : fallback;
+}
+
+bool readBool(const pugi::xml_node& node, const char* name, bool fallback) {
+  const pugi::xml_attribute a = node.attribute(name);
+  if (!a) return fallback;
+  return std::string_view(a.value()) == "true";
+}
+
+std::u16string readText(const pugi::xml_node& node, const char* name) {
+  return QString::fromUtf8(node.attribute(name).value()).toStdU16String();
+}
+
+double readDateTime(const pugi::xml_node& node) {
+  const QString text = QString::fromUtf8(node.attribute("DateTime").value()).trimmed();
+  if (text.isEmpty()) return 0;
+  bool ok = false;
+  const double v = text.toDouble(&ok);  // C locale: a period, whatever the user's settings
+  if (ok && std::isfinite(v)) return v;
+  const QDateTime t = QLocale().toDateTime(text, QLocale::ShortFormat);
+  if (!t.isValid()) return 0;
+  return kUnixEpochDays + static_cast<double>(t.toUTC().toMSecsSinceEpoch()) / 86400e3;
+}
+
+std::string utf8(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)).toStdString(); }
+
+void setBool(pugi::xml_node& node, const char* name, bool v) { node.append_attribute(name).set_value(v ? "true" : "false"); }
+void setInt(pugi::xml_node& node, const char* name, int v) { node.append_attribute(name).set_value(std::to_string(v).c_str()); }
+void setText(pugi::xml_node& node, const char* name, std::u16string_view v) { node.append_attribute(name).set_value(utf8(v).c_str()); }
+
+struct StringWriter : pugi::xml_writer {
+  std::string Bytes;
+  void write(const void* data, size_t size) override { Bytes.append(static_cast<const char*>(data), size); }
+};
+
+class TFileQueHolder : public QObject {
+public:
+  TFileQueHolder(QObject& parent, QString folder) : QObject(&parent), Que(std::move(folder)) {}
+  TFileQue Que;
+};
+
+}  // namespace
+
+// ---- Expressions -------------------------------------------------------------------------------
+
+std::u16string EncodeStoredExpressions(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'&': case u'\n': case u'\r': case u'"': case u'<': case u'>':
+        out += u"&#" + number(c) + u";";
+        break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::u16string DecodeStoredExpressions(std::u16string_view text, bool escapedAmpersand) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 2 < text.size() && text[i + 1] == u'#') {
+      const std::size_t semi = text.find(u';', i + 2);
+      if (semi != std::u16string_view::npos && semi - i <= 5) {
+        const std::u16string_view code = text.substr(i + 2, semi - i - 2);
+        const int v = code == u"10" ? 10 : code == u"13" ? 13 : code == u"34" ? 34 : code == u"60" ? 60
+                    : code == u"62" ? 62 : (escapedAmpersand && code == u"38") ? 38 : 0;
+        if (v != 0) {
+          out += static_cast<char16_t>(v);
+          i = semi;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::u16string RowListToLines(const TQXCustomMemo& memo, std::u16string_view rows, char16_t kind) {
+  return convertList(TLineMap(memo), rows, kind, true);
+}
+
+std::u16string LineListToRows(const TQXCustomMemo& memo, std::u16string_view lines, char16_t kind) {
+  return convertList(TLineMap(memo), lines, kind, false);
+}
+
+// ---- The list ----------------------------------------------------------------------------------
+
+TFileQue::TFileQue(QString dataFolder) : FDataFolder(std::move(dataFolder)) {
+  try {
+    ReadFileInfoXml();
+  } catch (const std::exception& error) {
+    FReadError = QString::fromLocal8Bit(error.what());
+  }
+}
+
+QString TFileQue::FileInfoPath() const { return FDataFolder + QStringLiteral("/Data/FileInfo.xml"); }
+
+void TFileQue::SetMaxIndex(int Value) {
+  FMaxIndex = std::max(Value, 0);
+  TrimToMax();
+}
+
+void TFileQue::TrimToMax() {
+  if (static_cast<int>(FInfoList.size()) > FMaxIndex) FInfoList.resize(static_cast<std::size_t>(FMaxIndex));
+}
+
+int TFileQue::IndexOf(const std::string& path) const {
+  // Paths are compared exactly: on this system two names differing in case are two files.
+  for (std::size_t i = 0; i < FInfoList.size(); ++i)
+    if (FInfoList[i].LocalFile == path) return static_cast<int>(i);
+  return -1;
+}
+
+const TFileInfo* TFileQue::Find(const std::string& path) const {
+  const int i = IndexOf(path);
+  return i < 0 ? nullptr : &FInfoList[static_cast<std::size_t>(i)];
+}
+
+std::optional<std::int64_t> TFileQue::CurrentStamp() const {
+  const std::optional<platform::FileStamp> s = platform::fileStamp(FileInfoPath().toStdString());
+  if (!s) return std::nullopt;
+  return s->modifiedNs ^ (s->size << 1) ^ static_cast<std::int64_t>(s->inode);
+}
+
+void TFileQue::ReadFileInfoXml() {
+  const QString path = FileInfoPath();
+  if (!QFileInfo::exists(path)) {
+    ImportFileQIni();
+    return;
+  }
+  // Read here rather than by the parser: a folder or a device in the file's place is no file.
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    FReadError = QStringLiteral("%1: %2").arg(path, file.errorString());
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (!parsed) {
+    // What parsed before the error is still taken; the file itself is kept aside at the next
+    // write, so nothing the user had is thrown away unseen.
+    FReadError = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(parsed.description()));
+    FKeepBrokenCopy = true;
+  }
+  const pugi::xml_node root = doc.document_element();
+  if (!root || !root.first_child()) return;
+  const bool hadEntries = !FInfoList.empty();
+  if (parsed) FFileDate = CurrentStamp();
+  const bool escapedAmpersand = std::string_view(root.attribute("version").value()) == "2";
+  for (const pugi::xml_node node : root.children()) {
+    if (node.type() != pugi::node_element) continue;
+    // An element without a path (a cut-off file) stands for no file.
+    const std::string path8 = node.attribute("LocalFile").value();
+    if (path8.empty()) continue;
+    if (hadEntries && IndexOf(path8) >= 0) continue;
+    TFileInfo e;
+    e.LocalFile = path8;
+    e.RemoteFile = node.attribute("RemoteFile").value();
+    e.DateTime = readDateTime(node);
+    e.LocalRemoteID = readInt(node, "LocalRemoteID", 0);
+    e.ReadOnly = readBool(node, "ReadOnly", false);
+    e.Wordwrap = readBool(node, "Wordwrap", false);
+    e.CurX = readInt(node, "CurX", 0);
+    e.CurY = readInt(node, "CurY", 0);
+    e.TopLine = readInt(node, "TopLine", 0);
+    e.SelStart = QPoint(readInt(node, "SelStartX", 0), readInt(node, "SelStartY", 0));
+    e.SelEnd = QPoint(readInt(node, "SelEndX", 0), readInt(node, "SelEndY", 0));
+    e.SelFoldLines = readText(node, "SelFoldLines");
+    e.FoldLines = readText(node, "FoldLines");
+    e.RegionLines = readText(node, "RegionLines");
+    e.BookmarkLines = readText(node, "BookmarkLines");
+    e.LinemarkLines = readText(node, "LinemarkLines");
+    e.Enc = readInt(node, "Enc", 0);
+    e.EncXML = readInt(node, "EncXML", 0);
+    e.BOM = readBool(node, "BOM", true);
+    e.HexView = std::clamp(readInt(node, "HexView", 0), 0, 2);
+    e.RightMargin = readInt(node, "RightMargin", -10);
+    e.HighlightedExpressions = DecodeStoredExpressions(readText(node, "HighlightedExpressions"), escapedAmpersand);
+    FInfoList.push_back(std::move(e));
+  }
+}
+
+void TFileQue::ImportFileQIni() {
+  const QString path = FDataFolder + QStringLiteral("/Data/FileQ.ini");
+  if (!QFileInfo::exists(path)) return;
+  TMemIniFileW ini(path.toStdString());
+  const std::u16string order = ini.ReadString(u"Order", u"List", u"");
+  std::size_t start = 0;
+  for (std::size_t bar = order.find(u'|'); bar != std::u16string::npos; start = bar + 1, bar = order.find(u'|', start)) {
+    const std::u16string section = order.substr(start, bar - start);
+    if (section.empty()) continue;
+    TFileInfo e;
+    e.LocalFile = utf8(ini.ReadString(section, u"File", u""));
+    e.RemoteFile = utf8(ini.ReadString(section, u"RemoteFile", u""));
+    e.LocalRemoteID = ini.ReadInteger(section, u"LocalRemoteID", 0);
+    e.ReadOnly = ini.ReadBool(section, u"ReadOnly", false);
+    e.CurX = ini.ReadInteger(section, u"CurX", 0);
+    e.CurY = ini.ReadInteger(section, u"CurY", 0);
+    e.TopLine = ini.ReadInteger(section, u"Top", 0);
+    e.SelFoldLines = ini.ReadString(section, u"SelFoldLines", u"");
+    e.FoldLines = ini.ReadString(section, u"FoldLines", u"");
+    e.RegionLines = ini.ReadString(section, u"RegionLines", u"");
+    e.BookmarkLines = ini.ReadString(section, u"BookmarkLines", u"");
+    e.LinemarkLines = ini.ReadString(section, u"LinemarkLines", u"");
+    e.Enc = ini.ReadInteger(section, u"ENC", 0);
+    e.EncXML = ini.ReadInteger(section, u"ENCXML", 0);
+    e.BOM = ini.ReadBool(section, u"BOM", true);
+    e.RightMargin = -10;
+    if (!e.LocalFile.empty() && IndexOf(e.LocalFile) < 0) FInfoList.push_back(std::move(e));
+  }
+  // The old file is put aside only once its entries stand in FileInfo.xml.
+  FImported = true;
+}
+
+// ---- Recording and restoring -------------------------------------------------------------------
+
+void TFileQue::AddFiledata(TQXMemo& memo) {
+  const std::string path = memo.FilePath();
+  if (!memo.CanSaveFileInfo() || !fileExists(path)) return;
+  int index = IndexOf(path);
+  if (index < 0) {
+    FInfoList.insert(FInfoList.begin(), TFileInfo{});
+    index = 0;
+  }
+  TFileInfo e = std::move(FInfoList[static_cast<std::size_t>(index)]);
+  FInfoList.erase(FInfoList.begin() + index);
+
+  if (!memo.BinaryMode()) {
+    const TLineMap map(memo);
+    e.Wordwrap = StoreWordwrap && memo.WordWrap();
+    e.ReadOnly = StoreReadOnly && memo.ReadOnly();
+    if (StoreCursor) {
+      const int x = memo.OpenCurX() > 0 ? memo.OpenCurX() : memo.CurX();
+      const int y = memo.OpenCurY() > 0 ? memo.OpenCurY() : memo.CurY();
+      const QPoint caret = map.ToLine(x, y).value_or(QPoint(0, 0));
+      e.CurX = caret.x();
+      e.CurY = caret.y();
+      e.TopLine = map.ToLine(0, memo.TopLine()).value_or(QPoint(0, 0)).y();
+      e.SelStart = map.ToLine(memo.SelStartX(), memo.SelStartY()).value_or(QPoint(0, 0));
+      e.SelEnd = map.ToLine(memo.SelEndX(), memo.SelEndY()).value_or(QPoint(0, 0));
+    }
+    if (StoreEncoding) {
+      e.Enc = static_cast<int>(memo.Lines().CodePage());
+      e.EncXML = memo.CodePageXML();
+      e.BOM = memo.UseBOM();
+    }
+    if (StoreFoldState) {
+      const TFoldRestoreStrings folds = memo.FoldRestoreStrings();
+      e.FoldLines = convertList(map, folds.FoldLines, kPlainRows, true);
+      e.SelFoldLines = convertList(map, folds.SelFoldLines, kSelFoldRows, true);
+      e.RegionLines = convertList(map, folds.RegionLines, kPlainRows, true);
+    }
+    if (StoreBookmarks) {
+      std::u16string bookmarks;
+      std::u16string linemarks;
+      int lastMarked = -1;
+      const TQXMemoStrings& lines = memo.Lines();
+      for (int r = 0; r < map.Rows(); ++r) {
+        if (!lines.HasOwnLineAttribute(r)) continue;
+        const TAttribute& a = lines.GetLineAttribute(r);
+        if (a.Bookmark >= 0) bookmarks += number(r) + u"=" + number(a.Bookmark) + u"|";
+        if (a.Linemark() && map.LineOf(r) != lastMarked) {
+          linemarks += number(r) + u"|";
+          lastMarked = map.LineOf(r);
+        }
+      }
+      e.BookmarkLines = convertList(map, bookmarks, kBookmarkRows, true);
+      e.LinemarkLines = convertList(map, linemarks, kPlainRows, true);
+    }
+    if (StoreRightMargin) e.RightMargin = memo.RightMargin();
+  }
+  if (StoreHexView) e.HexView = memo.HexView() ? (memo.IsOpenedAsBinaryFile() ? 2 : 1) : 0;
+  if (StoreHighlightedExpressions) {
+    const TElWideStringList& list = memo.HighlightExpressionList();
+    std::u16string joined;
+    for (int i = 0; i < list.Count(); ++i) joined += (i > 0 ? u"#|#" : u"") + list.Get(i);
+    e.HighlightedExpressions = joined;
+  }
+  if (const std::optional<double> days = fileDays(path)) e.DateTime = *days;
+  e.LocalRemoteID = 0;
+  e.RemoteFile = memo.ServerPath();
+  e.LocalFile = path;
+  e.Modified = true;
+  FInfoList.insert(FInfoList.begin(), std::move(e));
+  TrimToMax();
+}
+
+void TFileQue::GetFileData(TQXMemo& memo) {
+  int index = IndexOf(memo.FilePath());
+  if (index < 0 && !memo.ServerPath().empty()) index = IndexOf(GetLocalPath(memo.ServerPath()));
+  if (index < 0) return;
+  const TFileInfo& e = FInfoList[static_cast<std::size_t>(index)];
+  const std::optional<double> days = fileDays(memo.FilePath());
+  const bool changed = !days || std::abs(*days - e.DateTime) > 0.00005;
+
+  if (memo.ServerPath().empty()) memo.SetServerPath(e.RemoteFile);
+  // Only ever made read-only: a file that cannot be written, or one opened read-only on
+  // purpose, stays so whatever was remembered.
+  if (StoreReadOnly && e.ReadOnly) memo.SetReadOnly(true);
+  if (memo.BinaryMode()) return;
+  const TLineMap map(memo);
+  if (StoreFoldState && !changed) {
+    memo.SetSelFoldLines(convertList(map, e.SelFoldLines, kSelFoldRows, false));
+    memo.SetFoldLines(convertList(map, e.FoldLines, kPlainRows, false));
+    memo.SetRegionLines(convertList(map, e.RegionLines, kPlainRows, false));
+  }
+  if (StoreBookmarks) {
+    memo.SetBookmarkLines(convertList(map, e.BookmarkLines, kBookmarkRows, false));
+    memo.SetLinemarkLines(convertList(map, e.LinemarkLines, kPlainRows, false));
+  }
+  if (StoreRightMargin && e.RightMargin > -10) memo.SetRightMargin(e.RightMargin);
+  if (StoreCursor) {
+    // A position outside the document (the file shrank, or the entry is damaged) is not used.
+    if (const std::optional<QPoint> caret = map.ToRow(e.CurX, e.CurY)) {
+      memo.SetOpenCurX(caret->x());
+      memo.SetOpenCurY(caret->y());
+    }
+    if (const std::optional<QPoint> top = map.ToRow(0, e.TopLine)) memo.SetTopLine(top->y());
+    const std::optional<QPoint> s = map.ToRow(e.SelStart.x(), e.SelStart.y());
+    const std::optional<QPoint> t = map.ToRow(e.SelEnd.x(), e.SelEnd.y());
+    if (s && t) {
+      memo.SetOpenSelStart(*s);
+      memo.SetOpenSelEnd(*t);
+    }
+  }
+  if (StoreHighlightedExpressions && !e.HighlightedExpressions.empty()) {
+    std::u16string text = e.HighlightedExpressions;
+    for (std::size_t at = text.find(u"#|#"); at != std::u16string::npos; at = text.find(u"#|#", at + 2))
+      text.replace(at, 3, u"\r\n");
+    memo.HighlightExpressionList().SetTextStr(text);
+  }
+}
+
+void TFileQue::GetEncoding(const std::string& path, int& enc, bool& bom, int& encXML) const {
+  if (enc != 50001 || !StoreEncoding) return;
+  if (const TFileInfo* e = Find(path)) {
+    enc = e->Enc;
+    encXML = e->EncXML;
+    bom = e->BOM;
+  }
+}
+
+int TFileQue::GetHexView(const std::string& path) const {
+  const TFileInfo* e = StoreHexView ? Find(path) : nullptr;
+  return e != nullptr ? e->HexView : 0;
+}
+
+std::optional<bool> TFileQue::GetWordWrap(const std::string& path) const {
+  const TFileInfo* e = StoreWordwrap ? Find(path) : nullptr;
+  if (e == nullptr) return std::nullopt;
+  return e->Wordwrap;
+}
+
+std::string TFileQue::GetLocalPath(const std::string& remote) const {
+  for (const TFileInfo& e : FInfoList)
+    if (e.RemoteFile == remote) return e.LocalFile;
+  return {};
+}
+
+std::string TFileQue::GetServerPath(const std::string& path) const {
+  const TFileInfo* e = Find(path);
+  return e != nullptr ? e->RemoteFile : std::string();
+}
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+bool TFileQue::SaveFile() {
+  const QString path = FileInfoPath();
+  if (!FFileDate || CurrentStamp() != FFileDate) {
+    // Another window wrote the file since it was read: its entries join behind the ones
+    // recorded here.
+    const auto firstOld = std::find_if(FInfoList.begin(), FInfoList.end(), [](const TFileInfo& e) { return !e.Modified; });
+    FInfoList.erase(firstOld, FInfoList.end());
+    try {
+      ReadFileInfoXml();
+    } catch (const std::exception&) {
+    }
+  }
+  TrimToMax();
+
+  pugi::xml_document doc;
+  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version").set_value("1.0");
+  decl.append_attribute("encoding").set_value("UTF-8");
+  pugi::xml_node root = doc.append_child("Files");
+  root.append_attribute("version").set_value("2");
+  for (const TFileInfo& e : FInfoList) {
+    pugi::xml_node n = root.append_child("File");
+    n.append_attribute("LocalFile").set_value(e.LocalFile.c_str());
+    n.append_attribute("RemoteFile").set_value(e.RemoteFile.c_str());
+    n.append_attribute("DateTime").set_value(QString::number(e.DateTime, 'g', 15).toUtf8().constData());
+    setInt(n, "LocalRemoteID", e.LocalRemoteID);
+    setBool(n, "ReadOnly", e.ReadOnly);
+    setBool(n, "Wordwrap", e.Wordwrap);
+    setInt(n, "CurX", e.CurX);
+    setInt(n, "CurY", e.CurY);
+    setInt(n, "TopLine", e.TopLine);
+    setInt(n, "SelStartX", e.SelStart.x());
+    setInt(n, "SelStartY", e.SelStart.y());
+    setInt(n, "SelEndX", e.SelEnd.x());
+    setInt(n, "SelEndY", e.SelEnd.y());
+    setText(n, "SelFoldLines", e.SelFoldLines);
+    setText(n, "FoldLines", e.FoldLines);
+    setText(n, "RegionLines", e.RegionLines);
+    setText(n, "BookmarkLines", e.BookmarkLines);
+    setText(n, "LinemarkLines", e.LinemarkLines);
+    setInt(n, "Enc", e.Enc);
+    setInt(n, "EncXML", e.EncXML);
+    setBool(n, "BOM", e.BOM);
+    setInt(n, "HexView", e.HexView);
+    setInt(n, "RightMargin", e.RightMargin);
+    setText(n, "HighlightedExpressions", EncodeStoredExpressions(e.HighlightedExpressions));
+  }
+  StringWriter out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  try {
+    QDir().mkpath(FDataFolder + QStringLiteral("/Data"));
+    if (FKeepBrokenCopy && QFileInfo::exists(path)) {
+      const QString aside = path + QStringLiteral(".broken");
+      QFile::remove(aside);
+      if (!QFile::copy(path, aside)) return false;
+    }
+    platform::writeFileSafely(path.toStdString(), out.Bytes);
+  } catch (const std::exception&) {
+    return false;
+  }
+  FKeepBrokenCopy = false;
+  FFileDate = CurrentStamp();
+  if (FImported) {
+    // Put aside rather than deleted: a failed import must not have cost the old state.
+    const QString old = FDataFolder + QStringLiteral("/Data/FileQ.ini");
+    QFile::remove(old + QStringLiteral(".bak"));
+    QFile::rename(old, old + QStringLiteral(".bak"));
+    FImported = false;
+  }
+  return true;
+}
+
+TFileQue& FileMemoryOf(QObject& window) {
+  static const QString kName = QStringLiteral("wexoFileMemory");
+  if (QObject* found = window.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+    return static_cast<TFileQueHolder*>(found)->Que;
+  auto* holder = new TFileQueHolder(window, GetSettingsFolder());
+  holder->setObjectName(kName);
+  TFileQue& q = holder->Que;
+  if (const TMemIniFileW* ini = SettingsIni) {
+    q.StoreCursor = ini->ReadBool(u"Customize", u"StoreCursor", true);
+    q.StoreEncoding = ini->ReadBool(u"Customize", u"StoreEncoding", false);
+    q.StoreHexView = ini->ReadBool(u"Customize", u"StoreHexView", false);
+    q.StoreFoldState = ini->ReadBool(u"Customize", u"StoreFoldState", true);
+    q.StoreBookmarks = ini->ReadBool(u"Customize", u"StoreBookmarks", true);
+    q.StoreReadOnly = ini->ReadBool(u"Customize", u"StoreReadOnlyState", false);
+    q.StoreWordwrap = ini->ReadBool(u"Customize", u"StoreWordwrap", true);
+    q.StoreRightMargin = ini->ReadBool(u"Customize", u"StoreRightMargin", false);
+    q.StoreHighlightedExpressions = ini->ReadBool(u"Customize", u"StoreHighlightedExpressions", true);
+    q.SetMaxIndex(ini->ReadInteger(u"Customize", u"Max", 50));
+  } else {
+    q.SetMaxIndex(50);
+  }
+  if (!q.ReadError().isEmpty()) ShowErrorMessage(q.ReadError());
+  return q;
+}
+
+}  // namespace wexo::app
