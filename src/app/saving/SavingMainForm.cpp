@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "app/commands/Actions.h"
+#include "app/filememory/FileQ.h"
 #include "app/opening/FileDialog.h"
 #include "app/saving/SavingPrompts.h"
 #include "app/settings/LanguageFiles.h"
@@ -58,6 +59,12 @@ void TMainFormSaving::DocumentReloaded(int index, const std::u16string&) {
 bool TMainFormSaving::MacroRecording() const { return FForm.FMacroRecording && !FForm.FStopMacroRecording; }
 
 bool TMainFormSaving::ClosingApplication() const { return FForm.FClosingApplication; }
+
+void TMainFormSaving::RecordFileState(TQXMemo& memo) {
+  if (memo.CanSaveFileInfo()) FileMemoryOf(FForm).AddFiledata(memo);
+}
+
+void TMainFormSaving::SaveFileStates() { static_cast<void>(FileMemoryOf(FForm).SaveFile()); }
 
 void TMainFormSaving::ActivePageChanged() { FForm.PageControl1Change(); }
 

@@ -26,6 +26,8 @@ public:
   void MinimizeWindow() override;
   void CloseWindow() override;
   void RepaintTabs() override;
+  void RecordFileState(TQXMemo& memo) override;
+  void SaveFileStates() override;
 
   int Prompt(const std::u16string& caption, const std::u16string& text, unsigned buttons, TPromptType type) override;
   std::optional<std::string> AskSaveFileName(const std::string& proposed) override;

@@ -1214,18 +1214,7 @@ void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
       M.FOldCurX = M.TextLength(M.FCurY, M.FCurX, false, false);
     }
   }
-  if (M.FOpenSelStart != M.FOpenSelEnd && M.FOpenSelStart.y() < n && M.FOpenSelEnd.y() < n &&
-      M.FOpenSelStart.y() >= 0 && M.FOpenSelEnd.y() >= 0) {
-    M.FSelStartX = std::max(0, M.FOpenSelStart.x());
-    M.FSelStartY = M.FOpenSelStart.y();
-    M.FSelEndX = std::max(0, M.FOpenSelEnd.x());
-    M.FSelEndY = M.FOpenSelEnd.y();
-    M.FCurX = M.FSelEndX;
-    M.FCurY = M.FSelEndY;
-    KeepCaretVisible();
-    M.Invalidate();
-    M.DoSelectionChange(false);
-  }
+  const QPoint selStart = M.FOpenSelStart, selEnd = M.FOpenSelEnd;
   M.FOpenCurX = M.FOpenCurY = 0;
   M.FOpenSelStart = M.FOpenSelEnd = QPoint(0, 0);
   M.FFoldLines.clear();
@@ -1239,6 +1228,18 @@ void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
   } else if (bRedraw) {
     M.Invalidate();
     M.InvalidateNodes(true, -1, -1);
+  }
+  // After the re-range, which clears any selection.
+  if (selStart != selEnd && selStart.y() < n && selEnd.y() < n && selStart.y() >= 0 && selEnd.y() >= 0) {
+    M.FSelStartX = std::max(0, selStart.x());
+    M.FSelStartY = selStart.y();
+    M.FSelEndX = std::max(0, selEnd.x());
+    M.FSelEndY = selEnd.y();
+    M.FCurX = M.FSelEndX;
+    M.FCurY = M.FSelEndY;
+    KeepCaretVisible();
+    M.Invalidate();
+    M.DoSelectionChange(false);
   }
 }
 

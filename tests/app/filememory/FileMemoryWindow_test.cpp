@@ -11,6 +11,7 @@
 
 #include "../MainWindowFixture.h"
 #include "app/filememory/FileQ.h"
+#include "app/saving/Saving.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 
@@ -107,6 +108,26 @@ TEST_F(FileMemoryWindowTest, ReopenedNarrowerWithWordWrapCaretAndBookmarkStayOnT
   for (int r = foldHead + 1; r < RowOfLine(*memo, 41); ++r) EXPECT_TRUE(memo->Lines().GetHiddenLine(r)) << r;
   EXPECT_FALSE(memo->Lines().GetHiddenLine(RowOfLine(*memo, 41)));
   EXPECT_EQ(QString::fromStdU16String(memo->GetText()).toUtf8().replace("\r\n", "\n"), FBytes);
+}
+
+// Closing the program asks about every document and remembers each as it goes, not only the
+// tabs closed one by one.
+TEST_F(FileMemoryWindowTest, TheDocumentsOpenAtShutDownAreRememberedWithTheirSelection) {
+  const QString path = writeDocument();
+  TQXMemo* memo = open(path);
+  ASSERT_NE(memo, nullptr);
+  memo->SetSelection(3, 60, 9, 62);
+  ASSERT_TRUE(form().Saving().QuerySaveAllDocuments());
+  QFile written(memoryPath());
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray xml = written.readAll();
+  EXPECT_TRUE(xml.contains("SelStartY=\"60\"")) << xml.constData();
+  form().CloseActiveDocument();
+
+  memo = open(path);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(QPoint(memo->SelStartX(), memo->SelStartY()), QPoint(3, 60));
+  EXPECT_EQ(QPoint(memo->SelEndX(), memo->SelEndY()), QPoint(9, 62));
 }
 
 TEST_F(FileMemoryWindowTest, ADamagedMemoryFileOpensTheDocumentNormallyAndIsKeptAside) {

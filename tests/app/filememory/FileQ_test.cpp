@@ -163,7 +163,7 @@ TEST_F(FileQTest, ReopenedInANarrowWrappedEditorEverythingIsOnItsLogicalLines) {
 // The editor applies the remembered selection and then drops it again when folds or marks were
 // restored with it (the re-range after the restore clears the selection). Enable once the
 // editor keeps it.
-TEST_F(FileQTest, DISABLED_TheSelectionSurvivesARestoreWithFolds) {
+TEST_F(FileQTest, TheSelectionSurvivesARestoreWithFolds) {
   recordFirstVisit();
   TFileQue que(folder());
   WrapMemo memo(true);
