@@ -91,21 +91,25 @@ void TQXMemoSyntax::CopySettings(const TQXCustomMemoStyles& s) {
   FTempdelimiters = s.Symbols;
 }
 
-const TQXCustomMemoStyles* TQXMemoSyntax::SyntaxStylesForScriptType(TScriptType t) const noexcept {
+const TQXCustomMemoStyles* SlotForScriptType(const TSyntaxEditorSlots& held, TScriptType t) noexcept {
   const TQXCustomMemoStyles* slot = nullptr;
   switch (t) {
-    case TScriptType::scASP: slot = FSlots.HtmlStyleASP.get(); break;
-    case TScriptType::scPHP: slot = FSlots.HtmlStylePHP.get(); break;
-    case TScriptType::scJS: slot = FSlots.HtmlStyleJS.get(); break;
-    case TScriptType::scVB: slot = FSlots.HtmlStyleVB.get(); break;
-    case TScriptType::scCSS: slot = FSlots.HtmlStyleCSS.get(); break;
-    case TScriptType::scCF: slot = FSlots.HtmlStyleCF.get(); break;
-    case TScriptType::scSVG: slot = FSlots.HtmlStyleSVG.get(); break;
-    case TScriptType::scHyperscript: slot = FSlots.HtmlStyleHyperscript.get(); break;
+    case TScriptType::scASP: slot = held.HtmlStyleASP.get(); break;
+    case TScriptType::scPHP: slot = held.HtmlStylePHP.get(); break;
+    case TScriptType::scJS: slot = held.HtmlStyleJS.get(); break;
+    case TScriptType::scVB: slot = held.HtmlStyleVB.get(); break;
+    case TScriptType::scCSS: slot = held.HtmlStyleCSS.get(); break;
+    case TScriptType::scCF: slot = held.HtmlStyleCF.get(); break;
+    case TScriptType::scSVG: slot = held.HtmlStyleSVG.get(); break;
+    case TScriptType::scHyperscript: slot = held.HtmlStyleHyperscript.get(); break;
     case TScriptType::scNone:
-    case TScriptType::scHtml: slot = FSlots.HtmlStyle.get(); break;
+    case TScriptType::scHtml: slot = held.HtmlStyle.get(); break;
   }
-  return slot ? slot : FSlots.SyntaxStyles.get();
+  return slot ? slot : held.SyntaxStyles.get();
+}
+
+const TQXCustomMemoStyles* TQXMemoSyntax::SyntaxStylesForScriptType(TScriptType t) const noexcept {
+  return SlotForScriptType(FSlots, t);
 }
 
 const TQXCustomMemoStyles* TQXMemoSyntax::SetHtmlStylePointer(TSyntaxSide side, TScriptType scType, TStyle& aStyle,

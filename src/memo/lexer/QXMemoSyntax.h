@@ -22,6 +22,10 @@ class TLineScanner;
  *  never write each other's choice. */
 enum class TSyntaxSide : std::uint8_t { Main, Worker };
 
+/** The definition for language t among the slots held, as SyntaxStylesForScriptType picks it
+ *  (the worker holds its own copy of the slots). */
+[[nodiscard]] const TQXCustomMemoStyles* SlotForScriptType(const TSyntaxEditorSlots& held, TScriptType t) noexcept;
+
 class TQXMemoSyntax {
 public:
   explicit TQXMemoSyntax(TQXCustomMemo& memo);

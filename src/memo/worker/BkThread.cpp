@@ -670,6 +670,15 @@ public:
   const TQXCustomMemoStyles* SyntaxAtRow(int row) override {
     // One language: the main definition at every row, without a call into the main thread.
     if (!FEmbedded) return FHeld.SyntaxStyles.get();
+    // The language at the start of the row is the one the row above ends in: the pass that runs
+    // before the scan stored it, so the window is asked only for a row it has not.
+    if (row <= 0) return SlotForScriptType(FHeld, StartOfDocumentStyle().Properties.ScriptType);
+    {
+      TQXMemoStrings& lines = FMemo.Lines();
+      const std::lock_guard lock(lines.Lock());
+      const TStyle above = lines.GetStoredLineStyle(row - 1);
+      if (above.CachedValid()) return SlotForScriptType(FHeld, above.Properties.ScriptType);
+    }
     const TQXCustomMemoStyles* syntax = nullptr;
     OnMainThread([&] { syntax = SyntaxAtRowOf(FMemo, row); });
     return syntax;

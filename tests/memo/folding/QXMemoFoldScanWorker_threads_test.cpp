@@ -82,6 +82,32 @@ TEST_F(FoldWorkerTest, AFinishedScanHandsItsFoldsOver) {
   EXPECT_EQ(test::Table(TempFolds(memo)), "0-5 L1 fn 1-3 L2 - 7-7 L1 fn");
 }
 
+// In a page with embedded languages the worker takes each row's language from the states the
+// pass stored, without asking the window: what it hands over is what a scan on the window finds.
+TEST_F(FoldWorkerTest, EmbeddedLanguagesFoldAsAScanOnTheWindowFindsThem) {
+  CountingFoldMemo memo;
+  memo.show();
+  {
+    const TQXCustomMemo::HaltScope halt(memo);
+    ASSERT_TRUE(test::InstallShipped(memo, "Html.syx", u"HTML", true));
+    memo.SetText(test::Rows({u"<html>", u"<body>", u"<script>", u"function f(a) {", u"  if (a) {",
+                             u"    return 1;", u"  }", u"  return 0;", u"}", u"</script>", u"<p>text</p>",
+                             u"</body>", u"</html>"}));
+  }
+  memo.SetUpdateSyntax(true);
+  memo.SetUpdateFolding(true);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 && memo.Commits > 0; }));
+  memo.SuspendThread(true);
+  const std::string fromWorker = test::Table(TempFolds(memo));
+  TMemoFoldScanSource source(memo);
+  TFoldIdSource ids;
+  TMemoFoldScan scan(source, FoldScanOptionsOf(memo), ids);
+  ASSERT_EQ(scan.Scan(), TFoldScanResult::Finished);
+  EXPECT_EQ(fromWorker, test::Table(TempFolds(memo)));
+  EXPECT_NE(fromWorker, "") << "the page folds";
+}
+
 TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
   CountingFoldMemo memo;
   memo.show();
