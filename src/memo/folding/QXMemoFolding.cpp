@@ -1289,7 +1289,9 @@ void TQXMemoFolding::ShowFoldHint(int row) {
   hint.ColorBorder = BlendColorsByPercent(bk, text, 80);
 
   const int cell = std::max(1, M.FCellSize.H);
-  const QPoint topLeft(M.EditorRect(true, -1).Left + 1, (M.GetRowFromLine(row) + 2) * cell + 6);
+  // Right under the head row, in the viewport's coordinates: lower, it cut through the text of
+  // the row that follows the fold.
+  const QPoint topLeft(M.EditorRect(true, -1).Left + 1, (M.GetRowFromLine(row) + 1) * cell);
   const int lineHeight = QFontMetrics(M.FFont).boundingRect(QStringLiteral("Tg")).height() + 2;
   hint.setGeometry(QRect(M.viewport()->mapToGlobal(topLeft),
                          QSize((M.width() / 4) * 3, static_cast<int>(hint.Lines.size()) * lineHeight + 6)));

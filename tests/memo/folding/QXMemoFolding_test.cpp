@@ -689,6 +689,8 @@ TEST_F(FoldingTest, TheFoldHintPreviewsNineRows) {
   EXPECT_EQ(hint->Lines[0], u"row 2");
   EXPECT_EQ(hint->Lines[9], u" ...");
   EXPECT_EQ(hint->width(), (memo.width() / 4) * 3);
+  // It starts right under the head row, not half-way through the row after the fold.
+  EXPECT_EQ(hint->geometry().top(), memo.viewport()->mapToGlobal(QPoint(0, 2 * memo.CellSize().H)).y());
   EXPECT_NE(QApplication::activeWindow(), hint);
   memo.Folding().HideFoldHint();
   memo.ShowFoldHint(33);
