@@ -242,44 +242,26 @@ int TQXMemoFolding::FindEndRow(int from, int id, bool bSelFold) {
   // A selection fold ends only on a selection-fold end and a node or region only on theirs: ids
   // default to 0 on every row, so a match across kinds would pair unrelated rows.
   const int n = Count();
+  const auto endsHere = [&](int row) {
+    const TAttribute& a = Attr(row);
+    if (bSelFold) return a.SelNodeEnd() && a.SelNodeTopIdNr == id;
+    if (!((a.NodeEnd() && a.Enabled) || a.Rgn_End())) return false;
+    if (a.NodeTopIdNrList.empty()) return a.NodeTopIdNr == id;
+    if (std::find(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end(), id) == a.NodeTopIdNrList.end()) return false;
+    // The row remembers which of its blocks was asked for last (the painter reads it).
+    if (a.NodeTopIdNr != id) MutAttr(row)->NodeTopIdNr = id;
+    return true;
+  };
   if (FEndIndex) {
     auto& map = bSelFold ? FEndIndex->SelFolds : FEndIndex->Nodes;
     const auto it = map.find(id);
     if (it == map.end()) return -1;
-    for (auto r = std::upper_bound(it->second.begin(), it->second.end(), from); r != it->second.end(); ++r) {
-      const int row = *r;
-      if (row >= n) break;
-      const TAttribute& a = Attr(row);
-      if (bSelFold) {
-        if (a.SelNodeEnd() && a.SelNodeTopIdNr == id) return row;
-        continue;
-      }
-      if (!((a.NodeEnd() && a.Enabled) || a.Rgn_End())) continue;
-      if (!a.NodeTopIdNrList.empty()) {
-        if (std::find(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end(), id) == a.NodeTopIdNrList.end()) continue;
-        if (a.NodeTopIdNr != id) MutAttr(row)->NodeTopIdNr = id;
-        return row;
-      }
-      if (a.NodeTopIdNr == id) return row;
-    }
+    for (auto r = std::upper_bound(it->second.begin(), it->second.end(), from); r != it->second.end() && *r < n; ++r)
+      if (endsHere(*r)) return *r;
     return -1;
   }
-  for (int row = from + 1; row < n; ++row) {
-    if (!M.FLines->HasOwnLineAttribute(row)) continue;
-    const TAttribute& a = Attr(row);
-    if (bSelFold) {
-      if (a.SelNodeEnd() && a.SelNodeTopIdNr == id) return row;
-      continue;
-    }
-    if (!((a.NodeEnd() && a.Enabled) || a.Rgn_End())) continue;
-    if (!a.NodeTopIdNrList.empty()) {
-      if (std::find(a.NodeTopIdNrList.begin(), a.NodeTopIdNrList.end(), id) == a.NodeTopIdNrList.end()) continue;
-      // The row remembers which of its blocks was asked for last (the painter reads it).
-      if (a.NodeTopIdNr != id) MutAttr(row)->NodeTopIdNr = id;
-      return row;
-    }
-    if (a.NodeTopIdNr == id) return row;
-  }
+  for (int row = from + 1; row < n; ++row)
+    if (M.FLines->HasOwnLineAttribute(row) && endsHere(row)) return row;
   return -1;
 }
 

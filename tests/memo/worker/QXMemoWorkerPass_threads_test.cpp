@@ -96,6 +96,16 @@ protected:
   static bool PassesDone(TQXMemo& memo, std::uint64_t passes, std::chrono::milliseconds bound = 60s) {
     return test::serveUntil([&] { return memo.BkThread() != nullptr && memo.BkThread()->FullPasses() >= passes; }, bound);
   }
+  /** A shown editor of rows of code whose first pass is under way. */
+  static void ShowScannedCode(TQXMemo& memo, int rows) {
+    test::useTestFont(memo);
+    memo.resize(500, 300);
+    ShowUnfocused(memo);
+    test::installStubDefinition(memo);
+    FillCode(memo, rows);
+    RequestFullScan(memo);
+    memo.SuspendThread(false);
+  }
   /** An edit as the editing code makes it: under the halt, the states from its row dropped. */
   static void InsertRow(TQXMemo& memo, int row, const char16_t* text) {
     const TQXCustomMemo::HaltScope halt(memo);
@@ -260,13 +270,7 @@ TEST_F(LexerPassTest, ARowTheScannerRefusedHoldsNoValidState) {
 // changed nothing on screen asks for no repaint.
 TEST_F(LexerPassTest, RowsOnScreenWhoseStateChangedAreRepainted) {
   RowRepaintMemo memo;
-  test::useTestFont(memo);
-  memo.resize(500, 300);
-  ShowUnfocused(memo);
-  test::installStubDefinition(memo);
-  FillCode(memo, 400);
-  RequestFullScan(memo);
-  memo.SuspendThread(false);
+  ShowScannedCode(memo, 400);
   ASSERT_TRUE(PassesDone(memo, 1));
   const int last = memo.LastVisibleLine();
   ASSERT_GT(last, 3);
@@ -301,13 +305,7 @@ TEST_F(LexerPassTest, RowsOnScreenWhoseStateChangedAreRepainted) {
 // next pass resumes below them and would never see that they changed.
 TEST_F(LexerPassTest, RowsAnUnfinishedPassCorrectedAreRepaintedAllTheSame) {
   RowRepaintMemo memo;
-  test::useTestFont(memo);
-  memo.resize(500, 300);
-  ShowUnfocused(memo);
-  test::installStubDefinition(memo);
-  FillCode(memo, 400);
-  RequestFullScan(memo);
-  memo.SuspendThread(false);
+  ShowScannedCode(memo, 400);
   ASSERT_TRUE(PassesDone(memo, 1));
   test::serveUntil([] { return false; }, 50ms);
   memo.Repaints.clear();
