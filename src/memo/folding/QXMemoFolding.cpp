@@ -433,12 +433,16 @@ void TQXMemoFolding::ToggleNode(int line, bool bNoScrollUpdate, bool bOpenAll) {
     closed = !a->NodeClosed();
     a->SetNodeClosed(closed);
   }
-  ApplyBlock(line, e, closed, bOpenAll);
+  FinishToggle(line, e, closed, bNoScrollUpdate, bOpenAll, closed);
+}
+
+void TQXMemoFolding::FinishToggle(int line, int end, bool closed, bool bNoScrollUpdate, bool bOpenAll, bool bReclampTop) {
+  ApplyBlock(line, end, closed, bOpenAll);
   if (bNoScrollUpdate) {
     KeepCaretVisible();
     return;
   }
-  ReRange(closed);
+  ReRange(bReclampTop);
   if (!closed && M.FAllwaysCloseNestedNodes) CloseNestedNodes(line);
   else M.Invalidate();
   M.SetTextCursor(M.FCurX, line, true);
@@ -453,15 +457,7 @@ void TQXMemoFolding::ToggleRegion(int line, bool bNoScrollUpdate, bool bOpenAll)
   TAttribute* a = MutAttr(line);
   const bool closed = !a->Rgn_Closed();
   a->SetRgn_Closed(closed);
-  ApplyBlock(line, e, closed, bOpenAll);
-  if (bNoScrollUpdate) {
-    KeepCaretVisible();
-    return;
-  }
-  ReRange(false);
-  if (!closed && M.FAllwaysCloseNestedNodes) CloseNestedNodes(line);
-  else M.Invalidate();
-  M.SetTextCursor(M.FCurX, line, true);
+  FinishToggle(line, e, closed, bNoScrollUpdate, bOpenAll, false);
 }
 
 bool TQXMemoFolding::SetBlockState(int line, bool bOpen, bool bRegion) {

@@ -157,6 +157,8 @@ private:
   /** Shows or hides a block's body: opening keeps closed blocks inside closed unless
    *  bOpenAll; bOpenAll also clears every closed flag inside. */
   void ApplyBlock(int line, int e, bool bClosed, bool bOpenAll);
+  /** What a toggle does once the head's flag is set: the rows, the scroll range and the caret. */
+  void FinishToggle(int line, int end, bool closed, bool bNoScrollUpdate, bool bOpenAll, bool bReclampTop);
   /** The scroll bar and the top row after a fold change; the top never stays on a hidden row. */
   void ReRange(bool bReclampTop);
   /** Moves the caret off a hidden row to the visible row above it. */
