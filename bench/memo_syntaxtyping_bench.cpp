@@ -18,6 +18,11 @@
 //                               the longest stall and the time to the first coloured paint
 //   BM_TypeOneLineJs20MB        keys at random columns of that row, then at its end after
 //                               Ctrl+End: key → paint p50/p99 and the longest stall
+//   BM_Folding200MB             the 200 MB standard file opened with the C++ highlighter and
+//                               folding on: the longest stall from the worker's release until
+//                               its folds are committed, closing and opening one fold in the
+//                               middle, a key inside a fold and the stall until the rescan that
+//                               follows is committed, and closing and opening all folds
 // The stall probe is a precise 2 ms timer of the window's thread; its longest gap between two
 // ticks is the longest time the window served no event. stall_idle_ms is the same probe over an
 // idle second first (what the machine itself adds). Run one case per process, e.g.
@@ -46,6 +51,7 @@
 
 #include "BenchSupport.h"
 #include "memo/control/QXMemo.h"
+#include "memo/folding/QXMemoFoldScan.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
 #include "platform/Codec.h"
@@ -756,5 +762,114 @@ BENCHMARK(BM_TypeOneLineJs20MB)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_TypeOneLineJs20MB_AtEnd(benchmark::State& state) { TypeIntoOneLine(state, true); }
 BENCHMARK(BM_TypeOneLineJs20MB_AtEnd)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+
+// ---- Folding on the 200 MB standard file ------------------------------------------------------
+
+constexpr Language kStandardCpp{"", kStandardInputName, "Cpp.syx", u"Cpp"};
+
+/** Serves events until the worker has committed a fold scan since `scans` and none is asked for. */
+bool AwaitFoldScan(TQXMemo& memo, std::uint64_t scans, int timeoutMs) {
+  return PumpUntil([&] {
+    return memo.BkThread()->FoldScans() > scans && !memo.UpdateFolding() && !memo.UpdateSyntax();
+  }, timeoutMs);
+}
+
+/** The first fold head at or below `row` that ends below it; -1 when there is none. */
+int FoldHeadFrom(TQXMemo& memo, int row) {
+  for (int r = row; r < memo.Lines().Count(); ++r) {
+    const TAttribute& a = memo.Lines().GetLineAttribute(r);
+    if (a.NodeHead() && !a.NodeClosed()) return r;
+  }
+  return -1;
+}
+
+void BM_Folding200MB(benchmark::State& state) {
+  const std::string path = StandardInput();
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  std::vector<double> idles, scanStalls, scanMs, toggleCloseMs, toggleOpenMs, keyStalls, rescanMs, closeAll, openAll;
+  double folds = 0, rows = 0;
+  for (auto _ : state) {
+    idles.push_back(IdleStallMs(1000));
+    std::unique_ptr<TQXMemo> memo = NewEditor();
+    memo->SetAllowNodes(true);
+    const OpenTimes open = OpenInto(*memo, path, kStandardCpp, nullptr);
+    StallProbe probe;
+    probe.Start();
+    const auto scanStart = Clock::now();
+    if (!AwaitPass(*memo, open.Passes, 600'000) || !AwaitFoldScan(*memo, 0, 600'000)) {
+      state.SkipWithError("the passes did not finish");
+      return;
+    }
+    scanMs.push_back(MsSince(scanStart));
+    PumpFor(200);
+    scanStalls.push_back(probe.LongestMs());
+    probe.Stop();
+    rows = memo->Lines().Count();
+    folds = static_cast<double>(TempFolds(*memo).size());
+
+    // One fold in the middle, closed and opened again with the view on it.
+    const int head = FoldHeadFrom(*memo, memo->Lines().Count() / 2);
+    if (head < 0) {
+      state.SkipWithError("no fold in the second half");
+      return;
+    }
+    memo->SetTextCursor(0, head, true);
+    Drain();
+    auto start = Clock::now();
+    memo->ToggleNode(head, false, false);
+    memo->viewport()->repaint();
+    toggleCloseMs.push_back(MsSince(start));
+    start = Clock::now();
+    memo->ToggleNode(head, false, false);
+    memo->viewport()->repaint();
+    toggleOpenMs.push_back(MsSince(start));
+
+    // A key inside the fold's body: the rows below change, the worker scans again and commits.
+    const std::uint64_t scans = memo->BkThread()->FoldScans();
+    memo->SetTextCursor(0, head + 1, true);
+    Drain();
+    probe.Start();
+    start = Clock::now();
+    TypeKey(*memo, Qt::Key_BraceLeft, QStringLiteral("{"), start);
+    if (!memo->UpdateFolding()) memo->SetUpdateFolding(true);
+    if (!AwaitFoldScan(*memo, scans, 600'000)) {
+      state.SkipWithError("the rescan did not finish");
+      return;
+    }
+    rescanMs.push_back(MsSince(start));
+    PumpFor(200);
+    keyStalls.push_back(probe.LongestMs());
+    probe.Stop();
+
+    start = Clock::now();
+    memo->CloseAllNodes();
+    memo->viewport()->repaint();
+    closeAll.push_back(MsSince(start));
+    start = Clock::now();
+    memo->OpenAllNodes(false, false);
+    memo->viewport()->repaint();
+    openAll.push_back(MsSince(start));
+    memo.reset();
+    Drain();
+  }
+  state.counters["rows"] = rows;
+  state.counters["folds"] = folds;
+  state.counters["stall_idle_ms"] = Median(idles);
+  state.counters["scan_ms"] = Median(scanMs);
+  state.counters["scan_stall_ms"] = Median(scanStalls);
+  state.counters["scan_stall_max_ms"] = *std::max_element(scanStalls.begin(), scanStalls.end());
+  state.counters["toggle_close_ms"] = Median(toggleCloseMs);
+  state.counters["toggle_open_ms"] = Median(toggleOpenMs);
+  state.counters["key_rescan_ms"] = Median(rescanMs);
+  state.counters["key_rescan_stall_ms"] = Median(keyStalls);
+  state.counters["key_rescan_stall_max_ms"] = *std::max_element(keyStalls.begin(), keyStalls.end());
+  state.counters["close_all_ms"] = Median(closeAll);
+  state.counters["open_all_ms"] = Median(openAll);
+}
+BENCHMARK(BM_Folding200MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -734,6 +734,7 @@ public:
   void CopyLineToTempAttribute(int index);
   void CopyLineToTempAttributes(int ns, int ne);
   void CopyTempToLineAttribute(int index);
+  static void CopyTempToLineAttribute(TAttribute& a);
   /** Clears the staging fields of `attribute`, or of row index's own attribute when nullptr. */
   void ClearTempLineAttribute(int index, TAttribute* attribute = nullptr);
   void ClearTempLineAttributes(int nStart, int nEnd);

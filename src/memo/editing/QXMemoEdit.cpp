@@ -379,7 +379,10 @@ void TQXCustomMemo::CopyLineToTempAttributes(int ns, int ne) {
 void TQXCustomMemo::CopyTempToLineAttribute(int index) {
   TQXMemoStrings& store = Lines();
   if (index < 0 || index >= store.Count() || !store.HasOwnLineAttribute(index)) return;
-  TAttribute& a = *store.GetMutableLineAttribute(index);
+  CopyTempToLineAttribute(*store.GetMutableLineAttribute(index));
+}
+
+void TQXCustomMemo::CopyTempToLineAttribute(TAttribute& a) {
   a.SetTag(a.TempTag());
   a.SetNodeHead(a.TempNodeHead());
   a.SetNodeBegin(a.TempNodeBegin());

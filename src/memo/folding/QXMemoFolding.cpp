@@ -1090,17 +1090,28 @@ int TQXMemoFolding::NewSelFoldId(std::unordered_set<int>& used) {
 
 void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
   if (M.Closing() || Count() == 0) return;
+  CommitScannedRows(0, Count());
+  FinishFoldUpdate(bRedraw);
+}
+
+int TQXMemoFolding::CommitScannedRows(int from, int to) {
+  to = std::min(to, Count());
+  if (!FoldingOn()) return to;
+  for (int r = std::max(from, 0); r < to; ++r) {
+    TAttribute* a = M.FLines->OwnLineAttribute(r);
+    if (a == nullptr || a->Hidden() || a->NodeClosed() || a->Rgn_Closed()) continue;
+    TQXCustomMemo::CopyTempToLineAttribute(*a);
+  }
+  return to;
+}
+
+void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
+  if (M.Closing() || Count() == 0) return;
   const int n = Count();
   const bool shown = FoldingOn();
   bool restored = false;
 
   if (shown) {
-    for (int r = 0; r < n; ++r) {
-      if (!M.FLines->HasOwnLineAttribute(r)) continue;
-      const TAttribute& a = Attr(r);
-      if (a.Hidden() || a.NodeClosed() || a.Rgn_Closed()) continue;
-      M.CopyTempToLineAttribute(r);
-    }
     if (M.FLines->VisibleCount() < n) Normalise();
     if (M.FFoldLines.empty() && M.FSelFoldLines.empty()) {
       if (M.FOpenAndFoldAll) CloseAllNodes();

@@ -137,6 +137,12 @@ public:
 
   // Restore and hint.
   void UpdateFoldData(bool bRedraw);
+  /** The copy of a finished scan into the live fold fields, for rows [from, to) only (rows a
+   *  closed block hides and closed heads keep theirs); returns the row it reached. The worker
+   *  commits a huge document in such slices, then calls FinishFoldUpdate. */
+  int CommitScannedRows(int from, int to);
+  /** What follows the copy: remembered folds and marks restored, the view redrawn. */
+  void FinishFoldUpdate(bool bRedraw);
   [[nodiscard]] TFoldRestoreStrings CollectRestoreStrings();
   void ShowFoldHint(int row);
   void HideFoldHint();

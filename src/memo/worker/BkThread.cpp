@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/folding/QXMemoFolding.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/QXTodoNotes.h"
 
@@ -754,8 +755,7 @@ void TBackgroundThread::ScanFoldRegions(WorkerHalt& halt, bool /*bClearTemp*/) {
     if (!Terminated()) FMemo.SetUpdateFolding(true);
     return;
   }
-  FFoldScans.fetch_add(1, std::memory_order_relaxed);
-  DoUpdateFoldData();
+  if (DoUpdateFoldData()) FFoldScans.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -866,13 +866,34 @@ void TBackgroundThread::DoCodeExplorerUpdate(bool bFullScan) {
   SynchronizeMemo([memo = &FMemo, bFullScan] { memo->DoCodeExplorerUpdate(bFullScan, false); });
 }
 
-void TBackgroundThread::DoUpdateFoldData() {
-  SynchronizeMemo([memo = &FMemo] {
-    if (memo->Closing() || memo->HaltBkThread()) return;
-    memo->UpdateFoldData(true);
-    if (memo->DoThreadInvalidate() || memo->ShowIndentLines()) memo->Invalidate();
-    memo->SetDoThreadInvalidate(false);
+bool TBackgroundThread::DoUpdateFoldData() {
+  // A huge document is committed in slices, the window serving its events between them. An edit
+  // meanwhile abandons the commit and asks for a new scan, whose commit covers every row again.
+  constexpr int kSliceRows = 1 << 16;
+  const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+  bool done = false;
+  for (int from = 0; !done;) {
+    bool ran = false;
+    if (FHaltEpoch.load(std::memory_order_acquire) != epoch || !SynchronizeMemo([&] {
+          if (FMemo.Closing() || FMemo.HaltBkThread()) return;
+          ran = true;
+          from = FMemo.Folding().CommitScannedRows(from, from + kSliceRows);
+          done = from >= FMemo.Lines().Count();
+        }) || !ran) {
+      if (!Terminated()) FMemo.SetUpdateFolding(true);
+      return false;
+    }
+  }
+  bool finished = false;
+  SynchronizeMemo([&] {
+    if (FMemo.Closing() || FMemo.HaltBkThread()) return;
+    FMemo.Folding().FinishFoldUpdate(true);
+    if (FMemo.DoThreadInvalidate() || FMemo.ShowIndentLines()) FMemo.Invalidate();
+    FMemo.SetDoThreadInvalidate(false);
+    finished = true;
   });
+  if (!finished && !Terminated()) FMemo.SetUpdateFolding(true);
+  return finished;
 }
 
 void TBackgroundThread::DoRepaintFromCaret() {

@@ -203,7 +203,8 @@ private:
   /** Runs `call` on the main thread unless the worker is terminated or the editor halted. */
   bool SynchronizeMemo(const std::function<void()>& call);
   void DoCodeExplorerUpdate(bool bFullScan);
-  void DoUpdateFoldData();
+  /** Commits the finished fold scan; false when it was abandoned (and asked for again). */
+  bool DoUpdateFoldData();
   void DoRepaintFromCaret();
   void DoRepaintDocumentMap();
   void QueueRepaintAnnotationBar();

@@ -665,6 +665,8 @@ bool TQXMemoStrings::HasOwnLineAttribute(int Index) const {
 
 TAttribute* TQXMemoStrings::GetMutableLineAttribute(int Index) { return InStore(Index) ? Materialise(Index) : nullptr; }
 
+TAttribute* TQXMemoStrings::OwnLineAttribute(int Index) { return InStore(Index) ? LoadAttr(FRows.Get(Index)) : nullptr; }
+
 std::unique_ptr<TAttribute> TQXMemoStrings::GetLineAttributeObject(int Index) const {
   return CopyAttribute(&GetLineAttribute(Index));
 }

@@ -132,6 +132,9 @@ public:
   [[nodiscard]] bool HasOwnLineAttribute(int Index) const;
   /** The row's own attribute for writing, created when the row has none; nullptr outside. */
   [[nodiscard]] TAttribute* GetMutableLineAttribute(int Index);
+  /** The row's own attribute for writing, or nullptr when it keeps its defaults (none is
+   *  created) or lies outside: one look at the row, for walks over every row. */
+  [[nodiscard]] TAttribute* OwnLineAttribute(int Index);
   /** A copy (CopyAttribute) of the row's attribute; outside: a reset one. */
   [[nodiscard]] std::unique_ptr<TAttribute> GetLineAttributeObject(int Index) const;
   /** Copies A's fields into the row's attribute (AssignLineAttribute); nothing outside. */

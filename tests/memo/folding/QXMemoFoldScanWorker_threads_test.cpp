@@ -17,16 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/** An editor that counts the hand-overs of fold data. */
-class CountingFoldMemo : public TQXMemo {
-public:
-  void UpdateFoldData(bool bRedraw) override {
-    ++Commits;
-    TQXMemo::UpdateFoldData(bRedraw);
-  }
-  std::atomic<int> Commits{0};
-};
-
 const std::u16string kWorkerCpp = test::Rows({
     u"int Main(int argc) {",       // 0
     u"  if (argc) {",              // 1
@@ -70,13 +60,13 @@ protected:
 };
 
 TEST_F(FoldWorkerTest, AFinishedScanHandsItsFoldsOver) {
-  CountingFoldMemo memo;
+  TQXMemo memo;
   memo.show();
   Load(memo, kWorkerCpp);
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 && memo.Commits > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
   EXPECT_FALSE(memo.UpdateFolding());
   const TQXCustomMemo::HaltScope halt(memo);
   EXPECT_EQ(test::Table(TempFolds(memo)), "0-5 L1 fn 1-3 L2 - 7-7 L1 fn");
@@ -85,7 +75,7 @@ TEST_F(FoldWorkerTest, AFinishedScanHandsItsFoldsOver) {
 // In a page with embedded languages the worker takes each row's language from the states the
 // pass stored, without asking the window: what it hands over is what a scan on the window finds.
 TEST_F(FoldWorkerTest, EmbeddedLanguagesFoldAsAScanOnTheWindowFindsThem) {
-  CountingFoldMemo memo;
+  TQXMemo memo;
   memo.show();
   {
     const TQXCustomMemo::HaltScope halt(memo);
@@ -97,7 +87,7 @@ TEST_F(FoldWorkerTest, EmbeddedLanguagesFoldAsAScanOnTheWindowFindsThem) {
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 && memo.Commits > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
   memo.SuspendThread(true);
   const std::string fromWorker = test::Table(TempFolds(memo));
   TMemoFoldScanSource source(memo);
@@ -109,14 +99,13 @@ TEST_F(FoldWorkerTest, EmbeddedLanguagesFoldAsAScanOnTheWindowFindsThem) {
 }
 
 TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
-  CountingFoldMemo memo;
+  TQXMemo memo;
   memo.show();
   Load(memo, kWorkerCpp);
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 && memo.Commits > 0; }));
-  const int commits = memo.Commits;
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
   const std::uint64_t scans = memo.BkThread()->FoldScans();
 
   // The next scan is held where it tests the one-line body of row 7 (the worker's own scanner),
@@ -131,7 +120,6 @@ TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
   });
   memo.SuspendThread(true);  // returns once the worker holds no row
   release.join();
-  EXPECT_EQ(memo.Commits, commits);
   EXPECT_EQ(memo.BkThread()->FoldScans(), scans);
   // The worker asks again once it has let go of the rows, which may be just after the halt.
   EXPECT_TRUE(test::serveUntil([&] { return memo.UpdateFolding(); }, 5s)) << "the request stays for the next scan";
@@ -139,11 +127,36 @@ TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
   log.BlockAtRow = -1;
   memo.SuspendThread(false);
   ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->FoldScans() > scans; }));
-  EXPECT_TRUE(test::serveUntil([&] { return memo.Commits > commits; }));
+}
+
+// A long document is handed over in slices, the window serving its events between them; every
+// row's folds arrive, those of the last rows included.
+TEST_F(FoldWorkerTest, ALongDocumentIsHandedOverWhole) {
+  TQXMemo memo;
+  memo.show();
+  std::u16string text;
+  constexpr int kFunctions = 24'000;  // 72,000 rows: more than one slice
+  for (int i = 0; i < kFunctions; ++i) text += u"int F() {\n  return 1;\n}\n";
+  Load(memo, text);
+  memo.SetAllowNodes(true);
+  memo.SetUpdateSyntax(true);
+  memo.SetUpdateFolding(true);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }, 60s));
+  memo.SuspendThread(true);
+  int heads = 0, ends = 0;
+  for (int r = 0; r < memo.Lines().Count(); ++r) {
+    const TAttribute& a = memo.Lines().GetLineAttribute(r);
+    heads += a.NodeHead() ? 1 : 0;
+    ends += a.NodeEnd() ? 1 : 0;
+  }
+  EXPECT_EQ(heads, kFunctions);
+  EXPECT_EQ(ends, kFunctions);
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(3 * (kFunctions - 1)).NodeHead()) << "the last slice arrived";
 }
 
 TEST_F(FoldWorkerTest, FoldBlockAroundTheCaret) {
-  CountingFoldMemo memo;
+  TQXMemo memo;
   memo.show();
   Load(memo, kWorkerCpp);
   memo.SetAllowNodes(true);
