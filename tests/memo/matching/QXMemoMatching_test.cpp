@@ -139,6 +139,9 @@ TEST_F(MatchingTest, BracketAndQuotePartners) {
       {TDoc::CLike, {u"x = \"a\\\"b\"|;"}, "L5,0 R10,0"},
       {TDoc::CLike, {u"x = |\"a\\\\\";"}, "L5,0 R9,0"},
       {TDoc::CLike, {u"c = '|(';"}, "L5,0 R7,0"},
+      // In HTML only brackets of script sections pair.
+      {TDoc::Html, {u"<p>(|x)</p>"}, "L- R-"},
+      {TDoc::Html, {u"<script>", u"f(|a);", u"</script>"}, "L2,1 R4,1"},
   };
   for (const TBraceCase& c : cases) {
     Use(c.Doc);
