@@ -23,7 +23,7 @@ char16_t At(std::u16string_view text, int index) noexcept {
 bool EqualsChar(std::u16string_view s, char16_t c) noexcept { return s.size() == 1 && s[0] == c; }
 
 // How often the clock is read while rows are passed by their lists.
-constexpr int kClockStride = 32;
+constexpr int kClockStride = 8;
 
 }  // namespace
 
@@ -157,6 +157,15 @@ TBraceMatcher::TRowScan TBraceMatcher::ScanForward(int kind, int y, int from, in
 
 TMatchPoint TBraceMatcher::FindOpener(int kind, int y, int from) {
   StartSearch();
+  return SearchOpener(kind, y, from);
+}
+
+TMatchPoint TBraceMatcher::FindCloser(int kind, int y, int from) {
+  StartSearch();
+  return SearchCloser(kind, y, from);
+}
+
+TMatchPoint TBraceMatcher::SearchOpener(int kind, int y, int from) {
   int depth = 0;
   int found = 0;
   TRowScan r = ScanBack(kind, y, from, depth, found);
@@ -197,8 +206,7 @@ TMatchPoint TBraceMatcher::FindOpener(int kind, int y, int from) {
   return {};
 }
 
-TMatchPoint TBraceMatcher::FindCloser(int kind, int y, int from) {
-  StartSearch();
+TMatchPoint TBraceMatcher::SearchCloser(int kind, int y, int from) {
   int depth = 0;
   int found = 0;
   TRowScan r = ScanForward(kind, y, from, depth, found);
@@ -452,10 +460,8 @@ TBracePair TBraceMatcher::EnclosingPair(int x, int y) {
   if (!open.Found()) return {};
   const int kind = KindOf(kOpeners, At(FSource.Row(open.Y), open.x));
   // Between the opener and the caret the brackets of its kind balance, so the closer is the
-  // first unmatched one after the caret.
-  const int visited = FRowsVisited;
-  const TMatchPoint close = FindCloser(kind, y, forward);
-  FRowsVisited += visited;
+  // first unmatched one after the caret. Both halves share one budget.
+  const TMatchPoint close = SearchCloser(kind, y, forward);
   return {open, close};
 }
 

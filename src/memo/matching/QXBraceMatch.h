@@ -60,6 +60,8 @@ public:
 private:
   enum class TRowScan { Partner, None, Abort };
   void StartSearch();
+  TMatchPoint SearchOpener(int kind, int y, int from);
+  TMatchPoint SearchCloser(int kind, int y, int from);
   /** One more row read past the start; false once the budget is spent. */
   bool NextRow();
   bool CountsAt(int kind, int y, int index);
