@@ -3,6 +3,7 @@
 // to and repaints.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ protected:
       case TDoc::Html: ASSERT_TRUE(test::InstallShipped(memo, "Html.syx", u"HTML", true)); break;
       case TDoc::Xml: ASSERT_TRUE(test::InstallShipped(memo, "XML.syx", u"XML")); break;
     }
+    // A loaded machine must not make a search run out of its time: the budgets have their own
+    // tests.
+    memo.Matching().SetBudget({20000, std::chrono::seconds(60)});
     memo.SetHighlightBracesWhenInside(false);
     memo.SetHighlightBraces(true);
     // The tag pair of an earlier document is forgotten.
