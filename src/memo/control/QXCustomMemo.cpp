@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "memo/folding/QXMemoFolding.h"
+#include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
 #include "memo/control/QXMemoUtils.h"
@@ -120,6 +121,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   // The fold fade and the timers with handlers of this control; the ones whose work comes with
   // later units switch themselves off where they serve one delay.
   FFolding = std::make_unique<TQXMemoFolding>(*this);
+  FMatching = std::make_unique<TQXMemoMatching>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });
@@ -330,10 +332,6 @@ void TQXCustomMemo::ClearEditorConfigProperties() {
 // ---- Default behaviour of the virtual operations (their units fill them in) -------------------
 
 void TQXCustomMemo::SetBookmark(int /*Row*/, int /*Number*/) {}
-
-void TQXCustomMemo::AddBraceToLine(int /*Row*/, char16_t /*Brace*/) {}
-
-void TQXCustomMemo::CheckBracesToHighlight(int /*x*/, int /*Y*/) {}
 
 void TQXCustomMemo::InvalidateNodes(bool /*bFullPaint*/, int /*ay*/, int /*by*/) {}
 

@@ -58,6 +58,7 @@ class TLinePainter;
 class TLineStyleCache;
 class TLineStyleHost;
 class TQXMemoFolding;
+class TQXMemoMatching;
 class TQXMemoSyntax;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -127,7 +128,9 @@ public:
   virtual void AddBraceToLine(int Row, char16_t Brace);
   virtual void AnnotationBarPaint() = 0;
   virtual void AnnotationPanelBarClick(int Y) = 0;
-  virtual void CheckBracesToHighlight(int x, int Y);
+  /** The bracket or quote pair at (x, Y) (-1: the caret) into LeftBrace/RightBrace; True when
+   *  the pair changed. */
+  virtual bool CheckBracesToHighlight(int x, int Y);
   /** Folds or unfolds the node or selection fold headed by line (folding, see below). */
   virtual void ToggleNode(int line, bool bNoScrollUpdate, bool bOpenAll);
   /** The gutter's toggle of the region headed by Row. */
@@ -144,7 +147,8 @@ public:
   [[nodiscard]] virtual bool IsWordSeparator(char16_t c) const;
   [[nodiscard]] virtual bool IsTokenSeparator(char16_t c) const;
   [[nodiscard]] virtual bool IsBlankChar(char16_t c) const;
-  virtual void JumpToMatchingBrace() {}
+  /** The caret to the other end of the tag pair, the bracket pair or the fold block. */
+  virtual void JumpToMatchingBrace();
   virtual void RefreshNodes() {}
   virtual void DoSelectionChange(bool bMultiSelectionChange);
   virtual void DoStatusChange();
@@ -412,6 +416,27 @@ public:
   // ---- Folding (memo/folding/QXMemoFolding.cpp; rows are line-store rows) ----------------------
   friend class TQXMemoFolding;
   [[nodiscard]] TQXMemoFolding& Folding() const noexcept { return *FFolding; }
+
+  // ---- Brace and tag matching (matching/) ------------------------------------------------------
+  friend class TQXMemoMatching;
+  [[nodiscard]] TQXMemoMatching& Matching() const noexcept { return *FMatching; }
+  /** The tag pair at (x, y) (-1: the caret) into TagPosData; True when it changed. */
+  bool FindMatchingTag(int x, int y, bool bForce);
+  /** Forgets the bracket pair (and repaints with ARedraw). */
+  void ClearLineAndBraces(bool ARedraw);
+  /** Shifts the highlighted tag columns behind the caret after delta characters were inserted
+   *  (positive) or deleted at it; True when something moved. */
+  bool UpdateTagPositions(int delta);
+  /** The name of the tag containing (cx, cy) (cx 1-based); cx and cy end at its "<". */
+  [[nodiscard]] std::u16string TagFromCursor(int& cx, int& cy);
+  /** The script-delimiter token around the caret ("<?php", "?>" …) and its 1-based start. */
+  [[nodiscard]] std::u16string ScriptTagFromCursor(int& start) const;
+  /** The enclosing bracket pair around the caret, handed over through UpdateBraceLines when it
+   *  changed (the worker asks for it while HighlightBracesWhenInside is on). */
+  void ScanEnclosingBraces();
+  /** The identifier at the caret and the method around it, handed over through
+   *  UpdateMatchingWordsInMethod when they changed. */
+  void HighlightWordInMethod();
   /** Recomputes and caches RegionNodes from the syntax (without one: the selection folds). */
   [[nodiscard]] bool GetRegionNodes();
   void CheckForNodes(int nStart) override;
@@ -1908,6 +1933,7 @@ protected:
   std::u16string FFoldLines, FRegionLines, FSelFoldLines;
   std::atomic<bool> FUpdateFolding{false};  // request, worker reads
   std::unique_ptr<TQXMemoFolding> FFolding;
+  std::unique_ptr<TQXMemoMatching> FMatching;
 
   // ---- 13. Bookmarks ---------------------------------------------------------------------------
   std::array<bool, 10> FBookmarkList{};

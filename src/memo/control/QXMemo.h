@@ -56,6 +56,9 @@ public:
   void acnDeleteToSentenceEnd();
   void acnDeleteToSentenceHome();
 
+  /** The caret to the partner of the tag, bracket or fold block at it (matching/). */
+  void acnMatchingBrace();
+
   // ---- Update brackets and window state ------------------------------------------------------
   void BeginUpdate();
   void EndUpdate();

@@ -78,6 +78,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     const int stored = list.Add(std::make_unique<TDeleteCharUndo>(FUndo.get(), before, at, std::move(removed), bBackspace));
     stepHistory(Y, stored);
     FCurX = caretX;
+    UpdateTagPositions(-1);
     InvalidateEditedRows(Y, Y);
     return;
   }

@@ -128,6 +128,9 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   const bool wrapping = FWordWrap || FForceWrap;
 
   if (!bReplace && Text.empty()) return;  // nothing to delete, nothing to insert
+  // The highlighted tag pair follows text typed inside its tags.
+  if (!bReplace && !bInsertAtBOL && Text.find_first_of(u"\r\n") == std::u16string_view::npos)
+    UpdateTagPositions(static_cast<int>(Text.size()));
   const TUndoPos selStart = UndoPosOf(sx, sy), selEnd = UndoPosOf(ex, ey);
   TUndoText replaced;
   if (bReplace) replaced = FUndo->DeleteRowRange({sx, sy}, {ex, ey});

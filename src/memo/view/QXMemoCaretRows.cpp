@@ -90,9 +90,4 @@ void TQXCustomMemo::UpdateBraceLines(int xLeft, int yLeft, int xRight, int yRigh
   }
 }
 
-void TQXCustomMemo::CheckTagsToHighlight() {
-  // The request is answered here; the tag-pair search joins with the markup highlighting.
-  SetUpdateCheckTagsToHighlight(false);
-}
-
 }  // namespace wexo

@@ -304,7 +304,12 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
           ScanFoldBlock(halt);
         } catch (...) {
         }
-        if (FMemo.HighlightCurrentNode()) FCounters.BraceHighlightCounter = 0;
+        if (FMemo.HighlightCurrentNode()) {
+          // The brace task waits while this one runs: the enclosing pair comes with it.
+          FCounters.BraceHighlightCounter = 0;
+          if (FMemo.HighlightBraces() && FMemo.HighlightBracesWhenInside())
+            SynchronizeMemo([memo = &FMemo] { memo->ScanEnclosingBraces(); });
+        }
         FCounters.FoldHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
@@ -320,6 +325,8 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
           }
           FCounters.FoldHighlightCounter = 0;
         }
+        // The pair around the caret is found on the main thread, within the searches' budget.
+        SynchronizeMemo([memo = &FMemo] { memo->ScanEnclosingBraces(); });
         FCounters.BraceHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
@@ -328,6 +335,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         }
         break;
       case TWorkerTask::WordHighlight:
+        SynchronizeMemo([memo = &FMemo] { memo->HighlightWordInMethod(); });
         FCounters.WordHighlightCounter = 0;
         break;
       case TWorkerTask::Invalidate:

@@ -1,0 +1,57 @@
+/** @file QXMemoMatching.h
+ *  The editor's brace, quote and tag matching: runs the searches over the editor's rows and
+ *  lexer states and keeps what the last word-in-method and enclosing-pair scans handed over. */
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "memo/matching/QXBraceMatch.h"
+#include "memo/matching/QXTagMatch.h"
+
+namespace wexo {
+
+class TQXCustomMemo;
+
+class TQXMemoMatching {
+public:
+  explicit TQXMemoMatching(TQXCustomMemo& memo);
+  ~TQXMemoMatching();
+  TQXMemoMatching(const TQXMemoMatching&) = delete;
+  TQXMemoMatching& operator=(const TQXMemoMatching&) = delete;
+
+  /** The bounds of every partner search (tests lower them). */
+  [[nodiscard]] const TMatchBudget& Budget() const noexcept { return FBudget; }
+  void SetBudget(const TMatchBudget& budget) noexcept { FBudget = budget; }
+
+  /** The document as the searches read it: the editor's rows, states and bracket lists. */
+  [[nodiscard]] TMatchSource& Source() noexcept;
+
+  /** Rows the last bracket search read past its own, and whether it ran out of budget. */
+  [[nodiscard]] int LastRowsVisited() const noexcept { return FLastRowsVisited; }
+  [[nodiscard]] bool LastBudgetSpent() const noexcept { return FLastBudgetSpent; }
+
+  bool CheckBraces(int x, int y);
+  bool FindTag(int x, int y, bool bForce);
+  void CheckTags();
+  void Jump();
+  bool ShiftTags(int delta);
+  void ScanEnclosing();
+  void WordInMethod();
+
+  /** The word the last word-in-method scan handed over. */
+  [[nodiscard]] const std::u16string& WordUnderCursor() const noexcept { return FWordUnderCursor; }
+
+private:
+  class TEditorSource;
+  TQXCustomMemo& FMemo;
+  std::unique_ptr<TEditorSource> FSource;
+  TMatchBudget FBudget;
+  int FLastRowsVisited = 0;
+  bool FLastBudgetSpent = false;
+  TBracePair FEnclosing;
+  std::u16string FWordUnderCursor;
+  int FWordStartY = -1, FWordEndY = -1;
+};
+
+}  // namespace wexo
