@@ -14,6 +14,7 @@
 #include <deque>
 #include <thread>
 
+#include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
@@ -120,6 +121,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   // The fold fade and the timers with handlers of this control; the ones whose work comes with
   // later units switch themselves off where they serve one delay.
   FFolding = std::make_unique<TQXMemoFolding>(*this);
+  FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });
@@ -329,8 +331,6 @@ void TQXCustomMemo::ClearEditorConfigProperties() {
 
 // ---- Default behaviour of the virtual operations (their units fill them in) -------------------
 
-void TQXCustomMemo::SetBookmark(int /*Row*/, int /*Number*/) {}
-
 void TQXCustomMemo::AddBraceToLine(int /*Row*/, char16_t /*Brace*/) {}
 
 void TQXCustomMemo::CheckBracesToHighlight(int /*x*/, int /*Y*/) {}
@@ -351,11 +351,11 @@ void TQXCustomMemo::DoStatusChange() {
   if (OnStatusChange) OnStatusChange(this);
 }
 
-void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
 
 
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
+  if (FBookmarks) FBookmarks->RowsChanged();
   // An edit at a folded head (Enter in it, a join below it) never leaves text in hidden rows.
   if (FoldingActive()) FFolding->KeepFoldsWholeAfterEdit();
   if (bRedraw) Invalidate();
@@ -385,10 +385,6 @@ void TQXCustomMemo::PlaceGutter() {
 }
 
 
-
-void TQXCustomMemo::SetBookmarkListValue(int Index, bool Value) {
-  if (Index >= 0 && Index < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<std::size_t>(Index)] = Value;
-}
 
 void TQXCustomMemo::ClearLineStylesFrom(int Row) {
   if (FLines) LineStyles().ClearLineStylesFrom(Row);

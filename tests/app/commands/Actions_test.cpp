@@ -226,6 +226,26 @@ TEST_F(ActionsTest, CommandsRunOnTheActiveEditor) {
   }
 }
 
+TEST_F(ActionsTest, BookmarkCommandsToggleStepThroughAndClearTheMarks) {
+  FMemo->SetText(u"a\r\nb\r\nc\r\nd\r\ne");
+  FMemo->SetTextCursor(0, 1, true);
+  FActions->UpdateAll();
+  ASSERT_TRUE(FActions->Execute("ToggleBookmarkAction"));
+  EXPECT_TRUE(FMemo->Lines().GetLineAttribute(1).Linemark());
+  FMemo->SetBookmark(3, 5);
+  FMemo->SetTextCursor(0, 0, true);
+  ASSERT_TRUE(FActions->Execute("NextBookmarkAction"));
+  EXPECT_EQ(FMemo->CurY(), 1);
+  ASSERT_TRUE(FActions->Execute("NextBookmarkAction"));
+  EXPECT_EQ(FMemo->CurY(), 3);
+  ASSERT_TRUE(FActions->Execute("PreviousBookmarkAction"));
+  EXPECT_EQ(FMemo->CurY(), 1);
+  ASSERT_TRUE(FActions->Execute("ClearAllBookmarksAction"));
+  EXPECT_FALSE(FMemo->Lines().GetLineAttribute(1).Linemark()) << "line marks are bookmarks to the user";
+  EXPECT_EQ(FMemo->GetBookmark(3), -1);
+  EXPECT_FALSE(FMemo->HasBookmarks());
+}
+
 TEST_F(ActionsTest, AKeyBringsTheStatesUpToDateBeforeShortcutsAreMatched) {
   FMemo->SetText(u"abc");
   FActions->UpdateAll();
