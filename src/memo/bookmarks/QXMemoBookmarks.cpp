@@ -100,7 +100,10 @@ TQXMemoBookmarks::TChangedRows TQXMemoBookmarks::SetBookmark(int Row, int Number
     Modified();
   }
   while (Row > 0 && store.GetLineAttribute(Row).Wrapped()) --Row;
-  if (!ValidNumber(Number)) return changed;
+  if (!ValidNumber(Number)) {
+    if (changed.Row >= 0) M.InvalidateNodes(true, -1, -1);
+    return changed;
+  }
   SyncTable();
   TTable& table = Table();
   // A number lives on one row only; every other row that carries it (an undo may have brought

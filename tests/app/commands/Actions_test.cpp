@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QTest>
 
 #include <algorithm>
 #include <iostream>
@@ -244,6 +245,22 @@ TEST_F(ActionsTest, BookmarkCommandsToggleStepThroughAndClearTheMarks) {
   EXPECT_FALSE(FMemo->Lines().GetLineAttribute(1).Linemark()) << "line marks are bookmarks to the user";
   EXPECT_EQ(FMemo->GetBookmark(3), -1);
   EXPECT_FALSE(FMemo->HasBookmarks());
+}
+
+TEST_F(ActionsTest, BookmarkKeysReachTheirCommands) {
+  FMemo->SetText(u"a\r\nb\r\nc\r\nd");
+  FWindow->show();
+  FMemo->setFocus();
+  QApplication::setActiveWindow(FWindow.get());
+  FMemo->SetTextCursor(0, 2, true);
+  QTest::keyClick(FMemo, Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_TRUE(FMemo->Lines().GetLineAttribute(2).Linemark());
+  FMemo->SetTextCursor(0, 0, true);
+  QTest::keyClick(FMemo, Qt::Key_F2);
+  EXPECT_EQ(FMemo->CurY(), 2);
+  FMemo->SetTextCursor(0, 3, true);
+  QTest::keyClick(FMemo, Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_EQ(FMemo->CurY(), 2);
 }
 
 TEST_F(ActionsTest, AKeyBringsTheStatesUpToDateBeforeShortcutsAreMatched) {
