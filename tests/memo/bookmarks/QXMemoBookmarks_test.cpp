@@ -4,7 +4,9 @@
 // with undo, clearing, and a split slave sharing its master's table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -447,6 +449,69 @@ TEST_F(BookmarksTest, ANumberSetAgainWhileItsOldRowWasDeletedStaysOnOneRow) {
   EXPECT_EQ(Marks(memo), "8=4 ");
   memo.GotoBookmark(4);
   EXPECT_EQ(memo.CurY(), 8);
+}
+
+TEST_F(BookmarksTest, RandomEditsUndoAndRedoKeepMarksWithTheirRows) {
+  // Each step's rows and marks are recorded; undoing the steps one by one must give every
+  // recorded state back in reverse, redoing them in order, and the table must always name
+  // exactly the numbers the rows carry.
+  std::mt19937 random(20261216);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(std::max(n, 1))); };
+  for (int round = 0; round < 4; ++round) {
+    Load(memo, 14);
+    for (int number = 0; number < 5; ++number) memo.SetBookmark(pick(14), number);
+    for (int k = 0; k < 3; ++k) {
+      memo.SetTextCursor(0, pick(14), true);
+      memo.SetLinemark();
+    }
+    const auto state = [&] {
+      std::string rows;
+      for (int r = 0; r < memo.Lines().Count(); ++r) rows += QString::fromStdU16String(std::u16string(memo.Lines().GetLineView(r))).toStdString() + "|";
+      return rows + " marks " + Marks(memo);
+    };
+    const auto tableMatchesRows = [&] {
+      std::string expected(10, '0');
+      for (int r = 0; r < memo.Lines().Count(); ++r)
+        if (const int b = memo.GetBookmark(r); b >= 0) expected[static_cast<std::size_t>(b)] = '1';
+      return Table(memo) == expected;
+    };
+    std::vector<std::string> states{state()};
+    for (int step = 0; step < 25; ++step) {
+      const int count = memo.Lines().Count();
+      const int row = pick(count);
+      switch (pick(4)) {
+        case 0:
+          memo.SetTextCursor(pick(3), row, true);
+          memo.InsertText(step % 2 == 0 ? u"x\r\ny" : u"z", false);
+          break;
+        case 1:
+          memo.SetTextCursor(pick(4), row, true);
+          memo.EnterPress();
+          break;
+        case 2:
+          if (count < 3) continue;
+          memo.SetTextCursor(0, row, true);
+          if (!memo.DeleteCurrentLine()) continue;
+          break;
+        default:
+          if (row == 0) continue;
+          memo.SetTextCursor(0, row, true);
+          memo.Backspace();
+          break;
+      }
+      states.push_back(state());
+      ASSERT_TRUE(tableMatchesRows()) << "round " << round << " step " << step << ": " << states.back();
+    }
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+      memo.Undo();
+      ASSERT_EQ(state(), states[i - 1]) << "round " << round << ", undo to state " << i - 1;
+      ASSERT_TRUE(tableMatchesRows()) << "round " << round << ", undo to state " << i - 1;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+      memo.Redo();
+      ASSERT_EQ(state(), states[i]) << "round " << round << ", redo to state " << i;
+    }
+  }
 }
 
 // ---- Split view ----------------------------------------------------------------------------------
