@@ -351,8 +351,6 @@ void TQXCustomMemo::DoStatusChange() {
   if (OnStatusChange) OnStatusChange(this);
 }
 
-
-
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
   if (FBookmarks) FBookmarks->RowsChanged();
