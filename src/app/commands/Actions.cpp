@@ -232,7 +232,8 @@ const std::vector<TActionDef>& ActionDefs() {
       {"ToggleBookmarkAction", "Search", "Ctrl+F2", kText, WEXO_MEMO_COMMAND(m->SetLinemark())},
       {"NextBookmarkAction", "Search", "F2", kText, WEXO_MEMO_COMMAND(m->NextBookmark())},
       {"PreviousBookmarkAction", "Search", "Shift+F2", kText, WEXO_MEMO_COMMAND(m->PreviousBookmark())},
-      {"ClearAllBookmarksAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->ClearBookmarks(false))},
+      // Every mark: the line marks of the toggle command are bookmarks to the user too.
+      {"ClearAllBookmarksAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnClearBookmarks())},
       {"BookmarksDuplicatedLinesAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnBookmarkDuplicatedLines())},
       {"CutBookmarkedLinesAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnCutBookmarkedLines())},
       {"CopyBookmarkedLinesAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnCopyBookmarkedLines())},

@@ -14,6 +14,7 @@
 #include <deque>
 #include <thread>
 
+#include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -122,6 +123,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   // later units switch themselves off where they serve one delay.
   FFolding = std::make_unique<TQXMemoFolding>(*this);
   FMatching = std::make_unique<TQXMemoMatching>(*this);
+  FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });
@@ -331,8 +333,6 @@ void TQXCustomMemo::ClearEditorConfigProperties() {
 
 // ---- Default behaviour of the virtual operations (their units fill them in) -------------------
 
-void TQXCustomMemo::SetBookmark(int /*Row*/, int /*Number*/) {}
-
 void TQXCustomMemo::InvalidateNodes(bool /*bFullPaint*/, int /*ay*/, int /*by*/) {}
 
 bool TQXCustomMemo::IsWordSeparator(char16_t c) const { return FCachedDelimiters.find(c) != std::u16string::npos || IsBlankChar(c); }
@@ -349,11 +349,9 @@ void TQXCustomMemo::DoStatusChange() {
   if (OnStatusChange) OnStatusChange(this);
 }
 
-void TQXCustomMemo::GotoBookmark(int /*Number*/) {}
-
-
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
+  if (FBookmarks) FBookmarks->RowsChanged();
   // An edit at a folded head (Enter in it, a join below it) never leaves text in hidden rows.
   if (FoldingActive()) FFolding->KeepFoldsWholeAfterEdit();
   if (bRedraw) Invalidate();
@@ -383,10 +381,6 @@ void TQXCustomMemo::PlaceGutter() {
 }
 
 
-
-void TQXCustomMemo::SetBookmarkListValue(int Index, bool Value) {
-  if (Index >= 0 && Index < static_cast<int>(FBookmarkList.size())) FBookmarkList[static_cast<std::size_t>(Index)] = Value;
-}
 
 void TQXCustomMemo::ClearLineStylesFrom(int Row) {
   if (FLines) LineStyles().ClearLineStylesFrom(Row);

@@ -57,6 +57,7 @@ class TGlyphCache;
 class TLinePainter;
 class TLineStyleCache;
 class TLineStyleHost;
+class TQXMemoBookmarks;
 class TQXMemoFolding;
 class TQXMemoMatching;
 class TQXMemoSyntax;
@@ -412,6 +413,16 @@ public:
   void UpdateMatchingWordsInMethod(const std::u16string& AWord, int AStartY, int AEndY);
   /** Commits the worker's fold data and applies the remembered folds of a reopened document. */
   virtual void UpdateFoldData(bool bRedraw);
+
+  // ---- Bookmarks and line marks (memo/bookmarks/QXMemoBookmarks.cpp) ---------------------------
+  friend class TQXMemoBookmarks;
+  [[nodiscard]] TQXMemoBookmarks& Bookmarks() const noexcept { return *FBookmarks; }
+  /** The row's bookmark number, -1 when none or no row. */
+  [[nodiscard]] int GetBookmark(int Row) const;
+  /** Whether bookmark Index (0 … 9) is set on some row; a split slave asks its master. */
+  [[nodiscard]] bool BookmarkListValue(int Index) const;
+  [[nodiscard]] bool HasBookmarks() const;
+  void ClearBookmarks(bool bFlagsOnly);
 
   // ---- Folding (memo/folding/QXMemoFolding.cpp; rows are line-store rows) ----------------------
   friend class TQXMemoFolding;
@@ -1072,9 +1083,6 @@ public:
   [[nodiscard]] const std::u16string& CachedDelimiters() const noexcept { return FCachedDelimiters; }
   [[nodiscard]] const std::u16string& LeftBraces() const noexcept { return FLeftBraces; }
   [[nodiscard]] const std::u16string& RightBraces() const noexcept { return FRightBraces; }
-  [[nodiscard]] bool BookmarkListValue(int Index) const noexcept {
-    return Index >= 0 && Index < static_cast<int>(FBookmarkList.size()) && FBookmarkList[static_cast<std::size_t>(Index)];
-  }
   [[nodiscard]] int TagLine(int Index) const noexcept {
     return Index >= 0 && Index < static_cast<int>(FTaglines.size()) ? FTaglines[static_cast<std::size_t>(Index)] : -1;
   }
@@ -1937,6 +1945,7 @@ protected:
 
   // ---- 13. Bookmarks ---------------------------------------------------------------------------
   std::array<bool, 10> FBookmarkList{};
+  std::unique_ptr<TQXMemoBookmarks> FBookmarks;
   std::u16string FBookmarkLines, FLinemarkLines;
   bool FDisplayBookmarks = false;
   bool FBookmarksModified = true;

@@ -91,13 +91,6 @@ TQXMemo::~TQXMemo() {
 
 void TQXMemo::DefaultGutterClick(int LineNo) { SetCurY(LineNo); }
 
-void TQXMemo::SetBookmark(int Row, int Number) {
-  TQXCustomMemo::SetBookmark(Row, Number);
-  if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
-}
-
-void TQXMemo::GotoBookmark(int Number) { TQXCustomMemo::GotoBookmark(Number); }
-
 void TQXMemo::Invalidate() {
   TQXCustomMemo::Invalidate();
   if (!FNoUpdate && FHasAnnotationPanel) SetUpdateAnnotationBar(true);

@@ -44,6 +44,16 @@ public:
   /** The control is complete: lays out the scroll bars (the scrolling unit does it). */
   void Loaded();
 
+  // ---- Bookmarks and line marks (memo/bookmarks/QXMemoBookmarks.cpp) ---------------------------
+  /** The caret to the next (previous) row with a bookmark or a line mark, around the document
+   *  once; false when there is none. */
+  bool NextBookmark();
+  bool PreviousBookmark();
+  /** Toggles the line mark of the caret's logical line (a numbered bookmark there goes). */
+  void SetLinemark();
+  /** Takes every bookmark and line mark off the rows. */
+  void acnClearBookmarks();
+
   // ---- Editing engine: deletion commands (QXMemoDelete.cpp) --------------------------------------
   /** Each selects its range (nothing when read-only or in hex view) and deletes it as one step. */
   void acnDeletePreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);

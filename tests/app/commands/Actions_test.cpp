@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QTest>
 
 #include <algorithm>
 #include <iostream>
@@ -224,6 +225,42 @@ TEST_F(ActionsTest, CommandsRunOnTheActiveEditor) {
       EXPECT_FALSE(enabled(name)) << name;
     }
   }
+}
+
+TEST_F(ActionsTest, BookmarkCommandsToggleStepThroughAndClearTheMarks) {
+  FMemo->SetText(u"a\r\nb\r\nc\r\nd\r\ne");
+  FMemo->SetTextCursor(0, 1, true);
+  FActions->UpdateAll();
+  ASSERT_TRUE(FActions->Execute("ToggleBookmarkAction"));
+  EXPECT_TRUE(FMemo->Lines().GetLineAttribute(1).Linemark());
+  FMemo->SetBookmark(3, 5);
+  FMemo->SetTextCursor(0, 0, true);
+  ASSERT_TRUE(FActions->Execute("NextBookmarkAction"));
+  EXPECT_EQ(FMemo->CurY(), 1);
+  ASSERT_TRUE(FActions->Execute("NextBookmarkAction"));
+  EXPECT_EQ(FMemo->CurY(), 3);
+  ASSERT_TRUE(FActions->Execute("PreviousBookmarkAction"));
+  EXPECT_EQ(FMemo->CurY(), 1);
+  ASSERT_TRUE(FActions->Execute("ClearAllBookmarksAction"));
+  EXPECT_FALSE(FMemo->Lines().GetLineAttribute(1).Linemark()) << "line marks are bookmarks to the user";
+  EXPECT_EQ(FMemo->GetBookmark(3), -1);
+  EXPECT_FALSE(FMemo->HasBookmarks());
+}
+
+TEST_F(ActionsTest, BookmarkKeysReachTheirCommands) {
+  FMemo->SetText(u"a\r\nb\r\nc\r\nd");
+  FWindow->show();
+  FMemo->setFocus();
+  QApplication::setActiveWindow(FWindow.get());
+  FMemo->SetTextCursor(0, 2, true);
+  QTest::keyClick(FMemo, Qt::Key_F2, Qt::ControlModifier);
+  EXPECT_TRUE(FMemo->Lines().GetLineAttribute(2).Linemark());
+  FMemo->SetTextCursor(0, 0, true);
+  QTest::keyClick(FMemo, Qt::Key_F2);
+  EXPECT_EQ(FMemo->CurY(), 2);
+  FMemo->SetTextCursor(0, 3, true);
+  QTest::keyClick(FMemo, Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_EQ(FMemo->CurY(), 2);
 }
 
 TEST_F(ActionsTest, AKeyBringsTheStatesUpToDateBeforeShortcutsAreMatched) {
