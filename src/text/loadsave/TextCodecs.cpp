@@ -354,26 +354,12 @@ WEXO_COMPRESS_TARGET inline unsigned char* compressSixteenUtf8(__m512i x, __mmas
   return o + length;
 }
 
-/** Up to thirty-two characters below U+0800, one in each 16-bit lane of `v` where `lanes` is set,
- *  as UTF-8 at `o`: one compress for the whole step. Returns the end of the bytes that count. */
-WEXO_COMPRESS_TARGET inline unsigned char* compressThirtyTwoUtf8(__m512i v, __mmask32 lanes, unsigned char* o,
-                                                                 const unsigned char* end) noexcept {
-  const __mmask32 one = _mm512_cmplt_epu16_mask(v, _mm512_set1_epi16(0x80));
-  const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi16(0xC0));
-  const __m512i trail = _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
-  const __m512i bytes = _mm512_mask_blend_epi16(one, _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8)), v);
-  // The low byte of every lane counts, the high byte of a lane of two bytes.
-  const std::uint64_t keep =
-      _pdep_u64(lanes, 0x5555555555555555ull) | _pdep_u64(lanes & static_cast<unsigned>(~one), 0xAAAAAAAAAAAAAAAAull);
-  const unsigned length = static_cast<unsigned>(_mm_popcnt_u64(keep));
-  storeBytes(o, end, _mm512_maskz_compress_epi8(keep, bytes), length);
-  return o + length;
-}
-
 // Thirty-two units a step, read under a mask, so that the end of the text is never passed, and
-// stored whole only where the room allows: ASCII narrowed at once, characters below U+0800
-// packed by one byte compress, a mix with three-byte characters by two, up to the first
-// surrogate, which goes on its own.
+// stored whole only where the room allows. ASCII is narrowed at once until the first other
+// character; from there every step goes the same way, so that mixed text costs no guess of the
+// step's kind: its characters up to the first surrogate packed by two byte compresses, the
+// surrogate on its own. The text is read well ahead: the rows of a save come from memory, and
+// waiting for it costs more than the encoding.
 WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std::size_t n, char* out,
                                                       const char* outEnd, bool flush, std::size_t& consumed,
                                                       std::uint64_t& unencodable) noexcept {
@@ -382,28 +368,29 @@ WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std:
   unsigned char* o = start;
   std::size_t i = 0;
   const __m512i highBits = _mm512_set1_epi16(static_cast<short>(0xFF80));
-  const __m512i threeBits = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogateBits = _mm512_set1_epi16(static_cast<short>(0xF800));
   const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+  // ASCII steps as long as they come.
   while (i < n) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(text + i) + 2048), _MM_HINT_T0);
+    const std::size_t left = n - i;
+    const __mmask32 units =
+        left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
+    const __m512i v = _mm512_maskz_loadu_epi16(units, text + i);
+    if (_mm512_mask_test_epi16_mask(units, v, highBits) != 0) break;
+    const unsigned taken = static_cast<unsigned>(_mm_popcnt_u32(units));
+    if (end - o >= 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm512_cvtepi16_epi8(v));
+    else _mm512_mask_cvtepi16_storeu_epi8(o, units, v);
+    i += taken;
+    o += taken;
+  }
+  while (i < n) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(text + i) + 2048), _MM_HINT_T0);
     const std::size_t left = n - i;
     __mmask32 units = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
     const __m512i v = _mm512_maskz_loadu_epi16(units, text + i);
-    if (_mm512_mask_test_epi16_mask(units, v, highBits) == 0) {
-      const unsigned taken = static_cast<unsigned>(_mm_popcnt_u32(units));
-      if (end - o >= 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm512_cvtepi16_epi8(v));
-      else _mm512_mask_cvtepi16_storeu_epi8(o, units, v);
-      i += taken;
-      o += taken;
-      continue;
-    }
-    const __mmask32 wide = _mm512_mask_test_epi16_mask(units, v, threeBits);
-    if (wide == 0) {
-      o = compressThirtyTwoUtf8(v, units, o, end);
-      i += static_cast<unsigned>(_mm_popcnt_u32(units));
-      continue;
-    }
-    const __mmask32 surrogates = _mm512_mask_cmpeq_epi16_mask(wide, _mm512_and_si512(v, threeBits), surrogate);
-    if (surrogates != 0) {
+    const __mmask32 surrogates = _mm512_mask_cmpeq_epi16_mask(units, _mm512_and_si512(v, surrogateBits), surrogate);
+    if (surrogates != 0) [[unlikely]] {
       const unsigned before = static_cast<unsigned>(std::countr_zero(static_cast<std::uint32_t>(surrogates)));
       if (before == 0) {
         if (!encodeOneUtf8(text, n, i, o, flush, unencodable)) break;
@@ -412,10 +399,8 @@ WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std:
       units = static_cast<__mmask32>(_bzhi_u32(~0u, before));
     }
     o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(v)), static_cast<__mmask16>(units), o, end);
-    if ((units >> 16) != 0) {
-      o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(v, 1)),
-                              static_cast<__mmask16>(units >> 16), o, end);
-    }
+    o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(v, 1)), static_cast<__mmask16>(units >> 16),
+                            o, end);
     i += static_cast<unsigned>(_mm_popcnt_u32(units));
   }
   consumed = i;

@@ -174,7 +174,20 @@ void TTextWriter::WriteUtf8InRoom(std::u16string_view text) {
 }
 
 void TTextWriter::WriteRowText(std::u16string_view text) {
-  if (FForm == TTextForm::Utf8 && FHeldSurrogate == 0 && text.size() <= FSize / 4) {
+  // The rows of a save come from memory: read ahead (the UTF-8 encoder does so itself), two
+  // lines a row, as a row is about that long.
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(text.data()) + 2048;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+  const bool utf16 = FForm == TTextForm::Utf16LE || FForm == TTextForm::Utf16BE;
+  if (utf16 && text.size() * 2 <= FSize - FUsed) {
+    char* out = FBuffer.get() + FUsed;
+    std::memcpy(out, text.data(), text.size() * 2);
+    if ((FForm == TTextForm::Utf16BE) == (std::endian::native == std::endian::little)) {
+      for (std::size_t k = 0; k < text.size(); ++k) std::swap(out[2 * k], out[2 * k + 1]);
+    }
+    FUsed += text.size() * 2;
+  } else if (FForm == TTextForm::Utf8 && FHeldSurrogate == 0 && text.size() <= FSize / 4) {
     Room(text.size() * 3 + kUtf8Slack);
     WriteUtf8InRoom(text);
   } else {
