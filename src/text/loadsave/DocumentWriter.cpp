@@ -79,7 +79,9 @@ void TDocumentWriter::EndText() {
 
 namespace {
 
-std::atomic<std::size_t> gSavePieceUnits{std::size_t{1} << 20};
+// Small enough that a piece's buffer stays in the processor's cache until it is written, and
+// that the few buffers a save holds are not fresh pages for every save.
+std::atomic<std::size_t> gSavePieceUnits{std::size_t{1} << 18};
 
 }  // namespace
 
