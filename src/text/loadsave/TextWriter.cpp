@@ -174,6 +174,7 @@ void TTextWriter::WriteUtf8InRoom(std::u16string_view text) {
 }
 
 void TTextWriter::WriteRowText(std::u16string_view text) {
+  if (text.empty()) return;  // an empty row writes nothing in any form
   // The rows of a save come from memory: read ahead (the UTF-8 encoder does so itself), two
   // lines a row, as a row is about that long.
   const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(text.data()) + 2048;
