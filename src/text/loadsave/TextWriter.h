@@ -70,6 +70,8 @@ public:
   /** A line break in the document's encoding. `AfterParagraph` and `None` write nothing. */
   void WriteBreak(TLineBreak kind) {
     // CR, LF and CR LF when nothing waits: all eight bytes in one move, only the break's own count.
+    static_assert(static_cast<int>(TLineBreak::LF) == static_cast<int>(TLineBreak::CR) + 1 &&
+                  static_cast<int>(TLineBreak::CRLF) == static_cast<int>(TLineBreak::CR) + 2);
     const auto k = static_cast<std::size_t>(kind) - static_cast<std::size_t>(TLineBreak::CR);
     if (k < 3 && FHeldSurrogate == 0 && !FEncoderOpen && !FStateful && FUsed + sizeof FBreakBytes[k] <= FSize) {
       std::memcpy(FBuffer.get() + FUsed, FBreakBytes[k], sizeof FBreakBytes[k]);
