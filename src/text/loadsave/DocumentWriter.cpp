@@ -31,6 +31,10 @@ TDocumentWriter::TDocumentWriter(const TWriteFormat& format, TTextWriter::TOutpu
 
 void TDocumentWriter::WriteBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped) {
   if (!FAnyRow || wrapped || FFormat.Binary) return;
+  FWriter.WriteBreak(BreakKind(text, before));
+}
+
+TLineBreak TDocumentWriter::OtherBreakKind(std::u16string_view text, TLineBreak before) const noexcept {
   TLineBreak kind = FFormat.SingleBreak == TLineBreak::None ? before : FFormat.SingleBreak;
   switch (before) {
     case TLineBreak::LineSeparator: kind = before; break;
@@ -52,18 +56,7 @@ void TDocumentWriter::WriteBreakBefore(std::u16string_view text, TLineBreak befo
       break;
     default: break;
   }
-  FWriter.WriteBreak(kind);
-}
-
-void TDocumentWriter::AddRow(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled) {
-  const std::int64_t row = FRow++;
-  if (!enabled) return;
-  if (FBreakWritten) FBreakWritten = false;
-  else WriteBreakBefore(text, before, wrapped);
-  FWriter.WriteRow(text, row, wrapped && FAnyRow);
-  FAnyRow = true;
-  FPreviousEmpty = text.empty();
-  FPreviousBefore = wrapped ? TLineBreak::None : before;
+  return kind;
 }
 
 void TDocumentWriter::EndWithBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled) {
@@ -86,7 +79,9 @@ void TDocumentWriter::EndText() {
 
 namespace {
 
-std::atomic<std::size_t> gSavePieceUnits{std::size_t{1} << 20};
+// Small enough that a piece's buffer stays in the processor's cache until it is written, and
+// that the few buffers a save holds are not fresh pages for every save.
+std::atomic<std::size_t> gSavePieceUnits{std::size_t{1} << 18};
 
 }  // namespace
 

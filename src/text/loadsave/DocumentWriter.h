@@ -47,7 +47,16 @@ public:
 
   /** The rows in store order. A continuation row goes on its line without a break; a row that
    *  is not enabled (a compare-mode placeholder) is left out. */
-  void AddRow(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled);
+  void AddRow(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled) {
+    const std::int64_t row = FRow++;
+    if (!enabled) return;
+    if (FBreakWritten) FBreakWritten = false;
+    else if (FAnyRow && !wrapped && !FFormat.Binary) FWriter.WriteBreak(BreakKind(text, before));
+    FWriter.WriteRow(text, row, wrapped && FAnyRow);
+    FAnyRow = true;
+    FPreviousEmpty = text.empty();
+    FPreviousBefore = wrapped ? TLineBreak::None : before;
+  }
   /** The break AddRow would write before this row, without the row: the end of a piece. */
   void EndWithBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled);
   /** Writes what is left and hands every byte to the output. */
@@ -60,6 +69,14 @@ public:
 
 private:
   void WriteBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped);
+  /** The break written before a row that begins a line and follows another. */
+  [[nodiscard]] TLineBreak BreakKind(std::u16string_view text, TLineBreak before) const noexcept {
+    if (before == TLineBreak::CR || before == TLineBreak::LF || before == TLineBreak::CRLF) {
+      return FFormat.SingleBreak == TLineBreak::None ? before : FFormat.SingleBreak;
+    }
+    return OtherBreakKind(text, before);
+  }
+  [[nodiscard]] TLineBreak OtherBreakKind(std::u16string_view text, TLineBreak before) const noexcept;
 
   TWriteFormat FFormat;
   TTextWriter FWriter;

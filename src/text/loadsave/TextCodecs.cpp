@@ -321,9 +321,18 @@ __attribute__((target("ssse3"))) std::size_t encodeUtf8Packed(const char16_t* te
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define WEXO_COMPRESS_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")))
 
+/** Stores the `length` first bytes of `bytes` at `o`: all 64 where the room allows, which is
+ *  cheaper than a masked store, else exactly those. */
+WEXO_COMPRESS_TARGET inline void storeBytes(unsigned char* o, const unsigned char* end, __m512i bytes,
+                                            unsigned length) noexcept {
+  if (end - o >= 64) _mm512_storeu_si512(o, bytes);
+  else _mm512_mask_storeu_epi8(o, _bzhi_u64(~0ull, length), bytes);
+}
+
 /** Up to sixteen characters below U+10000 and outside the surrogates, one in each 32-bit lane of
- *  `x` where `lanes` is set, as UTF-8 at `o`; stores exactly the bytes it returns the end of. */
-WEXO_COMPRESS_TARGET inline unsigned char* compressSixteenUtf8(__m512i x, __mmask16 lanes, unsigned char* o) noexcept {
+ *  `x` where `lanes` is set, as UTF-8 at `o`; returns the end of the bytes that count. */
+WEXO_COMPRESS_TARGET inline unsigned char* compressSixteenUtf8(__m512i x, __mmask16 lanes, unsigned char* o,
+                                                               const unsigned char* end) noexcept {
   const __mmask16 one = _mm512_cmplt_epu32_mask(x, _mm512_set1_epi32(0x80));
   const __mmask16 two = _mm512_cmplt_epu32_mask(x, _mm512_set1_epi32(0x800));
   const __m512i tail = _mm512_set1_epi32(0x3F);
@@ -340,36 +349,48 @@ WEXO_COMPRESS_TARGET inline unsigned char* compressSixteenUtf8(__m512i x, __mmas
   const std::uint64_t keep = _pdep_u64(lanes, 0x1111111111111111ull) |
                              _pdep_u64(lanes & static_cast<unsigned>(~one), 0x2222222222222222ull) |
                              _pdep_u64(lanes & static_cast<unsigned>(~two), 0x4444444444444444ull);
-  const __m512i packed = _mm512_maskz_compress_epi8(keep, bytes);
   const unsigned length = static_cast<unsigned>(_mm_popcnt_u64(keep));
-  _mm512_mask_storeu_epi8(o, _bzhi_u64(~0ull, length), packed);
+  storeBytes(o, end, _mm512_maskz_compress_epi8(keep, bytes), length);
   return o + length;
 }
 
-// Thirty-two units a step, read and written under masks, so that neither the end of the text nor
-// of the room is ever passed: ASCII narrowed at once, a mix of one- to three-byte characters
-// packed by a byte compress up to the first surrogate, which goes on its own.
-WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std::size_t n, char* out, bool flush,
-                                                      std::size_t& consumed, std::uint64_t& unencodable) noexcept {
+// Thirty-two units a step, read under a mask, so that the end of the text is never passed, and
+// stored whole only where the room allows. ASCII is narrowed at once until the first other
+// character; from there every step goes the same way, so that mixed text costs no guess of the
+// step's kind: its characters up to the first surrogate packed by two byte compresses, the
+// surrogate on its own. The text is read well ahead: the rows of a save come from memory, and
+// waiting for it costs more than the encoding.
+WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std::size_t n, char* out,
+                                                      const char* outEnd, bool flush, std::size_t& consumed,
+                                                      std::uint64_t& unencodable) noexcept {
   auto* const start = reinterpret_cast<unsigned char*>(out);
+  const auto* const end = reinterpret_cast<const unsigned char*>(outEnd);
   unsigned char* o = start;
   std::size_t i = 0;
   const __m512i highBits = _mm512_set1_epi16(static_cast<short>(0xFF80));
   const __m512i surrogateBits = _mm512_set1_epi16(static_cast<short>(0xF800));
   const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+  // ASCII steps as long as they come.
   while (i < n) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(text + i) + 2048), _MM_HINT_T0);
+    const std::size_t left = n - i;
+    const __mmask32 units =
+        left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
+    const __m512i v = _mm512_maskz_loadu_epi16(units, text + i);
+    if (_mm512_mask_test_epi16_mask(units, v, highBits) != 0) break;
+    const unsigned taken = static_cast<unsigned>(_mm_popcnt_u32(units));
+    if (end - o >= 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm512_cvtepi16_epi8(v));
+    else _mm512_mask_cvtepi16_storeu_epi8(o, units, v);
+    i += taken;
+    o += taken;
+  }
+  while (i < n) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(text + i) + 2048), _MM_HINT_T0);
     const std::size_t left = n - i;
     __mmask32 units = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
     const __m512i v = _mm512_maskz_loadu_epi16(units, text + i);
-    if (_mm512_mask_test_epi16_mask(units, v, highBits) == 0) {
-      _mm512_mask_cvtepi16_storeu_epi8(o, units, v);
-      const unsigned taken = static_cast<unsigned>(_mm_popcnt_u32(units));
-      i += taken;
-      o += taken;
-      continue;
-    }
     const __mmask32 surrogates = _mm512_mask_cmpeq_epi16_mask(units, _mm512_and_si512(v, surrogateBits), surrogate);
-    if (surrogates != 0) {
+    if (surrogates != 0) [[unlikely]] {
       const unsigned before = static_cast<unsigned>(std::countr_zero(static_cast<std::uint32_t>(surrogates)));
       if (before == 0) {
         if (!encodeOneUtf8(text, n, i, o, flush, unencodable)) break;
@@ -377,11 +398,9 @@ WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std:
       }
       units = static_cast<__mmask32>(_bzhi_u32(~0u, before));
     }
-    o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(v)), static_cast<__mmask16>(units), o);
-    if ((units >> 16) != 0) {
-      o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(v, 1)),
-                              static_cast<__mmask16>(units >> 16), o);
-    }
+    o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(v)), static_cast<__mmask16>(units), o, end);
+    o = compressSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(v, 1)), static_cast<__mmask16>(units >> 16),
+                            o, end);
     i += static_cast<unsigned>(_mm_popcnt_u32(units));
   }
   consumed = i;
@@ -416,7 +435,7 @@ bool Utf8EncoderAvailable(TUtf8Encoder encoder) noexcept {
 
 std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::size_t n, char* out, std::size_t room,
                             bool flush, std::size_t& consumed, std::uint64_t& unencodable) noexcept {
-  if (encoder == TUtf8Encoder::Compress && kHasCompress) return encodeUtf8Compressed(text, n, out, flush, consumed, unencodable);
+  if (encoder == TUtf8Encoder::Compress && kHasCompress) return encodeUtf8Compressed(text, n, out, out + room, flush, consumed, unencodable);
   if (encoder != TUtf8Encoder::Plain && kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
   return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
 }
@@ -439,7 +458,7 @@ std::size_t EncodeUtf8(const char16_t* text, std::size_t n, char* out, bool flus
 
 std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t n, char* out, std::size_t room, bool flush,
                                std::size_t& consumed, std::uint64_t& unencodable) noexcept {
-  if (kHasCompress) return encodeUtf8Compressed(text, n, out, flush, consumed, unencodable);
+  if (kHasCompress) return encodeUtf8Compressed(text, n, out, out + room, flush, consumed, unencodable);
   if (kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
   return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
 }

@@ -50,8 +50,9 @@ std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t count, char16_t* 
  *  surrogate that ends the text is left unconsumed unless `flush` (`consumed` tells). */
 std::size_t EncodeUtf8(const char16_t* text, std::size_t count, char* out, bool flush,
                        std::size_t& consumed, std::uint64_t& unencodable) noexcept;
-/** EncodeUtf8 into `room` bytes (at least 3 per unit): the more room beyond that, up to 28
- *  bytes, the fewer characters go one at a time. */
+/** EncodeUtf8 into `room` bytes (at least 3 per unit): the more room beyond that, up to 64
+ *  bytes, the fewer characters go one at a time or through a masked store. Bytes of the room
+ *  past the ones returned may be overwritten. */
 std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t count, char* out, std::size_t room, bool flush,
                                std::size_t& consumed, std::uint64_t& unencodable) noexcept;
 /** The ways EncodeUtf8 can go: one character at a time, eight units a step with a byte shuffle

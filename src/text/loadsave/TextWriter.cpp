@@ -155,36 +155,51 @@ bool TTextWriter::WriteHeldSurrogate(char16_t next) {
   return paired;
 }
 
-void TTextWriter::WriteRow(std::u16string_view text, std::int64_t row, bool continuation) {
-  if (!continuation || FLine < 0) {
-    if (FHeldSurrogate != 0 || FEncoderOpen) EndLineText();
-    ++FLine;
-    FLineColumn = 0;
+void TTextWriter::BeginLine() {
+  if (FHeldSurrogate != 0 || FEncoderOpen) EndLineText();
+  ++FLine;
+  FLineColumn = 0;
+}
+
+void TTextWriter::WriteUtf8InRoom(std::u16string_view text) {
+  const std::uint64_t before = FUnencodable;
+  std::size_t consumed = 0;
+  FUsed += EncodeUtf8WithRoom(text.data(), text.size(), FBuffer.get() + FUsed, FSize - FUsed, false, consumed,
+                              FUnencodable);
+  if (FUnencodable != before && FFirstUnencodable.Row < 0) {
+    FFirstUnencodable = {FLine, FLineColumn + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
   }
-  FRow = row;
-  if (FForm == TTextForm::Utf8 && FHeldSurrogate == 0 && text.size() <= FSize / 4) {
-    // The common row: one call of the encoder, straight into the buffer.
-    const std::size_t room = text.size() * 3 + 32;
-    char* out = Room(room);
-    const std::uint64_t before = FUnencodable;
-    std::size_t consumed = 0;
-    FUsed += EncodeUtf8WithRoom(text.data(), text.size(), out, room, false, consumed, FUnencodable);
-    if (FUnencodable != before && FFirstUnencodable.Row < 0) {
-      FFirstUnencodable = {FLine, FLineColumn + static_cast<std::int64_t>(FirstUnencodableIn(text)), FRow};
+  // A high surrogate ends the text: its low half may begin the line's next row.
+  if (consumed < text.size()) FHeldSurrogate = text[consumed];
+}
+
+void TTextWriter::WriteRowText(std::u16string_view text) {
+  if (text.empty()) return;  // an empty row writes nothing in any form
+  // The rows of a save come from memory: read ahead (the UTF-8 encoder does so itself), two
+  // lines a row, as a row is about that long.
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(text.data()) + 2048;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+  const bool utf16 = FForm == TTextForm::Utf16LE || FForm == TTextForm::Utf16BE;
+  if (utf16 && text.size() * 2 <= FSize - FUsed) {
+    char* out = FBuffer.get() + FUsed;
+    std::memcpy(out, text.data(), text.size() * 2);
+    if ((FForm == TTextForm::Utf16BE) == (std::endian::native == std::endian::little)) {
+      for (std::size_t k = 0; k < text.size(); ++k) std::swap(out[2 * k], out[2 * k + 1]);
     }
-    // A high surrogate ends the text: its low half may begin the line's next row.
-    if (consumed < text.size()) FHeldSurrogate = text[consumed];
+    FUsed += text.size() * 2;
+  } else if (FForm == TTextForm::Utf8 && FHeldSurrogate == 0 && text.size() <= FSize / 4) {
+    Room(text.size() * 3 + kUtf8Slack);
+    WriteUtf8InRoom(text);
   } else {
     WriteText(text);
   }
-  FLineColumn += static_cast<std::int64_t>(text.size());
 }
 
-void TTextWriter::WriteBreak(TLineBreak kind) {
+void TTextWriter::WriteOtherBreak(TLineBreak kind) {
   if (FHeldSurrogate != 0 || FEncoderOpen) EndLineText();
   if ((kind == TLineBreak::CR || kind == TLineBreak::LF || kind == TLineBreak::CRLF) && !FStateful) {
     const std::size_t k = kind == TLineBreak::CR ? 0 : kind == TLineBreak::LF ? 1 : 2;
-    // All eight bytes in one move; only the break's own count.
     std::memcpy(Room(sizeof FBreakBytes[k]), FBreakBytes[k], sizeof FBreakBytes[k]);
     FUsed += FBreakLength[k];
     return;

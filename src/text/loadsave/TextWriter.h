@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -54,9 +55,31 @@ public:
   void WriteBytes(std::string_view bytes);
   /** Text of row `row`; `continuation` when the row goes on the line of the row before. The
    *  rows of one line are one text: a surrogate pair that two rows share is written whole. */
-  void WriteRow(std::u16string_view text, std::int64_t row, bool continuation);
+  void WriteRow(std::u16string_view text, std::int64_t row, bool continuation) {
+    if (!continuation || FLine < 0) BeginLine();
+    FRow = row;
+    // The common row: one call of the encoder, straight into the buffer, with the room that
+    // lets it store whole steps.
+    if (FForm == TTextForm::Utf8 && FHeldSurrogate == 0 && text.size() * 3 + kUtf8Slack <= FSize - FUsed) {
+      WriteUtf8InRoom(text);
+    } else {
+      WriteRowText(text);
+    }
+    FLineColumn += static_cast<std::int64_t>(text.size());
+  }
   /** A line break in the document's encoding. `AfterParagraph` and `None` write nothing. */
-  void WriteBreak(TLineBreak kind);
+  void WriteBreak(TLineBreak kind) {
+    // CR, LF and CR LF when nothing waits: all eight bytes in one move, only the break's own count.
+    static_assert(static_cast<int>(TLineBreak::LF) == static_cast<int>(TLineBreak::CR) + 1 &&
+                  static_cast<int>(TLineBreak::CRLF) == static_cast<int>(TLineBreak::CR) + 2);
+    const auto k = static_cast<std::size_t>(kind) - static_cast<std::size_t>(TLineBreak::CR);
+    if (k < 3 && FHeldSurrogate == 0 && !FEncoderOpen && !FStateful && FUsed + sizeof FBreakBytes[k] <= FSize) {
+      std::memcpy(FBuffer.get() + FUsed, FBreakBytes[k], sizeof FBreakBytes[k]);
+      FUsed += FBreakLength[k];
+      return;
+    }
+    WriteOtherBreak(kind);
+  }
   /** Hands every buffered byte to the output (a line's text may still wait for its end). */
   void Flush();
   /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */
@@ -78,7 +101,15 @@ public:
   [[nodiscard]] std::int64_t Lines() const noexcept { return FLine + 1; }
 
 private:
+  // Room beyond 3 bytes a unit that lets the UTF-8 encoder store whole steps to the text's end.
+  static constexpr std::size_t kUtf8Slack = 64;
+
   char* Room(std::size_t bytes);
+  void BeginLine();
+  /** UTF-8 of a row into the buffer, which has room for 3 bytes a unit and kUtf8Slack. */
+  void WriteUtf8InRoom(std::u16string_view text);
+  void WriteRowText(std::u16string_view text);
+  void WriteOtherBreak(TLineBreak kind);
   void WriteText(std::u16string_view text);
   /** Ends the line's text: what the encoder still holds (a high surrogate that no low one
    *  followed) is written, as a substitute. */

@@ -207,7 +207,8 @@ namespace {
 // to the text's end, so that a store beyond either is caught.
 const std::pair<TUtf8Encoder, std::size_t> kEncodings[] = {
     {TUtf8Encoder::Plain, 0},   {TUtf8Encoder::Shuffle, 0},  {TUtf8Encoder::Shuffle, 28},
-    {TUtf8Encoder::Compress, 0}, {TUtf8Encoder::Compress, 28}};
+    {TUtf8Encoder::Compress, 0}, {TUtf8Encoder::Compress, 28},
+    {TUtf8Encoder::Compress, 64}};
 
 }  // namespace
 
