@@ -374,6 +374,8 @@ void TQXMemoStructure::GetMethodFoldList(const TCEListObjectType& obj, bool bSor
   if (n == 0) return;
   const std::u16string_view syntaxName = SyntaxName();
   const std::u16string_view separator = ClassSeparator();
+  // The caret the list is asked for: a move to the item below does not change what encloses it.
+  const int caret = M.CurY();
   int first = std::max(0, FindIdItemLine(obj.idNr, obj.itemType));
   int last = n - 1;
   int limit = last;
@@ -416,7 +418,6 @@ void TQXMemoStructure::GetMethodFoldList(const TCEListObjectType& obj, bool bSor
   // Class names in the first list stand for "Class" of "Class::Member"; a class entry carries
   // only its own name here.
   if (!className.empty() && obj.itemType == TK::ceClass) className = CleanStructureName(className, TK::ceClass, syntaxName, false);
-  const int caret = M.CurY();
   struct TParent {
     int End;
     std::u16string Key;
@@ -664,6 +665,8 @@ void TQXMemoStructure::SelNodesAdd(int ns, int ne) {
   end->SetSelNodeEnd(true);
   end->SelNodeTopIdNr = id;
   M.FHaveSelNodes = true;
+  // Without a highlighter the selection folds are what makes the document fold.
+  static_cast<void>(M.GetRegionNodes());
 }
 
 void TQXMemoStructure::SelNodesRemove(int line) {
