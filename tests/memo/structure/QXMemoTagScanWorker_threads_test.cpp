@@ -10,6 +10,7 @@
 
 #include "../MemoTestSupport.h"
 #include "../lexer/LexerTestSupport.h"
+#include "../worker/WorkerTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/structure/QXMemoStructure.h"
 #include "memo/worker/BkThread.h"
@@ -166,6 +167,41 @@ TEST_F(TagScanWorkerTest, EditsDuringScansNeverHandOverAMixedList) {
   }
   ASSERT_TRUE(test::serveUntil([&] { return lists > 0; }));
   EXPECT_TRUE(consistent);
+}
+
+// The to-do list reaches the host, and an item of it leads to its marker also after the rows
+// were scanned again (the items keep their numbers).
+TEST_F(TagScanWorkerTest, ToDoItemsLeadToTheirRowsAfterARescan) {
+  memo.setFocusPolicy(Qt::NoFocus);
+  memo.show();
+  test::installStubDefinition(memo);
+  memo.SetText(u"int a;\r\nint b; // TODO check b\r\nint c;\r\n/* NOTE c */");
+  std::vector<std::pair<std::u16string, int>> items;
+  memo.OnUpdateTodoList = [&](TQXCustomMemo*, TElWideStringList* list) {
+    if (list == nullptr) return;
+    items.clear();
+    for (int i = 0; i < list->Count(); ++i)
+      items.emplace_back(list->Get(i), dynamic_cast<const TCEListObjectType*>(list->GetObject(i))->idNr);
+  };
+  memo.SetUpdateSyntax(true);
+  memo.SetUpdateFolding(true);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return items.size() == 2; }));
+  EXPECT_EQ(items[0].first, u"2. TODO check b");
+  EXPECT_EQ(items[1].first, u"4. NOTE c ");
+  const int todo = items[0].second;
+  const std::uint64_t passes = memo.BkThread()->FullPasses();
+  {
+    const TQXCustomMemo::HaltScope halt(memo);
+    memo.ClearLineStylesFrom(0);
+    memo.SetUpdateSyntax(true);
+    memo.SetUpdateFolding(true);
+  }
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->FullPasses() > passes; }));
+  const TQXCustomMemo::HaltScope halt(memo);
+  memo.FindTodoItem(todo);
+  EXPECT_EQ(memo.CurY(), 1);
+  EXPECT_EQ(memo.CurX(), 10);
 }
 
 }  // namespace
