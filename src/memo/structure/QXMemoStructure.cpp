@@ -393,6 +393,7 @@ void TQXMemoStructure::GetMethodFoldList(const TCEListObjectType& obj, bool bSor
   }
   std::u16string className;
   bool wholeDocument = false;
+  int ownFirst = -1, ownLast = -1;
   if (obj.itemType != TK::ceNone && obj.itemType != TK::ceClassName && obj.itemTypeB != TK::ceClassName) {
     for (int row = first; row <= last; ++row) {
       const TAttribute& a = Attr(row);
@@ -412,6 +413,10 @@ void TQXMemoStructure::GetMethodFoldList(const TCEListObjectType& obj, bool bSor
   } else if (!separator.empty()) {
     className = obj.sShort;
     wholeDocument = true;
+    // A class of its own besides its qualified members: what its body holds belongs to it.
+    const int own = FindIdItemLine(obj.idNr, obj.itemType);
+    ownFirst = own;
+    ownLast = own >= 0 ? NodeEnd(own) : -1;
     first = -1;
     last = n - 1;
   }
@@ -436,8 +441,8 @@ void TQXMemoStructure::GetMethodFoldList(const TCEListObjectType& obj, bool bSor
     const std::u16string_view classPart = ClassPartOf(text, separator);
     if (!classPart.empty() && (FunctionLike(k) || k == TK::ceClassName)) {
       if (className.empty() || !SameNoCase(classPart, className)) continue;
-    } else if (wholeDocument) {
-      continue;  // a class known only by its qualified members has no other members
+    } else if (wholeDocument && !(row > ownFirst && row <= ownLast)) {
+      continue;
     }
     while (!parents.empty() && parents.back().End < row) parents.pop_back();
     std::u16string shortText = CleanStructureName(text, k, syntaxName, true);

@@ -356,3 +356,77 @@ TEST_F(StructureTest, SelectionFolds) {
 
 }  // namespace
 }  // namespace wexo
+
+namespace wexo {
+namespace {
+
+/** Rows whose fold marks are set by hand, in a language whose class separator is "::". */
+class QualifiedMembersTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+  void SetUp() override {
+    test::InstallDefinition(memo, [](TQXCustomMemoStyles& d) {
+      d.SyntaxName = u"Cpp";
+      d.List_Class_Separator = u"::";
+    });
+    memo.SetText(Rows({u"class Foo {", u"  void Bar();", u"};", u"void Foo::Bar(int a) {", u"  x();", u"}",
+                       u"void Baz::Run() {", u"  y();", u"}", u"int z;"}));
+    Mark(0, 2, TK::ceClass, 10);
+    Mark(3, 5, TK::ceMethod, 11);
+    Mark(6, 8, TK::ceMethod, 12);
+  }
+  void Mark(int head, int end, TK kind, int id) {
+    TAttribute* h = memo.Lines().GetMutableLineAttribute(head);
+    h->SetNodeHead(true);
+    h->ceListItem = kind;
+    h->NodeTopIdNr = id;
+    h->NodeLevel = 1;
+    TAttribute* e = memo.Lines().GetMutableLineAttribute(end);
+    e->SetNodeEnd(true);
+    e->ceListItem = kind;
+    e->NodeTopIdNr = id;
+    e->NodeLevel = 1;
+    e->NodeTopIdNrList = {id};
+  }
+  std::vector<std::string> List(const TElWideStringList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) {
+      const auto* o = dynamic_cast<const TCEListObjectType*>(list.GetObject(i));
+      out.push_back(Narrow(list.Get(i)) + "|" + std::to_string(static_cast<int>(o->itemType)) + "|" +
+                    std::to_string(static_cast<int>(o->itemTypeB)));
+    }
+    return out;
+  }
+  TQXMemo memo;
+};
+
+TEST_F(QualifiedMembersTest, ClassNamesOfQualifiedMethods) {
+  memo.SetCurY(4);
+  memo.GetMainFoldList(false, false, CEListTypeBit(TK::ceClass) | CEListTypeBit(TK::ceClassName));
+  const std::string cls = std::to_string(static_cast<int>(TK::ceClass));
+  const std::string name = std::to_string(static_cast<int>(TK::ceClassName));
+  // Foo's methods join its class entry; Baz is known only by its method.
+  EXPECT_EQ(List(memo.CEList1()), (std::vector<std::string>{"class Foo {|" + cls + "|" + name, "Baz|" + name + "|0",
+                                                            "Module|" + std::to_string(static_cast<int>(TK::ceModule)) + "|0"}));
+  EXPECT_EQ(Narrow(memo.ClassRec().sLong), "Foo");
+  EXPECT_EQ(memo.ClassRec().liType, TK::ceClassName);
+
+  int classId = 1, methodId = 0;
+  memo.GetCurrentClassAndMethodID(classId, methodId);
+  EXPECT_EQ(methodId, 11);
+  EXPECT_EQ(classId, 0) << "the index of Foo's entry, negated";
+  memo.SetCurY(7);
+  memo.GetCurrentClassAndMethodID(classId, methodId);
+  EXPECT_EQ(classId, -1);
+
+  const auto* baz = dynamic_cast<const TCEListObjectType*>(memo.CEList1().GetObject(1));
+  memo.GetMethodFoldList(*baz, true, true, CEListTypeBit(TK::ceMethod), false, false);
+  const std::string method = std::to_string(static_cast<int>(TK::ceMethod));
+  EXPECT_EQ(List(memo.CEList2()), (std::vector<std::string>{"3Baz::Run0000000006|" + method + "|0"}));
+  const auto* foo = dynamic_cast<const TCEListObjectType*>(memo.CEList1().GetObject(0));
+  memo.GetMethodFoldList(*foo, true, false, CEListTypeBit(TK::ceMethod), false, true);
+  EXPECT_EQ(List(memo.CEList2()), (std::vector<std::string>{"9Foo::Bar(int a) {0000000003|" + method + "|0"}));
+}
+
+}  // namespace
+}  // namespace wexo
