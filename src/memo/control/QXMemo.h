@@ -167,6 +167,7 @@ public:
   void FindTodoItem(int index) { FStructure->FindTodoItem(index); }
   void SelNodesAdd(int ns, int ne) { FStructure->SelNodesAdd(ns, ne); }
   void SelNodesRemove(int line) { FStructure->SelNodesRemove(line); }
+  void acnIndentByFold() { FStructure->acnIndentByFold(); }
 
   // ==== Saving, reloading and backups (QXMemoSave.cpp) =============================================
   /** The whole save: the save functions, the automatic-save skip, the backup (a copy; backup

@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "memo/control/QXMemo.h"
+#include "memo/editing/QXMemoUndo.h"
+#include "memo/structure/QXIndentByFoldUndo.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXMemoStyles.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -547,9 +549,8 @@ void TQXMemoStructure::GetCurrentClassAndMethodID(int& nClassId, int& nMethodId)
 }
 
 int TQXMemoStructure::TagIdOf(int row) const {
-  // The worker writes the ids under the store's lock.
-  const std::lock_guard lock(M.FLines->Lock());
-  return M.FLines->HasOwnLineAttribute(row) ? M.FLines->GetLineAttribute(row).TagId : 0;
+  const auto it = std::lower_bound(FTagRows.begin(), FTagRows.end(), row, [](const TTagRow& t, int r) { return t.Row < r; });
+  return it != FTagRows.end() && it->Row == row ? it->Id : 0;
 }
 
 int TQXMemoStructure::GetCurrentTagID() {
@@ -560,11 +561,9 @@ int TQXMemoStructure::GetCurrentTagID() {
   const TTagPosData& tags = M.FTagPosData;
   if (tags.StartLen > 0 && tags.EndLen > 0 && caret == tags.EndY)
     return TagIdOf(tags.StartY >= 0 && tags.StartY < n ? tags.StartY : caret);
-  for (int row = caret; row >= 0; --row) {
-    const int id = TagIdOf(row);
-    if (id > 0) return id;
-  }
-  return TagIdOf(caret);
+  // The caret row's id, else the nearest above that has one.
+  const auto it = std::upper_bound(FTagRows.begin(), FTagRows.end(), caret, [](int r, const TTagRow& t) { return r < t.Row; });
+  return it == FTagRows.begin() ? 0 : std::prev(it)->Id;
 }
 
 int TQXMemoStructure::FindIdItemLine(int id, TCEListItemType itemType) const {
@@ -621,15 +620,19 @@ int TQXMemoStructure::FindModuleFunction(std::u16string_view s, bool bDecl, int 
 
 void TQXMemoStructure::FindTagFromId(int id, std::u16string_view s, int nr) {
   const int n = Count();
-  for (int row = 0; row < n; ++row) {
-    if (TagIdOf(row) < id) continue;
-    const std::u16string_view text = M.FLines->GetLineView(row);
-    std::size_t at = s.empty() ? npos : text.find(s);
-    for (int k = 2; k <= nr && at != npos; ++k) at = text.find(s, at + 1);
-    MoveCaret(at == npos ? 0 : static_cast<int>(at), row);
-    if (M.isVisible()) M.SetFocus();
-    return;
+  if (n == 0) return;
+  // The first row whose id is at least `id`: ids grow with the rows, and rows without one read 0.
+  int row = 0;
+  if (id > 0) {
+    const auto it = std::lower_bound(FTagRows.begin(), FTagRows.end(), id, [](const TTagRow& t, int v) { return t.Id < v; });
+    if (it == FTagRows.end() || it->Row >= n) return;
+    row = it->Row;
   }
+  const std::u16string_view text = M.FLines->GetLineView(row);
+  std::size_t at = s.empty() ? npos : text.find(s);
+  for (int k = 2; k <= nr && at != npos; ++k) at = text.find(s, at + 1);
+  MoveCaret(at == npos ? 0 : static_cast<int>(at), row);
+  if (M.isVisible()) M.SetFocus();
 }
 
 void TQXMemoStructure::FindTodoItem(int index) {
@@ -644,6 +647,83 @@ void TQXMemoStructure::FindTodoItem(int index) {
     MoveCaret(at == npos ? 0 : static_cast<int>(at), row);
     return;
   }
+}
+
+// ---- Indentation ---------------------------------------------------------------------------------
+
+void TQXMemoStructure::acnIndentByFold() {
+  if (M.ReadOnly() || M.HexView() || M.TextDiffMode() || !M.FLines) return;
+  if (M.MultiEditMode()) M.ExitMultiEditMode();
+  const int n = Count();
+  if (n == 0) return;
+  TQXMemoUndo& undo = M.UndoEditor();
+  int first = 0, last = n - 1;
+  TUndoPos selStart = M.UndoPosOf(M.CurX(), M.CurY());
+  TUndoPos selEnd = selStart;
+  if (M.CanCopy()) {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    M.OrderedSelection(sx, sy, ex, ey);
+    first = std::clamp(sy, 0, n - 1);
+    last = std::clamp(ey, 0, n - 1);
+    selStart = M.UndoPosOf(sx, first);
+    selEnd = M.UndoPosOf(ex, last);
+  }
+  const TQXCustomMemo::HaltScope halt(M);
+  const bool spaces = M.TabAsSpaces();
+  const int tabSize = std::max(1, M.TabSize());
+  const auto indentOf = [&](int depth) {
+    if (depth < 1) return std::u16string();
+    return spaces ? std::u16string(static_cast<std::size_t>(depth) * static_cast<std::size_t>(tabSize), u' ')
+                  : std::u16string(static_cast<std::size_t>(depth), u'\t');
+  };
+  std::vector<TIndentByFoldUndo::TEntry> entries;
+  std::vector<int> rows;
+  int level = 0;
+  for (int row = first; row <= last; ++row) {
+    if (M.FLines->IsLineWrapped(row)) continue;
+    const std::u16string_view text = M.FLines->GetLineView(row);
+    std::size_t k = 0;
+    while (k < text.size() && (text[k] == u'\t' || text[k] == u' ' || text[k] == u'\u00A0' || text[k] == u'\u00B7')) ++k;
+    const bool empty = k == text.size() && !(row + 1 < n && M.FLines->IsLineWrapped(row + 1));
+    std::u16string indent;
+    if (!empty) {
+      const TAttribute& a = Attr(row);
+      int depth = level;
+      if (a.NodeHead() && !a.NodeEnd() && !a.NodeComment() && !a.NodeEndBefore()) {
+        depth = level++;
+      } else if (a.NodeBegin() && !a.NodeEnd() && !a.NodeComment() && !a.NodeEndBefore()) {
+        depth = level - 1;
+      } else if (a.NodeEnd() && !a.NodeHead() && !a.NodeComment() && !a.NodeEndBefore()) {
+        depth = --level;
+      } else if (a.NodeEndBefore()) {
+        --level;
+      }
+      indent = indentOf(depth);
+    }
+    const std::u16string removed(text.substr(0, k));
+    if (removed == indent) continue;
+    entries.push_back(TIndentByFoldUndo::TEntry{undo.LogicalPos({0, row}).Y, removed, std::move(indent)});
+    rows.push_back(row);
+  }
+  if (entries.empty()) return;
+  const TUndoPos before = M.UndoPosOf(M.CurX(), M.CurY());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TIndentByFoldUndo::TEntry& e = entries[i];
+    if (!e.Removed.empty()) static_cast<void>(undo.DeleteUndoRange({0, e.Line}, {static_cast<int>(e.Removed.size()), e.Line}));
+    if (!e.Indent.empty()) undo.InsertUndoText({0, e.Line}, TUndoText(e.Indent));
+    M.ChangeLineHistory(rows[i]);
+  }
+  const int caretRow = std::clamp(M.CurY(), 0, Count() - 1);
+  M.FCurY = caretRow;
+  M.FCurX = std::min(M.CurX(), M.FLines->GetLineLength(caretRow));
+  auto record = std::make_unique<TIndentByFoldUndo>(&undo, before, M.UndoPosOf(M.CurX(), M.CurY()), std::move(entries));
+  record->SetSelection(selStart, selEnd);
+  M.InternalUndoList().Add(std::move(record));
+  M.ClearLineStylesFrom(std::max(0, rows.front() - 1));
+  M.SetSyntaxUpdate(true);
+  M.SetUpdateFolding(true);
+  M.LinesChanged(false, false, true);
+  M.Invalidate();
 }
 
 // ---- Selection folds -----------------------------------------------------------------------------

@@ -77,6 +77,22 @@ public:
   void FindTodoItem(int index);
   /** The row's tag id (the number of the last tag-list entry its line added; 0 none). */
   [[nodiscard]] int TagIdOf(int row) const;
+  /** A logical line that added entries to the tag list: its first row and the number of the
+   *  last entry it added. */
+  struct TTagRow {
+    int Row = 0;
+    int Id = 0;
+    bool operator==(const TTagRow&) const = default;
+  };
+  /** The ids of the list last handed over, in row order (main thread, in the hand-over). They
+   *  are kept here rather than in the rows: a row object for every element of a large document
+   *  would cost some 300 bytes a row. */
+  void SetTagRows(std::vector<TTagRow>&& rows) noexcept { FTagRows.swap(rows); }
+
+  // ---- Indentation ------------------------------------------------------------------------------
+  /** Re-indents the selected lines (every line without a selection) by their fold depth: one
+   *  undo step that gives back every line's former blanks. */
+  void acnIndentByFold();
 
   // ---- Selection folds --------------------------------------------------------------------------
   void SelNodesAdd(int ns, int ne);
@@ -109,6 +125,7 @@ private:
   TQXMemo& M;
   std::atomic<std::int64_t> FTagListLimit{kDefaultTagListLimit};
   std::atomic<bool> FTagListOnDemand{false};
+  std::vector<TTagRow> FTagRows;
   int FNextSelFoldId = 1;
 };
 

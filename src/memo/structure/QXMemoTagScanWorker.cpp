@@ -1,7 +1,7 @@
 /** @file QXMemoTagScanWorker.cpp
  *  The worker's side of the tag lists: the scan reads the logical lines while it holds the
- *  rows, asks the window for the lexer state of a server block's end, writes each line's tag id
- *  under the store's lock, and hands the finished list to the host in one call into the window. */
+ *  rows, asks the window for the lexer state of a server block's end, and hands the finished list
+ *  and the lines' tag ids to the window in one call, in which the host takes the list. */
 #include <mutex>
 
 #include "memo/control/QXMemo.h"
@@ -58,11 +58,10 @@ public:
   }
 
   void SetTagId(int row, int id) override {
-    const std::lock_guard lock(FLines.Lock());
-    // A row without an attribute of its own reads 0 already.
-    if (id == 0 && !FLines.HasOwnLineAttributeFromThread(row)) return;
-    if (TAttribute* a = FLines.GetMutableLineAttributeFromThread(row)) a->TagId = id;
+    if (id > 0) FTagRows.push_back(TQXMemoStructure::TTagRow{row, id});
   }
+  /** The lines' ids, handed to the editor with the list. */
+  std::vector<TQXMemoStructure::TTagRow> FTagRows;
 
   bool Interrupted() override {
     if (!FHolding || FWorker.PassInterrupted(FHalt, FEpoch)) return true;
@@ -137,6 +136,7 @@ bool TBackgroundThread::ScanTagList(WorkerHalt& halt, TTagScanKind kind, bool bR
   bool delivered = false;
   SynchronizeMemo([&] {
     if (FMemo.Closing() || FMemo.HaltBkThread() || FHaltEpoch.load(std::memory_order_acquire) != epoch) return;
+    structure.SetTagRows(std::move(source.FTagRows));
     FMemo.UpdateCodeExplorerTagsList(FNew, accepted);
     FNew = false;
     delivered = true;

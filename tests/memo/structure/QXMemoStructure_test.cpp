@@ -9,6 +9,7 @@
 #include "../MemoTestSupport.h"
 #include "../lexer/LexerTestSupport.h"
 #include "memo/folding/QXMemoFoldScan.h"
+#include "memo/structure/QXIndentByFoldUndo.h"
 #include "memo/structure/QXMemoStructure.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/linestore/QXTextAttribute.h"
@@ -290,7 +291,7 @@ TEST_F(StructureTest, CaretLookUps) {
 TEST_F(StructureTest, TagIdsLeadToTheirRows) {
   ASSERT_TRUE(test::InstallShipped(memo, "XML.syx", u"XML"));
   memo.SetText(Rows({u"<a>", u"  <b>x</b>", u"  <c>", u"    y", u"  </c>", u"</a>"}));
-  for (const auto& [row, id] : {std::pair{0, 1}, {1, 2}, {2, 3}}) memo.Lines().GetMutableLineAttribute(row)->TagId = id;
+  memo.Structure().SetTagRows({{0, 1}, {1, 2}, {2, 3}});
   memo.SetCurY(3);
   EXPECT_EQ(memo.GetCurrentTagID(), 3) << "the nearest id above the caret";
   memo.SetCurY(5);
@@ -426,6 +427,54 @@ TEST_F(QualifiedMembersTest, ClassNamesOfQualifiedMethods) {
   const auto* foo = dynamic_cast<const TCEListObjectType*>(memo.CEList1().GetObject(0));
   memo.GetMethodFoldList(*foo, true, false, CEListTypeBit(TK::ceMethod), false, true);
   EXPECT_EQ(List(memo.CEList2()), (std::vector<std::string>{"9Foo::Bar(int a) {0000000003|" + method + "|0"}));
+}
+
+}  // namespace
+}  // namespace wexo
+
+namespace wexo {
+namespace {
+
+std::vector<std::string> Texts(TQXMemo& memo) {
+  std::vector<std::string> out;
+  for (int r = 0; r < memo.Lines().Count(); ++r) out.push_back(Narrow(memo.Lines().GetLineView(r)));
+  return out;
+}
+
+TEST_F(StructureTest, IndentByFoldDepthAndBack) {
+  const std::u16string text = Rows({u"namespace A {", u"class B {", u"   \t", u"void F() {", u"\t\t  x = 1;", u"}",
+                                    u"      }", u"}", u"int z;"});
+  Load("CSharp.syx", u"CSharp", text);
+  memo.SetTabAsSpaces(true);
+  memo.SetTabSize(2);
+  memo.acnIndentByFold();
+  EXPECT_EQ(Texts(memo), (std::vector<std::string>{"namespace A {", "  class B {", "", "    void F() {", "      x = 1;",
+                                                   "    }", "  }", "}", "int z;"}));
+  const auto* record = dynamic_cast<const TIndentByFoldUndo*>(memo.InternalUndoList().Count() > 0 ? memo.InternalUndoList().Items(0) : nullptr);
+  ASSERT_NE(record, nullptr);
+  std::vector<std::string> list;
+  for (const std::u16string& e : record->IndentList()) list.push_back(Narrow(e));
+  EXPECT_EQ(list, (std::vector<std::string>{"2=", "0=   \t", "4=", "6=\t\t  ", "4=", "2=      "}));
+  memo.Undo();
+  EXPECT_EQ(Texts(memo), (std::vector<std::string>{"namespace A {", "class B {", "   \t", "void F() {", "\t\t  x = 1;", "}",
+                                                   "      }", "}", "int z;"}));
+  memo.Redo();
+  EXPECT_EQ(Texts(memo)[4], "      x = 1;");
+}
+
+TEST_F(StructureTest, IndentByFoldOfASelectionStartsAtLevelZero) {
+  Load("CSharp.syx", u"CSharp",
+       Rows({u"namespace A {", u"class B {", u"   \t", u"void F() {", u"\t\t  x = 1;", u"}", u"      }", u"}", u"int z;"}));
+  memo.SetTabAsSpaces(false);
+  memo.SetSelection2(0, 3, 0, 5, false, false);
+
+  memo.acnIndentByFold();
+  EXPECT_EQ(Texts(memo), (std::vector<std::string>{"namespace A {", "class B {", "   \t", "void F() {", "\tx = 1;", "}",
+                                                   "      }", "}", "int z;"}));
+  memo.ClearSelection(false);
+  memo.SetReadOnly(true);
+  memo.acnIndentByFold();
+  EXPECT_EQ(Texts(memo)[1], "class B {") << "read-only";
 }
 
 }  // namespace
