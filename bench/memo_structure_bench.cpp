@@ -1,11 +1,11 @@
 // The code-structure lists on large inputs:
 // - the tag list of the 50 MB XML document of gen_xml_like.py (xml_like_50mb.xml in
 //   WEXO_BENCH_DATA, generated when missing), built by the editor's worker with the shipped XML
-//   highlighter while the window serves events: the longest stall of the window's thread while
-//   the scan runs (a precise 2 ms timer of that thread; its longest gap between two ticks), the
-//   same probe over an idle window for comparison, the time from the request to the hand-over,
-//   (the scheduler first waits 85 quiet cycles of about 20 ms), the entries and the resident
-//   memory of the process;
+//   highlighter right after its first full pass, while the window serves events: the longest
+//   stall of the window's thread from the worker's release to the hand-over (a precise 2 ms
+//   timer of that thread; its longest gap between two ticks), the same probe over an idle window
+//   for comparison, the time to the hand-over (lexer pass, fold scan and tag scan), the entries
+//   and the resident memory of the process;
 // - the same scan headless over the editor's rows (no worker, no window), as the scan's cost;
 // - the function list of code_like_1m.cpp (gen_code_like.py) with the shipped C++ highlighter,
 //   its folds scanned and committed beforehand.
@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -116,10 +117,8 @@ void PumpFor(int ms) {
   while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
-/** The XML editor shown, its worker released and its first full pass done; nullptr without the
- *  input. */
-TQXMemo* XmlEditor(int& lists) {
-  static int handed = 0;
+/** The XML document, shown with its highlighter; nullptr without the input. */
+TQXMemo* XmlEditor() {
   static TQXMemo* memo = []() -> TQXMemo* {
     const std::string path = Input("gen_xml_like.py", "", "xml_like_50mb.xml");
     if (path.empty()) return nullptr;
@@ -131,23 +130,16 @@ TQXMemo* XmlEditor(int& lists) {
     if (!Install(*m, "XML.syx", u"XML")) return nullptr;
     m->SetXML(true);
     m->SetText(ReadUtf8(path));
-    m->OnUpdateCodeExplorerTagsList = [](TQXCustomMemo*, TElWideStringList* list, bool, bool& bReturn) {
-      handed = list->Count();
-      bReturn = true;
-    };
-    m->SuspendThread(false);
-    // The first list follows the first full pass.
-    PumpUntil([m] { return m->BkThread() != nullptr && m->BkThread()->TagScans() >= 1; }, 600'000);
     return m;
   }();
-  lists = handed;
   return memo;
 }
 
+// The first list of the document, built by the worker right after its first full pass: from the
+// release of the worker to the hand-over, with the window's thread probed all along.
 void BM_TagListXml50MBOnTheWorker(benchmark::State& state) {
-  int entries = 0;
-  TQXMemo* memo = XmlEditor(entries);
-  if (memo == nullptr || memo->BkThread() == nullptr) {
+  TQXMemo* memo = XmlEditor();
+  if (memo == nullptr) {
     state.SkipWithError("no xml_like_50mb.xml (bench/gen_xml_like.py)");
     return;
   }
@@ -159,31 +151,36 @@ void BM_TagListXml50MBOnTheWorker(benchmark::State& state) {
     probe.Stop();
     return ms;
   }();
-  double stall = 0, handover = 0;
+  int entries = 0;
+  double handedAt = 0;
+  auto start = Clock::now();
+  memo->OnUpdateCodeExplorerTagsList = [&](TQXCustomMemo*, TElWideStringList* list, bool, bool& bReturn) {
+    entries = list->Count();
+    handedAt = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    bReturn = true;
+  };
+  double stall = 0;
   for (auto _ : state) {
-    const std::uint64_t scans = memo->BkThread()->TagScans();
     StallProbe probe;
     probe.Start();
-    const auto start = Clock::now();
-    memo->Structure().RequestTagList();
-    if (!PumpUntil([&] { return memo->BkThread()->TagScans() > scans && !memo->UpdateCodeExplorerTags(); }, 600'000)) {
+    start = Clock::now();
+    memo->SuspendThread(false);
+    if (!PumpUntil([&] { return entries > 0; }, 900'000)) {
       state.SkipWithError("no hand-over");
       return;
     }
-    handover = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    stall = std::max(stall, probe.LongestMs());
+    stall = probe.LongestMs();
     probe.Stop();
-    state.SetIterationTime(handover / 1000.0);
+    state.SetIterationTime(handedAt / 1000.0);
   }
-  XmlEditor(entries);
   state.counters["rows"] = memo->Lines().Count();
   state.counters["entries"] = entries;
   state.counters["stall_max_ms"] = stall;
   state.counters["stall_idle_ms"] = idle;
-  state.counters["handover_ms"] = handover;
+  state.counters["pass_and_list_ms"] = handedAt;
   state.counters["rss_mb"] = bench::StatusMB("VmRSS");
 }
-BENCHMARK(BM_TagListXml50MBOnTheWorker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TagListXml50MBOnTheWorker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /** The editor's logical lines, read directly (the worker holds the rows the same way). */
 class RowsSource final : public TTagScanSource {
@@ -204,8 +201,7 @@ private:
 };
 
 void BM_TagScanXml50MBHeadless(benchmark::State& state) {
-  int entries = 0;
-  TQXMemo* memo = XmlEditor(entries);
+  TQXMemo* memo = XmlEditor();
   if (memo == nullptr) {
     state.SkipWithError("no xml_like_50mb.xml (bench/gen_xml_like.py)");
     return;

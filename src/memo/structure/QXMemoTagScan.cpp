@@ -77,11 +77,14 @@ public:
     FCount = FSource.RowCount();
     if (FCount <= 0) return TTagScanResult::Finished;
     FSource.Line(0, FLine);
-    for (;;) {
+    for (std::uint32_t steps = 1;; ++steps) {
       if (FPos >= FLine.Text.size()) {
         if (!NextLine()) break;
         continue;
       }
+      // A long logical line (minified JSON) is checked within as well, so that a halt is not
+      // kept waiting for the whole line.
+      if ((steps & 0xFFFFu) == 0 && FSource.Interrupted()) return TTagScanResult::Interrupted;
       bool ok = true;
       switch (FKind) {
         case TTagScanKind::Json: Json(); break;
