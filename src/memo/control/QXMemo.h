@@ -6,6 +6,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/saving/QXMemoBackup.h"
+#include "memo/structure/QXMemoStructure.h"
 
 namespace wexo {
 
@@ -155,6 +156,32 @@ public:
   [[nodiscard]] const TCEListObjectRec& ClassRec() const noexcept { return CEClassRec; }
   [[nodiscard]] const TCEListObjectRec& MethodRec() const noexcept { return CEMethodRec; }
 
+  // ---- Code-structure lists (memo/structure) ---------------------------------------------------
+  friend class TQXMemoStructure;
+  [[nodiscard]] TQXMemoStructure& Structure() const noexcept { return *FStructure; }
+  void GetFunctionList(TElWideStrings& AList) { FStructure->GetFunctionList(AList); }
+  void GetMainFoldList(bool bSort, bool bClassesLast, TCEListItemTypes ListTypes) {
+    FStructure->GetMainFoldList(bSort, bClassesLast, ListTypes);
+  }
+  void GetMethodFoldList(const TCEListObjectType& obj, bool bSort, bool bMethodsFirst, TCEListItemTypes ListTypes,
+                         bool bFind, bool bParams) {
+    FStructure->GetMethodFoldList(obj, bSort, bMethodsFirst, ListTypes, bFind, bParams);
+  }
+  [[nodiscard]] int GetCurrentMethodID(int& nLine, int& nLevel) { return FStructure->GetCurrentMethodID(nLine, nLevel); }
+  void GetCurrentClassAndMethodID(int& nClassId, int& nMethodId) { FStructure->GetCurrentClassAndMethodID(nClassId, nMethodId); }
+  [[nodiscard]] int GetCurrentTagID() { return FStructure->GetCurrentTagID(); }
+  [[nodiscard]] int FindIdItemLine(int id, TCEListItemType itemType) const { return FStructure->FindIdItemLine(id, itemType); }
+  void GotoIdItem(int id, TCEListItemType itemType) { FStructure->GotoIdItem(id, itemType); }
+  void FindMethodInFoldList(const TObject* obj1, const TObject* obj2) { FStructure->FindMethodInFoldList(obj1, obj2); }
+  [[nodiscard]] int FindModuleFunction(std::u16string_view s, bool bDecl, int Start) {
+    return FStructure->FindModuleFunction(s, bDecl, Start);
+  }
+  void FindTagFromId(int id, std::u16string_view s, int nr) { FStructure->FindTagFromId(id, s, nr); }
+  void FindTodoItem(int index) { FStructure->FindTodoItem(index); }
+  void SelNodesAdd(int ns, int ne) { FStructure->SelNodesAdd(ns, ne); }
+  void SelNodesRemove(int line) { FStructure->SelNodesRemove(line); }
+  void acnIndentByFold() { FStructure->acnIndentByFold(); }
+
   // ==== Saving, reloading and backups (QXMemoSave.cpp) =============================================
   /** The whole save: the save functions, the automatic-save skip, the backup (a copy; backup
    *  problems never stop the save, see LastBackup) and the write. */
@@ -224,6 +251,7 @@ private:
   TCEListObjectRec CEMethodRec;
   // Saving, reloading and backups.
   TBackupResult FLastBackup;
+  std::unique_ptr<TQXMemoStructure> FStructure = std::make_unique<TQXMemoStructure>(*this);
 };
 
 }  // namespace wexo

@@ -236,9 +236,19 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
           return false;
         }
         // The first code-structure list is built once, right after the first full pass.
-        if (FCounters.TagCounterMax < 80 && FMemo.IsJSON()) FCounters.TagCounterMax = 80;
-        else if (FCounters.TagCounterMax < 82 && FMemo.XML()) FCounters.TagCounterMax = 82;
-        else if (FCounters.TagCounterMax < 84 && FMemo.IsHtml()) FCounters.TagCounterMax = 84;
+        try {
+          if (FCounters.TagCounterMax < 80 && FMemo.IsJSON()) {
+            ScanJsonTree(halt, true);
+            FCounters.TagCounterMax = 80;
+          } else if (FCounters.TagCounterMax < 82 && FMemo.XML()) {
+            ScanXmlTags(halt, true);
+            FCounters.TagCounterMax = 82;
+          } else if (FCounters.TagCounterMax < 84 && FMemo.IsHtml()) {
+            ScanHtmlTags(halt, true);
+            FCounters.TagCounterMax = 84;
+          }
+        } catch (...) {
+        }
         if (Halted()) return true;
         if (IsEditorActive()) DoCodeExplorerUpdate(true);
         break;
@@ -290,9 +300,19 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         break;
       case TWorkerTask::TagList:
         if (Halted()) return true;
-        if (FMemo.IsJSON()) FCounters.TagCounterMax = 82;
-        else if (FMemo.XML()) FCounters.TagCounterMax = 84;
-        else if (FMemo.IsHtml()) FCounters.TagCounterMax = 86;
+        try {
+          if (FMemo.IsJSON()) {
+            ScanJsonTree(halt, true);
+            FCounters.TagCounterMax = 82;
+          } else if (FMemo.XML()) {
+            ScanXmlTags(halt, true);
+            FCounters.TagCounterMax = 84;
+          } else if (FMemo.IsHtml()) {
+            ScanHtmlTags(halt, true);
+            FCounters.TagCounterMax = 86;
+          }
+        } catch (...) {
+        }
         FCounters.TagCounter = 0;
         break;
       case TWorkerTask::CheckTags:

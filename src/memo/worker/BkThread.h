@@ -23,6 +23,7 @@ namespace wexo {
 
 class TQXCustomMemo;
 class TElWideStringList;
+enum class TTagScanKind : std::uint8_t;
 
 /** The cycle counters of the scheduler. */
 struct TWorkerCounters {
@@ -169,6 +170,8 @@ public:
   [[nodiscard]] std::uint64_t TodoScans() const noexcept { return FTodoScans.load(std::memory_order_relaxed); }
   /** Fold scans that finished and handed their folds over. */
   [[nodiscard]] std::uint64_t FoldScans() const noexcept { return FFoldScans.load(std::memory_order_relaxed); }
+  /** Tag scans that finished (handed over or not). */
+  [[nodiscard]] std::uint64_t TagScans() const noexcept { return FTagScans.load(std::memory_order_relaxed); }
 
 private:
   void Execute(WorkerHalt& halt);
@@ -200,6 +203,13 @@ private:
   /** Updates the editor's CurFoldStart and CurFoldEnd; true when they changed. */
   bool FindCurrentFoldRange(WorkerHalt& halt);
   friend class TWorkerFoldScanSource;
+  // The code-structure tag lists (memo/structure/QXMemoTagScanWorker.cpp): true when the host
+  // took the list.
+  bool ScanJsonTree(WorkerHalt& halt, bool bReturn);
+  bool ScanXmlTags(WorkerHalt& halt, bool bReturn);
+  bool ScanHtmlTags(WorkerHalt& halt, bool bReturn);
+  bool ScanTagList(WorkerHalt& halt, TTagScanKind kind, bool bReturn);
+  friend class TWorkerTagScanSource;
   /** Runs `call` on the main thread unless the worker is terminated or the editor halted. */
   bool SynchronizeMemo(const std::function<void()>& call);
   void DoCodeExplorerUpdate(bool bFullScan);
@@ -219,6 +229,7 @@ private:
   std::atomic<bool> FResetCode{false}, FResetTag{false}, FResetSpell{false}, FResetFold{false};
   std::atomic<std::uint64_t> FFullPasses{0}, FRowsRead{0}, FCycles{0}, FSpellPasses{0}, FTodoScans{0};
   std::atomic<std::uint64_t> FFoldScans{0};
+  std::atomic<std::uint64_t> FTagScans{0};
   TFoldIdSource FFoldIds;  // worker thread only: the editor's fold identity numbers
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
