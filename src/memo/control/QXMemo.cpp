@@ -24,7 +24,7 @@ int ScreenDpi() {
 
 }  // namespace
 
-TQXMemo::TQXMemo(QWidget* AOwner) : TQXCustomMemo(AOwner) {
+TQXMemo::TQXMemo(QWidget* AOwner) : TQXCustomMemo(AOwner), FAnnotationBar(std::make_unique<TQXAnnotationBar>(*this)) {
   FCurrentDPI = ScreenDpi();
   FMonitorLogFileFollowTail = true;
   FTabShouldExpandAbbreviations = true;
@@ -82,6 +82,7 @@ TQXMemo* TQXMemo::CreateAndSetDataFolder(QWidget* AOwner, const std::u16string& 
 TQXMemo::~TQXMemo() {
   // The worker reads this class's fields too: it stops before any of them goes.
   StopTimersAndThreads(true);
+  FAnnotationBar->FreePanel();
   OnGutterClick = nullptr;
   OnChange = nullptr;
   FCEList1.reset();
@@ -93,6 +94,7 @@ void TQXMemo::DefaultGutterClick(int LineNo) { SetCurY(LineNo); }
 
 void TQXMemo::SetBookmark(int Row, int Number) {
   TQXCustomMemo::SetBookmark(Row, Number);
+  FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
 }
 
@@ -109,16 +111,23 @@ void TQXMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
     SetUpdateSyntax(true);
     SetUpdateFolding(true);
   }
+  FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
 }
 
 void TQXMemo::InvalidateLines(int ay, int by) {
   TQXCustomMemo::InvalidateLines(ay, by);
+  FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
 }
 
 void TQXMemo::InvalidateNodes(bool bFullPaint, int ay, int by) {
   if (Closing()) return;
+  // Bookmark and line-mark changes repaint the whole fold column: the bar's marks follow.
+  if (bFullPaint) {
+    FAnnotationBar->MarksChanged();
+    if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
+  }
   const int rowHeight = std::max(1, FCellSize.H);
   QRect strip(1, 0, std::max(0, FGutter->FLeft + FGutter->FWidth - 1), viewport()->height());
   if (ay == -1 && by == -1) {

@@ -891,7 +891,7 @@ void TBackgroundThread::DoRepaintDocumentMap() {
 
 void TBackgroundThread::QueueRepaintAnnotationBar() {
   FGate->Post([memo = &FMemo] {
-    if (!memo->Closing() && !memo->HaltBkThread()) memo->SetUpdateAnnotationBar(false);
+    if (!memo->Closing() && !memo->HaltBkThread()) memo->DoInvalidateAnnotationBar();
   });
 }
 
