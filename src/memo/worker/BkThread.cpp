@@ -308,6 +308,9 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
           DoRepaintFromCaret();
+          // This repaint restarts the counter the annotation bar waits for: it takes the bar
+          // along, or the bar would never be due while the caret's fold block is highlighted.
+          if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
           FMemo.SetInvalidateCounter(0);
         }
         break;
@@ -323,6 +326,9 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
           DoRepaintFromCaret();
+          // This repaint restarts the counter the annotation bar waits for: it takes the bar
+          // along, or the bar would never be due while the caret's fold block is highlighted.
+          if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
           FMemo.SetInvalidateCounter(0);
         }
         break;
@@ -332,6 +338,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
       case TWorkerTask::Invalidate:
         FMemo.SetUpdateInvalidate(false);
         DoRepaintFromCaret();
+        if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
         FMemo.SetInvalidateCounter(0);
         break;
       case TWorkerTask::DocumentMapInvalidate:
