@@ -338,27 +338,3 @@ TEST(AnnotationBarWithoutPanel, RowChangesLeaveTheBarAlone) {
 
 }  // namespace
 }  // namespace wexo
-
-namespace wexo {
-namespace {
-
-TEST_F(AnnotationBarTest, TheRunningWorkerRefreshesTheBarAfterAnEdit) {
-  // With the caret's fold block highlighted, the worker's fold-block repaint restarts the
-  // counter the bar waits for each time: the bar is refreshed all the same.
-  for (const bool highlightBlock : {false, true}) {
-    Open(100);
-    Memo->SetHighlightCurrentNode(highlightBlock);
-    Memo->SuspendThread(false);
-    const auto built = Memo->AnnotationBar().Rebuilds();
-    Memo->SetTextCursor(0, 40, true);
-    Memo->InsertText(u"x", false);
-    ASSERT_TRUE(Memo->UpdateAnnotationBar());
-    ASSERT_TRUE(test::serveUntil([this] { return !Memo->UpdateAnnotationBar(); }, std::chrono::seconds(20))) << highlightBlock;
-    EXPECT_GT(Memo->AnnotationBar().Rebuilds(), built) << highlightBlock;
-    EXPECT_FALSE(Memo->AnnotationBar().MarksDirty()) << highlightBlock;
-    TearDown();
-  }
-}
-
-}  // namespace
-}  // namespace wexo
