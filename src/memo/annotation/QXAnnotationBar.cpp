@@ -118,6 +118,10 @@ TAnnotationGeometry TQXAnnotationBar::Geometry() const {
   return TAnnotationGeometry::From(in);
 }
 
+void TQXAnnotationBar::RowMarksChanged(int row) {
+  if (!FMarksDirty && FCache.RowDiffers(FMemo.Lines(), row)) FMarksDirty = true;
+}
+
 bool TQXAnnotationBar::CacheStale(const TAnnotationGeometry& geometry) const {
   return FMarksDirty || FCache.Geometry() != geometry || FBuiltRowCount != FMemo.Lines().Count() ||
          FBuiltModified != FMemo.Modified();

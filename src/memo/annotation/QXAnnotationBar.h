@@ -81,9 +81,13 @@ public:
 
   /** The layout the editor and the panel give now. */
   [[nodiscard]] TAnnotationGeometry Geometry() const;
-  /** Some row's marks changed: the cache is rebuilt at the next refresh. */
+  /** Some row's marks changed (whoever changes a row's change, bookmark or search-hit mark
+   *  says so through the editor's DrawAnnotationLine): the cache is rebuilt at the next
+   *  refresh. */
   void MarksChanged() noexcept { FMarksDirty = true; }
   [[nodiscard]] bool MarksDirty() const noexcept { return FMarksDirty; }
+  /** Row `row` may have changed its marks: the cache is rebuilt only if it did. */
+  void RowMarksChanged(int row);
   /** The worker's refresh: brings the cache up to date and repaints the panel. */
   void Refresh();
   /** Paints the panel inside its paint event. Rebuilds the cache only when it has none for the

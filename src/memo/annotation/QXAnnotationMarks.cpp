@@ -16,6 +16,20 @@ constexpr int kBottomMargin = 40;
 // A mark is three one-pixel lines: it reaches two pixels below its row's height.
 constexpr int kMarkReach = 2;
 
+/** A row's change kind and flags in one byte. */
+std::uint8_t RowMarks(const TQXMemoStrings& store, int row, TAnnotationChange& kind, std::uint8_t& flags) {
+  kind = TAnnotationChange::None;
+  flags = 0;
+  if (store.HasOwnLineAttribute(row)) {
+    const TAttribute& a = store.GetLineAttribute(row);
+    if (a.ChangeSaved()) kind = TAnnotationChange::Saved;
+    else if (a.Changed()) kind = TAnnotationChange::Changed;
+    if (a.Bookmark >= 0 || a.Linemark()) flags |= arfBookmark;
+    if (a.FindId > 0) flags |= arfSearchHit;
+  }
+  return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | (static_cast<unsigned>(flags) << 2));
+}
+
 }  // namespace
 
 TAnnotationGeometry TAnnotationGeometry::From(const TAnnotationLayoutInput& in) noexcept {
@@ -52,6 +66,7 @@ void TAnnotationMarkCache::Clear() noexcept {
   FGeometry = {};
   FChange.clear();
   FFlags.clear();
+  FRowMarks.clear();
 }
 
 TAnnotationChange TAnnotationMarkCache::ChangeAt(int y) const noexcept {
@@ -60,6 +75,13 @@ TAnnotationChange TAnnotationMarkCache::ChangeAt(int y) const noexcept {
 
 std::uint8_t TAnnotationMarkCache::FlagsAt(int y) const noexcept {
   return y >= 0 && y < PixelRows() ? FFlags[static_cast<std::size_t>(y)] : std::uint8_t{0};
+}
+
+bool TAnnotationMarkCache::RowDiffers(const TQXMemoStrings& store, int row) const {
+  if (row < 0 || row >= static_cast<int>(FRowMarks.size()) || row >= store.Count()) return true;
+  TAnnotationChange kind = TAnnotationChange::None;
+  std::uint8_t flags = 0;
+  return RowMarks(store, row, kind, flags) != FRowMarks[static_cast<std::size_t>(row)];
 }
 
 void TAnnotationMarkCache::PaintChangeRun(int fromY, int toY, TAnnotationChange kind) noexcept {
@@ -73,11 +95,13 @@ void TAnnotationMarkCache::Rebuild(const TQXMemoStrings& store, const TAnnotatio
   FGeometry = geometry;
   FChange.clear();
   FFlags.clear();
+  FRowMarks.clear();
   if (!geometry.Drawable()) return;
   const auto pixels = static_cast<std::size_t>(geometry.Height() + kMarkReach + 1);
   FChange.assign(pixels, TAnnotationChange::None);
   FFlags.assign(pixels, 0);
   const int count = std::min(store.Count(), geometry.Rows);
+  FRowMarks.assign(static_cast<std::size_t>(count), 0);
   TAnnotationChange open = TAnnotationChange::None;
   int runStart = 0;
   const auto endRun = [&](int row) {
@@ -87,13 +111,7 @@ void TAnnotationMarkCache::Rebuild(const TQXMemoStrings& store, const TAnnotatio
   for (int row = 0; row < count; ++row) {
     TAnnotationChange kind = TAnnotationChange::None;
     std::uint8_t flags = 0;
-    if (store.HasOwnLineAttribute(row)) {
-      const TAttribute& a = store.GetLineAttribute(row);
-      if (a.ChangeSaved()) kind = TAnnotationChange::Saved;
-      else if (a.Changed()) kind = TAnnotationChange::Changed;
-      if (a.Bookmark >= 0 || a.Linemark()) flags |= arfBookmark;
-      if (a.FindId > 0) flags |= arfSearchHit;
-    }
+    FRowMarks[static_cast<std::size_t>(row)] = RowMarks(store, row, kind, flags);
     if (kind != open) {
       endRun(row);
       if (kind != TAnnotationChange::None) {

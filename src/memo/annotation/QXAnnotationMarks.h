@@ -63,6 +63,9 @@ public:
   [[nodiscard]] TAnnotationChange ChangeAt(int y) const noexcept;
   [[nodiscard]] std::uint8_t FlagsAt(int y) const noexcept;
   [[nodiscard]] int PixelRows() const noexcept { return static_cast<int>(FChange.size()); }
+  /** Whether row `row` of `store` now has other marks than when the cache was built (rows the
+   *  cache does not know count as changed). */
+  [[nodiscard]] bool RowDiffers(const TQXMemoStrings& store, int row) const;
 
 private:
   void PaintChangeRun(int fromY, int toY, TAnnotationChange kind) noexcept;
@@ -70,6 +73,9 @@ private:
   TAnnotationGeometry FGeometry;
   std::vector<TAnnotationChange> FChange;
   std::vector<std::uint8_t> FFlags;
+  // The marks of every row as built, so that a row that says it changed but did not (the
+  // caret's fold block, a second edit of a changed row) costs no rebuild.
+  std::vector<std::uint8_t> FRowMarks;
 };
 
 }  // namespace wexo

@@ -72,9 +72,9 @@ void TQXMemo::AnnotationPanelBarClick(int Y) {
   SetFindScroll(false);
 }
 
-void TQXMemo::DrawAnnotationLine(int /*line*/) {
+void TQXMemo::DrawAnnotationLine(int line) {
   if (!FAnnotationBar->HasPanel()) return;
-  FAnnotationBar->MarksChanged();
+  FAnnotationBar->RowMarksChanged(line);
   SetUpdateAnnotationBar(true);
 }
 

@@ -117,7 +117,6 @@ void TQXMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
 
 void TQXMemo::InvalidateLines(int ay, int by) {
   TQXCustomMemo::InvalidateLines(ay, by);
-  FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
 }
 

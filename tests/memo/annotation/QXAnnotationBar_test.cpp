@@ -291,8 +291,11 @@ TEST_F(AnnotationBarTest, RowMarksAreRecomputedOnlyWhenTheyChanged) {
   TQXAnnotationBar& bar = Memo->AnnotationBar();
   static_cast<void>(Grab());
   const auto built = bar.Rebuilds();
-  // Repaints of unchanged marks (caret moves, scrolling) reuse the cache.
-  Memo->SetaCurY(100);
+  // Repaints of unchanged marks (caret moves, selections, scrolling) reuse the cache.
+  Memo->SetTextCursor(0, 100, true);
+  static_cast<void>(Grab());
+  Memo->SetSelection(0, 100, 3, 120);
+  Memo->InvalidateLines(100, 120);
   static_cast<void>(Grab());
   Memo->SetTopLine(500);
   static_cast<void>(Grab());

@@ -151,6 +151,25 @@ TEST_F(AnnotationMarksTest, DenseDocumentsShareEachPixelAmongItsRows) {
   EXPECT_EQ(Cache.FlagsAt(102), 0);
 }
 
+TEST_F(AnnotationMarksTest, ARowDiffersOnlyWhenItsMarksChanged) {
+  Rows(30);
+  Row(3).SetChanged(true);
+  Row(5).Bookmark = 2;
+  Cache.Rebuild(Store, TAnnotationGeometry{20, 320, 30});
+  for (int row = 0; row < 30; ++row) EXPECT_FALSE(Cache.RowDiffers(Store, row)) << row;
+  Row(3).SetChanged(true);   // edited again: still a changed row
+  Row(7).Indent = 4;         // an attribute of its own, without marks
+  EXPECT_FALSE(Cache.RowDiffers(Store, 3));
+  EXPECT_FALSE(Cache.RowDiffers(Store, 7));
+  Row(3).SetChangeSaved(true);
+  Row(5).Bookmark = -1;
+  Row(9).FindId = 1;
+  for (const int row : {3, 5, 9}) EXPECT_TRUE(Cache.RowDiffers(Store, row)) << row;
+  // Rows the cache never saw.
+  EXPECT_TRUE(Cache.RowDiffers(Store, 30));
+  EXPECT_TRUE(Cache.RowDiffers(Store, -1));
+}
+
 TEST_F(AnnotationMarksTest, AnAreaWithoutHeightHoldsNoMarks) {
   Rows(100);
   Row(0).SetChanged(true);
