@@ -183,6 +183,7 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
   }
   StatusBar->SetPanelText(spDocumentType, statusText);
   if (!bClone && SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"Wordwrap", false)) memo->SetWordWrap(true);
+  if (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"ShowAnnotationBar", false)) ApplyAnnotationBar(memo, true);
   StatusBar->SetSimplePanel(false);
   setWindowTitle(QStringLiteral("Wexo - ") + FileName);
   UpdateEncodingStatus();

@@ -174,6 +174,7 @@ void TMainForm::FormCreateWindow() {
   CreateThemeMenus();
   BindFileActions();
   BindStatusActions();
+  BindAnnotationBarAction();
   BindRecentFilesMenu();
 
   // Until the first show places it: where the settings say.

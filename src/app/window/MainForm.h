@@ -225,6 +225,10 @@ public:
   [[nodiscard]] bool ReadOnlyActionUpdate(bool& checked) const;
   /** Gives Edit > Read only its command (the window's creation calls it). */
   void BindStatusActions();
+  /** View > Annotation bar: its command, and the bar of one editor as the setting says. */
+  void BindAnnotationBarAction();
+  void ShowAnnotationBarActionExecute();
+  void ApplyAnnotationBar(TQXMemo* memo, bool bShow);
   /** File > Reopen shows the recent files; choosing one opens it. */
   void BindRecentFilesMenu();
   void RecentFileClick(const QString& path);

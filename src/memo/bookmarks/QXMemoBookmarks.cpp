@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/annotation/QXAnnotationBar.h"
 #include "memo/control/QXMemo.h"
 #include "text/linestore/QXMemoStrings.h"
 
@@ -252,6 +253,7 @@ void TQXMemo::SetLinemark() {
 
 void TQXMemo::acnClearBookmarks() {
   FBookmarks->ClearAllMarks();
+  FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
 }
 

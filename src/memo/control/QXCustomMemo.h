@@ -492,6 +492,8 @@ public:
   /** The annotation bar must be repainted (worker reads). */
   [[nodiscard]] bool UpdateAnnotationBar() const noexcept { return FUpdateAnnotationBar.load(std::memory_order_relaxed); }
   void SetUpdateAnnotationBar(bool Value) noexcept { FUpdateAnnotationBar.store(Value, std::memory_order_relaxed); }
+  /** The worker's queued refresh of the annotation bar (main thread); clears the request. */
+  virtual void DoInvalidateAnnotationBar() { SetUpdateAnnotationBar(false); }
   /** Request flags as the worker clears them (without touching the worker's counters). */
   void ClearRequestsFromWorker(bool bSyntaxAndFolding, bool bSpelling, bool bCodeExplorer);
   /** The worker found the document changed under its pass: the pass is asked for again. */

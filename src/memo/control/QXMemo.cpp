@@ -24,7 +24,7 @@ int ScreenDpi() {
 
 }  // namespace
 
-TQXMemo::TQXMemo(QWidget* AOwner) : TQXCustomMemo(AOwner) {
+TQXMemo::TQXMemo(QWidget* AOwner) : TQXCustomMemo(AOwner), FAnnotationBar(std::make_unique<TQXAnnotationBar>(*this)) {
   FCurrentDPI = ScreenDpi();
   FMonitorLogFileFollowTail = true;
   FTabShouldExpandAbbreviations = true;
@@ -82,6 +82,7 @@ TQXMemo* TQXMemo::CreateAndSetDataFolder(QWidget* AOwner, const std::u16string& 
 TQXMemo::~TQXMemo() {
   // The worker reads this class's fields too: it stops before any of them goes.
   StopTimersAndThreads(true);
+  FAnnotationBar->FreePanel();
   OnGutterClick = nullptr;
   OnChange = nullptr;
   FCEList1.reset();
@@ -102,6 +103,7 @@ void TQXMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
     SetUpdateSyntax(true);
     SetUpdateFolding(true);
   }
+  FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
 }
 
@@ -112,6 +114,11 @@ void TQXMemo::InvalidateLines(int ay, int by) {
 
 void TQXMemo::InvalidateNodes(bool bFullPaint, int ay, int by) {
   if (Closing()) return;
+  // Bookmark and line-mark changes repaint the whole fold column: the bar's marks follow.
+  if (bFullPaint) {
+    FAnnotationBar->MarksChanged();
+    if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
+  }
   const int rowHeight = std::max(1, FCellSize.H);
   QRect strip(1, 0, std::max(0, FGutter->FLeft + FGutter->FWidth - 1), viewport()->height());
   if (ay == -1 && by == -1) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/annotation/QXAnnotationBar.h"
 #include "memo/saving/QXMemoBackup.h"
 #include "memo/structure/QXMemoStructure.h"
 
@@ -22,8 +23,8 @@ public:
   // ---- Overrides -------------------------------------------------------------------------------
   void DrawClipTabStops() override {}
   void SetBookmark(int Row, int Number) override;
-  void AnnotationBarPaint() override {}
-  void AnnotationPanelBarClick(int /*Y*/) override {}
+  void AnnotationBarPaint() override;
+  void AnnotationPanelBarClick(int Y) override;
   void ClipLinesDeleted(int /*FromRow*/, int /*Count*/) override {}
   void DrawClipLine(int /*Row*/) override {}
   void ExitExpandClip() override {}
@@ -33,7 +34,9 @@ public:
   [[nodiscard]] bool IsBlankChar(char16_t c) const override { return TQXCustomMemo::IsBlankChar(c); }
   void RefreshNodes() override;
   void ClearSelection(bool bRedraw) override;
-  void DrawAnnotationLine(int /*line*/) override {}
+  void DrawAnnotationLine(int line) override;
+  void DoInvalidateAnnotationBar() override;
+  void ChangeLineHistory(int Row) override;
   void ExpandSelection(bool bShift, bool bRedraw, bool bUpdateCaret, bool bKeepColumn) override {
     TQXCustomMemo::ExpandSelection(bShift, bRedraw, bUpdateCaret, bKeepColumn);
   }
@@ -152,6 +155,15 @@ public:
   [[nodiscard]] bool TextModeWordWrap() const noexcept { return FTextModeWordWrap; }
   [[nodiscard]] bool HasAnnotationPanel() const noexcept { return FHasAnnotationPanel; }
   void SetHasAnnotationPanel(bool Value) { FHasAnnotationPanel = Value; }
+  // ---- Annotation bar (annotation/QXMemoAnnotation.cpp) --------------------------------------
+  /** Shows the bar: a panel `width` pixels wide at the editor's right on `sheet` (the editor's
+   *  parent when null). */
+  void CreateAnnotationPanel(QWidget* sheet, int width);
+  void FreeAnnotationPanel();
+  [[nodiscard]] QWidget* AnnotationPanel() const noexcept { return FAnnotationBar->Panel(); }
+  [[nodiscard]] TQXAnnotationBar& AnnotationBar() const noexcept { return *FAnnotationBar; }
+  /** What a paint of the bar draws besides the rows' own marks. */
+  [[nodiscard]] TAnnotationState AnnotationState() const;
   [[nodiscard]] bool AbbreviationExpanded() const noexcept { return FAbbreviationExpanded; }
   [[nodiscard]] const TCEListObjectRec& ClassRec() const noexcept { return CEClassRec; }
   [[nodiscard]] const TCEListObjectRec& MethodRec() const noexcept { return CEMethodRec; }
@@ -252,6 +264,7 @@ private:
   // Saving, reloading and backups.
   TBackupResult FLastBackup;
   std::unique_ptr<TQXMemoStructure> FStructure = std::make_unique<TQXMemoStructure>(*this);
+  std::unique_ptr<TQXAnnotationBar> FAnnotationBar;
 };
 
 }  // namespace wexo

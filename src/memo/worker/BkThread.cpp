@@ -334,6 +334,9 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
           DoRepaintFromCaret();
+          // This repaint restarts the counter the annotation bar waits for: it takes the bar
+          // along, or the bar would never be due while the caret's fold block is highlighted.
+          if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
           FMemo.SetInvalidateCounter(0);
         }
         break;
@@ -351,6 +354,9 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
           DoRepaintFromCaret();
+          // This repaint restarts the counter the annotation bar waits for: it takes the bar
+          // along, or the bar would never be due while the caret's fold block is highlighted.
+          if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
           FMemo.SetInvalidateCounter(0);
         }
         break;
@@ -361,6 +367,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
       case TWorkerTask::Invalidate:
         FMemo.SetUpdateInvalidate(false);
         DoRepaintFromCaret();
+        if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
         FMemo.SetInvalidateCounter(0);
         break;
       case TWorkerTask::DocumentMapInvalidate:
@@ -940,7 +947,7 @@ void TBackgroundThread::DoRepaintDocumentMap() {
 
 void TBackgroundThread::QueueRepaintAnnotationBar() {
   FGate->Post([memo = &FMemo] {
-    if (!memo->Closing() && !memo->HaltBkThread()) memo->SetUpdateAnnotationBar(false);
+    if (!memo->Closing() && !memo->HaltBkThread()) memo->DoInvalidateAnnotationBar();
   });
 }
 
