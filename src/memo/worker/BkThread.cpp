@@ -932,9 +932,10 @@ bool TBackgroundThread::DoUpdateFoldData() {
 }
 
 void TBackgroundThread::DoRepaintFromCaret() {
+  // A repaint only: the block highlight and the spelling marks change no row's lexer state, and
+  // dropping the states below the caret would ask for a new pass over them every few cycles.
   SynchronizeMemo([memo = &FMemo] {
     if (memo->Closing() || memo->HaltBkThread()) return;
-    memo->ClearLineStylesFrom(memo->CurY());
     memo->Invalidate();
   });
 }

@@ -163,6 +163,21 @@ TEST_F(LexerPassTest, APlainEditorKeepsNoStates) {
   EXPECT_FALSE(memo.Lines().IsLineStyleValid(0));
 }
 
+// The highlight of the caret's block repaints the window every few cycles; it changes no row's
+// state, so an idle editor is scanned once, not again and again from the caret down.
+TEST_F(LexerPassTest, TheCaretBlockHighlightAsksForNoNewPass) {
+  TQXMemo memo;
+  memo.SetAllowNodes(true);
+  memo.SetHighlightCurrentNode(true);
+  ShowScannedCode(memo, 2000);
+  ASSERT_TRUE(PassesDone(memo, 1));
+  const std::uint64_t passes = memo.BkThread()->FullPasses();
+  const std::uint64_t cycles = memo.BkThread()->Cycles();
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->Cycles() > cycles + 100; }));
+  EXPECT_EQ(memo.BkThread()->FullPasses(), passes);
+  EXPECT_TRUE(memo.Lines().IsLineStyleValid(1999));
+}
+
 // An edit drops the states from its row on; the next pass scans from there, not from the top,
 // and the rows below get the states the edit gave them.
 TEST_F(LexerPassTest, AnEditMakesThePassResumeAtItsRow) {
