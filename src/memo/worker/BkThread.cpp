@@ -333,7 +333,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         FCounters.FoldHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
-          DoRepaintFromCaret();
+          DoRepaintFromCaret(false);
           // This repaint restarts the counter the annotation bar waits for: it takes the bar
           // along, or the bar would never be due while the caret's fold block is highlighted.
           if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
@@ -353,7 +353,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         FCounters.BraceHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);
-          DoRepaintFromCaret();
+          DoRepaintFromCaret(false);
           // This repaint restarts the counter the annotation bar waits for: it takes the bar
           // along, or the bar would never be due while the caret's fold block is highlighted.
           if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
@@ -366,7 +366,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         break;
       case TWorkerTask::Invalidate:
         FMemo.SetUpdateInvalidate(false);
-        DoRepaintFromCaret();
+        DoRepaintFromCaret(true);
         if (requests.UpdateAnnotationBar) QueueRepaintAnnotationBar();
         FMemo.SetInvalidateCounter(0);
         break;
@@ -608,7 +608,7 @@ void TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
     ++rechecked;
     lastRechecked = row;
   }
-  if (rechecked >= 2) DoRepaintFromCaret();
+  if (rechecked >= 2) DoRepaintFromCaret(false);
   else if (rechecked == 1) SynchronizeMemo([memo = &FMemo, lastRechecked] { memo->RedrawLine(lastRechecked); });
 }
 
@@ -931,11 +931,13 @@ bool TBackgroundThread::DoUpdateFoldData() {
   return finished;
 }
 
-void TBackgroundThread::DoRepaintFromCaret() {
-  // A repaint only: the block highlight and the spelling marks change no row's lexer state, and
-  // dropping the states below the caret would ask for a new pass over them every few cycles.
-  SynchronizeMemo([memo = &FMemo] {
+void TBackgroundThread::DoRepaintFromCaret(bool bDropStates) {
+  // Only a typed symbol may have changed what the rows below inherit. The block highlight and
+  // the spelling marks change no row's lexer state: dropping the states below the caret for
+  // them asked for a new pass over those rows every few cycles of an idle editor.
+  SynchronizeMemo([memo = &FMemo, bDropStates] {
     if (memo->Closing() || memo->HaltBkThread()) return;
+    if (bDropStates) memo->ClearLineStylesFrom(memo->CurY());
     memo->Invalidate();
   });
 }

@@ -215,7 +215,7 @@ private:
   void DoCodeExplorerUpdate(bool bFullScan);
   /** Commits the finished fold scan; false when it was abandoned (and asked for again). */
   bool DoUpdateFoldData();
-  void DoRepaintFromCaret();
+  void DoRepaintFromCaret(bool bDropStates);
   void DoRepaintDocumentMap();
   void QueueRepaintAnnotationBar();
 
