@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,6 +26,7 @@
 #if __has_include(<QApplication>)
 #include <QApplication>
 #include <QFont>
+#include <QString>
 #define WEXO_BENCH_WIDGETS 1
 #endif
 
@@ -140,6 +142,13 @@ void TimeAtRandomPlaces(benchmark::State& state, Editor* memo, unsigned seed, st
 }
 
 #ifdef WEXO_BENCH_WIDGETS
+
+/** A UTF-8 text file's contents as UTF-16. */
+inline std::u16string ReadUtf8(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
+}
 inline QApplication& Application() {
   static int argc = 1;
   static char name[] = "wexo-bench";

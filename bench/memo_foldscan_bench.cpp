@@ -22,13 +22,7 @@
 namespace wexo {
 namespace {
 
-std::u16string ReadUtf8(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string utf8 = bytes.str();
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
-}
+using bench::ReadUtf8;
 
 /** The editor with the document, the C++ highlighter and every row's state stored; nullptr
  *  without the input. */

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "StallProbe.h"
 #include "memo/control/QXMemo.h"
 #include "memo/folding/QXMemoFoldScan.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -36,6 +37,9 @@
 #include "text/linestore/QXMemoStrings.h"
 
 using namespace wexo;
+using wexo::bench::PumpFor;
+using wexo::bench::PumpUntil;
+using wexo::bench::StallProbe;
 
 namespace {
 
@@ -52,13 +56,7 @@ std::string Input(const char* script, const char* args, const char* name) {
   return std::system(command.c_str()) == 0 && std::filesystem::exists(target) ? target : std::string();
 }
 
-std::u16string ReadUtf8(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string utf8 = bytes.str();
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
-}
+using wexo::bench::ReadUtf8;
 
 bool Install(TQXMemo& memo, const char* file, const char16_t* name) {
   const TQXCustomMemo::HaltScope halt(memo);
@@ -70,52 +68,6 @@ bool Install(TQXMemo& memo, const char* file, const char16_t* name) {
   return true;
 }
 
-/** The longest time between two ticks of a 2 ms timer of the window's thread. */
-class StallProbe {
-public:
-  StallProbe() {
-    FTimer.setTimerType(Qt::PreciseTimer);
-    FTimer.setInterval(2);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
-  }
-  void Start() {
-    FLongest = 0;
-    FClock.start();
-    FLast = 0;
-    FTimer.start();
-  }
-  double LongestMs() {
-    Tick();
-    return static_cast<double>(FLongest) / 1e6;
-  }
-  void Stop() { FTimer.stop(); }
-
-private:
-  void Tick() {
-    const qint64 now = FClock.nsecsElapsed();
-    FLongest = std::max(FLongest, now - FLast);
-    FLast = now;
-  }
-  QTimer FTimer;
-  QElapsedTimer FClock;
-  qint64 FLast = 0;
-  qint64 FLongest = 0;
-};
-
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs) {
-  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-  }
-  return true;
-}
-
-void PumpFor(int ms) {
-  const auto until = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
 
 /** The XML document, shown with its highlighter; nullptr without the input. */
 TQXMemo* XmlEditor() {

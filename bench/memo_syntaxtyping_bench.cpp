@@ -50,6 +50,7 @@
 #include <unistd.h>
 
 #include "BenchSupport.h"
+#include "StallProbe.h"
 #include "memo/control/QXMemo.h"
 #include "memo/folding/QXMemoFoldScan.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -114,72 +115,10 @@ public:
   }
 };
 
-/** The longest time between two ticks of a 2 ms timer of the window's thread. */
-class StallProbe {
-public:
-  StallProbe() {
-    FTimer.setTimerType(Qt::PreciseTimer);
-    FTimer.setInterval(2);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
-  }
-  void Start() {
-    FLongest = 0;
-    FOver16 = 0;
-    FClock.start();
-    FLast = 0;
-    FTimer.start();
-  }
-  /** The longest gap so far, the time since the last tick included. */
-  double LongestMs() {
-    Tick();
-    return static_cast<double>(FLongest) / 1e6;
-  }
-  void Stop() { FTimer.stop(); }
-  /** How many gaps were longer than 16 ms. */
-  [[nodiscard]] int Over16() const noexcept { return FOver16; }
-
-private:
-  void Tick() {
-    const qint64 now = FClock.nsecsElapsed();
-    FLongest = std::max(FLongest, now - FLast);
-    if (now - FLast > 16'000'000) ++FOver16;
-    FLast = now;
-  }
-  QTimer FTimer;
-  QElapsedTimer FClock;
-  qint64 FLast = 0;
-  qint64 FLongest = 0;
-  int FOver16 = 0;
-};
-
 void Drain() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-template <typename Done>
-bool PumpUntil(Done done, int timeoutMs) {
-  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-  }
-  return true;
-}
-
-void PumpFor(int ms) {
-  const auto until = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
-
-/** What the longest gap of an idle window's thread is on this machine now. */
-double IdleStallMs(int ms) {
-  StallProbe probe;
-  probe.Start();
-  PumpFor(ms);
-  const double idle = probe.LongestMs();
-  probe.Stop();
-  return idle;
-}
 
 void SendKey(QWidget* target, QEvent::Type type, int key, const QString& text,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
