@@ -328,6 +328,14 @@ std::u16string TMemoFoldScan::AutoFoldName(std::u16string_view text) const {
   return lastWord(text.substr(0, run));
 }
 
+bool TMemoFoldScan::EndsStatement(std::u16string_view text) const {
+  if (!FSyntax->LineCommentA.empty()) {
+    if (const int comment = PlainFind(text, FSyntax->LineCommentA); comment >= 0) text = text.substr(0, static_cast<std::size_t>(comment));
+  }
+  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+  return !text.empty() && text.back() == u';';
+}
+
 TMemoFoldScan::TDefinition TMemoFoldScan::MatchFoldDefinition(int row) {
   const std::u16string text = Text(row);
   const int lvl = std::max<int>(FTempLevel[static_cast<std::size_t>(row)], 0);
@@ -361,7 +369,11 @@ TMemoFoldScan::TDefinition TMemoFoldScan::MatchFoldDefinition(int row) {
       case TCEListItemType::ceMethod:
       case TCEListItemType::ceConstructor:
       case TCEListItemType::ceDestructor:
-      case TCEListItemType::ceLine: return *it;
+      case TCEListItemType::ceLine:
+        // A row that ends its statement ("using System;", "private int x;") heads no brace block
+        // below it; its name would otherwise take the next block's braces.
+        if (it->Start.Text == u"{" && EndsStatement(text)) return FDefault;
+        return *it;
       default: break;
     }
   }

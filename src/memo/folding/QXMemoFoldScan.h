@@ -157,6 +157,8 @@ private:
   // Steps.
   void Definitions(const TQXCustomMemoStyles& syntax);
   [[nodiscard]] TDefinition MatchFoldDefinition(int row);
+  /** Whether the row's code ends with ";" (before a line comment). */
+  [[nodiscard]] bool EndsStatement(std::u16string_view text) const;
   [[nodiscard]] std::u16string AutoFoldName(std::u16string_view text) const;
   [[nodiscard]] TCommentResult FindCommentFold(int row);
   void MarkCommentFold(int row, int end);

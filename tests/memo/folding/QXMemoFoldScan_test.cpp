@@ -96,6 +96,28 @@ TEST_F(FoldScanTest, CppBracesNamespacesClassesAndFunctions) {
             "26-26 L1 fn");
 }
 
+// A row that ends its statement heads nothing: "using System;" above a namespace and a field
+// above a constructor took the braces that follow them.
+TEST_F(FoldScanTest, StatementRowsTakeNoBracesBelowThem) {
+  Load("CSharp.syx", u"C#",
+       Rows({u"using System;",          // 0
+             u"namespace App",          // 1
+             u"{",                      // 2
+             u"  class C",              // 3
+             u"  {",                    // 4
+             u"    private int x;  // a field",  // 5
+             u"    public C()",         // 6
+             u"    {",                  // 7
+             u"      x = 1;",           // 8
+             u"    }",                  // 9
+             u"  }",                    // 10
+             u"}"}));                   // 11
+  const std::string table = Scan();
+  EXPECT_EQ(table.rfind("1-11 L2 ns 2-11", 0), 0u) << table;
+  EXPECT_EQ(table.find(" 5-"), std::string::npos) << table;
+  EXPECT_NE(table.find("3-10 L5 class"), std::string::npos) << table;
+}
+
 TEST_F(FoldScanTest, OneLineBodyNeedsMoreRowsWhenSmallFoldsAreIgnored) {
   Load("Cpp.syx", u"C++", kCppBraces);
   options.IgnoreSmallFolds = true;
