@@ -46,6 +46,8 @@ TEST_F(PaintInvariantWorkerTest, RowsPaintLikeAFreshEditorAfterTheWorkersPass) {
     SCOPED_TRACE(file);
     test::SyntaxTraceMemo memo;
     test::SetUpPaintedEditor(memo, 700, 120);
+    // The caret's bracket pair is drawn over the colours; a fresh editor has no caret there.
+    memo.SetHighlightBraces(false);
     // Shown without the focus: a focus change would halt or release the worker behind the test.
     memo.setFocusPolicy(Qt::NoFocus);
     ASSERT_TRUE(check.Load(memo, file, file == "Html.syx"));
