@@ -165,19 +165,23 @@ void TQXMemoStrings::Compact() {
 
 void TQXMemoStrings::ReplaceText(int Index, std::u16string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
-  const RowRecord& record = FRows.Get(Index);
-  const std::size_t length = record.length;
-  auto* own = const_cast<char16_t*>(record.text);
-  if (text.size() <= length || FArena.Resize(own, length, text.size())) {
-    // Shorter, or the latest text with room behind it: in place (the source may overlap).
-    if (text.size() <= length) (void)FArena.Resize(own, length, text.size());
-    if (!text.empty()) std::memmove(own, text.data(), text.size() * sizeof(char16_t));
-    FRows.SetText(Index, own, static_cast<std::uint32_t>(text.size()));
-  } else {
-    char16_t* copy = FArena.Allocate(text.size());
-    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
-    FArena.Release(own, length);
-    FRows.SetText(Index, copy, static_cast<std::uint32_t>(text.size()));
+  {
+    // The worker copies row texts under the lock; an in-place write must not tear its copy.
+    const std::lock_guard guard(FLock);
+    const RowRecord& record = FRows.Get(Index);
+    const std::size_t length = record.length;
+    auto* own = const_cast<char16_t*>(record.text);
+    if (text.size() <= length || FArena.Resize(own, length, text.size())) {
+      // Shorter, or the latest text with room behind it: in place (the source may overlap).
+      if (text.size() <= length) (void)FArena.Resize(own, length, text.size());
+      if (!text.empty()) std::memmove(own, text.data(), text.size() * sizeof(char16_t));
+      FRows.SetText(Index, own, static_cast<std::uint32_t>(text.size()));
+    } else {
+      char16_t* copy = FArena.Allocate(text.size());
+      std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+      FArena.Release(own, length);
+      FRows.SetText(Index, copy, static_cast<std::uint32_t>(text.size()));
+    }
   }
   AfterGarbage();
 }
@@ -889,6 +893,7 @@ void TQXMemoStrings::OverWriteAt(int line, std::u16string_view S, int index) {
   const long long last = std::min(static_cast<long long>(index) + static_cast<long long>(S.size()) - 1,
                                   static_cast<long long>(record.length));
   if (last < first) return;
+  const std::lock_guard guard(FLock);
   std::memmove(const_cast<char16_t*>(record.text) + (first - 1), S.data() + (first - index),
                static_cast<std::size_t>(last - first + 1) * sizeof(char16_t));
 }
