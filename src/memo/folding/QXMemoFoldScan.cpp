@@ -59,6 +59,12 @@ bool WholeWordAt(std::u16string_view text, int p, int n) noexcept {
   return after >= text.size() || IsSeparator(text[after]);
 }
 
+std::u16string_view TrimmedView(std::u16string_view text) noexcept {
+  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 bool AllBlank(std::u16string_view text) noexcept {
   return std::all_of(text.begin(), text.end(), IsBlankChar);
 }
@@ -568,6 +574,7 @@ int TMemoFoldScan::FindRegionEnd(int head, const TDefinition& d) {
   const int headIndent = Indent(head);
   int depth = 0;
   bool opened = false;
+  int openRow = -1;
   int end = -1;
   bool noFold = false;
 
@@ -613,6 +620,7 @@ int TMemoFoldScan::FindRegionEnd(int head, const TDefinition& d) {
     bool closedHere = false;
     if (r == head && e >= 0 && b >= 0 && e < b) {
       ++depth;
+      if (!opened) openRow = r;
       opened = true;
     } else if (r > head && depth == 1 && e >= 0 && b >= 0 && e < b) {
       --depth;
@@ -620,6 +628,7 @@ int TMemoFoldScan::FindRegionEnd(int head, const TDefinition& d) {
     } else {
       if (b >= 0) {
         ++depth;
+        if (!opened) openRow = r;
         opened = true;
       }
       if (e >= 0 && depth > 0) {
@@ -670,6 +679,9 @@ int TMemoFoldScan::FindRegionEnd(int head, const TDefinition& d) {
                       d.Level == static_cast<int>(TNodeLevelType::nltNestedRegionIndent);
   int resume = nested ? head : end;
   if (d.Id.Text.empty() && !B.empty()) resume = std::max(resume, FindBeginWordRow(resume, d));
+  // An opener alone on a row below its head ("namespace App" / "{") belongs to that head: scanned
+  // again, the row would fold once more from itself, one level deeper than the head's body.
+  if (nested && openRow > resume && TrimmedView(Text(openRow)) == B) resume = openRow;
   return resume;
 }
 

@@ -112,10 +112,9 @@ TEST_F(FoldScanTest, StatementRowsTakeNoBracesBelowThem) {
              u"    }",                  // 9
              u"  }",                    // 10
              u"}"}));                   // 11
-  const std::string table = Scan();
-  EXPECT_EQ(table.rfind("1-11 L2 ns 2-11", 0), 0u) << table;
-  EXPECT_EQ(table.find(" 5-"), std::string::npos) << table;
-  EXPECT_NE(table.find("3-10 L5 class"), std::string::npos) << table;
+  // Braces alone on the rows below their heads (namespace, class, constructor) belong to those
+  // heads: no second fold from the brace rows, and the constructor keeps its kind.
+  EXPECT_EQ(Scan(), "1-11 L2 ns 3-10 L4 class 6-9 L5 fn");
 }
 
 TEST_F(FoldScanTest, OneLineBodyNeedsMoreRowsWhenSmallFoldsAreIgnored) {
