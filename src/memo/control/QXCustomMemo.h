@@ -448,6 +448,13 @@ public:
   /** The identifier at the caret and the method around it, handed over through
    *  UpdateMatchingWordsInMethod when they changed. */
   void HighlightWordInMethod();
+  /** Where a position lies in HTML (X a 0-based character index unless the call says display
+   *  column): in a tag, in a tag or embedded block, in a style attribute's value. */
+  [[nodiscard]] bool IsCaretInTag();
+  [[nodiscard]] bool IsHTMLTagAt(int X, int Y);
+  [[nodiscard]] bool IsInsideTagAt(int X, int Y);
+  [[nodiscard]] bool IsInTagOrBlock(int X, int Y, bool bRealPos);
+  [[nodiscard]] bool IsInStyleAttribute(int line, int x);
   /** Recomputes and caches RegionNodes from the syntax (without one: the selection folds). */
   [[nodiscard]] bool GetRegionNodes();
   void CheckForNodes(int nStart) override;

@@ -334,6 +334,81 @@ void TQXMemoMatching::WordInMethod() {
   m.UpdateMatchingWordsInMethod(FWordUnderCursor, head, end);
 }
 
+// ---- Where a position lies in HTML ------------------------------------------------------------
+
+namespace {
+
+/** The tag test shared by the two HTML predicates; `nameCounts`: a tag name is inside too. */
+bool TagStateAt(TMatchSource& source, int x, int y, bool nameCounts) {
+  if (!source.IsHtml() || y < 0 || y >= source.RowCount()) return false;
+  const std::u16string_view row = source.Row(y);
+  if (x < 0 || x > static_cast<int>(row.size())) return false;
+  const TStyleProperties p = source.StateAt(y, x).Properties;
+  if (p.InScript() && !p.InTag()) return false;
+  if (p.BracketId == 1) return false;
+  const auto before = [&](int back) { return x >= back ? row[static_cast<std::size_t>(x - back)] : u'\0'; };
+  return before(1) == u'<' || (before(2) == u'<' && before(1) == u'/') || p.InTag() || (nameCounts && p.TagName());
+}
+
+/** Case-insensitive `style="` in row from column `from`; the index of its quote or -1. */
+int StyleQuoteIn(std::u16string_view row, int from) {
+  static constexpr std::u16string_view kWord = u"style=\"";
+  for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i + kWord.size() <= row.size(); ++i) {
+    bool same = true;
+    for (std::size_t k = 0; k < kWord.size() && same; ++k) {
+      const char16_t c = row[i + k];
+      same = (c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c) == kWord[k];
+    }
+    // Attributes stand apart: "data-style" is another one.
+    if (same && (i == 0 || row[i - 1] == u' ' || row[i - 1] == u'\t')) return static_cast<int>(i + kWord.size() - 1);
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool TQXMemoMatching::IsHTMLTagAt(int x, int y) { return TagStateAt(Source(), x, y, true); }
+
+bool TQXMemoMatching::IsInsideTagAt(int x, int y) {
+  if (!FMemo.IsHtml()) return false;
+  return IsInStyleAttribute(y, x) || TagStateAt(Source(), x, y, false);
+}
+
+bool TQXMemoMatching::IsInTagOrBlock(int x, int y) {
+  TMatchSource& source = Source();
+  if (!source.HasSyntax() || y < 0 || y >= source.RowCount()) return false;
+  x = std::clamp(x, 0, static_cast<int>(source.Row(y).size()));
+  const TStyle st = source.StateAt(y, x);
+  if (source.IsHtml()) return st.Properties.InTag() || st.Properties.TagName();
+  return st.Block.Id > 0;
+}
+
+bool TQXMemoMatching::IsInStyleAttribute(int line, int x) {
+  TMatchSource& source = Source();
+  if (line < 0 || line >= source.RowCount()) return false;
+  x = std::clamp(x, 0, static_cast<int>(source.Row(line).size()));
+  int cx = x + 1;
+  int cy = line;
+  TTagMatcher matcher(source, FBudget);
+  const std::u16string name = matcher.TagFromCursor(cx, cy);
+  if (name.empty() || name[0] == u'/' || name == u"!--") return false;
+  // The opening quotes of style values between the tag's "<" and the position.
+  std::vector<std::pair<int, int>> opens;
+  for (int r = cy; r <= line; ++r) {
+    const std::u16string_view row = source.Row(r);
+    for (int q = StyleQuoteIn(row, r == cy ? cx : 0); q >= 0; q = StyleQuoteIn(row, q + 1)) opens.emplace_back(r, q);
+  }
+  if (opens.empty()) return false;
+  // The nearest quote before the position decides: inside when it opens a style value.
+  for (int r = line; r >= cy; --r) {
+    const std::u16string_view row = source.Row(r);
+    const int last = r == line ? x - 1 : static_cast<int>(row.size()) - 1;
+    for (int i = last; i >= (r == cy ? cx - 1 : 0); --i)
+      if (row[static_cast<std::size_t>(i)] == u'"') return std::find(opens.begin(), opens.end(), std::pair{r, i}) != opens.end();
+  }
+  return false;
+}
+
 // ---- The editor's members -----------------------------------------------------------------------
 
 void TQXCustomMemo::AddBraceToLine(int Row, char16_t Brace) {
@@ -358,6 +433,21 @@ bool TQXCustomMemo::UpdateTagPositions(int delta) { return FMatching->ShiftTags(
 void TQXCustomMemo::ScanEnclosingBraces() { FMatching->ScanEnclosing(); }
 
 void TQXCustomMemo::HighlightWordInMethod() { FMatching->WordInMethod(); }
+
+bool TQXCustomMemo::IsCaretInTag() { return !Closing() && FLines && FMatching->IsInsideTagAt(FCurX, FCurY); }
+
+bool TQXCustomMemo::IsHTMLTagAt(int X, int Y) { return !Closing() && FLines && FMatching->IsHTMLTagAt(X, Y); }
+
+bool TQXCustomMemo::IsInsideTagAt(int X, int Y) { return !Closing() && FLines && FMatching->IsInsideTagAt(X, Y); }
+
+bool TQXCustomMemo::IsInTagOrBlock(int X, int Y, bool bRealPos) {
+  if (Closing() || !FLines || Y < 0 || Y >= FLines->Count()) return false;
+  return FMatching->IsInTagOrBlock(bRealPos ? X : ToRealCursorPos(X, Y), Y);
+}
+
+bool TQXCustomMemo::IsInStyleAttribute(int line, int x) {
+  return !Closing() && FLines && FMatching->IsInStyleAttribute(line, x);
+}
 
 void TQXCustomMemo::ClearLineAndBraces(bool ARedraw) {
   if (FHighlightBracesWhenInside.load(std::memory_order_relaxed)) return;

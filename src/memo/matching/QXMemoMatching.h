@@ -39,6 +39,16 @@ public:
   void ScanEnclosing();
   void WordInMethod();
 
+  // ---- Where a position lies in HTML (x: 0-based character index in row y) -------------------
+  /** In a tag by the lexer state, or right after "<" or "</"; not inside a script. */
+  [[nodiscard]] bool IsHTMLTagAt(int x, int y);
+  /** As IsHTMLTagAt, but a tag name alone does not count and a style value does. */
+  [[nodiscard]] bool IsInsideTagAt(int x, int y);
+  /** In a tag (HTML) or in an embedded block (other languages). */
+  [[nodiscard]] bool IsInTagOrBlock(int x, int y);
+  /** Inside the quoted value of the style attribute of the tag around the position. */
+  [[nodiscard]] bool IsInStyleAttribute(int line, int x);
+
   /** The word the last word-in-method scan handed over. */
   [[nodiscard]] const std::u16string& WordUnderCursor() const noexcept { return FWordUnderCursor; }
 

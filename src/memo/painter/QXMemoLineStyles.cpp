@@ -22,6 +22,9 @@ public:
   bool GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding) override {
     return FMemo.GetUpLineStyle(LineNo, Start, Stop, Style, bCheckFolding);
   }
+  [[nodiscard]] bool IsInStyleAttribute(int LineNo, int Stop) const override {
+    return FMemo.IsInStyleAttribute(LineNo, Stop);
+  }
 
 private:
   TQXCustomMemo& FMemo;

@@ -456,5 +456,56 @@ TEST_F(MatchingTest, WordInMethodFollowsTheCaretInsideTheMethod) {
   EXPECT_EQ(memo.HighlightMatchingWordStart(), -1);
 }
 
+// ---- Where a position lies in HTML -----------------------------------------------------------------
+
+struct TPlaceCase {
+  TDoc Doc;
+  std::vector<std::u16string> Rows;
+  bool InsideTag, InTagOrBlock, InStyle;
+};
+
+TEST_F(MatchingTest, PositionsInTagsStyleValuesAndBlocks) {
+  const TPlaceCase cases[] = {
+      {TDoc::Html, {u"<p class=\"a\"|>x</p>"}, true, true, false},
+      {TDoc::Html, {u"<p>te|xt</p>"}, false, false, false},
+      {TDoc::Html, {u"<|p>"}, true, false, false},
+      {TDoc::Html, {u"x</|p>"}, true, false, false},
+      {TDoc::Html, {u"<p style=\"co|lor: red\">x</p>"}, true, true, true},
+      {TDoc::Html, {u"<p style=\"|color: red\">x</p>"}, true, true, true},
+      {TDoc::Html, {u"<p style=\"color: red|\">x</p>"}, true, true, true},
+      {TDoc::Html, {u"<p style=\"color: red\" |title=\"t\">x</p>"}, true, true, false},
+      // An attribute's quoted value is a string, not the tag, unless it is a style value.
+      {TDoc::Html, {u"<p style=\"a\" title=\"t|\">x</p>"}, false, true, false},
+      {TDoc::Html, {u"<p data-style=\"a|\">x</p>"}, false, true, false},
+      {TDoc::Html, {u"<p STYLE=\"a|\">x</p>"}, true, true, true},
+      {TDoc::Html, {u"<div", u"  style=\"margin:", u"    0 au|to\">x</div>"}, true, true, true},
+      {TDoc::Html, {u"<p>style=\"a|\"</p>"}, false, false, false},
+      {TDoc::Html, {u"<!-- <p style=\"a|\"> -->"}, false, false, false},
+  };
+  for (const TPlaceCase& c : cases) {
+    Use(c.Doc);
+    const auto [x, y] = Load(c.Rows);
+    std::string rows;
+    for (const auto& r : c.Rows) rows += QString::fromStdU16String(r).toStdString() + " / ";
+    EXPECT_EQ(memo.IsInsideTagAt(x, y), c.InsideTag) << rows;
+    EXPECT_EQ(memo.IsCaretInTag(), c.InsideTag) << rows;
+    EXPECT_EQ(memo.IsInTagOrBlock(x, y, true), c.InTagOrBlock) << rows;
+    EXPECT_EQ(memo.IsInStyleAttribute(y, x), c.InStyle) << rows;
+  }
+}
+
+TEST_F(MatchingTest, PositionsOutsideTheDocumentAreNowhere) {
+  Use(TDoc::Html);
+  Load({u"<p>|</p>"});
+  EXPECT_FALSE(memo.IsHTMLTagAt(99, 0));
+  EXPECT_FALSE(memo.IsInsideTagAt(0, 5));
+  EXPECT_FALSE(memo.IsInTagOrBlock(0, -1, true));
+  EXPECT_FALSE(memo.IsInStyleAttribute(3, 0));
+  Use(TDoc::Plain);
+  Load({u"<p |a=\"1\">"});
+  EXPECT_FALSE(memo.IsCaretInTag()) << "only HTML documents have tags here";
+  EXPECT_FALSE(memo.IsInTagOrBlock(3, 0, true)) << "no syntax, no blocks";
+}
+
 }  // namespace
 }  // namespace wexo
