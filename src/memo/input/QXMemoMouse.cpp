@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXCustomMemo.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/input/QXMemoLinks.h"
@@ -229,11 +230,9 @@ bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool 
   if (!onRowStrip || (Shift & Qt::AltModifier) || Button != Qt::LeftButton) {
     int markRow = 0;
     if (onRowStrip && (Shift & Qt::AltModifier)) {
-      // Alt marks the row: a bookmark there gives way to the line mark.
+      // Alt marks the row's line as the command does: a bookmark there gives way to the mark.
       FCurY = row0;
-      if (const int bookmark = store.GetLineAttribute(row0).Bookmark; bookmark >= 0) SetBookmark(row0, bookmark);
-      if (TAttribute* a = store.GetMutableLineAttribute(row0)) a->SetLinemark(!a->Linemark());
-      InvalidateNodes(true, -1, -1);
+      static_cast<void>(FBookmarks->SetLinemark());
     } else if (HitFoldMark(X, Y, markRow)) {
       ToggleNode(markRow, false, false);
     } else if (HitRegionMark(X, Y, markRow)) {
