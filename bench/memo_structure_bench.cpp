@@ -6,6 +6,7 @@
 //   timer of that thread; its longest gap between two ticks), the same probe over an idle window
 //   for comparison, the time to the hand-over (lexer pass, fold scan and tag scan), the entries
 //   and the resident memory of the process;
+// - the list of that document asked for on demand once it lies above the size limit;
 // - the same scan headless over the editor's rows (no worker, no window), as the scan's cost;
 // - the function list of code_like_1m.cpp (gen_code_like.py) with the shipped C++ highlighter,
 //   its folds scanned and committed beforehand.
@@ -133,6 +134,51 @@ void BM_TagListXml50MBOnTheWorker(benchmark::State& state) {
   state.counters["rss_mb"] = bench::StatusMB("VmRSS");
 }
 BENCHMARK(BM_TagListXml50MBOnTheWorker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same document above the size limit: nothing is listed unasked; then the list is asked for
+// once, and the time from the request to the hand-over is measured with the window probed.
+void BM_TagListXml50MBOnDemand(benchmark::State& state) {
+  TQXMemo* memo = XmlEditor();
+  if (memo == nullptr) {
+    state.SkipWithError("no xml_like_50mb.xml (bench/gen_xml_like.py)");
+    return;
+  }
+  int lists = 0;
+  double handedAt = 0;
+  auto start = Clock::now();
+  memo->OnUpdateCodeExplorerTagsList = [&](TQXCustomMemo*, TElWideStringList*, bool, bool& bReturn) {
+    ++lists;
+    handedAt = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    bReturn = true;
+  };
+  memo->Structure().SetTagListLimit(std::int64_t{1} << 20);
+  memo->SuspendThread(false);
+  memo->SetUpdateCodeExplorerTags(true);
+  if (!PumpUntil([&] { return !memo->UpdateCodeExplorerTags() && memo->BkThread()->FullPasses() > 0; }, 900'000)) {
+    state.SkipWithError("the first pass never ended");
+    return;
+  }
+  PumpFor(2000);
+  const int unasked = lists;
+  double stall = 0;
+  for (auto _ : state) {
+    StallProbe probe;
+    probe.Start();
+    start = Clock::now();
+    memo->Structure().RequestTagList();
+    if (!PumpUntil([&] { return lists > unasked; }, 900'000)) {
+      state.SkipWithError("no hand-over on demand");
+      return;
+    }
+    stall = probe.LongestMs();
+    probe.Stop();
+    state.SetIterationTime(handedAt / 1000.0);
+  }
+  state.counters["unasked_lists"] = unasked;
+  state.counters["stall_max_ms"] = stall;
+  state.counters["request_to_list_ms"] = handedAt;
+}
+BENCHMARK(BM_TagListXml50MBOnDemand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /** The editor's logical lines, read directly (the worker holds the rows the same way). */
 class RowsSource final : public TTagScanSource {

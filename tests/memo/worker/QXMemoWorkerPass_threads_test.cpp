@@ -152,6 +152,26 @@ TEST_F(LexerPassTest, TypingAnOpenerAsksThePassToStoreTheRowsBelowAgain) {
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 
+// A typed symbol drops the states below it once, when its repaint comes due: one pass over the
+// rows below follows, not one for the edit and another for the repaint.
+TEST_F(LexerPassTest, ATypedSymbolCostsOnePass) {
+  TQXMemo memo;
+  ShowUnfocused(memo);
+  test::installStubDefinition(memo);
+  FillCode(memo, 3000);
+  RequestFullScan(memo);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(PassesDone(memo, 1));
+  const std::uint64_t passes = memo.BkThread()->FullPasses();
+  memo.SetTextCursor(0, 1, true);
+  ASSERT_TRUE(memo.InsertChar(u'"'));
+  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateInvalidate(); })) << "the symbol's repaint ran";
+  const std::uint64_t cycles = memo.BkThread()->Cycles();
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->Cycles() > cycles + 100; }));
+  EXPECT_EQ(memo.BkThread()->FullPasses(), passes + 1);
+  EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
+}
+
 TEST_F(LexerPassTest, APlainEditorKeepsNoStates) {
   TQXMemo memo;
   ShowUnfocused(memo);
