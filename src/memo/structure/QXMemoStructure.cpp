@@ -11,6 +11,7 @@
 #include "memo/editing/QXMemoUndo.h"
 #include "memo/structure/QXIndentByFoldUndo.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/worker/BkThread.h"
 #include "syntax/QXMemoStyles.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/linestore/QXTextAttribute.h"
@@ -778,6 +779,8 @@ void TQXMemoStructure::SelNodesRemove(int line) {
 void TQXMemoStructure::RequestTagList() {
   FTagListOnDemand.store(true, std::memory_order_relaxed);
   M.SetUpdateCodeExplorerTags(true);
+  // Asked for by the user: built at the worker's next cycle.
+  if (TBackgroundThread* worker = M.BkThread()) worker->ExpediteTagList();
 }
 
 }  // namespace wexo

@@ -135,6 +135,7 @@ bool TBackgroundThread::IsEditorActive() {
 void TBackgroundThread::ApplyCounterResets() noexcept {
   if (FResetCode.exchange(false, std::memory_order_relaxed)) FCounters.CodeCounter = FCounters.TodoCounter = 0;
   if (FResetTag.exchange(false, std::memory_order_relaxed)) FCounters.TagCounter = 0;
+  if (FExpediteTag.exchange(false, std::memory_order_relaxed)) FCounters.TagCounter = FCounters.TagCounterMax + 1;
   if (FResetSpell.exchange(false, std::memory_order_relaxed)) FCounters.SpellCounter = 0;
   if (FResetFold.exchange(false, std::memory_order_relaxed)) FCounters.FoldCounter = 0;
 }

@@ -152,6 +152,8 @@ public:
   // update only shifts a task by one cycle).
   void ResetCodeCounters() noexcept { FResetCode.store(true, std::memory_order_relaxed); }
   void ResetTagCounter() noexcept { FResetTag.store(true, std::memory_order_relaxed); }
+  /** A tag list the user asked for is due at the next cycle, not after the usual wait. */
+  void ExpediteTagList() noexcept { FExpediteTag.store(true, std::memory_order_relaxed); }
   void ResetSpellCounter() noexcept { FResetSpell.store(true, std::memory_order_relaxed); }
   void ResetFoldCounter() noexcept { FResetFold.store(true, std::memory_order_relaxed); }
 
@@ -227,6 +229,7 @@ private:
   std::atomic<bool> FRunning{false};
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FResetCode{false}, FResetTag{false}, FResetSpell{false}, FResetFold{false};
+  std::atomic<bool> FExpediteTag{false};
   std::atomic<std::uint64_t> FFullPasses{0}, FRowsRead{0}, FCycles{0}, FSpellPasses{0}, FTodoScans{0};
   std::atomic<std::uint64_t> FFoldScans{0};
   std::atomic<std::uint64_t> FTagScans{0};
