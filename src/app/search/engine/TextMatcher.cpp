@@ -299,6 +299,14 @@ TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std:
   }
 }
 
+TMatchStatus NextInColumns(TTextMatcher& matcher, std::u16string_view row, std::size_t from, std::size_t fromX,
+                           std::size_t toX, THit& hit, const std::function<bool(std::size_t, std::size_t)>& accept) {
+  toX = std::min(toX, row.size());
+  from = std::max(from, fromX);
+  if (from >= toX) return TMatchStatus::NotFound;
+  return matcher.Next(row, from, matcher.Spec().Regular ? toX - 1 : toX, hit, accept);
+}
+
 bool IsSearchWordDelimiter(char16_t c) noexcept { return kSearchWordDelimiters.Has(c); }
 
 bool IsTagWordDelimiter(char16_t c) noexcept { return kTagWordDelimiters.Has(c); }

@@ -59,6 +59,13 @@ private:
   std::unique_ptr<TState> FState;
 };
 
+/** Column mode: the next hit in one row of a column selection between the 0-based columns
+ *  `fromX` and `toX` (exclusive), at or after `from`: a plain hit lies wholly inside, an
+ *  expression hit starts inside. Case is honoured as everywhere else. */
+[[nodiscard]] TMatchStatus NextInColumns(TTextMatcher& matcher, std::u16string_view row, std::size_t from,
+                                         std::size_t fromX, std::size_t toX, THit& hit,
+                                         const std::function<bool(std::size_t from, std::size_t len)>& accept = {});
+
 /** The characters that may stand before and after a whole word. */
 [[nodiscard]] bool IsSearchWordDelimiter(char16_t c) noexcept;
 /** The characters that end a word when looking back for a tag opener. */

@@ -15,6 +15,7 @@
 
 #include "app/search/engine/TextMatcher.h"
 #include "common/BoundedRegex.h"
+#include "VectorLevels.h"
 
 using namespace wexo::search;
 
@@ -174,9 +175,9 @@ const std::u16string kPlainFinds[] = {
     u"ma gam", u"-", u"x",
 };
 
-TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) {
-  std::mt19937 random(20261216);
-  for (int round = 0; round < 40; ++round) {
+void checkPlainAgainstReference(unsigned seed, int rounds) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
     const std::u16string text = randomDocument(random, 200 + random() % 4000);
     for (const std::u16string& find : kPlainFinds) {
       for (int options = 0; options < 8; ++options) {
@@ -196,6 +197,30 @@ TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) {
       }
     }
   }
+}
+
+/** Hits at every offset modulo the block widths, near both ends of the range. */
+void checkAcrossVectorBlocks() {
+  std::u16string text(1000, u'.');
+  for (std::size_t at : {0, 1, 7, 8, 15, 16, 17, 31, 33, 500, 990, 995}) text.replace(at, 5, u"GaMmA");
+  for (const bool caseSensitive : {false, true}) {
+    TMatchSpec spec{caseSensitive ? u"GaMmA" : u"gamma", caseSensitive, false, false, false};
+    auto matcher = TTextMatcher::Create(spec);
+    for (std::size_t from = 0; from < 40; ++from) {
+      for (std::size_t to = 990; to <= 1000; ++to)
+        ASSERT_EQ(describe(matcherHits(*matcher, text, from, to)), describe(referencePlain(text, spec, from, to)))
+            << from << " " << to;
+    }
+  }
+}
+
+TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) { checkPlainAgainstReference(20261216, 40); }
+
+TEST(TextMatcher, EveryVectorLevelFindsTheSameHits) {
+  wexo::search::test::ForEachVectorLevel([] {
+    checkPlainAgainstReference(99, 6);
+    checkAcrossVectorBlocks();
+  });
 }
 
 const std::u16string kRegexFinds[] = {
@@ -338,20 +363,39 @@ TEST(TextMatcher, AcceptFilterPassesOverRejectedHits) {
   EXPECT_EQ(asked, (std::vector<std::size_t>{0, 3, 6, 9}));
 }
 
-TEST(TextMatcher, RowsHonourCaseInColumnMode) {
-  // A row of a column selection is searched with the matcher like any text: with match case on,
-  // "abc" does not find "ABC".
+TEST(TextMatcher, ColumnRowsHonourCase) {
+  // With match case on, "abc" does not find "ABC" in a column selection either.
   const std::u16string rows[] = {u"xxABCxx", u"xxabcxx"};
   auto exact = TTextMatcher::Create({u"abc", true, false, false, false});
   auto anyCase = TTextMatcher::Create({u"abc", false, false, false, false});
-  THit hit;
-  EXPECT_EQ(exact->Next(rows[0], 1, 6, hit), TMatchStatus::NotFound);
-  EXPECT_EQ(exact->Next(rows[1], 1, 6, hit), TMatchStatus::Found);
-  EXPECT_EQ(anyCase->Next(rows[0], 1, 6, hit), TMatchStatus::Found);
-  EXPECT_EQ(anyCase->Next(rows[0], 3, 7, hit), TMatchStatus::NotFound) << "the hit starts before the columns";
-  EXPECT_EQ(anyCase->Next(rows[0], 2, 4, hit), TMatchStatus::NotFound) << "the hit ends after the columns";
   auto regexExact = TTextMatcher::Create({u"a.c", true, false, true, false});
-  EXPECT_EQ(regexExact->Next(rows[0], 0, 7, hit), TMatchStatus::NotFound);
+  auto regexAnyCase = TTextMatcher::Create({u"a.c", false, false, true, false});
+  struct TCase {
+    TTextMatcher* Matcher;
+    int Row;
+    std::size_t FromX, ToX;
+    bool Found;
+  };
+  const TCase cases[] = {
+      {exact.get(), 0, 1, 6, false},       {exact.get(), 1, 1, 6, true},
+      {anyCase.get(), 0, 1, 6, true},      {anyCase.get(), 0, 3, 7, false},  // starts before the columns
+      {anyCase.get(), 0, 2, 4, false},     // ends after them
+      {anyCase.get(), 0, 2, 5, true},      {regexExact.get(), 0, 0, 7, false},
+      {regexExact.get(), 1, 0, 7, true},   {regexAnyCase.get(), 0, 0, 7, true},
+      {regexAnyCase.get(), 0, 0, 3, true}, // an expression hit only starts inside
+      {regexAnyCase.get(), 0, 0, 2, false}, {regexAnyCase.get(), 0, 3, 7, false},
+      {anyCase.get(), 0, 6, 2, false},
+  };
+  for (const TCase& c : cases) {
+    THit hit;
+    EXPECT_EQ(NextInColumns(*c.Matcher, rows[c.Row], 0, c.FromX, c.ToX, hit) == TMatchStatus::Found, c.Found)
+        << (&c - cases);
+  }
+  THit hit;
+  ASSERT_EQ(NextInColumns(*anyCase, u"abcabcabc", 0, 1, 9, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 3U);
+  ASSERT_EQ(NextInColumns(*anyCase, u"abcabcabc", 4, 1, 9, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 6U);
 }
 
 TEST(TextMatcher, CaseFoldingKeepsLengthsAndPairs) {
@@ -366,21 +410,6 @@ TEST(TextMatcher, CaseFoldingKeepsLengthsAndPairs) {
   ASSERT_EQ(matcher->Next(u"a\U00010400X", 0, 4, hit), TMatchStatus::Found);
   EXPECT_EQ(hit.From, 1U);
   EXPECT_EQ(hit.Length, 3U);
-}
-
-TEST(TextMatcher, LongTextsCrossEveryVectorBlock) {
-  // Hits at every offset modulo the block widths, near both ends of the range.
-  std::u16string text(1000, u'.');
-  for (std::size_t at : {0, 1, 7, 8, 15, 16, 17, 31, 33, 500, 990, 995}) text.replace(at, 5, u"GaMmA");
-  for (const bool caseSensitive : {false, true}) {
-    TMatchSpec spec{caseSensitive ? u"GaMmA" : u"gamma", caseSensitive, false, false, false};
-    auto matcher = TTextMatcher::Create(spec);
-    for (std::size_t from = 0; from < 40; ++from) {
-      for (std::size_t to = 990; to <= 1000; ++to)
-        ASSERT_EQ(describe(matcherHits(*matcher, text, from, to)), describe(referencePlain(text, spec, from, to)))
-            << from << " " << to;
-    }
-  }
 }
 
 TEST(TextMatcher, BadPatternsAndEmptyFindsAreRefused) {
