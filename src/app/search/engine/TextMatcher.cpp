@@ -108,6 +108,12 @@ class TPlainSearcher {
 public:
   TPlainSearcher(std::u16string_view find, bool caseSensitive)
       : FCase(caseSensitive), FPattern(caseSensitive ? std::u16string(find) : FoldText(find)) {
+    FBorders.assign(FPattern.size(), 0);
+    for (std::size_t i = 1, k = 0; i < FPattern.size(); ++i) {
+      while (k > 0 && FPattern[i] != FPattern[k]) k = FBorders[k - 1];
+      if (FPattern[i] == FPattern[k]) ++k;
+      FBorders[i] = k;
+    }
     if (FCase) {
       FFirst = {0, {FPattern.front()}, 1};
       if (FPattern.size() > 1) FSecond = {FPattern.size() - 1, {FPattern.back()}, 1};
@@ -143,40 +149,69 @@ public:
     const std::size_t m = FPattern.size();
     to = std::min(to, text.size());
     if (m == 0 || to < m || from > to - m) return kNoPosition;
-    const std::size_t last = to - m;
     const char16_t* data = text.data();
-    const char16_t* pattern = FPattern.data();
-    std::size_t found = 0;
-    if (FCase) {
-      found = detail::ScanCandidates(data, from, last, FFirst, FSecond, [&](std::size_t p) noexcept {
-        return std::char_traits<char16_t>::compare(data + p, pattern, m) == 0;
-      });
-    } else {
-      const auto& fold = *FFold;
-      const std::size_t size = text.size();
-      auto verify = [&](std::size_t p) noexcept {
-        for (std::size_t j = 0; j < m; ++j)
-          if (foldedUnitAt(fold, data, size, p + j) != pattern[j]) return false;
-        return true;
-      };
-      if (FFirst.Count == 0) {
-        found = last + 1;
-        for (std::size_t p = from; p <= last; ++p) {
-          if (verify(p)) {
-            found = p;
-            break;
-          }
-        }
-      } else {
-        found = detail::ScanCandidates(data, from, last, FFirst, FSecond, verify);
-      }
-    }
-    return found <= last ? found : kNoPosition;
+    if (FCase) return findWith(data, from, to - m, [data](std::size_t i) noexcept { return data[i]; });
+    const auto& fold = *FFold;
+    const std::size_t size = text.size();
+    return findWith(data, from, to - m,
+                    [&fold, data, size](std::size_t i) noexcept { return foldedUnitAt(fold, data, size, i); });
   }
 
 private:
+  /** Candidates from the anchors, each compared in full. When the comparing costs far more than
+   *  the distance it covers (a text and a pattern of few distinct units), the rest of the range
+   *  is searched in linear time instead. */
+  template <class UnitAt>
+  [[nodiscard]] std::size_t findWith(const char16_t* data, std::size_t from, std::size_t last,
+                                     const UnitAt& unitAt) const noexcept {
+    const std::size_t m = FPattern.size();
+    const char16_t* pattern = FPattern.data();
+    const std::size_t allowance = 64 * m + 4096;
+    std::size_t work = 0;
+    std::size_t bailAt = kNoPosition;
+    auto verify = [&](std::size_t p) noexcept {
+      work += m;
+      if (work > allowance + 8 * (p - from)) {
+        bailAt = p;
+        return true;
+      }
+      if (FCase) return std::char_traits<char16_t>::compare(data + p, pattern, m) == 0;
+      for (std::size_t j = 0; j < m; ++j)
+        if (unitAt(p + j) != pattern[j]) return false;
+      return true;
+    };
+    std::size_t found = last + 1;
+    if (FFirst.Count == 0) {
+      for (std::size_t p = from; p <= last; ++p) {
+        if (verify(p)) {
+          found = p;
+          break;
+        }
+      }
+    } else {
+      found = detail::ScanCandidates(data, from, last, FFirst, FSecond, verify);
+    }
+    if (bailAt != kNoPosition) return findLinear(bailAt, last + m, unitAt);
+    return found <= last ? found : kNoPosition;
+  }
+
+  /** Knuth-Morris-Pratt over [from, to). */
+  template <class UnitAt>
+  [[nodiscard]] std::size_t findLinear(std::size_t from, std::size_t to, const UnitAt& unitAt) const noexcept {
+    const std::size_t m = FPattern.size();
+    std::size_t k = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      const char16_t c = unitAt(i);
+      while (k > 0 && FPattern[k] != c) k = FBorders[k - 1];
+      if (FPattern[k] == c) ++k;
+      if (k == m) return i + 1 - m;
+    }
+    return kNoPosition;
+  }
+
   bool FCase = true;
   std::u16string FPattern;
+  std::vector<std::size_t> FBorders;  // the longest proper border of each prefix
   const std::array<char16_t, 0x10000>* FFold = nullptr;
   TAnchor FFirst;
   TAnchor FSecond;

@@ -412,6 +412,25 @@ TEST(TextMatcher, CaseFoldingKeepsLengthsAndPairs) {
   EXPECT_EQ(hit.Length, 3U);
 }
 
+TEST(TextMatcher, TextsOfFewDistinctUnitsAgreeWithTheReference) {
+  // Long patterns over two letters: nearly every position is a candidate that fails late, so the
+  // search goes over to its linear fallback part-way; the hits must not change.
+  std::mt19937 random(5);
+  for (int round = 0; round < 12; ++round) {
+    std::u16string text(20'000, u'a');
+    for (int i = 0; i < 30; ++i) text[random() % text.size()] = round % 2 == 0 ? u'b' : u'B';
+    std::u16string find(100 + random() % 400, u'a');
+    if (round % 3 != 0) find[random() % find.size()] = u'b';
+    for (const bool caseSensitive : {false, true}) {
+      TMatchSpec spec{find, caseSensitive, false, false, false};
+      auto matcher = TTextMatcher::Create(spec);
+      ASSERT_EQ(describe(matcherHits(*matcher, text, 0, text.size())),
+                describe(referencePlain(text, spec, 0, text.size())))
+          << "round " << round << " case " << caseSensitive;
+    }
+  }
+}
+
 TEST(TextMatcher, BadPatternsAndEmptyFindsAreRefused) {
   std::u16string error;
   EXPECT_EQ(TTextMatcher::Create({u"(", false, false, true, false}, &error), nullptr);
