@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "app/search/engine/SearchOptions.h"
 
 namespace wexo::search {
 
@@ -25,6 +28,12 @@ struct THit {
   std::size_t From = 0;
   std::size_t Length = 0;
 };
+
+/** The matcher's part of a request's options, with the find text as given (convert and adapt it
+ *  first). */
+[[nodiscard]] inline TMatchSpec MatchSpecOf(const TAdvSearchOptions& options, std::u16string find) {
+  return {std::move(find), options.bCase, options.bMatchWord, options.bRegular, options.bSkipTags};
+}
 
 enum class TMatchStatus {
   Found,

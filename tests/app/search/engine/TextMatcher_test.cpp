@@ -431,6 +431,27 @@ TEST(TextMatcher, TextsOfFewDistinctUnitsAgreeWithTheReference) {
   }
 }
 
+TEST(TextMatcher, OptionsGiveTheMatchSpec) {
+  TAdvSearchOptions options;
+  options.sFind = u"typed";
+  options.bCase = true;
+  options.bSkipTags = true;
+  options.bSkipStrings = true;
+  const TMatchSpec spec = MatchSpecOf(options, u"converted");
+  EXPECT_EQ(spec.Find, u"converted");
+  EXPECT_TRUE(spec.Case);
+  EXPECT_FALSE(spec.Word);
+  EXPECT_FALSE(spec.Regular);
+  EXPECT_TRUE(spec.SkipTags);
+  options.bMatchWord = true;
+  options.bRegular = true;
+  options.bCase = false;
+  const TMatchSpec other = MatchSpecOf(options, u"x");
+  EXPECT_TRUE(other.Word);
+  EXPECT_TRUE(other.Regular);
+  EXPECT_FALSE(other.Case);
+}
+
 TEST(TextMatcher, BadPatternsAndEmptyFindsAreRefused) {
   std::u16string error;
   EXPECT_EQ(TTextMatcher::Create({u"(", false, false, true, false}, &error), nullptr);
