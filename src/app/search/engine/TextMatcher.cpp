@@ -224,42 +224,53 @@ struct TTextMatcher::TState {
   std::unique_ptr<TPlainSearcher> Plain;
   std::unique_ptr<common::TBoundedPattern> Pattern;
   std::unique_ptr<common::TBoundedMatcher> Matcher;
-  // An empty regular-expression hit, so that the next call from there refuses another.
-  const char16_t* EmptyText = nullptr;
-  std::size_t EmptySize = 0;
-  std::size_t EmptyAt = kNoPosition;
-  // Tag names: the first tag-word delimiter at or before TagAt, so a long run without one is
+  // The hit the last call returned. What the matcher keeps about a text is used only by a call
+  // that goes on from there in the same text, so a new text in the same memory starts clean once
+  // the last pass ended with "not found".
+  const char16_t* LastText = nullptr;
+  std::size_t LastSize = 0;
+  std::size_t LastEnd = kNoPosition;
+  bool LastEmpty = false;
+  // Tag names: the first tag-word delimiter at or before TagAt, so that a long run without one is
   // scanned back once per pass, not once per hit.
-  const char16_t* TagText = nullptr;
-  std::size_t TagSize = 0;
   std::size_t TagAt = kNoPosition;
   char16_t TagDelimiter = 0;  // 0: none before TagAt
-  bool TagFound = false;
+
+  [[nodiscard]] bool GoesOn(std::u16string_view text, std::size_t from) const noexcept {
+    return LastEnd == from && LastText == text.data() && LastSize == text.size();
+  }
+
+  void Found(std::u16string_view text, const THit& hit) noexcept {
+    LastText = text.data();
+    LastSize = text.size();
+    LastEnd = hit.From + hit.Length;
+    LastEmpty = hit.Length == 0;
+  }
+
+  void Forget() noexcept {
+    LastEnd = kNoPosition;
+    LastEmpty = false;
+    TagAt = kNoPosition;
+  }
 
   bool IsTagName(std::u16string_view text, std::size_t from) noexcept {
     if (from >= text.size() || text[from] == u'<') return false;
-    const bool cacheValid = TagText == text.data() && TagSize == text.size() && TagAt <= from;
-    bool found = false;
+    const bool remembered = TagAt <= from;
     char16_t delimiter = 0;
     for (std::size_t i = from;; --i) {
-      if (cacheValid && i == TagAt) {
-        found = TagFound;
+      if (remembered && i == TagAt) {
         delimiter = TagDelimiter;
         break;
       }
       if (kTagWordDelimiters.Has(text[i])) {
-        found = true;
         delimiter = text[i];
         break;
       }
       if (i == 0) break;
     }
-    TagText = text.data();
-    TagSize = text.size();
     TagAt = from;
-    TagFound = found;
     TagDelimiter = delimiter;
-    return found && delimiter == u'<';
+    return delimiter == u'<';
   }
 };
 
@@ -268,6 +279,8 @@ TTextMatcher::TTextMatcher(std::unique_ptr<TState> state) : FState(std::move(sta
 TTextMatcher::~TTextMatcher() = default;
 
 const TMatchSpec& TTextMatcher::Spec() const noexcept { return FState->Spec; }
+
+void TTextMatcher::Restart() noexcept { FState->Forget(); }
 
 std::unique_ptr<TTextMatcher> TTextMatcher::Create(const TMatchSpec& spec, std::u16string* error) {
   if (error != nullptr) error->clear();
@@ -294,12 +307,14 @@ std::unique_ptr<TTextMatcher> TTextMatcher::Create(const TMatchSpec& spec, std::
 TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std::size_t to, THit& hit,
                                 const std::function<bool(std::size_t, std::size_t)>& accept) {
   TState& state = *FState;
+  const bool goesOn = state.GoesOn(text, from);
+  const bool afterEmpty = goesOn && state.LastEmpty;
+  if (!goesOn) state.Forget();
+  state.LastEnd = kNoPosition;
   if (from > text.size() || from > to) return TMatchStatus::NotFound;
   if (state.Matcher != nullptr) {
     // Expressions match whole characters: a start inside a surrogate pair moves to its end.
     if (from > 0 && from < text.size() && isLowSurrogate(text[from]) && isHighSurrogate(text[from - 1])) ++from;
-    const bool afterEmpty =
-        state.EmptyAt == from && state.EmptyText == text.data() && state.EmptySize == text.size();
     const common::TRegexMatch match = state.Matcher->Match(*state.Pattern, text, from, afterEmpty);
     switch (match.Status) {
       case common::TRegexMatchStatus::Found:
@@ -313,9 +328,7 @@ TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std:
     }
     if (match.From > to) return TMatchStatus::NotFound;
     hit = {match.From, match.To - match.From};
-    state.EmptyAt = hit.Length == 0 ? hit.From : kNoPosition;
-    state.EmptyText = text.data();
-    state.EmptySize = text.size();
+    state.Found(text, hit);
     return TMatchStatus::Found;
   }
   const TPlainSearcher& plain = *state.Plain;
@@ -328,6 +341,7 @@ TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std:
                           (!state.Spec.SkipTags || !state.IsTagName(text, p)) && (!accept || accept(p, length));
     if (accepted) {
       hit = {p, length};
+      state.Found(text, hit);
       return TMatchStatus::Found;
     }
     pos = p + length;

@@ -56,9 +56,16 @@ public:
    *  (the caller's comment and string test); a rejected hit is passed over whole, as an accepted
    *  one is. Regular-expression hits are not filtered, and the expression sees the whole text
    *  (look-behind, \A and \z work). To go on after a hit, call again with from = From + Length:
-   *  after an empty regular-expression hit the matcher then refuses another empty one there. */
+   *  when the call before returned an empty expression hit there, in the same text, the matcher
+   *  refuses another empty one at that place. */
   [[nodiscard]] TMatchStatus Next(std::u16string_view text, std::size_t from, std::size_t to, THit& hit,
                                   const std::function<bool(std::size_t from, std::size_t len)>& accept = {});
+
+  /** Forgets what the matcher keeps about the text it searched last (the empty hit above, where
+   *  tag names were looked for). That is used only by the call right after a hit that goes on
+   *  from its end in the same text, so this is needed only before a new text that takes over the
+   *  last one's memory and length when the last pass was left right after a hit. */
+  void Restart() noexcept;
 
   [[nodiscard]] const TMatchSpec& Spec() const noexcept;
 

@@ -483,4 +483,46 @@ TEST(TextMatcher, EmptyHitsMoveOn) {
   EXPECT_EQ(hit.Length, 0U);
 }
 
+TEST(TextMatcher, RowsInOneBufferKeepTheirEmptyHits) {
+  // Rows read one after another into the same buffer, as a column search may: "^" finds the
+  // start of every row, also of rows equal in length, once the row before was searched to its end.
+  auto matcher = TTextMatcher::Create({u"^", true, false, true, false});
+  std::u16string row;
+  int found = 0;
+  for (const char16_t* text : {u"abc", u"xyz", u"", u"", u"q"}) {
+    row = text;
+    std::size_t pos = 0;
+    THit hit;
+    while (matcher->Next(row, pos, row.size(), hit) == TMatchStatus::Found) {
+      ++found;
+      pos = hit.From + hit.Length;
+    }
+  }
+  EXPECT_EQ(found, 5);
+  // Left right after an empty hit, a row at the same place needs a restart.
+  row = u"abc";
+  THit hit;
+  ASSERT_EQ(matcher->Next(row, 0, 3, hit), TMatchStatus::Found);
+  row = u"def";
+  matcher->Restart();
+  ASSERT_EQ(matcher->Next(row, 0, 3, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 0U);
+}
+
+TEST(TextMatcher, TagNamesInRowsOfOneBuffer) {
+  // Skipping tags in one row must not use what was seen in another row of the same buffer.
+  auto matcher = TTextMatcher::Create({u"b", true, false, false, true});
+  std::u16string row = u"<aaab";
+  THit hit;
+  EXPECT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::NotFound);
+  row = u" aaab";
+  EXPECT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::Found);
+  // A pass left right after a hit: the next row at that place needs a restart.
+  row = u" aab<aab";
+  ASSERT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::Found);
+  row = u" aaa<aab";
+  matcher->Restart();
+  EXPECT_EQ(matcher->Next(row, hit.From + hit.Length, row.size(), hit), TMatchStatus::NotFound);
+}
+
 }  // namespace
