@@ -54,11 +54,9 @@ constexpr TUnitSet kTagWordDelimiters{u' ', u'(', u')', u'[', u']', u'{', u'}', 
 
 constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
 
-/** The simple fold of every BMP unit (surrogates stay), and for each folded unit the units that
- *  fold to it. */
+/** The simple fold of every BMP unit; surrogates stay. */
 struct TFoldTables {
   std::array<char16_t, 0x10000> Fold{};
-  std::vector<std::vector<char16_t>> Preimages;  // indexed by folded unit, filled on demand below
 
   TFoldTables() {
     for (char32_t c = 0; c < 0x10000; ++c) {
@@ -120,24 +118,25 @@ public:
       return;
     }
     FFold = &foldTables().Fold;
-    // Ignoring case, an anchor needs a unit with a small set of units folding to it.
+    // Ignoring case, an anchor is a unit with few units folding to it: the first such from the
+    // front and the last from the back (a few tries each; the table is scanned per try).
+    constexpr std::size_t kTries = 8;
     std::vector<TAnchor> anchors;
-    for (std::size_t i = 0; i < FPattern.size(); ++i) {
-      if (isSurrogate(FPattern[i])) continue;
-      if (!anchors.empty() && i != FPattern.size() - 1) {
-        // Only the first and the last usable unit are taken; skip the middle cheaply.
-        bool laterUsable = false;
-        for (std::size_t j = i + 1; j < FPattern.size(); ++j) laterUsable = laterUsable || !isSurrogate(FPattern[j]);
-        if (laterUsable) continue;
-      }
+    auto tryAnchor = [&](std::size_t i) {
+      if (isSurrogate(FPattern[i])) return false;
       const std::vector<char16_t> units = foldTables().UnitsFoldingTo(FPattern[i], 4);
-      if (units.empty()) continue;
+      if (units.empty()) return false;
       TAnchor anchor;
       anchor.Offset = i;
       anchor.Count = static_cast<int>(units.size());
       std::copy(units.begin(), units.end(), anchor.Units.begin());
       anchors.push_back(anchor);
-    }
+      return true;
+    };
+    std::size_t front = 0;
+    while (front < FPattern.size() && front < kTries && !tryAnchor(front)) ++front;
+    for (std::size_t back = FPattern.size(); back-- > front + 1 && FPattern.size() - back <= kTries;)
+      if (tryAnchor(back)) break;
     if (!anchors.empty()) FFirst = anchors.front();
     if (anchors.size() > 1) FSecond = anchors.back();
   }
