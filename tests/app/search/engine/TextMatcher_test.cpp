@@ -206,7 +206,8 @@ std::u16string randomDocument(std::mt19937& random, std::size_t units, bool lone
 }
 
 const std::u16string kPlainFinds[] = {
-    u"gamma", u"GAMMA", u"a", u"am", u"div", u"<div", u"</div", u"\r\n", u"\n", u"\r", u"a\r\ng", u"a\r\n", u"\r\ng", u"s",
+    u"gamma", u"GAMMA", u"a", u"am", u"div", u"<div", u"</div", u"\r\n", u"\n", u"\r", u"a\r\ng", u"a\r\n",
+    u"\r\ng", u"s",
     u"\u212A", u"k", u"\u03C3", u"\u00DF", u"\U00010400", u"\U00010428", u"\U0001F600g", kLoneLow, u"\u00E5",
     u"ma gam", u"-", u"x",
 };
@@ -293,7 +294,8 @@ TEST(TextMatcher, RegularExpressionsMatchPcreOverTheWholeText) {
             << "round " << round << " find #" << (&find - kRegexFinds) << " case " << caseSensitive << " from "
             << from << " to " << to << " size " << text.size() << " units " << [&] {
                  std::string u;
-                 for (std::size_t i = from; i < std::min(text.size(), from + 20); ++i) u += std::to_string(text[i]) + ",";
+                 for (std::size_t i = from; i < std::min(text.size(), from + 20); ++i)
+                   u += std::to_string(text[i]) + ",";
                  return u;
                }();
       }
