@@ -111,7 +111,8 @@ void TByteBuffer::Shrink(std::size_t keep) noexcept {
   FCapacity = 0;
 }
 
-TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByteBuffer& buffer) {
+TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByteBuffer& buffer,
+                          const std::function<void(std::int64_t size)>& beforeRead) {
   TReadResult result;
   // Not blocking: a pipe that took the file's place must not stop the search.
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -128,6 +129,7 @@ TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByte
   }
   if (!S_ISREG(info.st_mode)) {
     result.Status = TReadStatus::NotAFile;
+    result.Error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
     return result;
   }
   result.Size = info.st_size;
@@ -135,6 +137,7 @@ TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByte
     result.Status = TReadStatus::TooLarge;
     return result;
   }
+  if (beforeRead) beforeRead(info.st_size);
   const auto size = static_cast<std::size_t>(info.st_size);
   char* data = buffer.Reserve(std::max<std::size_t>(size, 1));
   std::size_t got = 0;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ enum class TReadStatus : std::uint8_t {
   Read,
   Unreadable,  // the file could not be opened or read; Error is the system's error number
   TooLarge,    // above the size limit: not read
-  NotAFile,    // not a regular file (it changed since it was listed): nothing to search
+  NotAFile,    // not a regular file (another took its place since it was listed); Error says what
 };
 
 struct TReadResult {
@@ -42,8 +43,10 @@ struct TReadResult {
   std::string_view Bytes;  // in the buffer, valid until its next use
 };
 
-/** Reads a whole regular file into `buffer`, unless it is larger than `sizeLimit` bytes. */
-[[nodiscard]] TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByteBuffer& buffer);
+/** Reads a whole regular file into `buffer`, unless it is larger than `sizeLimit` bytes.
+ *  `beforeRead`, when given, learns the size before the bytes are read (and may wait for room). */
+[[nodiscard]] TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByteBuffer& buffer,
+                                        const std::function<void(std::int64_t size)>& beforeRead = {});
 
 /** How 8-bit text that is not UTF-8 is read. */
 struct TLegacyDecoding {
