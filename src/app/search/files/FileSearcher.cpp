@@ -113,6 +113,14 @@ std::unique_ptr<TFileSearcher> TFileSearcher::Create(const TFileSearchSetup& set
 
 TTextMatcher* TFileSearcher::MatcherFor(std::u16string_view text, std::u16string* error) {
   std::u16string find = FFindHasCR ? AdaptLineBreaksToText(FSetup.Match.Find, text) : FSetup.Match.Find;
+  if (FSetup.Match.SkipTags) {
+    // The matcher remembers its last tag-name answer by the text's address and size, which a
+    // reused line buffer or the next file's text can share: a new matcher per text.
+    TMatchSpec spec = FSetup.Match;
+    spec.Find = std::move(find);
+    FFreshMatcher = TTextMatcher::Create(spec, error);
+    return FFreshMatcher.get();
+  }
   auto found = FMatchers.find(find);
   if (found == FMatchers.end()) {
     TMatchSpec spec = FSetup.Match;
