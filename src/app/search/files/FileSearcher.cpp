@@ -23,6 +23,8 @@ namespace {
 /** Plain hits are looked for in windows of this many characters, so that a cancel is seen soon
  *  in a large file without hits. */
 constexpr std::size_t kSearchWindow = std::size_t{4} << 20;
+/** A line buffer larger than this is not kept from file to file. */
+constexpr std::size_t kKeptLine = std::size_t{1} << 20;
 
 /** UTF-8 of a find text whose every character a valid UTF-8 sequence stands for alone: no lone
  *  surrogate, no U+FFFD (which the decoding gives bad bytes). */
@@ -243,6 +245,7 @@ TFileSearcher::TOutcome TFileSearcher::SearchLines(std::string_view body, std::s
     if (outcome.Failed) return outcome;
     candidate = end < body.size() ? finder.Find(body, end + 1) : std::string_view::npos;
   }
+  if (FLine.capacity() > kKeptLine) FLine = std::u16string();  // one very long line: give its room back
   return {};
 }
 
