@@ -203,7 +203,7 @@ TFileSearcher::TOutcome TFileSearcher::Search(std::string_view bytes, const std:
                           (encoding->Form != TTextForm::Utf8 || body.find("\xE2\x84\xAA") != std::string_view::npos ||
                            body.find("\xC5\xBF") != std::string_view::npos);
     if (!foldable) {
-      first = FAsciiFinder->Find(body, 0);
+      if (first == std::string_view::npos || encoding->Skip != 0) first = FAsciiFinder->Find(body, 0);
       if (first == std::string_view::npos) return {};
       return SearchLines(body, first, *encoding, *FAsciiFinder, file, sink, stopped);
     }

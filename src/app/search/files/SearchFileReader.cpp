@@ -15,13 +15,14 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "app/search/files/FolderWalker.h"
 #include "platform/Codec.h"
-#include "text/codepages/CharsetMap.h"
+#include "platform/CharsetDetection.h"
+#include "text/codepages/CharsetTable.h"
 #include "text/loadsave/DocumentReader.h"
 #include "text/strings/QXUniUtils.h"
-#include "text/strings/QXUnicodeStrings.h"
 
 namespace wexo::search {
 
@@ -182,10 +183,12 @@ TSearchEncoding DecideSearchEncoding(std::string_view bytes, const TLegacyDecodi
   if (LooksLikeUtf8(sample, plain)) {
     codePage = platform::kCodePageUtf8;
   } else if (legacy.DetectCodePage && preferred != platform::kCodePageUtf8) {
-    TElWideStringList candidates;
-    codePage = CharsetMap::DetectCodePage(sample, candidates, preferred);
-    if (codePage == 0 || codePage == platform::kCodePageAutoDetect || !platform::isCodePageSupported(codePage))
-      codePage = preferred;
+    // The detector's best guess, as the loader's full detection takes it; plain ASCII stays
+    // in the preferred page.
+    const std::vector<platform::DetectedEncoding> detected =
+        platform::detectCodePages(sample.substr(0, kDetectSampleBytes), 1);
+    if (!detected.empty() && detected.front().codePage != kCharsetDefaultCodePage) codePage = detected.front().codePage;
+    if (codePage == platform::kCodePageAutoDetect || !platform::isCodePageSupported(codePage)) codePage = preferred;
   }
   if (!platform::isCodePageSupported(codePage)) codePage = platform::kCodePageUtf8;
   encoding.CodePage = codePage;
