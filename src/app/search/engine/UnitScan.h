@@ -7,6 +7,11 @@
 
 namespace wexo::search::detail {
 
+enum class TVectorLevel { Scalar, Sse2, Avx2, Best };
+
+/** Tests run every level the processor has; the program keeps the best. */
+void SetVectorLevel(TVectorLevel level) noexcept;
+
 /** The first index in [from, to) whose unit is `a` or `b`, else `to`. */
 [[nodiscard]] std::size_t FindEitherUnit(const char16_t* text, std::size_t from, std::size_t to, char16_t a,
                                          char16_t b) noexcept;

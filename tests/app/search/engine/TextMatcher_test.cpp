@@ -15,6 +15,7 @@
 
 #include "app/search/engine/TextMatcher.h"
 #include "common/BoundedRegex.h"
+#include "VectorLevels.h"
 
 using namespace wexo::search;
 
@@ -174,9 +175,9 @@ const std::u16string kPlainFinds[] = {
     u"ma gam", u"-", u"x",
 };
 
-TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) {
-  std::mt19937 random(20261216);
-  for (int round = 0; round < 40; ++round) {
+void checkPlainAgainstReference(unsigned seed, int rounds) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
     const std::u16string text = randomDocument(random, 200 + random() % 4000);
     for (const std::u16string& find : kPlainFinds) {
       for (int options = 0; options < 8; ++options) {
@@ -196,6 +197,30 @@ TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) {
       }
     }
   }
+}
+
+/** Hits at every offset modulo the block widths, near both ends of the range. */
+void checkAcrossVectorBlocks() {
+  std::u16string text(1000, u'.');
+  for (std::size_t at : {0, 1, 7, 8, 15, 16, 17, 31, 33, 500, 990, 995}) text.replace(at, 5, u"GaMmA");
+  for (const bool caseSensitive : {false, true}) {
+    TMatchSpec spec{caseSensitive ? u"GaMmA" : u"gamma", caseSensitive, false, false, false};
+    auto matcher = TTextMatcher::Create(spec);
+    for (std::size_t from = 0; from < 40; ++from) {
+      for (std::size_t to = 990; to <= 1000; ++to)
+        ASSERT_EQ(describe(matcherHits(*matcher, text, from, to)), describe(referencePlain(text, spec, from, to)))
+            << from << " " << to;
+    }
+  }
+}
+
+TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) { checkPlainAgainstReference(20261216, 40); }
+
+TEST(TextMatcher, EveryVectorLevelFindsTheSameHits) {
+  wexo::search::test::ForEachVectorLevel([] {
+    checkPlainAgainstReference(99, 6);
+    checkAcrossVectorBlocks();
+  });
 }
 
 const std::u16string kRegexFinds[] = {
@@ -338,20 +363,39 @@ TEST(TextMatcher, AcceptFilterPassesOverRejectedHits) {
   EXPECT_EQ(asked, (std::vector<std::size_t>{0, 3, 6, 9}));
 }
 
-TEST(TextMatcher, RowsHonourCaseInColumnMode) {
-  // A row of a column selection is searched with the matcher like any text: with match case on,
-  // "abc" does not find "ABC".
+TEST(TextMatcher, ColumnRowsHonourCase) {
+  // With match case on, "abc" does not find "ABC" in a column selection either.
   const std::u16string rows[] = {u"xxABCxx", u"xxabcxx"};
   auto exact = TTextMatcher::Create({u"abc", true, false, false, false});
   auto anyCase = TTextMatcher::Create({u"abc", false, false, false, false});
-  THit hit;
-  EXPECT_EQ(exact->Next(rows[0], 1, 6, hit), TMatchStatus::NotFound);
-  EXPECT_EQ(exact->Next(rows[1], 1, 6, hit), TMatchStatus::Found);
-  EXPECT_EQ(anyCase->Next(rows[0], 1, 6, hit), TMatchStatus::Found);
-  EXPECT_EQ(anyCase->Next(rows[0], 3, 7, hit), TMatchStatus::NotFound) << "the hit starts before the columns";
-  EXPECT_EQ(anyCase->Next(rows[0], 2, 4, hit), TMatchStatus::NotFound) << "the hit ends after the columns";
   auto regexExact = TTextMatcher::Create({u"a.c", true, false, true, false});
-  EXPECT_EQ(regexExact->Next(rows[0], 0, 7, hit), TMatchStatus::NotFound);
+  auto regexAnyCase = TTextMatcher::Create({u"a.c", false, false, true, false});
+  struct TCase {
+    TTextMatcher* Matcher;
+    int Row;
+    std::size_t FromX, ToX;
+    bool Found;
+  };
+  const TCase cases[] = {
+      {exact.get(), 0, 1, 6, false},       {exact.get(), 1, 1, 6, true},
+      {anyCase.get(), 0, 1, 6, true},      {anyCase.get(), 0, 3, 7, false},  // starts before the columns
+      {anyCase.get(), 0, 2, 4, false},     // ends after them
+      {anyCase.get(), 0, 2, 5, true},      {regexExact.get(), 0, 0, 7, false},
+      {regexExact.get(), 1, 0, 7, true},   {regexAnyCase.get(), 0, 0, 7, true},
+      {regexAnyCase.get(), 0, 0, 3, true}, // an expression hit only starts inside
+      {regexAnyCase.get(), 0, 0, 2, false}, {regexAnyCase.get(), 0, 3, 7, false},
+      {anyCase.get(), 0, 6, 2, false},
+  };
+  for (const TCase& c : cases) {
+    THit hit;
+    EXPECT_EQ(NextInColumns(*c.Matcher, rows[c.Row], 0, c.FromX, c.ToX, hit) == TMatchStatus::Found, c.Found)
+        << (&c - cases);
+  }
+  THit hit;
+  ASSERT_EQ(NextInColumns(*anyCase, u"abcabcabc", 0, 1, 9, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 3U);
+  ASSERT_EQ(NextInColumns(*anyCase, u"abcabcabc", 4, 1, 9, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 6U);
 }
 
 TEST(TextMatcher, CaseFoldingKeepsLengthsAndPairs) {
@@ -368,19 +412,44 @@ TEST(TextMatcher, CaseFoldingKeepsLengthsAndPairs) {
   EXPECT_EQ(hit.Length, 3U);
 }
 
-TEST(TextMatcher, LongTextsCrossEveryVectorBlock) {
-  // Hits at every offset modulo the block widths, near both ends of the range.
-  std::u16string text(1000, u'.');
-  for (std::size_t at : {0, 1, 7, 8, 15, 16, 17, 31, 33, 500, 990, 995}) text.replace(at, 5, u"GaMmA");
-  for (const bool caseSensitive : {false, true}) {
-    TMatchSpec spec{caseSensitive ? u"GaMmA" : u"gamma", caseSensitive, false, false, false};
-    auto matcher = TTextMatcher::Create(spec);
-    for (std::size_t from = 0; from < 40; ++from) {
-      for (std::size_t to = 990; to <= 1000; ++to)
-        ASSERT_EQ(describe(matcherHits(*matcher, text, from, to)), describe(referencePlain(text, spec, from, to)))
-            << from << " " << to;
+TEST(TextMatcher, TextsOfFewDistinctUnitsAgreeWithTheReference) {
+  // Long patterns over two letters: nearly every position is a candidate that fails late, so the
+  // search goes over to its linear fallback part-way; the hits must not change.
+  std::mt19937 random(5);
+  for (int round = 0; round < 12; ++round) {
+    std::u16string text(20'000, u'a');
+    for (int i = 0; i < 30; ++i) text[random() % text.size()] = round % 2 == 0 ? u'b' : u'B';
+    std::u16string find(100 + random() % 400, u'a');
+    if (round % 3 != 0) find[random() % find.size()] = u'b';
+    for (const bool caseSensitive : {false, true}) {
+      TMatchSpec spec{find, caseSensitive, false, false, false};
+      auto matcher = TTextMatcher::Create(spec);
+      ASSERT_EQ(describe(matcherHits(*matcher, text, 0, text.size())),
+                describe(referencePlain(text, spec, 0, text.size())))
+          << "round " << round << " case " << caseSensitive;
     }
   }
+}
+
+TEST(TextMatcher, OptionsGiveTheMatchSpec) {
+  TAdvSearchOptions options;
+  options.sFind = u"typed";
+  options.bCase = true;
+  options.bSkipTags = true;
+  options.bSkipStrings = true;
+  const TMatchSpec spec = MatchSpecOf(options, u"converted");
+  EXPECT_EQ(spec.Find, u"converted");
+  EXPECT_TRUE(spec.Case);
+  EXPECT_FALSE(spec.Word);
+  EXPECT_FALSE(spec.Regular);
+  EXPECT_TRUE(spec.SkipTags);
+  options.bMatchWord = true;
+  options.bRegular = true;
+  options.bCase = false;
+  const TMatchSpec other = MatchSpecOf(options, u"x");
+  EXPECT_TRUE(other.Word);
+  EXPECT_TRUE(other.Regular);
+  EXPECT_FALSE(other.Case);
 }
 
 TEST(TextMatcher, BadPatternsAndEmptyFindsAreRefused) {
@@ -412,6 +481,48 @@ TEST(TextMatcher, EmptyHitsMoveOn) {
   ASSERT_EQ(matcher->Next(other, 0, 2, hit), TMatchStatus::Found);
   EXPECT_EQ(hit.From, 0U);
   EXPECT_EQ(hit.Length, 0U);
+}
+
+TEST(TextMatcher, RowsInOneBufferKeepTheirEmptyHits) {
+  // Rows read one after another into the same buffer, as a column search may: "^" finds the
+  // start of every row, also of rows equal in length, once the row before was searched to its end.
+  auto matcher = TTextMatcher::Create({u"^", true, false, true, false});
+  std::u16string row;
+  int found = 0;
+  for (const char16_t* text : {u"abc", u"xyz", u"", u"", u"q"}) {
+    row = text;
+    std::size_t pos = 0;
+    THit hit;
+    while (matcher->Next(row, pos, row.size(), hit) == TMatchStatus::Found) {
+      ++found;
+      pos = hit.From + hit.Length;
+    }
+  }
+  EXPECT_EQ(found, 5);
+  // Left right after an empty hit, a row at the same place needs a restart.
+  row = u"abc";
+  THit hit;
+  ASSERT_EQ(matcher->Next(row, 0, 3, hit), TMatchStatus::Found);
+  row = u"def";
+  matcher->Restart();
+  ASSERT_EQ(matcher->Next(row, 0, 3, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 0U);
+}
+
+TEST(TextMatcher, TagNamesInRowsOfOneBuffer) {
+  // Skipping tags in one row must not use what was seen in another row of the same buffer.
+  auto matcher = TTextMatcher::Create({u"b", true, false, false, true});
+  std::u16string row = u"<aaab";
+  THit hit;
+  EXPECT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::NotFound);
+  row = u" aaab";
+  EXPECT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::Found);
+  // A pass left right after a hit: the next row at that place needs a restart.
+  row = u" aab<aab";
+  ASSERT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::Found);
+  row = u" aaa<aab";
+  matcher->Restart();
+  EXPECT_EQ(matcher->Next(row, hit.From + hit.Length, row.size(), hit), TMatchStatus::NotFound);
 }
 
 }  // namespace
