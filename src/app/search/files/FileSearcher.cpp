@@ -115,14 +115,6 @@ std::unique_ptr<TFileSearcher> TFileSearcher::Create(const TFileSearchSetup& set
 
 TTextMatcher* TFileSearcher::MatcherFor(std::u16string_view text, std::u16string* error) {
   std::u16string find = FFindHasCR ? AdaptLineBreaksToText(FSetup.Match.Find, text) : FSetup.Match.Find;
-  if (FSetup.Match.SkipTags) {
-    // The matcher remembers its last tag-name answer by the text's address and size, which a
-    // reused line buffer or the next file's text can share: a new matcher per text.
-    TMatchSpec spec = FSetup.Match;
-    spec.Find = std::move(find);
-    FFreshMatcher = TTextMatcher::Create(spec, error);
-    return FFreshMatcher.get();
-  }
   auto found = FMatchers.find(find);
   if (found == FMatchers.end()) {
     TMatchSpec spec = FSetup.Match;
@@ -149,7 +141,8 @@ TFileSearcher::TOutcome TFileSearcher::SearchText(std::u16string_view text, cons
   while (from <= text.size()) {
     if (stopped.load(std::memory_order_relaxed)) return outcome;
     // A regular expression sees the whole text in one call; a plain search goes window by window,
-    // each taking the hits that end inside it.
+    // each taking the hits that end inside it. A pass ends with "not found", after which the
+    // matcher takes the next text as new even in the same memory (the reused line buffer).
     const std::size_t to = plain && text.size() - from > kSearchWindow ? from + kSearchWindow : text.size();
     THit hit;
     switch (matcher->Next(text, from, to, hit)) {

@@ -57,7 +57,6 @@ private:
   TFileSearchSetup FSetup;
   bool FFindHasCR = false;
   std::map<std::u16string, std::unique_ptr<TTextMatcher>> FMatchers;
-  std::unique_ptr<TTextMatcher> FFreshMatcher;
   std::optional<TByteFinder> FAsciiFinder;  // a plain ASCII find text without breaks
   std::optional<TByteFinder> FUtf8Finder;   // any other plain find text without breaks, case kept
   bool FMayFoldFromOutsideAscii = false;    // a letter that a character outside ASCII folds to
