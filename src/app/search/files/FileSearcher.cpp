@@ -182,19 +182,28 @@ TFileSearcher::TOutcome TFileSearcher::Search(std::string_view bytes, const std:
                                               const THitSink& sink, const std::atomic<bool>& stopped) {
   const bool marked = bytes.starts_with(kUtf16LEMark) || bytes.starts_with(kUtf16BEMark);
   std::optional<TSearchEncoding> encoding;
+  // Ignoring case, the long s and the Kelvin sign in the text are an "s" and a "k": UTF-8 bytes
+  // of them, or a code page that has them, rule the search as bytes out.
+  auto foldableInUtf8 = [&](std::string_view text) {
+    return FMayFoldFromOutsideAscii &&
+           (FLongS.Find(text, 0) != std::string_view::npos || FKelvin.Find(text, 0) != std::string_view::npos);
+  };
+  auto foldableInPage = [&](int codePage) { return FMayFoldFromOutsideAscii && CodePageFoldsIntoAscii(codePage); };
   std::size_t first = std::string_view::npos;
-  if (FAsciiFinder && !marked && !FSetup.Legacy.DetectCodePage && !FMayFoldFromOutsideAscii) {
-    // Any encoding the bytes may turn out to be in that allows this also has the ASCII text as
-    // these bytes: without them there is nothing to find, whatever the encoding.
+  if (FAsciiFinder && !marked && !FSetup.Legacy.DetectCodePage) {
+    // Without a mark the bytes are UTF-8 or the legacy code page. When both have the ASCII text as
+    // these bytes and nothing else folds into it, there is nothing to find without them.
     first = FAsciiFinder->Find(bytes, 0);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos && !foldableInUtf8(bytes) && !foldableInPage(LegacyCodePage(FSetup.Legacy)) &&
+        CanSearchAsBytes({TTextForm::CodePage, LegacyCodePage(FSetup.Legacy)}, FAsciiFinder->Needle())) {
+      return {};
+    }
   }
   encoding = DecideSearchEncoding(bytes, FSetup.Legacy);
   const std::string_view body = bytes.substr(std::min(encoding->Skip, bytes.size()));
   if (FAsciiFinder && CanSearchAsBytes(*encoding, FAsciiFinder->Needle())) {
-    const bool foldable = FMayFoldFromOutsideAscii &&
-                          (encoding->Form != TTextForm::Utf8 || body.find("\xE2\x84\xAA") != std::string_view::npos ||
-                           body.find("\xC5\xBF") != std::string_view::npos);
+    const bool foldable =
+        encoding->Form == TTextForm::Utf8 ? foldableInUtf8(body) : foldableInPage(encoding->CodePage);
     if (!foldable) {
       if (first == std::string_view::npos || encoding->Skip != 0) first = FAsciiFinder->Find(body, 0);
       if (first == std::string_view::npos) return {};

@@ -60,6 +60,8 @@ private:
   std::optional<TByteFinder> FAsciiFinder;  // a plain ASCII find text without breaks
   std::optional<TByteFinder> FUtf8Finder;   // any other plain find text without breaks, case kept
   bool FMayFoldFromOutsideAscii = false;    // a letter that a character outside ASCII folds to
+  TByteFinder FLongS{"\xC5\xBF", false};
+  TByteFinder FKelvin{"\xE2\x84\xAA", false};
   std::u16string FLine;
 };
 

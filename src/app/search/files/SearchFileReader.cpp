@@ -61,12 +61,22 @@ std::string_view detectionSample(std::string_view first, bool moreFollows) {
  *  control characters a converter exchanges, every letter of EBCDIC); a byte that a lead byte
  *  takes as its second is harmless (a search as bytes merely finds it and then looks closer),
  *  unless it is a CR or LF. A stateful page keeps none. */
-std::bitset<128> safeAsciiOf(int codePage) {
-  std::bitset<128> safe;
-  if (!platform::isCodePageSupported(codePage) || platform::Codec(codePage).isStateful()) return safe;
+struct PageFacts {
+  std::bitset<128> Safe;
+  bool FoldsIntoAscii = false;  // some byte or pair stands for the long s or the Kelvin sign
+};
+
+PageFacts pageFactsOf(int codePage) {
+  PageFacts facts;
+  std::bitset<128>& safe = facts.Safe;
+  if (!platform::isCodePageSupported(codePage) || platform::Codec(codePage).isStateful()) {
+    facts.FoldsIntoAscii = true;
+    return facts;
+  }
   safe.set();
   auto unsafe = [&](char16_t c) {
     if (c < 0x80) safe.reset(c);
+    if (c == 0x017F || c == 0x212A) facts.FoldsIntoAscii = true;
   };
   for (int b = 0; b < 0x80; ++b) {
     const char byte = static_cast<char>(b);
@@ -90,7 +100,16 @@ std::bitset<128> safeAsciiOf(int codePage) {
       for (const char16_t c : text) unsafe(c);
     }
   }
-  return safe;
+  return facts;
+}
+
+const PageFacts& factsOf(int codePage) {
+  static std::mutex guard;
+  static std::map<int, PageFacts> known;
+  const std::lock_guard lock(guard);
+  auto found = known.find(codePage);
+  if (found == known.end()) found = known.emplace(codePage, pageFactsOf(codePage)).first;
+  return found->second;  // map nodes stay where they are
 }
 
 }  // namespace
@@ -171,7 +190,7 @@ TSearchEncoding DecideSearchEncoding(std::string_view bytes, const TLegacyDecodi
     encoding.Skip = 3;
     return encoding;
   }
-  const int legacyCodePage = legacy.CodePage != 0 ? legacy.CodePage : platform::ansiCodePage();
+  const int legacyCodePage = LegacyCodePage(legacy);
   const bool moreFollows = bytes.size() > kLoadChunkSize;
   const std::string_view sample = detectionSample(bytes.substr(0, kLoadChunkSize), moreFollows);
   // As the loader: UTF-8 as the default encoding takes plain ASCII and UTF-8 text, and 8-bit
@@ -202,20 +221,18 @@ bool CanSearchAsBytes(const TSearchEncoding& encoding, std::string_view asciiTex
     case TTextForm::CodePage: break;
     default: return false;
   }
-  static std::mutex guard;
-  static std::map<int, std::bitset<128>> known;
-  std::bitset<128> safe;
-  {
-    const std::lock_guard lock(guard);
-    auto found = known.find(encoding.CodePage);
-    if (found == known.end()) found = known.emplace(encoding.CodePage, safeAsciiOf(encoding.CodePage)).first;
-    safe = found->second;
-  }
+  const std::bitset<128>& safe = factsOf(encoding.CodePage).Safe;
   if (!safe.test('\r') || !safe.test('\n')) return false;
   return std::all_of(asciiText.begin(), asciiText.end(), [&](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x80 && safe.test(byte);
   });
+}
+
+bool CodePageFoldsIntoAscii(int codePage) { return factsOf(codePage).FoldsIntoAscii; }
+
+int LegacyCodePage(const TLegacyDecoding& legacy) noexcept {
+  return legacy.CodePage != 0 ? legacy.CodePage : platform::ansiCodePage();
 }
 
 std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& encoding) {

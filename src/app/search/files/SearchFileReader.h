@@ -70,6 +70,13 @@ struct TSearchEncoding {
  *  pages; never UTF-16, EBCDIC or a page with shift states). */
 [[nodiscard]] bool CanSearchAsBytes(const TSearchEncoding& encoding, std::string_view asciiText);
 
+/** Whether some byte or pair of bytes of a code page stands for the long s (U+017F) or the Kelvin
+ *  sign (U+212A), which fold into ASCII letters when case is ignored. */
+[[nodiscard]] bool CodePageFoldsIntoAscii(int codePage);
+
+/** The code page of 8-bit text that is not UTF-8 when nothing is detected. */
+[[nodiscard]] int LegacyCodePage(const TLegacyDecoding& legacy) noexcept;
+
 /** The whole text of `bytes` in `encoding`. */
 [[nodiscard]] std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& encoding);
 

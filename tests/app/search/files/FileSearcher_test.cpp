@@ -126,6 +126,18 @@ TEST_F(FileSearcherTest, LongLinesAndCodePages) {
   EXPECT_EQ(backslashes[1].PosX, 0);
 }
 
+TEST_F(FileSearcherTest, LettersFoldedFromOutsideAsciiAreFoundIgnoringCase) {
+  TMatchSpec spec;
+  spec.Find = u"SS";
+  const std::string longS = "x \xC5\xBF\xC5\xBF y";  // "ſſ": no ASCII "ss" in the bytes at all
+  ASSERT_EQ(searchBytes(longS, spec, true).size(), 1U);
+  EXPECT_EQ(searchBytes(longS, spec, true)[0].PosX, 2);
+  spec.Find = u"k";
+  EXPECT_EQ(searchBytes("\xE2\x84\xAA", spec, true).size(), 1U);
+  spec.Case = true;
+  EXPECT_TRUE(searchBytes("\xE2\x84\xAA", spec, true).empty());
+}
+
 TEST(LineBreakCountTest, AgreesWithOneByOneCounting) {
   std::mt19937 random(5);
   const char alphabet[] = {'a', '\r', '\n', 'b', '\r', '\n'};
