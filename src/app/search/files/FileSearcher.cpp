@@ -42,9 +42,12 @@ std::optional<std::string> utf8Needle(std::u16string_view find) {
   return NativePath(find);
 }
 
-std::size_t findByte(std::string_view bytes, char c, std::size_t from) noexcept {
-  if (from >= bytes.size()) return bytes.size();
-  const void* at = std::memchr(bytes.data() + from, c, bytes.size() - from);
+/** The first `c` in [from, to), or the size of `bytes` when there is none. */
+std::size_t findByte(std::string_view bytes, char c, std::size_t from,
+                     std::size_t to = std::string_view::npos) noexcept {
+  to = std::min(to, bytes.size());
+  if (from >= to) return bytes.size();
+  const void* at = std::memchr(bytes.data() + from, c, to - from);
   return at == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data());
 }
 
@@ -225,29 +228,33 @@ TFileSearcher::TOutcome TFileSearcher::SearchLines(std::string_view body, std::s
   std::size_t line = 0;
   std::size_t counted = 0;  // breaks before this offset are in `line`
   // The next LF and CR at or after the last candidate (the size when there is none), so that a
-  // file without a CR is not searched for one again at every candidate.
+  // file is looked through for breaks once, however many candidates it has.
   std::size_t nextLF = 0;
   std::size_t nextCR = 0;
+  std::size_t crLookedTo = 0;
   bool breaksKnown = false;
   for (std::size_t candidate = first; candidate != std::string_view::npos;) {
     if (stopped.load(std::memory_order_relaxed)) return {};
     const std::size_t start = lineStartBefore(body, candidate, counted);
     if (!breaksKnown || nextLF < candidate) nextLF = findByte(body, '\n', candidate);
-    if (!breaksKnown || nextCR < candidate) nextCR = findByte(body, '\r', candidate);
+    // A CR matters only before that LF: looked for up to it, and again once past it.
+    if (!breaksKnown || nextCR < candidate || (nextCR == body.size() && crLookedTo <= candidate)) {
+      nextCR = findByte(body, '\r', candidate, nextLF);
+      crLookedTo = nextLF;
+    }
     breaksKnown = true;
     const std::size_t end = std::min(nextLF, nextCR);
     line += CountLineBreaks(body, counted, start);
     counted = start;
-    FLine.clear();
-    DecodeLine(body.substr(start, end - start), encoding, FLine);
-    TOutcome outcome = SearchText(FLine, file, [&](TSearchHit&& hit) {
+    const std::u16string_view text = DecodeLine(body.substr(start, end - start), encoding, FLine);
+    TOutcome outcome = SearchText(text, file, [&](TSearchHit&& hit) {
       hit.Line += static_cast<int>(line);
       sink(std::move(hit));
     }, stopped);
     if (outcome.Failed) return outcome;
     candidate = end < body.size() ? finder.Find(body, end + 1) : std::string_view::npos;
   }
-  if (FLine.capacity() > kKeptLine) FLine = std::u16string();  // one very long line: give its room back
+  FLine.Shrink(kKeptLine);  // one very long line: give its room back
   return {};
 }
 

@@ -62,7 +62,7 @@ private:
   bool FMayFoldFromOutsideAscii = false;    // a letter that a character outside ASCII folds to
   TByteFinder FLongS{"\xC5\xBF", false};
   TByteFinder FKelvin{"\xE2\x84\xAA", false};
-  std::u16string FLine;
+  TByteBuffer FLine;  // the text of a line searched as bytes
 };
 
 /** The line breaks of `bytes` (an ASCII-transparent encoding) in [from, to): LF, CR LF and a

@@ -14,11 +14,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <vector>
 
 #include "app/search/files/FolderWalker.h"
 #include "platform/Codec.h"
+#include "platform/LargeMemory.h"
 #include "platform/CharsetDetection.h"
 #include "text/codepages/CharsetTable.h"
 #include "text/loadsave/DocumentReader.h"
@@ -114,21 +116,35 @@ const PageFacts& factsOf(int codePage) {
 
 }  // namespace
 
-char* TByteBuffer::Reserve(std::size_t size) {
+char* TByteBuffer::Reserve(std::size_t size, bool writtenWhole) {
   if (size > FCapacity) {
     const std::size_t capacity = std::max(size, FCapacity + FCapacity / 2);
-    FData.reset();
-    FCapacity = 0;
-    FData.reset(new char[capacity]);
+    Release();
+    if (capacity >= platform::kHugePageThreshold) {
+      FData = static_cast<char*>(writtenWhole ? platform::allocateLargeWritten(capacity)
+                                              : platform::allocateLarge(capacity));
+      FLarge = true;
+    } else {
+      FData = new char[capacity];
+    }
     FCapacity = capacity;
   }
-  return FData.get();
+  return FData;
+}
+
+void TByteBuffer::Release() noexcept {
+  if (FLarge) {
+    platform::freeLarge(FData, FCapacity);
+  } else {
+    delete[] FData;
+  }
+  FData = nullptr;
+  FCapacity = 0;
+  FLarge = false;
 }
 
 void TByteBuffer::Shrink(std::size_t keep) noexcept {
-  if (FCapacity <= keep) return;
-  FData.reset();
-  FCapacity = 0;
+  if (FCapacity > keep) Release();
 }
 
 TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByteBuffer& buffer,
@@ -159,7 +175,7 @@ TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByte
   }
   if (beforeRead) beforeRead(info.st_size);
   const auto size = static_cast<std::size_t>(info.st_size);
-  char* data = buffer.Reserve(std::max<std::size_t>(size, 1));
+  char* data = buffer.Reserve(std::max<std::size_t>(size, 1), true);
   std::size_t got = 0;
   while (got < size) {
     const ssize_t n = read(file.Get(), data + got, size - got);
@@ -239,7 +255,14 @@ std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& e
   bytes.remove_prefix(std::min(encoding.Skip, bytes.size()));
   std::u16string text;
   switch (encoding.Form) {
-    case TTextForm::Utf8: DecodeLine(bytes, encoding, text); break;
+    case TTextForm::Utf8: {
+      text.resize(bytes.size() + 16);
+      std::size_t consumed = 0;
+      std::uint64_t invalid = 0;
+      text.resize(DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data(), true,
+                             consumed, invalid));
+      break;
+    }
     case TTextForm::Utf16LE:
     case TTextForm::Utf16BE: {
       text.resize(bytes.size() / 2);
@@ -263,18 +286,17 @@ std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& e
   return text;
 }
 
-void DecodeLine(std::string_view bytes, const TSearchEncoding& encoding, std::u16string& out) {
+std::u16string_view DecodeLine(std::string_view bytes, const TSearchEncoding& encoding, TByteBuffer& buffer) {
   if (encoding.Form == TTextForm::Utf8) {
-    const std::size_t before = out.size();
-    out.resize(before + bytes.size() + 16);
+    char16_t* out = buffer.ReserveUnits(bytes.size() + 16);
     std::size_t consumed = 0;
     std::uint64_t invalid = 0;
-    const std::size_t units = DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                         out.data() + before, true, consumed, invalid);
-    out.resize(before + units);
-  } else {
-    out += platform::decodeBytes(encoding.CodePage, bytes);
+    return {out, DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, true, consumed,
+                            invalid)};
   }
+  const std::size_t room = platform::maxDecodedUnits(bytes.size());
+  char16_t* out = buffer.ReserveUnits(room);
+  return {out, platform::decodeBytesInto(encoding.CodePage, bytes, std::span<char16_t>(out, room))};
 }
 
 std::u16string ErrorReason(int error) { return DisplayPath(std::generic_category().message(error)); }

@@ -16,17 +16,31 @@
 
 namespace wexo::search {
 
-/** A byte buffer reused from file to file; growing it never clears the bytes. */
+/** A buffer reused from file to file; growing it never clears it. Large ones come straight from
+ *  the system with huge pages, so that the first touch of a big file's bytes or text is cheap. */
 class TByteBuffer {
 public:
-  [[nodiscard]] char* Reserve(std::size_t size);
+  TByteBuffer() = default;
+  ~TByteBuffer() { Release(); }
+  TByteBuffer(const TByteBuffer&) = delete;
+  TByteBuffer& operator=(const TByteBuffer&) = delete;
+
+  /** Room for `size` bytes; `writtenWhole`: the caller fills all of it at once. */
+  [[nodiscard]] char* Reserve(std::size_t size, bool writtenWhole = false);
+  /** Room for `count` UTF-16 units. */
+  [[nodiscard]] char16_t* ReserveUnits(std::size_t count) {
+    return reinterpret_cast<char16_t*>(Reserve(count * sizeof(char16_t)));
+  }
   [[nodiscard]] std::size_t Capacity() const noexcept { return FCapacity; }
   /** Gives the memory back when it grew beyond `keep` bytes. */
   void Shrink(std::size_t keep) noexcept;
 
 private:
-  std::unique_ptr<char[]> FData;
+  void Release() noexcept;
+
+  char* FData = nullptr;
   std::size_t FCapacity = 0;
+  bool FLarge = false;
 };
 
 enum class TReadStatus : std::uint8_t {
@@ -81,8 +95,9 @@ struct TSearchEncoding {
 [[nodiscard]] std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& encoding);
 
 /** The text of a piece of bytes of an ASCII-transparent encoding that starts and ends at a line's
- *  edges, appended to `out`. */
-void DecodeLine(std::string_view bytes, const TSearchEncoding& encoding, std::u16string& out);
+ *  edges, decoded into `buffer` (valid until its next use). */
+[[nodiscard]] std::u16string_view DecodeLine(std::string_view bytes, const TSearchEncoding& encoding,
+                                             TByteBuffer& buffer);
 
 /** The system's reason for an error number, as text for the results. */
 [[nodiscard]] std::u16string ErrorReason(int error);
