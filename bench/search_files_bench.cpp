@@ -110,7 +110,7 @@ void BM_FindInFilesVsGrep(benchmark::State& state) {
   state.counters["ratio"] = grepMedian > 0 ? oursMedian / grepMedian : 0;
   state.counters["hits"] = static_cast<double>(hits);
   state.counters["grep_lines"] = static_cast<double>(grepLines);
-  state.counters["threads"] = std::thread::hardware_concurrency();
+  state.counters["threads"] = search::DefaultFolderSearchThreads();
 }
 BENCHMARK(BM_FindInFilesVsGrep)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
