@@ -55,7 +55,8 @@ public:
    *  From <= to. Plain hits are filtered by whole word and tag name, then by `accept` when given
    *  (the caller's comment and string test); a rejected hit is passed over whole, as an accepted
    *  one is. Regular-expression hits are not filtered, and the expression sees the whole text
-   *  (look-behind, \A and \z work). To go on after a hit, call again with from = From + Length:
+   *  (look-behind, \A and \z work); it matches whole characters, so a `from` inside a surrogate
+   *  pair starts it after the pair. To go on after a hit, call again with from = From + Length:
    *  when the call before returned an empty expression hit there, in the same text, the matcher
    *  refuses another empty one at that place. */
   [[nodiscard]] TMatchStatus Next(std::u16string_view text, std::size_t from, std::size_t to, THit& hit,
@@ -94,7 +95,8 @@ private:
  *  itself starts with "<" is not a tag name, so "<div" stays findable with tags skipped. */
 [[nodiscard]] bool IsTagNameAt(std::u16string_view text, std::size_t from) noexcept;
 
-/** The simple case fold of one code point. */
+/** The simple case fold of one code point; a fold that would change its length in UTF-16 units
+ *  is not taken (Unicode has none today). */
 [[nodiscard]] char32_t FoldCase(char32_t c) noexcept;
 /** Every code point folded, surrogate pairs kept together; lone surrogates stay. The length in
  *  units never changes. */

@@ -10,7 +10,8 @@ namespace {
 TEST(SearchOptions, FortyFieldsInTheirOrder) {
   TAdvSearchOptions options;
   // The binding only compiles for exactly forty members.
-  auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38, f39] = options;
+  auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21, f22,
+         f23, f24, f25, f26, f27, f28, f29, f30, f31, f32, f33, f34, f35, f36, f37, f38, f39] = options;
   EXPECT_EQ(static_cast<const void*>(&f0), static_cast<const void*>(&options.bCase));
   EXPECT_EQ(static_cast<const void*>(&f1), static_cast<const void*>(&options.bReplacePreserveCase));
   EXPECT_EQ(static_cast<const void*>(&f2), static_cast<const void*>(&options.bMatchWord));

@@ -1,6 +1,7 @@
-// The matcher against references over seeded random documents: plain search against
-// std::u16string::find on the text (folded per code point when case is ignored), whole words and
-// tag names against their definitions, regular expressions against PCRE2 run on the whole text.
+// The matcher against references over seeded random documents (mixed breaks, or all CR LF, LF or
+// CR, with find texts adapted to them): plain search against std::u16string::find on the text
+// (folded per code point when case is ignored), whole words and tag names against their
+// definitions, regular expressions against PCRE2 run on the whole text.
 // Then the delimiter tables, column rows honouring case, and expressions that stop at their limit.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/search/engine/FindTexts.h"
 #include "app/search/engine/TextMatcher.h"
 #include "common/BoundedRegex.h"
 #include "VectorLevels.h"
@@ -153,6 +155,40 @@ const std::u16string kLoneLow(1, char16_t{0xDC00});
 
 /** Words, case variants, tag and word delimiters, every break kind, surrogate pairs (with case
  *  pairs among them), letters whose folds meet other letters', and a lone surrogate now and then. */
+/** How a document breaks its lines: mixed, or every break CR LF, LF or CR. */
+enum class TBreaks { Mixed, CRLF, LF, CR };
+
+std::u16string withBreaks(const std::u16string& text, TBreaks breaks) {
+  if (breaks == TBreaks::Mixed) return text;
+  const std::u16string kind = breaks == TBreaks::CRLF ? u"\r\n" : breaks == TBreaks::LF ? u"\n" : u"\r";
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      out += kind;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+/** The find text as the search takes it for a document with these breaks. */
+std::u16string referenceAdapted(const std::u16string& find, const std::u16string& text) {
+  if (find.find(u'\r') == std::u16string::npos || text.find(u"\r\n") != std::u16string::npos) return find;
+  const std::u16string single = text.find(u'\n') != std::u16string::npos ? u"\n" : u"\r";
+  std::u16string out;
+  for (std::size_t i = 0; i < find.size(); ++i) {
+    if (find.compare(i, 2, u"\r\n") == 0) {
+      out += single;
+      ++i;
+    } else {
+      out += find[i];
+    }
+  }
+  return out;
+}
+
 std::u16string randomDocument(std::mt19937& random, std::size_t units, bool loneSurrogates = true) {
   static const std::u16string pieces[] = {
       u"gamma", u"Gamma", u"GAMMA", u"gam", u"ma", u"a", u"g", u"div", u"DIV", u"<", u">", u"</", u"/",
@@ -170,16 +206,21 @@ std::u16string randomDocument(std::mt19937& random, std::size_t units, bool lone
 }
 
 const std::u16string kPlainFinds[] = {
-    u"gamma", u"GAMMA", u"a", u"am", u"div", u"<div", u"</div", u"\r\n", u"\n", u"\r", u"a\r\ng", u"s",
+    u"gamma", u"GAMMA", u"a", u"am", u"div", u"<div", u"</div", u"\r\n", u"\n", u"\r", u"a\r\ng", u"a\r\n",
+    u"\r\ng", u"s",
     u"\u212A", u"k", u"\u03C3", u"\u00DF", u"\U00010400", u"\U00010428", u"\U0001F600g", kLoneLow, u"\u00E5",
     u"ma gam", u"-", u"x",
 };
 
 void checkPlainAgainstReference(unsigned seed, int rounds) {
   std::mt19937 random(seed);
+  std::size_t adaptedHits[4] = {};  // hits of find texts with a CR LF, per kind of breaks
   for (int round = 0; round < rounds; ++round) {
-    const std::u16string text = randomDocument(random, 200 + random() % 4000);
-    for (const std::u16string& find : kPlainFinds) {
+    const std::u16string text =
+        withBreaks(randomDocument(random, 200 + random() % 4000), static_cast<TBreaks>(round % 4));
+    for (const std::u16string& typed : kPlainFinds) {
+      const std::u16string find = AdaptLineBreaksToText(typed, text);
+      ASSERT_EQ(find, referenceAdapted(typed, text));
       for (int options = 0; options < 8; ++options) {
         TMatchSpec spec;
         spec.Find = find;
@@ -193,9 +234,13 @@ void checkPlainAgainstReference(unsigned seed, int rounds) {
         const std::vector<THit> expected = referencePlain(text, spec, from, to);
         const std::vector<THit> actual = matcherHits(*matcher, text, from, to);
         ASSERT_EQ(describe(actual), describe(expected))
-            << "round " << round << " find #" << (&find - kPlainFinds) << " options " << options;
+            << "round " << round << " find #" << (&typed - kPlainFinds) << " options " << options;
+        if (typed.find(u"\r\n") != std::u16string::npos) adaptedHits[round % 4] += actual.size();
       }
     }
+  }
+  if (rounds >= 8) {
+    for (const std::size_t hits : adaptedHits) EXPECT_GT(hits, 0U) << "a line-break find text found nothing";
   }
 }
 
@@ -249,7 +294,8 @@ TEST(TextMatcher, RegularExpressionsMatchPcreOverTheWholeText) {
             << "round " << round << " find #" << (&find - kRegexFinds) << " case " << caseSensitive << " from "
             << from << " to " << to << " size " << text.size() << " units " << [&] {
                  std::string u;
-                 for (std::size_t i = from; i < std::min(text.size(), from + 20); ++i) u += std::to_string(text[i]) + ",";
+                 for (std::size_t i = from; i < std::min(text.size(), from + 20); ++i)
+                   u += std::to_string(text[i]) + ",";
                  return u;
                }();
       }
