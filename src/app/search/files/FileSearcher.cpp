@@ -130,7 +130,8 @@ TTextMatcher* TFileSearcher::MatcherFor(std::u16string_view text, std::u16string
 }
 
 TFileSearcher::TOutcome TFileSearcher::SearchText(std::u16string_view text, const std::u16string& file,
-                                                  const THitSink& sink, const std::atomic<bool>& stopped) {
+                                                  const THitSink& sink, const std::atomic<bool>& stopped,
+                                                  bool oneLine) {
   TOutcome outcome;
   TTextMatcher* matcher = MatcherFor(text, &outcome.Message);
   if (matcher == nullptr) {
@@ -150,7 +151,14 @@ TFileSearcher::TOutcome TFileSearcher::SearchText(std::u16string_view text, cons
     THit hit;
     switch (matcher->Next(text, from, to, hit)) {
       case TMatchStatus::Found: {
-        THitLocation location = tracker.Locate(hit.From);
+        THitLocation location;
+        if (oneLine) {
+          // A line without breaks: no need to look for them around every hit.
+          location.PosX = static_cast<int>(hit.From);
+          location.LineText = CutHitLine(text, hit.From, location.TextOffset);
+        } else {
+          location = tracker.Locate(hit.From);
+        }
         TSearchHit found;
         found.File = file;
         found.LineText = std::move(location.LineText);
@@ -250,7 +258,7 @@ TFileSearcher::TOutcome TFileSearcher::SearchLines(std::string_view body, std::s
     TOutcome outcome = SearchText(text, file, [&](TSearchHit&& hit) {
       hit.Line += static_cast<int>(line);
       sink(std::move(hit));
-    }, stopped);
+    }, stopped, true);
     if (outcome.Failed) return outcome;
     candidate = end < body.size() ? finder.Find(body, end + 1) : std::string_view::npos;
   }

@@ -41,9 +41,9 @@ public:
    *  and ends the search early. */
   TOutcome Search(std::string_view bytes, const std::u16string& file, const THitSink& sink,
                   const std::atomic<bool>& stopped);
-  /** The same over a text decoded already. */
+  /** The same over a text decoded already; `oneLine`: the text holds no line break. */
   TOutcome SearchText(std::u16string_view text, const std::u16string& file, const THitSink& sink,
-                      const std::atomic<bool>& stopped);
+                      const std::atomic<bool>& stopped, bool oneLine = false);
 
 private:
   explicit TFileSearcher(const TFileSearchSetup& setup);
