@@ -440,6 +440,8 @@ public:
   void RemoveHighlightWordsFromList(std::u16string_view ws, bool bGreedy, bool bInstant);
   void RemoveHighlightExpression(std::u16string_view AString);
   [[nodiscard]] int GetHighlightFindRows() const;
+  /** What the find highlight shows: the host fills it with its search. */
+  [[nodiscard]] TFindAllSettings& FindAllSettingsRef() noexcept { return FindAllSettings; }
 
   // ---- Bookmarks and line marks (memo/bookmarks/QXMemoBookmarks.cpp) ---------------------------
   friend class TQXMemoBookmarks;
