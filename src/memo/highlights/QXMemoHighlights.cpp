@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/BoundedRegex.h"
 #include "memo/control/QXCustomMemo.h"
@@ -184,13 +185,12 @@ TColor TQXMemoHighlights::EntryTextColor(TColor Bk) {
 // ---- Painting ---------------------------------------------------------------------------------
 
 bool TQXMemoHighlights::NextHit(std::u16string_view row, std::size_t from, std::u16string_view find, bool bCase,
-                                bool bRegEx, std::size_t& s, std::size_t& e) {
+                                const find::TFindPattern* plain, std::size_t& s, std::size_t& e) {
   if (from > row.size()) return false;
-  if (!bRegEx) {
-    const find::TFindPattern pattern(find, bCase);
-    s = pattern.Next(row, from, row.size());
+  if (plain != nullptr) {
+    s = plain->Next(row, from, row.size());
     if (s == find::npos) return false;
-    e = s + find.size();
+    e = s + plain->Length();
     return true;
   }
   std::u16string key(1, bCase ? u'1' : u'0');
@@ -232,13 +232,19 @@ void TQXMemoHighlights::PaintPiece(TCanvas& Canvas, int Row, const TRect& Rect, 
   }
   if (right <= Rect.Left) return;
   const TRect piece{std::max(left, Rect.Left), Rect.Top, std::min(right, Rect.Right), Rect.Bottom};
+  QPainter& painter = Canvas.Painter();
+  const QRect area(piece.Left, piece.Top, piece.Width(), piece.Height());
+  if (bNoScroll) {
+    // The document map's rows are too small for text: the colour alone marks the hit.
+    painter.fillRect(area, platform::qt::toQColor(Bk));
+    return;
+  }
   std::u16string text(M.Lines().GetLineView(Row).substr(s, e - s));
   const bool terminal = M.FIsASCII && M.FFont.family() == QStringLiteral("Terminal");
   if (M.FShowSpaces && !terminal) std::replace(text.begin(), text.end(), u' ', u'\u00B7');
-  QPainter& painter = Canvas.Painter();
   painter.save();
-  painter.setClipRect(QRect(piece.Left, piece.Top, piece.Width(), piece.Height()), Qt::IntersectClip);
-  painter.fillRect(QRect(piece.Left, piece.Top, piece.Width(), piece.Height()), platform::qt::toQColor(Bk));
+  painter.setClipRect(area, Qt::IntersectClip);
+  painter.fillRect(area, platform::qt::toQColor(Bk));
   const platform::qt::TFont saved = Canvas.Font();
   platform::qt::TFont font = M.FMemoFonts.BufferFont();
   font.SetColor(Text);
@@ -358,7 +364,9 @@ void TQXMemoHighlights::DrawHighlights(TCanvas& Canvas, int Row, const TRect& Re
     const bool wholeWordRule = entry.Option != nullptr ? entry.Option->MatchWholeWord : (!bFind && !bAnywhere);
     std::size_t from = 0, s = 0, e = 0;
     bool firstHit = true;
-    while (!pastRight && NextHit(row, from, entry.Text, exact, regEx, s, e)) {
+    std::optional<find::TFindPattern> plain;
+    if (!regEx) plain.emplace(entry.Text, exact);
+    while (!pastRight && NextHit(row, from, entry.Text, exact, plain ? &*plain : nullptr, s, e)) {
       const std::size_t next = e > s ? e : s + 1;
       const bool isFirst = firstHit;
       firstHit = false;

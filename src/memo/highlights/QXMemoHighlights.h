@@ -18,6 +18,9 @@
 
 namespace wexo {
 
+namespace find {
+class TFindPattern;
+}
 namespace common {
 class TBoundedPattern;
 class TBoundedMatcher;
@@ -78,9 +81,10 @@ public:
 private:
   struct TPiece;
   /** The next hit of `find` in `row` at or after `from`: [s, e); false when none. A pattern that
-   *  hits its limits counts as none. */
-  bool NextHit(std::u16string_view row, std::size_t from, std::u16string_view find, bool bCase, bool bRegEx,
-               std::size_t& s, std::size_t& e);
+   *  hits its limits counts as none. A plain text is searched with `plain`, a regular expression
+   *  (plain null) bounded. */
+  bool NextHit(std::u16string_view row, std::size_t from, std::u16string_view find, bool bCase,
+               const find::TFindPattern* plain, std::size_t& s, std::size_t& e);
   void PaintPiece(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, std::size_t s, std::size_t e,
                   TColor Bk, TColor Text, bool bNoScroll, bool& bPastRight);
   static void RemoveFromList(TElWideStringList& list, std::u16string_view ws, bool bGreedy, bool bInstant);

@@ -18,6 +18,8 @@
 #include "memo/control/QXMemo.h"
 #include "memo/find/QXFindForm.h"
 #include "memo/find/QXMemoFind.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "syntax/QXMemoStyles.h"
 
 namespace wexo {
 namespace {
@@ -219,6 +221,37 @@ TEST_F(FindTest, AHitInAClosedFoldOpensIt) {
   EXPECT_FALSE(memo.IsLineHidden(2));
   EXPECT_EQ(Sel(memo), (TSel{2, 2, 8, 2}));
   EXPECT_EQ(memo.CurY(), 2);
+}
+
+TEST_F(FindTest, SkippingCommentsAndStringsReadsTheLexerStates) {
+  // A C-like definition: block and line comments, double-quoted strings.
+  auto d = std::make_shared<TQXCustomMemoStyles>();
+  d->SyntaxName = u"Test";
+  d->CommentStartA = u"/*";
+  d->CommentEndA = u"*/";
+  d->LineCommentA = u"//";
+  d->StringSymbol = u'"';
+  d->Escape = u"\\";
+  memo.Syntax().FreeSyntaxStyles();
+  memo.Syntax().Slots().SyntaxStyles = d;
+  memo.Syntax().Installed();
+  const struct {
+    TQXFindOptions options;
+    TSel want;
+  } cases[] = {
+      {TO::frDownward, {5, 0, 8, 0}},
+      {TO::frDownward | TO::frSkipStrings, {14, 0, 17, 0}},
+      {TO::frDownward | TO::frSkipComments, {5, 0, 8, 0}},
+      {TO::frDownward | TO::frSkipStrings | TO::frSkipComments, {3, 2, 6, 2}},
+  };
+  for (const auto& c : cases) {
+    Load(memo, {u"x = \"foo\"; // foo", u"/* foo", u"*/ foo"});
+    memo.Caret(0, 0);
+    ASSERT_TRUE(Find(u"foo", c.options));
+    EXPECT_EQ(Sel(memo), c.want);
+  }
+  memo.Syntax().FreeSyntaxStyles();
+  memo.Syntax().Installed();
 }
 
 // ---- Against a plain search of the joined text ----------------------------------------------------
