@@ -212,6 +212,35 @@ TEST_F(HighlightsTest, AFindHitIsPaintedInTheFindColours) {
   memo.FindAllSettings.bFindReplace = false;
 }
 
+TEST_F(HighlightsTest, RowMarksCarryTextsOfSeveralLinesAndHitsOverASoftWrap) {
+  Load(memo, {u"foo one", u"two bar", u"one", u"two"});
+  memo.Caret(0, 3);
+  const TColor find = memo.HighlightFindColor();
+  memo.AddHighlightFindToList(u"one\r\ntwo", false, false, false);
+  // Without marks a text of several lines paints nothing.
+  QImage image = test::PaintRows(memo, 0, 4);
+  EXPECT_EQ(Cells(image, 0, 7, find), "WWWWWWW");
+  memo.Lines().GetMutableLineAttribute(0)->FindId = 1;
+  memo.Lines().GetMutableLineAttribute(1)->FindId = 2;
+  memo.Lines().GetMutableLineAttribute(3)->FindId = 2;  // the row above is not line 1
+  image = test::PaintRows(memo, 0, 4);
+  EXPECT_EQ(Cells(image, 0, 7, find), "WWWWFFF");
+  EXPECT_EQ(Cells(image, 1, 7, find), "FFFWWWW");
+  EXPECT_EQ(Cells(image, 3, 3, find), "WWW");
+  memo.RemoveHighlightFindsFromList();
+
+  // A hit begun on a row and continued on its soft-wrap continuation.
+  Load(memo, {u"xx ab", u"cd yy", u""});
+  memo.Lines().SetLineWrapped(1, true);
+  memo.Caret(0, 2);
+  memo.AddHighlightFindToList(u"abcd", false, false, false);
+  memo.Lines().GetMutableLineAttribute(0)->FindWrapPos = 4;
+  memo.Lines().GetMutableLineAttribute(1)->FindWrapLen = 2;
+  image = test::PaintRows(memo, 0, 2);
+  EXPECT_EQ(Cells(image, 0, 5, find), "WWWFF");
+  EXPECT_EQ(Cells(image, 1, 5, find), "FFWWW");
+}
+
 TEST_F(HighlightsTest, ASelectionOverTheMiddleOfAHitLeavesBothSidesPainted) {
   Load(memo, {u"a needle b", u""});
   const TColor find = memo.HighlightFindColor();
