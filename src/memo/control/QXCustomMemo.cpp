@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "memo/bookmarks/QXMemoBookmarks.h"
+#include "memo/find/QXMemoFind.h"
 #include "memo/folding/QXMemoFolding.h"
+#include "memo/highlights/QXMemoHighlights.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
@@ -124,6 +126,8 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FFolding = std::make_unique<TQXMemoFolding>(*this);
   FMatching = std::make_unique<TQXMemoMatching>(*this);
   FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
+  FFind = std::make_unique<TQXMemoFind>(*this);
+  FHighlights = std::make_unique<TQXMemoHighlights>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });

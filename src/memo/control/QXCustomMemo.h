@@ -34,6 +34,7 @@
 #include "memo/control/QXMemoTypes.h"
 #include "memo/editing/ClipboardText.h"
 #include "memo/editing/QXMemoUndo.h"
+#include "memo/find/QXFindOptions.h"
 #include "platform/Dpi.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Bitmap.h"
@@ -58,7 +59,9 @@ class TLinePainter;
 class TLineStyleCache;
 class TLineStyleHost;
 class TQXMemoBookmarks;
+class TQXMemoFind;
 class TQXMemoFolding;
+class TQXMemoHighlights;
 class TQXMemoMatching;
 class TQXMemoSyntax;
 struct TFoldRestoreStrings;
@@ -212,8 +215,8 @@ public:
                                  TDrawMode /*DrawMode*/) {}
   virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
-  virtual void DrawHighlights(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
-                              bool /*bDocumentMap*/) {}
+  /** The highlight lists' overlay passes over the row (memo/highlights). */
+  virtual void DrawHighlights(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band, bool bDocumentMap);
   virtual void DrawColorValues(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
                                bool /*bDocumentMap*/) {}
   virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
@@ -413,6 +416,32 @@ public:
   void UpdateMatchingWordsInMethod(const std::u16string& AWord, int AStartY, int AEndY);
   /** Commits the worker's fold data and applies the remembered folds of a reopened document. */
   virtual void UpdateFoldData(bool bRedraw);
+
+  // ---- Find and incremental search (memo/find) ------------------------------------------------
+  friend class TQXMemoFind;
+  [[nodiscard]] TQXMemoFind& Find() const noexcept { return *FFind; }
+  bool FindText(std::u16string_view SearchStr, TQXFindOptions Options, int xSelStartX, int xSelStartY, int xSelEndX,
+                int xSelEndY, bool bInc);
+  [[nodiscard]] std::int64_t FindTextPos(std::u16string_view SearchStr, TQXFindOptions Options) const;
+  void IncrementSearch(QObject* Sender, bool& bFound);
+  void IncrementSearchNext(QObject* Sender, bool bDown, bool& bFound);
+  void CloseFindForm(QObject* Sender);
+
+  // ---- Highlight lists (memo/highlights) -------------------------------------------------------
+  friend class TQXMemoHighlights;
+  [[nodiscard]] TQXMemoHighlights& Highlights() const noexcept { return *FHighlights; }
+  void AddHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags);
+  void AddHighlightSelectionToList(std::u16string_view ws);
+  void AddHighlightWordToList(std::u16string_view ws);
+  void AddHighlightExpression(std::u16string_view AString, bool bMatchCase, bool bMatchWholeWord, bool bMatchRegEx,
+                              TColor BackgroundColor, TColor TextColor);
+  void RemoveHighlightFindsFromList();
+  void RemoveHighlightSelectionFromList(std::u16string_view ws, bool bGreedy, bool bInstant);
+  void RemoveHighlightWordsFromList(std::u16string_view ws, bool bGreedy, bool bInstant);
+  void RemoveHighlightExpression(std::u16string_view AString);
+  [[nodiscard]] int GetHighlightFindRows() const;
+  /** What the find highlight shows: the host fills it with its search. */
+  [[nodiscard]] TFindAllSettings& FindAllSettingsRef() noexcept { return FindAllSettings; }
 
   // ---- Bookmarks and line marks (memo/bookmarks/QXMemoBookmarks.cpp) ---------------------------
   friend class TQXMemoBookmarks;
@@ -2073,6 +2102,8 @@ protected:
   std::u16string FSearchContinueMessage;
   bool FReplaceAll = false;
   TFindAllSettings FindAllSettings;
+  std::unique_ptr<TQXMemoFind> FFind;
+  std::unique_ptr<TQXMemoHighlights> FHighlights;
 
   // ---- 20. Mouse, keyboard and drag state ----------------------------------------------------
   int FX = 0, FY = 0;

@@ -1,0 +1,99 @@
+/** @file QXMemoHighlights.h
+ *  The editor's highlight lists (find, selection, word, expressions) and the overlay that paints
+ *  their hits over a row after its text: five passes per row (the word at the caret, the word
+ *  list, the find list, the selection list, the expressions), later ones over earlier ones. The
+ *  lists themselves are the control's; adding or removing entries does not repaint. Main thread
+ *  only. */
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "memo/control/QXMemoTypes.h"
+#include "platform/Geometry.h"
+#include "text/strings/QXUnicodeStrings.h"
+
+namespace wexo {
+
+namespace find {
+class TFindPattern;
+}
+namespace common {
+class TBoundedPattern;
+class TBoundedMatcher;
+}  // namespace common
+namespace platform::qt {
+class TCanvas;
+}
+
+class TQXCustomMemo;
+
+/** The colours and switches of one highlight expression (owned by its list entry). */
+class THighlightExpressionOption : public TObject {
+public:
+  TColor BackgroundColor = colors::clNone;
+  TColor TextColor = colors::clNone;
+  bool MatchCase = false;
+  bool MatchWholeWord = false;
+  bool MatchRegEx = false;
+  [[nodiscard]] std::unique_ptr<TObject> Clone() const override { return std::make_unique<THighlightExpressionOption>(*this); }
+};
+
+class TQXMemoHighlights {
+public:
+  explicit TQXMemoHighlights(TQXCustomMemo& memo);
+  ~TQXMemoHighlights();
+  TQXMemoHighlights(const TQXMemoHighlights&) = delete;
+  TQXMemoHighlights& operator=(const TQXMemoHighlights&) = delete;
+
+  /** The marker that ends an instant entry of the selection and word lists. */
+  static constexpr char16_t kInstantMark = u'\u007F';
+
+  void AddHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags);
+  void AddHighlightSelectionToList(std::u16string_view ws);
+  void AddHighlightWordToList(std::u16string_view ws);
+  void AddHighlightExpression(std::u16string_view AString, bool bMatchCase, bool bMatchWholeWord, bool bMatchRegEx,
+                              TColor BackgroundColor, TColor TextColor);
+  void RemoveHighlightFindsFromList();
+  void RemoveHighlightSelectionFromList(std::u16string_view ws, bool bGreedy, bool bInstant);
+  void RemoveHighlightWordsFromList(std::u16string_view ws, bool bGreedy, bool bInstant);
+  void RemoveHighlightExpression(std::u16string_view AString);
+  [[nodiscard]] int GetHighlightFindRows() const;
+
+  /** The five passes over one painted row, in their order. */
+  void DrawRow(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, bool bDocumentMap);
+  /** One pass of one kind over one row. */
+  void DrawHighlights(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, bool bFind, bool bCase,
+                      bool bAnywhere, bool bAutoWord, bool bNoScroll, bool bExpressions);
+
+  /** Entry k's colour from base colour B over background Bk: halfway to the background, its hue
+   *  turned by k's step. */
+  [[nodiscard]] static TColor EntryColor(TColor Bk, TColor B, int k);
+  /** Black text, or white over a background whose lightness is 40 or less. */
+  [[nodiscard]] static TColor EntryTextColor(TColor Bk);
+  /** Hue 0-360, saturation and lightness 0-100. */
+  static void RGBToHSL(TColor c, double& h, double& s, double& l);
+  [[nodiscard]] static TColor HSLToRGB(double h, double s, double l);
+
+private:
+  struct TPiece;
+  /** The next hit of `find` in `row` at or after `from`: [s, e); false when none. A pattern that
+   *  hits its limits counts as none. A plain text is searched with `plain`, a regular expression
+   *  (plain null) bounded. */
+  bool NextHit(std::u16string_view row, std::size_t from, std::u16string_view find, bool bCase,
+               const find::TFindPattern* plain, std::size_t& s, std::size_t& e);
+  void PaintPiece(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, std::size_t s, std::size_t e,
+                  TColor Bk, TColor Text, bool bNoScroll, bool& bPastRight);
+  static void RemoveFromList(TElWideStringList& list, std::u16string_view ws, bool bGreedy, bool bInstant);
+  static int IndexOfCaseless(const TElWideStringList& list, std::u16string_view ws);
+
+  TQXCustomMemo& M;
+  std::unordered_map<std::u16string, std::unique_ptr<common::TBoundedPattern>> FPatterns;
+  std::unordered_set<std::u16string> FBadPatterns;
+  std::unique_ptr<common::TBoundedMatcher> FMatcher;
+};
+
+}  // namespace wexo
