@@ -39,6 +39,8 @@ private:
 
 }  // namespace
 
+std::u16string ReplaceSnapshot(const TQXCustomMemo& memo) { return memo.Lines().GetTextWithLinefeeds(); }
+
 TReplaceApplied ApplyReplaceResult(TQXCustomMemo& memo, TReplaceResult& result) {
   TReplaceApplied outcome;
   if (result.Status != TReplaceStatus::Replaced || !result.Record || result.Record->PieceCount() == 0) {

@@ -159,6 +159,7 @@ private:
     const auto newAt = static_cast<std::size_t>(static_cast<std::int64_t>(piece.From) + FOffsetDelta);
     const bool atEnd = FWholeDocument && piece.End == FText.size();
     if (Listing()) Report(piece, oldLine, static_cast<int>(newColumn), newAt);
+    if (FResult.Record->PieceCount() == FNextEstimate) Grow(piece.From);
     FResult.Record->AddPiece(oldLine, static_cast<std::int32_t>(oldColumn), static_cast<std::int32_t>(newLine),
                              static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
     FResult.OldOffsets.push_back(FBaseOffset + piece.From);
@@ -176,6 +177,20 @@ private:
       if (newBreaks > 0) FNewLineText.assign(std::u16string_view(piece.New).substr(piece.New.size() - tail));
       else FNewLineText.append(piece.New);
     }
+  }
+
+  /** Room for as many pieces as the text holds at the rate seen so far, so that the record
+   *  grows a few times, not once per doubling: the memory is written once. */
+  void Grow(std::size_t at) {
+    const std::size_t pieces = FResult.Record->PieceCount();
+    FNextEstimate = pieces * 16;
+    if (!FWholeDocument || at == 0) return;
+    const double rate = static_cast<double>(pieces) / static_cast<double>(at);
+    const auto estimate = static_cast<std::size_t>(rate * static_cast<double>(FText.size()) * 1.05) + 1024;
+    const std::size_t units = FResult.Record->TextUnits() / std::max<std::size_t>(pieces, 1) * estimate;
+    FResult.Record->Reserve(estimate, units);
+    FResult.OldOffsets.reserve(estimate);
+    FNextEstimate = std::max(FNextEstimate, estimate + 1);
   }
 
   /** The listed items of a piece, each with its line as it reads after the pass. */
@@ -212,6 +227,7 @@ private:
 public:
   std::size_t FBaseOffset = 0;  // offset of this text in the whole (rows of the column replace)
   bool FWholeDocument = true;   // the text is the whole document (not a row)
+  std::size_t FNextEstimate = 4096;  // pieces at which the room is estimated again
 
 private:
   TReplaceResult& FResult;
