@@ -12,6 +12,7 @@
 #include "app/search/engine/SearchOptions.h"
 #include "app/search/engine/TextMatcher.h"
 #include "common/BoundedRegex.h"
+#include "platform/LargeMemory.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo::search {
@@ -189,7 +190,11 @@ private:
     const auto estimate = static_cast<std::size_t>(rate * static_cast<double>(FText.size()) * 1.05) + 1024;
     const std::size_t units = FResult.Record->TextUnits() / std::max<std::size_t>(pieces, 1) * estimate;
     FResult.Record->Reserve(estimate, units);
-    FResult.OldOffsets.reserve(estimate);
+    if (estimate > FResult.OldOffsets.capacity()) {
+      const std::size_t used = FResult.OldOffsets.size();
+      FResult.OldOffsets.reserve(estimate);
+      platform::adviseHugePages(FResult.OldOffsets.data() + used, (estimate - used) * sizeof(std::size_t));
+    }
     FNextEstimate = std::max(FNextEstimate, estimate + 1);
   }
 
