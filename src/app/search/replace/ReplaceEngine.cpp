@@ -159,7 +159,7 @@ private:
       throw std::length_error("The replaced text is too large");
     const auto newAt = static_cast<std::size_t>(static_cast<std::int64_t>(piece.From) + FOffsetDelta);
     const bool atEnd = FWholeDocument && piece.End == FText.size();
-    if (Listing()) Report(piece, oldLine, static_cast<int>(newColumn), newAt);
+    if (Listing()) Report(piece, oldLine, newAt);
     if (FResult.Record->PieceCount() == FNextEstimate) Grow(piece.From);
     FResult.Record->AddPiece(oldLine, static_cast<std::int32_t>(oldColumn), static_cast<std::int32_t>(newLine),
                              static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
@@ -199,7 +199,7 @@ private:
   }
 
   /** The listed items of a piece, each with its line as it reads after the pass. */
-  void Report(const TPiece& piece, int line, int newColumn, std::size_t newAt) {
+  void Report(const TPiece& piece, int line, std::size_t newAt) {
     for (const THit& hit : piece.Hits) {
       TReplacedItem item;
       item.OldPos = FBaseOffset + hit.From;
@@ -222,7 +222,6 @@ private:
       std::size_t length = 0;
       const std::size_t restEnd = std::min(FindUndoBreak(FText.substr(0, reach), hit.End, breaks, length), reach);
       text.append(FText.substr(hit.End, restEnd - hit.End));
-      static_cast<void>(newColumn);
       text = CutHitLine(text, posX, item.TextOffset);
       item.LineText = std::move(text);
       FRun.OnHit(item);
