@@ -187,7 +187,10 @@ private:
     FNextEstimate = pieces * 16;
     if (!FWholeDocument || at == 0) return;
     const double rate = static_cast<double>(pieces) / static_cast<double>(at);
-    const auto estimate = static_cast<std::size_t>(rate * static_cast<double>(FText.size()) * 1.05) + 1024;
+    // Bounded, so that hits crowded at the start do not reserve gigabytes (what is reserved but
+    // never written costs address space only).
+    const auto estimate = std::min(static_cast<std::size_t>(rate * static_cast<double>(FText.size()) * 1.05) + 1024,
+                                   FText.size() / 8 + 1024);
     const std::size_t units = FResult.Record->TextUnits() / std::max<std::size_t>(pieces, 1) * estimate;
     FResult.Record->Reserve(estimate, units);
     if (estimate > FResult.OldOffsets.capacity()) {
