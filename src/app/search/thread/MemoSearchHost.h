@@ -1,0 +1,53 @@
+/** @file MemoSearchHost.h
+ *  The editor side of a search host: documents are TQXMemo editors found through tabs, named by
+ *  ids that are resolved afresh at every step, so that an editor closed in between is "gone" and
+ *  never touched. The window and the tests derive from it and say where the editors are and where
+ *  the results go. */
+#pragma once
+
+#include <QPointer>
+
+#include <unordered_map>
+
+#include "app/search/thread/SearchHost.h"
+
+namespace wexo {
+class TQXMemo;
+}
+
+namespace wexo::search {
+
+class TMemoSearchHost : public TSearchHost {
+public:
+  TDocumentId ActiveDocument() override { return IdOf(ActiveEditor()); }
+  TDocumentId DocumentOfTab(int tab) override { return IdOf(EditorOfTab(tab)); }
+  bool PrepareDocument(TDocumentId document, const TPrepareRequest& request, TDocumentSnapshot& snapshot) override;
+  bool LexerPlaces(TDocumentId document, const std::vector<TLexerProbe>& probes, std::vector<int>& places) override;
+  void EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) override;
+
+  /** The editor of an id, null when it has gone (closed, closing, or no longer on a tab). */
+  [[nodiscard]] TQXMemo* Resolve(TDocumentId document);
+  /** Whether a replace pass holds the editor (input is blocked until its end step). */
+  [[nodiscard]] bool Held(const TQXMemo* editor) const;
+
+protected:
+  [[nodiscard]] virtual TQXMemo* ActiveEditor() = 0;
+  [[nodiscard]] virtual TQXMemo* EditorOfTab(int tab) = 0;
+  /** The editor still sits on one of the tabs. */
+  [[nodiscard]] virtual bool IsOnATab(const TQXMemo* editor);
+
+private:
+  TDocumentId IdOf(TQXMemo* editor);
+
+  struct TEntry {
+    QPointer<TQXMemo> Editor;
+    bool Held = false;  // set read-only by a replace pass, to be given back
+  };
+  std::unordered_map<TDocumentId, TEntry> FDocuments;
+  TDocumentId FLastId = kNoDocument;
+};
+
+/** The snapshot's offset of column x of row y (the text of TDocumentSnapshot). */
+[[nodiscard]] std::size_t SnapshotOffset(const TQXMemo& editor, int x, int y);
+
+}  // namespace wexo::search
