@@ -1,0 +1,262 @@
+/** @file SearchFileReader.cpp
+ *  The encoding rule is the loader's for automatic detection; the decoding goes straight into
+ *  the text string, so a large file costs its bytes and its text once each. */
+#include "app/search/files/SearchFileReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <bitset>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "app/search/files/FolderWalker.h"
+#include "platform/Codec.h"
+#include "text/codepages/CharsetMap.h"
+#include "text/loadsave/DocumentReader.h"
+#include "text/strings/QXUniUtils.h"
+#include "text/strings/QXUnicodeStrings.h"
+
+namespace wexo::search {
+
+namespace {
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int descriptor) noexcept : FDescriptor(descriptor) {}
+  ~FileDescriptor() {
+    if (FDescriptor >= 0) close(FDescriptor);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  [[nodiscard]] int Get() const noexcept { return FDescriptor; }
+
+private:
+  int FDescriptor;
+};
+
+[[nodiscard]] bool startsWith(std::string_view bytes, std::string_view prefix) noexcept {
+  return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
+}
+
+/** The loader's detection sample: when more follows, without its trailing bytes of 0x80 and
+ *  above and then its trailing CR and LF bytes (unless nothing would be left). */
+std::string_view detectionSample(std::string_view first, bool moreFollows) {
+  if (!moreFollows) return first;
+  std::size_t end = first.size();
+  while (end > 0 && static_cast<unsigned char>(first[end - 1]) >= 0x80) --end;
+  while (end > 0 && (first[end - 1] == '\r' || first[end - 1] == '\n')) --end;
+  return end == 0 ? first : first.substr(0, end);
+}
+
+/** Which ASCII characters of a text in a code page always stand as their own byte there. A
+ *  character is unsafe when some byte or pair of bytes decodes to it without being its byte (the
+ *  control characters a converter exchanges, every letter of EBCDIC); a byte that a lead byte
+ *  takes as its second is harmless (a search as bytes merely finds it and then looks closer),
+ *  unless it is a CR or LF. A stateful page keeps none. */
+std::bitset<128> safeAsciiOf(int codePage) {
+  std::bitset<128> safe;
+  if (!platform::isCodePageSupported(codePage) || platform::Codec(codePage).isStateful()) return safe;
+  safe.set();
+  auto unsafe = [&](char16_t c) {
+    if (c < 0x80) safe.reset(c);
+  };
+  for (int b = 0; b < 0x80; ++b) {
+    const char byte = static_cast<char>(b);
+    const std::u16string text = platform::decodeBytes(codePage, std::string_view(&byte, 1));
+    if (text != std::u16string(1, static_cast<char16_t>(b))) {
+      safe.reset(static_cast<std::size_t>(b));
+      for (const char16_t c : text) unsafe(c);
+    }
+  }
+  for (int high = 0x80; high < 0x100; ++high) {
+    const char lead = static_cast<char>(high);
+    for (const char16_t c : platform::decodeBytes(codePage, std::string_view(&lead, 1))) unsafe(c);
+    for (int next = 0; next < 0x100; ++next) {
+      const char pair[2] = {lead, static_cast<char>(next)};
+      std::u16string text = platform::decodeBytes(codePage, std::string_view(pair, 2));
+      if (next < 0x80 && !text.empty() && text.back() == static_cast<char16_t>(next)) {
+        text.pop_back();  // the byte stood for itself
+      } else if (next == '\r' || next == '\n') {
+        safe.reset(static_cast<std::size_t>(next));  // a lead byte took the break: lines are not cut at it
+      }
+      for (const char16_t c : text) unsafe(c);
+    }
+  }
+  return safe;
+}
+
+}  // namespace
+
+char* TByteBuffer::Reserve(std::size_t size) {
+  if (size > FCapacity) {
+    const std::size_t capacity = std::max(size, FCapacity + FCapacity / 2);
+    FData.reset();
+    FCapacity = 0;
+    FData.reset(new char[capacity]);
+    FCapacity = capacity;
+  }
+  return FData.get();
+}
+
+void TByteBuffer::Shrink(std::size_t keep) noexcept {
+  if (FCapacity <= keep) return;
+  FData.reset();
+  FCapacity = 0;
+}
+
+TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByteBuffer& buffer,
+                          const std::function<void(std::int64_t size)>& beforeRead) {
+  TReadResult result;
+  // Not blocking: a pipe that took the file's place must not stop the search.
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.Get() < 0) {
+    result.Status = TReadStatus::Unreadable;
+    result.Error = errno;
+    return result;
+  }
+  struct stat info {};
+  if (fstat(file.Get(), &info) != 0) {
+    result.Status = TReadStatus::Unreadable;
+    result.Error = errno;
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.Status = TReadStatus::NotAFile;
+    result.Error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+    return result;
+  }
+  result.Size = info.st_size;
+  if (info.st_size > sizeLimit) {
+    result.Status = TReadStatus::TooLarge;
+    return result;
+  }
+  if (beforeRead) beforeRead(info.st_size);
+  const auto size = static_cast<std::size_t>(info.st_size);
+  char* data = buffer.Reserve(std::max<std::size_t>(size, 1));
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(file.Get(), data + got, size - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.Status = TReadStatus::Unreadable;
+      result.Error = errno;
+      return result;
+    }
+    if (n == 0) break;  // it shrank meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  result.Bytes = std::string_view(data, got);
+  return result;
+}
+
+TSearchEncoding DecideSearchEncoding(std::string_view bytes, const TLegacyDecoding& legacy) {
+  TSearchEncoding encoding;
+  if (startsWith(bytes, kUtf16LEMark) || startsWith(bytes, kUtf16BEMark)) {
+    const bool big = startsWith(bytes, kUtf16BEMark);
+    encoding.Form = big ? TTextForm::Utf16BE : TTextForm::Utf16LE;
+    encoding.CodePage = big ? platform::kCodePageUtf16BE : platform::kCodePageUtf16LE;
+    encoding.Skip = 2;
+    encoding.StripMarks = true;
+    return encoding;
+  }
+  if (startsWith(bytes, kUtf8Mark)) {
+    encoding.Skip = 3;
+    return encoding;
+  }
+  const int legacyCodePage = legacy.CodePage != 0 ? legacy.CodePage : platform::ansiCodePage();
+  const bool moreFollows = bytes.size() > kLoadChunkSize;
+  const std::string_view sample = detectionSample(bytes.substr(0, kLoadChunkSize), moreFollows);
+  // As the loader: UTF-8 as the default encoding takes plain ASCII and UTF-8 text, and 8-bit
+  // text that is not UTF-8 is read in the legacy code page.
+  int preferred = platform::defaultEncoding();
+  if (preferred != platform::kCodePageUtf8 || !IsWellFormedUtf8(sample, moreFollows)) preferred = legacyCodePage;
+  bool plain = false;
+  int codePage = preferred;
+  if (LooksLikeUtf8(sample, plain)) {
+    codePage = platform::kCodePageUtf8;
+  } else if (legacy.DetectCodePage && preferred != platform::kCodePageUtf8) {
+    TElWideStringList candidates;
+    codePage = CharsetMap::DetectCodePage(sample, candidates, preferred);
+    if (codePage == 0 || codePage == platform::kCodePageAutoDetect || !platform::isCodePageSupported(codePage))
+      codePage = preferred;
+  }
+  if (!platform::isCodePageSupported(codePage)) codePage = platform::kCodePageUtf8;
+  encoding.CodePage = codePage;
+  encoding.Form = TextFormOfCodePage(codePage);
+  return encoding;
+}
+
+bool CanSearchAsBytes(const TSearchEncoding& encoding, std::string_view asciiText) {
+  switch (encoding.Form) {
+    case TTextForm::Utf8: return true;
+    case TTextForm::CodePage: break;
+    default: return false;
+  }
+  static std::mutex guard;
+  static std::map<int, std::bitset<128>> known;
+  std::bitset<128> safe;
+  {
+    const std::lock_guard lock(guard);
+    auto found = known.find(encoding.CodePage);
+    if (found == known.end()) found = known.emplace(encoding.CodePage, safeAsciiOf(encoding.CodePage)).first;
+    safe = found->second;
+  }
+  if (!safe.test('\r') || !safe.test('\n')) return false;
+  return std::all_of(asciiText.begin(), asciiText.end(), [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && safe.test(byte);
+  });
+}
+
+std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& encoding) {
+  bytes.remove_prefix(std::min(encoding.Skip, bytes.size()));
+  std::u16string text;
+  switch (encoding.Form) {
+    case TTextForm::Utf8: DecodeLine(bytes, encoding, text); break;
+    case TTextForm::Utf16LE:
+    case TTextForm::Utf16BE: {
+      text.resize(bytes.size() / 2);
+      std::memcpy(text.data(), bytes.data(), text.size() * 2);
+      const bool swap = (encoding.Form == TTextForm::Utf16BE) == (std::endian::native == std::endian::little);
+      if (swap) SwapUtf16ByteOrder(text.data(), static_cast<std::ptrdiff_t>(text.size()));
+      break;
+    }
+    case TTextForm::BytePerChar: {
+      text.resize(bytes.size() + 16);
+      WidenBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data());
+      text.resize(bytes.size());
+      break;
+    }
+    case TTextForm::CodePage: text = platform::decodeBytes(encoding.CodePage, bytes); break;
+  }
+  if (encoding.StripMarks) {
+    const std::size_t marks = text.find_first_not_of(u"\uFEFF\uFFFE");
+    text.erase(0, marks == std::u16string::npos ? text.size() : marks);
+  }
+  return text;
+}
+
+void DecodeLine(std::string_view bytes, const TSearchEncoding& encoding, std::u16string& out) {
+  if (encoding.Form == TTextForm::Utf8) {
+    const std::size_t before = out.size();
+    out.resize(before + bytes.size() + 16);
+    std::size_t consumed = 0;
+    std::uint64_t invalid = 0;
+    const std::size_t units = DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                         out.data() + before, true, consumed, invalid);
+    out.resize(before + units);
+  } else {
+    out += platform::decodeBytes(encoding.CodePage, bytes);
+  }
+}
+
+std::u16string ErrorReason(int error) { return DisplayPath(std::generic_category().message(error)); }
+
+}  // namespace wexo::search
