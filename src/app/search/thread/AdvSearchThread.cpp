@@ -13,6 +13,7 @@
 #include "app/search/engine/FindTexts.h"
 #include "app/search/engine/HitLocation.h"
 #include "app/search/engine/TextMatcher.h"
+#include "app/search/files/FolderSearch.h"
 #include "app/search/thread/SearchChannel.h"
 
 namespace wexo::search {
@@ -63,7 +64,7 @@ struct TAdvSearchThread::TRun {
   void RunSearch();
   void SearchActiveDocument();
   void SearchAllDocuments();
-  void SearchFolders();
+  void SearchFolderScope();
   /** Prepares one document, searches (or replaces in) it and gives it back. */
   void VisitDocument(TDocumentId id, const TPrepareRequest& request, bool bActive);
 
@@ -169,7 +170,7 @@ void TAdvSearchThread::TRun::RunSearch() {
   } else if (Opt.bAllOpen) {
     SearchAllDocuments();
   } else if (Opt.bFolder) {
-    SearchFolders();
+    SearchFolderScope();
   }
 }
 
@@ -257,7 +258,10 @@ public:
       : FHits(std::move(hits)), FOutcome(outcome), FFailed(std::move(failed)) {}
   void Hits(std::vector<TSearchHit>&& hits) override { FHits(std::move(hits)); }
   void FileSearched() override { ++FOutcome.FilesSearched; }
-  void Unreadable(const std::u16string& path) override { FOutcome.UnreadableFiles.push_back(path); }
+  void Unreadable(const std::u16string& path, const std::u16string& reason) override {
+    FOutcome.UnreadableFiles.push_back(path);
+    FOutcome.UnreadableReasons.push_back(reason);
+  }
   void Skipped(const std::u16string& path) override { FOutcome.SkippedFiles.push_back(path); }
   void Failed(TSearchError error, const std::u16string& detail) override { FFailed(error, detail); }
 
@@ -269,22 +273,14 @@ private:
 
 }  // namespace
 
-void TAdvSearchThread::TRun::SearchFolders() {
+void TAdvSearchThread::TRun::SearchFolderScope() {
   if (!FolderSearch) return;
   TFolderResults sink(
       [this](std::vector<TSearchHit>&& hits) {
         for (TSearchHit& hit : hits) Report(std::move(hit));
       },
       Outcome, [this](TSearchError error, const std::u16string& detail) { Fail(error, detail); });
-  // Empty entries ("a;;b") name no folder and are passed over.
-  std::u16string_view list = Opt.sFolder;
-  while (!list.empty() && !Cancelled()) {
-    const std::size_t semicolon = list.find(u';');
-    const std::u16string folder(list.substr(0, semicolon));
-    list = semicolon == std::u16string_view::npos ? std::u16string_view() : list.substr(semicolon + 1);
-    if (folder.empty()) continue;
-    FolderSearch(Opt, folder, sink, Channel->CancelFlag());
-  }
+  FolderSearch(Opt, sink, Channel->CancelFlag());
 }
 
 // ---- One text --------------------------------------------------------------------------------
@@ -473,6 +469,31 @@ void TAdvSearchThread::TRun::Fail(TSearchError error, std::u16string detail) {
 
 // ---- Folders ---------------------------------------------------------------------------------
 
-TFolderSearch DefaultFolderSearch() { return {}; }
+TFolderSearch DefaultFolderSearch() {
+  return [](const TAdvSearchOptions& options, TFolderSink& sink, const std::atomic<bool>& cancel) {
+    TFolderSearchRequest request;
+    request.Options = options;
+    const TFolderSearchTotals totals = SearchFolders(
+        request,
+        [&sink](TFileReport& report) {
+          if (!report.Hits.empty()) sink.Hits(std::move(report.Hits));
+          if (!report.Final) return;
+          switch (report.Status) {
+            case TFileStatus::Searched: sink.FileSearched(); break;
+            case TFileStatus::Unreadable:
+            case TFileStatus::UnreadableFolder: sink.Unreadable(report.File, report.Reason); break;
+            case TFileStatus::SkippedTooLarge: sink.Skipped(report.File); break;
+            case TFileStatus::SkippedBinary: break;  // never read, by its extension
+            case TFileStatus::Failed:
+              sink.FileSearched();
+              sink.Failed(TSearchError::Failed, report.Reason);
+              break;
+          }
+        },
+        cancel);
+    // A find text that cannot be searched at all fails before any file.
+    if (totals.FilesFailed == 0 && !totals.ErrorMessage.empty()) sink.Failed(TSearchError::BadPattern, totals.ErrorMessage);
+  };
+}
 
 }  // namespace wexo::search

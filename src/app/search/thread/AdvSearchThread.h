@@ -30,17 +30,20 @@ public:
   /** Hits of one file, in text order (files come in a stable order). */
   virtual void Hits(std::vector<TSearchHit>&& hits) = 0;
   virtual void FileSearched() = 0;
-  virtual void Unreadable(const std::u16string& path) = 0;
+  /** A file or folder that could not be read, with the system's reason. */
+  virtual void Unreadable(const std::u16string& path, const std::u16string& reason) = 0;
+  /** A file above the size limit. */
   virtual void Skipped(const std::u16string& path) = 0;
   /** The expression failed (bad pattern, limit hit) in one file. */
   virtual void Failed(TSearchError error, const std::u16string& detail) = 0;
 };
 
-/** The folder scope's search over one folder (the files engine): runs on the search thread and
+/** The folder scope's search over the folders of the options: runs on the search thread and
  *  polls `cancel`. */
-using TFolderSearch = std::function<void(const TAdvSearchOptions& options, const std::u16string& folder,
-                                         TFolderSink& sink, const std::atomic<bool>& cancel)>;
-/** The program's folder search. */
+using TFolderSearch =
+    std::function<void(const TAdvSearchOptions& options, TFolderSink& sink, const std::atomic<bool>& cancel)>;
+/** The program's folder search (the files engine, its workers in parallel, results in a stable
+ *  order). */
 [[nodiscard]] TFolderSearch DefaultFolderSearch();
 
 class TAdvSearchThread {

@@ -73,7 +73,8 @@ struct TSearchOutcome {
   int SearchCount = 0;              // a replace pass: replacements made
   TSearchError Error = TSearchError::None;  // the last failure
   std::u16string ErrorMessage;      // its detail (the expression's error text)
-  std::vector<std::u16string> UnreadableFiles;  // folder scope: could not be opened or decoded
+  std::vector<std::u16string> UnreadableFiles;  // folder scope: could not be opened or listed
+  std::vector<std::u16string> UnreadableReasons;  // the system's reason of each
   std::vector<std::u16string> SkippedFiles;     // folder scope: above the size limit
   int FilesSearched = 0;            // documents or files whose text was searched
   bool ReadOnlyRefused = false;     // a replace-all on a read-only document started nothing

@@ -64,6 +64,30 @@ TEST_F(WindowSearchTest, FindAllListsTheHitsFileByFileWithItsSummary) {
   EXPECT_TRUE(state().ResultHeader.contains(QStringLiteral("(4 hits in 2 of 2 files)"))) << state().ResultHeader.toStdString();
 }
 
+TEST_F(WindowSearchTest, FindInFoldersListsTheFilesHitsAndSaysWhatCouldNotBeRead) {
+  write(QStringLiteral("tree/a.txt"), "foo\nbar foo\n");
+  write(QStringLiteral("tree/sub/b.txt"), "no\r\nfoo");
+  write(QStringLiteral("tree/c.txt"), "nothing here");
+  write(QStringLiteral("other/d.txt"), "foo");
+  std::filesystem::create_symlink(FRoot / "tree/missing.txt", FRoot / "tree/dangling.txt");
+  form().FFindText = QStringLiteral("foo");
+  form().FAdvSearchOpt.sFolder = (file(QStringLiteral("tree")) + QStringLiteral(";;") + file(QStringLiteral("other"))).toStdU16String();
+  form().FAdvSearchOpt.sFileTypes = u"*.txt";
+  form().FindInFiles(false, true);
+  ASSERT_TRUE(searchEnds());
+  std::vector<std::string> found;
+  for (const search::TSearchHit& hit : state().Results) {
+    found.push_back(QString::fromStdU16String(hit.File).section(QLatin1Char('/'), -2).toStdString() + ":" +
+                    std::to_string(hit.Line) + ":" + std::to_string(hit.PosX));
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"tree/a.txt:0:0", "tree/a.txt:1:4", "sub/b.txt:1:0", "other/d.txt:0:0"}));
+  EXPECT_EQ(state().ResultFiles.size(), 3u);
+  ASSERT_EQ(state().UnreadableFiles.size(), 1u);
+  EXPECT_TRUE(state().UnreadableFiles[0].ends_with(u"dangling.txt"));
+  EXPECT_TRUE(state().ResultHeader.contains(QStringLiteral("(4 hits in 3 of 4 files)  -  "))) << state().ResultHeader.toStdString();
+  EXPECT_TRUE(state().ResultHeader.endsWith(QStringLiteral("1 files could not be read"))) << state().ResultHeader.toStdString();
+}
+
 TEST_F(WindowSearchTest, ACountKeepsEachTextOnceAndCountsEveryHitWithoutADialog) {
   active().SetText(u"ab x ab\r\nAb ab");
   form().FFindText = QStringLiteral("ab");
