@@ -52,10 +52,27 @@ std::unique_ptr<TBoundedPattern> TBoundedPattern::Compile(std::u16string_view Pa
   return result;
 }
 
+int TBoundedPattern::CaptureCount() const noexcept {
+  std::uint32_t count = 0;
+  if (FCode == nullptr || pcre2_pattern_info(static_cast<const pcre2_code*>(FCode), PCRE2_INFO_CAPTURECOUNT, &count) != 0)
+    return 0;
+  return static_cast<int>(count);
+}
+
+int TBoundedPattern::GroupNumber(std::u16string_view Name) const {
+  if (FCode == nullptr) return -1;
+  const std::u16string name(Name);
+  const int number =
+      pcre2_substring_number_from_name(static_cast<const pcre2_code*>(FCode), reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+  return number > 0 ? number : -1;
+}
+
 struct TBoundedMatcher::Resources {
   pcre2_match_context* Context = nullptr;
   pcre2_jit_stack* JitStack = nullptr;
   pcre2_match_data* MatchData = nullptr;
+  bool Found = false;         // the last match found something
+  std::uint32_t Groups = 0;   // pairs of the ovector that the last match set
   ~Resources() {
     pcre2_match_data_free(MatchData);
     pcre2_jit_stack_free(JitStack);
@@ -89,10 +106,22 @@ TBoundedMatcher::~TBoundedMatcher() = default;
 TRegexMatch TBoundedMatcher::Match(const TBoundedPattern& Pattern, std::u16string_view Subject, std::size_t Start,
                                    bool bNotEmptyAtStart) {
   TRegexMatch result;
+  FResources->Found = false;
   // Without a context the limits would not hold: refuse rather than run unbounded.
   if (FResources->MatchData == nullptr || FResources->Context == nullptr || Start > Subject.size()) {
     result.Status = Start > Subject.size() ? TRegexMatchStatus::NotFound : TRegexMatchStatus::Error;
     return result;
+  }
+  // Room for every group of the pattern, so that Group can read them all.
+  const auto pairs = static_cast<std::uint32_t>(Pattern.CaptureCount()) + 1;
+  if (pcre2_get_ovector_count(FResources->MatchData) < pairs) {
+    pcre2_match_data* bigger = pcre2_match_data_create(pairs, nullptr);
+    if (bigger == nullptr) {
+      result.Status = TRegexMatchStatus::Error;
+      return result;
+    }
+    pcre2_match_data_free(FResources->MatchData);
+    FResources->MatchData = bigger;
   }
   const std::uint32_t options = bNotEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0;
   const int rc = pcre2_match(codeOf(Pattern), reinterpret_cast<PCRE2_SPTR>(Subject.data()), Subject.size(), Start,
@@ -110,10 +139,24 @@ TRegexMatch TBoundedMatcher::Match(const TBoundedPattern& Pattern, std::u16strin
   }
   const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(FResources->MatchData);
   result.Status = TRegexMatchStatus::Found;
+  FResources->Found = true;
+  FResources->Groups = rc == 0 ? pcre2_get_ovector_count(FResources->MatchData) : static_cast<std::uint32_t>(rc);
   result.From = vector[0];
   // \K in a lookahead can put the start after the end; the match is then read as empty.
   result.To = std::max(vector[1], vector[0]);
   return result;
+}
+
+bool TBoundedMatcher::Group(int n, std::size_t& From, std::size_t& To) const noexcept {
+  if (!FResources->Found || FResources->MatchData == nullptr || n < 0 || static_cast<std::uint32_t>(n) >= FResources->Groups)
+    return false;
+  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(FResources->MatchData);
+  const PCRE2_SIZE from = vector[2 * static_cast<std::size_t>(n)];
+  const PCRE2_SIZE to = vector[2 * static_cast<std::size_t>(n) + 1];
+  if (from == PCRE2_UNSET || to == PCRE2_UNSET) return false;
+  From = from;
+  To = std::max(from, to);
+  return true;
 }
 
 }  // namespace wexo::common

@@ -47,6 +47,10 @@ public:
   [[nodiscard]] const std::u16string& Pattern() const noexcept { return FPattern; }
   [[nodiscard]] TRegexOptions Options() const noexcept { return FOptions; }
   [[nodiscard]] bool Jitted() const noexcept { return FJitted; }
+  /** Capturing groups of the pattern (group 0, the whole match, not counted). */
+  [[nodiscard]] int CaptureCount() const noexcept;
+  /** The number of the named group, or -1 when the pattern has no group of that name. */
+  [[nodiscard]] int GroupNumber(std::u16string_view Name) const;
   /** The PCRE2 code object (pcre2_code_16*), for the matcher. */
   [[nodiscard]] const void* Code() const noexcept { return FCode; }
 
@@ -84,6 +88,9 @@ public:
   [[nodiscard]] TRegexMatch Match(const TBoundedPattern& Pattern, std::u16string_view Subject, std::size_t Start,
                                   bool bNotEmptyAtStart = false);
   [[nodiscard]] static bool JitAvailable() noexcept;
+  /** After a match that was Found: where group n of it lies (From, To); false for a group that
+   *  took no part or that the pattern does not have. Group 0 is the match itself. */
+  [[nodiscard]] bool Group(int n, std::size_t& From, std::size_t& To) const noexcept;
 
 private:
   struct Resources;

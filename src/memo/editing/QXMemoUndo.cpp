@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "memo/control/QXCustomMemo.h"
+#include "text/undo/ReplaceAllUndo.h"
 #include "text/undo/UndoStoreEdits.h"
 
 namespace wexo {
@@ -132,6 +133,30 @@ TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
   const int end = HeadRow(line + count);
   TextChangedAt(first);
   return DeleteUndoLinesFromStore(FMemo.Lines(), first, end - first, true);
+}
+
+std::u16string_view TQXMemoUndo::UndoLineView(int line, std::u16string& scratch) const {
+  const TQXMemoStrings& store = FMemo.Lines();
+  if (!Wrapping()) return store.GetLineView(line);
+  if (line < 0 || line >= UndoLineCount()) return {};
+  int rows = 0;
+  scratch = store.GetUnwrappedLine(HeadRow(line), rows);
+  return scratch;
+}
+
+void TQXMemoUndo::PutUndoLine(int line, std::u16string_view chars) {
+  TQXMemoStrings& store = FMemo.Lines();
+  const int row = HeadRow(line);
+  if (row < 0 || row >= store.Count()) return;
+  if (Wrapping()) static_cast<void>(store.PutQuickLine(row, chars));
+  else store.Put(row, chars);
+  TextChangedAt(row);
+}
+
+TUndoLineMarks TQXMemoUndo::UndoLineMarks(int line) const { return ReadLineMarks(FMemo.Lines(), HeadRow(line)); }
+
+void TQXMemoUndo::SetUndoLineMarks(int line, const TUndoLineMarks& marks) {
+  WriteLineMarks(FMemo.Lines(), HeadRow(line), marks);
 }
 
 // ---- Caret, selection, modes ------------------------------------------------------------------

@@ -50,6 +50,10 @@ public:
   TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) override;
   void InsertUndoLines(int line, const TUndoLines& lines) override;
   TUndoLines DeleteUndoLines(int line, int count) override;
+  [[nodiscard]] std::u16string_view UndoLineView(int line, std::u16string& scratch) const override;
+  void PutUndoLine(int line, std::u16string_view chars) override;
+  [[nodiscard]] TUndoLineMarks UndoLineMarks(int line) const override;
+  void SetUndoLineMarks(int line, const TUndoLineMarks& marks) override;
   [[nodiscard]] TUndoPos CaretPos() const override;
   [[nodiscard]] TUndoPos CaretRowPos() const override;
   void SetTextCursor(TUndoPos pos, bool bDisplayColumn) override;

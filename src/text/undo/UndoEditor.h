@@ -20,12 +20,21 @@
  *  their text. */
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "text/undo/UndoText.h"
 
 namespace wexo {
+
+/** The change marks of a logical line (those of its first row), as a whole-document record
+ *  takes them and puts them back. */
+struct TUndoLineMarks {
+  std::int32_t ChangeHistory = 0;
+  bool ChangeSaved = false;
+  friend bool operator==(const TUndoLineMarks&, const TUndoLineMarks&) = default;
+};
 
 class IUndoEditor {
 public:
@@ -50,6 +59,29 @@ public:
   virtual void InsertUndoLines(int line, const TUndoLines& lines) = 0;
   /** Takes out count whole lines from `line` with their states; never every line. */
   virtual TUndoLines DeleteUndoLines(int line, int count) = 0;
+
+  // ---- Line-wise access for whole-document records (replace-all) ---------------------------
+  /** The characters of logical line `line` (a wrapped line's rows joined): a view of the
+   *  document or of `scratch`, valid until the next change; empty outside. An editor without
+   *  this access gives nothing, and such records refuse to replay on it. */
+  [[nodiscard]] virtual std::u16string_view UndoLineView(int line, std::u16string& scratch) const {
+    static_cast<void>(line);
+    scratch.clear();
+    return {};
+  }
+  /** Replaces the characters of logical line `line` (the break after it stays), literally, with
+   *  no change-history step. */
+  virtual void PutUndoLine(int line, std::u16string_view chars) {
+    DeleteUndoRange({0, line}, {UndoLineLength(line), line});
+    InsertUndoText({0, line}, TUndoText(std::u16string(chars)));
+  }
+  [[nodiscard]] virtual TUndoLineMarks UndoLineMarks(int line) const {
+    static_cast<void>(line);
+    return {};
+  }
+  virtual void SetUndoLineMarks(int line, const TUndoLineMarks& marks) {
+    static_cast<void>(line), static_cast<void>(marks);
+  }
 
   // ---- Caret, selection and view --------------------------------------------------------
   [[nodiscard]] virtual TUndoPos CaretPos() const = 0;

@@ -15,6 +15,7 @@
 #include "text/linestore/QXMemoStrings.h"
 #include "text/undo/QXUndo.h"
 #include "text/undo/QXUndoRecords.h"
+#include "text/undo/ReplaceAllUndo.h"
 #include "text/undo/UndoStoreEdits.h"
 
 namespace wexo::testing {
@@ -262,6 +263,15 @@ public:
   void InsertUndoLines(int line, const TUndoLines& lines) override { InsertUndoLinesInStore(FStore, line, lines); }
 
   TUndoLines DeleteUndoLines(int line, int count) override { return DeleteUndoLinesFromStore(FStore, line, count); }
+
+  [[nodiscard]] std::u16string_view UndoLineView(int line, std::u16string&) const override {
+    return FStore.GetLineView(line);
+  }
+  void PutUndoLine(int line, std::u16string_view chars) override {
+    if (line >= 0 && line < FStore.Count()) FStore.Put(line, chars);
+  }
+  [[nodiscard]] TUndoLineMarks UndoLineMarks(int line) const override { return ReadLineMarks(FStore, line); }
+  void SetUndoLineMarks(int line, const TUndoLineMarks& marks) override { WriteLineMarks(FStore, line, marks); }
 
   [[nodiscard]] TUndoPos CaretPos() const override { return FCaret; }
   void SetTextCursor(TUndoPos pos, bool) override { FCaret = Clamp(pos); }

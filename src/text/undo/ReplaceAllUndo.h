@@ -1,0 +1,114 @@
+/** @file ReplaceAllUndo.h
+ *  The record of a replace-all: every replacement of the pass in one undo step.
+ *
+ *  Each replacement is kept as data, never as a delimited text: its place in the document before
+ *  the pass (logical line and column) and after it, the text it took out and the text it put
+ *  in. So replaced texts may hold any character (U+0001 to U+0004, "|", CR) and come back
+ *  exactly. Replacements that lie within one line are replayed a whole line at a time (one row
+ *  write for all the hits of a line); one whose old or new text holds a line break is swapped
+ *  as undo text, which carries the break kinds and the marks of the rows it removes.
+ *
+ *  The change marks (change history and saved flag) of every changed line are taken when the
+ *  pass is applied and swapped with the document's on each undo and redo, so both directions
+ *  give back the marks they found. Undo and redo check the whole document against the record
+ *  before they change anything: a document that no longer holds the recorded texts is left
+ *  untouched and the step fails (EUndoError). */
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/undo/QXUndo.h"
+
+namespace wexo {
+
+class TQXMemoStrings;
+
+/** One replacement of a pass, as the replace engine hands it over. Lines and columns are
+ *  logical (0-based); New* is the place in the document after every replacement of the pass. */
+struct TReplaceAllPiece {
+  std::int32_t OldLine = 0;
+  std::int32_t OldColumn = 0;
+  std::int32_t NewLine = 0;
+  std::int32_t NewColumn = 0;
+  /** The old text, then the new text, in the record's text pool. */
+  std::size_t TextAt = 0;
+  std::uint32_t OldLength = 0;
+  std::uint32_t NewLength = 0;
+  /** Index of its undo texts when the replacement takes out or puts in a line break; -1 else. */
+  std::int32_t Swap = -1;
+};
+
+class TReplaceAllUndo : public TUndo {
+public:
+  TReplaceAllUndo();
+  TReplaceAllUndo(IUndoEditor* aMemo, TUndoPos before, TUndoPos after);
+  ~TReplaceAllUndo() override;
+
+  [[nodiscard]] std::u16string_view Action() const override { return u"016"; }
+  [[nodiscard]] std::unique_ptr<TUndo> Clone(IUndoEditor* AMemo) const override;
+  void PerformUndo(IUndoEditor& memo) override;
+  void PerformRedo(IUndoEditor& memo) override;
+  [[nodiscard]] std::u16string UndoText() const override;
+  [[nodiscard]] std::size_t MemoryBytes() const override;
+
+  // ---- Building (the replace pass) -------------------------------------------------------------
+  /** Room for `pieces` replacements holding `units` text units in all. */
+  void Reserve(std::size_t pieces, std::size_t units);
+  /** Appends a replacement; pieces come in text order and never overlap. */
+  void AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std::int32_t newLine, std::int32_t newColumn,
+                std::u16string_view oldText, std::u16string_view newText);
+  /** Applies the recorded pass to a document that holds the old texts, taking the change marks
+   *  of the lines it changes first. Checks everything before the first change; throws
+   *  EUndoError, with the document untouched, when the document does not hold the old texts. */
+  void Apply(IUndoEditor& memo);
+  /** The logical lines (in the document after the pass) the pass changed, ascending, each once. */
+  [[nodiscard]] std::vector<int> ChangedLines() const;
+
+  // ---- Reading ---------------------------------------------------------------------------------
+  [[nodiscard]] std::size_t PieceCount() const noexcept { return FPieces.size(); }
+  [[nodiscard]] const TReplaceAllPiece& Piece(std::size_t index) const { return FPieces[index]; }
+  [[nodiscard]] std::u16string_view OldText(const TReplaceAllPiece& piece) const noexcept;
+  [[nodiscard]] std::u16string_view NewText(const TReplaceAllPiece& piece) const noexcept;
+  /** Logical lines the pass added (negative: removed). */
+  [[nodiscard]] std::int64_t LineDelta() const noexcept { return FLineDelta; }
+
+private:
+  struct TSwapTexts;
+  struct TLineMarks {
+    std::int32_t OldLine = 0;
+    std::int32_t NewLine = 0;
+    TUndoLineMarks Marks;
+  };
+
+  enum class TDirection : std::uint8_t { Undo, Redo, Apply };
+  void Run(IUndoEditor& memo, TDirection direction);
+  void Check(IUndoEditor& memo, TDirection direction) const;
+  void CollectLineMarks();
+
+  std::vector<TReplaceAllPiece> FPieces;
+  std::u16string FTexts;
+  std::vector<std::unique_ptr<TSwapTexts>> FSwaps;
+  std::vector<TLineMarks> FMarks;
+  std::int64_t FLineDelta = 0;
+};
+
+/** Where the next line break of `text` at or after `from` begins (npos: none), as the line
+ *  store cuts a text into logical lines: CR LF, CR, LF and U+2028 end a line; U+2029 ends one
+ *  and stands before an empty line of its own, so it counts two breaks. `breaks` receives the
+ *  number of line ends the break makes and `length` its units. */
+[[nodiscard]] std::size_t FindUndoBreak(std::u16string_view text, std::size_t from, int& breaks, std::size_t& length) noexcept;
+/** Line ends in `text` as FindUndoBreak counts them, and the units after the last one (all the
+ *  units when there is none). */
+[[nodiscard]] int CountUndoBreaks(std::u16string_view text, std::size_t* tailUnits = nullptr) noexcept;
+
+/** The change marks of a row of a line store, and writing them back without giving a row that
+ *  keeps its defaults an attribute object of its own. */
+[[nodiscard]] TUndoLineMarks ReadLineMarks(const TQXMemoStrings& store, int row);
+void WriteLineMarks(TQXMemoStrings& store, int row, const TUndoLineMarks& marks);
+
+}  // namespace wexo
