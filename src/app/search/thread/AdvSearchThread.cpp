@@ -14,6 +14,7 @@
 #include "app/search/engine/HitLocation.h"
 #include "app/search/engine/TextMatcher.h"
 #include "app/search/files/FolderSearch.h"
+#include "app/search/replace/ReplaceEngine.h"
 #include "app/search/thread/SearchChannel.h"
 
 namespace wexo::search {
@@ -50,6 +51,7 @@ struct TAdvSearchThread::TRun {
   // each text); a failed one is kept as null so that it is not compiled again.
   std::vector<std::pair<std::u16string, std::unique_ptr<TTextMatcher>>> Matchers;
   std::vector<TSearchHit> Batch;
+  std::vector<std::size_t> Foreseen;  // a replace pass's candidates asked about beforehand
   TClock::time_point LastFlush = TClock::now();
   int SearchCount = 0;
 
@@ -186,6 +188,7 @@ void TAdvSearchThread::TRun::SearchActiveDocument() {
   request.bRegEx = Opt.bRegular;
   request.bCursor = Opt.bFromCursor;
   request.bHoldForReplace = Opt.bReplace;
+  request.bEditorText = Opt.bReplace;
   VisitDocument(id, request, true);
 }
 
@@ -441,10 +444,126 @@ void TAdvSearchThread::TRun::SearchColumns(const TDocumentSnapshot& doc, TDocume
 }
 
 void TAdvSearchThread::TRun::ReplaceInDocument(TDocumentId id, TDocumentSnapshot& doc, std::size_t start, std::size_t stop) {
-  static_cast<void>(id);
-  static_cast<void>(doc);
-  static_cast<void>(start);
-  static_cast<void>(stop);
+  const bool column = Opt.bFromSelection && doc.ColumnMode;
+  const bool probe = !Opt.bRegular && (Opt.bSkipComments || Opt.bSkipStrings);
+  TReplaceRun run;
+  run.Cancel = &Channel->CancelFlag();
+
+  // Comments and strings: the candidates' places are asked for in batches before the pass; a
+  // candidate the pass meets that was not foreseen is asked for alone.
+  std::vector<std::size_t> rejected;  // offsets (or, in columns, row << 32 | column), ascending
+  bool gone = false;
+  auto encode = [](int row, std::size_t columnAt) { return (static_cast<std::size_t>(row) << 32) | columnAt; };
+  auto ask = [&](std::vector<TLexerProbe>& probes, std::vector<std::size_t>& keys) {
+    std::vector<bool> keep;
+    if (!KeepCodeHits(id, probes, keep)) {
+      gone = true;
+      return;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!keep[i]) rejected.push_back(keys[i]);
+    }
+    probes.clear();
+    keys.clear();
+  };
+  auto accepted = [&](std::size_t key, const TLexerProbe& single) {
+    if (gone) return false;
+    if (std::binary_search(rejected.begin(), rejected.end(), key)) return false;
+    if (std::binary_search(Foreseen.begin(), Foreseen.end(), key)) return true;
+    std::vector<TLexerProbe> probes{single};
+    std::vector<std::size_t> keys{key};
+    ask(probes, keys);
+    const bool keepIt = !gone && (rejected.empty() || rejected.back() != key);
+    std::sort(rejected.begin(), rejected.end());
+    return keepIt;
+  };
+  Foreseen.clear();
+  if (probe) {
+    std::vector<TLexerProbe> probes;
+    std::vector<std::size_t> keys;
+    auto foresee = [&](std::u16string_view text, std::size_t from, std::size_t to, int row) {
+      TTextMatcher* matcher = MatcherFor(text);
+      if (matcher == nullptr) return;
+      std::size_t position = from;
+      THit hit;
+      while (!gone && !Cancelled() && matcher->Next(text, position, to, hit) == TMatchStatus::Found) {
+        position = hit.From + std::max<std::size_t>(hit.Length, 1);
+        const std::size_t key = row < 0 ? hit.From : encode(row, hit.From);
+        Foreseen.push_back(key);
+        keys.push_back(key);
+        probes.push_back(row < 0 ? TLexerProbe{hit.From} : TLexerProbe{0, row, static_cast<int>(hit.From)});
+        if (probes.size() >= kHitBatch) ask(probes, keys);
+      }
+    };
+    if (column) {
+      for (std::size_t i = 0; i < doc.ColumnRows.size(); ++i) {
+        const std::u16string& row = doc.ColumnRows[i];
+        foresee(row, std::min<std::size_t>(static_cast<std::size_t>(std::max(doc.SelStartX, 0)), row.size()),
+                std::min<std::size_t>(static_cast<std::size_t>(std::max(doc.SelEndX, 0)), row.size()),
+                doc.SelStartY + static_cast<int>(i));
+      }
+    } else {
+      foresee(doc.Text, start, stop, -1);
+    }
+    if (!probes.empty()) ask(probes, keys);
+    if (gone || Cancelled()) return;
+    std::sort(rejected.begin(), rejected.end());
+    std::sort(Foreseen.begin(), Foreseen.end());
+    run.Accept = [&](std::size_t from, std::size_t) { return accepted(from, TLexerProbe{from}); };
+    run.AcceptInRow = [&](int line, std::size_t columnAt, std::size_t) {
+      return accepted(encode(line, columnAt), TLexerProbe{0, line, static_cast<int>(columnAt)});
+    };
+  }
+
+  // The replaced items are listed once the document holds them.
+  std::vector<TSearchHit> replaced;
+  if (Opt.bListItemsReplaced && !Opt.bCount) {
+    run.OnHit = [&](const TReplacedItem& item) {
+      TSearchHit hit;
+      hit.File = doc.Path;
+      hit.LineText = item.LineText;
+      hit.Line = item.Line;
+      hit.PosX = item.PosX;
+      hit.TextOffset = item.TextOffset;
+      hit.Match = std::u16string(item.Found);
+      hit.FoundLength = static_cast<int>(item.Found.size());
+      hit.Length = static_cast<int>(item.Replacement.size());
+      hit.Replace = true;
+      replaced.push_back(std::move(hit));
+    };
+  }
+
+  TReplaceResult result;
+  if (column) {
+    // The rectangle covers its end column's left edge: the last column inside is one before.
+    if (doc.SelEndX > doc.SelStartX) {
+      result = ReplaceInColumns(doc.ColumnRows, doc.SelStartY, static_cast<std::size_t>(std::max(doc.SelStartX, 0)),
+                                static_cast<std::size_t>(doc.SelEndX - 1), ReplaceSpecOf(Opt), run);
+    }
+  } else {
+    result = ReplaceAllInText(doc.Text, Opt, start, stop, run);
+  }
+  if (gone) return;
+  switch (result.Status) {
+    case TReplaceStatus::Cancelled: return;
+    case TReplaceStatus::Failed: Fail(TSearchError::Failed, result.Error); return;
+    case TReplaceStatus::NothingFound: break;
+    case TReplaceStatus::Replaced: {
+      // Once made, a pass is applied even when a new request has come meanwhile: a replace-all
+      // is never half done nor lost.
+      TApplyOutcome applied;
+      static_cast<void>(Call(TStepKind::Cleanup, [&] { applied = Host->ApplyReplace(id, result, doc); }));
+      if (!applied.Present) return;
+      if (!applied.Applied) {
+        Fail(TSearchError::DocumentChanged, applied.Error);
+        return;
+      }
+      SearchCount += static_cast<int>(result.Count);
+      break;
+    }
+  }
+  static_cast<void>(Step([&] { Host->SetSearchCount(SearchCount); }));
+  for (TSearchHit& hit : replaced) Report(std::move(hit));
 }
 
 // ---- Results ---------------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include "app/search/thread/MemoSearchHost.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "app/search/replace/ReplaceApply.h"
 
 #include "memo/control/QXMemo.h"
 #include "memo/control/QXMemoUtils.h"
@@ -49,6 +52,50 @@ int LexerPlaceAt(TQXMemo& editor, int x, int y) {
 }
 
 }  // namespace
+
+namespace {
+
+/** The logical line and its column of column x of row y. */
+std::pair<int, std::size_t> LineAndColumn(const TQXMemoStrings& store, int x, int y) {
+  int column = std::clamp(x, 0, store.GetLineLength(y));
+  int line = y;
+  store.GetUnwrappedPos(column, line);
+  return {line, static_cast<std::size_t>(std::max(column, 0))};
+}
+
+/** Offsets in an editor's own text of several (line, column) places, in one pass. Breaks count
+ *  as the line store cuts lines: CR LF, CR, LF and U+2028 one, U+2029 two. */
+std::vector<std::size_t> EditorTextOffsets(std::u16string_view text, const std::vector<std::pair<int, std::size_t>>& places) {
+  std::vector<std::size_t> order(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a].first < places[b].first; });
+  std::vector<std::size_t> offsets(places.size(), 0);
+  std::size_t pos = 0;
+  int line = 0;
+  for (const std::size_t i : order) {
+    while (line < places[i].first && pos < text.size()) {
+      const char16_t c = text[pos++];
+      if (c == u'\r') {
+        if (pos < text.size() && text[pos] == u'\n') ++pos;
+        ++line;
+      } else if (c == u'\n' || c == u'\u2028') {
+        ++line;
+      } else if (c == u'\u2029') {
+        line += 2;
+      }
+    }
+    offsets[i] = std::min(pos + places[i].second, text.size());
+  }
+  return offsets;
+}
+
+}  // namespace
+
+std::size_t EditorTextOffset(const TQXMemo& editor, std::u16string_view text, int x, int y) {
+  const TQXMemoStrings& store = editor.Lines();
+  if (store.Count() == 0 || y < 0) return 0;
+  return EditorTextOffsets(text, {LineAndColumn(store, x, std::min(y, store.Count() - 1))})[0];
+}
 
 std::size_t SnapshotOffset(const TQXMemo& editor, int x, int y) {
   const TQXMemoStrings& store = editor.Lines();
@@ -107,7 +154,9 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   snapshot.HexBytesPerRow = std::max(editor->HexBytesPerRow(), 1);
   snapshot.Path = QString::fromStdString(editor->FilePath()).toStdU16String();
 
-  if (!columnSearch && store.Count() > 0) {
+  if (!columnSearch && request.bEditorText) {
+    snapshot.Text = editor->GetText();
+  } else if (!columnSearch && store.Count() > 0) {
     const int last = store.Count() - 1;
     const int lastLength = store.GetLineLength(last);
     snapshot.Text.resize(store.StreamTextLength(0, 0, lastLength, last));
@@ -125,9 +174,20 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   snapshot.HasSelection = snapshot.SelStartX != snapshot.SelEndX || snapshot.SelStartY != snapshot.SelEndY;
   OrderSelectionPoints(snapshot.SelStartX, snapshot.SelStartY, snapshot.SelEndX, snapshot.SelEndY,
                        column && !request.bWholeText);
-  snapshot.CaretOffset = SnapshotOffset(*editor, snapshot.CurX, snapshot.CurY);
-  snapshot.SelStartOffset = SnapshotOffset(*editor, snapshot.SelStartX, snapshot.SelStartY);
-  snapshot.SelEndOffset = SnapshotOffset(*editor, snapshot.SelEndX, snapshot.SelEndY);
+  if (!request.bEditorText) {
+    snapshot.CaretOffset = SnapshotOffset(*editor, snapshot.CurX, snapshot.CurY);
+    snapshot.SelStartOffset = SnapshotOffset(*editor, snapshot.SelStartX, snapshot.SelStartY);
+    snapshot.SelEndOffset = SnapshotOffset(*editor, snapshot.SelEndX, snapshot.SelEndY);
+  } else if (!columnSearch && (request.bCursor || request.bSelection) && store.Count() > 0) {
+    const int last = store.Count() - 1;
+    const std::vector<std::size_t> offsets = EditorTextOffsets(
+        snapshot.Text, {LineAndColumn(store, snapshot.CurX, std::clamp(snapshot.CurY, 0, last)),
+                        LineAndColumn(store, snapshot.SelStartX, std::clamp(snapshot.SelStartY, 0, last)),
+                        LineAndColumn(store, snapshot.SelEndX, std::clamp(snapshot.SelEndY, 0, last))});
+    snapshot.CaretOffset = offsets[0];
+    snapshot.SelStartOffset = offsets[1];
+    snapshot.SelEndOffset = offsets[2];
+  }
   if (columnSearch) {
     const int first = std::clamp(snapshot.SelStartY, 0, std::max(store.Count() - 1, 0));
     const int last = std::clamp(snapshot.SelEndY, 0, std::max(store.Count() - 1, 0));
@@ -163,16 +223,46 @@ bool TMemoSearchHost::LexerPlaces(TDocumentId document, const std::vector<TLexer
   return true;
 }
 
-void TMemoSearchHost::EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) {
-  static_cast<void>(snapshot);
-  const auto it = FDocuments.find(document);
-  if (it == FDocuments.end()) return;
-  const bool held = it->second.Held;
-  it->second.Held = false;
+TApplyOutcome TMemoSearchHost::ApplyReplace(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot) {
+  TApplyOutcome outcome;
   TQXMemo* editor = Resolve(document);
-  if (editor == nullptr) return;
-  if (held) editor->SetReadOnly(false);
-  editor->update();  // the find marks of the settings just recorded
+  if (editor == nullptr) return outcome;
+  outcome.Present = true;
+  Release(document, *editor);
+  const TReplaceApplied applied = ApplyReplaceResult(*editor, result);
+  outcome.Applied = applied.Applied;
+  outcome.Error = applied.Error;
+  snapshot.Changed = applied.Applied;
+  return outcome;
+}
+
+void TMemoSearchHost::Release(TDocumentId document, TQXMemo& editor) {
+  const auto it = FDocuments.find(document);
+  if (it == FDocuments.end() || !it->second.Held) return;
+  it->second.Held = false;
+  editor.SetReadOnly(false);
+}
+
+void TMemoSearchHost::EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) {
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) {
+    FDocuments.erase(document);
+    return;
+  }
+  Release(document, *editor);
+  if (snapshot.Changed) {
+    // The caret and the selection as they were, inside the document as it now is.
+    const int last = std::max(editor->Lines().Count() - 1, 0);
+    auto clampY = [last](int y) { return std::clamp(y, 0, last); };
+    auto clampX = [editor](int x, int y) { return std::clamp(x, 0, editor->Lines().GetLineLength(y)); };
+    const int cy = clampY(snapshot.CurY);
+    const int sy = clampY(snapshot.OldSelStartY);
+    const int ey = clampY(snapshot.OldSelEndY);
+    editor->ResetTopLine();
+    editor->InvalidateSearchDone(clampX(snapshot.CurX, cy), cy, clampX(snapshot.OldSelStartX, sy), sy,
+                                 clampX(snapshot.OldSelEndX, ey), ey);
+  }
+  editor->update();
 }
 
 }  // namespace wexo::search

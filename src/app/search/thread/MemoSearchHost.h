@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <string_view>
 #include <unordered_map>
 
 #include "app/search/thread/SearchHost.h"
@@ -23,6 +24,7 @@ public:
   TDocumentId DocumentOfTab(int tab) override { return IdOf(EditorOfTab(tab)); }
   bool PrepareDocument(TDocumentId document, const TPrepareRequest& request, TDocumentSnapshot& snapshot) override;
   bool LexerPlaces(TDocumentId document, const std::vector<TLexerProbe>& probes, std::vector<int>& places) override;
+  TApplyOutcome ApplyReplace(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot) override;
   void EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) override;
 
   /** The editor of an id, null when it has gone (closed, closing, or no longer on a tab). */
@@ -38,6 +40,8 @@ protected:
 
 private:
   TDocumentId IdOf(TQXMemo* editor);
+  /** Ends a replace pass's hold on the editor. */
+  void Release(TDocumentId document, TQXMemo& editor);
 
   struct TEntry {
     QPointer<TQXMemo> Editor;
@@ -47,7 +51,9 @@ private:
   TDocumentId FLastId = kNoDocument;
 };
 
-/** The snapshot's offset of column x of row y (the text of TDocumentSnapshot). */
+/** The offset of column x of row y in the text a search takes of the editor: with CR LF between
+ *  logical lines, or (bEditorText) as TQXCustomMemo::GetText writes it, `text` being that. */
 [[nodiscard]] std::size_t SnapshotOffset(const TQXMemo& editor, int x, int y);
+[[nodiscard]] std::size_t EditorTextOffset(const TQXMemo& editor, std::u16string_view text, int x, int y);
 
 }  // namespace wexo::search

@@ -28,6 +28,9 @@ struct TPrepareRequest {
   bool bRecordSettings = false;  // the editor's find-all settings receive the search's switches
   bool bCase = false, bWord = false, bSkipTags = false, bRegEx = false, bCursor = false;
   bool bHoldForReplace = false;  // a replace pass: input is held off until the end step
+  /** A replace pass: the text as the editor writes it (each line with its own break), which is
+   *  what the replace engine and its apply step work on. */
+  bool bEditorText = false;
 };
 
 /** The copy of a document a search works on. Offsets index Text, where a CR LF stands between
@@ -50,6 +53,8 @@ struct TDocumentSnapshot {
   std::vector<std::u16string> ColumnRows;
   /** Nothing taken: empty, or the column rows only. */
   bool TextTaken = false;
+  /** A replace pass changed the document. */
+  bool Changed = false;
 };
 
 /** How a lexer probe answered for a position. */
@@ -61,6 +66,15 @@ struct TLexerProbe {
   std::size_t Offset = 0;
   int Row = -1;
   int Column = 0;
+};
+
+struct TReplaceResult;
+
+/** What became of a replace pass's result on the main thread. */
+struct TApplyOutcome {
+  bool Present = false;  // the document was still there
+  bool Applied = false;
+  std::u16string Error;  // why a present document was left as it was
 };
 
 /** Why a search stopped short, for the window's message. */
@@ -99,6 +113,9 @@ public:
   virtual bool PrepareDocument(TDocumentId document, const TPrepareRequest& request, TDocumentSnapshot& snapshot) = 0;
   /** The lexer place (TLexerPlace) of each probe, in text order; false when gone. */
   virtual bool LexerPlaces(TDocumentId document, const std::vector<TLexerProbe>& probes, std::vector<int>& places) = 0;
+  /** Puts a replace pass's result into the document as one undo step (the hold of the prepare
+   *  step ends first). A document that changed since the snapshot is left alone. */
+  virtual TApplyOutcome ApplyReplace(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot) = 0;
   /** After each document of the document scopes, also after a failure or a cancel: whatever the
    *  prepare step held is given back. */
   virtual void EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) = 0;
