@@ -40,7 +40,7 @@ std::size_t FindUndoBreak(std::u16string_view text, std::size_t from, int& break
   return std::u16string_view::npos;
 }
 
-int CountUndoBreaks(std::u16string_view text, std::size_t* tailUnits) noexcept {
+int CountUndoBreaks(std::u16string_view text, std::size_t* tailUnits, bool atEnd) noexcept {
   int total = 0;
   std::size_t lineStart = 0;
   int breaks = 0;
@@ -51,13 +51,14 @@ int CountUndoBreaks(std::u16string_view text, std::size_t* tailUnits) noexcept {
     lineStart = at + length;
   }
   if (tailUnits != nullptr) *tailUnits = text.size() - lineStart;
+  if (atEnd && !text.empty() && text.back() == 0x2029) --total;
   return total;
 }
 
 namespace {
 
 /** Plain text cut into lines as the store cuts it, with the breaks' kinds. */
-[[nodiscard]] TUndoText undoTextOf(std::u16string_view text) {
+[[nodiscard]] TUndoText undoTextOf(std::u16string_view text, bool atEnd) {
   TUndoText result;
   std::size_t start = 0;
   int breaks = 0;
@@ -68,7 +69,7 @@ namespace {
     const char16_t c = text[at];
     if (c == 0x2029) {
       result.AppendBreak(TLineBreak::ParagraphSeparator);
-      result.AppendBreak(TLineBreak::AfterParagraph);
+      if (!atEnd || at + 1 < text.size()) result.AppendBreak(TLineBreak::AfterParagraph);
     } else if (c == 0x2028) {
       result.AppendBreak(TLineBreak::LineSeparator);
     } else if (c == u'\n') {
@@ -84,7 +85,7 @@ namespace {
 
 /** Calls `line(k, chars)` for each line of text as the store cuts it. */
 template <typename Line>
-void forEachLine(std::u16string_view text, Line&& line) {
+void forEachLine(std::u16string_view text, bool atEnd, Line&& line) {
   std::size_t start = 0;
   int k = 0;
   int breaks = 0;
@@ -92,6 +93,10 @@ void forEachLine(std::u16string_view text, Line&& line) {
   for (std::size_t at = FindUndoBreak(text, 0, breaks, length); at != std::u16string_view::npos;
        at = FindUndoBreak(text, start, breaks, length)) {
     line(k, text.substr(start, at - start));
+    if (atEnd && at + length == text.size() && text[at] == 0x2029) {
+      line(k + 1, std::u16string_view());
+      return;
+    }
     if (breaks == 2) line(k + 1, std::u16string_view());
     k += breaks;
     start = at + length;
@@ -156,7 +161,8 @@ std::u16string_view TReplaceAllUndo::NewText(const TReplaceAllPiece& piece) cons
 }
 
 void TReplaceAllUndo::AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std::int32_t newLine,
-                               std::int32_t newColumn, std::u16string_view oldText, std::u16string_view newText) {
+                               std::int32_t newColumn, std::u16string_view oldText, std::u16string_view newText,
+                               bool atEnd) {
   if (oldText.size() > std::numeric_limits<std::uint32_t>::max() ||
       newText.size() > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("Replacement too long");
@@ -168,11 +174,12 @@ void TReplaceAllUndo::AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std
   piece.TextAt = FTexts.size();
   piece.OldLength = static_cast<std::uint32_t>(oldText.size());
   piece.NewLength = static_cast<std::uint32_t>(newText.size());
-  const int oldBreaks = CountUndoBreaks(oldText);
-  const int newBreaks = CountUndoBreaks(newText);
-  if (oldBreaks != 0 || newBreaks != 0) {
+  piece.AtEnd = atEnd;
+  const int oldBreaks = CountUndoBreaks(oldText, nullptr, atEnd);
+  const int newBreaks = CountUndoBreaks(newText, nullptr, atEnd);
+  if (CountUndoBreaks(oldText) != 0 || CountUndoBreaks(newText) != 0) {
     piece.Swap = static_cast<std::int32_t>(FSwaps.size());
-    FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{undoTextOf(newText)}));
+    FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{undoTextOf(newText, atEnd)}));
   }
   FLineDelta += newBreaks - oldBreaks;
   FTexts.append(oldText);
@@ -193,7 +200,7 @@ std::vector<int> TReplaceAllUndo::ChangedLines() const {
   std::vector<int> lines;
   lines.reserve(FPieces.size());
   for (const TReplaceAllPiece& piece : FPieces) {
-    const int last = piece.NewLine + CountUndoBreaks(NewText(piece));
+    const int last = piece.NewLine + CountUndoBreaks(NewText(piece), nullptr, piece.AtEnd);
     for (int line = std::max(piece.NewLine, lines.empty() ? piece.NewLine : lines.back() + 1); line <= last; ++line)
       lines.push_back(line);
   }
@@ -223,9 +230,9 @@ void TReplaceAllUndo::Check(IUndoEditor& memo, TDirection direction) const {
       if (column > chars.size() || chars.substr(column, expected.size()) != expected) refuse();
       continue;
     }
-    const int breaks = CountUndoBreaks(expected);
+    const int breaks = CountUndoBreaks(expected, nullptr, piece.AtEnd);
     if (line < 0 || line + breaks >= lineCount) refuse();
-    forEachLine(expected, [&](int k, std::u16string_view segment) {
+    forEachLine(expected, piece.AtEnd, [&](int k, std::u16string_view segment) {
       const std::u16string_view chars = lineView(line + k);
       if (k == 0) {
         if (column > chars.size()) refuse();
@@ -263,7 +270,7 @@ void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
       const std::u16string_view inDocument = undo ? NewText(last) : OldText(last);
       const TUndoPos at{undo ? last.NewColumn : last.OldColumn, undo ? last.NewLine : last.OldLine};
       std::size_t tail = 0;
-      const int breaks = CountUndoBreaks(inDocument, &tail);
+      const int breaks = CountUndoBreaks(inDocument, &tail, last.AtEnd);
       const TUndoPos to{breaks == 0 ? at.X + static_cast<int>(tail) : static_cast<int>(tail), at.Y + breaks};
       TSwapTexts& swap = *FSwaps[static_cast<std::size_t>(last.Swap)];
       TUndoText taken = memo.DeleteUndoRange(at, to);

@@ -41,6 +41,8 @@ struct TReplaceAllPiece {
   std::uint32_t NewLength = 0;
   /** Index of its undo texts when the replacement takes out or puts in a line break; -1 else. */
   std::int32_t Swap = -1;
+  /** The replacement ends the document: a U+2029 at its end has no empty line after it. */
+  bool AtEnd = false;
 };
 
 class TReplaceAllUndo : public TUndo {
@@ -61,7 +63,7 @@ public:
   void Reserve(std::size_t pieces, std::size_t units);
   /** Appends a replacement; pieces come in text order and never overlap. */
   void AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std::int32_t newLine, std::int32_t newColumn,
-                std::u16string_view oldText, std::u16string_view newText);
+                std::u16string_view oldText, std::u16string_view newText, bool atEnd = false);
   /** Applies the recorded pass to a document that holds the old texts, taking the change marks
    *  of the lines it changes first. Checks everything before the first change; throws
    *  EUndoError, with the document untouched, when the document does not hold the old texts. */
@@ -99,12 +101,13 @@ private:
 
 /** Where the next line break of `text` at or after `from` begins (npos: none), as the line
  *  store cuts a text into logical lines: CR LF, CR, LF and U+2028 end a line; U+2029 ends one
- *  and stands before an empty line of its own, so it counts two breaks. `breaks` receives the
- *  number of line ends the break makes and `length` its units. */
+ *  and stands before an empty line of its own, so it counts two breaks (one at the end of the
+ *  document, where no line follows that empty one). `breaks` receives the number of line ends
+ *  the break makes and `length` its units. */
 [[nodiscard]] std::size_t FindUndoBreak(std::u16string_view text, std::size_t from, int& breaks, std::size_t& length) noexcept;
 /** Line ends in `text` as FindUndoBreak counts them, and the units after the last one (all the
- *  units when there is none). */
-[[nodiscard]] int CountUndoBreaks(std::u16string_view text, std::size_t* tailUnits = nullptr) noexcept;
+ *  units when there is none); atEnd: the text ends the document. */
+[[nodiscard]] int CountUndoBreaks(std::u16string_view text, std::size_t* tailUnits = nullptr, bool atEnd = false) noexcept;
 
 /** The change marks of a row of a line store, and writing them back without giving a row that
  *  keeps its defaults an attribute object of its own. */

@@ -7,8 +7,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include <unicode/uchar.h>
-
+#include "app/search/engine/FindTexts.h"
+#include "app/search/engine/HitLocation.h"
+#include "app/search/engine/SearchOptions.h"
+#include "app/search/engine/TextMatcher.h"
 #include "common/BoundedRegex.h"
 #include "text/strings/QXUniUtils.h"
 
@@ -17,108 +19,9 @@ namespace wexo::search {
 namespace {
 
 constexpr std::size_t npos = std::u16string_view::npos;
-/** Characters of a listed line around its item (as hit lines are cut). */
-constexpr std::size_t kLineLead = 80;
-constexpr std::size_t kLineMax = 257;
-/** Characters scanned between looks at the cancel flag. */
-constexpr std::size_t kCancelStride = std::size_t{1} << 20;
 
 [[nodiscard]] bool cancelled(const TReplaceRun& run) noexcept {
   return run.Cancel != nullptr && run.Cancel->load(std::memory_order_relaxed);
-}
-
-// ---- Plain comparison ------------------------------------------------------------------------
-
-[[nodiscard]] char32_t codePointAt(std::u16string_view s, std::size_t i, std::size_t& units) noexcept {
-  const char16_t c = s[i];
-  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-    units = 2;
-    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00);
-  }
-  units = 1;
-  return c;
-}
-
-[[nodiscard]] char32_t fold(char32_t c) noexcept {
-  if (c < 0x80) return c >= u'A' && c <= u'Z' ? c + 32 : c;
-  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
-}
-
-/** The find text compared code point by code point, folded when case is ignored. */
-class TPlainFinder {
-public:
-  TPlainFinder(std::u16string_view find, bool ignoreCase) : FFind(find), FIgnoreCase(ignoreCase) {
-    for (std::size_t i = 0; i < find.size();) {
-      std::size_t units = 1;
-      const char32_t c = codePointAt(find, i, units);
-      FFolded.push_back(ignoreCase ? fold(c) : c);
-      i += units;
-    }
-  }
-
-  /** Length of the occurrence at pos, or npos. */
-  [[nodiscard]] std::size_t MatchAt(std::u16string_view text, std::size_t pos) const noexcept {
-    if (!FIgnoreCase) return text.substr(pos, FFind.size()) == FFind ? FFind.size() : npos;
-    std::size_t i = pos;
-    for (const char32_t want : FFolded) {
-      if (i >= text.size()) return npos;
-      std::size_t units = 1;
-      if (fold(codePointAt(text, i, units)) != want) return npos;
-      i += units;
-    }
-    return i - pos;
-  }
-
-  /** The next occurrence at or after pos that ends at or before end. */
-  [[nodiscard]] std::size_t Next(std::u16string_view text, std::size_t pos, std::size_t end, std::size_t& length,
-                                 const TReplaceRun& run) const {
-    if (!FIgnoreCase) {
-      const std::size_t at = text.substr(0, end).find(FFind, pos);
-      length = FFind.size();
-      return at;
-    }
-    const char32_t first = FFolded.front();
-    std::size_t stride = 0;
-    for (std::size_t i = pos; i < end; ++i) {
-      if (++stride == kCancelStride) {
-        stride = 0;
-        if (cancelled(run)) return npos;
-      }
-      const char16_t c = text[i];
-      // An ASCII character that is not the first one (either case) is passed at once.
-      if (c < 0x80 && first < 0x80 && fold(c) != first) continue;
-      length = MatchAt(text, i);
-      if (length != npos && i + length <= end) return i;
-    }
-    return npos;
-  }
-
-private:
-  std::u16string FFind;
-  std::vector<char32_t> FFolded;
-  bool FIgnoreCase;
-};
-
-[[nodiscard]] bool isWordChar(std::u16string_view text, std::size_t at) noexcept {
-  std::size_t units = 1;
-  const char32_t c = codePointAt(text, at, units);
-  return c == u'_' || u_isalnum(static_cast<UChar32>(c)) != 0;
-}
-
-[[nodiscard]] bool isWholeWord(std::u16string_view text, std::size_t from, std::size_t length) noexcept {
-  if (from > 0) {
-    std::size_t before = from - 1;
-    if (before > 0 && text[before] >= 0xDC00 && text[before] <= 0xDFFF && text[before - 1] >= 0xD800 &&
-        text[before - 1] <= 0xDBFF)
-      --before;
-    if (isWordChar(text, before)) return false;
-  }
-  return from + length >= text.size() || !isWordChar(text, from + length);
-}
-
-/** A tag name: the hit starts with a word character right after "<". */
-[[nodiscard]] bool isTagName(std::u16string_view text, std::size_t from) noexcept {
-  return from > 0 && text[from - 1] == u'<' && from < text.size() && isWordChar(text, from);
 }
 
 // ---- The pass ----------------------------------------------------------------------------------
@@ -147,10 +50,13 @@ public:
   /** The match [from, end) is replaced by replacement. */
   void Add(std::size_t from, std::size_t end, std::u16string_view replacement) {
     ++FResult.Count;
-    if (FPending && from < FPending->End) {
-      // The match begins at the LF the pending piece took along: that LF is this match's now.
-      --FPending->End;
-      FPending->New.pop_back();
+    if (FPending && from <= FPending->End) {
+      // Touching matches make one piece, so that no CR and LF of two pieces meet unseen. A match
+      // that begins at the LF the pending piece took along takes that LF over.
+      if (from < FPending->End) {
+        --FPending->End;
+        FPending->New.pop_back();
+      }
       FPending->Hits.push_back(THit{from, end, FPending->New.size(), replacement.size()});
       FPending->New.append(replacement);
       FPending->End = end;
@@ -198,6 +104,21 @@ private:
     }
   }
 
+  /** A CR that the pass puts right before an LF (or an LF right after a CR) would make one break
+   *  of the text where the rows hold two: the neighbour joins the piece, unchanged. */
+  void KeepBreaksApart(TPiece& piece) const {
+    const bool crBefore = piece.New.empty() ? piece.From > 0 && FText[piece.From - 1] == u'\r' : piece.New.back() == u'\r';
+    if (crBefore && piece.End < FText.size() && FText[piece.End] == u'\n') {
+      ++piece.End;
+      piece.New.push_back(u'\n');
+    }
+    if (!piece.New.empty() && piece.New.front() == u'\n' && piece.From > 0 && FText[piece.From - 1] == u'\r') {
+      --piece.From;
+      piece.New.insert(piece.New.begin(), u'\r');
+      for (THit& hit : piece.Hits) ++hit.At;
+    }
+  }
+
   [[nodiscard]] bool Listing() const noexcept { return static_cast<bool>(FRun.OnHit); }
 
   /** Counts the lines of the text up to pos (never inside a CR LF pair). */
@@ -211,6 +132,8 @@ private:
         FScan = pos;
         return;
       }
+      // A U+2029 that ends the document has no line after its own empty one.
+      if (FWholeDocument && at + length == FText.size() && FText[at] == 0x2029) breaks = 1;
       FOldLine += breaks;
       FLineStart = at + length;
       FColumnBase = 0;
@@ -224,6 +147,7 @@ private:
     if (!FPending) return;
     TPiece piece = std::move(*FPending);
     FPending.reset();
+    KeepBreaksApart(piece);
     AdvanceTo(piece.From);
     const std::u16string_view oldText = FText.substr(piece.From, piece.End - piece.From);
     const int oldLine = FOldLine;
@@ -233,14 +157,18 @@ private:
     if (oldColumn > INT32_MAX || newColumn > INT32_MAX || newLine > INT32_MAX || newLine < 0)
       throw std::length_error("The replaced text is too large");
     const auto newAt = static_cast<std::size_t>(static_cast<std::int64_t>(piece.From) + FOffsetDelta);
+    const bool atEnd = FWholeDocument && piece.End == FText.size();
     if (Listing()) Report(piece, oldLine, static_cast<int>(newColumn), newAt);
     FResult.Record->AddPiece(oldLine, static_cast<std::int32_t>(oldColumn), static_cast<std::int32_t>(newLine),
-                             static_cast<std::int32_t>(newColumn), oldText, piece.New);
+                             static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
     FResult.OldOffsets.push_back(FBaseOffset + piece.From);
+    std::u16string lineBefore;
+    if (Listing()) lineBefore = std::move(FNewLineText);
     AdvanceTo(piece.End);
+    if (Listing()) FNewLineText = std::move(lineBefore);
     std::size_t tail = 0;
     const int newBreaks = CountUndoBreaks(piece.New, &tail);
-    FLineDelta += newBreaks - CountUndoBreaks(oldText);
+    FLineDelta += CountUndoBreaks(piece.New, nullptr, atEnd) - CountUndoBreaks(oldText, nullptr, atEnd);
     FColumnBase = newBreaks > 0 ? tail : static_cast<std::size_t>(newColumn) + piece.New.size();
     FColumnBaseAt = piece.End;
     FOffsetDelta += static_cast<std::int64_t>(piece.New.size()) - static_cast<std::int64_t>(oldText.size());
@@ -265,24 +193,17 @@ private:
       std::size_t beforeTail = 0;
       if (CountUndoBreaks(before, &beforeTail) > 0) text.assign(before.substr(before.size() - beforeTail));
       else text.append(before);
-      item.PosX = static_cast<int>(std::min<std::size_t>(text.size(), INT32_MAX));
+      const std::size_t posX = text.size();
+      item.PosX = static_cast<int>(std::min<std::size_t>(posX, INT32_MAX));
       text.append(item.Replacement);
+      // The rest of the line as it was, as far as a cut line can show it.
+      const std::size_t reach = std::min(FText.size(), hit.End + kHitLineTextMax + 1);
       int breaks = 0;
       std::size_t length = 0;
-      const std::size_t restEnd = std::min(FindUndoBreak(FText.substr(0, std::min(FText.size(), hit.End + kLineMax + 1)),
-                                                         hit.End, breaks, length),
-                                           std::min(FText.size(), hit.End + kLineMax + 1));
+      const std::size_t restEnd = std::min(FindUndoBreak(FText.substr(0, reach), hit.End, breaks, length), reach);
       text.append(FText.substr(hit.End, restEnd - hit.End));
       static_cast<void>(newColumn);
-      const auto posX = static_cast<std::size_t>(item.PosX);
-      if (posX > kLineLead) {
-        text = u"..." + text.substr(posX - kLineLead);
-        item.TextOffset = item.PosX - static_cast<int>(kLineLead) - 3;
-      }
-      if (text.size() > kLineMax) {
-        text.resize(kLineMax);
-        text += u"...";
-      }
+      text = CutHitLine(text, posX, item.TextOffset);
       item.LineText = std::move(text);
       FRun.OnHit(item);
     }
@@ -290,6 +211,7 @@ private:
 
 public:
   std::size_t FBaseOffset = 0;  // offset of this text in the whole (rows of the column replace)
+  bool FWholeDocument = true;   // the text is the whole document (not a row)
 
 private:
   TReplaceResult& FResult;
@@ -306,35 +228,13 @@ private:
   std::optional<TPiece> FPending;
 };
 
-[[nodiscard]] std::u16string adaptBreaks(std::u16string_view s, bool toCR) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') {
-      out.push_back(toCR ? u'\r' : u'\n');
-      ++i;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 /** A CR LF in the find text or the replacement becomes the document's own break when the
  *  document holds no CR LF. */
 void adaptToText(std::u16string_view text, std::u16string& find, std::u16string& replacement) {
   if (find.find(u'\r') == npos && replacement.find(u'\r') == npos) return;
-  bool crlf = false;
-  bool lf = false;
-  for (std::size_t i = 0; i < text.size() && !crlf; ++i) {
-    if (text[i] == u'\n') {
-      if (i > 0 && text[i - 1] == u'\r') crlf = true;
-      else lf = true;
-    }
-  }
-  if (crlf) return;
-  find = adaptBreaks(find, !lf);
-  replacement = adaptBreaks(replacement, !lf);
+  const TLineBreakKinds kinds = ScanLineBreakKinds(text);
+  find = AdaptLineBreaks(find, kinds.CRLF, kinds.LF);
+  replacement = AdaptLineBreaks(replacement, kinds.CRLF, kinds.LF);
 }
 
 struct TRegexRun {
@@ -388,8 +288,8 @@ void replaceMatches(TPass& pass, TRegexRun& regex, std::u16string_view text, std
 }
 
 /** The accepted plain occurrences of one text in [start, end). */
-void replacePlain(TPass& pass, const TPlainFinder& finder, std::u16string_view text, std::size_t start,
-                  std::size_t end, const TReplaceSpec& spec, const std::u16string& replacement,
+void replacePlain(TPass& pass, TTextMatcher& matcher, std::u16string_view text, std::size_t start, std::size_t end,
+                  const TReplaceSpec& spec, const std::u16string& replacement,
                   const std::function<bool(std::size_t, std::size_t)>& accept, const TReplaceRun& run,
                   TReplaceResult& result) {
   std::size_t pos = start;
@@ -399,27 +299,31 @@ void replacePlain(TPass& pass, const TPlainFinder& finder, std::u16string_view t
       result.Status = TReplaceStatus::Cancelled;
       return;
     }
-    std::size_t length = 0;
-    const std::size_t at = finder.Next(text, pos, end, length, run);
-    if (at == npos || at + length > end) {
-      if (cancelled(run)) result.Status = TReplaceStatus::Cancelled;
-      return;
-    }
-    const bool accepted = (!accept || accept(at, length)) && (!spec.SkipTags || !isTagName(text, at)) &&
-                          (!spec.Word || isWholeWord(text, at, length));
-    if (!accepted) {
-      pos = at + 1;
-      continue;
-    }
+    THit hit;
+    if (matcher.Next(text, pos, end, hit, accept) != TMatchStatus::Found) return;
     if (spec.PreserveCase) {
       cased = replacement;
-      TQXUniUtils::MatchCase(text.substr(at, length), cased);
-      pass.Add(at, at + length, cased);
+      TQXUniUtils::MatchCase(text.substr(hit.From, hit.Length), cased);
+      pass.Add(hit.From, hit.From + hit.Length, cased);
     } else {
-      pass.Add(at, at + length, replacement);
+      pass.Add(hit.From, hit.From + hit.Length, replacement);
     }
-    pos = at + std::max<std::size_t>(length, 1);
+    pos = hit.From + std::max<std::size_t>(hit.Length, 1);
   }
+}
+
+/** The plain matcher of a spec (the find text as the text's breaks want it). */
+[[nodiscard]] std::unique_ptr<TTextMatcher> plainMatcher(const TReplaceSpec& spec, std::u16string_view find,
+                                                         TReplaceResult& result) {
+  // Preserving the case needs the case-ignoring comparison.
+  TMatchSpec match{std::u16string(find), spec.Case && !spec.PreserveCase, spec.Word, false, spec.SkipTags};
+  std::u16string error;
+  std::unique_ptr<TTextMatcher> matcher = TTextMatcher::Create(match, &error);
+  if (!matcher) {
+    result.Status = TReplaceStatus::Failed;
+    result.Error = error;
+  }
+  return matcher;
 }
 
 [[nodiscard]] bool compile(const TReplaceSpec& spec, TRegexRun& regex, TReplaceResult& result) {
@@ -515,6 +419,23 @@ std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u
   return out;
 }
 
+TReplaceSpec ReplaceSpecOf(const TAdvSearchOptions& options) {
+  TReplaceSpec spec;
+  spec.Find = options.sFind;
+  spec.Replace = options.sReplace;
+  spec.Case = options.bCase;
+  spec.PreserveCase = options.bReplacePreserveCase;
+  spec.Word = options.bMatchWord;
+  spec.Regular = options.bRegular;
+  spec.SkipTags = options.bSkipTags;
+  return spec;
+}
+
+TReplaceResult ReplaceAllInText(std::u16string_view text, const TAdvSearchOptions& options, std::size_t start,
+                                std::size_t stop, const TReplaceRun& run) {
+  return ReplaceAllInText(text, ReplaceSpecOf(options), start, stop, run);
+}
+
 TReplaceResult ReplaceAllInText(std::u16string_view text, const TReplaceSpec& spec, std::size_t start,
                                 std::size_t stop, const TReplaceRun& run) {
   TReplaceResult result;
@@ -530,8 +451,8 @@ TReplaceResult ReplaceAllInText(std::u16string_view text, const TReplaceSpec& sp
       std::u16string find = spec.Find;
       std::u16string replacement = spec.Replace;
       adaptToText(text, find, replacement);
-      const TPlainFinder finder(find, !spec.Case || spec.PreserveCase);
-      replacePlain(pass, finder, text, start, end, spec, replacement, run.Accept, run, result);
+      if (const auto matcher = plainMatcher(spec, find, result))
+        replacePlain(pass, *matcher, text, start, end, spec, replacement, run.Accept, run, result);
     }
     if (result.Status == TReplaceStatus::NothingFound) pass.Finish();
   } catch (const std::bad_alloc&) {
@@ -551,12 +472,17 @@ TReplaceResult ReplaceInColumns(const std::vector<std::u16string>& rows, int fir
   if (spec.Find.empty() || endColumn < startColumn) return result;
   try {
     TPass pass(result, run);
+    pass.FWholeDocument = false;
     TRegexRun regex;
     if (spec.Regular && !compile(spec, regex, result)) {
       settle(result);
       return result;
     }
-    const TPlainFinder finder(spec.Find, !spec.Case || spec.PreserveCase);
+    std::unique_ptr<TTextMatcher> matcher;
+    if (!spec.Regular && !(matcher = plainMatcher(spec, spec.Find, result))) {
+      settle(result);
+      return result;
+    }
     for (std::size_t k = 0; k < rows.size() && result.Status == TReplaceStatus::NothingFound; ++k) {
       const std::u16string_view row = rows[k];
       const int line = firstLine + static_cast<int>(k);
@@ -570,7 +496,7 @@ TReplaceResult ReplaceInColumns(const std::vector<std::u16string>& rows, int fir
           if (run.AcceptInRow) {
             accept = [&run, line](std::size_t from, std::size_t length) { return run.AcceptInRow(line, from, length); };
           }
-          replacePlain(pass, finder, row, startColumn, end, spec, spec.Replace, accept, run, result);
+          replacePlain(pass, *matcher, row, startColumn, end, spec, spec.Replace, accept, run, result);
         }
       }
       pass.Finish();

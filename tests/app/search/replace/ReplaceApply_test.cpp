@@ -1,0 +1,229 @@
+// A replace-all applied to the editor control: one undo step, undo and redo byte for byte over
+// documents with every break kind, line counts and change marks, wrapped lines, the column
+// replace, and results that must not be applied.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../../common/GuiApplication.h"
+#include "app/search/replace/ReplaceApply.h"
+#include "memo/control/QXMemo.h"
+
+namespace wexo::search {
+namespace {
+
+using Rows = std::vector<std::u16string>;
+
+struct RowState {
+  std::u16string text;
+  TLineBreak breakBefore = TLineBreak::None;
+  int bookmark = -1;
+  friend bool operator==(const RowState&, const RowState&) = default;
+};
+
+class ReplaceApplyTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+  void SetUp() override {
+    memo.SetTabAsSpaces(false);
+    memo.SetPreserveTab(true);
+    memo.SetAutoIndent(false);
+    memo.SetUndoLimit(1000);
+  }
+
+  /** The document cut as loading cuts it (every break kind kept), no undo history. */
+  void Load(std::u16string_view text) {
+    memo.Lines().SetText(text);
+    if (memo.Lines().Count() == 0) memo.Lines().DoAdd(u"");
+    memo.ClearUndoList();
+    memo.SetTextCursor(0, 0, true);
+    memo.LinesChanged(true, false, true);
+    ASSERT_EQ(memo.GetText(), text);
+  }
+
+  void LoadRows(const Rows& rows) {
+    TQXMemoStrings& store = memo.Lines();
+    store.Clear();
+    for (const std::u16string& row : rows) store.DoAdd(row);
+    memo.ClearUndoList();
+    memo.SetTextCursor(0, 0, true);
+  }
+
+  [[nodiscard]] std::vector<RowState> State() const {
+    std::vector<RowState> rows;
+    const TQXMemoStrings& store = memo.Lines();
+    for (int i = 0; i < store.Count(); ++i) {
+      rows.push_back({std::u16string(store.GetLineView(i)), i == 0 ? TLineBreak::None : store.GetLineBreakBefore(i),
+                      store.GetLineAttribute(i).Bookmark});
+    }
+    return rows;
+  }
+
+  [[nodiscard]] Rows RowTexts() const {
+    Rows rows;
+    for (int i = 0; i < memo.Lines().Count(); ++i) rows.emplace_back(memo.Lines().GetLineView(i));
+    return rows;
+  }
+
+  /** The pass over the document's text, applied. */
+  TReplaceApplied ReplaceAll(const TReplaceSpec& spec, std::size_t start = 0) {
+    TReplaceResult result = ReplaceAllInText(memo.GetText(), spec, start, std::u16string_view::npos);
+    return ApplyReplaceResult(memo, result);
+  }
+
+  TQXMemo memo;
+};
+
+TReplaceSpec plain(std::u16string find, std::u16string replacement) {
+  TReplaceSpec spec;
+  spec.Find = std::move(find);
+  spec.Replace = std::move(replacement);
+  return spec;
+}
+
+TReplaceSpec regex(std::u16string find, std::u16string replacement) {
+  TReplaceSpec spec = plain(std::move(find), std::move(replacement));
+  spec.Regular = true;
+  spec.Case = true;
+  return spec;
+}
+
+TEST_F(ReplaceApplyTest, OneUndoStepGivesBackTheBytesAndRedoTheReplacedOnes) {
+  std::mt19937 rng(7);
+  static const std::u16string pieces[] = {u"gamma", u"Gamma", u" ", u"a", u"\r\n", u"\r", u"\n", u"\u2028",
+                                          u"\u2029", u"\U0001F600", u"\u0001", u"\u0002\u0003", u"\u0004", u"|"};
+  const std::vector<TReplaceSpec> specs = {
+      plain(u"gamma", u"delta"),   plain(u"a", u"\u0001\u0004"), plain(u"\r\n", u""),     plain(u" ", u"\r\n"),
+      regex(u"\\bgamma\\b", u"d"), regex(u"a\\R+", u"[$0]"),    regex(u"\\n", u"\u0003"), regex(u"(\\r|\\n)+", u"$1$1"),
+      regex(u"$", u";"),           regex(u"\\x{2029}", u"P")};
+  for (int round = 0; round < 60; ++round) {
+    std::u16string text;
+    const std::size_t length = 1 + rng() % 120;
+    while (text.size() < length) text += pieces[rng() % std::size(pieces)];
+    const TReplaceSpec& spec = specs[static_cast<std::size_t>(round) % specs.size()];
+    Load(text);
+    const std::vector<RowState> before = State();
+    const TReplaceResult result = ReplaceAllInText(text, spec, 0, std::u16string_view::npos);
+    ASSERT_NE(result.Status, TReplaceStatus::Failed);
+    const std::u16string expected = BuildReplacedText(text, result);
+    TReplaceResult applied = ReplaceAllInText(text, spec, 0, std::u16string_view::npos);
+    const TReplaceApplied outcome = ApplyReplaceResult(memo, applied);
+    if (result.Status != TReplaceStatus::Replaced) {
+      EXPECT_FALSE(outcome.Applied);
+      EXPECT_EQ(memo.InternalUndoList().Count(), 0);
+      continue;
+    }
+    if (!outcome.Applied) {
+      std::string dump;
+      for (char16_t c : text) dump += std::to_string(static_cast<int>(c)) + " ";
+      dump += " rows:";
+      for (const RowState& r : before) dump += std::to_string(r.text.size()) + "/" + std::to_string(static_cast<int>(r.breakBefore)) + " ";
+      ADD_FAILURE() << dump;
+    }
+    ASSERT_TRUE(outcome.Applied) << "round " << round;
+    ASSERT_EQ(memo.GetText(), expected) << "round " << round;
+    EXPECT_EQ(memo.InternalUndoList().Count(), 1);
+    EXPECT_TRUE(memo.Modified());
+    memo.Undo();
+    ASSERT_EQ(memo.GetText(), text) << "round " << round;
+    EXPECT_EQ(State(), before) << "round " << round;
+    memo.Redo();
+    ASSERT_EQ(memo.GetText(), expected) << "round " << round;
+    memo.Undo();
+    EXPECT_EQ(State(), before) << "round " << round;
+  }
+}
+
+TEST_F(ReplaceApplyTest, AddedLineBreaksAddLinesAndUndoRestoresCountAndMarks) {
+  LoadRows({u"x1", u"x2", u"x3"});
+  // Line 1 was changed and saved before.
+  WriteLineMarks(memo.Lines(), 1, {2, true});
+  ASSERT_TRUE(ReplaceAll(plain(u"x", u"x\r\ny")).Applied);
+  EXPECT_EQ(RowTexts(), (Rows{u"x", u"y1", u"x", u"y2", u"x", u"y3"}));
+  EXPECT_TRUE(memo.IsLineChanged(0));
+  EXPECT_TRUE(memo.IsLineChanged(2));
+  EXPECT_FALSE(memo.IsLineChangedAndSaved(2));
+  memo.Undo();
+  EXPECT_EQ(RowTexts(), (Rows{u"x1", u"x2", u"x3"}));
+  EXPECT_EQ(ReadLineMarks(memo.Lines(), 0), (TUndoLineMarks{0, false}));
+  EXPECT_EQ(ReadLineMarks(memo.Lines(), 1), (TUndoLineMarks{2, true}));
+  EXPECT_FALSE(memo.IsLineChanged(2));
+  memo.Redo();
+  EXPECT_EQ(memo.Lines().Count(), 6);
+  EXPECT_TRUE(memo.IsLineChanged(2));
+}
+
+TEST_F(ReplaceApplyTest, OnlyTheChangedLinesAreMarked) {
+  LoadRows({u"alpha", u"beta", u"alpha"});
+  ASSERT_TRUE(ReplaceAll(plain(u"alpha", u"omega")).Applied);
+  EXPECT_TRUE(memo.IsLineChanged(0));
+  EXPECT_FALSE(memo.IsLineChanged(1));
+  EXPECT_TRUE(memo.IsLineChanged(2));
+  EXPECT_FALSE(memo.Lines().HasOwnLineAttribute(0)) << "a first change needs no row object";
+}
+
+TEST_F(ReplaceApplyTest, FromTheCaretLeavesTheTextBeforeItUntouched) {
+  LoadRows({u"ab ab", u"ab"});
+  ASSERT_TRUE(ReplaceAll(plain(u"ab", u"X"), 3).Applied);
+  EXPECT_EQ(RowTexts(), (Rows{u"ab X", u"X"}));
+  EXPECT_FALSE(memo.IsLineChanged(0) && memo.Lines().GetLineView(0).substr(0, 2) != u"ab");
+}
+
+TEST_F(ReplaceApplyTest, AResultForAnotherTextIsNotApplied) {
+  LoadRows({u"one two", u"two"});
+  TReplaceResult result = ReplaceAllInText(memo.GetText(), plain(u"two", u"2"), 0, std::u16string_view::npos);
+  // The document changes while the pass runs.
+  memo.Lines().Put(1, u"tw0");
+  const TReplaceApplied outcome = ApplyReplaceResult(memo, result);
+  EXPECT_FALSE(outcome.Applied);
+  EXPECT_FALSE(outcome.Error.empty());
+  EXPECT_EQ(RowTexts(), (Rows{u"one two", u"tw0"}));
+  EXPECT_EQ(memo.InternalUndoList().Count(), 0);
+}
+
+TEST_F(ReplaceApplyTest, AReadOnlyEditorIsRefused) {
+  LoadRows({u"abc"});
+  memo.SetReadOnly(true);
+  const TReplaceApplied outcome = ReplaceAll(plain(u"b", u"x"));
+  EXPECT_FALSE(outcome.Applied);
+  EXPECT_EQ(RowTexts(), (Rows{u"abc"}));
+  memo.SetReadOnly(false);
+}
+
+TEST_F(ReplaceApplyTest, WrappedLinesAreReplacedAsWholeLines) {
+  memo.SetWordWrap(true);
+  LoadRows({u"abcd", u"efgh", u"ij"});
+  memo.SetWrapped(1, true);  // "abcdefgh" is one line over two rows
+  ASSERT_EQ(memo.GetText(), u"abcdefgh\r\nij");
+  ASSERT_TRUE(ReplaceAll(plain(u"de", u"D-E")).Applied);
+  EXPECT_EQ(memo.GetText(), u"abcD-Efgh\r\nij");
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
+  memo.Redo();
+  EXPECT_EQ(memo.GetText(), u"abcD-Efgh\r\nij");
+  memo.SetWordWrap(false);
+}
+
+TEST_F(ReplaceApplyTest, ColumnReplaceInsideARectangleAndNothingFound) {
+  LoadRows({u"ab ab ab", u"xxab abx", u"ab"});
+  const bool wasModified = memo.Modified();
+  {
+    TReplaceResult result = ReplaceInColumns({u"ab ab ab", u"xxab abx"}, 0, 2, 6, plain(u"ab", u"Q"));
+    ASSERT_TRUE(ApplyReplaceResult(memo, result).Applied);
+  }
+  EXPECT_EQ(RowTexts(), (Rows{u"ab Q ab", u"xxQ Qx", u"ab"}));
+  memo.Undo();
+  EXPECT_EQ(RowTexts(), (Rows{u"ab ab ab", u"xxab abx", u"ab"}));
+  EXPECT_EQ(memo.Modified(), wasModified);
+
+  TReplaceResult none = ReplaceInColumns({u"ab ab ab"}, 0, 0, 7, plain(u"zz", u"Q"));
+  const int records = memo.InternalUndoList().Count();
+  EXPECT_FALSE(ApplyReplaceResult(memo, none).Applied);
+  EXPECT_EQ(memo.InternalUndoList().Count(), records);
+  EXPECT_EQ(memo.Modified(), wasModified);
+}
+
+}  // namespace
+}  // namespace wexo::search
