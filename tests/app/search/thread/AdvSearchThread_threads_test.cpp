@@ -248,5 +248,103 @@ TEST_F(AdvSearchThreadTest, TheEndHandlerMayDestroyTheThread) {
   EXPECT_EQ(host.Hits.size(), 2u);
 }
 
+TAdvSearchOptions ReplaceOptions(const std::u16string& find, const std::u16string& replace) {
+  TAdvSearchOptions o = test::FindAllOptions(find);
+  o.sReplace = replace;
+  o.bReplace = true;
+  o.bListItemsReplaced = true;
+  return o;
+}
+
+TEST_F(AdvSearchThreadTest, ReplaceAllChangesTheDocumentInOneUndoStep) {
+  struct Case {
+    const char* name;
+    bool fromCursor, selection, column, matchCase;
+    int caretX, caretY, selStartX, selStartY, selEndX, selEndY;
+    std::u16string expected;
+    int count;
+  };
+  const std::u16string text = u"a x a\r\nA a\na";
+  const std::vector<Case> cases = {
+      {"whole text", false, false, false, false, 0, 0, 0, 0, 0, 0, u"bb x bb\r\nbb bb\nbb", 5},
+      {"match case", false, false, false, true, 0, 0, 0, 0, 0, 0, u"bb x bb\r\nA bb\nbb", 4},
+      {"from the caret", true, false, false, false, 1, 0, 0, 0, 0, 0, u"a x bb\r\nbb bb\nbb", 4},
+      {"from the caret on a later line", true, false, false, false, 1, 1, 0, 0, 0, 0, u"a x a\r\nA bb\nbb", 2},
+      {"in a column selection, match case", false, true, true, true, 0, 0, 0, 0, 1, 2, u"bb x a\r\nA a\nbb", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.Tabs.clear();
+    host.Hits.clear();
+    TQXMemo* memo = host.addTab(text, "/d/r.txt");
+    memo->SetColumnMode(c.column);
+    memo->SetTextCursor(c.caretX, c.caretY, true);
+    memo->SetSelectionSilent(c.selStartX, c.selStartY, c.selEndX, c.selEndY);
+    TAdvSearchOptions o = ReplaceOptions(u"a", u"bb");
+    o.bFromCursor = c.fromCursor;
+    o.bFromSelection = c.selection;
+    o.bCase = c.matchCase;
+    const search::TSearchOutcome outcome = host.run(o);
+    EXPECT_EQ(outcome.Error, TSearchError::None) << QString::fromStdU16String(outcome.ErrorMessage).toStdString();
+    EXPECT_EQ(memo->GetText(), c.expected);
+    EXPECT_EQ(outcome.SearchCount, c.count);
+    EXPECT_EQ(host.Count, c.count);
+    EXPECT_EQ(host.Hits.size(), static_cast<std::size_t>(c.count));
+    for (const TSearchHit& h : host.Hits) {
+      EXPECT_TRUE(h.Replace);
+      EXPECT_EQ(h.Length, 2);
+    }
+    EXPECT_TRUE(memo->Modified());
+    EXPECT_FALSE(memo->ReadOnly());  // the pass's hold has ended
+    memo->Undo();
+    EXPECT_EQ(memo->GetText(), text);
+  }
+}
+
+TEST_F(AdvSearchThreadTest, AReplaceLeavesCommentsAndStringsWhenAskedAndHoldsTheDocumentMeanwhile) {
+  TQXMemo* memo = host.addTab(u"foo(); // foo\r\nx = \"foo\"; foo();", "/d/r.cpp");
+  ASSERT_TRUE(test::InstallCpp(*memo));
+  bool heldWhileAsked = false;
+  TAdvSearchOptions o = ReplaceOptions(u"foo", u"bar");
+  o.bSkipComments = true;
+  o.bSkipStrings = true;
+  host.onProbe = [&] { heldWhileAsked = memo->ReadOnly(); };
+  host.run(o);
+  host.onProbe = nullptr;
+  EXPECT_TRUE(heldWhileAsked);
+  EXPECT_FALSE(memo->ReadOnly());
+  EXPECT_EQ(memo->GetText(), u"bar(); // foo\r\nx = \"foo\"; bar();");
+  EXPECT_EQ(host.Done->SearchCount, 2);
+}
+
+TEST_F(AdvSearchThreadTest, AReplaceStoppedOrClosedMidwayChangesNothing) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "the tab closed" : "stopped");
+    host.Tabs.clear();
+    host.Probes = 0;
+    host.Ends = 0;
+    TQXMemo* memo = host.addTab(test::ManyHits(20000), "/d/big.cpp");
+    ASSERT_TRUE(test::InstallCpp(*memo));
+    TAdvSearchOptions o = ReplaceOptions(u"ab", u"x");
+    o.bSkipStrings = true;
+    host.Done.reset();
+    auto thread = std::make_unique<search::TAdvSearchThread>(host, o);
+    thread->Start();
+    ASSERT_TRUE(test::serveUntil([&] { return host.Probes >= 1; }));
+    if (close) {
+      host.Tabs.clear();
+      ASSERT_TRUE(test::serveUntil([&] { return host.Done.has_value(); }));
+      EXPECT_EQ(host.Done->SearchCount, 0);
+    } else {
+      thread->Stop(true);
+      EXPECT_EQ(host.Ends, 1);
+      EXPECT_FALSE(memo->ReadOnly());
+      EXPECT_EQ(memo->GetText(), test::ManyHits(20000));
+      EXPECT_FALSE(memo->Modified());
+    }
+    thread.reset();
+  }
+}
+
 }  // namespace
 }  // namespace wexo

@@ -119,6 +119,20 @@ TEST_F(WindowSearchTest, AReplaceOnAReadOnlyDocumentStartsNothingAndSaysSo) {
   EXPECT_FALSE(form().ReplaceResultInStatusbarTimer->isActive());
 }
 
+TEST_F(WindowSearchTest, ReplaceAllListsWhatItReplacedWithItsSummary) {
+  active().SetText(u"a x a\r\nno");
+  form().ReplaceAll(false, QStringLiteral("a"), QStringLiteral("b"));
+  ASSERT_TRUE(searchEnds());
+  EXPECT_EQ(active().GetText(), u"b x b\r\nno");
+  ASSERT_EQ(state().Results.size(), 2u);
+  EXPECT_TRUE(state().Results[0].Replace);
+  EXPECT_TRUE(state().ResultHeader.startsWith(QStringLiteral("Replace:  \"a\" => \"b\"  (2 hits in 1 of 1 files)")))
+      << state().ResultHeader.toStdString();
+  EXPECT_EQ(form().FReplacementCount, 1);
+  active().Undo();
+  EXPECT_EQ(active().GetText(), u"a x a\r\nno");
+}
+
 TEST_F(WindowSearchTest, ABadExpressionIsReportedAfterTheSearch) {
   active().SetText(u"text (");
   form().FAdvSearchOpt.bRegular = true;
@@ -158,6 +172,18 @@ TEST_F(WindowSearchTest, ClosingTheTabWhileASearchRunsEndsItCleanly) {
   ASSERT_TRUE(searchEnds());
   EXPECT_LT(state().Results.size(), 100000u);
   EXPECT_TRUE(FPrompts.isEmpty());
+}
+
+TEST_F(WindowSearchTest, DestroyingTheWindowWhileAReplaceAllRunsEndsItCleanly) {
+  ASSERT_TRUE(test::InstallCpp(active()));
+  active().SetText(test::ManyHits(20000));
+  form().FAdvSearchOpt.bSkipComments = true;
+  form().ReplaceAll(false, QStringLiteral("ab"), QStringLiteral("x"));
+  // The pass holds the document while it asks about comments: it is under way.
+  ASSERT_TRUE(test::serveUntil([this] { return active().ReadOnly(); }));
+  ASSERT_TRUE(form().SearchRunning());
+  FForm.reset();
+  test::serveUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
 TEST_F(WindowSearchTest, DestroyingTheWindowWhileASearchRunsEndsItCleanly) {

@@ -47,6 +47,7 @@ public:
   bool LexerPlaces(search::TDocumentId document, const std::vector<search::TLexerProbe>& probes,
                    std::vector<int>& places) override {
     ++Probes;
+    if (onProbe) onProbe();
     return TMemoSearchHost::LexerPlaces(document, probes, places);
   }
   void EndOfDocument(search::TDocumentId document, const search::TDocumentSnapshot& snapshot) override {
@@ -85,6 +86,7 @@ public:
   int Count = -1;
   std::optional<search::TSearchOutcome> Done;
   std::function<void()> onDone;
+  std::function<void()> onProbe;
   bool OffThread = false;  // a step ran on another thread than the window's
 
 protected:
