@@ -26,6 +26,7 @@ public:
   int TabCount() override { return FForm.FClosingApplication ? 0 : FForm.GetPageCount(); }
   void AddSearchItems(std::vector<TSearchHit>&& hits) override {
     for (const TSearchHit& hit : hits) FForm.AddSearchItem(hit);
+    if (const auto& changed = FForm.Search().OnChanged) changed();
   }
   void SetSearchCount(int count) override { FForm.SetSearchCount(count); }
   void SearchDone(const TSearchOutcome& outcome) override { FForm.AdvSearchThreadsDone(outcome); }
@@ -65,6 +66,14 @@ std::u16string HexListEntry(const std::u16string& match) {
   std::u16string shown = match;
   ShowControlCharsAnsi(shown, true);
   return hex.toStdU16String() + u"  " + shown;
+}
+
+/** A replace's summary in the status bar's single panel, for five seconds. */
+void ShowReplaceResult(app::TMainForm& form, const QString& text) {
+  form.FReplaceResultString = text;
+  form.StatusBar->SetSimpleText(text);
+  form.StatusBar->SetSimplePanel(true);
+  if (form.ReplaceResultInStatusbarTimer != nullptr) form.ReplaceResultInStatusbarTimer->start(5000);
 }
 
 THexForm HexFormOf(const TQXMemo& editor) {
@@ -187,11 +196,7 @@ void TMainForm::StartSearchThread() {
   if (FAdvSearchOpt.bReplace) {
     if (TQXMemo* memo = GetMemoControl(-1); memo != nullptr && memo->ReadOnly()) {
       // Said, not silently skipped.
-      const QString text = LangString(u"FindReplace", u"904", u"The document is read-only: nothing was replaced.");
-      FReplaceResultString = text;
-      StatusBar->SetSimpleText(text);
-      StatusBar->SetSimplePanel(true);
-      if (ReplaceResultInStatusbarTimer != nullptr) ReplaceResultInStatusbarTimer->start(5000);
+      search::ShowReplaceResult(*this, LangString(u"FindReplace", u"904", u"The document is read-only: nothing was replaced."));
       return;
     }
   }
@@ -267,11 +272,11 @@ void TMainForm::AdvSearchThreadsDone(const search::TSearchOutcome& outcome) {
     if (outcome.Cancelled) header += QStringLiteral("  -  ") + LangString(u"FindReplace", u"908", u"stopped");
     s.ResultHeader = header;
   } else if (o.bReplace) {
-    const QString text = search::ReplaceFirst(LangString(u"FindReplace", u"117"), QStringLiteral("%1"), QString::number(FSearchCount));
-    FReplaceResultString = text;
-    StatusBar->SetSimpleText(text);
-    StatusBar->SetSimplePanel(true);
-    if (ReplaceResultInStatusbarTimer != nullptr) ReplaceResultInStatusbarTimer->start(5000);
+    search::ShowReplaceResult(
+        *this, search::ReplaceFirst(LangString(u"FindReplace", u"117"), QStringLiteral("%1"), QString::number(FSearchCount)));
+  }
+  if (outcome.ReadOnlyRefused) {
+    search::ShowReplaceResult(*this, LangString(u"FindReplace", u"904", u"The document is read-only: nothing was replaced."));
   }
   if (o.bCount) {
     s.LastCount = {};
@@ -283,6 +288,7 @@ void TMainForm::AdvSearchThreadsDone(const search::TSearchOutcome& outcome) {
   }
   FSearchCount = 0;
   s.FFindMatchList.reset();
+  if (s.OnChanged) s.OnChanged();
 
   QString message;
   switch (outcome.Error) {

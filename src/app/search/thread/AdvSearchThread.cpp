@@ -411,10 +411,13 @@ void TAdvSearchThread::TRun::SearchColumns(const TDocumentSnapshot& doc, TDocume
     const std::size_t from = std::min(static_cast<std::size_t>(std::max(doc.SelStartX, 0)), row.size());
     const std::size_t to = std::min(static_cast<std::size_t>(std::max(doc.SelEndX, 0)), row.size());
     std::vector<THit> hits;
+    // The rectangle ends at the left edge of its end column: a plain hit ends there at the
+    // latest, a match of an expression begins before it.
+    const std::size_t last = Opt.bRegular ? to - 1 : to;
     std::size_t position = from;
-    while (position <= to) {
+    while (to > from && position <= last) {
       THit hit;
-      const TMatchStatus status = matcher->Next(row, position, to, hit);
+      const TMatchStatus status = matcher->Next(row, position, last, hit);
       if (status == TMatchStatus::LimitHit) Fail(TSearchError::LimitHit, {});
       if (status != TMatchStatus::Found) break;
       hits.push_back(hit);

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -72,6 +73,8 @@ struct TWindowSearch {
   std::vector<std::u16string> UnreadableFiles;  // of the last search
   std::vector<std::u16string> SkippedFiles;
   bool TimerConnected = false;
+  /** Called after hits arrived and after the search ended (the results panel refreshes). */
+  std::function<void()> OnChanged;
 
   /** Empties the results (the request of a listed search does this before it starts). */
   void ClearResults();
