@@ -85,6 +85,17 @@ TEST_F(AdvSearchThreadTest, FindAllInTheActiveDocumentHonoursItsRange) {
   EXPECT_FALSE(host.OffThread);
 }
 
+TEST_F(AdvSearchThreadTest, AnExpressionInAColumnSelectionBeginsInsideIt) {
+  TQXMemo* memo = host.addTab(u"beta one\r\ntwo beta BETA\r\nbeta", "/d/a.txt");
+  memo->SetColumnMode(true);
+  memo->SetSelectionSilent(0, 0, 4, 2);  // columns 0 to 3 of every row
+  TAdvSearchOptions o = test::FindAllOptions(u"b\\w+");
+  o.bRegular = true;
+  o.bFromSelection = true;
+  host.run(o);
+  EXPECT_EQ(Described(host.Hits), (std::vector<std::string>{"0:0:beta|beta one", "2:0:beta|beta"}));
+}
+
 TEST_F(AdvSearchThreadTest, AnExpressionSeesTheWholeDocumentAcrossLines) {
   host.addTab(u"first a\r\nb second\r\nthird a\r\nb", "/d/x.txt");
   TAdvSearchOptions o = test::FindAllOptions(u"a\\r\\nb");
