@@ -54,11 +54,9 @@ constexpr TUnitSet kTagWordDelimiters{u' ', u'(', u')', u'[', u']', u'{', u'}', 
 
 constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
 
-/** The simple fold of every BMP unit (surrogates stay), and for each folded unit the units that
- *  fold to it. */
+/** The simple fold of every BMP unit; surrogates stay. */
 struct TFoldTables {
   std::array<char16_t, 0x10000> Fold{};
-  std::vector<std::vector<char16_t>> Preimages;  // indexed by folded unit, filled on demand below
 
   TFoldTables() {
     for (char32_t c = 0; c < 0x10000; ++c) {
@@ -108,30 +106,37 @@ class TPlainSearcher {
 public:
   TPlainSearcher(std::u16string_view find, bool caseSensitive)
       : FCase(caseSensitive), FPattern(caseSensitive ? std::u16string(find) : FoldText(find)) {
+    FBorders.assign(FPattern.size(), 0);
+    for (std::size_t i = 1, k = 0; i < FPattern.size(); ++i) {
+      while (k > 0 && FPattern[i] != FPattern[k]) k = FBorders[k - 1];
+      if (FPattern[i] == FPattern[k]) ++k;
+      FBorders[i] = k;
+    }
     if (FCase) {
       FFirst = {0, {FPattern.front()}, 1};
       if (FPattern.size() > 1) FSecond = {FPattern.size() - 1, {FPattern.back()}, 1};
       return;
     }
     FFold = &foldTables().Fold;
-    // Ignoring case, an anchor needs a unit with a small set of units folding to it.
+    // Ignoring case, an anchor is a unit with few units folding to it: the first such from the
+    // front and the last from the back (a few tries each; the table is scanned per try).
+    constexpr std::size_t kTries = 8;
     std::vector<TAnchor> anchors;
-    for (std::size_t i = 0; i < FPattern.size(); ++i) {
-      if (isSurrogate(FPattern[i])) continue;
-      if (!anchors.empty() && i != FPattern.size() - 1) {
-        // Only the first and the last usable unit are taken; skip the middle cheaply.
-        bool laterUsable = false;
-        for (std::size_t j = i + 1; j < FPattern.size(); ++j) laterUsable = laterUsable || !isSurrogate(FPattern[j]);
-        if (laterUsable) continue;
-      }
+    auto tryAnchor = [&](std::size_t i) {
+      if (isSurrogate(FPattern[i])) return false;
       const std::vector<char16_t> units = foldTables().UnitsFoldingTo(FPattern[i], 4);
-      if (units.empty()) continue;
+      if (units.empty()) return false;
       TAnchor anchor;
       anchor.Offset = i;
       anchor.Count = static_cast<int>(units.size());
       std::copy(units.begin(), units.end(), anchor.Units.begin());
       anchors.push_back(anchor);
-    }
+      return true;
+    };
+    std::size_t front = 0;
+    while (front < FPattern.size() && front < kTries && !tryAnchor(front)) ++front;
+    for (std::size_t back = FPattern.size(); back-- > front + 1 && FPattern.size() - back <= kTries;)
+      if (tryAnchor(back)) break;
     if (!anchors.empty()) FFirst = anchors.front();
     if (anchors.size() > 1) FSecond = anchors.back();
   }
@@ -143,40 +148,69 @@ public:
     const std::size_t m = FPattern.size();
     to = std::min(to, text.size());
     if (m == 0 || to < m || from > to - m) return kNoPosition;
-    const std::size_t last = to - m;
     const char16_t* data = text.data();
-    const char16_t* pattern = FPattern.data();
-    std::size_t found = 0;
-    if (FCase) {
-      found = detail::ScanCandidates(data, from, last, FFirst, FSecond, [&](std::size_t p) noexcept {
-        return std::char_traits<char16_t>::compare(data + p, pattern, m) == 0;
-      });
-    } else {
-      const auto& fold = *FFold;
-      const std::size_t size = text.size();
-      auto verify = [&](std::size_t p) noexcept {
-        for (std::size_t j = 0; j < m; ++j)
-          if (foldedUnitAt(fold, data, size, p + j) != pattern[j]) return false;
-        return true;
-      };
-      if (FFirst.Count == 0) {
-        found = last + 1;
-        for (std::size_t p = from; p <= last; ++p) {
-          if (verify(p)) {
-            found = p;
-            break;
-          }
-        }
-      } else {
-        found = detail::ScanCandidates(data, from, last, FFirst, FSecond, verify);
-      }
-    }
-    return found <= last ? found : kNoPosition;
+    if (FCase) return findWith(data, from, to - m, [data](std::size_t i) noexcept { return data[i]; });
+    const auto& fold = *FFold;
+    const std::size_t size = text.size();
+    return findWith(data, from, to - m,
+                    [&fold, data, size](std::size_t i) noexcept { return foldedUnitAt(fold, data, size, i); });
   }
 
 private:
+  /** Candidates from the anchors, each compared in full. When the comparing costs far more than
+   *  the distance it covers (a text and a pattern of few distinct units), the rest of the range
+   *  is searched in linear time instead. */
+  template <class UnitAt>
+  [[nodiscard]] std::size_t findWith(const char16_t* data, std::size_t from, std::size_t last,
+                                     const UnitAt& unitAt) const noexcept {
+    const std::size_t m = FPattern.size();
+    const char16_t* pattern = FPattern.data();
+    const std::size_t allowance = 64 * m + 4096;
+    std::size_t work = 0;
+    std::size_t bailAt = kNoPosition;
+    auto verify = [&](std::size_t p) noexcept {
+      work += m;
+      if (work > allowance + 8 * (p - from)) {
+        bailAt = p;
+        return true;
+      }
+      if (FCase) return std::char_traits<char16_t>::compare(data + p, pattern, m) == 0;
+      for (std::size_t j = 0; j < m; ++j)
+        if (unitAt(p + j) != pattern[j]) return false;
+      return true;
+    };
+    std::size_t found = last + 1;
+    if (FFirst.Count == 0) {
+      for (std::size_t p = from; p <= last; ++p) {
+        if (verify(p)) {
+          found = p;
+          break;
+        }
+      }
+    } else {
+      found = detail::ScanCandidates(data, from, last, FFirst, FSecond, verify);
+    }
+    if (bailAt != kNoPosition) return findLinear(bailAt, last + m, unitAt);
+    return found <= last ? found : kNoPosition;
+  }
+
+  /** Knuth-Morris-Pratt over [from, to). */
+  template <class UnitAt>
+  [[nodiscard]] std::size_t findLinear(std::size_t from, std::size_t to, const UnitAt& unitAt) const noexcept {
+    const std::size_t m = FPattern.size();
+    std::size_t k = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      const char16_t c = unitAt(i);
+      while (k > 0 && FPattern[k] != c) k = FBorders[k - 1];
+      if (FPattern[k] == c) ++k;
+      if (k == m) return i + 1 - m;
+    }
+    return kNoPosition;
+  }
+
   bool FCase = true;
   std::u16string FPattern;
+  std::vector<std::size_t> FBorders;  // the longest proper border of each prefix
   const std::array<char16_t, 0x10000>* FFold = nullptr;
   TAnchor FFirst;
   TAnchor FSecond;
@@ -189,42 +223,53 @@ struct TTextMatcher::TState {
   std::unique_ptr<TPlainSearcher> Plain;
   std::unique_ptr<common::TBoundedPattern> Pattern;
   std::unique_ptr<common::TBoundedMatcher> Matcher;
-  // An empty regular-expression hit, so that the next call from there refuses another.
-  const char16_t* EmptyText = nullptr;
-  std::size_t EmptySize = 0;
-  std::size_t EmptyAt = kNoPosition;
-  // Tag names: the first tag-word delimiter at or before TagAt, so a long run without one is
+  // The hit the last call returned. What the matcher keeps about a text is used only by a call
+  // that goes on from there in the same text, so a new text in the same memory starts clean once
+  // the last pass ended with "not found".
+  const char16_t* LastText = nullptr;
+  std::size_t LastSize = 0;
+  std::size_t LastEnd = kNoPosition;
+  bool LastEmpty = false;
+  // Tag names: the first tag-word delimiter at or before TagAt, so that a long run without one is
   // scanned back once per pass, not once per hit.
-  const char16_t* TagText = nullptr;
-  std::size_t TagSize = 0;
   std::size_t TagAt = kNoPosition;
   char16_t TagDelimiter = 0;  // 0: none before TagAt
-  bool TagFound = false;
+
+  [[nodiscard]] bool GoesOn(std::u16string_view text, std::size_t from) const noexcept {
+    return LastEnd == from && LastText == text.data() && LastSize == text.size();
+  }
+
+  void Found(std::u16string_view text, const THit& hit) noexcept {
+    LastText = text.data();
+    LastSize = text.size();
+    LastEnd = hit.From + hit.Length;
+    LastEmpty = hit.Length == 0;
+  }
+
+  void Forget() noexcept {
+    LastEnd = kNoPosition;
+    LastEmpty = false;
+    TagAt = kNoPosition;
+  }
 
   bool IsTagName(std::u16string_view text, std::size_t from) noexcept {
     if (from >= text.size() || text[from] == u'<') return false;
-    const bool cacheValid = TagText == text.data() && TagSize == text.size() && TagAt <= from;
-    bool found = false;
+    const bool remembered = TagAt <= from;
     char16_t delimiter = 0;
     for (std::size_t i = from;; --i) {
-      if (cacheValid && i == TagAt) {
-        found = TagFound;
+      if (remembered && i == TagAt) {
         delimiter = TagDelimiter;
         break;
       }
       if (kTagWordDelimiters.Has(text[i])) {
-        found = true;
         delimiter = text[i];
         break;
       }
       if (i == 0) break;
     }
-    TagText = text.data();
-    TagSize = text.size();
     TagAt = from;
-    TagFound = found;
     TagDelimiter = delimiter;
-    return found && delimiter == u'<';
+    return delimiter == u'<';
   }
 };
 
@@ -233,6 +278,8 @@ TTextMatcher::TTextMatcher(std::unique_ptr<TState> state) : FState(std::move(sta
 TTextMatcher::~TTextMatcher() = default;
 
 const TMatchSpec& TTextMatcher::Spec() const noexcept { return FState->Spec; }
+
+void TTextMatcher::Restart() noexcept { FState->Forget(); }
 
 std::unique_ptr<TTextMatcher> TTextMatcher::Create(const TMatchSpec& spec, std::u16string* error) {
   if (error != nullptr) error->clear();
@@ -259,12 +306,14 @@ std::unique_ptr<TTextMatcher> TTextMatcher::Create(const TMatchSpec& spec, std::
 TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std::size_t to, THit& hit,
                                 const std::function<bool(std::size_t, std::size_t)>& accept) {
   TState& state = *FState;
+  const bool goesOn = state.GoesOn(text, from);
+  const bool afterEmpty = goesOn && state.LastEmpty;
+  if (!goesOn) state.Forget();
+  state.LastEnd = kNoPosition;
   if (from > text.size() || from > to) return TMatchStatus::NotFound;
   if (state.Matcher != nullptr) {
     // Expressions match whole characters: a start inside a surrogate pair moves to its end.
     if (from > 0 && from < text.size() && isLowSurrogate(text[from]) && isHighSurrogate(text[from - 1])) ++from;
-    const bool afterEmpty =
-        state.EmptyAt == from && state.EmptyText == text.data() && state.EmptySize == text.size();
     const common::TRegexMatch match = state.Matcher->Match(*state.Pattern, text, from, afterEmpty);
     switch (match.Status) {
       case common::TRegexMatchStatus::Found:
@@ -278,9 +327,7 @@ TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std:
     }
     if (match.From > to) return TMatchStatus::NotFound;
     hit = {match.From, match.To - match.From};
-    state.EmptyAt = hit.Length == 0 ? hit.From : kNoPosition;
-    state.EmptyText = text.data();
-    state.EmptySize = text.size();
+    state.Found(text, hit);
     return TMatchStatus::Found;
   }
   const TPlainSearcher& plain = *state.Plain;
@@ -293,10 +340,19 @@ TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std:
                           (!state.Spec.SkipTags || !state.IsTagName(text, p)) && (!accept || accept(p, length));
     if (accepted) {
       hit = {p, length};
+      state.Found(text, hit);
       return TMatchStatus::Found;
     }
     pos = p + length;
   }
+}
+
+TMatchStatus NextInColumns(TTextMatcher& matcher, std::u16string_view row, std::size_t from, std::size_t fromX,
+                           std::size_t toX, THit& hit, const std::function<bool(std::size_t, std::size_t)>& accept) {
+  toX = std::min(toX, row.size());
+  from = std::max(from, fromX);
+  if (from >= toX) return TMatchStatus::NotFound;
+  return matcher.Next(row, from, matcher.Spec().Regular ? toX - 1 : toX, hit, accept);
 }
 
 bool IsSearchWordDelimiter(char16_t c) noexcept { return kSearchWordDelimiters.Has(c); }

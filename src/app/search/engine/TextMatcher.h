@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "app/search/engine/SearchOptions.h"
 
 namespace wexo::search {
 
@@ -25,6 +28,12 @@ struct THit {
   std::size_t From = 0;
   std::size_t Length = 0;
 };
+
+/** The matcher's part of a request's options, with the find text as given (convert and adapt it
+ *  first). */
+[[nodiscard]] inline TMatchSpec MatchSpecOf(const TAdvSearchOptions& options, std::u16string find) {
+  return {std::move(find), options.bCase, options.bMatchWord, options.bRegular, options.bSkipTags};
+}
 
 enum class TMatchStatus {
   Found,
@@ -46,10 +55,18 @@ public:
    *  From <= to. Plain hits are filtered by whole word and tag name, then by `accept` when given
    *  (the caller's comment and string test); a rejected hit is passed over whole, as an accepted
    *  one is. Regular-expression hits are not filtered, and the expression sees the whole text
-   *  (look-behind, \A and \z work). To go on after a hit, call again with from = From + Length:
-   *  after an empty regular-expression hit the matcher then refuses another empty one there. */
+   *  (look-behind, \A and \z work); it matches whole characters, so a `from` inside a surrogate
+   *  pair starts it after the pair. To go on after a hit, call again with from = From + Length:
+   *  when the call before returned an empty expression hit there, in the same text, the matcher
+   *  refuses another empty one at that place. */
   [[nodiscard]] TMatchStatus Next(std::u16string_view text, std::size_t from, std::size_t to, THit& hit,
                                   const std::function<bool(std::size_t from, std::size_t len)>& accept = {});
+
+  /** Forgets what the matcher keeps about the text it searched last (the empty hit above, where
+   *  tag names were looked for). That is used only by the call right after a hit that goes on
+   *  from its end in the same text, so this is needed only before a new text that takes over the
+   *  last one's memory and length when the last pass was left right after a hit. */
+  void Restart() noexcept;
 
   [[nodiscard]] const TMatchSpec& Spec() const noexcept;
 
@@ -58,6 +75,13 @@ private:
   explicit TTextMatcher(std::unique_ptr<TState> state);
   std::unique_ptr<TState> FState;
 };
+
+/** Column mode: the next hit in one row of a column selection between the 0-based columns
+ *  `fromX` and `toX` (exclusive), at or after `from`: a plain hit lies wholly inside, an
+ *  expression hit starts inside. Case is honoured as everywhere else. */
+[[nodiscard]] TMatchStatus NextInColumns(TTextMatcher& matcher, std::u16string_view row, std::size_t from,
+                                         std::size_t fromX, std::size_t toX, THit& hit,
+                                         const std::function<bool(std::size_t from, std::size_t len)>& accept = {});
 
 /** The characters that may stand before and after a whole word. */
 [[nodiscard]] bool IsSearchWordDelimiter(char16_t c) noexcept;
@@ -71,7 +95,8 @@ private:
  *  itself starts with "<" is not a tag name, so "<div" stays findable with tags skipped. */
 [[nodiscard]] bool IsTagNameAt(std::u16string_view text, std::size_t from) noexcept;
 
-/** The simple case fold of one code point. */
+/** The simple case fold of one code point; a fold that would change its length in UTF-16 units
+ *  is not taken (Unicode has none today). */
 [[nodiscard]] char32_t FoldCase(char32_t c) noexcept;
 /** Every code point folded, surrogate pairs kept together; lone surrogates stay. The length in
  *  units never changes. */

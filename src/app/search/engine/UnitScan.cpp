@@ -3,6 +3,8 @@
  *  the plain loops. */
 #include "app/search/engine/UnitScan.h"
 
+#include <atomic>
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #define WEXO_SEARCH_X86 1
@@ -23,6 +25,7 @@ struct TVec {
   static Vec Eq(Vec a, Vec b) noexcept { return _mm_cmpeq_epi16(a, b); }
   static Vec Or(Vec a, Vec b) noexcept { return _mm_or_si128(a, b); }
   static Vec And(Vec a, Vec b) noexcept { return _mm_and_si128(a, b); }
+  static Vec AndNot(Vec a, Vec b) noexcept { return _mm_andnot_si128(a, b); }
   static unsigned Mask(Vec a) noexcept { return static_cast<unsigned>(_mm_movemask_epi8(a)); }
 };
 #include "app/search/engine/UnitScanKernel.inc"
@@ -39,35 +42,51 @@ struct TVec {
   static Vec Eq(Vec a, Vec b) noexcept { return _mm256_cmpeq_epi16(a, b); }
   static Vec Or(Vec a, Vec b) noexcept { return _mm256_or_si256(a, b); }
   static Vec And(Vec a, Vec b) noexcept { return _mm256_and_si256(a, b); }
+  static Vec AndNot(Vec a, Vec b) noexcept { return _mm256_andnot_si256(a, b); }
   static unsigned Mask(Vec a) noexcept { return static_cast<unsigned>(_mm256_movemask_epi8(a)); }
 };
 #include "app/search/engine/UnitScanKernel.inc"
 }  // namespace avx2
 #pragma GCC pop_options
 
-using TNextBlock = bool (*)(const char16_t*, std::size_t&, std::size_t, const TAnchor&, const TAnchor&,
-                            TCandidateBlock&) noexcept;
-
-TNextBlock chooseNextBlock() noexcept {
+bool hasAvx2() noexcept {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? &avx2::nextBlock : &sse2::nextBlock;
+  return __builtin_cpu_supports("avx2") != 0;
 }
 
-const TNextBlock kNextBlock = chooseNextBlock();
-
 #endif
+
+std::atomic<TVectorLevel> gLevel{TVectorLevel::Best};
+
+/** The level in force; the best is found on first use, so that a search during another unit's
+ *  static start-up still works. */
+TVectorLevel level() noexcept {
+  const TVectorLevel chosen = gLevel.load(std::memory_order_relaxed);
+  if (chosen != TVectorLevel::Best) return chosen;
+#ifdef WEXO_SEARCH_X86
+  static const TVectorLevel best = hasAvx2() ? TVectorLevel::Avx2 : TVectorLevel::Sse2;
+  return best;
+#else
+  return TVectorLevel::Scalar;
+#endif
+}
 
 }  // namespace
 
 bool NextCandidateBlock(const char16_t* text, std::size_t& pos, std::size_t last, const TAnchor& first,
                         const TAnchor& second, TCandidateBlock& block) noexcept {
-#ifdef WEXO_SEARCH_X86
   if (first.Count == 0) return false;
-  return kNextBlock(text, pos, last, first, second, block);
-#else
-  (void)text, (void)pos, (void)last, (void)first, (void)second, (void)block;
-  return false;
+  switch (level()) {
+#ifdef WEXO_SEARCH_X86
+    case TVectorLevel::Avx2:
+      return avx2::nextBlock(text, pos, last, first, second, block);
+    case TVectorLevel::Sse2:
+      return sse2::nextBlock(text, pos, last, first, second, block);
 #endif
+    default:
+      (void)text, (void)pos, (void)last, (void)second, (void)block;
+      return false;
+  }
 }
 
 std::size_t FindEitherUnit(const char16_t* text, std::size_t from, std::size_t to, char16_t a, char16_t b) noexcept {
@@ -84,9 +103,30 @@ std::size_t FindEitherUnit(const char16_t* text, std::size_t from, std::size_t t
   return to;
 }
 
+void SetVectorLevel(TVectorLevel level) noexcept {
+#ifdef WEXO_SEARCH_X86
+  if (level == TVectorLevel::Avx2 && !hasAvx2()) level = TVectorLevel::Sse2;
+#else
+  if (level != TVectorLevel::Best) level = TVectorLevel::Scalar;
+#endif
+  gLevel.store(level, std::memory_order_relaxed);
+}
+
 TBreakCount CountLineBreaks(const char16_t* text, std::size_t size, std::size_t from, std::size_t to) noexcept {
   TBreakCount result{0, from};
   std::size_t pos = from;
+  switch (level()) {
+#ifdef WEXO_SEARCH_X86
+    case TVectorLevel::Avx2:
+      avx2::countBreaks(text, size, pos, to, result);
+      break;
+    case TVectorLevel::Sse2:
+      sse2::countBreaks(text, size, pos, to, result);
+      break;
+#endif
+    default:
+      break;
+  }
   while (pos < to) {
     pos = FindEitherUnit(text, pos, to, u'\r', u'\n');
     if (pos >= to) break;

@@ -7,6 +7,11 @@
 
 namespace wexo::search::detail {
 
+enum class TVectorLevel { Scalar, Sse2, Avx2, Best };
+
+/** Tests run every level the processor has; the program keeps the best. */
+void SetVectorLevel(TVectorLevel level) noexcept;
+
 /** The first index in [from, to) whose unit is `a` or `b`, else `to`. */
 [[nodiscard]] std::size_t FindEitherUnit(const char16_t* text, std::size_t from, std::size_t to, char16_t a,
                                          char16_t b) noexcept;
@@ -28,17 +33,16 @@ struct TAnchor {
   int Count = 0;  // 0: no anchor
 };
 
-/** Calls `verify(p)` for each p in [from, last] whose units at p + First.Offset and, when it is
- *  set, p + Second.Offset are among the anchors' units, in order, until verify returns true;
- *  returns that p, or `last + 1` when none. Reads no unit at or beyond `limit`, which must be at
- *  least last + the larger offset + 1. */
+/** Calls `verify(p)` for each p in [from, last] whose units at p + first.Offset and, when it is
+ *  set, p + second.Offset are among the anchors' units, in order, until verify returns true;
+ *  returns that p, or `last + 1` when none. Reads units up to last + the larger offset only. */
 template <class Verify>
 [[nodiscard]] std::size_t ScanCandidates(const char16_t* text, std::size_t from, std::size_t last,
                                          const TAnchor& first, const TAnchor& second, Verify&& verify);
 
-/** The vector part of ScanCandidates: the first p in [from, last] (stepping in blocks) whose
- *  anchors hold, writing a bit mask of the block's candidates; `last + 1` when the vector loop
- *  has no more full blocks (the caller finishes the tail). */
+/** The vector part of ScanCandidates: the next whole block from `pos` with a candidate, its
+ *  candidates as a mask, and `pos` moved past it; false when no whole block is left before `last`
+ *  (the caller finishes the rest one unit at a time from `pos`). */
 struct TCandidateBlock {
   std::size_t Base = 0;
   unsigned Mask = 0;  // bits 2i and 2i + 1: Base + i is a candidate

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/search/engine/FindTexts.h"
+#include "app/search/engine/TextMatcher.h"
 
 using namespace wexo::search;
 
@@ -111,6 +112,19 @@ TEST(FindTexts, LineBreakKindsOfLongTexts) {
   EXPECT_TRUE(ScanLineBreakKinds(text).CRLF);
   EXPECT_TRUE(ScanLineBreakKinds(u"\r\n").CRLF);
   EXPECT_FALSE(ScanLineBreakKinds(u"\n\r").CRLF);
+}
+
+TEST(FindTexts, ABreakMarkerFindsEveryKindOfBreak) {
+  const std::u16string find = ConvertFindText(u"one\u001F\u00A6two", THexForm::None);
+  for (const std::u16string text : {u"zero\r\none\r\ntwo", u"zero\none\ntwo", u"zero\rone\rtwo"}) {
+    for (const bool caseSensitive : {false, true}) {
+      auto matcher = TTextMatcher::Create({AdaptLineBreaksToText(find, text), caseSensitive, true, false, false});
+      THit hit;
+      ASSERT_EQ(matcher->Next(text, 0, text.size(), hit), TMatchStatus::Found);
+      EXPECT_EQ(hit.From, text.find(u"one"));
+      EXPECT_EQ(hit.Length, text.size() - hit.From);
+    }
+  }
 }
 
 }  // namespace

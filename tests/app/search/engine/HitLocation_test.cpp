@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/search/engine/HitLocation.h"
+#include "VectorLevels.h"
 
 using namespace wexo::search;
 
@@ -46,9 +47,9 @@ std::u16string randomText(std::mt19937& random, std::size_t units) {
   return text;
 }
 
-TEST(HitLocation, TrackerAgreesWithANaiveCountOverRandomTexts) {
-  std::mt19937 random(1234);
-  for (int round = 0; round < 60; ++round) {
+void checkTrackerAgainstNaiveCount(unsigned seed, int rounds) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
     const std::u16string text = randomText(random, 50 + random() % 3000);
     std::vector<std::size_t> hits;
     for (int i = 0; i < 40; ++i) hits.push_back(random() % (text.size() + 1));
@@ -69,6 +70,12 @@ TEST(HitLocation, TrackerAgreesWithANaiveCountOverRandomTexts) {
       }
     }
   }
+}
+
+TEST(HitLocation, TrackerAgreesWithANaiveCountOverRandomTexts) { checkTrackerAgainstNaiveCount(1234, 60); }
+
+TEST(HitLocation, EveryVectorLevelCountsTheSameLines) {
+  wexo::search::test::ForEachVectorLevel([] { checkTrackerAgainstNaiveCount(77, 20); });
 }
 
 TEST(HitLocation, BreakKindsAndTheirEdges) {

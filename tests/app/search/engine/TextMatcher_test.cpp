@@ -1,6 +1,7 @@
-// The matcher against references over seeded random documents: plain search against
-// std::u16string::find on the text (folded per code point when case is ignored), whole words and
-// tag names against their definitions, regular expressions against PCRE2 run on the whole text.
+// The matcher against references over seeded random documents (mixed breaks, or all CR LF, LF or
+// CR, with find texts adapted to them): plain search against std::u16string::find on the text
+// (folded per code point when case is ignored), whole words and tag names against their
+// definitions, regular expressions against PCRE2 run on the whole text.
 // Then the delimiter tables, column rows honouring case, and expressions that stop at their limit.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/search/engine/FindTexts.h"
 #include "app/search/engine/TextMatcher.h"
 #include "common/BoundedRegex.h"
+#include "VectorLevels.h"
 
 using namespace wexo::search;
 
@@ -152,6 +155,40 @@ const std::u16string kLoneLow(1, char16_t{0xDC00});
 
 /** Words, case variants, tag and word delimiters, every break kind, surrogate pairs (with case
  *  pairs among them), letters whose folds meet other letters', and a lone surrogate now and then. */
+/** How a document breaks its lines: mixed, or every break CR LF, LF or CR. */
+enum class TBreaks { Mixed, CRLF, LF, CR };
+
+std::u16string withBreaks(const std::u16string& text, TBreaks breaks) {
+  if (breaks == TBreaks::Mixed) return text;
+  const std::u16string kind = breaks == TBreaks::CRLF ? u"\r\n" : breaks == TBreaks::LF ? u"\n" : u"\r";
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      out += kind;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+/** The find text as the search takes it for a document with these breaks. */
+std::u16string referenceAdapted(const std::u16string& find, const std::u16string& text) {
+  if (find.find(u'\r') == std::u16string::npos || text.find(u"\r\n") != std::u16string::npos) return find;
+  const std::u16string single = text.find(u'\n') != std::u16string::npos ? u"\n" : u"\r";
+  std::u16string out;
+  for (std::size_t i = 0; i < find.size(); ++i) {
+    if (find.compare(i, 2, u"\r\n") == 0) {
+      out += single;
+      ++i;
+    } else {
+      out += find[i];
+    }
+  }
+  return out;
+}
+
 std::u16string randomDocument(std::mt19937& random, std::size_t units, bool loneSurrogates = true) {
   static const std::u16string pieces[] = {
       u"gamma", u"Gamma", u"GAMMA", u"gam", u"ma", u"a", u"g", u"div", u"DIV", u"<", u">", u"</", u"/",
@@ -169,16 +206,21 @@ std::u16string randomDocument(std::mt19937& random, std::size_t units, bool lone
 }
 
 const std::u16string kPlainFinds[] = {
-    u"gamma", u"GAMMA", u"a", u"am", u"div", u"<div", u"</div", u"\r\n", u"\n", u"\r", u"a\r\ng", u"s",
+    u"gamma", u"GAMMA", u"a", u"am", u"div", u"<div", u"</div", u"\r\n", u"\n", u"\r", u"a\r\ng", u"a\r\n",
+    u"\r\ng", u"s",
     u"\u212A", u"k", u"\u03C3", u"\u00DF", u"\U00010400", u"\U00010428", u"\U0001F600g", kLoneLow, u"\u00E5",
     u"ma gam", u"-", u"x",
 };
 
-TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) {
-  std::mt19937 random(20261216);
-  for (int round = 0; round < 40; ++round) {
-    const std::u16string text = randomDocument(random, 200 + random() % 4000);
-    for (const std::u16string& find : kPlainFinds) {
+void checkPlainAgainstReference(unsigned seed, int rounds) {
+  std::mt19937 random(seed);
+  std::size_t adaptedHits[4] = {};  // hits of find texts with a CR LF, per kind of breaks
+  for (int round = 0; round < rounds; ++round) {
+    const std::u16string text =
+        withBreaks(randomDocument(random, 200 + random() % 4000), static_cast<TBreaks>(round % 4));
+    for (const std::u16string& typed : kPlainFinds) {
+      const std::u16string find = AdaptLineBreaksToText(typed, text);
+      ASSERT_EQ(find, referenceAdapted(typed, text));
       for (int options = 0; options < 8; ++options) {
         TMatchSpec spec;
         spec.Find = find;
@@ -192,10 +234,38 @@ TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) {
         const std::vector<THit> expected = referencePlain(text, spec, from, to);
         const std::vector<THit> actual = matcherHits(*matcher, text, from, to);
         ASSERT_EQ(describe(actual), describe(expected))
-            << "round " << round << " find #" << (&find - kPlainFinds) << " options " << options;
+            << "round " << round << " find #" << (&typed - kPlainFinds) << " options " << options;
+        if (typed.find(u"\r\n") != std::u16string::npos) adaptedHits[round % 4] += actual.size();
       }
     }
   }
+  if (rounds >= 8) {
+    for (const std::size_t hits : adaptedHits) EXPECT_GT(hits, 0U) << "a line-break find text found nothing";
+  }
+}
+
+/** Hits at every offset modulo the block widths, near both ends of the range. */
+void checkAcrossVectorBlocks() {
+  std::u16string text(1000, u'.');
+  for (std::size_t at : {0, 1, 7, 8, 15, 16, 17, 31, 33, 500, 990, 995}) text.replace(at, 5, u"GaMmA");
+  for (const bool caseSensitive : {false, true}) {
+    TMatchSpec spec{caseSensitive ? u"GaMmA" : u"gamma", caseSensitive, false, false, false};
+    auto matcher = TTextMatcher::Create(spec);
+    for (std::size_t from = 0; from < 40; ++from) {
+      for (std::size_t to = 990; to <= 1000; ++to)
+        ASSERT_EQ(describe(matcherHits(*matcher, text, from, to)), describe(referencePlain(text, spec, from, to)))
+            << from << " " << to;
+    }
+  }
+}
+
+TEST(TextMatcher, PlainSearchMatchesTheReferenceForEveryOption) { checkPlainAgainstReference(20261216, 40); }
+
+TEST(TextMatcher, EveryVectorLevelFindsTheSameHits) {
+  wexo::search::test::ForEachVectorLevel([] {
+    checkPlainAgainstReference(99, 6);
+    checkAcrossVectorBlocks();
+  });
 }
 
 const std::u16string kRegexFinds[] = {
@@ -224,7 +294,8 @@ TEST(TextMatcher, RegularExpressionsMatchPcreOverTheWholeText) {
             << "round " << round << " find #" << (&find - kRegexFinds) << " case " << caseSensitive << " from "
             << from << " to " << to << " size " << text.size() << " units " << [&] {
                  std::string u;
-                 for (std::size_t i = from; i < std::min(text.size(), from + 20); ++i) u += std::to_string(text[i]) + ",";
+                 for (std::size_t i = from; i < std::min(text.size(), from + 20); ++i)
+                   u += std::to_string(text[i]) + ",";
                  return u;
                }();
       }
@@ -338,20 +409,39 @@ TEST(TextMatcher, AcceptFilterPassesOverRejectedHits) {
   EXPECT_EQ(asked, (std::vector<std::size_t>{0, 3, 6, 9}));
 }
 
-TEST(TextMatcher, RowsHonourCaseInColumnMode) {
-  // A row of a column selection is searched with the matcher like any text: with match case on,
-  // "abc" does not find "ABC".
+TEST(TextMatcher, ColumnRowsHonourCase) {
+  // With match case on, "abc" does not find "ABC" in a column selection either.
   const std::u16string rows[] = {u"xxABCxx", u"xxabcxx"};
   auto exact = TTextMatcher::Create({u"abc", true, false, false, false});
   auto anyCase = TTextMatcher::Create({u"abc", false, false, false, false});
-  THit hit;
-  EXPECT_EQ(exact->Next(rows[0], 1, 6, hit), TMatchStatus::NotFound);
-  EXPECT_EQ(exact->Next(rows[1], 1, 6, hit), TMatchStatus::Found);
-  EXPECT_EQ(anyCase->Next(rows[0], 1, 6, hit), TMatchStatus::Found);
-  EXPECT_EQ(anyCase->Next(rows[0], 3, 7, hit), TMatchStatus::NotFound) << "the hit starts before the columns";
-  EXPECT_EQ(anyCase->Next(rows[0], 2, 4, hit), TMatchStatus::NotFound) << "the hit ends after the columns";
   auto regexExact = TTextMatcher::Create({u"a.c", true, false, true, false});
-  EXPECT_EQ(regexExact->Next(rows[0], 0, 7, hit), TMatchStatus::NotFound);
+  auto regexAnyCase = TTextMatcher::Create({u"a.c", false, false, true, false});
+  struct TCase {
+    TTextMatcher* Matcher;
+    int Row;
+    std::size_t FromX, ToX;
+    bool Found;
+  };
+  const TCase cases[] = {
+      {exact.get(), 0, 1, 6, false},       {exact.get(), 1, 1, 6, true},
+      {anyCase.get(), 0, 1, 6, true},      {anyCase.get(), 0, 3, 7, false},  // starts before the columns
+      {anyCase.get(), 0, 2, 4, false},     // ends after them
+      {anyCase.get(), 0, 2, 5, true},      {regexExact.get(), 0, 0, 7, false},
+      {regexExact.get(), 1, 0, 7, true},   {regexAnyCase.get(), 0, 0, 7, true},
+      {regexAnyCase.get(), 0, 0, 3, true}, // an expression hit only starts inside
+      {regexAnyCase.get(), 0, 0, 2, false}, {regexAnyCase.get(), 0, 3, 7, false},
+      {anyCase.get(), 0, 6, 2, false},
+  };
+  for (const TCase& c : cases) {
+    THit hit;
+    EXPECT_EQ(NextInColumns(*c.Matcher, rows[c.Row], 0, c.FromX, c.ToX, hit) == TMatchStatus::Found, c.Found)
+        << (&c - cases);
+  }
+  THit hit;
+  ASSERT_EQ(NextInColumns(*anyCase, u"abcabcabc", 0, 1, 9, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 3U);
+  ASSERT_EQ(NextInColumns(*anyCase, u"abcabcabc", 4, 1, 9, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 6U);
 }
 
 TEST(TextMatcher, CaseFoldingKeepsLengthsAndPairs) {
@@ -368,19 +458,44 @@ TEST(TextMatcher, CaseFoldingKeepsLengthsAndPairs) {
   EXPECT_EQ(hit.Length, 3U);
 }
 
-TEST(TextMatcher, LongTextsCrossEveryVectorBlock) {
-  // Hits at every offset modulo the block widths, near both ends of the range.
-  std::u16string text(1000, u'.');
-  for (std::size_t at : {0, 1, 7, 8, 15, 16, 17, 31, 33, 500, 990, 995}) text.replace(at, 5, u"GaMmA");
-  for (const bool caseSensitive : {false, true}) {
-    TMatchSpec spec{caseSensitive ? u"GaMmA" : u"gamma", caseSensitive, false, false, false};
-    auto matcher = TTextMatcher::Create(spec);
-    for (std::size_t from = 0; from < 40; ++from) {
-      for (std::size_t to = 990; to <= 1000; ++to)
-        ASSERT_EQ(describe(matcherHits(*matcher, text, from, to)), describe(referencePlain(text, spec, from, to)))
-            << from << " " << to;
+TEST(TextMatcher, TextsOfFewDistinctUnitsAgreeWithTheReference) {
+  // Long patterns over two letters: nearly every position is a candidate that fails late, so the
+  // search goes over to its linear fallback part-way; the hits must not change.
+  std::mt19937 random(5);
+  for (int round = 0; round < 12; ++round) {
+    std::u16string text(20'000, u'a');
+    for (int i = 0; i < 30; ++i) text[random() % text.size()] = round % 2 == 0 ? u'b' : u'B';
+    std::u16string find(100 + random() % 400, u'a');
+    if (round % 3 != 0) find[random() % find.size()] = u'b';
+    for (const bool caseSensitive : {false, true}) {
+      TMatchSpec spec{find, caseSensitive, false, false, false};
+      auto matcher = TTextMatcher::Create(spec);
+      ASSERT_EQ(describe(matcherHits(*matcher, text, 0, text.size())),
+                describe(referencePlain(text, spec, 0, text.size())))
+          << "round " << round << " case " << caseSensitive;
     }
   }
+}
+
+TEST(TextMatcher, OptionsGiveTheMatchSpec) {
+  TAdvSearchOptions options;
+  options.sFind = u"typed";
+  options.bCase = true;
+  options.bSkipTags = true;
+  options.bSkipStrings = true;
+  const TMatchSpec spec = MatchSpecOf(options, u"converted");
+  EXPECT_EQ(spec.Find, u"converted");
+  EXPECT_TRUE(spec.Case);
+  EXPECT_FALSE(spec.Word);
+  EXPECT_FALSE(spec.Regular);
+  EXPECT_TRUE(spec.SkipTags);
+  options.bMatchWord = true;
+  options.bRegular = true;
+  options.bCase = false;
+  const TMatchSpec other = MatchSpecOf(options, u"x");
+  EXPECT_TRUE(other.Word);
+  EXPECT_TRUE(other.Regular);
+  EXPECT_FALSE(other.Case);
 }
 
 TEST(TextMatcher, BadPatternsAndEmptyFindsAreRefused) {
@@ -412,6 +527,48 @@ TEST(TextMatcher, EmptyHitsMoveOn) {
   ASSERT_EQ(matcher->Next(other, 0, 2, hit), TMatchStatus::Found);
   EXPECT_EQ(hit.From, 0U);
   EXPECT_EQ(hit.Length, 0U);
+}
+
+TEST(TextMatcher, RowsInOneBufferKeepTheirEmptyHits) {
+  // Rows read one after another into the same buffer, as a column search may: "^" finds the
+  // start of every row, also of rows equal in length, once the row before was searched to its end.
+  auto matcher = TTextMatcher::Create({u"^", true, false, true, false});
+  std::u16string row;
+  int found = 0;
+  for (const char16_t* text : {u"abc", u"xyz", u"", u"", u"q"}) {
+    row = text;
+    std::size_t pos = 0;
+    THit hit;
+    while (matcher->Next(row, pos, row.size(), hit) == TMatchStatus::Found) {
+      ++found;
+      pos = hit.From + hit.Length;
+    }
+  }
+  EXPECT_EQ(found, 5);
+  // Left right after an empty hit, a row at the same place needs a restart.
+  row = u"abc";
+  THit hit;
+  ASSERT_EQ(matcher->Next(row, 0, 3, hit), TMatchStatus::Found);
+  row = u"def";
+  matcher->Restart();
+  ASSERT_EQ(matcher->Next(row, 0, 3, hit), TMatchStatus::Found);
+  EXPECT_EQ(hit.From, 0U);
+}
+
+TEST(TextMatcher, TagNamesInRowsOfOneBuffer) {
+  // Skipping tags in one row must not use what was seen in another row of the same buffer.
+  auto matcher = TTextMatcher::Create({u"b", true, false, false, true});
+  std::u16string row = u"<aaab";
+  THit hit;
+  EXPECT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::NotFound);
+  row = u" aaab";
+  EXPECT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::Found);
+  // A pass left right after a hit: the next row at that place needs a restart.
+  row = u" aab<aab";
+  ASSERT_EQ(matcher->Next(row, 0, row.size(), hit), TMatchStatus::Found);
+  row = u" aaa<aab";
+  matcher->Restart();
+  EXPECT_EQ(matcher->Next(row, hit.From + hit.Length, row.size(), hit), TMatchStatus::NotFound);
 }
 
 }  // namespace
