@@ -23,6 +23,8 @@ namespace {
 /** Plain hits are looked for in windows of this many characters, so that a cancel is seen soon
  *  in a large file without hits. */
 constexpr std::size_t kSearchWindow = std::size_t{4} << 20;
+/** A line buffer larger than this is not kept from file to file. */
+constexpr std::size_t kKeptLine = std::size_t{1} << 20;
 
 /** UTF-8 of a find text whose every character a valid UTF-8 sequence stands for alone: no lone
  *  surrogate, no U+FFFD (which the decoding gives bad bytes). */
@@ -40,9 +42,12 @@ std::optional<std::string> utf8Needle(std::u16string_view find) {
   return NativePath(find);
 }
 
-std::size_t findByte(std::string_view bytes, char c, std::size_t from) noexcept {
-  if (from >= bytes.size()) return bytes.size();
-  const void* at = std::memchr(bytes.data() + from, c, bytes.size() - from);
+/** The first `c` in [from, to), or the size of `bytes` when there is none. */
+std::size_t findByte(std::string_view bytes, char c, std::size_t from,
+                     std::size_t to = std::string_view::npos) noexcept {
+  to = std::min(to, bytes.size());
+  if (from >= to) return bytes.size();
+  const void* at = std::memchr(bytes.data() + from, c, to - from);
   return at == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const char*>(at) - bytes.data());
 }
 
@@ -113,14 +118,6 @@ std::unique_ptr<TFileSearcher> TFileSearcher::Create(const TFileSearchSetup& set
 
 TTextMatcher* TFileSearcher::MatcherFor(std::u16string_view text, std::u16string* error) {
   std::u16string find = FFindHasCR ? AdaptLineBreaksToText(FSetup.Match.Find, text) : FSetup.Match.Find;
-  if (FSetup.Match.SkipTags) {
-    // The matcher remembers its last tag-name answer by the text's address and size, which a
-    // reused line buffer or the next file's text can share: a new matcher per text.
-    TMatchSpec spec = FSetup.Match;
-    spec.Find = std::move(find);
-    FFreshMatcher = TTextMatcher::Create(spec, error);
-    return FFreshMatcher.get();
-  }
   auto found = FMatchers.find(find);
   if (found == FMatchers.end()) {
     TMatchSpec spec = FSetup.Match;
@@ -133,7 +130,8 @@ TTextMatcher* TFileSearcher::MatcherFor(std::u16string_view text, std::u16string
 }
 
 TFileSearcher::TOutcome TFileSearcher::SearchText(std::u16string_view text, const std::u16string& file,
-                                                  const THitSink& sink, const std::atomic<bool>& stopped) {
+                                                  const THitSink& sink, const std::atomic<bool>& stopped,
+                                                  bool oneLine) {
   TOutcome outcome;
   TTextMatcher* matcher = MatcherFor(text, &outcome.Message);
   if (matcher == nullptr) {
@@ -147,12 +145,20 @@ TFileSearcher::TOutcome TFileSearcher::SearchText(std::u16string_view text, cons
   while (from <= text.size()) {
     if (stopped.load(std::memory_order_relaxed)) return outcome;
     // A regular expression sees the whole text in one call; a plain search goes window by window,
-    // each taking the hits that end inside it.
+    // each taking the hits that end inside it. A pass ends with "not found", after which the
+    // matcher takes the next text as new even in the same memory (the reused line buffer).
     const std::size_t to = plain && text.size() - from > kSearchWindow ? from + kSearchWindow : text.size();
     THit hit;
     switch (matcher->Next(text, from, to, hit)) {
       case TMatchStatus::Found: {
-        THitLocation location = tracker.Locate(hit.From);
+        THitLocation location;
+        if (oneLine) {
+          // A line without breaks: no need to look for them around every hit.
+          location.PosX = static_cast<int>(hit.From);
+          location.LineText = CutHitLine(text, hit.From, location.TextOffset);
+        } else {
+          location = tracker.Locate(hit.From);
+        }
         TSearchHit found;
         found.File = file;
         found.LineText = std::move(location.LineText);
@@ -187,21 +193,30 @@ TFileSearcher::TOutcome TFileSearcher::Search(std::string_view bytes, const std:
                                               const THitSink& sink, const std::atomic<bool>& stopped) {
   const bool marked = bytes.starts_with(kUtf16LEMark) || bytes.starts_with(kUtf16BEMark);
   std::optional<TSearchEncoding> encoding;
+  // Ignoring case, the long s and the Kelvin sign in the text are an "s" and a "k": UTF-8 bytes
+  // of them, or a code page that has them, rule the search as bytes out.
+  auto foldableInUtf8 = [&](std::string_view text) {
+    return FMayFoldFromOutsideAscii &&
+           (FLongS.Find(text, 0) != std::string_view::npos || FKelvin.Find(text, 0) != std::string_view::npos);
+  };
+  auto foldableInPage = [&](int codePage) { return FMayFoldFromOutsideAscii && CodePageFoldsIntoAscii(codePage); };
   std::size_t first = std::string_view::npos;
-  if (FAsciiFinder && !marked && !FSetup.Legacy.DetectCodePage && !FMayFoldFromOutsideAscii) {
-    // Any encoding the bytes may turn out to be in that allows this also has the ASCII text as
-    // these bytes: without them there is nothing to find, whatever the encoding.
+  if (FAsciiFinder && !marked && !FSetup.Legacy.DetectCodePage) {
+    // Without a mark the bytes are UTF-8 or the legacy code page. When both have the ASCII text as
+    // these bytes and nothing else folds into it, there is nothing to find without them.
     first = FAsciiFinder->Find(bytes, 0);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos && !foldableInUtf8(bytes) && !foldableInPage(LegacyCodePage(FSetup.Legacy)) &&
+        CanSearchAsBytes({TTextForm::CodePage, LegacyCodePage(FSetup.Legacy)}, FAsciiFinder->Needle())) {
+      return {};
+    }
   }
   encoding = DecideSearchEncoding(bytes, FSetup.Legacy);
   const std::string_view body = bytes.substr(std::min(encoding->Skip, bytes.size()));
   if (FAsciiFinder && CanSearchAsBytes(*encoding, FAsciiFinder->Needle())) {
-    const bool foldable = FMayFoldFromOutsideAscii &&
-                          (encoding->Form != TTextForm::Utf8 || body.find("\xE2\x84\xAA") != std::string_view::npos ||
-                           body.find("\xC5\xBF") != std::string_view::npos);
+    const bool foldable =
+        encoding->Form == TTextForm::Utf8 ? foldableInUtf8(body) : foldableInPage(encoding->CodePage);
     if (!foldable) {
-      first = FAsciiFinder->Find(body, 0);
+      if (first == std::string_view::npos || encoding->Skip != 0) first = FAsciiFinder->Find(body, 0);
       if (first == std::string_view::npos) return {};
       return SearchLines(body, first, *encoding, *FAsciiFinder, file, sink, stopped);
     }
@@ -221,28 +236,33 @@ TFileSearcher::TOutcome TFileSearcher::SearchLines(std::string_view body, std::s
   std::size_t line = 0;
   std::size_t counted = 0;  // breaks before this offset are in `line`
   // The next LF and CR at or after the last candidate (the size when there is none), so that a
-  // file without a CR is not searched for one again at every candidate.
+  // file is looked through for breaks once, however many candidates it has.
   std::size_t nextLF = 0;
   std::size_t nextCR = 0;
+  std::size_t crLookedTo = 0;
   bool breaksKnown = false;
   for (std::size_t candidate = first; candidate != std::string_view::npos;) {
     if (stopped.load(std::memory_order_relaxed)) return {};
     const std::size_t start = lineStartBefore(body, candidate, counted);
     if (!breaksKnown || nextLF < candidate) nextLF = findByte(body, '\n', candidate);
-    if (!breaksKnown || nextCR < candidate) nextCR = findByte(body, '\r', candidate);
+    // A CR matters only before that LF: looked for up to it, and again once past it.
+    if (!breaksKnown || nextCR < candidate || (nextCR == body.size() && crLookedTo <= candidate)) {
+      nextCR = findByte(body, '\r', candidate, nextLF);
+      crLookedTo = nextLF;
+    }
     breaksKnown = true;
     const std::size_t end = std::min(nextLF, nextCR);
     line += CountLineBreaks(body, counted, start);
     counted = start;
-    FLine.clear();
-    DecodeLine(body.substr(start, end - start), encoding, FLine);
-    TOutcome outcome = SearchText(FLine, file, [&](TSearchHit&& hit) {
+    const std::u16string_view text = DecodeLine(body.substr(start, end - start), encoding, FLine);
+    TOutcome outcome = SearchText(text, file, [&](TSearchHit&& hit) {
       hit.Line += static_cast<int>(line);
       sink(std::move(hit));
-    }, stopped);
+    }, stopped, true);
     if (outcome.Failed) return outcome;
     candidate = end < body.size() ? finder.Find(body, end + 1) : std::string_view::npos;
   }
+  FLine.Shrink(kKeptLine);  // one very long line: give its room back
   return {};
 }
 

@@ -41,9 +41,9 @@ public:
    *  and ends the search early. */
   TOutcome Search(std::string_view bytes, const std::u16string& file, const THitSink& sink,
                   const std::atomic<bool>& stopped);
-  /** The same over a text decoded already. */
+  /** The same over a text decoded already; `oneLine`: the text holds no line break. */
   TOutcome SearchText(std::u16string_view text, const std::u16string& file, const THitSink& sink,
-                      const std::atomic<bool>& stopped);
+                      const std::atomic<bool>& stopped, bool oneLine = false);
 
 private:
   explicit TFileSearcher(const TFileSearchSetup& setup);
@@ -57,11 +57,12 @@ private:
   TFileSearchSetup FSetup;
   bool FFindHasCR = false;
   std::map<std::u16string, std::unique_ptr<TTextMatcher>> FMatchers;
-  std::unique_ptr<TTextMatcher> FFreshMatcher;
   std::optional<TByteFinder> FAsciiFinder;  // a plain ASCII find text without breaks
   std::optional<TByteFinder> FUtf8Finder;   // any other plain find text without breaks, case kept
   bool FMayFoldFromOutsideAscii = false;    // a letter that a character outside ASCII folds to
-  std::u16string FLine;
+  TByteFinder FLongS{"\xC5\xBF", false};
+  TByteFinder FKelvin{"\xE2\x84\xAA", false};
+  TByteBuffer FLine;  // the text of a line searched as bytes
 };
 
 /** The line breaks of `bytes` (an ASCII-transparent encoding) in [from, to): LF, CR LF and a

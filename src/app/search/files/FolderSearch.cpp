@@ -7,6 +7,8 @@
  *  and flags, never while reading or searching. */
 #include "app/search/files/FolderSearch.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +18,6 @@
 #include <new>
 #include <thread>
 #include <utility>
-
 #include <cerrno>
 
 #include "app/search/files/FileSearcher.h"
@@ -49,7 +50,7 @@ class Pipeline {
 public:
   Pipeline(const TFolderSearchRequest& request, const std::atomic<bool>& cancel, TFileSearchSetup setup)
       : FRequest(request), FCancel(cancel), FSetup(std::move(setup)) {
-    FThreads = request.Threads != 0 ? request.Threads : std::max(1U, std::thread::hardware_concurrency());
+    FThreads = request.Threads != 0 ? request.Threads : DefaultFolderSearchThreads();
     FWindow = std::max<std::size_t>(64, 8 * std::size_t{FThreads});
   }
 
@@ -316,6 +317,14 @@ TFolderSearchTotals Pipeline::Run(const TFileReportHandler& handler) {
 }
 
 }  // namespace
+
+unsigned DefaultFolderSearchThreads() noexcept {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::max(1U, std::thread::hardware_concurrency());
+}
 
 TFolderSearchTotals SearchFolders(const TFolderSearchRequest& request, const TFileReportHandler& handler,
                                   const std::atomic<bool>& cancel) {

@@ -28,7 +28,7 @@ struct TFolderSearchRequest {
    *  have no lexer states: nothing in them counts as comment or string. */
   TAdvSearchOptions Options;
   std::int64_t SizeLimit = kDefaultFolderSearchSizeLimit;
-  /** Workers that read and search; 0: one per processor. */
+  /** Workers that read and search; 0: DefaultFolderSearchThreads(). */
   unsigned Threads = 0;
   TLegacyDecoding Legacy;
   /** Lets the tests compare the search of whole decoded texts with the search as bytes. */
@@ -69,6 +69,9 @@ struct TFolderSearchTotals {
   /** A find text that cannot be searched (bad expression, empty), or the last failure of a file. */
   std::u16string ErrorMessage;
 };
+
+/** The workers of a search that asks for none: one per processor this process may run on. */
+[[nodiscard]] unsigned DefaultFolderSearchThreads() noexcept;
 
 /** Called on the caller's thread, in walk order. It may take the hits away. */
 using TFileReportHandler = std::function<void(TFileReport& report)>;

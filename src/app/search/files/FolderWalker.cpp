@@ -93,14 +93,14 @@ std::u16string DisplayPath(std::string_view nativePath) {
 TFolderWalker::TFolderWalker(std::vector<std::u16string> roots, std::u16string_view fileTypes, bool subFolders)
     : FRoots(std::move(roots)), FFilter(fileTypes), FSubFolders(subFolders) {}
 
-bool TFolderWalker::Walk(const std::function<void(TWalkEntry&&)>& emit, const std::atomic<bool>& cancel) const {
+bool TFolderWalker::Walk(const std::function<void(TWalkEntry&&)>& visit, const std::atomic<bool>& cancel) const {
   for (const std::u16string& root : FRoots) {
-    if (!WalkRoot(NativePath(root), emit, cancel)) return false;
+    if (!WalkRoot(NativePath(root), visit, cancel)) return false;
   }
   return true;
 }
 
-bool TFolderWalker::WalkRoot(const std::string& root, const std::function<void(TWalkEntry&&)>& emit,
+bool TFolderWalker::WalkRoot(const std::string& root, const std::function<void(TWalkEntry&&)>& visit,
                              const std::atomic<bool>& cancel) const {
   std::set<FolderId> visited;
   std::vector<Frame> stack;
@@ -108,14 +108,14 @@ bool TFolderWalker::WalkRoot(const std::string& root, const std::function<void(T
   auto enter = [&](const std::string& path) {
     DirHandle dir(opendir(path.c_str()));
     if (!dir) {
-      emit({path, TWalkEntry::TKind::UnreadableFolder, errno});
+      visit({path, TWalkEntry::TKind::UnreadableFolder, errno});
       return;
     }
     struct stat info {};
     if (fstat(dirfd(dir.get()), &info) == 0 && !visited.insert({info.st_dev, info.st_ino}).second) return;
     int error = 0;
     std::vector<Child> children = listFolder(dir.get(), error);
-    if (error != 0) emit({path, TWalkEntry::TKind::UnreadableFolder, error});
+    if (error != 0) visit({path, TWalkEntry::TKind::UnreadableFolder, error});
     stack.push_back({path, std::move(children), 0});
   };
 
@@ -148,11 +148,11 @@ bool TFolderWalker::WalkRoot(const std::string& root, const std::function<void(T
     const std::u16string name = DisplayPath(child.Name);
     if (!FFilter.MatchesTypes(name)) continue;
     if (error != 0) {
-      emit({std::move(path), TWalkEntry::TKind::UnreadableFile, error});
+      visit({std::move(path), TWalkEntry::TKind::UnreadableFile, error});
     } else if (IsBinaryFileExtension(LowerCaseText(FileExtension(name)))) {
-      emit({std::move(path), TWalkEntry::TKind::Binary, 0});
+      visit({std::move(path), TWalkEntry::TKind::Binary, 0});
     } else {
-      emit({std::move(path), TWalkEntry::TKind::File, 0});
+      visit({std::move(path), TWalkEntry::TKind::File, 0});
     }
   }
   return true;

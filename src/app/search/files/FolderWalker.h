@@ -42,11 +42,11 @@ public:
   /** `roots` as SplitFolderList gives them. */
   TFolderWalker(std::vector<std::u16string> roots, std::u16string_view fileTypes, bool subFolders);
 
-  /** Calls `emit` for every entry in walk order. Returns false when `cancel` stopped it. */
-  bool Walk(const std::function<void(TWalkEntry&&)>& emit, const std::atomic<bool>& cancel) const;
+  /** Calls `visit` for every entry in walk order. Returns false when `cancel` stopped it. */
+  bool Walk(const std::function<void(TWalkEntry&&)>& visit, const std::atomic<bool>& cancel) const;
 
 private:
-  bool WalkRoot(const std::string& root, const std::function<void(TWalkEntry&&)>& emit,
+  bool WalkRoot(const std::string& root, const std::function<void(TWalkEntry&&)>& visit,
                 const std::atomic<bool>& cancel) const;
 
   std::vector<std::u16string> FRoots;

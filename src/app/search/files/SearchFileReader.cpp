@@ -14,14 +14,17 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include "app/search/files/FolderWalker.h"
 #include "platform/Codec.h"
-#include "text/codepages/CharsetMap.h"
+#include "platform/LargeMemory.h"
+#include "platform/CharsetDetection.h"
+#include "text/codepages/CharsetTable.h"
 #include "text/loadsave/DocumentReader.h"
 #include "text/strings/QXUniUtils.h"
-#include "text/strings/QXUnicodeStrings.h"
 
 namespace wexo::search {
 
@@ -60,12 +63,22 @@ std::string_view detectionSample(std::string_view first, bool moreFollows) {
  *  control characters a converter exchanges, every letter of EBCDIC); a byte that a lead byte
  *  takes as its second is harmless (a search as bytes merely finds it and then looks closer),
  *  unless it is a CR or LF. A stateful page keeps none. */
-std::bitset<128> safeAsciiOf(int codePage) {
-  std::bitset<128> safe;
-  if (!platform::isCodePageSupported(codePage) || platform::Codec(codePage).isStateful()) return safe;
+struct PageFacts {
+  std::bitset<128> Safe;
+  bool FoldsIntoAscii = false;  // some byte or pair stands for the long s or the Kelvin sign
+};
+
+PageFacts pageFactsOf(int codePage) {
+  PageFacts facts;
+  std::bitset<128>& safe = facts.Safe;
+  if (!platform::isCodePageSupported(codePage) || platform::Codec(codePage).isStateful()) {
+    facts.FoldsIntoAscii = true;
+    return facts;
+  }
   safe.set();
   auto unsafe = [&](char16_t c) {
     if (c < 0x80) safe.reset(c);
+    if (c == 0x017F || c == 0x212A) facts.FoldsIntoAscii = true;
   };
   for (int b = 0; b < 0x80; ++b) {
     const char byte = static_cast<char>(b);
@@ -89,26 +102,49 @@ std::bitset<128> safeAsciiOf(int codePage) {
       for (const char16_t c : text) unsafe(c);
     }
   }
-  return safe;
+  return facts;
+}
+
+const PageFacts& factsOf(int codePage) {
+  static std::mutex guard;
+  static std::map<int, PageFacts> known;
+  const std::lock_guard lock(guard);
+  auto found = known.find(codePage);
+  if (found == known.end()) found = known.emplace(codePage, pageFactsOf(codePage)).first;
+  return found->second;  // map nodes stay where they are
 }
 
 }  // namespace
 
-char* TByteBuffer::Reserve(std::size_t size) {
+char* TByteBuffer::Reserve(std::size_t size, bool writtenWhole) {
   if (size > FCapacity) {
     const std::size_t capacity = std::max(size, FCapacity + FCapacity / 2);
-    FData.reset();
-    FCapacity = 0;
-    FData.reset(new char[capacity]);
+    Release();
+    if (capacity >= platform::kHugePageThreshold) {
+      FData = static_cast<char*>(writtenWhole ? platform::allocateLargeWritten(capacity)
+                                              : platform::allocateLarge(capacity));
+      FLarge = true;
+    } else {
+      FData = new char[capacity];
+    }
     FCapacity = capacity;
   }
-  return FData.get();
+  return FData;
+}
+
+void TByteBuffer::Release() noexcept {
+  if (FLarge) {
+    platform::freeLarge(FData, FCapacity);
+  } else {
+    delete[] FData;
+  }
+  FData = nullptr;
+  FCapacity = 0;
+  FLarge = false;
 }
 
 void TByteBuffer::Shrink(std::size_t keep) noexcept {
-  if (FCapacity <= keep) return;
-  FData.reset();
-  FCapacity = 0;
+  if (FCapacity > keep) Release();
 }
 
 TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByteBuffer& buffer,
@@ -139,7 +175,7 @@ TReadResult ReadFileBytes(const std::string& path, std::int64_t sizeLimit, TByte
   }
   if (beforeRead) beforeRead(info.st_size);
   const auto size = static_cast<std::size_t>(info.st_size);
-  char* data = buffer.Reserve(std::max<std::size_t>(size, 1));
+  char* data = buffer.Reserve(std::max<std::size_t>(size, 1), true);
   std::size_t got = 0;
   while (got < size) {
     const ssize_t n = read(file.Get(), data + got, size - got);
@@ -170,7 +206,7 @@ TSearchEncoding DecideSearchEncoding(std::string_view bytes, const TLegacyDecodi
     encoding.Skip = 3;
     return encoding;
   }
-  const int legacyCodePage = legacy.CodePage != 0 ? legacy.CodePage : platform::ansiCodePage();
+  const int legacyCodePage = LegacyCodePage(legacy);
   const bool moreFollows = bytes.size() > kLoadChunkSize;
   const std::string_view sample = detectionSample(bytes.substr(0, kLoadChunkSize), moreFollows);
   // As the loader: UTF-8 as the default encoding takes plain ASCII and UTF-8 text, and 8-bit
@@ -182,10 +218,12 @@ TSearchEncoding DecideSearchEncoding(std::string_view bytes, const TLegacyDecodi
   if (LooksLikeUtf8(sample, plain)) {
     codePage = platform::kCodePageUtf8;
   } else if (legacy.DetectCodePage && preferred != platform::kCodePageUtf8) {
-    TElWideStringList candidates;
-    codePage = CharsetMap::DetectCodePage(sample, candidates, preferred);
-    if (codePage == 0 || codePage == platform::kCodePageAutoDetect || !platform::isCodePageSupported(codePage))
-      codePage = preferred;
+    // The detector's best guess, as the loader's full detection takes it; plain ASCII stays
+    // in the preferred page.
+    const std::vector<platform::DetectedEncoding> detected =
+        platform::detectCodePages(sample.substr(0, kDetectSampleBytes), 1);
+    if (!detected.empty() && detected.front().codePage != kCharsetDefaultCodePage) codePage = detected.front().codePage;
+    if (codePage == platform::kCodePageAutoDetect || !platform::isCodePageSupported(codePage)) codePage = preferred;
   }
   if (!platform::isCodePageSupported(codePage)) codePage = platform::kCodePageUtf8;
   encoding.CodePage = codePage;
@@ -199,15 +237,7 @@ bool CanSearchAsBytes(const TSearchEncoding& encoding, std::string_view asciiTex
     case TTextForm::CodePage: break;
     default: return false;
   }
-  static std::mutex guard;
-  static std::map<int, std::bitset<128>> known;
-  std::bitset<128> safe;
-  {
-    const std::lock_guard lock(guard);
-    auto found = known.find(encoding.CodePage);
-    if (found == known.end()) found = known.emplace(encoding.CodePage, safeAsciiOf(encoding.CodePage)).first;
-    safe = found->second;
-  }
+  const std::bitset<128>& safe = factsOf(encoding.CodePage).Safe;
   if (!safe.test('\r') || !safe.test('\n')) return false;
   return std::all_of(asciiText.begin(), asciiText.end(), [&](char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -215,11 +245,24 @@ bool CanSearchAsBytes(const TSearchEncoding& encoding, std::string_view asciiTex
   });
 }
 
+bool CodePageFoldsIntoAscii(int codePage) { return factsOf(codePage).FoldsIntoAscii; }
+
+int LegacyCodePage(const TLegacyDecoding& legacy) noexcept {
+  return legacy.CodePage != 0 ? legacy.CodePage : platform::ansiCodePage();
+}
+
 std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& encoding) {
   bytes.remove_prefix(std::min(encoding.Skip, bytes.size()));
   std::u16string text;
   switch (encoding.Form) {
-    case TTextForm::Utf8: DecodeLine(bytes, encoding, text); break;
+    case TTextForm::Utf8: {
+      text.resize(bytes.size() + 16);
+      std::size_t consumed = 0;
+      std::uint64_t invalid = 0;
+      text.resize(DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data(), true,
+                             consumed, invalid));
+      break;
+    }
     case TTextForm::Utf16LE:
     case TTextForm::Utf16BE: {
       text.resize(bytes.size() / 2);
@@ -243,18 +286,17 @@ std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& e
   return text;
 }
 
-void DecodeLine(std::string_view bytes, const TSearchEncoding& encoding, std::u16string& out) {
+std::u16string_view DecodeLine(std::string_view bytes, const TSearchEncoding& encoding, TByteBuffer& buffer) {
   if (encoding.Form == TTextForm::Utf8) {
-    const std::size_t before = out.size();
-    out.resize(before + bytes.size() + 16);
+    char16_t* out = buffer.ReserveUnits(bytes.size() + 16);
     std::size_t consumed = 0;
     std::uint64_t invalid = 0;
-    const std::size_t units = DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                         out.data() + before, true, consumed, invalid);
-    out.resize(before + units);
-  } else {
-    out += platform::decodeBytes(encoding.CodePage, bytes);
+    return {out, DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out, true, consumed,
+                            invalid)};
   }
+  const std::size_t room = platform::maxDecodedUnits(bytes.size());
+  char16_t* out = buffer.ReserveUnits(room);
+  return {out, platform::decodeBytesInto(encoding.CodePage, bytes, std::span<char16_t>(out, room))};
 }
 
 std::u16string ErrorReason(int error) { return DisplayPath(std::generic_category().message(error)); }

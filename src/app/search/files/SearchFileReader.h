@@ -16,17 +16,31 @@
 
 namespace wexo::search {
 
-/** A byte buffer reused from file to file; growing it never clears the bytes. */
+/** A buffer reused from file to file; growing it never clears it. Large ones come straight from
+ *  the system with huge pages, so that the first touch of a big file's bytes or text is cheap. */
 class TByteBuffer {
 public:
-  [[nodiscard]] char* Reserve(std::size_t size);
+  TByteBuffer() = default;
+  ~TByteBuffer() { Release(); }
+  TByteBuffer(const TByteBuffer&) = delete;
+  TByteBuffer& operator=(const TByteBuffer&) = delete;
+
+  /** Room for `size` bytes; `writtenWhole`: the caller fills all of it at once. */
+  [[nodiscard]] char* Reserve(std::size_t size, bool writtenWhole = false);
+  /** Room for `count` UTF-16 units. */
+  [[nodiscard]] char16_t* ReserveUnits(std::size_t count) {
+    return reinterpret_cast<char16_t*>(Reserve(count * sizeof(char16_t)));
+  }
   [[nodiscard]] std::size_t Capacity() const noexcept { return FCapacity; }
   /** Gives the memory back when it grew beyond `keep` bytes. */
   void Shrink(std::size_t keep) noexcept;
 
 private:
-  std::unique_ptr<char[]> FData;
+  void Release() noexcept;
+
+  char* FData = nullptr;
   std::size_t FCapacity = 0;
+  bool FLarge = false;
 };
 
 enum class TReadStatus : std::uint8_t {
@@ -70,12 +84,20 @@ struct TSearchEncoding {
  *  pages; never UTF-16, EBCDIC or a page with shift states). */
 [[nodiscard]] bool CanSearchAsBytes(const TSearchEncoding& encoding, std::string_view asciiText);
 
+/** Whether some byte or pair of bytes of a code page stands for the long s (U+017F) or the Kelvin
+ *  sign (U+212A), which fold into ASCII letters when case is ignored. */
+[[nodiscard]] bool CodePageFoldsIntoAscii(int codePage);
+
+/** The code page of 8-bit text that is not UTF-8 when nothing is detected. */
+[[nodiscard]] int LegacyCodePage(const TLegacyDecoding& legacy) noexcept;
+
 /** The whole text of `bytes` in `encoding`. */
 [[nodiscard]] std::u16string DecodeSearchText(std::string_view bytes, const TSearchEncoding& encoding);
 
 /** The text of a piece of bytes of an ASCII-transparent encoding that starts and ends at a line's
- *  edges, appended to `out`. */
-void DecodeLine(std::string_view bytes, const TSearchEncoding& encoding, std::u16string& out);
+ *  edges, decoded into `buffer` (valid until its next use). */
+[[nodiscard]] std::u16string_view DecodeLine(std::string_view bytes, const TSearchEncoding& encoding,
+                                             TByteBuffer& buffer);
 
 /** The system's reason for an error number, as text for the results. */
 [[nodiscard]] std::u16string ErrorReason(int error);

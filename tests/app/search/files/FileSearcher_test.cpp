@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,20 +16,28 @@
 namespace wexo::search {
 namespace {
 
-std::vector<TSearchHit> searchBytes(const std::string& bytes, const TMatchSpec& spec, bool asBytes,
-                                    int legacyCodePage = 0) {
+std::unique_ptr<TFileSearcher> searcherFor(const TMatchSpec& spec, bool asBytes, int legacyCodePage = 0) {
   TFileSearchSetup setup;
   setup.Match = spec;
   setup.SearchAsBytes = asBytes;
   setup.Legacy.CodePage = legacyCodePage;
   auto searcher = TFileSearcher::Create(setup);
   EXPECT_TRUE(searcher);
+  return searcher;
+}
+
+std::vector<TSearchHit> searchBytes(TFileSearcher& searcher, const std::string& bytes) {
   std::vector<TSearchHit> hits;
   const std::atomic<bool> stopped{false};
   const TFileSearcher::TOutcome outcome =
-      searcher->Search(bytes, u"f", [&](TSearchHit&& hit) { hits.push_back(std::move(hit)); }, stopped);
+      searcher.Search(bytes, u"f", [&](TSearchHit&& hit) { hits.push_back(std::move(hit)); }, stopped);
   EXPECT_FALSE(outcome.Failed);
   return hits;
+}
+
+std::vector<TSearchHit> searchBytes(const std::string& bytes, const TMatchSpec& spec, bool asBytes,
+                                    int legacyCodePage = 0) {
+  return searchBytes(*searcherFor(spec, asBytes, legacyCodePage), bytes);
 }
 
 void expectSameHits(const std::vector<TSearchHit>& actual, const std::vector<TSearchHit>& expected,
@@ -63,6 +72,7 @@ TEST_F(FileSearcherTest, BytesAndDecodedTextGiveTheSameHits) {
   const std::vector<std::u16string> finds = {u"a", u"ab", u"k", u"Ka", u"ss", u"\u00E9", u"a b", u"<a", u"b\u00E9",
                                              u"\U0001F600a", u"a-b", u"A_"};
   std::mt19937 random(11);
+  std::vector<std::string> files;
   for (int round = 0; round < 100; ++round) {
     std::string bytes = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
     const std::size_t count = random() % (round % 10 == 0 ? 400 : 40);
@@ -72,16 +82,22 @@ TEST_F(FileSearcherTest, BytesAndDecodedTextGiveTheSameHits) {
       if (piece == "\xFF" && !withBadByte) continue;
       bytes += piece;
     }
-    for (const std::u16string& find : finds) {
-      for (int options = 0; options < 8; ++options) {
-        TMatchSpec spec;
-        spec.Find = find;
-        spec.Case = (options & 1) != 0;
-        spec.Word = (options & 2) != 0;
-        spec.SkipTags = (options & 4) != 0;
-        const std::string what = "round " + std::to_string(round) + " find " + NativePath(find) + " options " +
+    files.push_back(std::move(bytes));
+  }
+  for (const std::u16string& find : finds) {
+    for (int options = 0; options < 8; ++options) {
+      TMatchSpec spec;
+      spec.Find = find;
+      spec.Case = (options & 1) != 0;
+      spec.Word = (options & 2) != 0;
+      spec.SkipTags = (options & 4) != 0;
+      // One searcher each way for every file, as a worker keeps one from file to file.
+      const auto asBytes = searcherFor(spec, true);
+      const auto decoded = searcherFor(spec, false);
+      for (std::size_t round = 0; round < files.size(); ++round) {
+        const std::string what = "file " + std::to_string(round) + " find " + NativePath(find) + " options " +
                                  std::to_string(options);
-        expectSameHits(searchBytes(bytes, spec, true), searchBytes(bytes, spec, false), what);
+        expectSameHits(searchBytes(*asBytes, files[round]), searchBytes(*decoded, files[round]), what);
         if (HasFatalFailure()) return;
       }
     }
@@ -108,6 +124,18 @@ TEST_F(FileSearcherTest, LongLinesAndCodePages) {
   EXPECT_EQ(backslashes[0].PosX, 1);
   EXPECT_EQ(backslashes[1].Line, 1);
   EXPECT_EQ(backslashes[1].PosX, 0);
+}
+
+TEST_F(FileSearcherTest, LettersFoldedFromOutsideAsciiAreFoundIgnoringCase) {
+  TMatchSpec spec;
+  spec.Find = u"SS";
+  const std::string longS = "x \xC5\xBF\xC5\xBF y";  // "ſſ": no ASCII "ss" in the bytes at all
+  ASSERT_EQ(searchBytes(longS, spec, true).size(), 1U);
+  EXPECT_EQ(searchBytes(longS, spec, true)[0].PosX, 2);
+  spec.Find = u"k";
+  EXPECT_EQ(searchBytes("\xE2\x84\xAA", spec, true).size(), 1U);
+  spec.Case = true;
+  EXPECT_TRUE(searchBytes("\xE2\x84\xAA", spec, true).empty());
 }
 
 TEST(LineBreakCountTest, AgreesWithOneByOneCounting) {

@@ -119,15 +119,20 @@ TEST_F(SearchFileReaderTest, WhichEncodingsASearchMayReadAsBytes) {
 
 TEST_F(SearchFileReaderTest, LinesDecodeAsTheWholeText) {
   const TSearchEncoding utf8 = DecideSearchEncoding("caf\xC3\xA9", {});
-  std::u16string line;
-  DecodeLine("a\xC3\xA9\xFF" "b", utf8, line);
-  EXPECT_EQ(line, u"a\u00E9\uFFFDb");
+  TByteBuffer buffer;
+  EXPECT_EQ(DecodeLine("a\xC3\xA9\xFF" "b", utf8, buffer), u"a\u00E9\uFFFDb");
   TSearchEncoding ansi;
   ansi.Form = TTextForm::CodePage;
   ansi.CodePage = 1252;
-  line.clear();
-  DecodeLine("\x80 x", ansi, line);
-  EXPECT_EQ(line, u"\u20AC x");
+  EXPECT_EQ(DecodeLine("\x80 x", ansi, buffer), u"\u20AC x");
+  // A line of several megabytes takes a large buffer, and a later short line reuses it.
+  const std::string longLine(5'000'000, 'q');
+  const std::u16string_view text = DecodeLine(longLine, utf8, buffer);
+  EXPECT_EQ(text.size(), longLine.size());
+  EXPECT_EQ(text.find_first_not_of(u'q'), std::u16string_view::npos);
+  EXPECT_EQ(DecodeLine("z", ansi, buffer), u"z");
+  buffer.Shrink(1000);
+  EXPECT_EQ(buffer.Capacity(), 0U);
 }
 
 }  // namespace
