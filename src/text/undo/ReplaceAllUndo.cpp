@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "platform/LargeMemory.h"
 #include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
@@ -148,8 +149,15 @@ std::size_t TReplaceAllUndo::MemoryBytes() const {
 }
 
 void TReplaceAllUndo::Reserve(std::size_t pieces, std::size_t units) {
-  FPieces.reserve(pieces);
-  FTexts.reserve(units);
+  // The pass writes these right after: whole 2 MB pages come much cheaper than 4 KB ones.
+  if (pieces > FPieces.capacity()) {
+    FPieces.reserve(pieces);
+    platform::adviseHugePages(FPieces.data() + FPieces.size(), (FPieces.capacity() - FPieces.size()) * sizeof(TReplaceAllPiece));
+  }
+  if (units > FTexts.capacity()) {
+    FTexts.reserve(units);
+    platform::adviseHugePages(FTexts.data() + FTexts.size(), (FTexts.capacity() - FTexts.size()) * sizeof(char16_t));
+  }
 }
 
 std::u16string_view TReplaceAllUndo::OldText(const TReplaceAllPiece& piece) const noexcept {

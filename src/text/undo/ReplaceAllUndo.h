@@ -73,6 +73,8 @@ public:
 
   // ---- Reading ---------------------------------------------------------------------------------
   [[nodiscard]] std::size_t PieceCount() const noexcept { return FPieces.size(); }
+  /** Units the old and new texts take together. */
+  [[nodiscard]] std::size_t TextUnits() const noexcept { return FTexts.size(); }
   [[nodiscard]] const TReplaceAllPiece& Piece(std::size_t index) const { return FPieces[index]; }
   [[nodiscard]] std::u16string_view OldText(const TReplaceAllPiece& piece) const noexcept;
   [[nodiscard]] std::u16string_view NewText(const TReplaceAllPiece& piece) const noexcept;

@@ -72,5 +72,28 @@ TEST(BoundedRegex, LoneSurrogatesDoNotFailAMatch) {
   EXPECT_EQ(match.From, 2u);
 }
 
+TEST(BoundedRegex, GroupsOfTheLastMatchAreRead) {
+  // More groups than the matcher's first match data holds: it makes room for them.
+  std::u16string pattern;
+  for (int k = 0; k < 20; ++k) pattern += u"(.)";
+  pattern += u"(?<tail>x)?";
+  const auto many = TBoundedPattern::Compile(pattern, {});
+  ASSERT_NE(many, nullptr);
+  EXPECT_EQ(many->CaptureCount(), 21);
+  EXPECT_EQ(many->GroupNumber(u"tail"), 21);
+  EXPECT_EQ(many->GroupNumber(u"none"), -1);
+  TBoundedMatcher matcher;
+  const std::u16string subject = u"abcdefghijklmnopqrstuvwxyz";
+  ASSERT_TRUE(matcher.Match(*many, subject, 1).Found());
+  std::size_t from = 0;
+  std::size_t to = 0;
+  ASSERT_TRUE(matcher.Group(20, from, to));
+  EXPECT_EQ(subject.substr(from, to - from), u"u");
+  EXPECT_FALSE(matcher.Group(21, from, to)) << "a group that took no part";
+  EXPECT_FALSE(matcher.Group(22, from, to)) << "a group the pattern does not have";
+  EXPECT_FALSE(matcher.Match(*many, u"short", 0).Found());
+  EXPECT_FALSE(matcher.Group(0, from, to)) << "nothing after a failed match";
+}
+
 }  // namespace
 }  // namespace wexo::common

@@ -2,9 +2,11 @@
 // one undo step.
 #include "app/search/replace/ReplaceApply.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "memo/control/QXCustomMemo.h"
+#include "platform/LargeMemory.h"
 
 namespace wexo::search {
 
@@ -38,6 +40,27 @@ private:
 };
 
 }  // namespace
+
+std::u16string ReplaceSnapshot(TQXCustomMemo& memo) {
+  const TQXCustomMemo::HaltScope halt(memo);
+  const TQXMemoStrings& store = memo.Lines();
+  const int rows = store.Count();
+  std::u16string text;
+  // One block, offered for huge pages and put in place before it is written: the pages of a
+  // copy of hundreds of megabytes cost more than the copy.
+  text.reserve(store.TextUnits() + 2 * static_cast<std::size_t>(std::max(rows, 1)));
+  platform::adviseHugePages(text.data(), text.capacity() * sizeof(char16_t));
+  platform::populateInParallel(text.data(), text.capacity() * sizeof(char16_t));
+  const TQXMemoUndo& undo = memo.UndoEditor();
+  for (int i = 0; i < rows; ++i) {
+    if (i > 0 && !store.GetLineAttribute(i).Wrapped()) {
+      const TLineBreak kind = store.GetLineBreakBefore(i);
+      text.append(LineBreakChars(kind == TLineBreak::None ? undo.NewRowBreak(i) : kind));
+    }
+    text.append(store.GetLineView(i));
+  }
+  return text;
+}
 
 TReplaceApplied ApplyReplaceResult(TQXCustomMemo& memo, TReplaceResult& result) {
   TReplaceApplied outcome;

@@ -25,6 +25,11 @@ struct TReplaceApplied {
   std::u16string Error;
 };
 
+/** The document's text as a replace pass reads it, the same as TQXCustomMemo::GetText (each
+ *  line followed by the break its row records), taken in one block with the worker held. Main
+ *  thread only. */
+[[nodiscard]] std::u16string ReplaceSnapshot(TQXCustomMemo& memo);
+
 /** Takes result.Record and hands it, applied, to the editor's undo list. Main thread only. A
  *  read-only editor is refused. */
 TReplaceApplied ApplyReplaceResult(TQXCustomMemo& memo, TReplaceResult& result);

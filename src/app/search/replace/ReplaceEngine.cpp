@@ -12,6 +12,7 @@
 #include "app/search/engine/SearchOptions.h"
 #include "app/search/engine/TextMatcher.h"
 #include "common/BoundedRegex.h"
+#include "platform/LargeMemory.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo::search {
@@ -158,7 +159,8 @@ private:
       throw std::length_error("The replaced text is too large");
     const auto newAt = static_cast<std::size_t>(static_cast<std::int64_t>(piece.From) + FOffsetDelta);
     const bool atEnd = FWholeDocument && piece.End == FText.size();
-    if (Listing()) Report(piece, oldLine, static_cast<int>(newColumn), newAt);
+    if (Listing()) Report(piece, oldLine, newAt);
+    if (FResult.Record->PieceCount() == FNextEstimate) Grow(piece.From);
     FResult.Record->AddPiece(oldLine, static_cast<std::int32_t>(oldColumn), static_cast<std::int32_t>(newLine),
                              static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
     FResult.OldOffsets.push_back(FBaseOffset + piece.From);
@@ -178,8 +180,26 @@ private:
     }
   }
 
+  /** Room for as many pieces as the text holds at the rate seen so far, so that the record
+   *  grows a few times, not once per doubling: the memory is written once. */
+  void Grow(std::size_t at) {
+    const std::size_t pieces = FResult.Record->PieceCount();
+    FNextEstimate = pieces * 16;
+    if (!FWholeDocument || at == 0) return;
+    const double rate = static_cast<double>(pieces) / static_cast<double>(at);
+    const auto estimate = static_cast<std::size_t>(rate * static_cast<double>(FText.size()) * 1.05) + 1024;
+    const std::size_t units = FResult.Record->TextUnits() / std::max<std::size_t>(pieces, 1) * estimate;
+    FResult.Record->Reserve(estimate, units);
+    if (estimate > FResult.OldOffsets.capacity()) {
+      const std::size_t used = FResult.OldOffsets.size();
+      FResult.OldOffsets.reserve(estimate);
+      platform::adviseHugePages(FResult.OldOffsets.data() + used, (estimate - used) * sizeof(std::size_t));
+    }
+    FNextEstimate = std::max(FNextEstimate, estimate + 1);
+  }
+
   /** The listed items of a piece, each with its line as it reads after the pass. */
-  void Report(const TPiece& piece, int line, int newColumn, std::size_t newAt) {
+  void Report(const TPiece& piece, int line, std::size_t newAt) {
     for (const THit& hit : piece.Hits) {
       TReplacedItem item;
       item.OldPos = FBaseOffset + hit.From;
@@ -202,7 +222,6 @@ private:
       std::size_t length = 0;
       const std::size_t restEnd = std::min(FindUndoBreak(FText.substr(0, reach), hit.End, breaks, length), reach);
       text.append(FText.substr(hit.End, restEnd - hit.End));
-      static_cast<void>(newColumn);
       text = CutHitLine(text, posX, item.TextOffset);
       item.LineText = std::move(text);
       FRun.OnHit(item);
@@ -212,6 +231,7 @@ private:
 public:
   std::size_t FBaseOffset = 0;  // offset of this text in the whole (rows of the column replace)
   bool FWholeDocument = true;   // the text is the whole document (not a row)
+  std::size_t FNextEstimate = 4096;  // pieces at which the room is estimated again
 
 private:
   TReplaceResult& FResult;

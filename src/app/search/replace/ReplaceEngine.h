@@ -6,8 +6,8 @@
  *  successful result in one step (ReplaceApply.h), and a pass that fails or is cancelled leaves
  *  nothing to apply.
  *
- *  The text is the document as the editor writes it (TQXCustomMemo::GetText: each logical line
- *  followed by its own break). Lines are counted as the line store cuts them (CR LF, CR, LF and
+ *  The text is the document as the editor writes it (TQXCustomMemo::GetText, or ReplaceSnapshot
+ *  of ReplaceApply.h, which takes it far faster: each logical line followed by its own break). Lines are counted as the line store cuts them (CR LF, CR, LF and
  *  U+2028 one break, U+2029 two), so each replacement carries its logical line and column
  *  before and after the pass. A replacement never splits a CR LF pair: a match that begins or
  *  ends between CR and LF takes the other half along, unchanged, so the bytes are those of the

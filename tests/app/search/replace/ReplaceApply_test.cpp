@@ -41,6 +41,7 @@ protected:
     memo.SetTextCursor(0, 0, true);
     memo.LinesChanged(true, false, true);
     ASSERT_EQ(memo.GetText(), text);
+    ASSERT_EQ(ReplaceSnapshot(memo), text);
   }
 
   void LoadRows(const Rows& rows) {
@@ -69,7 +70,7 @@ protected:
 
   /** The pass over the document's text, applied. */
   TReplaceApplied ReplaceAll(const TReplaceSpec& spec, std::size_t start = 0) {
-    TReplaceResult result = ReplaceAllInText(memo.GetText(), spec, start, std::u16string_view::npos);
+    TReplaceResult result = ReplaceAllInText(ReplaceSnapshot(memo), spec, start, std::u16string_view::npos);
     return ApplyReplaceResult(memo, result);
   }
 
@@ -197,6 +198,7 @@ TEST_F(ReplaceApplyTest, WrappedLinesAreReplacedAsWholeLines) {
   LoadRows({u"abcd", u"efgh", u"ij"});
   memo.SetWrapped(1, true);  // "abcdefgh" is one line over two rows
   ASSERT_EQ(memo.GetText(), u"abcdefgh\r\nij");
+  ASSERT_EQ(ReplaceSnapshot(memo), u"abcdefgh\r\nij");
   ASSERT_TRUE(ReplaceAll(plain(u"de", u"D-E")).Applied);
   EXPECT_EQ(memo.GetText(), u"abcD-Efgh\r\nij");
   memo.Undo();
