@@ -155,7 +155,7 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   snapshot.Path = QString::fromStdString(editor->FilePath()).toStdU16String();
 
   if (!columnSearch && request.bEditorText) {
-    snapshot.Text = editor->GetText();
+    snapshot.Text = ReplaceSnapshot(*editor);
   } else if (!columnSearch && store.Count() > 0) {
     const int last = store.Count() - 1;
     const int lastLength = store.GetLineLength(last);
