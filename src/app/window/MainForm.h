@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "app/opening/FileType.h"
+#include "app/search/engine/SearchOptions.h"
 #include "platform/WindowMessage.h"
 
 class QAction;
@@ -37,6 +38,15 @@ enum class TSysTextType : std::uint8_t;
 namespace wexo::platform::qt {
 class WindowMessageServer;
 }
+
+namespace wexo::search {
+struct TSearchHit;
+struct TSearchOutcome;
+struct TWindowSearch;
+struct TWindowSearchDeleter {
+  void operator()(TWindowSearch* search) const noexcept;
+};
+}  // namespace wexo::search
 
 namespace wexo::app {
 
@@ -323,6 +333,31 @@ public:
   QActionGroup* FThemeGroup = nullptr;
   QActionGroup* FColorSchemeGroup = nullptr;
   // END OF THEMES BLOCK
+  // SEARCH BLOCK: find all, count, replace all and find in files on the search thread, one
+  // search at a time (window/MainFormSearch.cpp).
+  void FindAll(bool bFromCursor, bool bSelection, bool bCount);
+  void ReplaceAll(bool bFromCursor, const QString& AFindText, const QString& AReplaceText);
+  void FindInFiles(bool bOpenFiles, bool bSubFolders);
+  /** Starts the search FAdvSearchOpt describes, after stopping the one still running. */
+  void StartSearchThread();
+  /** Asks the running search to stop; its summary then shows what it found. */
+  void CancelSearch();
+  [[nodiscard]] bool SearchRunning() const;
+  void AddSearchItem(const search::TSearchHit& hit);
+  void SetSearchCount(int n);
+  void AdvSearchThreadsDone(const search::TSearchOutcome& outcome);
+  void ReplaceResultInStatusbarTimerTimer();
+  /** The search state: the thread, the results, the last count. */
+  [[nodiscard]] search::TWindowSearch& Search();
+  search::TAdvSearchOptions FAdvSearchOpt;
+  QString FFindText;
+  QString FReplaceText;
+  int FSearchCount = 0;
+  int FSearchTotal = 0;
+  int FSearchFileNr = 0;
+  int FSearchFileTotal = 0;
+  int FReplacementCount = 1;
+  // END OF SEARCH BLOCK
   void RestoreSession();
   void ReopenLastFiles();
   void SaveOpenFileList();
@@ -377,6 +412,8 @@ private:
   bool FCloseRequested = false;
   qint64 FLastLoadEvents = 0;
   std::unordered_map<const TQXCustomMemo*, std::shared_ptr<TRegexService>> FThreadRegex;
+  // Last, so that it goes first: a search still running stops before anything it uses goes.
+  std::unique_ptr<search::TWindowSearch, search::TWindowSearchDeleter> FSearch;
   // ==== End of window (private) ====================================================================
 };
 

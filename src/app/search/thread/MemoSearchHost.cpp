@@ -1,0 +1,268 @@
+/** @file MemoSearchHost.cpp
+ *  Snapshots of editors, lexer probes at hits, and the end-of-document step. */
+#include "app/search/thread/MemoSearchHost.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/search/replace/ReplaceApply.h"
+
+#include "memo/control/QXMemo.h"
+#include "memo/control/QXMemoUtils.h"
+#include "text/linestore/QXLexerState.h"
+#include "text/linestore/QXLineStyles.h"
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo::search {
+
+namespace {
+
+/** Where row `row` begins in the snapshot's text. */
+std::size_t RowStart(const TQXMemoStrings& store, int row) {
+  if (row <= 0) return 0;
+  return store.StreamTextLength(0, 0, 0, row);
+}
+
+/** The row and column of a snapshot offset: the last row that begins at or before it. */
+void RowAndColumn(const TQXMemoStrings& store, std::size_t offset, int& x, int& y) {
+  int low = 0;
+  int high = store.Count() - 1;
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (RowStart(store, mid) <= offset) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  y = low;
+  x = static_cast<int>(std::min<std::size_t>(offset - RowStart(store, low), static_cast<std::size_t>(store.GetLineLength(low))));
+}
+
+/** Lexer place before column x + 1 of row y: a comment (block or line), a string (not a
+ *  character literal), or code. The state of the row above is found from the nearest valid one,
+ *  so that a document the worker has not styled yet answers right as well. */
+int LexerPlaceAt(TQXMemo& editor, int x, int y) {
+  if (!editor.HasSyntax()) return lpCode;
+  TStyle state = y <= 0 ? StartOfDocumentStyle() : editor.LineStyles().GetUpStyle(y - 1, false);
+  if (!editor.GetUpLineStyle(y, 1, x + 1, state, false)) return lpCode;
+  const TStyleProperties& p = state.Properties;
+  if (p.InComment() || p.InLineComment()) return lpComment;
+  return p.BracketId > 0 ? lpString : lpCode;
+}
+
+}  // namespace
+
+namespace {
+
+/** The logical line and its column of column x of row y. */
+std::pair<int, std::size_t> LineAndColumn(const TQXMemoStrings& store, int x, int y) {
+  int column = std::clamp(x, 0, store.GetLineLength(y));
+  int line = y;
+  store.GetUnwrappedPos(column, line);
+  return {line, static_cast<std::size_t>(std::max(column, 0))};
+}
+
+/** Offsets in an editor's own text of several (line, column) places, in one pass. Breaks count
+ *  as the line store cuts lines: CR LF, CR, LF and U+2028 one, U+2029 two. */
+std::vector<std::size_t> EditorTextOffsets(std::u16string_view text, const std::vector<std::pair<int, std::size_t>>& places) {
+  std::vector<std::size_t> order(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a].first < places[b].first; });
+  std::vector<std::size_t> offsets(places.size(), 0);
+  std::size_t pos = 0;
+  int line = 0;
+  for (const std::size_t i : order) {
+    while (line < places[i].first && pos < text.size()) {
+      const char16_t c = text[pos++];
+      if (c == u'\r') {
+        if (pos < text.size() && text[pos] == u'\n') ++pos;
+        ++line;
+      } else if (c == u'\n' || c == u'\u2028') {
+        ++line;
+      } else if (c == u'\u2029') {
+        line += 2;
+      }
+    }
+    offsets[i] = std::min(pos + places[i].second, text.size());
+  }
+  return offsets;
+}
+
+}  // namespace
+
+std::size_t EditorTextOffset(const TQXMemo& editor, std::u16string_view text, int x, int y) {
+  const TQXMemoStrings& store = editor.Lines();
+  if (store.Count() == 0 || y < 0) return 0;
+  return EditorTextOffsets(text, {LineAndColumn(store, x, std::min(y, store.Count() - 1))})[0];
+}
+
+std::size_t SnapshotOffset(const TQXMemo& editor, int x, int y) {
+  const TQXMemoStrings& store = editor.Lines();
+  if (store.Count() == 0 || y < 0) return 0;
+  y = std::min(y, store.Count() - 1);
+  return RowStart(store, y) + static_cast<std::size_t>(std::clamp(x, 0, store.GetLineLength(y)));
+}
+
+TDocumentId TMemoSearchHost::IdOf(TQXMemo* editor) {
+  if (editor == nullptr || editor->Closing()) return kNoDocument;
+  for (auto it = FDocuments.begin(); it != FDocuments.end();) {
+    if (it->second.Editor.isNull()) {
+      it = FDocuments.erase(it);
+    } else if (it->second.Editor.data() == editor) {
+      return it->first;
+    } else {
+      ++it;
+    }
+  }
+  const TDocumentId id = ++FLastId;
+  FDocuments[id].Editor = editor;
+  return id;
+}
+
+TQXMemo* TMemoSearchHost::Resolve(TDocumentId document) {
+  const auto it = FDocuments.find(document);
+  if (it == FDocuments.end()) return nullptr;
+  TQXMemo* editor = it->second.Editor.data();
+  if (editor == nullptr || editor->Closing() || !IsOnATab(editor)) return nullptr;
+  return editor;
+}
+
+bool TMemoSearchHost::Held(const TQXMemo* editor) const {
+  return std::any_of(FDocuments.begin(), FDocuments.end(),
+                     [editor](const auto& entry) { return entry.second.Held && entry.second.Editor.data() == editor; });
+}
+
+bool TMemoSearchHost::IsOnATab(const TQXMemo* editor) {
+  const int count = TabCount();
+  for (int tab = 0; tab < count; ++tab) {
+    if (EditorOfTab(tab) == editor) return true;
+  }
+  return false;
+}
+
+bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareRequest& request, TDocumentSnapshot& snapshot) {
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) return false;
+  const TQXMemoStrings& store = editor->Lines();
+  snapshot = TDocumentSnapshot{};
+  const bool column = editor->ColumnMode();
+  const bool columnSearch = !request.bWholeText && request.bSelection && column;
+  snapshot.ColumnMode = column;
+  snapshot.ReadOnly = editor->ReadOnly();
+  snapshot.BinaryMode = editor->BinaryMode();
+  snapshot.HexBytesPerRow = std::max(editor->HexBytesPerRow(), 1);
+  snapshot.Path = QString::fromStdString(editor->FilePath()).toStdU16String();
+
+  if (!columnSearch && request.bEditorText) {
+    snapshot.Text = ReplaceSnapshot(*editor);
+  } else if (!columnSearch && store.Count() > 0) {
+    const int last = store.Count() - 1;
+    const int lastLength = store.GetLineLength(last);
+    snapshot.Text.resize(store.StreamTextLength(0, 0, lastLength, last));
+    if (!snapshot.Text.empty()) store.WriteStreamText(0, 0, lastLength, last, snapshot.Text.data());
+  }
+  if (!columnSearch && snapshot.Text.empty()) return true;  // nothing to search: skipped
+
+  snapshot.CurX = editor->CurX();
+  snapshot.CurY = editor->CurY();
+  editor->GetSelection(snapshot.SelStartX, snapshot.SelStartY, snapshot.SelEndX, snapshot.SelEndY);
+  snapshot.OldSelStartX = snapshot.SelStartX;
+  snapshot.OldSelStartY = snapshot.SelStartY;
+  snapshot.OldSelEndX = snapshot.SelEndX;
+  snapshot.OldSelEndY = snapshot.SelEndY;
+  snapshot.HasSelection = snapshot.SelStartX != snapshot.SelEndX || snapshot.SelStartY != snapshot.SelEndY;
+  OrderSelectionPoints(snapshot.SelStartX, snapshot.SelStartY, snapshot.SelEndX, snapshot.SelEndY,
+                       column && !request.bWholeText);
+  if (!request.bEditorText) {
+    snapshot.CaretOffset = SnapshotOffset(*editor, snapshot.CurX, snapshot.CurY);
+    snapshot.SelStartOffset = SnapshotOffset(*editor, snapshot.SelStartX, snapshot.SelStartY);
+    snapshot.SelEndOffset = SnapshotOffset(*editor, snapshot.SelEndX, snapshot.SelEndY);
+  } else if (!columnSearch && (request.bCursor || request.bSelection) && store.Count() > 0) {
+    const int last = store.Count() - 1;
+    const std::vector<std::size_t> offsets = EditorTextOffsets(
+        snapshot.Text, {LineAndColumn(store, snapshot.CurX, std::clamp(snapshot.CurY, 0, last)),
+                        LineAndColumn(store, snapshot.SelStartX, std::clamp(snapshot.SelStartY, 0, last)),
+                        LineAndColumn(store, snapshot.SelEndX, std::clamp(snapshot.SelEndY, 0, last))});
+    snapshot.CaretOffset = offsets[0];
+    snapshot.SelStartOffset = offsets[1];
+    snapshot.SelEndOffset = offsets[2];
+  }
+  if (columnSearch) {
+    const int first = std::clamp(snapshot.SelStartY, 0, std::max(store.Count() - 1, 0));
+    const int last = std::clamp(snapshot.SelEndY, 0, std::max(store.Count() - 1, 0));
+    for (int row = first; row <= last && row < store.Count(); ++row) snapshot.ColumnRows.emplace_back(store.GetLineView(row));
+  }
+  snapshot.TextTaken = true;
+
+  if (request.bHoldForReplace && !snapshot.ReadOnly) {
+    // Typing during the pass would be lost when its result is applied: input waits.
+    editor->SetReadOnly(true);
+    FDocuments[document].Held = true;
+  }
+  return true;
+}
+
+bool TMemoSearchHost::LexerPlaces(TDocumentId document, const std::vector<TLexerProbe>& probes, std::vector<int>& places) {
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) return false;
+  places.assign(probes.size(), lpCode);
+  if (!editor->HasSyntax()) return true;
+  const TQXMemoStrings& store = editor->Lines();
+  if (store.Count() == 0) return true;
+  for (std::size_t i = 0; i < probes.size(); ++i) {
+    int x = probes[i].Column;
+    int y = probes[i].Row;
+    if (y < 0) {
+      RowAndColumn(store, probes[i].Offset, x, y);
+    } else if (y >= store.Count()) {
+      continue;
+    }
+    places[i] = LexerPlaceAt(*editor, x, y);
+  }
+  return true;
+}
+
+TApplyOutcome TMemoSearchHost::ApplyReplace(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot) {
+  TApplyOutcome outcome;
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) return outcome;
+  outcome.Present = true;
+  Release(document, *editor);
+  const TReplaceApplied applied = ApplyReplaceResult(*editor, result);
+  outcome.Applied = applied.Applied;
+  outcome.Error = applied.Error;
+  snapshot.Changed = applied.Applied;
+  return outcome;
+}
+
+void TMemoSearchHost::Release(TDocumentId document, TQXMemo& editor) {
+  const auto it = FDocuments.find(document);
+  if (it == FDocuments.end() || !it->second.Held) return;
+  it->second.Held = false;
+  editor.SetReadOnly(false);
+}
+
+void TMemoSearchHost::EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) {
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) {
+    FDocuments.erase(document);
+    return;
+  }
+  Release(document, *editor);
+  if (snapshot.Changed) {
+    // The caret and the selection as they were, inside the document as it now is.
+    const int last = std::max(editor->Lines().Count() - 1, 0);
+    auto clampY = [last](int y) { return std::clamp(y, 0, last); };
+    auto clampX = [editor](int x, int y) { return std::clamp(x, 0, editor->Lines().GetLineLength(y)); };
+    const int cy = clampY(snapshot.CurY);
+    const int sy = clampY(snapshot.OldSelStartY);
+    const int ey = clampY(snapshot.OldSelEndY);
+    editor->ResetTopLine();
+    editor->InvalidateSearchDone(clampX(snapshot.CurX, cy), cy, clampX(snapshot.OldSelStartX, sy), sy,
+                                 clampX(snapshot.OldSelEndX, ey), ey);
+  }
+  editor->update();
+}
+
+}  // namespace wexo::search
