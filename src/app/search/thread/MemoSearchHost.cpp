@@ -146,6 +146,8 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   if (editor == nullptr) return false;
   const TQXMemoStrings& store = editor->Lines();
   snapshot = TDocumentSnapshot{};
+  // The marks of an earlier find go; this search's hits are listed, not marked.
+  editor->RemoveHighlightFindsFromList();
   const bool column = editor->ColumnMode();
   const bool columnSearch = !request.bWholeText && request.bSelection && column;
   snapshot.ColumnMode = column;
@@ -174,6 +176,22 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   snapshot.HasSelection = snapshot.SelStartX != snapshot.SelEndX || snapshot.SelStartY != snapshot.SelEndY;
   OrderSelectionPoints(snapshot.SelStartX, snapshot.SelStartY, snapshot.SelEndX, snapshot.SelEndY,
                        column && !request.bWholeText);
+  if (request.bRecordSettings) {
+    // What the painter reads to mark this search's hits in the editor.
+    TFindAllSettings& settings = editor->FindAllSettingsRef();
+    settings.bFindReplace = false;
+    settings.bCase = request.bCase;
+    settings.bWord = request.bWord;
+    settings.bSkipTags = request.bSkipTags;
+    settings.bRegEx = request.bRegEx;
+    settings.bColumn = column;
+    settings.bSelection = request.bSelection;
+    settings.bCursor = request.bCursor;
+    settings.StartX = snapshot.SelStartX;
+    settings.StartY = snapshot.SelStartY;
+    settings.EndX = snapshot.SelEndX;
+    settings.EndY = snapshot.SelEndY;
+  }
   if (!request.bEditorText) {
     snapshot.CaretOffset = SnapshotOffset(*editor, snapshot.CurX, snapshot.CurY);
     snapshot.SelStartOffset = SnapshotOffset(*editor, snapshot.SelStartX, snapshot.SelStartY);

@@ -64,6 +64,28 @@ TEST_F(WindowSearchTest, FindAllListsTheHitsFileByFileWithItsSummary) {
   EXPECT_TRUE(state().ResultHeader.contains(QStringLiteral("(4 hits in 2 of 2 files)"))) << state().ResultHeader.toStdString();
 }
 
+// The editor learns what this search was, for its painter, and forgets the marks of the last.
+TEST_F(WindowSearchTest, FindAllRecordsItsSwitchesInTheEditorAndClearsOldMarks) {
+  active().SetText(u"ab x\r\nab");
+  active().HighlightFinds().Add(u"x");
+  active().Lines().GetMutableLineAttribute(1)->FindId = 3;
+  form().FFindText = QStringLiteral("ab");
+  form().FAdvSearchOpt.bCase = true;
+  form().FAdvSearchOpt.bMatchWord = true;
+  form().FindAll(true, false, false);
+  ASSERT_TRUE(searchEnds());
+  const TFindAllSettings& settings = active().FindAllSettingsRef();
+  EXPECT_TRUE(settings.bCase);
+  EXPECT_TRUE(settings.bWord);
+  EXPECT_TRUE(settings.bCursor);
+  EXPECT_FALSE(settings.bRegEx);
+  EXPECT_FALSE(settings.bFindReplace);
+  EXPECT_EQ(active().Lines().GetLineAttribute(1).FindId, 0);
+  EXPECT_EQ(active().HighlightFinds().Count(), 0);
+  form().FAdvSearchOpt.bCase = false;
+  form().FAdvSearchOpt.bMatchWord = false;
+}
+
 TEST_F(WindowSearchTest, FindInFoldersListsTheFilesHitsAndSaysWhatCouldNotBeRead) {
   write(QStringLiteral("tree/a.txt"), "foo\nbar foo\n");
   write(QStringLiteral("tree/sub/b.txt"), "no\r\nfoo");
