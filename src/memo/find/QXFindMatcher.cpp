@@ -51,6 +51,19 @@ std::u16string FoldedCopy(std::u16string_view text) {
   return out;
 }
 
+std::vector<std::u16string> SplitAtBreaks(std::u16string_view s) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != u'\r' && s[i] != u'\n') continue;
+    lines.emplace_back(s.substr(start, i - start));
+    if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < s.size()) lines.emplace_back(s.substr(start));
+  return lines;
+}
+
 bool EqualAt(std::u16string_view text, std::size_t at, std::u16string_view pattern, bool bCase) noexcept {
   if (at > text.size() || text.size() - at < pattern.size()) return false;
   if (bCase) return text.substr(at, pattern.size()) == pattern;

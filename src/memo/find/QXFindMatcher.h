@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wexo::find {
 
@@ -22,6 +23,9 @@ inline constexpr std::size_t npos = std::u16string_view::npos;
 [[nodiscard]] std::u16string FoldedCopy(std::u16string_view text);
 /** Whether text[at, at + pattern.size()) equals pattern (exactly, or after folding both). */
 [[nodiscard]] bool EqualAt(std::u16string_view text, std::size_t at, std::u16string_view pattern, bool bCase) noexcept;
+
+/** The lines of a text cut at CR LF, CR and LF; no empty line after a final break. */
+[[nodiscard]] std::vector<std::u16string> SplitAtBreaks(std::u16string_view s);
 
 class TFindPattern {
 public:

@@ -24,16 +24,9 @@ namespace {
 /** The lines of a search text; a text of more than one character that ends with a break gets an
  *  empty last line (the hit must then end at a line end). */
 std::vector<std::u16string> SplitFindLines(std::u16string_view s) {
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'\r' && s[i] != u'\n') continue;
-    lines.emplace_back(s.substr(start, i - start));
-    if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < s.size() || (s.size() > 1 && start == s.size()) || lines.empty())
-    lines.emplace_back(s.substr(std::min(start, s.size())));
+  std::vector<std::u16string> lines = find::SplitAtBreaks(s);
+  const bool endsWithBreak = !s.empty() && (s.back() == u'\r' || s.back() == u'\n');
+  if (lines.empty() || (s.size() > 1 && endsWithBreak)) lines.emplace_back();
   return lines;
 }
 

@@ -21,19 +21,6 @@ using platform::qt::TCanvas;
 
 namespace {
 
-std::vector<std::u16string> SplitLines(std::u16string_view s) {
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'\r' && s[i] != u'\n') continue;
-    lines.emplace_back(s.substr(start, i - start));
-    if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < s.size()) lines.emplace_back(s.substr(start));
-  return lines;
-}
-
 bool EqualCaseless(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && find::EqualAt(a, 0, b, false);
 }
@@ -61,7 +48,7 @@ int TQXMemoHighlights::IndexOfCaseless(const TElWideStringList& list, std::u16st
 void TQXMemoHighlights::AddHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags) {
   TElWideStringList& list = *M.FHighlightFinds;
   list.Clear();
-  for (const std::u16string& line : SplitLines(ws)) list.Add(line);
+  for (const std::u16string& line : find::SplitAtBreaks(ws)) list.Add(line);
   M.FindAllSettings.bCase = bCase;
   M.FindAllSettings.bWord = bWord;
   M.FindAllSettings.bSkipTags = bSkipTags;

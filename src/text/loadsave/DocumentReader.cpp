@@ -32,16 +32,6 @@ std::size_t readFully(TStream& stream, char* buffer, std::size_t count) {
   return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
 }
 
-/** The first piece as detection sees it: when more follows, it ends before its trailing bytes of
- *  0x80 and above and then before its trailing CR and LF bytes (unless nothing would be left). */
-std::string_view detectionSample(std::string_view first, bool moreFollows) {
-  if (!moreFollows) return first;
-  std::size_t end = first.size();
-  while (end > 0 && static_cast<unsigned char>(first[end - 1]) >= 0x80) --end;
-  while (end > 0 && (first[end - 1] == '\r' || first[end - 1] == '\n')) --end;
-  return end == 0 ? first : first.substr(0, end);
-}
-
 /** Feeds decoded text to the sink: split into lines, or in binary mode as one growing line
  *  that the sink cuts into rows. Reports progress as the stream position (in bytes, so that it
  *  fits the total) that the split has reached, each time more than 10,000 characters have passed
@@ -284,7 +274,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
       codePage = utf32LittleMark ? platform::kCodePageUtf32LE : platform::kCodePageUtf32BE;
     } else if (requested == platform::kCodePageAutoDetect) {
       const bool moreFollows = size > static_cast<std::int64_t>(got);
-      codePage = detectCodePage(detectionSample(first, moreFollows), request, defaultEncoding, moreFollows);
+      codePage = detectCodePage(DetectionSample(first, moreFollows), request, defaultEncoding, moreFollows);
       if (codePage == 0 || codePage == platform::kCodePageAutoDetect) codePage = defaultEncoding;
     }
     form = TextFormOfCodePage(codePage);
@@ -360,6 +350,14 @@ TTailText DecodeTail(std::string_view bytes, int codePage, bool bytePerChar) {
   tail.ChangedBytes = decoder.ChangedBytes();
   tail.Consumed = consumed;
   return tail;
+}
+
+std::string_view DetectionSample(std::string_view first, bool moreFollows) noexcept {
+  if (!moreFollows) return first;
+  std::size_t end = first.size();
+  while (end > 0 && static_cast<unsigned char>(first[end - 1]) >= 0x80) --end;
+  while (end > 0 && (first[end - 1] == '\r' || first[end - 1] == '\n')) --end;
+  return end == 0 ? first : first.substr(0, end);
 }
 
 }  // namespace wexo

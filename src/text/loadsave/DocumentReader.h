@@ -68,6 +68,11 @@ struct TLoadOutcome {
   bool HeldLoneCR = false;
 };
 
+/** The first piece of a file as code-page detection sees it: when more follows, it ends before
+ *  its trailing bytes of 0x80 and above and then before its trailing CR and LF bytes (unless
+ *  nothing would be left). Other readers that detect as the loader does use the same sample. */
+[[nodiscard]] std::string_view DetectionSample(std::string_view first, bool moreFollows) noexcept;
+
 /** Reads `stream` from its position to its end into `sink`, calling the sink's BeginText first
  *  unless the stream is empty. Throws EStreamError ("Invalid AnsiString header read from the
  *  stream") when the position lies beyond the end, platform::UnsupportedCodePage for a code page

@@ -48,16 +48,6 @@ private:
   return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
 }
 
-/** The loader's detection sample: when more follows, without its trailing bytes of 0x80 and
- *  above and then its trailing CR and LF bytes (unless nothing would be left). */
-std::string_view detectionSample(std::string_view first, bool moreFollows) {
-  if (!moreFollows) return first;
-  std::size_t end = first.size();
-  while (end > 0 && static_cast<unsigned char>(first[end - 1]) >= 0x80) --end;
-  while (end > 0 && (first[end - 1] == '\r' || first[end - 1] == '\n')) --end;
-  return end == 0 ? first : first.substr(0, end);
-}
-
 /** Which ASCII characters of a text in a code page always stand as their own byte there. A
  *  character is unsafe when some byte or pair of bytes decodes to it without being its byte (the
  *  control characters a converter exchanges, every letter of EBCDIC); a byte that a lead byte
@@ -208,7 +198,7 @@ TSearchEncoding DecideSearchEncoding(std::string_view bytes, const TLegacyDecodi
   }
   const int legacyCodePage = LegacyCodePage(legacy);
   const bool moreFollows = bytes.size() > kLoadChunkSize;
-  const std::string_view sample = detectionSample(bytes.substr(0, kLoadChunkSize), moreFollows);
+  const std::string_view sample = DetectionSample(bytes.substr(0, kLoadChunkSize), moreFollows);
   // As the loader: UTF-8 as the default encoding takes plain ASCII and UTF-8 text, and 8-bit
   // text that is not UTF-8 is read in the legacy code page.
   int preferred = platform::defaultEncoding();
