@@ -336,7 +336,7 @@ void TAdvSearchThread::TRun::SearchText(std::u16string_view text, const std::u16
   const bool probe = id != kNoDocument && !Opt.bRegular && (Opt.bSkipComments || Opt.bSkipStrings);
   TLineTracker tracker(text);
 
-  auto emit = [&](const THit& hit) {
+  auto reportHit = [&](const THit& hit) {
     TSearchHit item;
     item.File = name;
     item.Match = std::u16string(text.substr(hit.From, hit.Length));
@@ -359,7 +359,7 @@ void TAdvSearchThread::TRun::SearchText(std::u16string_view text, const std::u16
     std::vector<bool> keep;
     if (!KeepCodeHits(id, probes, keep)) return false;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-      if (keep[i]) emit(candidates[i]);
+      if (keep[i]) reportHit(candidates[i]);
     }
     candidates.clear();
     probes.clear();
@@ -390,7 +390,7 @@ void TAdvSearchThread::TRun::SearchText(std::u16string_view text, const std::u16
     }
     position = hit.From + hit.Length;
     if (!probe) {
-      emit(hit);
+      reportHit(hit);
       continue;
     }
     candidates.push_back(hit);
