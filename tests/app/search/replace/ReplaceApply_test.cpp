@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../common/GuiApplication.h"
+#include "ReplaceSpecs.h"
 #include "app/search/replace/ReplaceApply.h"
 #include "memo/control/QXMemo.h"
 
@@ -77,28 +78,14 @@ protected:
   TQXMemo memo;
 };
 
-TReplaceSpec plain(std::u16string find, std::u16string replacement) {
-  TReplaceSpec spec;
-  spec.Find = std::move(find);
-  spec.Replace = std::move(replacement);
-  return spec;
-}
-
-TReplaceSpec regex(std::u16string find, std::u16string replacement) {
-  TReplaceSpec spec = plain(std::move(find), std::move(replacement));
-  spec.Regular = true;
-  spec.Case = true;
-  return spec;
-}
-
 TEST_F(ReplaceApplyTest, OneUndoStepGivesBackTheBytesAndRedoTheReplacedOnes) {
   std::mt19937 rng(7);
   static const std::u16string pieces[] = {u"gamma", u"Gamma", u" ", u"a", u"\r\n", u"\r", u"\n", u"\u2028",
                                           u"\u2029", u"\U0001F600", u"\u0001", u"\u0002\u0003", u"\u0004", u"|"};
   const std::vector<TReplaceSpec> specs = {
-      plain(u"gamma", u"delta"),   plain(u"a", u"\u0001\u0004"), plain(u"\r\n", u""),     plain(u" ", u"\r\n"),
-      regex(u"\\bgamma\\b", u"d"), regex(u"a\\R+", u"[$0]"),    regex(u"\\n", u"\u0003"), regex(u"(\\r|\\n)+", u"$1$1"),
-      regex(u"$", u";"),           regex(u"\\x{2029}", u"P")};
+      PlainSpec(u"gamma", u"delta"),   PlainSpec(u"a", u"\u0001\u0004"), PlainSpec(u"\r\n", u""),     PlainSpec(u" ", u"\r\n"),
+      RegexSpec(u"\\bgamma\\b", u"d"), RegexSpec(u"a\\R+", u"[$0]"),    RegexSpec(u"\\n", u"\u0003"), RegexSpec(u"(\\r|\\n)+", u"$1$1"),
+      RegexSpec(u"$", u";"),           RegexSpec(u"\\x{2029}", u"P")};
   for (int round = 0; round < 60; ++round) {
     std::u16string text;
     const std::size_t length = 1 + rng() % 120;
@@ -141,7 +128,7 @@ TEST_F(ReplaceApplyTest, AddedLineBreaksAddLinesAndUndoRestoresCountAndMarks) {
   LoadRows({u"x1", u"x2", u"x3"});
   // Line 1 was changed and saved before.
   WriteLineMarks(memo.Lines(), 1, {2, true});
-  ASSERT_TRUE(ReplaceAll(plain(u"x", u"x\r\ny")).Applied);
+  ASSERT_TRUE(ReplaceAll(PlainSpec(u"x", u"x\r\ny")).Applied);
   EXPECT_EQ(RowTexts(), (Rows{u"x", u"y1", u"x", u"y2", u"x", u"y3"}));
   EXPECT_TRUE(memo.IsLineChanged(0));
   EXPECT_TRUE(memo.IsLineChanged(2));
@@ -158,7 +145,7 @@ TEST_F(ReplaceApplyTest, AddedLineBreaksAddLinesAndUndoRestoresCountAndMarks) {
 
 TEST_F(ReplaceApplyTest, OnlyTheChangedLinesAreMarked) {
   LoadRows({u"alpha", u"beta", u"alpha"});
-  ASSERT_TRUE(ReplaceAll(plain(u"alpha", u"omega")).Applied);
+  ASSERT_TRUE(ReplaceAll(PlainSpec(u"alpha", u"omega")).Applied);
   EXPECT_TRUE(memo.IsLineChanged(0));
   EXPECT_FALSE(memo.IsLineChanged(1));
   EXPECT_TRUE(memo.IsLineChanged(2));
@@ -167,14 +154,14 @@ TEST_F(ReplaceApplyTest, OnlyTheChangedLinesAreMarked) {
 
 TEST_F(ReplaceApplyTest, FromTheCaretLeavesTheTextBeforeItUntouched) {
   LoadRows({u"ab ab", u"ab"});
-  ASSERT_TRUE(ReplaceAll(plain(u"ab", u"X"), 3).Applied);
+  ASSERT_TRUE(ReplaceAll(PlainSpec(u"ab", u"X"), 3).Applied);
   EXPECT_EQ(RowTexts(), (Rows{u"ab X", u"X"}));
   EXPECT_FALSE(memo.IsLineChanged(0) && memo.Lines().GetLineView(0).substr(0, 2) != u"ab");
 }
 
 TEST_F(ReplaceApplyTest, AResultForAnotherTextIsNotApplied) {
   LoadRows({u"one two", u"two"});
-  TReplaceResult result = ReplaceAllInText(memo.GetText(), plain(u"two", u"2"), 0, std::u16string_view::npos);
+  TReplaceResult result = ReplaceAllInText(memo.GetText(), PlainSpec(u"two", u"2"), 0, std::u16string_view::npos);
   // The document changes while the pass runs.
   memo.Lines().Put(1, u"tw0");
   const TReplaceApplied outcome = ApplyReplaceResult(memo, result);
@@ -187,7 +174,7 @@ TEST_F(ReplaceApplyTest, AResultForAnotherTextIsNotApplied) {
 TEST_F(ReplaceApplyTest, AReadOnlyEditorIsRefused) {
   LoadRows({u"abc"});
   memo.SetReadOnly(true);
-  const TReplaceApplied outcome = ReplaceAll(plain(u"b", u"x"));
+  const TReplaceApplied outcome = ReplaceAll(PlainSpec(u"b", u"x"));
   EXPECT_FALSE(outcome.Applied);
   EXPECT_EQ(RowTexts(), (Rows{u"abc"}));
   memo.SetReadOnly(false);
@@ -199,7 +186,7 @@ TEST_F(ReplaceApplyTest, WrappedLinesAreReplacedAsWholeLines) {
   memo.SetWrapped(1, true);  // "abcdefgh" is one line over two rows
   ASSERT_EQ(memo.GetText(), u"abcdefgh\r\nij");
   ASSERT_EQ(ReplaceSnapshot(memo), u"abcdefgh\r\nij");
-  ASSERT_TRUE(ReplaceAll(plain(u"de", u"D-E")).Applied);
+  ASSERT_TRUE(ReplaceAll(PlainSpec(u"de", u"D-E")).Applied);
   EXPECT_EQ(memo.GetText(), u"abcD-Efgh\r\nij");
   memo.Undo();
   EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
@@ -212,7 +199,7 @@ TEST_F(ReplaceApplyTest, ColumnReplaceInsideARectangleAndNothingFound) {
   LoadRows({u"ab ab ab", u"xxab abx", u"ab"});
   const bool wasModified = memo.Modified();
   {
-    TReplaceResult result = ReplaceInColumns({u"ab ab ab", u"xxab abx"}, 0, 2, 6, plain(u"ab", u"Q"));
+    TReplaceResult result = ReplaceInColumns({u"ab ab ab", u"xxab abx"}, 0, 2, 6, PlainSpec(u"ab", u"Q"));
     ASSERT_TRUE(ApplyReplaceResult(memo, result).Applied);
   }
   EXPECT_EQ(RowTexts(), (Rows{u"ab Q ab", u"xxQ Qx", u"ab"}));
@@ -220,7 +207,7 @@ TEST_F(ReplaceApplyTest, ColumnReplaceInsideARectangleAndNothingFound) {
   EXPECT_EQ(RowTexts(), (Rows{u"ab ab ab", u"xxab abx", u"ab"}));
   EXPECT_EQ(memo.Modified(), wasModified);
 
-  TReplaceResult none = ReplaceInColumns({u"ab ab ab"}, 0, 0, 7, plain(u"zz", u"Q"));
+  TReplaceResult none = ReplaceInColumns({u"ab ab ab"}, 0, 0, 7, PlainSpec(u"zz", u"Q"));
   const int records = memo.InternalUndoList().Count();
   EXPECT_FALSE(ApplyReplaceResult(memo, none).Applied);
   EXPECT_EQ(memo.InternalUndoList().Count(), records);

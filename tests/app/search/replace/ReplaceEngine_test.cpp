@@ -10,6 +10,7 @@
 
 #include "app/search/engine/SearchOptions.h"
 #include "app/search/replace/ReplaceEngine.h"
+#include "ReplaceSpecs.h"
 
 namespace wexo::search {
 namespace {
@@ -19,20 +20,6 @@ std::u16string replaced(std::u16string_view text, const TReplaceSpec& spec, std:
   const TReplaceResult result = ReplaceAllInText(text, spec, start, stop, run);
   EXPECT_NE(result.Status, TReplaceStatus::Failed) << std::string(result.Error.begin(), result.Error.end());
   return BuildReplacedText(text, result);
-}
-
-TReplaceSpec plain(std::u16string find, std::u16string replacement) {
-  TReplaceSpec spec;
-  spec.Find = std::move(find);
-  spec.Replace = std::move(replacement);
-  return spec;
-}
-
-TReplaceSpec regex(std::u16string find, std::u16string replacement, bool matchCase = true) {
-  TReplaceSpec spec = plain(std::move(find), std::move(replacement));
-  spec.Regular = true;
-  spec.Case = matchCase;
-  return spec;
 }
 
 struct OptionCase {
@@ -48,44 +35,44 @@ TEST(ReplaceEngineTest, OptionsTable) {
     return spec;
   };
   const std::vector<OptionCase> cases = {
-      {"preserve case, case off", u"AaA", with(plain(u"a", u"b"), [](auto& s) { s.PreserveCase = true; }), u"BbB"},
-      {"case on", u"AaA", with(plain(u"a", u"b"), [](auto& s) { s.Case = true; }), u"AbA"},
+      {"preserve case, case off", u"AaA", with(PlainSpec(u"a", u"b"), [](auto& s) { s.PreserveCase = true; }), u"BbB"},
+      {"case on", u"AaA", with(PlainSpec(u"a", u"b"), [](auto& s) { s.Case = true; }), u"AbA"},
       {"preserve case wins over case", u"AaA",
-       with(plain(u"a", u"b"), [](auto& s) { s.Case = true, s.PreserveCase = true; }), u"BbB"},
-      {"case off", u"Gamma gamma GAMMA", plain(u"gamma", u"d"), u"d d d"},
-      {"preserve case, longer word", u"Foo foo FOO", with(plain(u"foo", u"barx"), [](auto& s) { s.PreserveCase = true; }),
+       with(PlainSpec(u"a", u"b"), [](auto& s) { s.Case = true, s.PreserveCase = true; }), u"BbB"},
+      {"case off", u"Gamma gamma GAMMA", PlainSpec(u"gamma", u"d"), u"d d d"},
+      {"preserve case, longer word", u"Foo foo FOO", with(PlainSpec(u"foo", u"barx"), [](auto& s) { s.PreserveCase = true; }),
        u"Barx barx BARX"},
-      {"whole words", u"foo (foo) foo_bar foo-bar food", with(plain(u"foo", u"X"), [](auto& s) { s.Word = true; }),
+      {"whole words", u"foo (foo) foo_bar foo-bar food", with(PlainSpec(u"foo", u"X"), [](auto& s) { s.Word = true; }),
        u"X (X) foo_bar foo-bar food"},
-      {"skip tags", u"<div></div> div", with(plain(u"div", u"p"), [](auto& s) { s.SkipTags = true; }),
+      {"skip tags", u"<div></div> div", with(PlainSpec(u"div", u"p"), [](auto& s) { s.SkipTags = true; }),
        u"<div></p> p"},
-      {"skip tags finds <div", u"<div> <div", with(plain(u"<div", u"<p"), [](auto& s) { s.SkipTags = true; }),
+      {"skip tags finds <div", u"<div> <div", with(PlainSpec(u"<div", u"<p"), [](auto& s) { s.SkipTags = true; }),
        u"<p> <p"},
-      {"group reference", u"xa ya", regex(u"(\\w)a", u"$1b"), u"xb yb"},
-      {"named group, $$, $&", u"k=v", regex(u"(?<key>\\w)=(\\w)", u"${key}:$2 $$ [$&]"), u"k:v $ [k=v]"},
-      {"two-digit group only when it exists", u"ab", regex(u"(a)(b)", u"$10|$2"), u"a0|b"},
-      {"regex ignoring case", u"Gamma gamma", regex(u"\\bgamma\\b", u"delta", false), u"delta delta"},
-      {"multi-line match", u"a\r\nb\nc", regex(u"a\\r\\nb", u"X"), u"X\nc"},
-      {"empty matches", u"ab", regex(u"x*", u"-"), u"-a-b-"},
-      {"CR LF find in an LF text", u"a\nb\nc", plain(u"a\r\nb", u"ab"), u"ab\nc"},
-      {"CR LF replacement in an LF text", u"a b\nc", plain(u" ", u"\r\n"), u"a\nb\nc"},
-      {"CR LF replacement in a CR text", u"a b\rc", plain(u" ", u"\r\n"), u"a\rb\rc"},
-      {"surrogate pairs", u"\U0001F600x\U0001F600", plain(u"\U0001F600", u"y"), u"yxy"},
-      {"separator characters in texts", u"a\u0001b\u0004", plain(u"\u0001b", u"\u0002\u0003"), u"a\u0002\u0003\u0004"},
+      {"group reference", u"xa ya", RegexSpec(u"(\\w)a", u"$1b"), u"xb yb"},
+      {"named group, $$, $&", u"k=v", RegexSpec(u"(?<key>\\w)=(\\w)", u"${key}:$2 $$ [$&]"), u"k:v $ [k=v]"},
+      {"two-digit group only when it exists", u"ab", RegexSpec(u"(a)(b)", u"$10|$2"), u"a0|b"},
+      {"regex ignoring case", u"Gamma gamma", RegexSpec(u"\\bgamma\\b", u"delta", false), u"delta delta"},
+      {"multi-line match", u"a\r\nb\nc", RegexSpec(u"a\\r\\nb", u"X"), u"X\nc"},
+      {"empty matches", u"ab", RegexSpec(u"x*", u"-"), u"-a-b-"},
+      {"CR LF find in an LF text", u"a\nb\nc", PlainSpec(u"a\r\nb", u"ab"), u"ab\nc"},
+      {"CR LF replacement in an LF text", u"a b\nc", PlainSpec(u" ", u"\r\n"), u"a\nb\nc"},
+      {"CR LF replacement in a CR text", u"a b\rc", PlainSpec(u" ", u"\r\n"), u"a\rb\rc"},
+      {"surrogate pairs", u"\U0001F600x\U0001F600", PlainSpec(u"\U0001F600", u"y"), u"yxy"},
+      {"separator characters in texts", u"a\u0001b\u0004", PlainSpec(u"\u0001b", u"\u0002\u0003"), u"a\u0002\u0003\u0004"},
   };
   for (const OptionCase& c : cases) EXPECT_EQ(replaced(c.text, c.spec), c.expected) << c.name;
 }
 
 TEST(ReplaceEngineTest, FromTheCaretLeavesTheTextBeforeItAlone) {
   const std::u16string text = u"ab ab ab";
-  EXPECT_EQ(replaced(text, plain(u"ab", u"X"), 3), u"ab X X");
-  EXPECT_EQ(replaced(text, plain(u"ab", u"X"), 4), u"ab ab X");
+  EXPECT_EQ(replaced(text, PlainSpec(u"ab", u"X"), 3), u"ab X X");
+  EXPECT_EQ(replaced(text, PlainSpec(u"ab", u"X"), 4), u"ab ab X");
   // The expression sees the whole text: look-behind reaches before the start, \A does not match.
-  EXPECT_EQ(replaced(u"xab", regex(u"(?<=x)a", u"A"), 1), u"xAb");
-  EXPECT_EQ(replaced(u"aa", regex(u"\\Aa", u"B"), 1), u"aa");
+  EXPECT_EQ(replaced(u"xab", RegexSpec(u"(?<=x)a", u"A"), 1), u"xAb");
+  EXPECT_EQ(replaced(u"aa", RegexSpec(u"\\Aa", u"B"), 1), u"aa");
   // A stop: plain hits end before it, a match begins at or before it.
-  EXPECT_EQ(replaced(text, plain(u"ab", u"X"), 0, 5), u"X X ab");
-  EXPECT_EQ(replaced(text, regex(u"ab", u"X"), 0, 6), u"X X X");
+  EXPECT_EQ(replaced(text, PlainSpec(u"ab", u"X"), 0, 5), u"X X ab");
+  EXPECT_EQ(replaced(text, RegexSpec(u"ab", u"X"), 0, 6), u"X X X");
 }
 
 TEST(ReplaceEngineTest, TheSkipTestSeesEveryCandidate) {
@@ -95,31 +82,31 @@ TEST(ReplaceEngineTest, TheSkipTestSeesEveryCandidate) {
     asked.push_back(from);
     return from != 3;
   };
-  EXPECT_EQ(replaced(u"ab ab ab", plain(u"ab", u"X"), 0, std::u16string_view::npos, run), u"X ab X");
+  EXPECT_EQ(replaced(u"ab ab ab", PlainSpec(u"ab", u"X"), 0, std::u16string_view::npos, run), u"X ab X");
   EXPECT_EQ(asked, (std::vector<std::size_t>{0, 3, 6}));
 }
 
 TEST(ReplaceEngineTest, NothingToApplyAfterAFailureACancelOrNoHit) {
-  EXPECT_EQ(ReplaceAllInText(u"abc", plain(u"", u"x"), 0, std::u16string_view::npos).Status,
+  EXPECT_EQ(ReplaceAllInText(u"abc", PlainSpec(u"", u"x"), 0, std::u16string_view::npos).Status,
             TReplaceStatus::NothingFound);
-  EXPECT_EQ(ReplaceAllInText(u"abc", plain(u"q", u"x"), 0, std::u16string_view::npos).Status,
+  EXPECT_EQ(ReplaceAllInText(u"abc", PlainSpec(u"q", u"x"), 0, std::u16string_view::npos).Status,
             TReplaceStatus::NothingFound);
 
-  const TReplaceResult bad = ReplaceAllInText(u"abc", regex(u"(", u"x"), 0, std::u16string_view::npos);
+  const TReplaceResult bad = ReplaceAllInText(u"abc", RegexSpec(u"(", u"x"), 0, std::u16string_view::npos);
   EXPECT_EQ(bad.Status, TReplaceStatus::Failed);
   EXPECT_FALSE(bad.Error.empty());
   EXPECT_EQ(bad.Record, nullptr);
 
   // A catastrophic expression stops at its limit with a message instead of running on.
   const std::u16string hard = std::u16string(40, u'a') + u"!";
-  const TReplaceResult limit = ReplaceAllInText(hard, regex(u"(a+)+$", u"x"), 0, std::u16string_view::npos);
+  const TReplaceResult limit = ReplaceAllInText(hard, RegexSpec(u"(a+)+$", u"x"), 0, std::u16string_view::npos);
   EXPECT_EQ(limit.Status, TReplaceStatus::Failed);
   EXPECT_EQ(limit.Record, nullptr);
 
   std::atomic<bool> cancel{true};
   TReplaceRun run;
   run.Cancel = &cancel;
-  const TReplaceResult stopped = ReplaceAllInText(u"a a a", plain(u"a", u"b"), 0, std::u16string_view::npos, run);
+  const TReplaceResult stopped = ReplaceAllInText(u"a a a", PlainSpec(u"a", u"b"), 0, std::u16string_view::npos, run);
   EXPECT_EQ(stopped.Status, TReplaceStatus::Cancelled);
   EXPECT_EQ(stopped.Record, nullptr);
 }
@@ -144,7 +131,7 @@ TEST(ReplaceEngineTest, ListedItemsShowTheirLineAsItReadsAfterTheReplacement) {
     items.back().Replacement = {};
   };
   const std::u16string text = u"one ab ab\r\ntwo ab";
-  const TReplaceResult result = ReplaceAllInText(text, plain(u"ab", u"XYZ"), 0, std::u16string_view::npos, run);
+  const TReplaceResult result = ReplaceAllInText(text, PlainSpec(u"ab", u"XYZ"), 0, std::u16string_view::npos, run);
   ASSERT_EQ(items.size(), 3U);
   EXPECT_EQ(items[0].Line, 0);
   EXPECT_EQ(items[0].PosX, 4);
@@ -160,7 +147,7 @@ TEST(ReplaceEngineTest, ListedItemsShowTheirLineAsItReadsAfterTheReplacement) {
   // A long line is cut around the item.
   items.clear();
   const std::u16string longLine = std::u16string(300, u'x') + u"ab" + std::u16string(300, u'y');
-  static_cast<void>(ReplaceAllInText(longLine, plain(u"ab", u"Q"), 0, std::u16string_view::npos, run));
+  static_cast<void>(ReplaceAllInText(longLine, PlainSpec(u"ab", u"Q"), 0, std::u16string_view::npos, run));
   ASSERT_EQ(items.size(), 1U);
   EXPECT_EQ(items[0].PosX, 300);
   EXPECT_EQ(items[0].LineText.substr(0, 3), u"...");
@@ -202,9 +189,9 @@ std::u16string randomText(std::mt19937& rng, std::size_t length) {
 TEST(ReplaceEngineTest, EveryReplacementRecordsItsPlaceBeforeAndAfterThePass) {
   std::mt19937 rng(20261216);
   const std::vector<TReplaceSpec> specs = {
-      plain(u"a", u"xy"), plain(u"ab", u""), plain(u"b", u"\r\n"), plain(u"\r\n", u"-"), regex(u"\\n", u"N"),
-      regex(u"\\r", u""), regex(u"b\\s+a", u"<$0>"), regex(u"$", u";"), regex(u"x|\\x{2028}", u"\u2028"),
-      regex(u"[\\r\\n]+", u"\r")};
+      PlainSpec(u"a", u"xy"), PlainSpec(u"ab", u""), PlainSpec(u"b", u"\r\n"), PlainSpec(u"\r\n", u"-"), RegexSpec(u"\\n", u"N"),
+      RegexSpec(u"\\r", u""), RegexSpec(u"b\\s+a", u"<$0>"), RegexSpec(u"$", u";"), RegexSpec(u"x|\\x{2028}", u"\u2028"),
+      RegexSpec(u"[\\r\\n]+", u"\r")};
   for (int round = 0; round < 200; ++round) {
     const std::u16string text = randomText(rng, 1 + rng() % 60);
     for (const TReplaceSpec& spec : specs) {
@@ -237,14 +224,14 @@ TEST(ReplaceEngineTest, EveryReplacementRecordsItsPlaceBeforeAndAfterThePass) {
 
 TEST(ReplaceEngineTest, AMatchNeverSplitsACrLfPair) {
   // The LF of a CR LF replaced alone: the same bytes, recorded as the whole pair.
-  const TReplaceResult result = ReplaceAllInText(u"a\r\nb", regex(u"\\n", u"X"), 0, std::u16string_view::npos);
+  const TReplaceResult result = ReplaceAllInText(u"a\r\nb", RegexSpec(u"\\n", u"X"), 0, std::u16string_view::npos);
   ASSERT_EQ(result.Status, TReplaceStatus::Replaced);
   EXPECT_EQ(BuildReplacedText(u"a\r\nb", result), u"a\rXb");
   ASSERT_EQ(result.Record->PieceCount(), 1U);
   EXPECT_EQ(result.Record->OldText(result.Record->Piece(0)), u"\r\n");
   EXPECT_EQ(result.Count, 1U);
   // Both halves matched one after the other still give the plain replace's bytes.
-  const TReplaceResult halves = ReplaceAllInText(u"a\r\nb", regex(u"\\r|\\n", u"-"), 0, std::u16string_view::npos);
+  const TReplaceResult halves = ReplaceAllInText(u"a\r\nb", RegexSpec(u"\\r|\\n", u"-"), 0, std::u16string_view::npos);
   EXPECT_EQ(BuildReplacedText(u"a\r\nb", halves), u"a--b");
   EXPECT_EQ(halves.Count, 2U);
 }
@@ -253,7 +240,7 @@ TEST(ReplaceEngineTest, AMatchNeverSplitsACrLfPair) {
 
 TEST(ReplaceEngineTest, ColumnsReplaceOnlyInsideTheRectangleAndHonourCase) {
   const std::vector<std::u16string> rows = {u"ab ab ab", u"xxab abx", u"AB ab"};
-  TReplaceSpec spec = plain(u"ab", u"Q");
+  TReplaceSpec spec = PlainSpec(u"ab", u"Q");
   spec.Case = true;
   const TReplaceResult result = ReplaceInColumns(rows, 5, 2, 6, spec);
   ASSERT_EQ(result.Status, TReplaceStatus::Replaced);
