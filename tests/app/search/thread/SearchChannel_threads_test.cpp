@@ -103,15 +103,29 @@ TEST_F(SearchChannelTest, AThrowingStepFailsAloneAndADroppedFinishIsNotDelivered
   auto channel = TSearchChannel::Create(&context);
   TStepResult thrown = TStepResult::Done;
   TStepResult after = TStepResult::Failed;
+  std::atomic<bool> stepsDone{false};
+  std::atomic<bool> serving{true};
   std::atomic<bool> ended{false};
   bool finished = false;
   std::thread worker([&] {
     thrown = channel->Call(TStepKind::Normal, [] { throw std::runtime_error("step failed"); });
     after = channel->Call(TStepKind::Normal, [] {});
+    stepsDone = true;
+    // The finish is queued only once the window has stopped serving, so it is still queued when
+    // the window drops it.
+    while (serving.load()) std::this_thread::yield();
     channel->Finish([&] { finished = true; });
     ended = true;
   });
-  ASSERT_TRUE(test::serveUntil([&] { return ended.load(); }));
+  const bool stepsServed = test::serveUntil([&] { return stepsDone.load(); });
+  serving = false;
+  if (!stepsServed) {
+    channel->Cancel();
+    channel->WaitServing();
+    worker.join();
+  }
+  ASSERT_TRUE(stepsServed);
+  while (!ended.load()) std::this_thread::yield();
   channel->DropFinish();
   test::serveUntil([] { return false; }, std::chrono::milliseconds(50));
   worker.join();
