@@ -146,29 +146,13 @@ TEST_F(LexerPassTest, TypingAnOpenerAsksThePassToStoreTheRowsBelowAgain) {
   ASSERT_TRUE(memo.InsertChar(u'/'));
   ASSERT_TRUE(memo.InsertChar(u'*'));
   ASSERT_TRUE(PassesDone(memo, passes + 1));
-  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }));
-  const TQXCustomMemo::HaltScope halt(memo);
-  for (int row = 0; row < memo.Lines().Count(); ++row) ASSERT_TRUE(memo.Lines().IsLineStyleValid(row)) << row;
-  EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
-}
-
-// A typed symbol drops the states below it once, when its repaint comes due: one pass over the
-// rows below follows, not one for the edit and another for the repaint.
-TEST_F(LexerPassTest, ATypedSymbolCostsOnePass) {
-  TQXMemo memo;
-  ShowUnfocused(memo);
-  test::installStubDefinition(memo);
-  FillCode(memo, 3000);
-  RequestFullScan(memo);
-  memo.SuspendThread(false);
-  ASSERT_TRUE(PassesDone(memo, 1));
-  const std::uint64_t passes = memo.BkThread()->FullPasses();
-  memo.SetTextCursor(0, 1, true);
-  ASSERT_TRUE(memo.InsertChar(u'"'));
-  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateInvalidate(); })) << "the symbol's repaint ran";
+  ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax() && !memo.UpdateInvalidate(); }));
+  // The symbols' repaint drops the states once: one pass follows the keys, not one per request.
   const std::uint64_t cycles = memo.BkThread()->Cycles();
   ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->Cycles() > cycles + 100; }));
   EXPECT_EQ(memo.BkThread()->FullPasses(), passes + 1);
+  const TQXCustomMemo::HaltScope halt(memo);
+  for (int row = 0; row < memo.Lines().Count(); ++row) ASSERT_TRUE(memo.Lines().IsLineStyleValid(row)) << row;
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 
