@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -144,7 +145,33 @@ void TMainForm::FormCreateWindow() {
   PageControl1->setTabsClosable(true);
   PageControl1->setMovable(false);
   PageControl1->setUsesScrollButtons(true);
-  layout->addWidget(PageControl1, 1);
+  // The tabs and the search panel share the height; the panel is hidden until a search shows it.
+  Splitter1 = new QSplitter(Qt::Vertical, central);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->addWidget(PageControl1);
+  SearchPanel = new QWidget(Splitter1);
+  SearchPanel->setObjectName(QStringLiteral("SearchPanel"));
+  auto* panelLayout = new QVBoxLayout(SearchPanel);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->setSpacing(0);
+  FindRowsHost = new QWidget(SearchPanel);
+  FindRowsHost->setObjectName(QStringLiteral("FindRowsHost"));
+  auto* rowsLayout = new QVBoxLayout(FindRowsHost);
+  rowsLayout->setContentsMargins(0, 0, 0, 0);
+  rowsLayout->setSpacing(0);
+  ResultsHost = new QWidget(SearchPanel);
+  ResultsHost->setObjectName(QStringLiteral("ResultsHost"));
+  auto* resultsLayout = new QVBoxLayout(ResultsHost);
+  resultsLayout->setContentsMargins(0, 0, 0, 0);
+  resultsLayout->setSpacing(0);
+  panelLayout->addWidget(FindRowsHost);
+  panelLayout->addWidget(ResultsHost, 1);
+  Splitter1->addWidget(SearchPanel);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  SearchPanel->hide();
+  layout->addWidget(Splitter1, 1);
   StatusBar = new TStatusBar(central);
   layout->addWidget(StatusBar);
   setCentralWidget(central);
@@ -176,11 +203,22 @@ void TMainForm::FormCreateWindow() {
   BindStatusActions();
   BindAnnotationBarAction();
   BindRecentFilesMenu();
+  BindFindPanelActions();
+  BindResultsActions();
+  BindOccurrenceActions();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();
   resize(placement.size());
   PurgeTempOnExit = true;
+}
+
+void TMainForm::SetSearchPanelHeight(int height) {
+  if (Splitter1 == nullptr) return;
+  // Before the first layout the splitter has no height: the proportions are kept until it has.
+  const int total = Splitter1->height() > 0 ? Splitter1->height() : std::max(height * 5, 1000);
+  const int panel = std::clamp(height, 0, std::max(0, total - 40));
+  Splitter1->setSizes({std::max(0, total - panel), panel});
 }
 
 void TMainForm::BindRecentFilesMenu() {
@@ -436,6 +474,7 @@ bool TMainForm::FormCloseQuery() {
   if (TimerExternal != nullptr) TimerExternal->stop();
   PurgeTempOnExit = !SessionEnding;
   guarded([this] { StoreWindowPlacement(); });
+  guarded([this] { StoreFindPanelState(); });
   if (SettingsIni != nullptr && SettingsIni == FSettingsIni.get() && !FSettingsUnreadable) {
     guarded([this] {
       const TIniWriteResult written = SettingsIni->UpdateFile();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -18,11 +19,13 @@
 
 #include "app/opening/FileType.h"
 #include "app/search/engine/SearchOptions.h"
+#include "memo/find/QXFindOptions.h"
 #include "platform/WindowMessage.h"
 
 class QAction;
 class QActionGroup;
 class QMenu;
+class QSplitter;
 class QTimer;
 class QTabWidget;
 
@@ -358,6 +361,67 @@ public:
   int FSearchFileTotal = 0;
   int FReplacementCount = 1;
   // END OF SEARCH BLOCK
+
+  // The search panel below the document tabs: the find and replace rows on top, the results
+  // header and tree below them (window/MainForm.cpp makes the container).
+  QSplitter* Splitter1 = nullptr;     // between PageControl1 and SearchPanel
+  QWidget* SearchPanel = nullptr;     // hidden at start
+  QWidget* FindRowsHost = nullptr;    // the find panel's rows go here
+  QWidget* ResultsHost = nullptr;     // the results header and tree go here
+  /** Gives the search panel this height (the tabs take the rest). */
+  void SetSearchPanelHeight(int height);
+
+  // FIND BLOCK: find next and previous, the single replace and the replace prompt in the active
+  // document (window/MainFormFind.cpp).
+  bool FindNext(bool bUp, const QString& AFindText);
+  /** 1 found, 0 not found or nothing to do, -1 the regular expression is not valid. */
+  int FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bool bHaltAtEOF);
+  /** 0 replaced or nothing to do, -1 the replacement failed, -2 the document is read-only. */
+  int ReplaceInMemo(bool bText);
+  bool ReplaceNext(bool bUp, const QString& AFindText);
+  void ApplySearchOptions(bool bUp);
+  void ShowReplaceToolWindow();
+  void CloseReplaceToolWindow();
+  TQXFindOptions FFindOptions;
+  bool FFindNew = true;
+  QPointer<QWidget> FReplaceToolWindow;
+  // END OF FIND BLOCK
+
+
+  // FIND PANEL BLOCK: the find and replace rows, their histories and settings, and the modal
+  // find dialog (window/MainFormFindPanel.cpp).
+  /** Gives Search > Find, Replace, Find next and Find previous their commands. */
+  void BindFindPanelActions();
+  void ShowSearchPanel(bool bReplace);
+  void ShowSearchDialog(bool bReplace);
+  void SetFindText(const QString& AFindText);
+  void TakeFindPanelTexts();
+  void StoreFindPanelOptions();
+  void SetSearchHexMode(int mode);
+  /** The shut-down's part: the panel's histories and toggles to [Find]. */
+  void StoreFindPanelState();
+  int FHexViewMode = 0;
+  // END OF FIND PANEL BLOCK
+
+
+  // RESULTS BLOCK: the results header and tree, the count dialog, the find-in-files dialog and
+  // opening a hit (window/MainFormResults.cpp).
+  /** Gives Find in files and Show search results their commands. */
+  void BindResultsActions();
+  void ShowSearchResults(bool bShow);
+  void emsShowSearchResultClick();
+  void ShowFindInFilesDialog();
+  /** The count dialog for the count that just ended. */
+  void ShowSearchCount();
+  // END OF RESULTS BLOCK
+
+
+  // OCCURRENCES BLOCK: next and previous occurrence, the highlight commands, quick find and the
+  // incremental find bar's status text (window/MainFormOccurrences.cpp).
+  /** Gives the occurrence, highlight and quick-find actions their commands. */
+  void BindOccurrenceActions();
+  // END OF OCCURRENCES BLOCK
+
   void RestoreSession();
   void ReopenLastFiles();
   void SaveOpenFileList();
