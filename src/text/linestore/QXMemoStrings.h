@@ -283,6 +283,13 @@ public:
   /** Replaces the logical line whose first row is Index by ws, re-cut; the row after the last
    *  row written. */
   int PutQuickLine(int Index, std::u16string_view ws);
+  /** Re-cuts every logical line as the editor's wrap settings say (bUnwrap: one row per line),
+   *  in one pass that builds the new row table and swaps it in. Row texts stay where they are
+   *  (a row is a part of its line's text), so no text is copied unless a line's rows lay apart.
+   *  Head rows keep their attribute objects; continuation rows are new. Lexer states are
+   *  dropped. progress(linesDone, rowsBefore) is called every few thousand lines. The worker
+   *  must be halted. On failure (memory) the rows stay as they were. */
+  void RecutAllRows(bool bUnwrap, const std::function<void(int, int)>& progress = {});
   int AddFirstRow(std::u16string_view S, bool bWrapped);
   int AddFirstRowAsIs(std::u16string_view S, bool bWrapped);
   void AddContinuationRow(std::u16string_view S);
@@ -536,8 +543,14 @@ private:
   [[nodiscard]] int VisibleRowByOrdinal(std::int64_t k) const;
 
   // Wrapping.
-  enum class Splitter { Add, Insert, Put };
-  void CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next);
+  enum class Splitter { Add, Insert, Put, Collect };
+  /** One row of a line Collect cut: its first unit (0-based) in the line and its length. */
+  struct TRowPiece {
+    std::size_t start;
+    std::size_t length;
+  };
+  void CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next,
+               std::vector<TRowPiece>* pieces = nullptr);
 
   // Position mapping.
   [[nodiscard]] bool Wraps() const;

@@ -5,7 +5,10 @@
 #include "text/linestore/QXMemoStrings.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "text/linestore/QXMemoWrapHelpers.h"
 
@@ -28,6 +31,28 @@ std::u16string_view Slice(std::u16string_view S, int x, int len) noexcept {
 }
 
 enum class CutKind { Fixed, Monospaced, Proportional };
+
+/** The column cut f of a row of ws starting at p (margin m, look-back n), moved to a later
+ *  line-break opportunity of a complex script near the margin, or to one at all when the break
+ *  characters gave none. */
+int ComplexBreak(std::u16string_view ws, int p, int m, int n, int f) {
+  const int c = static_cast<int>(ws.size());
+  if (m > c || m < p) return f;
+  const int floor = m - n;
+  const int near = std::max(p, floor);
+  if (!IsComplexScriptText(ws.substr(static_cast<std::size_t>(near - 1), static_cast<std::size_t>(m - near + 1)))) {
+    return f;
+  }
+  const int found = FindComplexLineBreak(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(m - p + 1)),
+                                         m - p + 1, false);
+  if (found < 1) return f;
+  const int opportunity = p - 1 + found;
+  if (opportunity <= floor || (p == 1 && opportunity <= kShortLine)) return f;
+  const bool atBreakCharacter =
+      f >= 1 && f <= c &&
+      (IsLineBreakCharacter(ws[static_cast<std::size_t>(f - 1)]) || (f < c && IsOpeningBracket(ws[static_cast<std::size_t>(f)])));
+  return atBreakCharacter ? std::max(f, opportunity) : opportunity;
+}
 
 }  // namespace
 
@@ -86,7 +111,8 @@ int TQXMemoStrings::PutQuickLine(int Index, std::u16string_view ws) {
   return next;
 }
 
-void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next) {
+void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next,
+                             std::vector<TRowPiece>* pieces) {
   MemoStringsHost& host = *FMemo;
   const int c = static_cast<int>(std::min<std::size_t>(ws.size(), 0x7FFFFFFF));
   const bool wordWrap = host.WordWrap();
@@ -119,6 +145,9 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         } else {
           InsertContinuationRow(Index + rows, piece);
         }
+        break;
+      case Splitter::Collect:
+        pieces->push_back(TRowPiece{static_cast<std::size_t>(piece.data() - ws.data()), piece.size()});
         break;
     }
     ++rows;
@@ -156,6 +185,7 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         rows = 1;
         finishPut();
         break;
+      case Splitter::Collect: pieces->push_back(TRowPiece{0, ws.size()}); break;
     }
     return;
   }
@@ -165,14 +195,14 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
   const bool adding = kind == Splitter::Add;
   CutKind cut = CutKind::Monospaced;
   int width = 0;
-  if (adding && binary) {
+  if (binary && kind != Splitter::Insert) {
     cut = CutKind::Fixed;
     width = kBinaryRowLength;
   } else if (forceWrap && !wordWrap) {
     cut = CutKind::Fixed;
     width = forcedLength;
   } else if (host.WrapAtComplexBreakpoints() || !host.MonospacedFont() ||
-             (kind != Splitter::Put && IsTextComplex(ws))) {
+             ((adding || kind == Splitter::Insert) && IsTextComplex(ws))) {
     cut = CutKind::Proportional;
   } else {
     width = host.VisiblePosCount() - (adding && host.OpeningFile() ? 2 : 0);
@@ -200,7 +230,7 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     if (fixed) {
       a = width - 1;
     } else if (atColumn) {
-      a = host.WrapAtColumnValue() - 1;
+      a = std::max(host.WrapAtColumnValue() - 1, kMinContinuationWidth);
     } else if (host.WrapAtRightMargin()) {
       margin = host.RightMargin();
     } else {
@@ -222,9 +252,10 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         const int n = a >= 20 ? 20 : a - 1;
         f = FindLineBreakFromString(ws, m, n, endA, endB);
         if (f == 0) f = c;
+        f = ComplexBreak(ws, p, m, n, f);
       }
       f = std::clamp(f, p, c);  // every row takes at least one character
-      if (!binary) f = KeepPairsWhole(ws, p, f);
+      if (!binary) f = KeepClustersWhole(ws, p, KeepPairsWhole(ws, p, f));
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
       if (indentWrapped && !binary) {
@@ -262,10 +293,9 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     }
     const int base = px;
     int indent = 0;
-    const bool complexBreaks = host.WrapAtComplexBreakpoints();
-    const TComplexBreakOptions complexOptions{complexBreaks, host.IsASCII()};
+    // Complex scripts break at their own opportunities too, whatever the option says.
+    const TComplexBreakOptions complexOptions{true, host.IsASCII()};
     const bool asIs = host.PreserveTab();
-    std::u16string scratch;
     while (p <= c) {
       const std::size_t sliceLength = static_cast<std::size_t>(std::max(atColumn ? 2 * k : 3 * k, 0));
       const std::u16string_view t = ws.substr(static_cast<std::size_t>(p - 1), sliceLength);
@@ -291,9 +321,8 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
           const int n = fit < 20 ? fit - 1 : 15;
           if (absolute) {
             f = s - 1;
-          } else if (complexBreaks && IsTextComplex(t)) {
-            scratch.assign(t);
-            f = p - 1 + FindLineBreak(scratch, fit, fit < 20 ? 4 : 15, complexOptions);
+          } else if (IsTextComplex(t)) {
+            f = p - 1 + FindLineBreak(t, fit, fit < 20 ? 4 : 15, complexOptions);
           } else {
             f = FindLineBreakFromString(ws, s - 1, n, endA, endB);
             if (f == 0) f = c;
@@ -301,9 +330,8 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         }
       } else {
         if (fit < static_cast<int>(t.size()) && !absolute) {
-          if (complexBreaks && IsTextComplex(t)) {
-            scratch.assign(t);
-            fit = FindLineBreak(scratch, fit, visible < 16 ? 4 : 15, complexOptions);
+          if (IsTextComplex(t)) {
+            fit = FindLineBreak(t, fit, visible < 16 ? 4 : 15, complexOptions);
           } else {
             int kk = fit;
             while (kk > kShortLine && kk > fit - 15 && !IsLineBreakCharacter(t[static_cast<std::size_t>(kk - 1)])) --kk;
@@ -317,7 +345,7 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         f = p + fit > c ? c : p + fit - 1;
       }
       f = std::clamp(f, p, c);
-      if (!binary) f = KeepPairsWhole(ws, p, f);
+      if (!binary) f = KeepClustersWhole(ws, p, KeepPairsWhole(ws, p, f));
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
       if (indentWrapped) {
@@ -335,6 +363,96 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     }
   }
   if (kind == Splitter::Put) finishPut();
+}
+
+void TQXMemoStrings::RecutAllRows(bool bUnwrap, const std::function<void(int, int)>& progress) {
+  const int count = FRows.Count();
+  if (count == 0) return;
+  linestore::RowTable fresh(FRows.BlockCapacity(), FLock);
+  std::vector<std::pair<char16_t*, std::size_t>> joined;       // texts made for lines whose rows lay apart
+  std::vector<std::pair<const char16_t*, std::size_t>> apart;  // the rows those replace
+  std::vector<TAttribute*> dropped;                            // objects of the old continuation rows
+  std::vector<std::pair<int, TAttribute*>> heads;              // head objects, given once the table stands
+  std::vector<TRowPiece> pieces;
+  const auto continuationBits = static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck);
+  try {
+    int row = 0;
+    int lines = 0;
+    while (row < count) {
+      const RowRecord head = FRows.Get(row);
+      // The line's rows: one text when each row's text follows the one before it.
+      const char16_t* base = head.text;
+      const char16_t* end = head.text == nullptr ? nullptr : head.text + head.length;
+      std::size_t total = head.length;
+      bool together = true;
+      int last = row;
+      while (last + 1 < count) {
+        const RowRecord& next = FRows.Get(last + 1);
+        if ((linestore::EffectiveBits(next) & kRowWrapped) == 0) break;
+        ++last;
+        total += next.length;
+        if (next.length == 0) continue;
+        if (base == nullptr) base = next.text;
+        else if (next.text != end) together = false;
+        end = next.text + next.length;
+      }
+      std::u16string_view line;
+      if (total > 0 && together) {
+        line = std::u16string_view(base, total);
+      } else if (total > 0) {
+        if (total > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+        char16_t* copy = FArena.Allocate(total);
+        joined.emplace_back(copy, total);
+        std::size_t at = 0;
+        for (int k = row; k <= last; ++k) {
+          const RowRecord& part = FRows.Get(k);
+          if (part.length == 0) continue;
+          std::memcpy(copy + at, part.text, part.length * sizeof(char16_t));
+          at += part.length;
+          apart.emplace_back(part.text, part.length);
+        }
+        line = std::u16string_view(copy, total);
+      }
+      pieces.clear();
+      if (bUnwrap || line.empty()) {
+        pieces.push_back(TRowPiece{0, line.size()});
+      } else {
+        int next = 0;
+        CutLine(Splitter::Collect, row, line, false, next, &pieces);
+      }
+      for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const TRowPiece& piece = pieces[k];
+        if (piece.length > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+        RowRecord record{piece.length == 0 ? nullptr : line.data() + piece.start, static_cast<std::uint32_t>(piece.length),
+                         continuationBits, 0, nullptr};
+        if (k == 0) {
+          record.bits = static_cast<std::uint16_t>(head.bits & ~kRowWrapped);
+          if (TAttribute* attr = linestore::LoadAttr(head); attr != nullptr) heads.emplace_back(fresh.Count(), attr);
+        }
+        fresh.Append(record);
+      }
+      for (int k = row + 1; k <= last; ++k) {
+        if (TAttribute* attr = linestore::LoadAttr(FRows.Get(k)); attr != nullptr) dropped.push_back(attr);
+      }
+      row = last + 1;
+      if (progress && (++lines & 4095) == 0) progress(lines, row);
+    }
+  } catch (...) {
+    fresh.Clear();
+    for (const auto& [text, units] : joined) FArena.Release(text, units);
+    throw;
+  }
+  {
+    const std::lock_guard guard(FLock);
+    FRows.SwapContents(fresh);
+    for (const auto& [index, attr] : heads) FRows.SetAttr(index, attr);
+  }
+  fresh.Clear();  // its records moved over: texts and objects are the new table's
+  for (TAttribute* attr : dropped) delete attr;
+  for (const auto& [text, units] : apart) FArena.Release(text, units);
+  if (FRows.Count() > 0 && (RowBits(0) & kRowWrapped) != 0) SetRowFlag(0, kRowWrapped, taWrapped, false);
+  InvalidateCaches();
+  AfterGarbage();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
@@ -42,6 +43,75 @@ int KeepPairsWhole(std::u16string_view W, int p, int f) noexcept {
   if (f < 1 || static_cast<std::size_t>(f) >= W.size()) return f;
   if (!IsInseparablePair(W[static_cast<std::size_t>(f - 1)], W[static_cast<std::size_t>(f)])) return f;
   return f > p ? f - 1 : f + 1;
+}
+
+namespace {
+
+/** Whether a cluster may continue across the edge between prev and next (so ICU must decide). */
+bool MayJoinCluster(UChar32 prev, UChar32 next) noexcept {
+  if (next < 0x300 && prev < 0x300) return false;  // Latin letters, digits, punctuation
+  // Between two characters that join nothing (most letters of alphabets, ideographs) every edge
+  // is a cluster edge; anything else (marks, joiners, viramas, jamo, flags) asks ICU.
+  const auto plain = [](UChar32 c) {
+    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+      case U_GCB_OTHER:
+      case U_GCB_CONTROL:
+      case U_GCB_CR:
+      case U_GCB_LF:
+        return true;
+      default:
+        return false;
+    }
+  };
+  return !plain(prev) || !plain(next);
+}
+
+icu::BreakIterator* ClusterBreaker() {
+  thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> created(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) created.reset();
+    return created;
+  }();
+  return breaker.get();
+}
+
+}  // namespace
+
+int KeepClustersWhole(std::u16string_view W, int p, int f) {
+  if (f < 1 || p < 1 || f < p || static_cast<std::size_t>(f) >= W.size()) return f;
+  UChar32 prev = W[static_cast<std::size_t>(f - 1)];
+  if (U16_IS_TRAIL(prev) && f >= 2 && U16_IS_LEAD(W[static_cast<std::size_t>(f - 2)])) {
+    prev = U16_GET_SUPPLEMENTARY(W[static_cast<std::size_t>(f - 2)], prev);
+  }
+  UChar32 next = W[static_cast<std::size_t>(f)];
+  if (U16_IS_LEAD(next) && static_cast<std::size_t>(f) + 1 < W.size() && U16_IS_TRAIL(W[static_cast<std::size_t>(f) + 1])) {
+    next = U16_GET_SUPPLEMENTARY(next, W[static_cast<std::size_t>(f) + 1]);
+  }
+  if (!MayJoinCluster(prev, next)) return f;
+  icu::BreakIterator* breaker = ClusterBreaker();
+  if (breaker == nullptr) return f;
+  // A window around the cut, from the row's start at most: clusters are short, and starting at
+  // the row's start makes that a cluster edge.
+  constexpr int kReach = 64;
+  const int from = std::max(p - 1, f - kReach);  // 0-based start of the window
+  const int to = static_cast<int>(std::min<std::size_t>(W.size(), static_cast<std::size_t>(f) + kReach));
+  const icu::UnicodeString text(false, W.data() + from, to - from);
+  breaker->setText(text);
+  const int cut = f - from;  // the edge after the row's last character, in the window
+  int result = f;
+  if (!breaker->isBoundary(cut)) {
+    const int32_t before = breaker->preceding(cut);
+    if (before != icu::BreakIterator::DONE && before + from > p - 1) {
+      result = before + from;
+    } else {
+      const int32_t after = breaker->following(cut);
+      result = after == icu::BreakIterator::DONE ? to : after + from;
+    }
+  }
+  breaker->setText(icu::UnicodeString());
+  return result;
 }
 
 namespace {
@@ -140,7 +210,9 @@ icu::BreakIterator* LineBreaker() {
 
 }  // namespace
 
-int FindComplexLineBreak(std::u16string& W, int nPos, bool OemText) {
+int FindComplexLineBreak(std::u16string_view Source, int nPos, bool OemText) {
+  // The caller's text may be a row's: the painted form is only for the analysis.
+  std::u16string W(Source);
   ShowWhitespace(W, false, OemText, false);
   const int length = static_cast<int>(W.size());
   const int top = std::min(nPos, length);
@@ -168,7 +240,7 @@ int FindComplexLineBreak(std::u16string& W, int nPos, bool OemText) {
   return std::min(result, length);
 }
 
-int FindLineBreak(std::u16string& W, int nMargin, int nOffset, const TComplexBreakOptions& options) {
+int FindLineBreak(std::u16string_view W, int nMargin, int nOffset, const TComplexBreakOptions& options) {
   const int length = static_cast<int>(W.size());
   const int floor = nMargin - nOffset;
   int r = length;

@@ -26,6 +26,10 @@ namespace wexo {
 /** The last position (1-based) of a row of W that starts at p and was cut after f, moved so that
  *  it does not part an inseparable pair: one back, or one on when the row would be left empty. */
 [[nodiscard]] int KeepPairsWhole(std::u16string_view W, int p, int f) noexcept;
+/** The same for grapheme clusters: a row of W that starts at p and was cut after f ends before
+ *  the cluster the cut would split (after it when that cluster starts the row). Only text
+ *  around the cut is looked at; plain letters cost two property lookups. */
+[[nodiscard]] int KeepClustersWhole(std::u16string_view W, int p, int f);
 
 /** The number of characters of W from 0-based offset indx (within the first ALen characters;
  *  ALen < 0: all of W) that fill vx display columns: a tab advances to the next multiple of
@@ -55,12 +59,12 @@ struct TComplexBreakOptions {
 /** The last position of a row of W ending before nMargin, scanning from the end of W: the last
  *  break character before nMargin (before an opening bracket) and, when enabled, the last
  *  complex-script break or white-space opportunity before nMargin, the later of the two;
- *  nMargin - 1 when neither lies after nMargin - nOffset. W is changed in place (made visible
- *  as painted) when the complex analysis runs. */
-[[nodiscard]] int FindLineBreak(std::u16string& W, int nMargin, int nOffset, const TComplexBreakOptions& options);
+ *  nMargin - 1 when neither lies after nMargin - nOffset. W itself is left as it is. */
+[[nodiscard]] int FindLineBreak(std::u16string_view W, int nMargin, int nOffset, const TComplexBreakOptions& options);
 /** The last complex-script break opportunity at or before nPos (1-based result: the last
- *  character of the row; 0 when there is none). W is made visible as painted first. */
-[[nodiscard]] int FindComplexLineBreak(std::u16string& W, int nPos, bool OemText);
+ *  character of the row; 0 when there is none). The analysis runs on a copy of W made visible
+ *  as painted; W itself is left as it is. */
+[[nodiscard]] int FindComplexLineBreak(std::u16string_view W, int nPos, bool OemText);
 
 /** Whether text needs complex-script shaping: right-to-left characters, combining marks, joiners,
  *  surrogate pairs, or the scripts that reorder or form clusters (Indic, South-East Asian, ...). */
