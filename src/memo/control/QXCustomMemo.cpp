@@ -17,6 +17,7 @@
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/find/QXMemoFind.h"
 #include "memo/folding/QXMemoFolding.h"
+#include "memo/wrap/QXMemoWrap.h"
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -124,6 +125,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   // The fold fade and the timers with handlers of this control; the ones whose work comes with
   // later units switch themselves off where they serve one delay.
   FFolding = std::make_unique<TQXMemoFolding>(*this);
+  FWrap = std::make_unique<TQXMemoWrap>(*this);
   FMatching = std::make_unique<TQXMemoMatching>(*this);
   FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
   FFind = std::make_unique<TQXMemoFind>(*this);

@@ -64,6 +64,8 @@ class TQXMemoFolding;
 class TQXMemoHighlights;
 class TQXMemoMatching;
 class TQXMemoSyntax;
+class TQXMemoWrap;
+struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
 
@@ -445,6 +447,8 @@ public:
 
   // ---- Bookmarks and line marks (memo/bookmarks/QXMemoBookmarks.cpp) ---------------------------
   friend class TQXMemoBookmarks;
+  friend class TQXMemoWrap;
+  friend struct TQXMemoWrapAccess;
   [[nodiscard]] TQXMemoBookmarks& Bookmarks() const noexcept { return *FBookmarks; }
   /** The row's bookmark number, -1 when none or no row. */
   [[nodiscard]] int GetBookmark(int Row) const;
@@ -456,6 +460,7 @@ public:
   // ---- Folding (memo/folding/QXMemoFolding.cpp; rows are line-store rows) ----------------------
   friend class TQXMemoFolding;
   [[nodiscard]] TQXMemoFolding& Folding() const noexcept { return *FFolding; }
+  [[nodiscard]] TQXMemoWrap& Wrap() const noexcept { return *FWrap; }
 
   // ---- Brace and tag matching (matching/) ------------------------------------------------------
   friend class TQXMemoMatching;
@@ -794,6 +799,16 @@ public:
   [[nodiscard]] int GetUnwrappedLine(int line, int OffsetReal, int OffsetWrapped) const;
   void LinePosFromCharOffset(std::int64_t offset, int startRow, int& x, int& row) const;
   std::u16string WordAtCursor(bool bSetSelection);
+
+  // Word wrap (the engine is wrap/QXMemoWrap).
+  void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
+  int WrapRange(int row, bool bAllowHardWrap);
+  void WrapAll(bool bRepaint);
+  void DoWrap(bool bRepaint);
+  void RefreshWrap();
+  void UnWrap(bool bRepaint);
+  /** The WordWrap field alone, without re-cutting the rows. */
+  void SetWordwrapField(bool Value) { FWordWrap = Value; }
   std::u16string WordAtCursorPos(int& Pos, bool bSetSelection);
   [[nodiscard]] std::u16string WordAtXY(int x, int Y) const;
   [[nodiscard]] std::u16string GetStringAt(int line, int index, int len, bool bTrim) const;
@@ -1251,11 +1266,20 @@ public:
   WEXO_MEMO_PROPERTY(TScrollMode, ScrollMode)
   WEXO_MEMO_PROPERTY(TOffsetScrollMode, OffsetScrollMode)
   WEXO_MEMO_PROPERTY(bool, isDefault)
-  void SetWordWrap(bool Value) { FWordWrap = Value; }
-  void SetForcewrapLength(int Value) { FForcewrapLength = Value < 1 ? 1 : Value; }
-  void SetWrapAtRightMargin(bool Value) { FWrapAtRightMargin = Value; }
-  void SetHardWrapAtRightMargin(bool Value) { FHardWrapAtRightMargin = Value; }
-  void SetWrapAtColumn(bool Value) { FWrapAtColumn = Value; }
+  /** Re-wraps or unwraps the document; its text, modified state and caret character stay. */
+  void SetWordWrap(bool Value);
+  void SetForcewrapLength(int Value) { FForcewrapLength = std::clamp(Value, 1, 16384); }
+  void SetWrapAtRightMargin(bool Value) {
+    FWrapAtRightMargin = Value;
+    if (Value) FWrapAtColumn = false;
+  }
+  void SetHardWrapAtRightMargin(bool Value) {
+    FHardWrapAtRightMargin = Value && !BinaryMode() && (FWrapAtRightMargin || FWrapAtColumn);
+  }
+  void SetWrapAtColumn(bool Value) {
+    FWrapAtColumn = Value;
+    if (Value) FWrapAtRightMargin = false;
+  }
   void SetWrapAtColumnValue(int Value) { FWrapAtColumnValue = Value < 1 ? 1 : Value; }
   void SetWrapAtAbsoluteMargin(bool Value) { FWrapAtAbsoluteMargin = Value; }
   void SetWrapAtComplexBreakpoints(bool Value) { FWrapAtComplexBreakpoints = Value; }
@@ -1979,6 +2003,7 @@ protected:
   std::u16string FFoldLines, FRegionLines, FSelFoldLines;
   std::atomic<bool> FUpdateFolding{false};  // request, worker reads
   std::unique_ptr<TQXMemoFolding> FFolding;
+  std::unique_ptr<TQXMemoWrap> FWrap;
   std::unique_ptr<TQXMemoMatching> FMatching;
 
   // ---- 13. Bookmarks ---------------------------------------------------------------------------

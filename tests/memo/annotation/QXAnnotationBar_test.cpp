@@ -254,7 +254,7 @@ TEST_F(AnnotationBarTest, ClickOnAFoldedRowGoesToItsFoldHead) {
 
 TEST_F(AnnotationBarTest, ClickOnAWrappedRowGoesToThatRow) {
   Open(60);
-  Memo->SetWordWrap(true);
+  Memo->SetWordwrapField(true);
   for (int r = 41; r <= 45; ++r) Memo->SetWrapped(r, true);  // rows 40..45 are one line
   const TAnnotationGeometry g = Geometry();
   EXPECT_EQ(g.Rows, 60);

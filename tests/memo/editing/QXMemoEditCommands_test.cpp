@@ -264,7 +264,7 @@ TEST_F(EditCommandsTest, ColumnBlockTextAndDeletion) {
 }
 
 TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) {
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   auto load = [&] {
     LoadRows(memo, {u"abcd", u"efgh", u"ij"});
     memo.SetWrapped(1, true);  // "abcdefgh" is one line over two rows
@@ -297,7 +297,7 @@ TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) 
   memo.SetTextCursor(4, 1, true);
   memo.DeleteChar(-1, -1);
   EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"efghij"}));
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
 }
 
 TEST_F(EditCommandsTest, JoinsAroundAClosedFoldKeepTextOutOfHiddenRows) {
@@ -355,7 +355,7 @@ TEST_F(EditCommandsTest, UndoKeepsItsPlaceWhenWrappedRowsAreCutAgain) {
   // Records keep positions in logical lines: after the rows of a wrapped line are cut anew (a
   // resize, another font), undo and redo still change the same characters and put the caret on
   // the same character.
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   auto recut = [&](int row, std::u16string_view first, std::u16string_view second) {
     memo.Lines().Put(row, first);
     memo.Lines().Put(row + 1, second);
@@ -401,11 +401,11 @@ TEST_F(EditCommandsTest, UndoKeepsItsPlaceWhenWrappedRowsAreCutAgain) {
   EXPECT_EQ(memo.GetText(), u"top\r\nij");
   memo.Undo();
   EXPECT_EQ(memo.GetText(), u"top\r\nabcdefgh\r\nij");
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
 }
 
 TEST_F(EditCommandsTest, RandomEditsOverWrappedRowsUndoToTheSameText) {
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   for (const unsigned seed : {11u, 12u, 13u}) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
@@ -443,7 +443,7 @@ TEST_F(EditCommandsTest, RandomEditsOverWrappedRowsUndoToTheSameText) {
     while (memo.CanRedo()) memo.Redo();
     EXPECT_EQ(memo.GetText(), final);
   }
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
 }
 
 TEST_F(EditCommandsTest, FoldDataStagingMovesTheFieldsOfTheTable) {

@@ -203,7 +203,7 @@ TEST_F(EditingTest, SetLineTextKeepsPiecesBeyondTheLastRowAndCountsAsModified) {
 
 TEST_F(EditingTest, ClearLeavesOneEmptyRowOrAnEmptyStore) {
   Load(memo, {u"abc", u"def"});
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   memo.Clear(false, true);
   EXPECT_EQ(Texts(memo), std::vector<std::u16string>{u""});
   EXPECT_FALSE(memo.WordWrap());
@@ -612,11 +612,11 @@ TEST_F(EditingTest, WrappedPositions) {
   Load(memo, {u"a", u"b", u"c", u"d", u"e"});
   memo.SetWrapped(1, true);
   memo.SetWrapped(2, true);
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   EXPECT_EQ(memo.FindRealLine(2, 0, 0), 4);
   EXPECT_EQ(memo.GetUnwrappedLine(3, 0, 0), 1);
   EXPECT_EQ(memo.GetWrapStartLine(2), 0);
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
   EXPECT_EQ(memo.FindRealLine(2, 0, 0), 2);
 }
 

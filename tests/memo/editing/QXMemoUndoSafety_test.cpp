@@ -153,7 +153,7 @@ TEST_F(UndoSafetyTest, AFailedUndoShowsTheTranslatedMessage) {
 // ---- Column blocks over the rows of one wrapped line -----------------------------------------
 
 TEST_F(UndoSafetyTest, ColumnDeletionOverWrappedRowsTakesEachRowsPiece) {
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   LoadRows(memo, {u"abcdefgh", u"ijklmnop", u"qrstuvwx"});
   memo.SetWrapped(1, true);
   memo.SetWrapped(2, true);
@@ -170,7 +170,7 @@ TEST_F(UndoSafetyTest, ColumnDeletionOverWrappedRowsTakesEachRowsPiece) {
   memo.Undo();
   EXPECT_EQ(memo.GetText(), u"abcdefghijklmnopqrstuvwx");
   EXPECT_TRUE(messages.empty());
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
 }
 
 TEST_F(UndoSafetyTest, ColumnCutAndPasteOverALongLoadedLineUndoExactly) {

@@ -216,7 +216,7 @@ TEST_F(GutterTest, NumberEveryLineAndTheStartOffset) {
 TEST_F(GutterTest, WrappedRowsShowTheirMarkerAndTheCaretsFirstRowItsNumber) {
   GutterProbe memo;
   memo.SetLineNumbers(true);
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   memo.SetDisplayWrapMarkers(true);
   memo.LoadRowCount(6);
   // Logical lines: rows 0-1, 2-3, 4, 5.

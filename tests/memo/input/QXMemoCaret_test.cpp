@@ -464,7 +464,7 @@ TEST_F(CaretTest, RowsPastTheEndAndHiddenRows) {
 
 TEST_F(CaretTest, HomeAndEndOverWrappedRows) {
   Load(memo, {u"first ", u"second ", u"third", u"next"});
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   memo.SetWrapped(1, true);
   memo.SetWrapped(2, true);
   Place(6, 0);
@@ -476,12 +476,12 @@ TEST_F(CaretTest, HomeAndEndOverWrappedRows) {
   Place(7, 1);
   Key(Qt::Key_Right);  // past the row end: the next row's start
   EXPECT_EQ(At(), (Caret{0, 2}));
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
 }
 
 TEST_F(CaretTest, WrapModesKeepThePixelGoalColumnAndCrossRowEdges) {
   Load(memo, {u"abcdef", u"ghij", u"klmnopqr"});
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   memo.SetWrapped(1, true);
   Place(4, 0);
   Key(Qt::Key_Right);  // a horizontal move sets the goal column
@@ -489,7 +489,7 @@ TEST_F(CaretTest, WrapModesKeepThePixelGoalColumnAndCrossRowEdges) {
   EXPECT_EQ(At(), (Caret{4, 1}));  // the row is shorter: its end
   Key(Qt::Key_Down);
   EXPECT_EQ(At(), (Caret{5, 2}));  // the goal column again
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
   memo.SetWrapped(1, false);
   memo.SetNotepadCursor(true);
   Place(0, 1);

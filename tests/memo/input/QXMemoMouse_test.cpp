@@ -348,12 +348,12 @@ TEST_F(MouseTest, GutterClicksAndDragsSelectWholeRows) {
 
 TEST_F(MouseTest, GutterSelectsTheWholeLogicalLineUnderWordWrap) {
   LoadLfRows(memo, {u"aaa ", u"bbb ", u"ccc", u"next"});
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   memo.SetWrapped(1, true);
   memo.SetWrapped(2, true);
   Click(Gutter(0));
   EXPECT_EQ(Points(), (std::vector<int>{0, 0, 0, 3}));
-  memo.SetWordWrap(false);
+  memo.SetWordwrapField(false);
 }
 
 TEST_F(MouseTest, TheGutterRowStripEndsWhereTheFoldColumnBegins) {
@@ -449,7 +449,7 @@ TEST_F(MouseTest, ShiftAltClickAndAltDragMakeRectangles) {
   EXPECT_EQ(memo.GetSelectionText(), u"bc\r\nhi\r\nno");
   Click(Cell(0, 0));  // a release without Alt ends the gesture's column mode
   EXPECT_FALSE(memo.ColumnMode());
-  memo.SetWordWrap(true);
+  memo.SetWordwrapField(true);
   Press(Cell(4, 0));
   Move(Cell(2, 1), Qt::AltModifier);
   Move(Cell(1, 2), Qt::AltModifier);

@@ -1,0 +1,55 @@
+/** @file QXMemoWrap.h
+ *  Word wrap of the editor control: re-cutting a changed range of logical lines into rows, the
+ *  whole-document wrap and unwrap passes, and switching wrap on and off. The cuts themselves
+ *  (column, forced, binary and pixel wrap with the break search) are the line store's, so that
+ *  loading and editing cut alike.
+ *
+ *  Caret and selection survive every pass as logical positions (line, column), which no re-cut
+ *  changes. A pass never touches the undo list or the change marks: wrapping is not an edit. */
+#pragma once
+
+#include <functional>
+
+namespace wexo {
+
+class TQXCustomMemo;
+
+class TQXMemoWrap {
+public:
+  /** Called during whole-document passes with the share done, 0 .. 100. */
+  using TProgress = std::function<void(int percent)>;
+
+  explicit TQXMemoWrap(TQXCustomMemo& memo) noexcept : FMemo(memo) {}
+
+  /** Re-cuts the logical line holding `row`; the change of its row count. `edited` (when not
+   *  below the line's head) is the first row whose text changed: with fixed-width rows the rows
+   *  before the one above it cannot change and are left alone. */
+  int WrapRange(int row, bool bAllowHardWrap, int edited = -1);
+  /** Re-cuts the logical lines of rows from .. last (bWrapAll: every line, in one pass). */
+  void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
+  void WrapAll(bool bRepaint);
+  void DoWrap(bool bRepaint);
+  /** The whole document again after a change of width, font or margin. */
+  void RefreshWrap();
+  /** Every logical line back to one row. */
+  void UnWrap(bool bRepaint);
+  /** The WordWrap property: re-wraps or unwraps; the document's text and modified state and the
+   *  caret's character stay. */
+  void SetWordWrap(bool Value);
+
+  void SetProgress(TProgress Value) { FProgress = std::move(Value); }
+
+private:
+  /** Rows cut to a fixed width (forced wrap, binary mode): a row's cut depends only on where it
+   *  starts. */
+  [[nodiscard]] bool FixedRows() const;
+  /** Re-cuts the whole store, keeping caret and selection on their characters. */
+  void Recut(bool bUnwrap);
+  void Report(int linesDone, int rowsBefore, int rowsTotal);
+
+  TQXCustomMemo& FMemo;
+  TProgress FProgress;
+  int FLastPercent = -1;
+};
+
+}  // namespace wexo
