@@ -83,6 +83,8 @@ enum class TPromptType { Information, Confirmation, Warning, Error };
 /** Whether a link clicked in a document may be opened: web and mail links only. */
 [[nodiscard]] bool IsSafeLinkToOpen(const QString& link);
 
+class TFindPanel;
+
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
@@ -401,6 +403,8 @@ public:
   /** The shut-down's part: the panel's histories and toggles to [Find]. */
   void StoreFindPanelState();
   int FHexViewMode = 0;
+  /** The find and replace rows in FindRowsHost. */
+  TFindPanel* FFindPanel = nullptr;
   // END OF FIND PANEL BLOCK
 
 
