@@ -306,11 +306,8 @@ void TSearchForm::cbRegExClick() {
   const std::uint8_t bits = FForm.FFindOptions.Byte();
   FForm.FFindOptions = TQXFindOptions::FromByte(static_cast<std::uint8_t>(regex ? (bits | bit) : (bits & ~bit)));
   FForm.FAdvSearchOpt.bRegular = regex;
-  for (THistoryCombo* combo : {cboFind, cboReplace}) {
-    const std::u16string text = combo->currentText().toStdU16String();
-    const std::u16string converted = regex ? search::MarkersToRegexEscapes(text) : search::RegexEscapesToMarkers(text);
-    if (converted != text) combo->setEditText(QString::fromStdU16String(converted));
-  }
+  cboFind->ConvertMarkers(regex);
+  cboReplace->ConvertMarkers(regex);
 }
 
 void TSearchForm::cboFindChange() {

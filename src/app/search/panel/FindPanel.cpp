@@ -102,12 +102,8 @@ void TFindPanel::UpdateToggleStates() {
 }
 
 void TFindPanel::ConvertTextsForRegEx(bool regexDown) {
-  for (THistoryCombo* combo : {cboFind, cboReplace}) {
-    const std::u16string text = combo->currentText().toStdU16String();
-    const std::u16string converted =
-        regexDown ? search::MarkersToRegexEscapes(text) : search::RegexEscapesToMarkers(text);
-    if (converted != text) combo->setEditText(QString::fromStdU16String(converted));
-  }
+  cboFind->ConvertMarkers(regexDown);
+  cboReplace->ConvertMarkers(regexDown);
 }
 
 void TFindPanel::SetHexMode(int mode) {

@@ -59,6 +59,12 @@ void THistoryCombo::SetAutoComplete(bool on) {
   setCompleter(completion);
 }
 
+void THistoryCombo::ConvertMarkers(bool toEscapes) {
+  const std::u16string text = currentText().toStdU16String();
+  const std::u16string converted = toEscapes ? search::MarkersToRegexEscapes(text) : search::RegexEscapesToMarkers(text);
+  if (converted != text) setEditText(QString::fromStdU16String(converted));
+}
+
 bool THistoryCombo::AutoComplete() const { return completer() != nullptr; }
 
 }  // namespace wexo::app

@@ -25,6 +25,8 @@ public:
   /** Shows the newest item when there is one. */
   void ShowFirstItem();
   void SetAutoComplete(bool on);
+  /** The typed text's markers as regular-expression escapes, or the escapes as markers again. */
+  void ConvertMarkers(bool toEscapes);
   [[nodiscard]] bool AutoComplete() const;
 };
 
