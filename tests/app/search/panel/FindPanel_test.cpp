@@ -309,6 +309,18 @@ TEST_F(FindPanelTest, HistoriesAndTogglesSurviveARestartCutToTheLimit) {
   EXPECT_FALSE(form().FAdvSearchOpt.bCase);
 }
 
+TEST_F(FindPanelTest, TypedTextIsCompletedFromTheHistory) {
+  writeSettings(u"[Find]\r\nFindMRU=alpha\fbeta\fbetamax\r\n");
+  start(u"text");
+  press(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(panel().cboFind->AutoComplete());
+  EXPECT_EQ(panel().cboFind->currentText(), QStringLiteral("alpha"));
+  findEdit()->clear();
+  QTest::keyClicks(findEdit(), QStringLiteral("be"));
+  EXPECT_EQ(panel().cboFind->currentText(), QStringLiteral("beta"));
+  EXPECT_EQ(findEdit()->selectedText(), QStringLiteral("ta")) << "the completed part stays selected for typing over";
+}
+
 TEST_F(FindPanelTest, APanelNeverOpenedLeavesTheStoredStateAlone) {
   writeSettings(u"[Find]\r\nFindMRU=keep\fthese\r\nMatchCase=1\r\nRegEx=1\r\n");
   start(u"text");
