@@ -63,6 +63,23 @@ public:
   void RemoveHighlightExpression(std::u16string_view AString);
   [[nodiscard]] int GetHighlightFindRows() const;
 
+  // ---- The highlight commands (none in the hex view; each repaints unless instant) -----------
+  /** The selected text joins the selection marks (instant: as an entry the editor drops itself). */
+  void acnHighlightSelection(bool bInstant);
+  /** The word at the caret, or the one-row selection widened to whole words, joins the word
+   *  marks (whole words). */
+  void acnHighlightText(bool bInstant);
+  /** Word, selection and find marks all go. */
+  void acnUnhighlightAll();
+  void acnUnHighlightFoundText();
+  /** The selected text leaves the selection marks; a text not there (or none) empties them. */
+  void acnUnHighlightSelection();
+  /** The word at the caret leaves the word marks; a word not there (or none) empties them. */
+  void acnUnHighlightText();
+  /** A one-row selection's text (widened to whole words and selected with bExpand), else the
+   *  token at the caret; empty for a selection over several rows. */
+  std::u16string GetWordToHighlight(bool bExpand);
+
   /** The five passes over one painted row, in their order. */
   void DrawRow(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, bool bDocumentMap);
   /** One pass of one kind over one row. */
