@@ -136,10 +136,10 @@ TQFindForm::TQFindForm(QWidget* AOwner) : QFrame(AOwner) {
 TQFindForm::~TQFindForm() = default;
 
 void TQFindForm::SetMemo(TQXCustomMemo* Value) {
-  if (FMemo != nullptr) FMemo->removeEventFilter(this);
+  if (FMemo != nullptr) FMemo->viewport()->removeEventFilter(this);
   FMemo = Value;
-  // The bar follows the editor's size: it stays at the text area's right.
-  if (FMemo != nullptr) FMemo->installEventFilter(this);
+  // The bar follows the text area's size: it stays at its right.
+  if (FMemo != nullptr) FMemo->viewport()->installEventFilter(this);
 }
 
 void TQFindForm::SetImages(const TImageList& Value) {
@@ -412,7 +412,7 @@ void TQFindForm::OptionsClick() {
 // ---- Keys ----------------------------------------------------------------------------------------------
 
 bool TQFindForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FMemo) {
+  if (FMemo != nullptr && watched == FMemo->viewport()) {
     if (event->type() == QEvent::Resize && isVisible()) PlaceBar();
     return false;
   }
