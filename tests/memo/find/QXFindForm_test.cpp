@@ -362,5 +362,48 @@ TEST_F(FindBarTest, TheEditorsEndStopsARunningSearch) {
   SUCCEED();
 }
 
+// ---- Occurrences ------------------------------------------------------------------------------------
+
+TEST_F(FindBarTest, OccurrencesOfTheWordTheSelectionOrTheTokenAtTheCaret) {
+  Load(u"foo bar foo\r\nbar foo.");
+  std::u16string word;
+  memo.Caret(1, 0);  // inside the first "foo": the search goes on from the caret
+  ASSERT_TRUE(memo.acnNextOccurrence(word));
+  EXPECT_EQ(word, u"foo");
+  EXPECT_EQ(Sel(), (BarSel{8, 0, 11, 0}));
+  word.clear();  // the selection is the text now
+  ASSERT_TRUE(memo.acnNextOccurrence(word));
+  EXPECT_EQ(Sel(), (BarSel{4, 1, 7, 1}));
+  word.clear();
+  EXPECT_FALSE(memo.acnNextOccurrence(word));
+  EXPECT_EQ(word, u"foo");
+  // Backward from the end; at a separator the token left of the caret.
+  memo.Caret(8, 1);
+  word.clear();
+  ASSERT_TRUE(memo.acnPreviousOccurrence(word));
+  EXPECT_EQ(word, u"foo");
+  EXPECT_EQ(Sel(), (BarSel{4, 1, 7, 1}));
+  // At a token's end the search takes that token first, then the one before.
+  memo.Caret(3, 1);
+  word.clear();
+  ASSERT_TRUE(memo.acnPreviousOccurrence(word));
+  EXPECT_EQ(word, u"bar");
+  EXPECT_EQ(Sel(), (BarSel{0, 1, 3, 1}));
+  word.clear();
+  ASSERT_TRUE(memo.acnPreviousOccurrence(word));
+  EXPECT_EQ(Sel(), (BarSel{4, 0, 7, 0}));
+  // A word given is searched as it is.
+  word = u"oo";
+  memo.Caret(0, 0);
+  ASSERT_TRUE(memo.acnNextOccurrence(word));
+  EXPECT_EQ(Sel(), (BarSel{1, 0, 3, 0}));
+  // Nothing at the caret: nothing to search.
+  Load(u"a   b");
+  memo.Caret(3, 0);
+  word.clear();
+  EXPECT_FALSE(memo.acnNextOccurrence(word));
+  EXPECT_TRUE(word.empty());
+}
+
 }  // namespace
 }  // namespace wexo
