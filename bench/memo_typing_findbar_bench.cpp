@@ -2,6 +2,7 @@
 // the editor shown offscreen at 1400 × 900, the bar opened as quick find opens it (Highlight on).
 //   BM_FindBarTypingHit     "gamma", which occurs near the top
 //   BM_FindBarTypingNoHit   "gammaz", which does not occur: the last key searches the whole document
+//   BM_FindBarTypingHitUnmarked  "gamma" with Highlight off (no find marks to renew per key)
 // For every typed character the longest time the window's thread served no event, from the key
 // press until the next key (keys 80 ms apart, a fast typist), the key handler included; reported as
 // stall_p50_ms, stall_p99_ms, stall_max_ms, with the key handler alone (key_p50_ms, key_max_ms)
@@ -90,9 +91,17 @@ void TypeIntoBar(benchmark::State& state, const char* word) {
 }
 
 void BM_FindBarTypingHit(benchmark::State& state) { TypeIntoBar(state, "gamma"); }
+void BM_FindBarTypingHitUnmarked(benchmark::State& state) {
+  TQXMemo* memo = FindBarEditor();
+  if (memo != nullptr && memo->Find().FindForm() != nullptr) memo->Find().FindForm()->mHighlight()->setChecked(false);
+  TypeIntoBar(state, "gamma");
+  if (memo != nullptr && memo->Find().FindForm() != nullptr) memo->Find().FindForm()->mHighlight()->setChecked(true);
+}
+
 void BM_FindBarTypingNoHit(benchmark::State& state) { TypeIntoBar(state, "gammaz"); }
 
 BENCHMARK(BM_FindBarTypingHit)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarTypingHitUnmarked)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarTypingNoHit)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/highlights/QXMemoHighlights.h"
 
 namespace wexo {
 
@@ -309,7 +310,7 @@ void TQFindForm::MarkText() {
   settings.bColumn = false;
   settings.bSkipStrings = false;
   settings.bSkipComments = false;
-  FMemo->AddHighlightFindToList(FFindText, FCase->isChecked(), FWord->isChecked(), FSkipTags->isChecked());
+  FMemo->Highlights().AddPlainHighlightFindToList(FFindText, FCase->isChecked(), FWord->isChecked(), FSkipTags->isChecked());
   FMemo->Invalidate();
 }
 

@@ -46,6 +46,11 @@ int TQXMemoHighlights::IndexOfCaseless(const TElWideStringList& list, std::u16st
 }
 
 void TQXMemoHighlights::AddHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags) {
+  FFindRowsClean = false;
+  AddPlainHighlightFindToList(ws, bCase, bWord, bSkipTags);
+}
+
+void TQXMemoHighlights::AddPlainHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags) {
   TElWideStringList& list = *M.FHighlightFinds;
   list.Clear();
   for (const std::u16string& line : find::SplitAtBreaks(ws)) list.Add(line);
@@ -75,7 +80,7 @@ void TQXMemoHighlights::AddHighlightExpression(std::u16string_view AString, bool
 
 void TQXMemoHighlights::RemoveHighlightFindsFromList() {
   TElWideStringList& list = *M.FHighlightFinds;
-  if (list.Count() > 0) {
+  if (list.Count() > 0 && !FFindRowsClean) {
     TQXMemoStrings& store = M.Lines();
     for (int i = 0; i < store.Count(); ++i) {
       TAttribute* a = store.OwnLineAttribute(i);
@@ -84,6 +89,7 @@ void TQXMemoHighlights::RemoveHighlightFindsFromList() {
       a->FindWrapLen = 0;
       a->FindWrapPos = 0;
     }
+    FFindRowsClean = true;
   }
   list.Clear();
 }

@@ -52,7 +52,12 @@ public:
   /** The marker that ends an instant entry of the selection and word lists. */
   static constexpr char16_t kInstantMark = u'\u007F';
 
+  /** The find marks become ws. A search that also marks rows (FindId, FindWrapLen, FindWrapPos)
+   *  adds its text here: the next removal then clears every row's marks. */
   void AddHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags);
+  /** The same for a search that marks no rows (the find bar): a removal after it need not visit
+   *  the rows when they were clean before, which on a large document is most of a key's time. */
+  void AddPlainHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags);
   void AddHighlightSelectionToList(std::u16string_view ws);
   void AddHighlightWordToList(std::u16string_view ws);
   void AddHighlightExpression(std::u16string_view AString, bool bMatchCase, bool bMatchWholeWord, bool bMatchRegEx,
@@ -108,6 +113,8 @@ private:
   static int IndexOfCaseless(const TElWideStringList& list, std::u16string_view ws);
 
   TQXCustomMemo& M;
+  // No row carries find marks (a fresh document has none; a removal clears them).
+  bool FFindRowsClean = true;
   std::unordered_map<std::u16string, std::unique_ptr<common::TBoundedPattern>> FPatterns;
   std::unordered_set<std::u16string> FBadPatterns;
   std::unique_ptr<common::TBoundedMatcher> FMatcher;

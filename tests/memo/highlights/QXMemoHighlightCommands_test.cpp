@@ -129,5 +129,23 @@ TEST_F(HighlightCommandsTest, UnhighlightAllRemovesWordSelectionAndFindMarks) {
   memo.SetHexView(false);
 }
 
+TEST_F(HighlightCommandsTest, RowFindMarksGoWithTheFindMarksWhoeverAddedThemLast) {
+  // A search that marks rows adds its text the ordinary way; the find bar's text replacing it
+  // later must not leave the rows marked.
+  memo.AddHighlightFindToList(u"beta_gamma\r\nbeta", false, false, false);
+  memo.Lines().GetMutableLineAttribute(0)->FindId = 1;
+  memo.Lines().GetMutableLineAttribute(1)->FindId = 2;
+  memo.Highlights().AddPlainHighlightFindToList(u"beta", false, false, false);
+  memo.RemoveHighlightFindsFromList();
+  EXPECT_EQ(memo.Lines().GetLineAttribute(0).FindId, 0);
+  EXPECT_EQ(memo.Lines().GetLineAttribute(1).FindId, 0);
+  EXPECT_EQ(memo.HighlightFinds().Count(), 0);
+  // Marked once more by a row-marking search: cleared again.
+  memo.AddHighlightFindToList(u"beta", false, false, false);
+  memo.Lines().GetMutableLineAttribute(1)->FindWrapPos = 3;
+  memo.acnUnHighlightFoundText();
+  EXPECT_EQ(memo.Lines().GetLineAttribute(1).FindWrapPos, 0);
+}
+
 }  // namespace
 }  // namespace wexo
