@@ -26,7 +26,13 @@ TQXIncrementalSearch::TQXIncrementalSearch(TQXCustomMemo& memo, TQXMemoFind& fin
   });
 }
 
-TQXIncrementalSearch::~TQXIncrementalSearch() { FTimer.stop(); }
+TQXIncrementalSearch::~TQXIncrementalSearch() { Abandon(); }
+
+void TQXIncrementalSearch::Abandon() noexcept {
+  FTimer.stop();
+  FKind = TKind::None;
+  FRun.Active = false;
+}
 
 TQXFindOptions TQXIncrementalSearch::BarOptions(bool bDown) const {
   TQXFindOptions o = bDown ? TO::frDownward : TO::frUpward;

@@ -33,6 +33,8 @@ public:
   void FindNext(TQFindForm& bar, bool bDown, bool& bFound);
   /** Stops the search running; a step to the next hit puts the selection back as it was. */
   void Cancel();
+  /** Stops the search running and touches nothing of the editor (which is going). */
+  void Abandon() noexcept;
   /** A search is still running (its next step waits for the timer). */
   [[nodiscard]] bool Busy() const noexcept { return FKind != TKind::None; }
 

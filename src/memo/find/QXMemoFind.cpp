@@ -53,7 +53,7 @@ struct TQXMemoFind::TRowWindow {
 TQXMemoFind::TQXMemoFind(TQXCustomMemo& memo) : M(memo), FIncremental(std::make_unique<TQXIncrementalSearch>(memo, *this)) {}
 
 TQXMemoFind::~TQXMemoFind() {
-  FIncremental->Cancel();
+  FIncremental->Abandon();
   // The bar is the editor's child and goes with it, after this object: it must not call back.
   if (FFindForm) {
     FFindForm->FindEvent = nullptr;

@@ -349,14 +349,18 @@ TEST_F(FindBarTest, AStepwiseSearchEndsLikeTheWholeOneAndANewKeyStopsIt) {
 }
 
 TEST_F(FindBarTest, TheEditorsEndStopsARunningSearch) {
-  auto other = std::make_unique<BarMemo>();
-  other->SetText(BarRows(2000, 1999));
-  other->acnIncrementalSearch(u"");
-  other->Find().OnBeep = [] {};
-  other->Find().Incremental().SetStepRows(50);
-  QTest::keyClicks(other->Find().FindForm()->txtFind(), QStringLiteral("needle"));
-  ASSERT_TRUE(other->Find().Incremental().Busy());
-  other.reset();
+  for (const bool next : {false, true}) {
+    auto other = std::make_unique<BarMemo>();
+    other->SetText(BarRows(2000, 1999));
+    other->acnIncrementalSearch(u"");
+    other->Find().OnBeep = [] {};
+    QTest::keyClicks(other->Find().FindForm()->txtFind(), QStringLiteral("needle"));
+    other->Find().Incremental().SetStepRows(50);
+    QTest::keyClicks(other->Find().FindForm()->txtFind(), next ? QStringLiteral("") : QStringLiteral("s"));
+    if (next) QTest::keyClick(other->Find().FindForm()->txtFind(), Qt::Key_Up);
+    ASSERT_TRUE(other->Find().Incremental().Busy()) << next;
+    other.reset();
+  }
   // The timer went with it: serving events touches nothing freed.
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   SUCCEED();
