@@ -3,6 +3,9 @@
 //   BM_FindBarTypingHit     "gamma", which occurs near the top
 //   BM_FindBarTypingNoHit   "gammaz", which does not occur: the last key searches the whole document
 //   BM_FindBarTypingHitUnmarked  "gamma" with Highlight off (no find marks to renew per key)
+//   BM_FindBarTypingLongRow "amet, z" in one 50 MB row, which does not hold it: the row is searched
+//                           in pieces between events (…Unmarked: Highlight off). Its stalls come
+//                           from measuring the long row for the caret and the view, not the search.
 // For every typed character the longest time the window's thread served no event, from the key
 // press until the next key (keys 80 ms apart, a fast typist), the key handler included; reported as
 // stall_p50_ms, stall_p99_ms, stall_max_ms, with the key handler alone (key_p50_ms, key_max_ms)
@@ -46,6 +49,25 @@ TQXMemo* FindBarEditor() {
   return memo.get();
 }
 
+TQXMemo* LongRowEditor() {
+  static std::unique_ptr<TQXMemo> memo = [] {
+    bench::Application();
+    auto m = std::make_unique<TQXMemo>();
+    bench::UseStandardScreen(*m);
+    std::u16string row;
+    row.reserve(50'000'100);
+    while (row.size() < 50'000'000) row += u"lorem ipsum dolor sit amet, consectetur adipiscing elit; ";
+    m->SetText(row);
+    m->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    m->Find().OnBeep = [] {};
+    m->acnIncrementalSearch(u"");
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    return m;
+  }();
+  return memo.get();
+}
+
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -53,8 +75,7 @@ double Percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
-void TypeIntoBar(benchmark::State& state, const char* word) {
-  TQXMemo* memo = FindBarEditor();
+void TypeIntoBar(benchmark::State& state, const char* word, TQXMemo* memo) {
   if (memo == nullptr || memo->Find().FindForm() == nullptr) {
     state.SkipWithError(bench::kNoInput);
     return;
@@ -90,7 +111,16 @@ void TypeIntoBar(benchmark::State& state, const char* word) {
   state.counters["idle_stall_ms"] = bench::IdleStallMs(300);
 }
 
+void TypeIntoBar(benchmark::State& state, const char* word) { TypeIntoBar(state, word, FindBarEditor()); }
+
 void BM_FindBarTypingHit(benchmark::State& state) { TypeIntoBar(state, "gamma"); }
+void BM_FindBarTypingLongRow(benchmark::State& state) { TypeIntoBar(state, "amet, z", LongRowEditor()); }
+void BM_FindBarTypingLongRowUnmarked(benchmark::State& state) {
+  TQXMemo* memo = LongRowEditor();
+  memo->Find().FindForm()->mHighlight()->setChecked(false);
+  TypeIntoBar(state, "amet, z", memo);
+  memo->Find().FindForm()->mHighlight()->setChecked(true);
+}
 void BM_FindBarTypingHitUnmarked(benchmark::State& state) {
   TQXMemo* memo = FindBarEditor();
   if (memo != nullptr && memo->Find().FindForm() != nullptr) memo->Find().FindForm()->mHighlight()->setChecked(false);
@@ -103,6 +133,8 @@ void BM_FindBarTypingNoHit(benchmark::State& state) { TypeIntoBar(state, "gammaz
 BENCHMARK(BM_FindBarTypingHit)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarTypingHitUnmarked)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarTypingNoHit)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarTypingLongRow)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarTypingLongRowUnmarked)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wexo

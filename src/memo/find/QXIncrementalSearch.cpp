@@ -121,6 +121,7 @@ bool TQXIncrementalSearch::Step() {
   TQXMemoFind::TFindBudget budget;
   budget.Deadline = std::chrono::steady_clock::now() + FStepTime;
   if (FStepRows > 0) budget.MaxRows = FStepRows;
+  budget.RowChunk = FRowPiece;
   for (;;) {
     const TQXMemoFind::TFindStatus status = F.ContinueFind(FRun, budget);
     if (status == TQXMemoFind::TFindStatus::Pending) {

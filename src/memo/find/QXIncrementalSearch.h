@@ -41,7 +41,10 @@ public:
   /** The time one step may take, and (for tests) the rows it may search; 0 rows: no limit. */
   void SetStepTime(std::chrono::microseconds Value) noexcept { FStepTime = Value; }
   void SetStepRows(std::size_t Value) noexcept { FStepRows = Value; }
+  /** Characters of a long row searched between two looks at the clock. */
+  void SetRowPiece(std::size_t Value) noexcept { FRowPiece = Value; }
   static constexpr std::chrono::microseconds kDefaultStepTime{8000};
+  static constexpr std::size_t kDefaultRowPiece = std::size_t{1} << 20;
 
 private:
   enum class TKind { None, Find, Next };
@@ -68,6 +71,7 @@ private:
   TSavedSelection FSaved;
   std::chrono::microseconds FStepTime = kDefaultStepTime;
   std::size_t FStepRows = 0;
+  std::size_t FRowPiece = kDefaultRowPiece;
 };
 
 }  // namespace wexo

@@ -48,6 +48,7 @@ struct TQXMemoFind::TRowWindow {
   std::size_t Lo = 0;   // hits begin at or after Lo (forward)
   std::size_t Hi = 0;   // hits end by Hi when CutEnd (backward)
   bool CutEnd = false;  // the row was cut before its end at the selection start
+  std::size_t StartLimit = find::npos;  // forward: hits begin before it (a piece of a long row)
 };
 
 TQXMemoFind::TQXMemoFind(TQXCustomMemo& memo) : M(memo), FIncremental(std::make_unique<TQXIncrementalSearch>(memo, *this)) {}
@@ -119,7 +120,7 @@ bool TQXMemoFind::Accepted(TQXFindOptions Options, int r, std::size_t p, std::si
 }
 
 bool TQXMemoFind::MatchInRow(const find::TFindPattern& pattern, TQXFindOptions Options, int r, const TRowWindow& w,
-                             std::size_t& p) {
+                             std::size_t& p, std::size_t* resume) {
   const TQXMemoStrings& store = M.Lines();
   const int count = store.Count();
   const std::u16string_view row = store.GetLineView(r);
@@ -138,10 +139,16 @@ bool TQXMemoFind::MatchInRow(const find::TFindPattern& pattern, TQXFindOptions O
     text = buf;
   }
   if (down) {
-    for (p = pattern.Next(text, w.Lo, text.size()); p != find::npos; p = pattern.Next(text, p + m, text.size())) {
+    // Hits end by the text's end, or within a piece: its hits begin before StartLimit.
+    const std::size_t starts = std::min(w.StartLimit, L);
+    const std::size_t limit = starts < L ? std::min(text.size(), starts + m - 1) : text.size();
+    std::size_t next = w.Lo;
+    for (p = pattern.Next(text, w.Lo, limit); p != find::npos; p = pattern.Next(text, p + m, limit)) {
       if (p >= L) return false;
       if (Accepted(Options, r, p, m)) return true;
+      next = p + m;  // hits do not overlap: the next piece goes on after this one
     }
+    if (resume != nullptr) *resume = std::max(next, starts);
     return false;
   }
   if (L == 0) return false;
@@ -267,6 +274,11 @@ TQXMemoFind::TFindStatus TQXMemoFind::ContinueFind(TFindRun& run, const TFindBud
         else w.Lo = static_cast<std::size_t>(std::max(run.CutX, 0));
       }
     }
+    if (run.InRow) {
+      // A long row searched in pieces goes on where the last step left it.
+      w.Lo = run.RowFrom;
+      run.InRow = false;
+    }
     run.WholeFirstRow = false;
     run.Cut = false;
     if (run.ClearPending) {
@@ -280,7 +292,26 @@ TQXMemoFind::TFindStatus TQXMemoFind::ContinueFind(TFindRun& run, const TFindBud
         found = MatchLinesInRow(run.Lines, Options, r, w, hit);
       } else {
         std::size_t p = 0;
-        found = MatchInRow(pattern, Options, r, w, p);
+        // A row longer than a piece (and not running on into a continuation row, which would be
+        // copied for every piece) is searched in pieces, the budget read between them.
+        const bool pieces = down && budget.RowChunk > 0 && L > budget.RowChunk &&
+                            !(r + 1 < count && store.IsLineWrapped(r + 1));
+        if (!pieces) {
+          found = MatchInRow(pattern, Options, r, w, p, nullptr);
+        } else {
+          for (;;) {
+            w.StartLimit = w.Lo < L && L - w.Lo > budget.RowChunk ? w.Lo + budget.RowChunk : L;
+            std::size_t resume = L;
+            found = MatchInRow(pattern, Options, r, w, p, &resume);
+            if (found || w.StartLimit >= L || resume >= L) break;
+            w.Lo = resume;
+            if (++rows >= budget.MaxRows || budget.Expired()) {
+              run.InRow = true;
+              run.RowFrom = resume;
+              return TFindStatus::Pending;
+            }
+          }
+        }
         if (found) {
           hit.StartX = static_cast<int>(p);
           hit.StartY = r;

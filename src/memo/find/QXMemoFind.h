@@ -48,6 +48,9 @@ public:
   /** How much of the document one step may search: rows, and a point in time. */
   struct TFindBudget {
     std::size_t MaxRows = std::numeric_limits<std::size_t>::max();
+    /** Forward, a row longer than this is searched in pieces of this many characters, each
+     *  counting as a row (0: whole rows). */
+    std::size_t RowChunk = 0;
     std::optional<std::chrono::steady_clock::time_point> Deadline;
     [[nodiscard]] bool Expired() const { return Deadline && std::chrono::steady_clock::now() >= *Deadline; }
   };
@@ -64,6 +67,8 @@ public:
     int CutRow = 0, CutX = 0;
     bool WholeFirstRow = false;
     bool ClearPending = false;
+    bool InRow = false;       // row Row is searched on from RowFrom
+    std::size_t RowFrom = 0;
     bool Active = false;
   };
   /** FindText's start from the caret and selection as they are now; Pending when there is
@@ -113,8 +118,10 @@ private:
     int StartX = 0, StartY = 0, EndX = 0, EndY = 0;
   };
   struct TRowWindow;
+  /** The first (last) accepted hit of the row's window; forward, `resume` receives where the
+   *  next piece of the row would go on when there is none. */
   [[nodiscard]] bool MatchInRow(const find::TFindPattern& pattern, TQXFindOptions Options, int r, const TRowWindow& w,
-                                std::size_t& p);
+                                std::size_t& p, std::size_t* resume);
   [[nodiscard]] bool MatchLinesInRow(const std::vector<std::u16string>& lines, TQXFindOptions Options, int r,
                                      const TRowWindow& w, THit& hit);
   [[nodiscard]] bool Accepted(TQXFindOptions Options, int r, std::size_t p, std::size_t len);

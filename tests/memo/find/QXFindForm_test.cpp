@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,40 @@ TEST_F(FindBarTest, AStepwiseSearchEndsLikeTheWholeOneAndANewKeyStopsIt) {
   EXPECT_FALSE(search.Busy());
   EXPECT_EQ(Sel(), (BarSel{13, 2500, 19, 2500}));
   search.SetStepRows(0);
+}
+
+TEST_F(FindBarTest, LongRowsSearchedInPiecesFindWhatTheWholeSearchFinds) {
+  std::mt19937 rng(11);
+  const std::u16string alphabet = u"ab _";
+  const std::u16string patterns[] = {u"ab", u"a", u"bab", u"a_b", u"B", u"abab"};
+  const auto randomRow = [&](int length) {
+    std::u16string row;
+    for (int i = 0; i < length; ++i) row += alphabet[rng() % alphabet.size()];
+    return row;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int length = 5 + static_cast<int>(rng() % 60);
+    Load(randomRow(length) + u"\r\n" + randomRow(8));
+    const std::u16string& pattern = patterns[rng() % std::size(patterns)];
+    TQXFindOptions options = TQXFindOption::frDownward;
+    if (rng() % 2 != 0) options |= TQXFindOption::frWord;
+    if (rng() % 2 != 0) options |= TQXFindOption::frCase;
+    const int x = static_cast<int>(rng() % static_cast<unsigned>(length + 1));
+    memo.Caret(x, 0);
+    const bool whole = memo.FindText(pattern, options, -1, -1, -1, -1, false);
+    const BarSel expected = Sel();
+
+    memo.Caret(x, 0);
+    TQXMemoFind::TFindRun run;
+    TQXMemoFind::TFindBudget budget;
+    budget.RowChunk = 1 + rng() % 4;
+    budget.MaxRows = 1;
+    TQXMemoFind::TFindStatus status = memo.Find().BeginFind(run, pattern, options, -1, -1, -1, -1);
+    int steps = 0;
+    while (status == TQXMemoFind::TFindStatus::Pending && steps++ < 10000) status = memo.Find().ContinueFind(run, budget);
+    EXPECT_EQ(status == TQXMemoFind::TFindStatus::Found, whole) << round;
+    EXPECT_EQ(Sel(), expected) << round;
+  }
 }
 
 TEST_F(FindBarTest, TheEditorsEndStopsARunningSearch) {
