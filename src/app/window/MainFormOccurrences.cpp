@@ -60,8 +60,10 @@ void TMainForm::QuickFindActionExecute() {
   FMemo->acnIncrementalSearch(word);
 }
 
-void TMainForm::MemoIncrementalChange(TQXCustomMemo* /*Sender*/, const std::u16string& SearchString, bool Active) {
+void TMainForm::MemoIncrementalChange(TQXCustomMemo* Sender, const std::u16string& SearchString, bool Active) {
   if (StatusBar == nullptr || FClosingApplication) return;
+  // Only the active document's bar speaks in the status bar; any bar's end clears it.
+  if (Active && Sender != FMemo) return;
   if (Active) {
     StatusBar->SetSimpleText(LangString(u"FindReplace", u"052") + QLatin1Char(' ') + QString::fromStdU16String(SearchString));
     StatusBar->SetSimplePanel(true);
