@@ -424,6 +424,14 @@ public:
   // incremental find bar's status text (window/MainFormOccurrences.cpp).
   /** Gives the occurrence, highlight and quick-find actions their commands. */
   void BindOccurrenceActions();
+  /** The next (previous) occurrence of the word or selection at the caret, asking whether to go
+   *  on from the other end of the document when there is none. */
+  void NextOccurenceActionExecute();
+  void PreviousOccurenceActionExecute();
+  /** Opens the active editor's find bar with the word at its caret. */
+  void QuickFindActionExecute();
+  /** The find bar's text in the status bar while it searches; cleared when it ends. */
+  void MemoIncrementalChange(TQXCustomMemo* Sender, const std::u16string& SearchString, bool Active);
   // END OF OCCURRENCES BLOCK
 
   void RestoreSession();
