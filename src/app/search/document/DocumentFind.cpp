@@ -288,7 +288,16 @@ TDocumentFindStatus TDocumentRegexFind::Backward(std::u16string_view text, std::
   if (!FPattern) return TDocumentFindStatus::Failed;
   limit = std::min(limit, text.size() + 1);
   std::size_t window = std::max<std::size_t>(BackwardWindow, 1);
-  std::size_t start = limit > window ? limit - window : 0;
+  // A walk begun at a line start meets the matches a walk from the text's start meets (unless a
+  // match runs over that line break), so the previous hit is the one F3 would have stopped at.
+  const auto lineStartBefore = [&](std::size_t distance) -> std::size_t {
+    if (limit <= distance) return 0;
+    const std::size_t at = std::min(limit - distance, text.size());
+    if (at == 0) return 0;
+    const std::size_t lf = text.rfind(u'\n', at - 1);
+    return lf == npos ? 0 : lf + 1;
+  };
+  std::size_t start = lineStartBefore(window);
   for (;;) {
     bool kept = false;
     std::size_t keptPos = 0;  // where the run that found the kept match began, and how
@@ -312,8 +321,12 @@ TDocumentFindStatus TDocumentRegexFind::Backward(std::u16string_view text, std::
       return Forward(text, keptPos, keptNotEmpty, hit);
     }
     if (start == 0) return TDocumentFindStatus::NotFound;
-    window = window > npos / 4 ? npos : window * 4;
-    start = limit > window ? limit - window : 0;
+    std::size_t next = start;
+    while (next >= start) {
+      window = window > npos / 4 ? npos : window * 4;
+      next = lineStartBefore(window);
+    }
+    start = next;
   }
 }
 
