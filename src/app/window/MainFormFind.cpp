@@ -340,7 +340,7 @@ int TMainForm::ReplaceInMemo(bool /*bText*/) {
       a = search::FoldText(a);
       b = search::FoldText(b);
     }
-    if (a != b || memo->ColumnMode()) return 0;
+    if (a != b || (memo->ColumnMode() && sy != ey)) return 0;
     if (FFindOptions.Has(TO::frWord)) {
       const std::u16string_view first = memo->Lines().GetLineView(sy);
       const std::u16string_view last = memo->Lines().GetLineView(ey);

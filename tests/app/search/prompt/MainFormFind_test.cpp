@@ -43,6 +43,8 @@ protected:
     form().FFindNew = true;
   }
   bool next(bool up = false) { return form().FindNext(up, form().FFindText); }
+  /** Find next without the panel's part: the options the test set in FAdvSearchOpt stay. */
+  bool nextInMemo(bool up = false) { return form().FindNextInMemo(up, true, true, false) > 0; }
   /** The selection as "sx,sy-ex,ey" in document order, or "caret x,y" without one. */
   std::string where() {
     int sx = 0, sy = 0, ex = 0, ey = 0;
@@ -151,29 +153,29 @@ TEST_F(FindNextTest, ExpressionsSearchTheWholeDocumentAndKeepTheTypedText) {
   active().SetText(doc);
   form().FAdvSearchOpt.bRegular = true;
   search(QStringLiteral("key:\\s(\\w+)\\r\\nla"));
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "0,151-2,152");
   EXPECT_EQ(form().FFindText, QStringLiteral("key:\\s(\\w+)\\r\\nla"));  // not expanded in place
 
   // A match over 152 rows, a look-behind over a line break, and "\A".
   search(QStringLiteral("start[\\s\\S]+?key"));
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "0,0-3,151");
   search(QStringLiteral("(?<=line\\r\\n)key"));
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "0,151-3,151");
   search(QStringLiteral("\\Afiller"));
   FAnswer = app::mrNo;
-  EXPECT_FALSE(next());
+  EXPECT_FALSE(nextInMemo());
 
   // Upward: the previous hit, not the selected one.
   FPrompts.clear();
   search(QStringLiteral("fill\\w+"));
-  ASSERT_TRUE(next(true));
+  ASSERT_TRUE(nextInMemo(true));
   EXPECT_EQ(where(), "0,150-6,150");
-  ASSERT_TRUE(next(true));
+  ASSERT_TRUE(nextInMemo(true));
   EXPECT_EQ(where(), "0,149-6,149");
-  ASSERT_TRUE(next(false));
+  ASSERT_TRUE(nextInMemo(false));
   EXPECT_EQ(where(), "0,150-6,150");
   form().FAdvSearchOpt.bRegular = false;
 }
@@ -182,14 +184,14 @@ TEST_F(FindNextTest, EmptyExpressionHitsStepOnAndABadExpressionIsReported) {
   active().SetText(u"a\r\nb\r\nc");
   form().FAdvSearchOpt.bRegular = true;
   search(QStringLiteral("^"));
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "caret 0,0");
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "caret 0,1");
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "caret 0,2");
   FAnswer = app::mrNo;
-  EXPECT_FALSE(next());
+  EXPECT_FALSE(nextInMemo());
 
   FPrompts.clear();
   search(QStringLiteral("(unclosed"));
@@ -199,51 +201,78 @@ TEST_F(FindNextTest, EmptyExpressionHitsStepOnAndABadExpressionIsReported) {
   form().FAdvSearchOpt.bRegular = false;
 }
 
-TEST_F(FindNextTest, ReplaceNextSelectsFirstThenReplacesAndSelectsTheNextKeepingTheCase) {
+TEST_F(FindNextTest, ReplaceNextSelectsFirstThenReplacesAndSelectsTheNext) {
   active().SetText(u"cat Cat\r\ncat");
-  form().FAdvSearchOpt.bReplacePreserveCase = true;
   search(QStringLiteral("cat"), QStringLiteral("dog"));
-  ASSERT_TRUE(form().ReplaceNext(false, form().FFindText));
+  ASSERT_TRUE(next());
   EXPECT_EQ(where(), "0,0-3,0");
   EXPECT_EQ(text(), u"cat Cat\r\ncat");
   ASSERT_TRUE(form().ReplaceNext(false, form().FFindText));
   EXPECT_EQ(text(), u"dog Cat\r\ncat");
   EXPECT_EQ(where(), "4,0-7,0");
   ASSERT_TRUE(form().ReplaceNext(false, form().FFindText));
-  EXPECT_EQ(text(), u"dog Dog\r\ncat");  // a capital first letter is kept
+  EXPECT_EQ(text(), u"dog dog\r\ncat");
   EXPECT_EQ(where(), "0,1-3,1");
   FAnswer = app::mrNo;
   EXPECT_FALSE(form().ReplaceNext(false, form().FFindText));
-  EXPECT_EQ(text(), u"dog Dog\r\ndog");
+  EXPECT_EQ(text(), u"dog dog\r\ndog");
   EXPECT_EQ(form().FReplacementCount, 4);
-  form().FAdvSearchOpt.bReplacePreserveCase = false;
-}
 
-TEST_F(FindNextTest, ASelectionThatIsNoLongerTheHitIsNotReplacedOnlySearchedOn) {
+  // The user selects something else: nothing is replaced, the next hit is selected.
   app::SettingsIni->WriteBool(u"Search", u"SelectedText", false);
+  FAnswer = app::mrYes;
   active().SetText(u"one two one two");
-  form().FFindOptions |= TQXFindOption::frWord;
-  form().FAdvSearchOpt.bMatchWord = true;
   search(QStringLiteral("one"), QStringLiteral("1"));
-  ASSERT_TRUE(form().ReplaceNext(false, form().FFindText));
-  EXPECT_EQ(where(), "0,0-3,0");
-  // The user selects something else: nothing replaced, the next hit selected.
+  ASSERT_TRUE(next());
   active().SetSelection(4, 0, 7, 0);
   ASSERT_TRUE(form().ReplaceNext(false, form().FFindText));
   EXPECT_EQ(text(), u"one two one two");
   EXPECT_EQ(where(), "8,0-11,0");
-  // Part of a word that reads as the find text is not a whole-word hit.
-  active().SetText(u"ones");
+}
+
+TEST_F(FindNextTest, PreserveCaseGivesTheReplacementTheCaseOfTheSelectedHit) {
+  form().FAdvSearchOpt.bReplacePreserveCase = true;
+  active().SetText(u"Cat CAT cat");
+  search(QStringLiteral("cat"), QStringLiteral("dog"));
+  std::u16string expected[] = {u"Dog CAT cat", u"Dog DOG cat", u"Dog DOG dog"};
+  for (const std::u16string& after : expected) {
+    ASSERT_TRUE(nextInMemo());
+    ASSERT_EQ(form().ReplaceInMemo(true), 0);
+    EXPECT_EQ(text(), after);
+  }
+  form().FAdvSearchOpt.bReplacePreserveCase = false;
+}
+
+TEST_F(FindNextTest, ASelectionThatIsNoLongerTheHitIsNotReplaced) {
+  // Whole word: part of a word that reads as the find text is not a hit.
+  form().FAdvSearchOpt.bMatchWord = true;
+  active().SetText(u"ones one");
+  search(QStringLiteral("one"), QStringLiteral("1"));
+  ASSERT_TRUE(nextInMemo());
+  EXPECT_EQ(where(), "5,0-8,0");
   active().SetSelection(0, 0, 3, 0);
   EXPECT_EQ(form().ReplaceInMemo(true), 0);
-  EXPECT_EQ(text(), u"ones");
+  EXPECT_EQ(text(), u"ones one");
+  active().SetSelection(5, 0, 8, 0);
+  EXPECT_EQ(form().ReplaceInMemo(true), 0);
+  EXPECT_EQ(text(), u"ones 1");
   form().FAdvSearchOpt.bMatchWord = false;
+
+  // Match case: a selection in other letters is not the hit.
+  form().FAdvSearchOpt.bCase = true;
+  active().SetText(u"one ONE");
+  search(QStringLiteral("one"), QStringLiteral("1"));
+  ASSERT_TRUE(nextInMemo());
+  active().SetSelection(4, 0, 7, 0);
+  EXPECT_EQ(form().ReplaceInMemo(true), 0);
+  EXPECT_EQ(text(), u"one ONE");
+  form().FAdvSearchOpt.bCase = false;
 
   // An expression: the selection must be what the expression matches where it begins.
   form().FAdvSearchOpt.bRegular = true;
   active().SetText(u"a1 b22 c333");
   search(QStringLiteral("[a-z](\\d+)"), QStringLiteral("<$1>"));
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "0,0-2,0");
   active().SetSelection(3, 0, 5, 0);  // "b2": the expression matches "b22" there
   EXPECT_EQ(form().ReplaceInMemo(true), 0);
@@ -251,14 +280,37 @@ TEST_F(FindNextTest, ASelectionThatIsNoLongerTheHitIsNotReplacedOnlySearchedOn) 
   active().SetSelection(3, 0, 6, 0);
   EXPECT_EQ(form().ReplaceInMemo(true), 0);
   EXPECT_EQ(text(), u"a1 <22> c333");
+  // The document changed under the hit: the kept text is renewed, the check still holds.
+  active().SetSelection(0, 0, 1, 0);
+  active().SetSelectionText(u"9");
+  active().SetSelection(0, 0, 2, 0);  // "91" no longer matches
+  EXPECT_EQ(form().ReplaceInMemo(true), 0);
+  EXPECT_EQ(text(), u"91 <22> c333");
   form().FAdvSearchOpt.bRegular = false;
+}
+
+TEST_F(FindNextTest, ANewSearchInsideASelectionOfSeveralRowsAndItsNotFoundMessage) {
+  active().SetText(u"ab\r\nab\r\nab\r\nab");
+  active().SetSelection(1, 0, 2, 2);
+  search(QStringLiteral("ab"));
+  ASSERT_TRUE(next());
+  EXPECT_EQ(where(), "0,1-2,1");  // the first hit wholly inside the selection
+  EXPECT_TRUE(FPrompts.isEmpty());
+
+  // Nothing inside: the message, then the selection and the caret as they were.
+  FAnswer = app::mrNo;
+  active().SetSelection(1, 1, 1, 2);
+  search(QStringLiteral("zz"));
+  EXPECT_FALSE(form().FindNextInMemo(false, true, true, true) > 0);
+  EXPECT_EQ(FPrompts, QStringList{app::LangString(u"Messages", u"010") + QStringLiteral(" zz")});
+  EXPECT_EQ(where(), "1,1-1,2");
 }
 
 TEST_F(FindNextTest, AnExpressionsReplacementSeesTheWholeDocument) {
   form().FAdvSearchOpt.bRegular = true;
   active().SetText(u"one\r\ntwo three");
   search(QStringLiteral("t(w)o"), QStringLiteral("[$`|$'|\\U1|\\t]"));
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());
   ASSERT_EQ(form().ReplaceInMemo(true), 0);
   EXPECT_EQ(text(), u"one\r\n[one\r\n| three|W|\t] three");
   form().FAdvSearchOpt.bRegular = false;
