@@ -13,7 +13,7 @@ namespace {
 
 /** The break the offsets count before row `row` (none before a continuation row). */
 [[nodiscard]] std::u16string_view breakBefore(const TQXMemoStrings& store, int row, bool binary) {
-  if (row == 0 || binary || store.GetLineAttribute(row).Wrapped()) return {};
+  if (row == 0 || binary || store.IsLineWrapped(row)) return {};
   switch (store.GetLineBreakBefore(row)) {
     case TLineBreak::LineSeparator: return u"\u2028";
     case TLineBreak::ParagraphSeparator: return u"\u2029";
