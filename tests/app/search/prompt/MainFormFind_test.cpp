@@ -365,5 +365,27 @@ TEST_F(FindNextTest, TheKeptTextHasTheEditorsOffsetsAndFollowsEveryEdit) {
   EXPECT_FALSE(snapshot.Reused());
 }
 
+// A new search renews the editor's find marks and tells the painter what it was; a search that
+// goes on keeps them.
+TEST_F(FindNextTest, ANewSearchRenewsTheFindMarks) {
+  active().SetText(u"ab AB ab");
+  active().SetSearchHighlightEnabled(true);
+  active().HighlightFinds().Add(u"old");
+  form().FAdvSearchOpt.bCase = true;
+  search(QStringLiteral("ab"));
+  ASSERT_TRUE(nextInMemo());
+  const TFindAllSettings& marks = active().FindAllSettingsRef();
+  EXPECT_TRUE(marks.bFindReplace);
+  EXPECT_TRUE(marks.bCase);
+  EXPECT_FALSE(marks.bRegEx);
+  ASSERT_EQ(active().HighlightFinds().Count(), 1);
+  EXPECT_NE(active().HighlightFinds().Get(0).find(u"ab"), std::u16string::npos);
+  EXPECT_EQ(active().HighlightFinds().Get(0).find(u"old"), std::u16string::npos);
+  ASSERT_TRUE(nextInMemo());
+  EXPECT_EQ(where(), "6,0-8,0");  // "AB" is passed over with case on
+  EXPECT_EQ(active().HighlightFinds().Count(), 1);
+  form().FAdvSearchOpt.bCase = false;
+}
+
 }  // namespace
 }  // namespace wexo
