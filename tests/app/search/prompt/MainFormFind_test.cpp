@@ -293,7 +293,7 @@ TEST_F(FindNextTest, ANewSearchInsideASelectionOfSeveralRowsAndItsNotFoundMessag
   active().SetText(u"ab\r\nab\r\nab\r\nab");
   active().SetSelection(1, 0, 2, 2);
   search(QStringLiteral("ab"));
-  ASSERT_TRUE(next());
+  ASSERT_TRUE(nextInMemo());  // the panel's step would take the selection away first
   EXPECT_EQ(where(), "0,1-2,1");  // the first hit wholly inside the selection
   EXPECT_TRUE(FPrompts.isEmpty());
 
