@@ -387,6 +387,15 @@ public:
   TQXFindOptions FFindOptions;
   bool FFindNew = true;
   QPointer<QWidget> FReplaceToolWindow;
+  /** The expression and the kept document text of find next (window/MainFormFind.cpp). */
+  struct TFindState;
+  std::shared_ptr<TFindState> FFindState;
+  [[nodiscard]] TFindState& FindState();
+  /** One search from the caret (or inside a range of rows) in the active editor: 1, 0, -1. */
+  int FindOnceInMemo(TQXMemo& memo, bool bUp, bool bRange, int sx, int sy, int ex, int ey);
+  int RegexFindInMemo(TQXMemo& memo, bool bUp);
+  /** A message of the single replace in the status bar, for five seconds. */
+  void ShowFindStatus(const QString& text);
   // END OF FIND BLOCK
 
 
