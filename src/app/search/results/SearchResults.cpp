@@ -78,8 +78,8 @@ void TSearchResults::Clear() {
   FFiles.shrink_to_fit();
   FHits.clear();
   FTexts.clear();
-  FArena.clear();
-  FArenaSizes.clear();
+  std::vector<std::unique_ptr<char[]>>().swap(FArena);
+  std::vector<std::uint32_t>().swap(FArenaSizes);
   FArenaUsed = 0;
   FExtras.clear();
   FExtras.shrink_to_fit();

@@ -37,7 +37,7 @@ public:
   [[nodiscard]] bool empty() const noexcept { return FSize == 0; }
   [[nodiscard]] const T& back() const noexcept { return (*this)[FSize - 1]; }
   void clear() noexcept {
-    FChunks.clear();
+    std::vector<std::unique_ptr<T[]>>().swap(FChunks);
     FSize = 0;
   }
   /** Bytes held, chunks and their index. */

@@ -256,6 +256,36 @@ void TSearchResultsView::paintEvent(QPaintEvent* /*event*/) {
   }
 }
 
+bool TSearchResultsView::event(QEvent* event) {
+  // The tree's own keys win over the window's shortcuts (the editor commands take Home, End and
+  // the arrows) while it has the focus.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Plus:
+      case Qt::Key_Minus:
+        if (modifiers == Qt::NoModifier) {
+          event->accept();
+          return true;
+        }
+        break;
+      default: break;
+    }
+  }
+  return QAbstractItemView::event(event);
+}
+
 void TSearchResultsView::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

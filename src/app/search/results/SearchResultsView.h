@@ -68,6 +68,7 @@ protected:
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;
 
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
