@@ -2,14 +2,16 @@
  *  The compact store of a listed search's hits. */
 #include "app/search/results/SearchResults.h"
 
+#include "platform/LargeMemory.h"
+
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace wexo::search {
 
 namespace {
 
-constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
 
 bool IsHighSurrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -70,6 +72,24 @@ std::u16string DecodeUtf8(std::string_view bytes) {
   return text;
 }
 
+TLargeBlock::TLargeBlock(std::size_t bytes) : FData(static_cast<char*>(platform::allocateLarge(bytes))), FSize(bytes) {}
+
+TLargeBlock::~TLargeBlock() {
+  if (FData != nullptr) platform::freeLarge(FData, FSize);
+}
+
+TLargeBlock::TLargeBlock(TLargeBlock&& other) noexcept
+    : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0)) {}
+
+TLargeBlock& TLargeBlock::operator=(TLargeBlock&& other) noexcept {
+  if (this != &other) {
+    if (FData != nullptr) platform::freeLarge(FData, FSize);
+    FData = std::exchange(other.FData, nullptr);
+    FSize = std::exchange(other.FSize, 0);
+  }
+  return *this;
+}
+
 TSearchResults::TSearchResults() = default;
 TSearchResults::~TSearchResults() = default;
 
@@ -78,8 +98,7 @@ void TSearchResults::Clear() {
   FFiles.shrink_to_fit();
   FHits.clear();
   FTexts.clear();
-  std::vector<std::unique_ptr<char[]>>().swap(FArena);
-  std::vector<std::uint32_t>().swap(FArenaSizes);
+  std::vector<TLargeBlock>().swap(FArena);
   FArenaUsed = 0;
   FExtras.clear();
   FExtras.shrink_to_fit();
@@ -103,14 +122,12 @@ std::uint32_t TSearchResults::StoreText(std::u16string_view text) {
   FScratch.clear();
   AppendUtf8(text, FScratch);
   const std::size_t bytes = FScratch.size();
-  if (FArena.empty() || FArenaUsed + bytes > FArenaSizes.back()) {
+  if (FArena.empty() || FArenaUsed + bytes > FArena.back().size()) {
     // A text longer than a chunk gets a chunk of its own size.
-    const std::size_t size = std::max(kArenaChunk, bytes);
-    FArena.push_back(std::make_unique<char[]>(size));
-    FArenaSizes.push_back(static_cast<std::uint32_t>(size));
+    FArena.emplace_back(std::max(kResultChunkBytes, bytes));
     FArenaUsed = 0;
   }
-  if (bytes > 0) std::memcpy(FArena.back().get() + FArenaUsed, FScratch.data(), bytes);
+  if (bytes > 0) std::memcpy(FArena.back().data() + FArenaUsed, FScratch.data(), bytes);
   FTexts.push_back({static_cast<std::uint32_t>(FArena.size() - 1), static_cast<std::uint32_t>(FArenaUsed),
                     static_cast<std::uint32_t>(bytes)});
   FArenaUsed += bytes;
@@ -119,7 +136,7 @@ std::uint32_t TSearchResults::StoreText(std::u16string_view text) {
 
 std::u16string TSearchResults::TextAt(std::uint32_t text) const {
   const TTextRef& ref = FTexts[text];
-  return DecodeUtf8(std::string_view(FArena[ref.Chunk].get() + ref.Offset, ref.Bytes));
+  return DecodeUtf8(std::string_view(FArena[ref.Chunk].data() + ref.Offset, ref.Bytes));
 }
 
 void TSearchResults::AddHit(const TSearchHit& hit) {
@@ -201,8 +218,8 @@ std::u16string TSearchResults::HitName(const TResultHit& hit) const {
 
 std::size_t TSearchResults::MemoryBytes() const noexcept {
   std::size_t bytes = FHits.MemoryBytes() + FTexts.MemoryBytes() + FExtras.capacity() * sizeof(TExtra);
-  for (const std::uint32_t size : FArenaSizes) bytes += size;
-  bytes += FArena.capacity() * sizeof(std::unique_ptr<char[]>) + FArenaSizes.capacity() * sizeof(std::uint32_t);
+  for (const TLargeBlock& chunk : FArena) bytes += chunk.size();
+  bytes += FArena.capacity() * sizeof(TLargeBlock);
   return bytes;
 }
 

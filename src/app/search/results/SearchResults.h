@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,33 +21,59 @@ namespace wexo::search {
 /** The kinds of results items. */
 enum TResultKind : std::uint8_t { rkFile = 0, rkLine = 1, rkHexAddress = 3 };
 
-/** A vector that grows in chunks of 2^Shift elements. */
-template <class T, unsigned Shift = 14>
+/** A block straight from the system (offered for huge pages: a million hits touch about a
+ *  hundred megabytes, which in 4 KB pages would cost tens of thousands of page faults). */
+class TLargeBlock {
+public:
+  TLargeBlock() noexcept = default;
+  explicit TLargeBlock(std::size_t bytes);
+  ~TLargeBlock();
+  TLargeBlock(TLargeBlock&& other) noexcept;
+  TLargeBlock& operator=(TLargeBlock&& other) noexcept;
+  TLargeBlock(const TLargeBlock&) = delete;
+  TLargeBlock& operator=(const TLargeBlock&) = delete;
+  [[nodiscard]] char* data() const noexcept { return FData; }
+  [[nodiscard]] std::size_t size() const noexcept { return FSize; }
+
+private:
+  char* FData = nullptr;
+  std::size_t FSize = 0;
+};
+
+/** Bytes of one chunk of the hit store. */
+inline constexpr std::size_t kResultChunkBytes = std::size_t{4} << 20;
+
+/** A vector of plain records that grows in chunks of kResultChunkBytes. */
+template <class T>
 class TChunkedVector {
 public:
-  static constexpr std::size_t kChunk = std::size_t{1} << Shift;
+  static constexpr std::size_t kChunk = kResultChunkBytes / sizeof(T);
 
   void push_back(const T& value) {
-    if ((FSize & (kChunk - 1)) == 0 && (FSize >> Shift) == FChunks.size()) FChunks.push_back(std::make_unique<T[]>(kChunk));
-    FChunks[FSize >> Shift][FSize & (kChunk - 1)] = value;
+    if (FSize % kChunk == 0 && FSize / kChunk == FChunks.size()) FChunks.emplace_back(kChunk * sizeof(T));
+    new (Slot(FSize)) T(value);
     ++FSize;
   }
-  [[nodiscard]] const T& operator[](std::size_t index) const noexcept { return FChunks[index >> Shift][index & (kChunk - 1)]; }
-  [[nodiscard]] T& operator[](std::size_t index) noexcept { return FChunks[index >> Shift][index & (kChunk - 1)]; }
+  [[nodiscard]] const T& operator[](std::size_t index) const noexcept { return *Slot(index); }
+  [[nodiscard]] T& operator[](std::size_t index) noexcept { return *Slot(index); }
   [[nodiscard]] std::size_t size() const noexcept { return FSize; }
   [[nodiscard]] bool empty() const noexcept { return FSize == 0; }
   [[nodiscard]] const T& back() const noexcept { return (*this)[FSize - 1]; }
   void clear() noexcept {
-    std::vector<std::unique_ptr<T[]>>().swap(FChunks);
+    std::vector<TLargeBlock>().swap(FChunks);
     FSize = 0;
   }
   /** Bytes held, chunks and their index. */
   [[nodiscard]] std::size_t MemoryBytes() const noexcept {
-    return FChunks.size() * kChunk * sizeof(T) + FChunks.capacity() * sizeof(std::unique_ptr<T[]>);
+    return FChunks.size() * kChunk * sizeof(T) + FChunks.capacity() * sizeof(TLargeBlock);
   }
 
 private:
-  std::vector<std::unique_ptr<T[]>> FChunks;
+  [[nodiscard]] T* Slot(std::size_t index) const noexcept {
+    return reinterpret_cast<T*>(FChunks[index / kChunk].data()) + index % kChunk;
+  }
+
+  std::vector<TLargeBlock> FChunks;
   std::size_t FSize = 0;
 };
 
@@ -109,6 +136,8 @@ public:
   std::u16string LineLabel = u"Line";
   std::u16string AddressLabel = u"Address";
 
+  /** Texts stored: line texts (one for the hits that follow each other on a line) and addresses. */
+  [[nodiscard]] std::size_t TextCount() const noexcept { return FTexts.size(); }
   /** Bytes held for the hits (records, line texts, their index), not counting the file nodes. */
   [[nodiscard]] std::size_t MemoryBytes() const noexcept;
 
@@ -144,8 +173,7 @@ private:
   std::vector<TResultFile> FFiles;
   TChunkedVector<THitRecord> FHits;
   TChunkedVector<TTextRef> FTexts;
-  std::vector<std::unique_ptr<char[]>> FArena;
-  std::vector<std::uint32_t> FArenaSizes;
+  std::vector<TLargeBlock> FArena;
   std::size_t FArenaUsed = 0;  // bytes used of the last arena chunk
   std::vector<TExtra> FExtras;  // in hit order
   // The last line stored, so that the next hit on it shares it.

@@ -87,7 +87,9 @@ TEST(SearchResultsStore, HitsOnOneLineShareItsText) {
   const std::u16string line(4000, u'x');
   for (int i = 0; i < 2000; ++i) shared.AddHit(ResultsHitOf(u"/f", i / 100, i % 100, line));
   for (int i = 0; i < 2000; ++i) single.AddHit(ResultsHitOf(u"/f", i, 0, line));
-  EXPECT_LT(shared.MemoryBytes() * 4, single.MemoryBytes());
+  EXPECT_EQ(shared.TextCount(), 20u);
+  EXPECT_EQ(single.TextCount(), 2000u);
+  EXPECT_LT(shared.MemoryBytes(), single.MemoryBytes());
   EXPECT_EQ(shared.Hit(1999).Line, 19);
   EXPECT_EQ(shared.Hit(1999).PosX, 99);
   EXPECT_EQ(shared.Hit(1999).LineText, line);
@@ -98,6 +100,7 @@ TEST(SearchResultsStore, HitsOnOneLineShareItsText) {
   TSearchHit cut = ResultsHitOf(u"/f", 1, 90, u"...same");
   cut.TextOffset = 87;
   lines.AddHit(cut);
+  EXPECT_EQ(lines.TextCount(), 3u);
   EXPECT_EQ(lines.Hit(1).Line, 1);
   EXPECT_EQ(lines.Hit(2).LineText, u"...same");
   EXPECT_EQ(lines.Hit(2).TextOffset, 87);
