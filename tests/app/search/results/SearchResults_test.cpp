@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/search/results/SearchResults.h"
+#include "app/search/results/SearchResultsDelegate.h"
 #include "app/search/results/SearchResultsModel.h"
 
 namespace wexo::search {
@@ -146,6 +147,28 @@ TEST(SearchResultsStore, TheModelShowsTheStoreBatchByBatch) {
   model.Clear();
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(results.HitCount(), 0u);
+}
+
+// An address hit's digits: two per unit, grouped as the hex view groups them, the grouping
+// running on from the part before the hit into the hit and the rest.
+TEST(SearchResultsDrawing, HexDigitsAreGroupedAsTheHexViewGroupsThem) {
+  struct Case {
+    int Group;
+    QString Before, Hit, After, Expected;
+  };
+  const Case cases[] = {
+      {4, QStringLiteral("A"), QStringLiteral("BC"), QStringLiteral("D"), QStringLiteral("41|42 43|44 ")},
+      {2, QStringLiteral("A"), QStringLiteral("BC"), QStringLiteral("D"), QStringLiteral("41 |42 43 |44 ")},
+      {4, QString(), QStringLiteral("\x01\xFF"), QString(), QStringLiteral("|01FF |")},
+      {4, QStringLiteral("ab"), QStringLiteral("\u6587"), QString(), QStringLiteral("6162 |6587|")},
+  };
+  for (const Case& c : cases) {
+    int column = 0;
+    QString drawn = HexDigitsOf(c.Before, c.Group, column);
+    drawn += QLatin1Char('|') + HexDigitsOf(c.Hit, c.Group, column);
+    drawn += QLatin1Char('|') + HexDigitsOf(c.After, c.Group, column);
+    EXPECT_EQ(drawn, c.Expected) << c.Expected.toStdString();
+  }
 }
 
 }  // namespace
