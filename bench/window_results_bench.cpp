@@ -3,6 +3,8 @@
 // published to the tree, then the end of the search), the memory the hits take, and the cost
 // of a wheel step and of a page down at random places in the expanded tree, each with its
 // repaint. The hits are located untimed beforehand, as the search thread would deliver them.
+// Last, the whole Find All with the document in the window's editor: the search thread's own
+// work included, from the request to the end of the search.
 //   taskset -c 4,5 build/release/bench/window_results_bench
 // Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py.
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include "app/search/thread/AdvSearchThread.h"
 #include "app/search/thread/WindowSearch.h"
 #include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
 #include "BenchSupport.h"
 
 using namespace wexo;
@@ -216,8 +219,36 @@ void ScrollSteps(benchmark::State& state, bool page) {
 void BM_WheelStep(benchmark::State& state) { ScrollSteps(state, false); }
 void BM_PageDown(benchmark::State& state) { ScrollSteps(state, true); }
 
+void BM_FindAllEndToEnd(benchmark::State& state) {
+  Bench& bench = Shared();
+  const std::string path = StandardInput();
+  if (bench.Text.empty() || path.empty()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  app::TMainForm& form = *bench.Form;
+  TQXMemo* memo = form.GetMemoControl(-1);
+  if (memo == nullptr) {
+    state.SkipWithError("no editor");
+    return;
+  }
+  if (memo->Lines().Count() < 2) {
+    memo->Lines().LoadFromFile(path);
+    memo->ClearUndoList();
+  }
+  for (auto _ : state) {
+    form.FAdvSearchOpt = TAdvSearchOptions{};
+    form.FFindText = QStringLiteral("gamma");
+    form.FindAll(false, false, false);
+    while (form.SearchRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    form.ExtSearchView->viewport()->repaint();
+  }
+  state.counters["hits"] = static_cast<double>(form.Search().Results.HitCount());
+}
+
 BENCHMARK(BM_FillResultsPanel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_WheelStep)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(500);
+BENCHMARK(BM_FindAllEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
