@@ -79,6 +79,8 @@ void TMainForm::BindResultsActions() {
     if (search.ResultsModel) search.ResultsModel->Publish();
     if (SearchResultHeader != nullptr) SearchResultHeader->SetCaption(search.ResultHeader);
   };
+  // The panel's height is the user's to drag only while the results show.
+  ShowSplitterHandle(Splitter1, false);
   if (Splitter1 != nullptr) {
     connect(Splitter1, &QSplitter::splitterMoved, this, [this](int, int) { Splitter1PositionChanged(); });
   }
