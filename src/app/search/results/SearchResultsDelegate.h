@@ -23,7 +23,7 @@ class TSearchResultsDelegate final : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
-  /** Hit parts. */
+  /** File nodes are drawn in green, the found text in orange. */
   static constexpr QRgb kFileColour = qRgb(60, 200, 120);
   static constexpr QRgb kHitColour = qRgb(220, 120, 40);
 
