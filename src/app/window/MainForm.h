@@ -24,6 +24,7 @@
 
 class QAction;
 class QActionGroup;
+class QModelIndex;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -46,6 +47,8 @@ namespace wexo::search {
 struct TSearchHit;
 struct TSearchOutcome;
 struct TWindowSearch;
+class TSearchResultHeader;
+class TSearchResultsView;
 struct TWindowSearchDeleter {
   void operator()(TWindowSearch* search) const noexcept;
 };
@@ -426,6 +429,16 @@ public:
   void ShowFindInFilesDialog();
   /** The count dialog for the count that just ended. */
   void ShowSearchCount();
+  /** A listed search has ended: its first node opens. */
+  void SearchResultsEnded();
+  /** Activates or opens the item's document and selects its hit (a file node: its first hit). */
+  void OpenSearchResult(const QModelIndex& item);
+  void FindInFilesActionExecute();
+  /** The results panel and its header are shown. */
+  [[nodiscard]] bool SearchResultsVisible() const;
+  void Splitter1PositionChanged();
+  search::TSearchResultHeader* SearchResultHeader = nullptr;
+  search::TSearchResultsView* ExtSearchView = nullptr;
   // END OF RESULTS BLOCK
 
 
