@@ -173,6 +173,24 @@ void TTextWriter::WriteUtf8InRoom(std::u16string_view text) {
   if (consumed < text.size()) FHeldSurrogate = text[consumed];
 }
 
+bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
+                             TLineBreak kind, std::int64_t firstRow) {
+  const auto k = static_cast<std::size_t>(kind) - static_cast<std::size_t>(TLineBreak::CR);
+  if (FForm != TTextForm::Utf8 || k >= 3 || rows == 0 || units > kUtf8RowsUnits || FHeldSurrogate != 0) return false;
+  if (!Utf8EncoderAvailable(TUtf8Encoder::Compress)) return false;
+  if (!FLinesScratch) FLinesScratch.reset(new char[kUtf8RowsScratch]);
+  const std::size_t room = 3 * units + 8 * rows + 128;
+  char* out = Room(room);
+  const std::optional<std::size_t> written =
+      EncodeUtf8Rows(text, lengths, rows, units, FBreakBytes[k], FBreakLength[k], out, FLinesScratch.get());
+  if (!written) return false;
+  FUsed += *written;
+  FLine += static_cast<std::int64_t>(rows);
+  FRow = firstRow + static_cast<std::int64_t>(rows) - 1;
+  FLineColumn = lengths[rows - 1];
+  return true;
+}
+
 void TTextWriter::WriteRowText(std::u16string_view text) {
   if (text.empty()) return;  // an empty row writes nothing in any form
   // The rows of a save come from memory: read ahead (the UTF-8 encoder does so itself), two
