@@ -57,8 +57,11 @@ public:
     FPreviousEmpty = text.empty();
     FPreviousBefore = wrapped ? TLineBreak::None : before;
   }
-  /** Whether AddLines may take rows now: a row was added before and the form writes breaks. */
-  [[nodiscard]] bool TakesLines() const noexcept { return FAnyRow && !FBreakWritten && !FFormat.Binary; }
+  /** Whether AddLines may take rows now: a row was added before, and the form writes breaks and
+   *  is one the writer takes lines in. */
+  [[nodiscard]] bool TakesLines() const noexcept {
+    return FAnyRow && !FBreakWritten && !FFormat.Binary && FWriter.WritesLines();
+  }
   /** Rows that AddRow would take as enabled lines of their own, each after a break `before` of
    *  CR, LF or CR LF, their texts one after another from `text` on (see TTextWriter::WriteLines).
    *  Returns false, having added nothing, when they must go through AddRow. */

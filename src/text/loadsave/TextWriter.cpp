@@ -34,6 +34,7 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
     FCodec = std::make_unique<platform::Codec>(codePage);
     FStateful = FCodec->isStateful();
   }
+  FWritesLines = form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress);
   const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
   const bool bigEndian = form == TTextForm::Utf16BE;
@@ -176,8 +177,7 @@ void TTextWriter::WriteUtf8InRoom(std::u16string_view text) {
 bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
                              TLineBreak kind, std::int64_t firstRow) {
   const auto k = static_cast<std::size_t>(kind) - static_cast<std::size_t>(TLineBreak::CR);
-  if (FForm != TTextForm::Utf8 || k >= 3 || rows == 0 || units > kUtf8RowsUnits || FHeldSurrogate != 0) return false;
-  if (!Utf8EncoderAvailable(TUtf8Encoder::Compress)) return false;
+  if (!FWritesLines || k >= 3 || rows == 0 || units > kUtf8RowsUnits || FHeldSurrogate != 0) return false;
   if (!FLinesScratch) FLinesScratch.reset(new char[kUtf8RowsScratch]);
   const std::size_t room = 3 * units + 8 * rows + 128;
   char* out = Room(room);

@@ -87,6 +87,8 @@ public:
    *  a line whose text is still open). */
   bool WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
                   TLineBreak kind, std::int64_t firstRow);
+  /** Whether WriteLines can take rows in this form at all. */
+  [[nodiscard]] bool WritesLines() const noexcept { return FWritesLines; }
   /** Hands every buffered byte to the output (a line's text may still wait for its end). */
   void Flush();
   /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */
@@ -149,6 +151,7 @@ private:
   std::int64_t FRow = -1;
   std::int64_t FLine = -1;
   std::int64_t FLineColumn = 0;
+  bool FWritesLines = false;
   // WriteLines' stretch of text and its steps, made on first use.
   std::unique_ptr<char[]> FLinesScratch;
   // CR, LF and CR LF as bytes of the form, made once (eight for CR LF in UTF-32).
