@@ -15,19 +15,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/search/panel/HistoryList.h"
 #include "app/settings/LanguageFiles.h"
 #include "text/ini/QXIniFiles.h"
 
 namespace wexo::search {
 
 namespace {
-
-constexpr QChar kDelimiter(12);
-constexpr int kDefaultHistoryMax = 15;
-
-bool NeedsQuotes(const QString& item) {
-  return item.contains(QLatin1Char(' ')) || item.contains(kDelimiter) || item.contains(QLatin1Char('"'));
-}
 
 /** The items of a combo box's list, top first. */
 QStringList ItemsOf(const QComboBox& box) {
@@ -76,55 +70,15 @@ bool DefaultSelectFolder(QWidget* parent, QString& folder) {
 
 QStringList ReadFindHistory(const QString& value) {
   QStringList items;
-  qsizetype i = 0;
-  while (i < value.size()) {
-    QString item;
-    if (value[i] == QLatin1Char('"')) {
-      ++i;
-      while (i < value.size()) {
-        if (value[i] == QLatin1Char('"')) {
-          if (i + 1 < value.size() && value[i + 1] == QLatin1Char('"')) {
-            item += QLatin1Char('"');
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        item += value[i++];
-      }
-      // Whatever follows the closing quote up to the delimiter belongs to the item.
-      while (i < value.size() && value[i] != kDelimiter) item += value[i++];
-    } else {
-      while (i < value.size() && value[i] != kDelimiter) item += value[i++];
-    }
-    items << item;
-    if (i < value.size()) ++i;  // the delimiter
-  }
+  for (const std::u16string& item : ParseHistory(value.toStdU16String())) items << QString::fromStdU16String(item);
   return items;
 }
 
 QString WriteFindHistory(const QStringList& items) {
-  QString value;
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    if (i > 0) value += kDelimiter;
-    const QString& item = items[i];
-    if (NeedsQuotes(item)) {
-      QString quoted = item;
-      quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-      value += QLatin1Char('"') + quoted + QLatin1Char('"');
-    } else {
-      value += item;
-    }
-  }
-  return value;
-}
-
-int FindHistoryMax(const TCustomIniFile* settings) {
-  if (settings == nullptr) return kDefaultHistoryMax;
-  bool ok = false;
-  const int value = QString::fromStdU16String(settings->ReadString(u"Search", u"FindHistoryMax", u"15")).trimmed().toInt(&ok);
-  return ok && value >= 0 ? value : kDefaultHistoryMax;
+  THistoryItems list;
+  list.reserve(static_cast<std::size_t>(items.size()));
+  for (const QString& item : items) list.push_back(item.toStdU16String());
+  return QString::fromStdU16String(FormatHistory(list, static_cast<int>(list.size())));
 }
 
 TFindInFilesForm::TFindInFilesForm(TCustomIniFile* settings, QWidget* parent) : QDialog(parent), FSettings(settings) {

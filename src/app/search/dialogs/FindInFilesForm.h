@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "app/search/panel/HistoryList.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -41,8 +43,6 @@ struct TFindInFilesRequest {
  *  form feed or a double quote enclosed in double quotes with its quotes doubled. */
 [[nodiscard]] QStringList ReadFindHistory(const QString& value);
 [[nodiscard]] QString WriteFindHistory(const QStringList& items);
-/** [Search] FindHistoryMax; a value that is not a whole number of 0 or more counts as 15. */
-[[nodiscard]] int FindHistoryMax(const TCustomIniFile* settings);
 
 class TFindInFilesForm final : public QDialog {
   Q_OBJECT

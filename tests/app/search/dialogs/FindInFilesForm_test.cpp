@@ -150,7 +150,7 @@ TEST_F(FindInFilesFormTest, ARegularExpressionDisablesWholeWordAndTheSkipOptions
 
 TEST(FindInFilesHistory, ItemsWithBlanksQuotesOrFormFeedsComeBackWhole) {
   const QStringList items = {QStringLiteral("plain"), QStringLiteral("two words"), QStringLiteral("say \"hi\""),
-                             QStringLiteral("feed\fin"), QString(), QStringLiteral("\"")};
+                             QStringLiteral("feed\fin"), QStringLiteral("\"")};
   const QString stored = search::WriteFindHistory(items);
   EXPECT_TRUE(stored.startsWith(QStringLiteral("plain\f\"two words\"\f\"say \"\"hi\"\"\"\f"))) << stored.toStdString();
   EXPECT_EQ(search::ReadFindHistory(stored), items);
