@@ -181,8 +181,10 @@ TEST_F(SearchFormTest, FindTakesTheTextAndOptionsClosesAndIsRememberedNextTime) 
   EXPECT_EQ(form().FReplaceText, QString()) << "Find forgets the replace text";
   EXPECT_TRUE(form().FAdvSearchOpt.bCase);
   EXPECT_TRUE(form().FFindOptions.Has(TQXFindOption::frCase));
-  EXPECT_EQ(memo.GetSelectionText(), u"") << "a new search's text was taken";
+  EXPECT_EQ(memo.GetSelectionText(), u"two") << "the hit is selected";
   FDialog.reset();
+  // A selected hit would become the next dialog's find text and empty its replace box.
+  memo.ClearSelection(true);
 
   // The next dialog shows what this one kept.
   app::SettingsIni->WriteBool(u"Find", u"RegEx", true);

@@ -144,6 +144,8 @@ TEST_F(FindPanelTest, KeysOfTheBoxesFindReplaceAndHide) {
   // Esc in either box hides the panel and keeps what it holds.
   QTest::keyClick(panel().cboReplace->lineEdit(), Qt::Key_Escape);
   EXPECT_FALSE(form().SearchPanel->isVisible());
+  // The hit the search selected would become the find text and empty the replace box.
+  form().FMemo->ClearSelection(true);
   form().ShowSearchPanel(false);
   QTest::keyClick(findEdit(), Qt::Key_Escape);
   EXPECT_FALSE(form().SearchPanel->isVisible());

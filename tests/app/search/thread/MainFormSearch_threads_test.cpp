@@ -67,7 +67,7 @@ TEST_F(WindowSearchTest, FindAllListsTheHitsFileByFileWithItsSummary) {
 // The editor learns what this search was, for its painter, and forgets the marks of the last.
 TEST_F(WindowSearchTest, FindAllRecordsItsSwitchesInTheEditorAndClearsOldMarks) {
   active().SetText(u"ab x\r\nab");
-  active().HighlightFinds().Add(u"x");
+  active().AddHighlightFindToList(u"x", false, false, false);
   active().Lines().GetMutableLineAttribute(1)->FindId = 3;
   form().FFindText = QStringLiteral("ab");
   form().FAdvSearchOpt.bCase = true;
