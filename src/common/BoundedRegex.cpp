@@ -69,6 +69,13 @@ std::size_t TBoundedPattern::MaxLookBehind() const noexcept {
   return reach;
 }
 
+bool TBoundedPattern::Anchored() const noexcept {
+  std::uint32_t options = 0;
+  if (FCode == nullptr || pcre2_pattern_info(static_cast<const pcre2_code*>(FCode), PCRE2_INFO_ALLOPTIONS, &options) != 0)
+    return false;
+  return (options & PCRE2_ANCHORED) != 0;
+}
+
 int TBoundedPattern::GroupNumber(std::u16string_view Name) const {
   if (FCode == nullptr) return -1;
   const std::u16string name(Name);

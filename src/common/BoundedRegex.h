@@ -52,6 +52,8 @@ public:
   [[nodiscard]] int CaptureCount() const noexcept;
   /** The most characters one look-behind of the pattern reaches back ("\b" and "\A" count one). */
   [[nodiscard]] std::size_t MaxLookBehind() const noexcept;
+  /** The pattern can match only where a search starts ("\A", "\G", "^" outside multi-line mode). */
+  [[nodiscard]] bool Anchored() const noexcept;
   /** The number of the named group, or -1 when the pattern has no group of that name. */
   [[nodiscard]] int GroupNumber(std::u16string_view Name) const;
   /** The PCRE2 code object (pcre2_code_16*), for the matcher. */

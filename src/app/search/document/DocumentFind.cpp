@@ -239,6 +239,10 @@ namespace {
 
 [[nodiscard]] std::size_t doubled(std::size_t n) noexcept { return n > npos / 4 ? npos / 2 : n * 2; }
 
+// The largest window a search that moves on keeps.
+constexpr std::size_t kSlidingRows = 256 * 1024;
+constexpr std::size_t kSlidingUnits = 4 * 1024 * 1024;
+
 /** A piece [Base, End) of the document's text, widened as a search needs. */
 class TTextWindow {
 public:
@@ -265,12 +269,23 @@ public:
   /** Reads the text from `from` to the current start. */
   void ReadFrom(std::size_t from) {
     if (from >= FBase) return;
+    if (FText.empty()) {
+      FSource.Read(from, FBase, FText);
+      FBase = from;
+      return;
+    }
     std::u16string before;
     before.reserve(FBase - from + FText.size());
     FSource.Read(from, FBase, before);
     before += FText;
     FText = std::move(before);
     FBase = from;
+  }
+
+  /** Empty at `at`, keeping the memory. */
+  void Restart(std::size_t at) {
+    FText.clear();
+    FBase = FEnd = at;
   }
 
 private:
@@ -331,6 +346,8 @@ bool TDocumentRegexFind::Prepare(std::u16string_view expression, bool matchCase,
   std::size_t lookBehinds = 1;
   for (std::size_t i = 0; i + 1 < expression.size(); ++i)
     if (expression[i] == u'(' && (expression[i + 1] == u'?' || expression[i + 1] == u'*')) ++lookBehinds;
+  // "\G" and the verbs ("(*COMMIT)", ...) make an answer depend on where a search starts.
+  FSlides = !FPattern->Anchored() && expression.find(u"\\G") == npos && expression.find(u"(*") == npos;
   const std::size_t reach = FPattern->MaxLookBehind();
   FLookBehindUnits = reach > npos / 8 / lookBehinds ? npos / 4 : 2 * reach * lookBehinds + 2;
   return true;
@@ -364,24 +381,25 @@ void TDocumentRegexFind::KeepGroups(std::u16string_view window, std::size_t base
 TDocumentFindStatus TDocumentRegexFind::Forward(const TDocumentText& text, std::size_t from, bool notEmptyAtFrom,
                                                 TDocumentHit& hit) {
   if (!FPattern) return TDocumentFindStatus::Failed;
-  from = std::min(from, text.Size());
-  const int row = text.RowAt(from);
-  TTextWindow window(text, from);
-  window.ReadFrom(ContextStart(text, from));
+  std::size_t start = std::min(from, text.Size());
+  bool notEmpty = notEmptyAtFrom;
+  int row = text.RowAt(start);
+  TTextWindow window(text, start);
+  window.ReadFrom(ContextStart(text, start));
   std::size_t rows = std::max<std::size_t>(WindowRows, 1);
   std::size_t units = std::max<std::size_t>(ForwardWindow, 1);
   for (;;) {
     // A round that would read nothing new is skipped.
-    std::size_t end = windowEnd(text, row, from, rows, units);
+    std::size_t end = windowEnd(text, row, start, rows, units);
     while (end <= window.End() && end < text.Size()) {
       rows = doubled(rows);
       units = doubled(units);
-      end = windowEnd(text, row, from, rows, units);
+      end = windowEnd(text, row, start, rows, units);
     }
     window.ReadTo(end);
     const std::u16string_view piece = window.Text();
-    const std::size_t start = characterStart(piece, from - window.Base());
-    const common::TRegexMatch match = FMatcher.Match(*FPattern, piece, start, notEmptyAtFrom, !window.AtEnd());
+    start = window.Base() + characterStart(piece, start - window.Base());
+    const common::TRegexMatch match = FMatcher.Match(*FPattern, piece, start - window.Base(), notEmpty, !window.AtEnd());
     switch (match.Status) {
       case common::TRegexMatchStatus::Found:
         KeepGroups(piece, window.Base());
@@ -394,6 +412,21 @@ TDocumentFindStatus TDocumentRegexFind::Forward(const TDocumentText& text, std::
     if (window.AtEnd()) return TDocumentFindStatus::NotFound;
     rows = doubled(rows);
     units = doubled(units);
+    // Every attempt before the window's end, or before a partial match, failed for good: unless
+    // the expression depends on where the search starts, the next round starts there and the
+    // text before it (but the look-behind's) is let go.
+    const std::size_t next = match.Partial ? window.Base() + match.From : window.End();
+    if (FSlides && next > start) {
+      if (!match.Partial) {
+        rows = std::min<std::size_t>(rows, kSlidingRows);
+        units = std::min<std::size_t>(units, kSlidingUnits);
+      }
+      start = next;
+      notEmpty = false;
+      row = text.RowAt(start);
+      window.Restart(start);
+      window.ReadFrom(ContextStart(text, start));
+    }
   }
 }
 

@@ -99,6 +99,7 @@ private:
   std::unique_ptr<common::TBoundedPattern> FPattern;
   common::TBoundedMatcher FMatcher;
   std::size_t FLookBehindUnits = 1;
+  bool FSlides = false;  // a search may move its start past attempts that failed
   TMatchGroups FGroups;         // in document offsets
   std::u16string FGroupsText;   // the text that holds every group, from FGroupsBase
   std::size_t FGroupsBase = 0;

@@ -312,7 +312,8 @@ TEST(DocumentFindTest, SmallWindowsAnswerAsTheWholeText) {
       u"a\\r\\nb",          u"[\\s\\S]{0,50}x",   u"(?<=a\\r\\n)b",    u"(?<=ab\\s|b\\r\\n)x", u"a[\\s\\S]*b",
       u"(a)[^x]*(b)",       u"\\bx\\b",           u"^b",               u"a$",               u"x\\z",
       u"\\Ab",              u"b(?=\\r\\n\\r\\n)", u"(a|b\\r\\n)+",     u".",                u"x*",
-      u"\\R\\R",            u"^$",                u"\U0001F600.",      u"(?<!a)b",          u"\\S+\\s+\\S+"};
+      u"\\R\\R",            u"^$",                u"\U0001F600.",      u"(?<!a)b",          u"\\S+\\s+\\S+",
+      u"\\Gx|b",            u"a(*COMMIT)b|x"};
   for (int round = 0; round < 30; ++round) {
     std::u16string text;
     const int count = static_cast<int>(random() % 120);
@@ -359,6 +360,8 @@ TEST(DocumentFindTest, SmallWindowsAnswerAsTheWholeText) {
             EXPECT_EQ(find.MatchesExactly(rows, expected.From, expected.Length + 1), TDocumentFindStatus::NotFound);
           }
         }
+        // Where a search starts changes what these find: a walk back is no whole-text search.
+        if (expression.find(u"\\G") != std::u16string::npos || expression.find(u"(*") != std::u16string::npos) continue;
         const bool before = whole.Backward(at, expected);
         ASSERT_EQ(find.Backward(rows, at, hit), before ? TDocumentFindStatus::Found : TDocumentFindStatus::NotFound);
         if (before) {
