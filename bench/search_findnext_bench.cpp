@@ -1,7 +1,7 @@
 // Find next by regular expression in the 200 MB standard document, as F3 does it: every press
 // reads the document in windows from the caret until the answer is sure. The first press from
 // the middle, ten more presses, Shift+F3 from the middle, and an expression that is nowhere,
-// searched from the top to the end. Reports each phase.
+// searched from the top to the end and from the end to the top. Reports each phase.
 #include <chrono>
 #include <string>
 
@@ -51,13 +51,18 @@ void BM_RegexFindNext(benchmark::State& state) {
     start = Clock::now();
     const auto status = find.Forward(wexo::search::TMemoDocumentText(*memo), 0, false, hit);
     const double missMs = msSince(start);
+    start = Clock::now();
+    const auto statusUp = find.Backward(wexo::search::TMemoDocumentText(*memo), std::u16string_view::npos, hit);
+    const double missUpMs = msSince(start);
 
     state.SetIterationTime(firstMs / 1000.0);
     state.counters["first_press_ms"] = firstMs;
     state.counters["repeat_press_ms"] = repeatMs;
     state.counters["previous_hit_ms"] = backMs;
     state.counters["whole_text_no_hit_ms"] = missMs;
-    state.counters["no_hit"] = status == wexo::search::TDocumentFindStatus::NotFound ? 1 : 0;
+    state.counters["whole_text_no_hit_upward_ms"] = missUpMs;
+    state.counters["no_hit"] =
+        status == wexo::search::TDocumentFindStatus::NotFound && statusUp == wexo::search::TDocumentFindStatus::NotFound ? 1 : 0;
   }
 }
 BENCHMARK(BM_RegexFindNext)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -435,8 +435,8 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
   const std::size_t size = text.Size();
   limit = std::min(limit, size + 1);
   if (limit == 0) return TDocumentFindStatus::NotFound;
-  const std::size_t last = std::min(limit - 1, size);  // the last place a hit may begin
-  const int lastRow = text.RowAt(last);
+  std::size_t last = std::min(limit - 1, size);  // the last place a hit may begin
+  int lastRow = text.RowAt(last);
 
   // The window ends a little after the limit; a match that may begin before the limit and runs
   // into that end widens it downward.
@@ -557,9 +557,25 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
     if (top == 0) return TDocumentFindStatus::NotFound;
     rows = doubled(rows);
     units = doubled(units);
-    topRow = std::min(topRowFor(rows, units), text.RowAt(top - 1));
-    top = text.RowStart(topRow);
-    window.ReadFrom(ContextStart(text, top));
+    if (FSlides) {
+      // No match begins in [top, limit): the next round looks only above, with a window of its
+      // own, and the text below is let go.
+      limit = top;
+      last = top - 1;
+      lastRow = text.RowAt(last);
+      below = 1;
+      rows = std::min<std::size_t>(rows, kSlidingRows);
+      units = std::min<std::size_t>(units, kSlidingUnits);
+      topRow = std::min(topRowFor(rows, units), lastRow);
+      top = text.RowStart(topRow);
+      window.Restart(top);
+      window.ReadFrom(ContextStart(text, top));
+      window.ReadTo(windowEnd(text, lastRow, last, below, below));
+    } else {
+      topRow = std::min(topRowFor(rows, units), text.RowAt(top - 1));
+      top = text.RowStart(topRow);
+      window.ReadFrom(ContextStart(text, top));
+    }
     moveToLineStart();
   }
 }
