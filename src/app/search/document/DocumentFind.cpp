@@ -453,13 +453,26 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
   TTextWindow window(text, top);
   window.ReadFrom(ContextStart(text, top));
   window.ReadTo(windowEnd(text, lastRow, last, below, below));
-  // Walks begin at line starts, wherever rows begin.
+  // Walks begin at line starts, wherever rows begin; the rows of a long wrapped line are read in
+  // growing steps.
   const auto moveToLineStart = [&] {
-    while (top > 0 && window.Text()[top - 1 - window.Base()] != u'\n') {
-      topRow = text.RowAt(top - 1);
-      top = text.RowStart(topRow);
-      window.ReadFrom(ContextStart(text, top));
+    std::size_t step = 4096;
+    while (top > 0) {
+      const std::size_t lf = window.Text().rfind(u'\n', top - 1 - window.Base());
+      if (lf != npos) {
+        top = window.Base() + lf + 1;
+        break;
+      }
+      const std::size_t base = window.Base();
+      if (base == 0) {
+        top = 0;
+        break;
+      }
+      window.ReadFrom(text.RowStart(text.RowAt(base - std::min(base, step))));
+      step = doubled(step);
     }
+    topRow = text.RowAt(top);
+    window.ReadFrom(ContextStart(text, top));
   };
   moveToLineStart();
 
