@@ -2,7 +2,7 @@
  *  Find next and previous, the single replace and the replace prompt in the active document.
  *  The current search lives in the window (FFindText, FReplaceText, FFindOptions, FFindNew), so
  *  the panel, F3, the dialog and the prompt all continue the same one. Plain searches run in the
- *  editor; expressions run here over the whole document text. */
+ *  editor; expressions run here over the document's text, read in growing windows. */
 #include <QApplication>
 #include <QTimer>
 
@@ -11,7 +11,7 @@
 
 #include "app/program/Main.h"
 #include "app/search/document/DocumentFind.h"
-#include "app/search/document/DocumentSnapshot.h"
+#include "app/search/document/MemoDocumentText.h"
 #include "app/search/engine/TextMatcher.h"
 #include "app/search/prompt/ReplaceToolForm.h"
 #include "app/settings/LanguageFiles.h"
@@ -27,7 +27,6 @@ using TO = TQXFindOption;
 
 struct TMainForm::TFindState {
   search::TDocumentRegexFind Regex;
-  search::TDocumentSnapshot Snapshot;
   // An empty expression hit leaves the caret where it was: the next search must not find it again.
   const TQXMemo* EmptyHitMemo = nullptr;
   std::int64_t EmptyHitAt = -1;
@@ -136,7 +135,6 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
     Prompt(QString::fromStdU16String(error), QString(), pbOk, TPromptType::Error);
     return -1;
   }
-  const std::u16string_view text = state.Snapshot.Of(memo);
   const std::int64_t caret = memo.TextFromPos(memo.CurX(), memo.CurY());
   search::TDocumentHit hit;
   search::TDocumentFindStatus status = search::TDocumentFindStatus::NotFound;
@@ -148,9 +146,11 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
       memo.OrderedSelection(sx, sy, ex, ey);
       limit = std::min(limit, memo.TextFromPos(sx, sy));
     }
+    const search::TMemoDocumentText text(memo);
     status = state.Regex.Backward(text, static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)), hit);
   } else {
     const bool afterEmpty = state.EmptyHitMemo == &memo && state.EmptyHitAt == caret && !hasSelection(memo);
+    const search::TMemoDocumentText text(memo);
     status = state.Regex.Forward(text, static_cast<std::size_t>(std::max<std::int64_t>(caret, 0)), afterEmpty, hit);
   }
   state.EmptyHitMemo = nullptr;
@@ -181,8 +181,6 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
 
 int TMainForm::FindOnceInMemo(TQXMemo& memo, bool bUp, bool bRange, int sx, int sy, int ex, int ey) {
   if (FFindOptions.Has(TO::frRegExp)) return RegexFindInMemo(memo, bUp);
-  // A plain search needs no copy of the text.
-  if (FFindState) FFindState->Snapshot.Forget();
   const std::u16string text = FFindText.toStdU16String();
   if (bRange) {
     // From the range's near end, so that its first hit in the direction is found.
@@ -316,11 +314,11 @@ int TMainForm::ReplaceInMemo(bool /*bText*/) {
       Prompt(QString::fromStdU16String(error), QString(), pbOk, TPromptType::Error);
       return -1;
     }
-    const std::u16string_view text = state.Snapshot.Of(*memo);
+    const search::TMemoDocumentText text(*memo);
     const std::int64_t from = memo->TextFromPos(sx, sy);
     const std::int64_t to = memo->TextFromPos(ex, ey);
     // The selection is replaced only while it is still what the expression matches there; the
-    // replacement is computed from that match, against the whole document.
+    // replacement is computed from that match, against the document.
     switch (state.Regex.MatchesExactly(text, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))) {
       case search::TDocumentFindStatus::Found: break;
       case search::TDocumentFindStatus::NotFound: return 0;

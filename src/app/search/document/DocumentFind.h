@@ -1,9 +1,9 @@
 /** @file DocumentFind.h
  *  Find next and the single replace in one document, by regular expression: escapes in a typed
- *  text, the next or previous match over the whole document text, whether a selection is still
- *  a match, and the replacement of one match. The expression always sees the whole text, so
- *  look-behind, "\A", "\z" and matches over many lines work, and "$`", "$'" and "$_" of a
- *  replacement refer to the document. No Qt; main thread. */
+ *  text, the next or previous match in the document, whether a selection is still a match, and
+ *  the replacement of one match. The expression answers as over the whole text, so look-behind,
+ *  "\A", "\z" and matches over many lines work, and "$`", "$'" and "$_" of a replacement refer
+ *  to the document. No Qt; main thread. */
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/search/document/DocumentText.h"
 #include "common/BoundedRegex.h"
 
 namespace wexo::search {
@@ -49,7 +50,11 @@ struct TDocumentHit {
   std::size_t Length = 0;
 };
 
-/** One expression over document texts; keeps the groups of the last match it found. */
+/** One expression over a document, read in windows of rows that grow until the answer cannot
+ *  change with more text: a match that runs into a window's end (a partial match) or no match
+ *  in a window short of the document's end widens it. The results are those of a search over
+ *  the whole text, and nothing of the text is kept between searches but the last match's
+ *  groups. */
 class TDocumentRegexFind {
 public:
   /** Compiles the expression unless it is the one already compiled with the same case rule.
@@ -59,28 +64,45 @@ public:
 
   /** The first match beginning at or after `from`; with notEmptyAtFrom an empty match at `from`
    *  is refused (the search goes on after an empty hit). */
+  [[nodiscard]] TDocumentFindStatus Forward(const TDocumentText& text, std::size_t from, bool notEmptyAtFrom,
+                                            TDocumentHit& hit);
+  /** The last match that begins before `limit` (a limit beyond the text accepts every match), as
+   *  a walk of matches from the nearest line start (after a line feed) that meets one sees it:
+   *  the walk from the text's start gives the same hits unless a match runs over a line break.
+   *  Windows grow upward from the limit's row, so a previous hit costs about the distance to it. */
+  [[nodiscard]] TDocumentFindStatus Backward(const TDocumentText& text, std::size_t limit, TDocumentHit& hit);
+  /** Whether the expression, run at `from`, matches exactly [from, from + length). */
+  [[nodiscard]] TDocumentFindStatus MatchesExactly(const TDocumentText& text, std::size_t from, std::size_t length);
+  /** The replacement of the last match found, in the text it was found in. The whole text is
+   *  read only for a template that refers to it ("$`", "$'", "$_"). */
+  [[nodiscard]] std::u16string Replacement(std::u16string_view replaceTemplate, const TDocumentText& text) const;
+
+  // The same over a text in memory.
   [[nodiscard]] TDocumentFindStatus Forward(std::u16string_view text, std::size_t from, bool notEmptyAtFrom,
                                             TDocumentHit& hit);
-  /** The last match, walking forward, that begins before `limit` (a limit beyond the text
-   *  accepts every match). The walk starts a window before the limit and widens it until a match
-   *  is found or the window reaches the text's start, so a previous hit costs about the distance
-   *  to it. */
   [[nodiscard]] TDocumentFindStatus Backward(std::u16string_view text, std::size_t limit, TDocumentHit& hit);
-  /** Whether the expression, run at `from`, matches exactly text[from, from + length). */
   [[nodiscard]] TDocumentFindStatus MatchesExactly(std::u16string_view text, std::size_t from, std::size_t length);
-
-  /** The replacement of the last match found, in the text it was found in. */
   [[nodiscard]] std::u16string Replacement(std::u16string_view replaceTemplate, std::u16string_view text) const;
 
-  /** The first window of a backward search, in characters; tests make it small. */
-  std::size_t BackwardWindow = 64 * 1024;
+  // The first windows; each round doubles them. Tests make them small.
+  std::size_t WindowRows = 1000;            // rows after the start row, at most
+  std::size_t ForwardWindow = 512 * 1024;   // characters after the start, at most
+  std::size_t BackwardWindow = 64 * 1024;   // characters before the limit, at most
 
 private:
-  [[nodiscard]] TDocumentFindStatus Run(std::u16string_view text, std::size_t from, bool notEmpty, TDocumentHit& hit);
+  /** Where the text read for a search from `at` begins: a row or more before it, enough for the
+   *  expression's look-behinds. */
+  [[nodiscard]] std::size_t ContextStart(const TDocumentText& text, std::size_t at) const;
+  /** Keeps the groups of the match the matcher just found in `window` (read from `base`). */
+  void KeepGroups(std::u16string_view window, std::size_t base);
 
   std::unique_ptr<common::TBoundedPattern> FPattern;
   common::TBoundedMatcher FMatcher;
-  TMatchGroups FGroups;
+  std::size_t FLookBehindUnits = 1;
+  bool FSlides = false;  // a search may move its start past attempts that failed
+  TMatchGroups FGroups;         // in document offsets
+  std::u16string FGroupsText;   // the text that holds every group, from FGroupsBase
+  std::size_t FGroupsBase = 0;
 };
 
 }  // namespace wexo::search

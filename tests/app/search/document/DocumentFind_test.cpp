@@ -1,7 +1,8 @@
-// Find next by regular expression over a whole document text: escapes of typed texts, the
-// replacement of one match with every template form, forward and backward searches (matches over
-// many lines, look-behind far back, empty matches, a backward window widened step by step, the
-// result checked against a walk over the whole text), and whether a selection is still a match.
+// Find next by regular expression over a document text: escapes of typed texts, the replacement
+// of one match with every template form, forward and backward searches (matches over many lines,
+// look-behind far back, empty matches, a backward window widened step by step, the result checked
+// against a walk over the whole text), whether a selection is still a match, and searches in
+// windows of one row checked against a search over the whole text.
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/search/document/DocumentFind.h"
+#include "common/BoundedRegex.h"
 
 namespace wexo::search {
 namespace {
@@ -241,6 +243,134 @@ TEST(DocumentFindTest, BadAndEmptyExpressionsAndSurrogatePairs) {
   ASSERT_EQ(find.Forward(text, 0, false, hit), TDocumentFindStatus::Found);
   ASSERT_TRUE(find.Prepare(u"X", true));
   EXPECT_EQ(find.Forward(text, 0, false, hit), TDocumentFindStatus::NotFound);
+}
+
+/** A search over the whole text with the matcher alone: what the windows must give. */
+class DocFindWholeText {
+public:
+  DocFindWholeText(std::u16string_view expression, std::u16string_view text)
+      : FPattern(common::TBoundedPattern::Compile(expression, {false, true})), FText(text) {}
+
+  bool Forward(std::size_t from, bool notEmpty, TDocumentHit& hit) {
+    if (from > 0 && from < FText.size() && FText[from] >= 0xDC00 && FText[from] <= 0xDFFF && FText[from - 1] >= 0xD800 &&
+        FText[from - 1] <= 0xDBFF)
+      ++from;
+    const common::TRegexMatch match = FMatcher.Match(*FPattern, FText, from, notEmpty);
+    EXPECT_NE(match.Status, common::TRegexMatchStatus::LimitHit);
+    if (!match.Found()) return false;
+    hit = {match.From, match.To - match.From};
+    return true;
+  }
+  /** The last hit before the limit of a walk from the nearest line start whose walk meets one. */
+  bool Backward(std::size_t limit, TDocumentHit& hit) {
+    limit = std::min(limit, FText.size() + 1);
+    if (limit == 0) return false;
+    std::vector<std::size_t> lineStarts = {0};
+    for (std::size_t i = 0; i + 1 < limit && i < FText.size(); ++i)
+      if (FText[i] == u'\n') lineStarts.push_back(i + 1);
+    for (auto line = lineStarts.rbegin(); line != lineStarts.rend(); ++line) {
+      bool found = false;
+      std::size_t pos = *line;
+      bool notEmpty = false;
+      TDocumentHit step;
+      while (Forward(pos, notEmpty, step) && step.From < limit) {
+        hit = step;
+        found = true;
+        pos = step.From + step.Length;
+        notEmpty = step.Length == 0;
+      }
+      if (found) return true;
+    }
+    return false;
+  }
+  /** Groups 0 to 2 of the last match, as the template "$0|$1|$2|" gives them. */
+  [[nodiscard]] std::u16string Groups() const {
+    std::u16string out;
+    for (int g = 0; g <= 2; ++g) {
+      std::size_t a = 0;
+      std::size_t b = 0;
+      if (FMatcher.Group(g, a, b)) out += FText.substr(a, b - a);
+      out += u"|";
+    }
+    return out;
+  }
+
+private:
+  std::unique_ptr<common::TBoundedPattern> FPattern;
+  common::TBoundedMatcher FMatcher;
+  std::u16string_view FText;
+};
+
+// Random documents searched in windows of one row (rows cut at line feeds, or anywhere, also
+// inside a surrogate pair, as wrapped rows may be): every forward and backward answer, every
+// group, the exact check of a hit and its replacement are those of the whole text, for matches
+// over window ends, over many rows, look-behinds at a window's start and greedy runs to its end.
+TEST(DocumentFindTest, SmallWindowsAnswerAsTheWholeText) {
+  std::mt19937 random(16122026);
+  const std::vector<std::u16string> pieces = {u"a", u"b", u"x", u" ", u"\r\n", u"\r\n", u"ab", u"\U0001F600", u"\u00E9"};
+  const std::vector<std::u16string> expressions = {
+      u"a\\r\\nb",          u"[\\s\\S]{0,50}x",   u"(?<=a\\r\\n)b",    u"(?<=ab\\s|b\\r\\n)x", u"a[\\s\\S]*b",
+      u"(a)[^x]*(b)",       u"\\bx\\b",           u"^b",               u"a$",               u"x\\z",
+      u"\\Ab",              u"b(?=\\r\\n\\r\\n)", u"(a|b\\r\\n)+",     u".",                u"x*",
+      u"\\R\\R",            u"^$",                u"\U0001F600.",      u"(?<!a)b",          u"\\S+\\s+\\S+",
+      u"\\Gx|b",            u"a(*COMMIT)b|x"};
+  for (int round = 0; round < 30; ++round) {
+    std::u16string text;
+    const int count = static_cast<int>(random() % 120);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    std::vector<std::size_t> cuts;
+    if (round % 2 == 1) {
+      for (std::size_t i = 1; i < text.size(); ++i)
+        if (random() % 6 == 0) cuts.push_back(i);
+    }
+    const TStringDocumentText rows = round % 2 == 1 ? TStringDocumentText(text, cuts) : TStringDocumentText(text);
+    for (const std::u16string& expression : expressions) {
+      SCOPED_TRACE(docFindNarrow(expression) + " in " + docFindNarrow(text));
+      TDocumentRegexFind find;
+      find.WindowRows = 1;
+      find.ForwardWindow = 1;
+      find.BackwardWindow = 1;
+      ASSERT_TRUE(find.Prepare(expression, true));
+      DocFindWholeText whole(expression, text);
+      for (std::size_t at = 0; at <= text.size() + 1; ++at) {
+        SCOPED_TRACE(at);
+        const bool notEmpty = at % 3 == 0;
+        TDocumentHit expected;
+        TDocumentHit hit;
+        const bool found = at <= text.size() && whole.Forward(at, notEmpty, expected);
+        const std::u16string groups = found ? whole.Groups() : std::u16string();
+        if (at <= text.size()) {
+          ASSERT_EQ(find.Forward(rows, at, notEmpty, hit), found ? TDocumentFindStatus::Found : TDocumentFindStatus::NotFound);
+        }
+        if (found) {
+          ASSERT_EQ(hit.From, expected.From);
+          ASSERT_EQ(hit.Length, expected.Length);
+          EXPECT_EQ(docFindNarrow(find.Replacement(u"$0|$1|$2|", rows)), docFindNarrow(groups));
+          // The hit is a match exactly where it is, and only with its own length.
+          if (expected.Length > 0 || !notEmpty) {
+            ASSERT_EQ(find.MatchesExactly(rows, expected.From, expected.Length), TDocumentFindStatus::Found);
+            TDocumentHit again;
+            ASSERT_TRUE(whole.Forward(expected.From, false, again));
+            if (again.From == expected.From && again.Length == expected.Length) {
+              EXPECT_EQ(docFindNarrow(find.Replacement(u"[$`|$&|$']", rows)),
+                        docFindNarrow(u"[" + text.substr(0, expected.From) + u"|" +
+                                      text.substr(expected.From, expected.Length) + u"|" +
+                                      text.substr(expected.From + expected.Length) + u"]"));
+            }
+            EXPECT_EQ(find.MatchesExactly(rows, expected.From, expected.Length + 1), TDocumentFindStatus::NotFound);
+          }
+        }
+        // Where a search starts changes what these find: a walk back is no whole-text search.
+        if (expression.find(u"\\G") != std::u16string::npos || expression.find(u"(*") != std::u16string::npos) continue;
+        const bool before = whole.Backward(at, expected);
+        ASSERT_EQ(find.Backward(rows, at, hit), before ? TDocumentFindStatus::Found : TDocumentFindStatus::NotFound);
+        if (before) {
+          ASSERT_EQ(hit.From, expected.From);
+          ASSERT_EQ(hit.Length, expected.Length);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

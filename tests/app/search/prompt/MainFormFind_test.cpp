@@ -12,7 +12,8 @@
 
 #include "../../MainWindowFixture.h"
 #include "app/program/Main.h"
-#include "app/search/document/DocumentSnapshot.h"
+#include "app/search/document/DocumentFind.h"
+#include "app/search/document/MemoDocumentText.h"
 #include "app/settings/LanguageFiles.h"
 #include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
@@ -331,38 +332,90 @@ TEST_F(FindNextTest, AReadOnlyDocumentIsNotReplacedAndTheWindowSaysSo) {
   active().SetReadOnly(false);
 }
 
-// The kept text's offsets are the editor's: breaks of every kind, a line separator, rows of one
-// wrapped line; it is kept while the document is unchanged and renewed after any edit, also one
-// that keeps the length.
-TEST_F(FindNextTest, TheKeptTextHasTheEditorsOffsetsAndFollowsEveryEdit) {
+// The document text's offsets are the editor's: breaks of every kind, a line separator, rows of
+// one wrapped line; any piece reads as the same piece of the whole; each reading follows the
+// edits before it, also one that keeps the length.
+TEST_F(FindNextTest, TheDocumentTextHasTheEditorsOffsetsAndFollowsEveryEdit) {
   active().SetText(u"ab\ncd\r\nef\rgh\r\nij");
   TQXMemoStrings& store = active().Lines();
   const int rows = store.Count();
   ASSERT_EQ(rows, 5);
   store.SetLineWrapped(2, true);  // "ef" continues "cd"
   store.SetLineBreakBefore(4, TLineBreak::LineSeparator);
-  search::TDocumentSnapshot snapshot;
-  const std::u16string kept(snapshot.Of(active()));
-  EXPECT_FALSE(snapshot.Reused());
-  const int last = rows - 1;
-  EXPECT_EQ(static_cast<std::int64_t>(kept.size()), active().TextFromPos(store.GetLineLength(last), last));
-  for (int r = 0; r < rows; ++r) {
-    const std::int64_t at = active().TextFromPos(0, r);
-    EXPECT_EQ(kept.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(store.GetLineLength(r))),
-              std::u16string(store.GetLineView(r)))
-        << r;
+  std::u16string kept;
+  {
+    const search::TMemoDocumentText text(active());
+    text.Read(0, text.Size(), kept);
+    const int last = rows - 1;
+    EXPECT_EQ(static_cast<std::int64_t>(kept.size()), active().TextFromPos(store.GetLineLength(last), last));
+    EXPECT_EQ(text.Rows(), rows);
+    for (int r = 0; r < rows; ++r) {
+      const std::int64_t at = active().TextFromPos(0, r);
+      EXPECT_EQ(static_cast<std::int64_t>(text.RowStart(r)), at) << r;
+      EXPECT_EQ(kept.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(store.GetLineLength(r))),
+                std::u16string(store.GetLineView(r)))
+          << r;
+    }
+    for (std::size_t from = 0; from <= kept.size(); ++from) {
+      const int row = text.RowAt(from);
+      EXPECT_LE(text.RowStart(row), from) << from;
+      EXPECT_TRUE(row + 1 >= rows || text.RowStart(row + 1) > from) << from;
+      for (std::size_t to = from; to <= kept.size() + 1; ++to) {
+        std::u16string piece;
+        text.Read(from, to, piece);
+        ASSERT_EQ(piece, kept.substr(from, to - from)) << from << "-" << to;
+      }
+    }
   }
-  EXPECT_EQ(std::u16string(snapshot.Of(active())), kept);
-  EXPECT_TRUE(snapshot.Reused());
   // An edit that keeps every count.
   active().SetSelection(0, 0, 1, 0);
   active().SetSelectionText(u"X");
-  const std::u16string after(snapshot.Of(active()));
-  EXPECT_FALSE(snapshot.Reused());
+  const search::TMemoDocumentText text(active());
+  std::u16string after;
+  text.Read(0, text.Size(), after);
   EXPECT_EQ(after.substr(0, 2), u"Xb");
-  snapshot.Forget();
-  EXPECT_EQ(std::u16string(snapshot.Of(active())), after);
-  EXPECT_FALSE(snapshot.Reused());
+  EXPECT_EQ(after.substr(2), kept.substr(2));
+}
+
+// The editor's document searched in windows of a row answers as the whole text does, over
+// wrapped rows, separators and matches over many rows.
+TEST_F(FindNextTest, TheDocumentSearchedInSmallWindowsAnswersAsTheWholeText) {
+  std::u16string doc;
+  for (int i = 0; i < 40; ++i) doc += (i % 7 == 3 ? u"key a\r\n" : u"b a x\r\n");
+  doc += u"end";
+  active().SetText(doc);
+  TQXMemoStrings& store = active().Lines();
+  store.SetLineWrapped(5, true);
+  store.SetLineBreakBefore(9, TLineBreak::LineSeparator);
+  const search::TMemoDocumentText text(active());
+  std::u16string whole;
+  text.Read(0, text.Size(), whole);
+  for (const std::u16string expression : {u"x\\r\\nkey", u"a[\\s\\S]{0,30}key", u"(?<=x\\r\\n)key", u"^b", u"a$", u"end\\z"}) {
+    search::TDocumentRegexFind small;
+    small.WindowRows = 1;
+    small.ForwardWindow = 1;
+    small.BackwardWindow = 1;
+    search::TDocumentRegexFind reference;
+    reference.WindowRows = reference.ForwardWindow = reference.BackwardWindow = std::size_t{1} << 30;
+    ASSERT_TRUE(small.Prepare(expression, true));
+    ASSERT_TRUE(reference.Prepare(expression, true));
+    for (std::size_t at = 0; at <= whole.size(); at += 3) {
+      search::TDocumentHit a;
+      search::TDocumentHit b;
+      const auto forward = small.Forward(text, at, false, a);
+      ASSERT_EQ(forward, reference.Forward(whole, at, false, b)) << at;
+      if (forward == search::TDocumentFindStatus::Found) {
+        EXPECT_EQ(a.From, b.From) << at;
+        EXPECT_EQ(a.Length, b.Length) << at;
+      }
+      const auto backward = small.Backward(text, at, a);
+      ASSERT_EQ(backward, reference.Backward(whole, at, b)) << at;
+      if (backward == search::TDocumentFindStatus::Found) {
+        EXPECT_EQ(a.From, b.From) << at;
+        EXPECT_EQ(a.Length, b.Length) << at;
+      }
+    }
+  }
 }
 
 // A new search renews the editor's find marks and tells the painter what it was; a search that
