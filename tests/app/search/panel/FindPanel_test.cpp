@@ -3,6 +3,7 @@
 // and the histories and toggles that survive a restart only when the panel was used.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -170,6 +171,14 @@ TEST_F(FindPanelTest, CountAndReplaceAllTakeTheBoxesAndTheToggles) {
   ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
   EXPECT_EQ(form().FReplaceText, QStringLiteral("x"));
   EXPECT_EQ(form().FMemo->GetText(), u"x AB x");
+
+  // One undo step takes the whole pass back (the count's dialog closed first: it keeps the keys).
+  for (QDialog* dialog : form().findChildren<QDialog*>()) dialog->close();
+  form().activateWindow();
+  form().FMemo->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(test::serveUntil([this] { return form().FMemo->hasFocus(); }, std::chrono::seconds(10)));
+  QTest::keyClick(form().FMemo, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form().FMemo->GetText(), u"ab AB ab");
 }
 
 TEST_F(FindPanelTest, RegExToggleConvertsMarkersAndLeavesOutTheOtherToggles) {
