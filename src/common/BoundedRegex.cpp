@@ -48,7 +48,10 @@ std::unique_ptr<TBoundedPattern> TBoundedPattern::Compile(std::u16string_view Pa
   result->FPattern.assign(Pattern);
   result->FOptions = Options;
   // A pattern the JIT cannot take runs in the interpreter, under the same limits.
-  if (TBoundedMatcher::JitAvailable()) result->FJitted = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+  if (TBoundedMatcher::JitAvailable()) {
+    const std::uint32_t modes = PCRE2_JIT_COMPLETE | (Options.PartialMatches ? PCRE2_JIT_PARTIAL_HARD : 0U);
+    result->FJitted = pcre2_jit_compile(code, modes) == 0;
+  }
   return result;
 }
 
@@ -57,6 +60,20 @@ int TBoundedPattern::CaptureCount() const noexcept {
   if (FCode == nullptr || pcre2_pattern_info(static_cast<const pcre2_code*>(FCode), PCRE2_INFO_CAPTURECOUNT, &count) != 0)
     return 0;
   return static_cast<int>(count);
+}
+
+std::size_t TBoundedPattern::MaxLookBehind() const noexcept {
+  std::uint32_t reach = 0;
+  if (FCode == nullptr || pcre2_pattern_info(static_cast<const pcre2_code*>(FCode), PCRE2_INFO_MAXLOOKBEHIND, &reach) != 0)
+    return 0;
+  return reach;
+}
+
+bool TBoundedPattern::Anchored() const noexcept {
+  std::uint32_t options = 0;
+  if (FCode == nullptr || pcre2_pattern_info(static_cast<const pcre2_code*>(FCode), PCRE2_INFO_ALLOPTIONS, &options) != 0)
+    return false;
+  return (options & PCRE2_ANCHORED) != 0;
 }
 
 int TBoundedPattern::GroupNumber(std::u16string_view Name) const {
@@ -104,7 +121,7 @@ TBoundedMatcher::TBoundedMatcher() : FResources(std::make_unique<Resources>()) {
 TBoundedMatcher::~TBoundedMatcher() = default;
 
 TRegexMatch TBoundedMatcher::Match(const TBoundedPattern& Pattern, std::u16string_view Subject, std::size_t Start,
-                                   bool bNotEmptyAtStart) {
+                                   bool bNotEmptyAtStart, bool bPartialHard) {
   TRegexMatch result;
   FResources->Found = false;
   // Without a context the limits would not hold: refuse rather than run unbounded.
@@ -123,12 +140,18 @@ TRegexMatch TBoundedMatcher::Match(const TBoundedPattern& Pattern, std::u16strin
     pcre2_match_data_free(FResources->MatchData);
     FResources->MatchData = bigger;
   }
-  const std::uint32_t options = bNotEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0;
+  const std::uint32_t options =
+      (bNotEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0U) | (bPartialHard ? PCRE2_PARTIAL_HARD : 0U);
   const int rc = pcre2_match(codeOf(Pattern), reinterpret_cast<PCRE2_SPTR>(Subject.data()), Subject.size(), Start,
                              options, FResources->MatchData, FResources->Context);
   if (rc < 0) {
     if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) {
       result.Status = TRegexMatchStatus::NotFound;
+      if (rc == PCRE2_ERROR_PARTIAL && bPartialHard) {
+        result.Partial = true;
+        result.From = std::min<std::size_t>(pcre2_get_ovector_pointer(FResources->MatchData)[0], Subject.size());
+        result.To = Subject.size();
+      }
     } else if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
                rc == PCRE2_ERROR_JIT_STACKLIMIT) {
       result.Status = TRegexMatchStatus::LimitHit;

@@ -26,6 +26,7 @@ inline constexpr std::size_t kRegexMaxPatternLength = 64 * 1024;
 struct TRegexOptions {
   bool Caseless = false;
   bool Multiline = true;
+  bool PartialMatches = false;  // also JIT-compiled for partial matching, so that it stays fast there
 };
 
 class TBoundedPattern {
@@ -49,6 +50,10 @@ public:
   [[nodiscard]] bool Jitted() const noexcept { return FJitted; }
   /** Capturing groups of the pattern (group 0, the whole match, not counted). */
   [[nodiscard]] int CaptureCount() const noexcept;
+  /** The most characters one look-behind of the pattern reaches back ("\b" and "\A" count one). */
+  [[nodiscard]] std::size_t MaxLookBehind() const noexcept;
+  /** The pattern can match only where a search starts ("\A", "\G", "^" outside multi-line mode). */
+  [[nodiscard]] bool Anchored() const noexcept;
   /** The number of the named group, or -1 when the pattern has no group of that name. */
   [[nodiscard]] int GroupNumber(std::u16string_view Name) const;
   /** The PCRE2 code object (pcre2_code_16*), for the matcher. */
@@ -73,6 +78,9 @@ struct TRegexMatch {
   TRegexMatchStatus Status = TRegexMatchStatus::NotFound;
   std::size_t From = 0;  // the match's first unit
   std::size_t To = 0;    // one past its last unit
+  // Only when partial matches were asked for, with Status NotFound: a match may begin at From
+  // and needs text beyond the subject's end to be decided.
+  bool Partial = false;
   [[nodiscard]] bool Found() const noexcept { return Status == TRegexMatchStatus::Found; }
 };
 
@@ -84,9 +92,12 @@ public:
   TBoundedMatcher& operator=(const TBoundedMatcher&) = delete;
 
   /** The first match of Pattern in Subject at or after Start. bNotEmptyAtStart refuses an empty
-   *  match at Start (the next match after an empty one). */
+   *  match at Start (the next match after an empty one). bPartialHard treats Subject as a piece
+   *  of a longer text: as soon as an attempt runs into Subject's end (also at "$", "\b" or "\z"
+   *  there), the answer is a partial match from where that attempt began, and every complete
+   *  match returned is the one the longer text gives. */
   [[nodiscard]] TRegexMatch Match(const TBoundedPattern& Pattern, std::u16string_view Subject, std::size_t Start,
-                                  bool bNotEmptyAtStart = false);
+                                  bool bNotEmptyAtStart = false, bool bPartialHard = false);
   [[nodiscard]] static bool JitAvailable() noexcept;
   /** After a match that was Found: where group n of it lies (From, To); false for a group that
    *  took no part or that the pattern does not have. Group 0 is the match itself. */

@@ -24,6 +24,7 @@
 
 class QAction;
 class QActionGroup;
+class QModelIndex;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -46,6 +47,8 @@ namespace wexo::search {
 struct TSearchHit;
 struct TSearchOutcome;
 struct TWindowSearch;
+class TSearchResultHeader;
+class TSearchResultsView;
 struct TWindowSearchDeleter {
   void operator()(TWindowSearch* search) const noexcept;
 };
@@ -82,6 +85,8 @@ enum class TPromptType { Information, Confirmation, Warning, Error };
 [[nodiscard]] bool DetectionIsCertain(const TElWideStrings& candidates);
 /** Whether a link clicked in a document may be opened: web and mail links only. */
 [[nodiscard]] bool IsSafeLinkToOpen(const QString& link);
+
+class TFindPanel;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -385,6 +390,15 @@ public:
   TQXFindOptions FFindOptions;
   bool FFindNew = true;
   QPointer<QWidget> FReplaceToolWindow;
+  /** The expression and the kept document text of find next (window/MainFormFind.cpp). */
+  struct TFindState;
+  std::shared_ptr<TFindState> FFindState;
+  [[nodiscard]] TFindState& FindState();
+  /** One search from the caret (or inside a range of rows) in the active editor: 1, 0, -1. */
+  int FindOnceInMemo(TQXMemo& memo, bool bUp, bool bRange, int sx, int sy, int ex, int ey);
+  int RegexFindInMemo(TQXMemo& memo, bool bUp);
+  /** A message of the single replace in the status bar, for five seconds. */
+  void ShowFindStatus(const QString& text);
   // END OF FIND BLOCK
 
 
@@ -401,6 +415,8 @@ public:
   /** The shut-down's part: the panel's histories and toggles to [Find]. */
   void StoreFindPanelState();
   int FHexViewMode = 0;
+  /** The find and replace rows in FindRowsHost. */
+  TFindPanel* FFindPanel = nullptr;
   // END OF FIND PANEL BLOCK
 
 
@@ -413,6 +429,16 @@ public:
   void ShowFindInFilesDialog();
   /** The count dialog for the count that just ended. */
   void ShowSearchCount();
+  /** A listed search has ended: its first node opens. */
+  void SearchResultsEnded();
+  /** Activates or opens the item's document and selects its hit (a file node: its first hit). */
+  void OpenSearchResult(const QModelIndex& item);
+  void FindInFilesActionExecute();
+  /** The results panel and its header are shown. */
+  [[nodiscard]] bool SearchResultsVisible() const;
+  void Splitter1PositionChanged();
+  search::TSearchResultHeader* SearchResultHeader = nullptr;
+  search::TSearchResultsView* ExtSearchView = nullptr;
   // END OF RESULTS BLOCK
 
 
@@ -420,6 +446,14 @@ public:
   // incremental find bar's status text (window/MainFormOccurrences.cpp).
   /** Gives the occurrence, highlight and quick-find actions their commands. */
   void BindOccurrenceActions();
+  /** The next (previous) occurrence of the word or selection at the caret, asking whether to go
+   *  on from the other end of the document when there is none. */
+  void NextOccurenceActionExecute();
+  void PreviousOccurenceActionExecute();
+  /** Opens the active editor's find bar with the word at its caret. */
+  void QuickFindActionExecute();
+  /** The find bar's text in the status bar while it searches; cleared when it ends. */
+  void MemoIncrementalChange(TQXCustomMemo* Sender, const std::u16string& SearchString, bool Active);
   // END OF OCCURRENCES BLOCK
 
   void RestoreSession();

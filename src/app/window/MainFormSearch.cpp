@@ -97,18 +97,22 @@ int TFindMatchList::CountOf(const std::u16string& text) const {
 }
 
 TWindowSearch::TWindowSearch(app::TMainForm& form)
-    : Host(std::make_unique<TWindowSearchHost>(form)), FolderSearch(DefaultFolderSearch()) {}
+    : Host(std::make_unique<TWindowSearchHost>(form)),
+      FolderSearch(DefaultFolderSearch()),
+      ResultsModel(std::make_unique<TSearchResultsModel>(Results)) {}
 
 TWindowSearch::~TWindowSearch() {
   // The window is going: the worker is let go without one more step on it.
   if (Thread) Thread->Stop(false);
   Thread.reset();
+  // The views let go of the model before the store goes.
+  ResultsModel.reset();
 }
 
 void TWindowSearch::ClearResults() {
   FSearchFiles.clear();
-  ResultFiles.clear();
-  Results.clear();
+  ResultsModel->Clear();
+  FExSearchNode = -1;
   ResultHeader.clear();
   UnreadableFiles.clear();
   SkippedFiles.clear();
@@ -148,7 +152,10 @@ void TMainForm::FindAll(bool bFromCursor, bool bSelection, bool bCount) {
   o.bReplace = o.bBackup = o.bBackToFile = o.bBackToFolder = o.bAllOpen = o.bFolder = o.bProject = false;
   o.bSubFolders = o.bSilent = o.bExtendedSearch = false;
   if (o.sFind.empty()) return;
-  if (!bCount) Search().ClearResults();
+  if (!bCount) {
+    Search().ClearResults();
+    ShowSearchResults(true);
+  }
   StartSearchThread();
 }
 
@@ -165,6 +172,7 @@ void TMainForm::ReplaceAll(bool bFromCursor, const QString& AFindText, const QSt
   o.bProject = o.bSubFolders = o.bSilent = o.bExtendedSearch = false;
   if (o.sFind.empty()) return;
   Search().ClearResults();
+  ShowSearchResults(true);
   StartSearchThread();
 }
 
@@ -180,6 +188,7 @@ void TMainForm::FindInFiles(bool bOpenFiles, bool bSubFolders) {
   o.bBackToFolder = o.bProject = o.bSilent = o.bExtendedSearch = false;
   if (o.sFind.empty()) return;
   Search().ClearResults();
+  ShowSearchResults(true);
   StartSearchThread();
 }
 
@@ -219,17 +228,27 @@ void TMainForm::AddSearchItem(const search::TSearchHit& hit) {
     ++FSearchTotal;
     if (s.FFindMatchList) s.FFindMatchList->Add(hit.HexAddress.empty() ? hit.Match : search::HexListEntry(hit.Match));
   } else if (FAdvSearchOpt.bListItemsFound || FAdvSearchOpt.bListItemsReplaced) {
-    // A path not seen before starts a new file; the hits of one file arrive together.
-    if (s.ResultFiles.empty() || (s.ResultFiles.back().Path != hit.File && s.FSearchFiles.count(hit.File) == 0)) {
-      s.FSearchFiles.insert(hit.File);
+    search::TSearchResults& results = s.Results;
+    // A path not seen before starts a new node. The hits of one file arrive together, so the
+    // current node's path answers almost every time without a look-up.
+    const bool current = s.FExSearchNode >= 0 && results.File(static_cast<std::size_t>(s.FExSearchNode)).Path == hit.File;
+    if (!current && s.FSearchFiles.count(hit.File) == 0) {
       ++FSearchFileNr;
+      if (s.FExSearchNode >= 0) {
+        results.AppendToFileText(static_cast<std::size_t>(s.FExSearchNode), QString::number(FSearchCount).toStdU16String() + u")");
+      }
       FSearchCount = 0;
-      s.ResultFiles.push_back({hit.File, 0, s.Results.size()});
+      if (results.FileCount() == 0) {
+        results.LineLabel = LangString(u"FindReplace", u"135", u"Line").toStdU16String();
+        results.AddressLabel = LangString(u"FindReplace", u"198", u"Address").toStdU16String();
+      }
+      s.FExSearchNode = static_cast<std::ptrdiff_t>(
+          results.AddFile(hit.File, hit.File + u" (" + LangString(u"FindReplace", u"114").toStdU16String() + u": "));
+      s.FSearchFiles.insert(hit.File);
     }
     ++FSearchCount;
     ++FSearchTotal;
-    ++s.ResultFiles.back().Hits;
-    s.Results.push_back(hit);
+    results.AddHit(hit);
   }
   if (FAdvSearchOpt.bReplace) ++FReplacementCount;
 }
@@ -248,6 +267,11 @@ void TMainForm::AdvSearchThreadsDone(const search::TSearchOutcome& outcome) {
   FSearchFileTotal = outcome.FilesSearched;
 
   if ((o.bListItemsFound || o.bListItemsReplaced) && !o.bCount) {
+    // The last node gets its count; the node texts stay as built.
+    if (s.FExSearchNode >= 0) {
+      s.Results.AppendToFileText(static_cast<std::size_t>(s.FExSearchNode), QString::number(FSearchCount).toStdU16String() + u")");
+    }
+    s.FExSearchNode = -1;
     const QString lead = o.bReplace ? LangString(u"FindReplace", u"170") + QStringLiteral("  ") + search::Quoted(o.sFind) +
                                           QStringLiteral(" => ") + search::Quoted(o.sReplace)
                                     : LangString(u"FindReplace", u"136") + QStringLiteral("  ") + search::Quoted(o.sFind);
@@ -289,6 +313,8 @@ void TMainForm::AdvSearchThreadsDone(const search::TSearchOutcome& outcome) {
   FSearchCount = 0;
   s.FFindMatchList.reset();
   if (s.OnChanged) s.OnChanged();
+  if ((o.bListItemsFound || o.bListItemsReplaced) && !o.bCount) SearchResultsEnded();
+  if (o.bCount) ShowSearchCount();
 
   QString message;
   switch (outcome.Error) {

@@ -83,6 +83,7 @@ public:
   [[nodiscard]] bool SimplePanel() const noexcept { return FSimplePanel; }
   void SetSimplePanel(bool value);
   void SetSimpleText(const QString& text);
+  [[nodiscard]] const QString& SimpleText() const noexcept { return FSimpleText; }
 
   /** The mode colours of panels 4 and 5. */
   void SetModeColours(bool overwrite, bool multiCaret, bool columnMode);

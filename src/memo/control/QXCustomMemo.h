@@ -421,6 +421,7 @@ public:
 
   // ---- Find and incremental search (memo/find) ------------------------------------------------
   friend class TQXMemoFind;
+  friend class TQXIncrementalSearch;
   [[nodiscard]] TQXMemoFind& Find() const noexcept { return *FFind; }
   bool FindText(std::u16string_view SearchStr, TQXFindOptions Options, int xSelStartX, int xSelStartY, int xSelEndX,
                 int xSelEndY, bool bInc);

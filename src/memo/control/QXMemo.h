@@ -73,6 +73,22 @@ public:
   /** The caret to the partner of the tag, bracket or fold block at it (matching/). */
   void acnMatchingBrace();
 
+  // ---- Occurrences and the incremental find bar (find/QXMemoFindCommands.cpp) -----------------
+  /** The next (previous) occurrence of W, the selection or the token at the caret. */
+  bool acnNextOccurrence(std::u16string& W);
+  bool acnPreviousOccurrence(std::u16string& W);
+  /** Opens the find bar; its settings and texts go through the FindBar handlers below. */
+  void acnIncrementalSearch(const std::u16string& ws);
+
+  // ---- Highlight commands (highlights/QXMemoHighlightCommands.cpp) ------------------------------
+  void acnHighlightSelection(bool bInstant);
+  void acnHighlightText(bool bInstant);
+  void acnUnhighlightAll();
+  void acnUnHighlightFoundText();
+  void acnUnHighlightSelection();
+  void acnUnHighlightText();
+  [[nodiscard]] std::u16string GetWordToHighlight(bool bExpand);
+
   // ---- Update brackets and window state ------------------------------------------------------
   void BeginUpdate();
   void EndUpdate();

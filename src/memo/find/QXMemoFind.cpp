@@ -1,10 +1,13 @@
 // The editor's find: a row loop that searches each row in place (a row is copied only when a
-// hit may run on into its soft-wrap continuation), the find bar's handlers, and the control's
-// members that forward to them.
+// hit may run on into its soft-wrap continuation) and can stop and go on between rows, next and
+// previous occurrence, the find bar's handlers, and the control's members that forward to them.
 #include "memo/find/QXMemoFind.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QAction>
 #include <QPointer>
 #include <QToolButton>
 #include <QAction>
@@ -13,6 +16,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/find/QXFindForm.h"
+#include "memo/find/QXIncrementalSearch.h"
 #include "text/linestore/QXLineStyles.h"
 
 namespace wexo {
@@ -44,16 +48,23 @@ struct TQXMemoFind::TRowWindow {
   std::size_t Lo = 0;   // hits begin at or after Lo (forward)
   std::size_t Hi = 0;   // hits end by Hi when CutEnd (backward)
   bool CutEnd = false;  // the row was cut before its end at the selection start
+  std::size_t StartLimit = find::npos;  // forward: hits begin before it (a piece of a long row)
 };
 
-TQXMemoFind::TQXMemoFind(TQXCustomMemo& memo) : M(memo) {}
+TQXMemoFind::TQXMemoFind(TQXCustomMemo& memo) : M(memo), FIncremental(std::make_unique<TQXIncrementalSearch>(memo, *this)) {}
 
 TQXMemoFind::~TQXMemoFind() {
+  FIncremental->Abandon();
   // The bar is the editor's child and goes with it, after this object: it must not call back.
   if (FFindForm) {
     FFindForm->FindEvent = nullptr;
     FFindForm->FindNextEvent = nullptr;
     FFindForm->CloseEvent = nullptr;
+    FFindForm->ReplaceEvent = nullptr;
+    FFindForm->OnReadBooleanSetting = nullptr;
+    FFindForm->OnWriteBooleanSetting = nullptr;
+    FFindForm->OnReadLanguageValue = nullptr;
+    FFindForm->SetMemo(nullptr);
   }
 }
 
@@ -109,7 +120,7 @@ bool TQXMemoFind::Accepted(TQXFindOptions Options, int r, std::size_t p, std::si
 }
 
 bool TQXMemoFind::MatchInRow(const find::TFindPattern& pattern, TQXFindOptions Options, int r, const TRowWindow& w,
-                             std::size_t& p) {
+                             std::size_t& p, std::size_t* resume) {
   const TQXMemoStrings& store = M.Lines();
   const int count = store.Count();
   const std::u16string_view row = store.GetLineView(r);
@@ -128,10 +139,16 @@ bool TQXMemoFind::MatchInRow(const find::TFindPattern& pattern, TQXFindOptions O
     text = buf;
   }
   if (down) {
-    for (p = pattern.Next(text, w.Lo, text.size()); p != find::npos; p = pattern.Next(text, p + m, text.size())) {
+    // Hits end by the text's end, or within a piece: its hits begin before StartLimit.
+    const std::size_t starts = std::min(w.StartLimit, L);
+    const std::size_t limit = starts < L ? std::min(text.size(), starts + m - 1) : text.size();
+    std::size_t next = w.Lo;
+    for (p = pattern.Next(text, w.Lo, limit); p != find::npos; p = pattern.Next(text, p + m, limit)) {
       if (p >= L) return false;
       if (Accepted(Options, r, p, m)) return true;
+      next = p + m;  // hits do not overlap: the next piece goes on after this one
     }
+    if (resume != nullptr) *resume = std::max(next, starts);
     return false;
   }
   if (L == 0) return false;
@@ -189,60 +206,112 @@ bool TQXMemoFind::MatchLinesInRow(const std::vector<std::u16string>& lines, TQXF
 
 bool TQXMemoFind::FindText(std::u16string_view SearchStr, TQXFindOptions Options, int xSelStartX, int xSelStartY,
                            int xSelEndX, int xSelEndY, bool /*bInc*/) {
-  if (SearchStr.empty()) return false;
-  TQXMemoStrings& store = M.Lines();
-  const int count = store.Count();
-  if (M.FCurY < 0 || M.FCurY >= count) return false;
-  TFindScrollScope scroll(M);
-  const std::vector<std::u16string> lines = SplitFindLines(SearchStr);
-  const bool multi = lines.size() > 1;
-  if (!multi && lines.front().empty()) {
+  TFindRun run;
+  if (BeginFind(run, SearchStr, Options, xSelStartX, xSelStartY, xSelEndX, xSelEndY) != TFindStatus::Pending) return false;
+  return ContinueFind(run, TFindBudget{}) == TFindStatus::Found;
+}
+
+TQXMemoFind::TFindStatus TQXMemoFind::BeginFind(TFindRun& run, std::u16string_view SearchStr, TQXFindOptions Options,
+                                                int xSelStartX, int xSelStartY, int xSelEndX, int xSelEndY) {
+  run = TFindRun{};
+  if (SearchStr.empty()) return TFindStatus::NotFound;
+  const int count = M.Lines().Count();
+  if (M.FCurY < 0 || M.FCurY >= count) return TFindStatus::NotFound;
+  run.Lines = SplitFindLines(SearchStr);
+  run.Multi = run.Lines.size() > 1;
+  if (!run.Multi && run.Lines.front().empty()) {
+    TFindScrollScope scroll(M);
     M.ClearSelection(true);
-    return false;
+    return TFindStatus::NotFound;
   }
-  const bool down = !Options.Has(TO::frUpward);
-  const find::TFindPattern pattern(lines.front(), Options.Has(TO::frCase));
+  run.Options = Options;
+  run.Down = !Options.Has(TO::frUpward);
+  run.Pattern.emplace(run.Lines.front(), Options.Has(TO::frCase));
+  run.RangeStartX = xSelStartX, run.RangeStartY = xSelStartY, run.RangeEndX = xSelEndX, run.RangeEndY = xSelEndY;
   // The search goes on from the selection's far end (forward) or its near end (backward); an
   // empty selection is the caret.
   int sx = 0, sy = 0, ex = 0, ey = 0;
   M.OrderedSelection(sx, sy, ex, ey);
-  int r = down ? ey : sy;
-  if (r < 0 || r >= count) r = M.FCurY;
-  bool cut = true;
-  int cutRow = r;
-  int cutX = down ? ex : sx;
+  run.Row = run.Down ? ey : sy;
+  if (run.Row < 0 || run.Row >= count) run.Row = M.FCurY;
+  run.Cut = true;
+  run.CutRow = run.Row;
+  run.CutX = run.Down ? ex : sx;
   // At the very start of the document a forward search looks at column 0 too (first row only).
-  bool wholeFirstRow = down && M.FCurX == 0 && M.FCurY == 0 && sx == ex && sy == ey;
-  bool clearPending = true;
+  run.WholeFirstRow = run.Down && M.FCurX == 0 && M.FCurY == 0 && sx == ex && sy == ey;
+  run.ClearPending = true;
+  run.Active = true;
+  return TFindStatus::Pending;
+}
+
+TQXMemoFind::TFindStatus TQXMemoFind::ContinueFind(TFindRun& run, const TFindBudget& budget) {
+  if (!run.Active) return TFindStatus::NotFound;
+  TQXMemoStrings& store = M.Lines();
+  const int count = store.Count();
+  TFindScrollScope scroll(M);
+  const bool down = run.Down;
+  const TQXFindOptions Options = run.Options;
+  const int xSelStartX = run.RangeStartX, xSelStartY = run.RangeStartY, xSelEndX = run.RangeEndX,
+            xSelEndY = run.RangeEndY;
+  const find::TFindPattern& pattern = *run.Pattern;
+  int& r = run.Row;
+  std::size_t rows = 0;
   while (r >= 0 && r < count) {
+    // The clock is read every few hundred rows only: a row search costs far less than a read.
+    if (rows >= budget.MaxRows || ((rows & 255U) == 255U && budget.Expired())) return TFindStatus::Pending;
+    ++rows;
     if (down && xSelEndY >= 0 && r > xSelEndY) break;
     if (!down && xSelStartY >= 0 && r < xSelStartY) break;
     const std::size_t L = static_cast<std::size_t>(store.GetLineLength(r));
     TRowWindow w{0, L, false};
     bool skip = false;
-    if (cut && cutRow == r) {
+    if (run.Cut && run.CutRow == r) {
       if (!down) {
-        if (cutX <= 0) skip = true;
-        else if (static_cast<std::size_t>(cutX) < L) w = {0, static_cast<std::size_t>(cutX), true};
-      } else if (!wholeFirstRow) {
-        if (static_cast<std::size_t>(cutX) >= L) skip = true;
-        else w.Lo = static_cast<std::size_t>(std::max(cutX, 0));
+        if (run.CutX <= 0) skip = true;
+        else if (static_cast<std::size_t>(run.CutX) < L) w = {0, static_cast<std::size_t>(run.CutX), true};
+      } else if (!run.WholeFirstRow) {
+        if (static_cast<std::size_t>(run.CutX) >= L) skip = true;
+        else w.Lo = static_cast<std::size_t>(std::max(run.CutX, 0));
       }
     }
-    wholeFirstRow = false;
-    cut = false;
-    if (clearPending) {
+    if (run.InRow) {
+      // A long row searched in pieces goes on where the last step left it.
+      w.Lo = run.RowFrom;
+      run.InRow = false;
+    }
+    run.WholeFirstRow = false;
+    run.Cut = false;
+    if (run.ClearPending) {
       M.ClearSelection(false);
-      clearPending = false;
+      run.ClearPending = false;
     }
     THit hit;
     bool found = false;
     if (!skip) {
-      if (multi) {
-        found = MatchLinesInRow(lines, Options, r, w, hit);
+      if (run.Multi) {
+        found = MatchLinesInRow(run.Lines, Options, r, w, hit);
       } else {
         std::size_t p = 0;
-        found = MatchInRow(pattern, Options, r, w, p);
+        // A row longer than a piece (and not running on into a continuation row, which would be
+        // copied for every piece) is searched in pieces, the budget read between them.
+        const bool pieces = down && budget.RowChunk > 0 && L > budget.RowChunk &&
+                            !(r + 1 < count && store.IsLineWrapped(r + 1));
+        if (!pieces) {
+          found = MatchInRow(pattern, Options, r, w, p, nullptr);
+        } else {
+          for (;;) {
+            w.StartLimit = w.Lo < L && L - w.Lo > budget.RowChunk ? w.Lo + budget.RowChunk : L;
+            std::size_t resume = L;
+            found = MatchInRow(pattern, Options, r, w, p, &resume);
+            if (found || w.StartLimit >= L || resume >= L) break;
+            w.Lo = resume;
+            if (++rows >= budget.MaxRows || budget.Expired()) {
+              run.InRow = true;
+              run.RowFrom = resume;
+              return TFindStatus::Pending;
+            }
+          }
+        }
         if (found) {
           hit.StartX = static_cast<int>(p);
           hit.StartY = r;
@@ -256,26 +325,26 @@ bool TQXMemoFind::FindText(std::u16string_view SearchStr, TQXFindOptions Options
       M.FSelStartY = r;
       M.FSelEndX = hit.EndX;
       M.FSelEndY = hit.EndY;
-      if (!multi && hit.EndY != r) M.InvalidateLine(r);
+      if (!run.Multi && hit.EndY != r) M.InvalidateLine(r);
       const int sameRowEnd = hit.EndY == r ? hit.EndX : static_cast<int>(L);
       if (M.FColumnMode && (xSelStartY >= 0 || xSelEndY >= 0)) {
         const int vs = M.FromRealCursorPos(hit.StartX, r);
         const int ve = M.FromRealCursorPos(hit.EndX, hit.EndY);
         if (xSelStartX >= 0 && vs < xSelStartX) {
-          clearPending = true;
+          run.ClearPending = true;
           if (!down) {
             --r;
           } else {
-            cut = true, cutRow = r, cutX = sameRowEnd;
+            run.Cut = true, run.CutRow = r, run.CutX = sameRowEnd;
           }
           continue;
         }
         if (xSelEndX >= 0 && ve > xSelEndX) {
-          clearPending = true;
+          run.ClearPending = true;
           if (down) {
             ++r;
           } else {
-            cut = true, cutRow = r, cutX = hit.StartX;
+            run.Cut = true, run.CutRow = r, run.CutX = hit.StartX;
           }
           continue;
         }
@@ -290,13 +359,15 @@ bool TQXMemoFind::FindText(std::u16string_view SearchStr, TQXFindOptions Options
         M.FCurY = hit.EndY;
         M.FCurX = hit.EndX;
       }
-      M.ExpandSelection(multi, true, false, false);
-      return true;
+      M.ExpandSelection(run.Multi, true, false, false);
+      run.Active = false;
+      return TFindStatus::Found;
     }
     r += down ? 1 : -1;
   }
+  run.Active = false;
   M.ClearSelection(true);
-  return false;
+  return TFindStatus::NotFound;
 }
 
 std::int64_t TQXMemoFind::FindTextPos(std::u16string_view SearchStr, TQXFindOptions Options) const {
@@ -335,17 +406,99 @@ std::int64_t TQXMemoFind::FindTextPos(std::u16string_view SearchStr, TQXFindOpti
   return -1;
 }
 
+// ---- Occurrences ---------------------------------------------------------------------------------
+
+namespace {
+
+/** The run of non-separators around column x of the row (empty on a separator between two). */
+std::u16string TokenAt(const TQXCustomMemo& memo, int x, int y) {
+  const TQXMemoStrings& store = memo.Lines();
+  if (y < 0 || y >= store.Count() || x < 0) return {};
+  const std::u16string_view row = store.GetLineView(y);
+  const int len = static_cast<int>(row.size());
+  const int cx = std::min(x, len);
+  int s = cx, e = cx;
+  while (s > 0 && !memo.IsTokenSeparator(row[static_cast<std::size_t>(s) - 1])) --s;
+  while (e < len && !memo.IsTokenSeparator(row[static_cast<std::size_t>(e)])) ++e;
+  return std::u16string(row.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)));
+}
+
+}  // namespace
+
+bool TQXMemoFind::Occurrence(std::u16string& W, bool bDown) {
+  if (M.FMultiEditMode) M.ExitMultiEditMode();
+  if (W.empty()) W = M.GetSelectionText();
+  if (W.empty()) W = TokenAt(M, M.FCurX, M.FCurY);
+  if (W.empty()) W = TokenAt(M, M.FCurX - 1, M.FCurY);
+  if (W.empty()) return false;
+  return FindText(W, bDown ? TO::frDownward : TO::frUpward, -1, -1, -1, -1, false);
+}
+
+bool TQXMemoFind::acnNextOccurrence(std::u16string& W) { return Occurrence(W, true); }
+
+bool TQXMemoFind::acnPreviousOccurrence(std::u16string& W) { return Occurrence(W, false); }
+
 // ---- The find bar ------------------------------------------------------------------------------
 
-TQFindForm& TQXMemoFind::ShowFindForm() {
+TQFindForm& TQXMemoFind::CreateFindForm() {
   if (!FFindForm) {
     FFindForm = new TQFindForm(&M);
+    FFindForm->SetMemo(&M);
     FFindForm->FindEvent = [this](QObject* sender, bool& found) { IncrementSearch(sender, found); };
     FFindForm->FindNextEvent = [this](QObject* sender, bool bDown, bool& found) { IncrementSearchNext(sender, bDown, found); };
     FFindForm->CloseEvent = [this](QObject* sender) { CloseFindForm(sender); };
+    FFindForm->ReplaceEvent = [this](QObject*, const std::u16string& text) {
+      if (M.CanCopy()) M.SetSelectionText(text);
+    };
   }
-  FFindForm->show();
   return *FFindForm;
+}
+
+TQFindForm& TQXMemoFind::ShowFindForm() {
+  TQFindForm& bar = CreateFindForm();
+  if (!bar.isVisible()) bar.ShowBar();
+  return bar;
+}
+
+void TQXMemoFind::acnIncrementalSearch(const std::u16string& ws, const TBarHooks& hooks) {
+  try {
+    if (M.FMultiEditMode) M.ExitMultiEditMode();
+    const bool created = !FFindForm;
+    TQFindForm& bar = CreateFindForm();
+    if (created) {
+      if (M.OnGetToolbarImages) {
+        TImageList images;
+        TImageList* list = &images;
+        M.OnGetToolbarImages(&M, list);
+        if (list != nullptr) bar.SetImages(*list);
+      }
+      bar.OnReadBooleanSetting = [read = hooks.ReadBool](QObject*, const std::u16string& section,
+                                                         const std::u16string& key, bool& value) {
+        if (read) read(section, key, value, value);
+      };
+      bar.OnWriteBooleanSetting = [write = hooks.WriteBool](QObject*, const std::u16string& section,
+                                                            const std::u16string& key, bool value) {
+        if (write) write(section, key, value);
+      };
+      bar.OnReadLanguageValue = [read = hooks.ReadLanguage](QObject*, const std::u16string& section,
+                                                            const std::u16string& key, std::u16string& value) {
+        if (read) read(section, key, value);
+      };
+    }
+    if (!bar.isVisible()) {
+      // A new or hidden bar opens empty: the text handed over is not shown.
+      bar.SetFindText(ws);
+      bar.ShowBar();
+      return;
+    }
+    if (!ws.empty()) {
+      bar.SetFindText(ws);
+      bar.txtFind()->setText(QString::fromStdU16String(ws));
+    }
+    bar.txtFind()->setFocus(Qt::OtherFocusReason);
+  } catch (...) {
+    // Opening the bar is never worth an error of its own.
+  }
 }
 
 void TQXMemoFind::Beep() {
@@ -353,86 +506,24 @@ void TQXMemoFind::Beep() {
   else QApplication::beep();
 }
 
-TQXFindOptions TQXMemoFind::BarOptions(bool bDown) const {
-  TQXFindOptions o = bDown ? TO::frDownward : TO::frUpward;
-  if (FFindForm->mWord()->isChecked()) o |= TO::frWord;
-  if (FFindForm->mCase()->isChecked()) o |= TO::frCase;
-  if (FFindForm->mSkipTags()->isChecked()) o |= TO::frSkipTags;
-  return o;
-}
-
 void TQXMemoFind::IncrementSearch(QObject* /*Sender*/, bool& bFound) {
   bFound = false;
   if (!FFindForm) return;
-  const std::u16string text = FFindForm->FindText();
-  FFindForm->ResetEditColor();
-  if (text.empty()) {
-    M.ClearSelection(true);
-    return;
-  }
-  if (!FFindForm->mStartFromCursor()->isChecked()) {
-    M.FCurX = 0;
-    M.FCurY = 0;
-  } else if (M.CanCopy()) {
-    int sx = 0, sy = 0, ex = 0, ey = 0;
-    M.OrderedSelection(sx, sy, ex, ey);
-    M.FCurX = sx;
-    M.FCurY = sy;
-  }
-  M.ClearSelection(true);
-  bFound = FindText(text, BarOptions(true), -1, -1, -1, -1, false);
-  if (!bFound) {
-    Beep();
-    FFindForm->SetEditColor(colors::RGB(kNotFoundRed, kNotFoundGreen, kNotFoundBlue));
-  }
+  FIncremental->Find(*FFindForm, bFound);
 }
 
 void TQXMemoFind::IncrementSearchNext(QObject* /*Sender*/, bool bDown, bool& bFound) {
   bFound = false;
   if (!FFindForm) return;
-  const std::u16string text = FFindForm->FindText();
-  FFindForm->ResetEditColor();
-  if (text.empty()) {
-    M.ClearSelection(true);
-    return;
-  }
-  const int oldStartX = M.FSelStartX, oldEndX = M.FSelEndX, oldStartY = M.FSelStartY;
-  const TQXFindOptions options = BarOptions(bDown);
-  bFound = FindText(text, options, -1, -1, -1, -1, false);
-  if (bFound) return;
-  bool wrap = false;
-  if (M.FSearchContinue) {
-    if (M.FSearchContinueMessage.empty()) wrap = true;
-    else if (OnAskContinue) wrap = OnAskContinue(M.FSearchContinueMessage);
-    else
-      wrap = QMessageBox::question(&M, QString(), QString::fromStdU16String(M.FSearchContinueMessage),
-                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-  }
-  if (wrap) {
-    if (bDown) {
-      M.SetCursor(0, 0, false);
-      if (M.FSearchContinueBeep) Beep();
-    } else {
-      if (M.FSearchContinueBeep) Beep();
-      const int last = M.Lines().Count() - 1;
-      M.SetCursor(M.Lines().GetLineLength(last) + 1, last, false);
-    }
-    bFound = FindText(text, options, -1, -1, -1, -1, false);
-  }
-  if (!bFound) {
-    Beep();
-    FFindForm->SetEditColor(colors::RGB(kNotFoundRed, kNotFoundGreen, kNotFoundBlue));
-    M.FSelStartX = oldStartX;
-    M.FSelEndX = oldEndX;
-    M.FSelStartY = M.FSelEndY = oldStartY;
-    M.Invalidate();
-  }
+  FIncremental->FindNext(*FFindForm, bDown, bFound);
 }
 
 void TQXMemoFind::CloseFindForm(QObject* /*Sender*/) {
   if (!FFindForm) return;
-  FFindForm->hide();
+  FIncremental->Cancel();
+  FFindForm->CloseBar();
   M.SetFocus();
+  if (M.OnIncrementalChange) M.OnIncrementalChange(&M, {}, false);
 }
 
 // ---- The control's members -----------------------------------------------------------------------

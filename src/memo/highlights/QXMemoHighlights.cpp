@@ -46,6 +46,11 @@ int TQXMemoHighlights::IndexOfCaseless(const TElWideStringList& list, std::u16st
 }
 
 void TQXMemoHighlights::AddHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags) {
+  FFindRowsClean = false;
+  AddPlainHighlightFindToList(ws, bCase, bWord, bSkipTags);
+}
+
+void TQXMemoHighlights::AddPlainHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags) {
   TElWideStringList& list = *M.FHighlightFinds;
   list.Clear();
   for (const std::u16string& line : find::SplitAtBreaks(ws)) list.Add(line);
@@ -75,7 +80,7 @@ void TQXMemoHighlights::AddHighlightExpression(std::u16string_view AString, bool
 
 void TQXMemoHighlights::RemoveHighlightFindsFromList() {
   TElWideStringList& list = *M.FHighlightFinds;
-  if (list.Count() > 0) {
+  if (list.Count() > 0 && !FFindRowsClean) {
     TQXMemoStrings& store = M.Lines();
     for (int i = 0; i < store.Count(); ++i) {
       TAttribute* a = store.OwnLineAttribute(i);
@@ -84,6 +89,7 @@ void TQXMemoHighlights::RemoveHighlightFindsFromList() {
       a->FindWrapLen = 0;
       a->FindWrapPos = 0;
     }
+    FFindRowsClean = true;
   }
   list.Clear();
 }
@@ -120,6 +126,72 @@ void TQXMemoHighlights::RemoveHighlightExpression(std::u16string_view AString) {
 }
 
 int TQXMemoHighlights::GetHighlightFindRows() const { return M.FHighlightFinds->Count(); }
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+std::u16string TQXMemoHighlights::GetWordToHighlight(bool bExpand) {
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  M.OrderedSelection(sx, sy, ex, ey);
+  if (sx == ex && sy == ey) return M.TokenAtCursor();
+  const TQXMemoStrings& store = M.Lines();
+  if (sy != ey || sy < 0 || sy >= store.Count()) return {};
+  const std::u16string_view row = store.GetLineView(sy);
+  const int len = static_cast<int>(row.size());
+  sx = std::clamp(sx, 0, len);
+  ex = std::clamp(ex, sx, len);
+  if (bExpand) {
+    while (sx > 0 && !M.IsTokenSeparator(row[static_cast<std::size_t>(sx) - 1])) --sx;
+    while (ex < len && !M.IsTokenSeparator(row[static_cast<std::size_t>(ex)])) ++ex;
+    M.FSelStartX = sx, M.FSelStartY = sy, M.FSelEndX = ex, M.FSelEndY = sy;
+    M.FCurX = ex, M.FCurY = sy;
+    M.FPrevSelX = ex, M.FPrevSelY = sy;
+    M.FOldCurX = M.FromRealCursorPos(ex, sy);
+  }
+  return std::u16string(row.substr(static_cast<std::size_t>(sx), static_cast<std::size_t>(ex - sx)));
+}
+
+void TQXMemoHighlights::acnHighlightSelection(bool bInstant) {
+  if (M.FHexView) return;
+  if (M.FMultiEditMode) M.ExitMultiEditMode();
+  std::u16string text = M.GetSelectionText();
+  if (text.empty()) return;
+  if (bInstant) text.push_back(kInstantMark);
+  AddHighlightSelectionToList(text);
+  if (!bInstant) M.Invalidate();
+}
+
+void TQXMemoHighlights::acnHighlightText(bool bInstant) {
+  if (M.FHexView) return;
+  if (M.FMultiEditMode) M.ExitMultiEditMode();
+  std::u16string word = GetWordToHighlight(!bInstant);
+  if (word.empty()) return;
+  M.FHighlightWholeWords = true;
+  if (bInstant) word.push_back(kInstantMark);
+  AddHighlightWordToList(word);
+  if (!bInstant) M.Invalidate();
+}
+
+void TQXMemoHighlights::acnUnhighlightAll() {
+  M.FHighlightWords->Clear();
+  M.FHighlightSelections->Clear();
+  RemoveHighlightFindsFromList();
+  M.Invalidate();
+}
+
+void TQXMemoHighlights::acnUnHighlightFoundText() {
+  RemoveHighlightFindsFromList();
+  M.Invalidate();
+}
+
+void TQXMemoHighlights::acnUnHighlightSelection() {
+  RemoveHighlightSelectionFromList(GetWordToHighlight(false), true, false);
+  M.Invalidate();
+}
+
+void TQXMemoHighlights::acnUnHighlightText() {
+  RemoveHighlightWordsFromList(GetWordToHighlight(false), true, false);
+  M.Invalidate();
+}
 
 // ---- Colours ----------------------------------------------------------------------------------
 

@@ -52,7 +52,12 @@ public:
   /** The marker that ends an instant entry of the selection and word lists. */
   static constexpr char16_t kInstantMark = u'\u007F';
 
+  /** The find marks become ws. A search that also marks rows (FindId, FindWrapLen, FindWrapPos)
+   *  adds its text here: the next removal then clears every row's marks. */
   void AddHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags);
+  /** The same for a search that marks no rows (the find bar): a removal after it need not visit
+   *  the rows when they were clean before, which on a large document is most of a key's time. */
+  void AddPlainHighlightFindToList(std::u16string_view ws, bool bCase, bool bWord, bool bSkipTags);
   void AddHighlightSelectionToList(std::u16string_view ws);
   void AddHighlightWordToList(std::u16string_view ws);
   void AddHighlightExpression(std::u16string_view AString, bool bMatchCase, bool bMatchWholeWord, bool bMatchRegEx,
@@ -62,6 +67,23 @@ public:
   void RemoveHighlightWordsFromList(std::u16string_view ws, bool bGreedy, bool bInstant);
   void RemoveHighlightExpression(std::u16string_view AString);
   [[nodiscard]] int GetHighlightFindRows() const;
+
+  // ---- The highlight commands (none in the hex view; each repaints unless instant) -----------
+  /** The selected text joins the selection marks (instant: as an entry the editor drops itself). */
+  void acnHighlightSelection(bool bInstant);
+  /** The word at the caret, or the one-row selection widened to whole words, joins the word
+   *  marks (whole words). */
+  void acnHighlightText(bool bInstant);
+  /** Word, selection and find marks all go. */
+  void acnUnhighlightAll();
+  void acnUnHighlightFoundText();
+  /** The selected text leaves the selection marks; a text not there (or none) empties them. */
+  void acnUnHighlightSelection();
+  /** The word at the caret leaves the word marks; a word not there (or none) empties them. */
+  void acnUnHighlightText();
+  /** A one-row selection's text (widened to whole words and selected with bExpand), else the
+   *  token at the caret; empty for a selection over several rows. */
+  std::u16string GetWordToHighlight(bool bExpand);
 
   /** The five passes over one painted row, in their order. */
   void DrawRow(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, bool bDocumentMap);
@@ -91,6 +113,8 @@ private:
   static int IndexOfCaseless(const TElWideStringList& list, std::u16string_view ws);
 
   TQXCustomMemo& M;
+  // No row carries find marks (a fresh document has none; a removal clears them).
+  bool FFindRowsClean = true;
   std::unordered_map<std::u16string, std::unique_ptr<common::TBoundedPattern>> FPatterns;
   std::unordered_set<std::u16string> FBadPatterns;
   std::unique_ptr<common::TBoundedMatcher> FMatcher;

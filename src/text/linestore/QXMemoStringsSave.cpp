@@ -11,6 +11,7 @@
 #include "platform/Codec.h"
 #include "platform/File.h"
 #include "text/loadsave/DocumentWriter.h"
+#include "text/loadsave/TextCodecs.h"
 #include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
@@ -90,14 +91,84 @@ struct TRowForWriter {
           attribute == nullptr || attribute->Enabled};
 }
 
+/** Hands rows to a writer, gathering runs of plain lines (no attribute object, a CR, LF or CR LF
+ *  break, texts one after another in the store, as a load leaves them) that the writer encodes
+ *  as one stretch; every other row goes on its own. */
+class TRowFeeder {
+public:
+  explicit TRowFeeder(TDocumentWriter& writer) noexcept : FWriter(writer) {}
+  TRowFeeder(const TRowFeeder&) = delete;
+  TRowFeeder& operator=(const TRowFeeder&) = delete;
+  ~TRowFeeder() = default;
+
+  void Add(const linestore::RowRecord& record) {
+    constexpr std::uint16_t kOwnBreak = linestore::kRowWrapped | linestore::kRowLinefeedLS | linestore::kRowLinefeedPS;
+    constexpr std::uint16_t kLineBreak = linestore::kRowLinefeedCR | linestore::kRowLinefeedLF;
+    const std::uint16_t breakBits = record.bits & kLineBreak;
+    const bool plain = linestore::LoadAttr(record) == nullptr && (record.bits & kOwnBreak) == 0 && breakBits != 0 &&
+                       record.length <= kUtf8RowsUnits;
+    if (plain && FRows != 0 && breakBits == FBreakBits && (record.length == 0 || FNext == nullptr || record.text == FNext) &&
+        FRows < kRows && FUnits + record.length <= kUtf8RowsUnits) {
+      Take(record);
+      return;
+    }
+    Flush();
+    if (plain && FWriter.TakesLines()) {
+      FBreakBits = breakBits;
+      Take(record);
+      return;
+    }
+    const TRowForWriter row = rowForWriter(record);
+    FWriter.AddRow(row.Text, row.Before, row.Wrapped, row.Enabled);
+  }
+
+  /** Writes the run gathered so far. */
+  void Flush() {
+    if (FRows == 0) return;
+    const TLineBreak before = FBreakBits == (linestore::kRowLinefeedCR | linestore::kRowLinefeedLF) ? TLineBreak::CRLF
+                              : FBreakBits == linestore::kRowLinefeedCR                                ? TLineBreak::CR
+                                                                                                       : TLineBreak::LF;
+    if (!FWriter.AddLines(FText, FLengths.data(), FRows, FUnits, before)) {
+      const char16_t* text = FText;
+      for (std::size_t k = 0; k < FRows; ++k) {
+        FWriter.AddRow({FLengths[k] == 0 ? nullptr : text, FLengths[k]}, before, false, true);
+        text += FLengths[k];
+      }
+    }
+    FRows = 0;
+    FUnits = 0;
+    FText = nullptr;
+    FNext = nullptr;
+  }
+
+private:
+  static constexpr std::size_t kRows = 1024;
+
+  void Take(const linestore::RowRecord& record) noexcept {
+    if (record.length != 0) {
+      if (FNext == nullptr) FText = record.text;
+      FNext = record.text + record.length;
+    }
+    FLengths[FRows++] = record.length;
+    FUnits += record.length;
+  }
+
+  TDocumentWriter& FWriter;
+  std::array<std::uint32_t, kRows> FLengths{};
+  std::size_t FRows = 0;
+  std::size_t FUnits = 0;
+  const char16_t* FText = nullptr;
+  const char16_t* FNext = nullptr;  // where the run's next text must begin
+  std::uint16_t FBreakBits = 0;
+};
+
 }  // namespace
 
 void TQXMemoStrings::WriteRows(TDocumentWriter& writer) const {
   if (Count() == 0) return;
-  FRows.ForEach(0, Count() - 1, [&writer](int, const linestore::RowRecord& record) {
-    const TRowForWriter row = rowForWriter(record);
-    writer.AddRow(row.Text, row.Before, row.Wrapped, row.Enabled);
-  });
+  TRowFeeder feeder(writer);
+  FRows.ForEach(0, Count() - 1, [&feeder](int, const linestore::RowRecord& record) { feeder.Add(record); });
+  feeder.Flush();
 }
 
 TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output) const {
@@ -133,14 +204,13 @@ TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const T
   return WriteInPieces(
       format, firstRows,
       [this, &firstBlocks](std::size_t k, TDocumentWriter& writer) {
+        TRowFeeder feeder(writer);
         for (int b = firstBlocks[k]; b < firstBlocks[k + 1]; ++b) {
           const linestore::RowBlock& block = FRows.Block(b);
           const linestore::RowRecord* rows = block.rows();
-          for (int i = 0; i < block.count; ++i) {
-            const TRowForWriter row = rowForWriter(rows[i]);
-            writer.AddRow(row.Text, row.Before, row.Wrapped, row.Enabled);
-          }
+          for (int i = 0; i < block.count; ++i) feeder.Add(rows[i]);
         }
+        feeder.Flush();
         if (k + 2 < firstBlocks.size()) {
           const TRowForWriter next = rowForWriter(FRows.Block(firstBlocks[k + 1]).rows()[0]);
           writer.EndWithBreakBefore(next.Text, next.Before, next.Wrapped, next.Enabled);

@@ -57,6 +57,22 @@ public:
     FPreviousEmpty = text.empty();
     FPreviousBefore = wrapped ? TLineBreak::None : before;
   }
+  /** Whether AddLines may take rows now: a row was added before, and the form writes breaks and
+   *  is one the writer takes lines in. */
+  [[nodiscard]] bool TakesLines() const noexcept {
+    return FAnyRow && !FBreakWritten && !FFormat.Binary && FWriter.WritesLines();
+  }
+  /** Rows that AddRow would take as enabled lines of their own, each after a break `before` of
+   *  CR, LF or CR LF, their texts one after another from `text` on (see TTextWriter::WriteLines).
+   *  Returns false, having added nothing, when they must go through AddRow. */
+  bool AddLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
+                TLineBreak before) {
+    if (!TakesLines() || !FWriter.WriteLines(text, lengths, rows, units, BreakKind({}, before), FRow)) return false;
+    FRow += static_cast<std::int64_t>(rows);
+    FPreviousEmpty = lengths[rows - 1] == 0;
+    FPreviousBefore = before;
+    return true;
+  }
   /** The break AddRow would write before this row, without the row: the end of a piece. */
   void EndWithBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled);
   /** Writes what is left and hands every byte to the output. */

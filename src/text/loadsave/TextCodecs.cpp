@@ -407,6 +407,124 @@ WEXO_COMPRESS_TARGET std::size_t encodeUtf8Compressed(const char16_t* text, std:
   return static_cast<std::size_t>(o - start);
 }
 
+/** Sixteen characters as compressSixteenUtf8 takes them, their UTF-8 bytes packed to the front
+ *  of `packed`; returns which of the 64 bytes of the lanes count (four bits a lane). */
+WEXO_COMPRESS_TARGET inline std::uint64_t packSixteenUtf8(__m512i x, __mmask16 lanes, __m512i& packed) noexcept {
+  const __mmask16 one = _mm512_cmplt_epu32_mask(x, _mm512_set1_epi32(0x80));
+  const __mmask16 two = _mm512_cmplt_epu32_mask(x, _mm512_set1_epi32(0x800));
+  const __m512i tail = _mm512_set1_epi32(0x3F);
+  const __m512i last = _mm512_or_si512(_mm512_and_si512(x, tail), _mm512_set1_epi32(0x80));
+  const __m512i high6 = _mm512_srli_epi32(x, 6);
+  const __m512i middle = _mm512_or_si512(_mm512_and_si512(high6, tail), _mm512_set1_epi32(0x80));
+  const __m512i lead2 = _mm512_or_si512(high6, _mm512_set1_epi32(0xC0));
+  const __m512i lead3 = _mm512_or_si512(_mm512_srli_epi32(x, 12), _mm512_set1_epi32(0xE0));
+  const __m512i three = _mm512_or_si512(lead3, _mm512_or_si512(_mm512_slli_epi32(middle, 8), _mm512_slli_epi32(last, 16)));
+  const __m512i twoBytes = _mm512_or_si512(lead2, _mm512_slli_epi32(last, 8));
+  __m512i bytes = _mm512_mask_blend_epi32(two, three, twoBytes);
+  bytes = _mm512_mask_blend_epi32(one, bytes, x);
+  const std::uint64_t keep = _pdep_u64(lanes, 0x1111111111111111ull) |
+                             _pdep_u64(lanes & static_cast<unsigned>(~one), 0x2222222222222222ull) |
+                             _pdep_u64(lanes & static_cast<unsigned>(~two), 0x4444444444444444ull);
+  packed = _mm512_maskz_compress_epi8(keep, bytes);
+  return keep;
+}
+
+/** Where the bytes of 16 units of a stretch begin, and which bytes of their lanes count: the
+ *  bytes before unit j of them are the set bits below bit 4 j. */
+struct TUtf8Sixteen {
+  std::uint64_t Keep;
+  std::uint32_t Offset;
+};
+static_assert(sizeof(TUtf8Sixteen) <= 16);
+
+/** Where unit `unit` of a stretch begins in its bytes. */
+WEXO_COMPRESS_TARGET inline std::uint32_t utf8OffsetOf(const TUtf8Sixteen* sixteens, std::size_t unit) noexcept {
+  const TUtf8Sixteen& at = sixteens[unit / 16];
+  return at.Offset + static_cast<std::uint32_t>(_mm_popcnt_u64(_bzhi_u64(at.Keep, 4 * static_cast<unsigned>(unit % 16))));
+}
+
+WEXO_COMPRESS_TARGET std::optional<std::size_t> encodeUtf8RowsCompressed(const char16_t* text,
+                                                                        const std::uint32_t* lengths, std::size_t rows,
+                                                                        std::size_t units, const char* breakBytes,
+                                                                        std::size_t breakLength, char* out,
+                                                                        char* scratch) noexcept {
+  // The stretch first, 32 units a step, into the scratch space, noting each step's bytes.
+  auto* const bytes = reinterpret_cast<unsigned char*>(scratch);
+  auto* const sixteens = reinterpret_cast<TUtf8Sixteen*>(scratch + 3 * kUtf8RowsUnits + 192);
+  const __m512i highBits = _mm512_set1_epi16(static_cast<short>(0xFF80));
+  const __m512i surrogateBits = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+  constexpr std::uint64_t kAsciiLanes = 0x1111111111111111ull;
+  unsigned char* t = bytes;
+  TUtf8Sixteen* at = sixteens;
+  for (std::size_t i = 0; i < units; i += 32, at += 2) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(text + i) + 2048), _MM_HINT_T0);
+    const std::size_t left = units - i;
+    const __mmask32 mask = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
+    const __m512i v = _mm512_maskz_loadu_epi16(mask, text + i);
+    const auto offset = static_cast<std::uint32_t>(t - bytes);
+    if (_mm512_mask_test_epi16_mask(mask, v, highBits) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), _mm512_cvtepi16_epi8(v));
+      at[0] = {kAsciiLanes, offset};
+      at[1] = {kAsciiLanes, offset + 16};
+      t += _mm_popcnt_u32(mask);
+      continue;
+    }
+    if (_mm512_mask_cmpeq_epi16_mask(mask, _mm512_and_si512(v, surrogateBits), surrogate) != 0) return std::nullopt;
+    if (_mm512_mask_cmpge_epu16_mask(mask, v, _mm512_set1_epi16(0x800)) == 0) {
+      // One or two bytes a character (Latin, Greek, Cyrillic ...): each in its own 16-bit lane,
+      // the lead byte in the low half, and one compress for all 32.
+      const __mmask32 two = _mm512_mask_cmpge_epu16_mask(mask, v, _mm512_set1_epi16(0x80));
+      const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi16(0xC0));
+      const __m512i trail = _mm512_or_si512(_mm512_and_si512(v, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
+      const __m512i pairs = _mm512_mask_blend_epi16(two, v, _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8)));
+      const std::uint64_t keep = _pdep_u64(mask, 0x5555555555555555ull) | _pdep_u64(two, 0xAAAAAAAAAAAAAAAAull);
+      _mm512_storeu_si512(t, _mm512_maskz_compress_epi8(keep, pairs));
+      // The steps count four bits a unit.
+      const std::uint64_t low = keep & 0xFFFFFFFFull;
+      at[0] = {_pdep_u64(low, 0x3333333333333333ull), offset};
+      at[1] = {_pdep_u64(keep >> 32, 0x3333333333333333ull), offset + static_cast<std::uint32_t>(_mm_popcnt_u64(low))};
+      t += _mm_popcnt_u64(keep);
+      continue;
+    }
+    __m512i packed;
+    const std::uint64_t low = packSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(v)), static_cast<__mmask16>(mask), packed);
+    _mm512_storeu_si512(t, packed);
+    t += _mm_popcnt_u64(low);
+    at[0] = {low, offset};
+    const std::uint64_t high = packSixteenUtf8(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(v, 1)),
+                                               static_cast<__mmask16>(mask >> 16), packed);
+    at[1] = {high, static_cast<std::uint32_t>(t - bytes)};
+    _mm512_storeu_si512(t, packed);
+    t += _mm_popcnt_u64(high);
+  }
+  const auto total = static_cast<std::uint32_t>(t - bytes);
+  // Then each row: its break, and its bytes cut from the stretch, 64 at a time (the scratch space
+  // and the room both have 128 bytes to spare).
+  auto* o = reinterpret_cast<unsigned char*>(out);
+  std::uint64_t breakWord = 0;
+  std::memcpy(&breakWord, breakBytes, breakLength);
+  std::size_t unit = 0;
+  std::uint32_t from = 0;
+  for (std::size_t k = 0; k < rows; ++k) {
+    std::memcpy(o, &breakWord, 8);
+    o += breakLength;
+    unit += lengths[k];
+    const std::uint32_t to = unit < units ? utf8OffsetOf(sixteens, unit) : total;
+    const unsigned char* source = bytes + from;
+    const std::uint32_t length = to - from;
+    // Most rows take the first two moves alone, whatever their length: no branch to guess.
+    _mm512_storeu_si512(o, _mm512_loadu_si512(source));
+    _mm512_storeu_si512(o + 64, _mm512_loadu_si512(source + 64));
+    for (std::uint32_t c = 128; c < length; c += 64) {
+      _mm512_storeu_si512(o + c, _mm512_loadu_si512(source + c));
+    }
+    o += length;
+    from = to;
+  }
+  return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
+}
+
 #undef WEXO_COMPRESS_TARGET
 #pragma GCC diagnostic pop
 
@@ -461,6 +579,13 @@ std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t n, char* out, s
   if (kHasCompress) return encodeUtf8Compressed(text, n, out, out + room, flush, consumed, unencodable);
   if (kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
   return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
+}
+
+std::optional<std::size_t> EncodeUtf8Rows(const char16_t* text, const std::uint32_t* lengths, std::size_t rows,
+                                          std::size_t units, const char* breakBytes, std::size_t breakLength,
+                                          char* out, char* scratch) noexcept {
+  if (!kHasCompress || units > kUtf8RowsUnits || breakLength > 8) return std::nullopt;
+  return encodeUtf8RowsCompressed(text, lengths, rows, units, breakBytes, breakLength, out, scratch);
 }
 
 void WidenBytes(const unsigned char* bytes, std::size_t count, char16_t* out) noexcept {

@@ -63,6 +63,20 @@ enum class TUtf8Encoder : std::uint8_t { Plain, Shuffle, Compress };
 /** EncodeUtf8WithRoom the given way (the next slower one where the processor lacks it). */
 std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::size_t count, char* out, std::size_t room,
                             bool flush, std::size_t& consumed, std::uint64_t& unencodable) noexcept;
+/** The most units EncodeUtf8Rows takes at a time. */
+inline constexpr std::size_t kUtf8RowsUnits = 8192;
+/** Bytes of the scratch space EncodeUtf8Rows needs. */
+inline constexpr std::size_t kUtf8RowsScratch = 3 * kUtf8RowsUnits + 192 + (kUtf8RowsUnits / 16 + 2) * 16;
+/** UTF-8 of rows whose texts lie one after another from `text` on (`lengths[k]` units each,
+ *  `units` in all, at most kUtf8RowsUnits), each after the `breakLength` (at most 8) bytes at
+ *  `breakBytes`, into `out`, which has room for 3 bytes a unit, 8 a row and 128 more. The text is
+ *  encoded in one stretch and the rows are then cut from it, so that rows of any length cost
+ *  about the same. `scratch` holds kUtf8RowsScratch bytes. Returns the bytes written, or nothing
+ *  (and `out` holds garbage) when the text holds a surrogate or the processor lacks the byte
+ *  compress: the caller then encodes the rows one by one. */
+[[nodiscard]] std::optional<std::size_t> EncodeUtf8Rows(const char16_t* text, const std::uint32_t* lengths,
+                                                        std::size_t rows, std::size_t units, const char* breakBytes,
+                                                        std::size_t breakLength, char* out, char* scratch) noexcept;
 /** EncodeUtf8 one character at a time: the same bytes, for processors without the byte shuffle
  *  and as the measure of the fast path. */
 std::size_t EncodeUtf8Plain(const char16_t* text, std::size_t count, char* out, bool flush,

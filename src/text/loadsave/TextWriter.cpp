@@ -34,6 +34,7 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
     FCodec = std::make_unique<platform::Codec>(codePage);
     FStateful = FCodec->isStateful();
   }
+  FWritesLines = form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress);
   const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
   const bool bigEndian = form == TTextForm::Utf16BE;
@@ -171,6 +172,23 @@ void TTextWriter::WriteUtf8InRoom(std::u16string_view text) {
   }
   // A high surrogate ends the text: its low half may begin the line's next row.
   if (consumed < text.size()) FHeldSurrogate = text[consumed];
+}
+
+bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
+                             TLineBreak kind, std::int64_t firstRow) {
+  const auto k = static_cast<std::size_t>(kind) - static_cast<std::size_t>(TLineBreak::CR);
+  if (!FWritesLines || k >= 3 || rows == 0 || units > kUtf8RowsUnits || FHeldSurrogate != 0) return false;
+  if (!FLinesScratch) FLinesScratch.reset(new char[kUtf8RowsScratch]);
+  const std::size_t room = 3 * units + 8 * rows + 128;
+  char* out = Room(room);
+  const std::optional<std::size_t> written =
+      EncodeUtf8Rows(text, lengths, rows, units, FBreakBytes[k], FBreakLength[k], out, FLinesScratch.get());
+  if (!written) return false;
+  FUsed += *written;
+  FLine += static_cast<std::int64_t>(rows);
+  FRow = firstRow + static_cast<std::int64_t>(rows) - 1;
+  FLineColumn = lengths[rows - 1];
+  return true;
 }
 
 void TTextWriter::WriteRowText(std::u16string_view text) {

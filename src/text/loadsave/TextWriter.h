@@ -80,6 +80,15 @@ public:
     }
     WriteOtherBreak(kind);
   }
+  /** Rows `firstRow` on, each a line of its own after a break of `kind` (CR, LF or CR LF), their
+   *  texts one after another from `text` on, `lengths[k]` units each and `units` in all (at most
+   *  kUtf8RowsUnits): the same bytes as WriteBreak and WriteRow for each. Returns false, having
+   *  written nothing, where they must go that way instead (another form than UTF-8, a surrogate,
+   *  a line whose text is still open). */
+  bool WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
+                  TLineBreak kind, std::int64_t firstRow);
+  /** Whether WriteLines can take rows in this form at all. */
+  [[nodiscard]] bool WritesLines() const noexcept { return FWritesLines; }
   /** Hands every buffered byte to the output (a line's text may still wait for its end). */
   void Flush();
   /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */
@@ -142,6 +151,9 @@ private:
   std::int64_t FRow = -1;
   std::int64_t FLine = -1;
   std::int64_t FLineColumn = 0;
+  bool FWritesLines = false;
+  // WriteLines' stretch of text and its steps, made on first use.
+  std::unique_ptr<char[]> FLinesScratch;
   // CR, LF and CR LF as bytes of the form, made once (eight for CR LF in UTF-32).
   char FBreakBytes[3][8] = {};
   std::size_t FBreakLength[3] = {};

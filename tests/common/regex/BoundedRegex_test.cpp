@@ -1,5 +1,6 @@
 // The bounded regular-expression wrapper: compile errors are reported, matches honour the
-// start and the empty-match rule, and a catastrophic pattern stops at its limit.
+// start and the empty-match rule, a catastrophic pattern stops at its limit, and a subject taken
+// as a piece of a longer text answers partial where more text could change the answer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +94,54 @@ TEST(BoundedRegex, GroupsOfTheLastMatchAreRead) {
   EXPECT_FALSE(matcher.Group(22, from, to)) << "a group the pattern does not have";
   EXPECT_FALSE(matcher.Match(*many, u"short", 0).Found());
   EXPECT_FALSE(matcher.Group(0, from, to)) << "nothing after a failed match";
+}
+
+// Partial matches, interpreted and compiled alike: an attempt that runs into the subject's end
+// (also at "$", "\b", "\z", a look-ahead or a greedy run) is partial from where it began; a
+// complete match found before is final; without the option nothing changes.
+TEST(BoundedRegex, PartialMatchesOfAPieceOfALongerText) {
+  struct Case {
+    const char16_t* Pattern;
+    const char16_t* Subject;
+    std::size_t Start;
+    bool Partial;              // with the option
+    TRegexMatchStatus Status;
+    std::size_t From, To;
+  };
+  const Case cases[] = {
+      {u"abc", u"xxab", 0, true, TRegexMatchStatus::NotFound, 2, 4},
+      {u"abc", u"xxabc", 0, false, TRegexMatchStatus::Found, 2, 5},
+      {u"ab+", u"xab", 0, true, TRegexMatchStatus::NotFound, 1, 3},   // more b may follow
+      {u"ab+?", u"xab", 0, false, TRegexMatchStatus::Found, 1, 3},     // the lazy match is sure
+      {u"a$", u"xa", 0, true, TRegexMatchStatus::NotFound, 1, 2},
+      {u"a\\b", u"xa", 0, true, TRegexMatchStatus::NotFound, 1, 2},
+      {u"a(?=b)", u"xa", 0, true, TRegexMatchStatus::NotFound, 1, 2},
+      {u"x|ab", u"x ab", 0, false, TRegexMatchStatus::Found, 0, 1},   // found before the end
+      {u"q", u"xa", 0, false, TRegexMatchStatus::NotFound, 0, 0},     // nothing to wait for
+      {u"a\\r\\nb", u"a\r\n", 0, true, TRegexMatchStatus::NotFound, 0, 3},
+  };
+  for (const bool partialJit : {false, true}) {
+    for (const Case& c : cases) {
+      const auto pattern = TBoundedPattern::Compile(c.Pattern, {false, true, partialJit});
+      ASSERT_NE(pattern, nullptr);
+      TBoundedMatcher matcher;
+      const TRegexMatch match = matcher.Match(*pattern, c.Subject, c.Start, false, true);
+      const std::string name = std::string(c.Pattern, c.Pattern + std::char_traits<char16_t>::length(c.Pattern));
+      EXPECT_EQ(match.Status, c.Status) << name;
+      EXPECT_EQ(match.Partial, c.Partial) << name;
+      if (match.Found() || match.Partial) {
+        EXPECT_EQ(match.From, c.From) << name;
+        EXPECT_EQ(match.To, c.To) << name;
+      }
+      // Without the option: as before, the subject is the whole text.
+      const TRegexMatch whole = matcher.Match(*pattern, c.Subject, c.Start);
+      EXPECT_FALSE(whole.Partial) << name;
+    }
+  }
+  // The reach of look-behinds.
+  EXPECT_EQ(TBoundedPattern::Compile(u"(?<=abc)d", {})->MaxLookBehind(), 3u);
+  EXPECT_EQ(TBoundedPattern::Compile(u"\\bd", {})->MaxLookBehind(), 1u);
+  EXPECT_EQ(TBoundedPattern::Compile(u"d", {})->MaxLookBehind(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <unicode/uchar.h>
@@ -400,32 +401,32 @@ TEST_F(FindTest, IncrementalSearchWhileTypingAndItsFailureColour) {
   Load(memo, {u"alpha beta", u"gamma beta"});
   TQFindForm& bar = memo.Find().ShowFindForm();
   ASSERT_EQ(memo.Find().FindForm(), &bar);
-  bar.SetFindText(u"beta");  // the text change runs the search
+  bar.txtFind()->setText(QStringLiteral("beta"));  // the text change runs the search
   EXPECT_EQ(Sel(memo), (TSel{6, 0, 10, 0}));
   EXPECT_EQ(bar.EditColor(), bar.WindowColor());
-  bar.SetFindText(u"betax");
+  bar.txtFind()->setText(QStringLiteral("betax"));
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(bar.EditColor(), colors::RGB(255, 220, 200));
   EXPECT_FALSE(memo.CanCopy());
   // From the cursor: the search starts at the selection's start.
   bar.mStartFromCursor()->setChecked(true);
   memo.Select(0, 1, 3, 1);
-  bar.SetFindText(u"beta");
+  bar.txtFind()->setText(QStringLiteral("beta"));
   EXPECT_EQ(Sel(memo), (TSel{6, 1, 10, 1}));
   EXPECT_EQ(bar.EditColor(), bar.WindowColor());
   // Whole word from the button.
   bar.mStartFromCursor()->setChecked(false);
   bar.mWord()->setChecked(true);
-  bar.SetFindText(u"bet");
+  bar.txtFind()->setText(QStringLiteral("bet"));
   EXPECT_EQ(beeps, 2);
-  bar.SetFindText(u"");
+  bar.txtFind()->setText(QStringLiteral(""));
   EXPECT_FALSE(memo.CanCopy());
 }
 
 TEST_F(FindTest, NextHitWrapsAroundByTheContinueRules) {
   Load(memo, {u"one x", u"two x", u"three"});
   TQFindForm& bar = memo.Find().ShowFindForm();
-  bar.SetFindText(u"x");
+  bar.txtFind()->setText(QStringLiteral("x"));
   ASSERT_EQ(Sel(memo), (TSel{4, 0, 5, 0}));
   bool found = false;
   memo.IncrementSearchNext(&bar, true, found);

@@ -251,3 +251,83 @@ TEST_F(SavePiecesTest, AFullDiskPartWayIsReportedAndLeavesTheOldFile) {
   store->SaveTextToStream(stream);
   EXPECT_TRUE(get(file) == stream.View());
 }
+
+namespace {
+
+/** A line of a document built for the save tests below, with the break that stands before it. */
+struct SavePiecesLine {
+  std::u16string text;
+  std::u16string before;  // empty for the first line
+};
+
+/** Lines of 0 to 120 characters of one to three bytes in UTF-8 (a few with a surrogate pair), a
+ *  stretch of 1500 empty lines and lines longer than the forced wrap, after `breakText` (each its
+ *  own of CR, LF and CR LF when empty; never an LF after an empty line that a CR began). */
+std::vector<SavePiecesLine> savePiecesLinesOf(const std::u16string& breakText, unsigned seed) {
+  static const char16_t pool[] = {u'a', u'z', u' ', u';', u'é', 0x7FF, 0x800, u'ж', u'文', 0xFFFD};
+  static const std::u16string ownBreaks[] = {u"\r", u"\n", u"\r\n"};
+  std::mt19937 rng(seed);
+  std::vector<SavePiecesLine> lines;
+  for (int line = 0; line < 6000; ++line) {
+    SavePiecesLine next;
+    if (line >= 3000 && line < 4500) {
+      // empty
+    } else if (line % 1000 == 999) {
+      next.text.assign(5000, u'q');
+    } else {
+      const std::uint32_t length = rng() % 121;
+      for (std::uint32_t k = 0; k < length; ++k) next.text += rng() % 4 == 0 ? pool[rng() % std::size(pool)] : pool[rng() % 4];
+      if (rng() % 200 == 0) next.text += u"\U0001F600";
+    }
+    if (line > 0) {
+      next.before = breakText.empty() ? ownBreaks[rng() % 3] : breakText;
+      const SavePiecesLine& last = lines.back();
+      if (next.before == u"\n" && last.text.empty() && last.before == u"\r") next.before = u"\r\n";
+    }
+    lines.push_back(std::move(next));
+  }
+  return lines;
+}
+
+std::string savePiecesBytesOf(const std::vector<SavePiecesLine>& lines) {
+  std::u16string text;
+  for (const SavePiecesLine& line : lines) text += line.before + line.text;
+  return platform::encodeText(65001, text);
+}
+
+}  // namespace
+
+TEST_F(SavePiecesTest, LoadedLinesComeBackAsTheFileHeldThemAroundChangedAndMarkedRows) {
+  // Rows as a load leaves them go to the writer in runs; a changed, shortened, deleted or marked
+  // row, a continuation row and a surrogate pair each end a run or keep it from forming.
+  for (const std::u16string& breakText : {std::u16string(u"\r\n"), std::u16string(u"\n"), std::u16string(u"\r"),
+                                          std::u16string()}) {
+    SCOPED_TRACE(::testing::PrintToString(platform::encodeText(65001, breakText)));
+    std::vector<SavePiecesLine> lines = savePiecesLinesOf(breakText, 21);
+    const std::string source = path("lines.txt");
+    put(source, savePiecesBytesOf(lines));
+    auto store = std::make_unique<TQXMemoStrings>(&FHost);
+    store->SetCodePage(65001);
+    store->LoadFromFile(source, true, nullptr);
+    // Rows before the first long line are its lines.
+    ASSERT_GT(store->Count(), static_cast<int>(lines.size()));
+    const auto [unchanged, unchangedBytes] = save(*store, kOnePiece);
+    ASSERT_TRUE(unchanged.Ok()) << unchanged.Message;
+    EXPECT_TRUE(unchangedBytes == get(source));
+
+    store->SetAt(10, u"edited \u0436\u6587 \U0001F600");
+    lines[10].text = u"edited \u0436\u6587 \U0001F600";
+    store->SetAt(11, lines[11].text.substr(0, lines[11].text.size() / 2));
+    lines[11].text.resize(lines[11].text.size() / 2);
+    store->Delete(20);
+    lines.erase(lines.begin() + 20);
+    store->GetMutableLineAttribute(40)->Bookmark = 3;
+    const std::string expected = savePiecesBytesOf(lines);
+    for (const std::size_t units : {kOnePiece, std::size_t{1}, std::size_t{20000}}) {
+      const auto [result, bytes] = save(*store, units);
+      ASSERT_TRUE(result.Ok()) << result.Message;
+      EXPECT_EQ(result.BytesWritten, expected.size()) << units;
+      EXPECT_TRUE(bytes == expected) << units;
+    }
+  }
+}

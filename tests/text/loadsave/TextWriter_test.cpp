@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace wexo;
 
@@ -183,4 +187,115 @@ TEST(TextWriterTest, RowsOfOneLineAreOneText) {
       EXPECT_EQ(writer.FirstUnencodable().Row, 2) << c.codePage;
     }
   }
+}
+
+namespace {
+
+/** Rows of every length from 0 to 99 and a few long ones, of characters of one to three bytes in
+ *  UTF-8 (the edges of each width among them), one after another in `text`. */
+struct TextWriterLines {
+  std::u16string text;
+  std::vector<std::uint32_t> lengths;
+};
+
+TextWriterLines textWriterLinesOf(unsigned seed) {
+  static const char16_t pool[] = {u'a', u'z', u' ', u'\t', 0x7F, 0x80, u'é', 0x7FF, 0x800, u'ж', u'文', 0xFFFD, 0xFFFF};
+  std::mt19937 rng(seed);
+  TextWriterLines lines;
+  std::vector<std::uint32_t> lengths;
+  for (std::uint32_t length = 0; length < 100; ++length) lengths.push_back(length);
+  for (std::uint32_t length : {500u, 2000u, 5000u}) lengths.push_back(length);
+  std::shuffle(lengths.begin(), lengths.end(), rng);
+  for (const std::uint32_t length : lengths) {
+    // Mostly ASCII, as source text is, with characters of up to two bytes or of any width
+    // among it, so that every kind of step meets every other at every place.
+    const std::size_t widest = std::array<std::size_t, 3>{4, 8, std::size(pool)}[rng() % 3];
+    for (std::uint32_t k = 0; k < length; ++k) lines.text += pool[rng() % (rng() % 4 == 0 ? widest : 4)];
+    lines.lengths.push_back(length);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(TextWriterTest, LinesGiveTheBytesOfRowsWrittenOneByOne) {
+  if (!Utf8EncoderAvailable(TUtf8Encoder::Compress)) GTEST_SKIP() << "this processor writes lines row by row";
+  for (const TLineBreak kind : {TLineBreak::CR, TLineBreak::LF, TLineBreak::CRLF}) {
+    for (const std::size_t buffer : {std::size_t{64}, std::size_t{1} << 20}) {
+      for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << "break " << static_cast<int>(kind) << ", buffer " << buffer << ", seed " << seed);
+        const TextWriterLines lines = textWriterLinesOf(seed);
+        Collected rowByRow;
+        Collected inLines;
+        TTextWriter one(TTextForm::Utf8, 65001, rowByRow.output(), buffer);
+        TTextWriter run(TTextForm::Utf8, 65001, inLines.output(), buffer);
+        one.WriteRow(u"first", 0, false);
+        run.WriteRow(u"first", 0, false);
+        std::size_t at = 0;
+        std::int64_t row = 1;
+        for (std::size_t k = 0; k < lines.lengths.size(); ++k, ++row) {
+          one.WriteBreak(kind);
+          one.WriteRow(std::u16string_view(lines.text).substr(at, lines.lengths[k]), row, false);
+          at += lines.lengths[k];
+        }
+        // The same rows in runs as long as they may be.
+        at = 0;
+        row = 1;
+        for (std::size_t k = 0; k < lines.lengths.size();) {
+          std::size_t units = 0;
+          std::size_t end = k;
+          while (end < lines.lengths.size() && units + lines.lengths[end] <= kUtf8RowsUnits) units += lines.lengths[end++];
+          ASSERT_TRUE(run.WriteLines(lines.text.data() + at, lines.lengths.data() + k, end - k, units, kind, row));
+          at += units;
+          row += static_cast<std::int64_t>(end - k);
+          k = end;
+        }
+        // A lone surrogate after the lines is placed alike.
+        for (TTextWriter* writer : {&one, &run}) {
+          writer->WriteBreak(kind);
+          writer->WriteRow(u"ab\xD800", row, false);
+          writer->Finish();
+        }
+        EXPECT_TRUE(inLines.bytes == rowByRow.bytes);
+        EXPECT_EQ(run.BytesWritten(), one.BytesWritten());
+        EXPECT_EQ(run.Lines(), one.Lines());
+        EXPECT_EQ(run.Unencodable(), 1u);
+        EXPECT_EQ(run.FirstUnencodable().Line, one.FirstUnencodable().Line);
+        EXPECT_EQ(run.FirstUnencodable().Column, 2);
+        EXPECT_EQ(run.FirstUnencodable().Row, row);
+      }
+    }
+  }
+}
+
+TEST(TextWriterTest, LinesRefuseWhatTheyCannotWriteAndWriteNothing) {
+  const std::u16string text = u"abc\U0001F600de";
+  const std::uint32_t lengths[] = {3, 4};
+  struct Case {
+    const char* name;
+    TTextForm form;
+    int codePage;
+    std::u16string_view text;
+    TLineBreak kind;
+  };
+  const Case cases[] = {
+      {"a surrogate pair", TTextForm::Utf8, 65001, text, TLineBreak::LF},
+      {"a separator", TTextForm::Utf8, 65001, u"abcdefg", TLineBreak::LineSeparator},
+      {"UTF-16", TTextForm::Utf16LE, 1200, u"abcdefg", TLineBreak::LF},
+      {"a code page", TTextForm::CodePage, 1252, u"abcdefg", TLineBreak::LF},
+  };
+  for (const Case& c : cases) {
+    Collected out;
+    TTextWriter writer(c.form, c.codePage, out.output());
+    writer.WriteRow(u"x", 0, false);
+    EXPECT_FALSE(writer.WriteLines(c.text.data(), lengths, 2, 7, c.kind, 1)) << c.name;
+    writer.Flush();
+    EXPECT_EQ(writer.Lines(), 1) << c.name;
+    EXPECT_EQ(out.bytes.size(), c.form == TTextForm::Utf16LE ? 2u : 1u) << c.name;
+  }
+  // A high surrogate that ended the line before is still open: the lines must not pass it by.
+  Collected out;
+  TTextWriter writer(TTextForm::Utf8, 65001, out.output());
+  writer.WriteRow(u"x\xD83D", 0, false);
+  EXPECT_FALSE(writer.WriteLines(u"abcdefg", lengths, 2, 7, TLineBreak::LF, 1));
 }

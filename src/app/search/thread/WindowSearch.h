@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/search/engine/SearchHit.h"
+#include "app/search/results/SearchResults.h"
+#include "app/search/results/SearchResultsModel.h"
 #include "app/search/thread/AdvSearchThread.h"
 #include "app/search/thread/MemoSearchHost.h"
 
@@ -39,13 +41,6 @@ private:
   std::unordered_map<std::u16string, int> FCounts;
 };
 
-/** One file of the results: its hits are Results[FirstItem .. FirstItem + Hits). */
-struct TSearchResultFile {
-  std::u16string Path;
-  int Hits = 0;
-  std::size_t FirstItem = 0;
-};
-
 /** What a finished count leaves for the count dialog. */
 struct TCountResult {
   QString Info1;  // "%1 hits" with the total
@@ -65,8 +60,10 @@ struct TWindowSearch {
   TFolderSearch FolderSearch;                   // the folder scope's engine
   std::unique_ptr<TFindMatchList> FFindMatchList;  // while a count runs
   std::unordered_set<std::u16string> FSearchFiles;  // the files that have a node
-  std::vector<TSearchResultFile> ResultFiles;
-  std::vector<TSearchHit> Results;
+  TSearchResults Results;  // the listed hits, file node by file node
+  /** The results tree's model over Results (the panel's view shows it). */
+  std::unique_ptr<TSearchResultsModel> ResultsModel;
+  std::ptrdiff_t FExSearchNode = -1;  // the node that receives the current file's hits; -1 none
   QString ResultHeader;  // the summary line of the results panel
   TCountResult LastCount;
   bool HasCount = false;  // a count has ended and LastCount holds it

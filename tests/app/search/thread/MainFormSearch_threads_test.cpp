@@ -1,5 +1,5 @@
 // The window's searches: find all lists the hits with its summary, a count keeps the distinct
-// texts once and counts every hit without a dialog, a replace on a read-only document starts
+// texts once and counts every hit in its dialog, a replace on a read-only document starts
 // nothing and says so, a bad expression is reported after the search, and the window survives
 // the user: a second request, the tab closed or the window destroyed while a search runs.
 #include <gtest/gtest.h>
@@ -44,10 +44,10 @@ TEST_F(WindowSearchTest, FindAllListsTheHitsFileByFileWithItsSummary) {
   form().FFindText = QStringLiteral("ab");
   form().FindAll(false, false, false);
   ASSERT_TRUE(searchEnds());
-  ASSERT_EQ(state().Results.size(), 3u);
-  EXPECT_EQ(state().Results[2].Line, 2);
-  ASSERT_EQ(state().ResultFiles.size(), 1u);
-  EXPECT_EQ(state().ResultFiles[0].Hits, 3);
+  ASSERT_EQ(state().Results.HitCount(), 3u);
+  EXPECT_EQ(state().Results.Hit(2).Line, 2);
+  ASSERT_EQ(state().Results.FileCount(), 1u);
+  EXPECT_EQ(state().Results.File(0).Hits, 3);
   EXPECT_TRUE(state().ResultHeader.startsWith(QStringLiteral("Search:  \"ab\"  (3 hits in 1 of 1 files)  -  ")))
       << state().ResultHeader.toStdString();
   EXPECT_EQ(form().FSearchTotal, 3);
@@ -59,15 +59,15 @@ TEST_F(WindowSearchTest, FindAllListsTheHitsFileByFileWithItsSummary) {
   active().SetText(u"xab");
   form().FindInFiles(true, false);
   ASSERT_TRUE(searchEnds());
-  EXPECT_EQ(state().ResultFiles.size(), 2u);
-  EXPECT_EQ(state().Results.size(), 4u);
+  EXPECT_EQ(state().Results.FileCount(), 2u);
+  EXPECT_EQ(state().Results.HitCount(), 4u);
   EXPECT_TRUE(state().ResultHeader.contains(QStringLiteral("(4 hits in 2 of 2 files)"))) << state().ResultHeader.toStdString();
 }
 
 // The editor learns what this search was, for its painter, and forgets the marks of the last.
 TEST_F(WindowSearchTest, FindAllRecordsItsSwitchesInTheEditorAndClearsOldMarks) {
   active().SetText(u"ab x\r\nab");
-  active().HighlightFinds().Add(u"x");
+  active().AddHighlightFindToList(u"x", false, false, false);
   active().Lines().GetMutableLineAttribute(1)->FindId = 3;
   form().FFindText = QStringLiteral("ab");
   form().FAdvSearchOpt.bCase = true;
@@ -98,19 +98,20 @@ TEST_F(WindowSearchTest, FindInFoldersListsTheFilesHitsAndSaysWhatCouldNotBeRead
   form().FindInFiles(false, true);
   ASSERT_TRUE(searchEnds());
   std::vector<std::string> found;
-  for (const search::TSearchHit& hit : state().Results) {
+  for (std::size_t i = 0; i < state().Results.HitCount(); ++i) {
+    const search::TResultHit hit = state().Results.Hit(i);
     found.push_back(QString::fromStdU16String(hit.File).section(QLatin1Char('/'), -2).toStdString() + ":" +
                     std::to_string(hit.Line) + ":" + std::to_string(hit.PosX));
   }
   EXPECT_EQ(found, (std::vector<std::string>{"tree/a.txt:0:0", "tree/a.txt:1:4", "sub/b.txt:1:0", "other/d.txt:0:0"}));
-  EXPECT_EQ(state().ResultFiles.size(), 3u);
+  EXPECT_EQ(state().Results.FileCount(), 3u);
   ASSERT_EQ(state().UnreadableFiles.size(), 1u);
   EXPECT_TRUE(state().UnreadableFiles[0].ends_with(u"dangling.txt"));
   EXPECT_TRUE(state().ResultHeader.contains(QStringLiteral("(4 hits in 3 of 4 files)  -  "))) << state().ResultHeader.toStdString();
   EXPECT_TRUE(state().ResultHeader.endsWith(QStringLiteral("1 files could not be read"))) << state().ResultHeader.toStdString();
 }
 
-TEST_F(WindowSearchTest, ACountKeepsEachTextOnceAndCountsEveryHitWithoutADialog) {
+TEST_F(WindowSearchTest, ACountKeepsEachTextOnceAndCountsEveryHitInItsDialog) {
   active().SetText(u"ab x ab\r\nAb ab");
   form().FFindText = QStringLiteral("ab");
   form().FindAll(false, false, true);
@@ -119,10 +120,13 @@ TEST_F(WindowSearchTest, ACountKeepsEachTextOnceAndCountsEveryHitWithoutADialog)
   EXPECT_EQ(state().LastCount.Total, 4);
   EXPECT_EQ(state().LastCount.Lines, (std::vector<std::u16string>{u"ab", u"Ab"}));
   EXPECT_EQ(state().LastCount.Info1, QStringLiteral("4 hits"));
-  EXPECT_TRUE(state().Results.empty());  // nothing listed
+  EXPECT_EQ(state().Results.HitCount(), 0u);  // nothing listed
   EXPECT_EQ(state().FFindMatchList, nullptr);
   EXPECT_TRUE(FPrompts.isEmpty());
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // The count ends in its dialog, which does not hold up the window's loop.
+  ASSERT_TRUE(test::serveUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+  EXPECT_EQ(QApplication::activeModalWidget()->objectName(), QStringLiteral("SearchCountForm"));
+  QApplication::activeModalWidget()->close();
 }
 
 TEST_F(WindowSearchTest, AReplaceOnAReadOnlyDocumentStartsNothingAndSaysSo) {
@@ -146,8 +150,8 @@ TEST_F(WindowSearchTest, ReplaceAllListsWhatItReplacedWithItsSummary) {
   form().ReplaceAll(false, QStringLiteral("a"), QStringLiteral("b"));
   ASSERT_TRUE(searchEnds());
   EXPECT_EQ(active().GetText(), u"b x b\r\nno");
-  ASSERT_EQ(state().Results.size(), 2u);
-  EXPECT_TRUE(state().Results[0].Replace);
+  ASSERT_EQ(state().Results.HitCount(), 2u);
+  EXPECT_TRUE(state().Results.Hit(0).Replace);
   EXPECT_TRUE(state().ResultHeader.startsWith(QStringLiteral("Replace:  \"a\" => \"b\"  (2 hits in 1 of 1 files)")))
       << state().ResultHeader.toStdString();
   EXPECT_EQ(form().FReplacementCount, 1);
@@ -171,13 +175,16 @@ TEST_F(WindowSearchTest, ASecondRequestReplacesTheRunningSearch) {
   active().SetText(test::ManyHits(20000));
   form().FFindText = QStringLiteral("ab");
   form().FindAll(false, false, false);
-  ASSERT_TRUE(test::serveUntil([this] { return !state().Results.empty(); }));
+  ASSERT_TRUE(test::serveUntil([this] { return state().Results.HitCount() > 0; }));
   ASSERT_TRUE(form().SearchRunning());
   form().FFindText = QStringLiteral("b a");
   form().FindAll(false, false, false);
   ASSERT_TRUE(searchEnds());
-  EXPECT_EQ(state().Results.size(), 80000u);
-  for (const search::TSearchHit& hit : state().Results) ASSERT_EQ(hit.Match, u"b a");
+  EXPECT_EQ(state().Results.HitCount(), 80000u);
+  for (std::size_t i = 0; i < state().Results.HitCount(); ++i) {
+    const search::TResultHit hit = state().Results.Hit(i);
+    ASSERT_EQ(hit.LineText.substr(static_cast<std::size_t>(hit.PosX - hit.TextOffset), 3), u"b a");
+  }
   EXPECT_EQ(form().FSearchTotal, 80000);
 }
 
@@ -189,10 +196,10 @@ TEST_F(WindowSearchTest, ClosingTheTabWhileASearchRunsEndsItCleanly) {
   form().FFindText = QStringLiteral("ab");
   form().FAdvSearchOpt.bSkipStrings = true;
   form().FindAll(false, false, false);
-  ASSERT_TRUE(test::serveUntil([this] { return !state().Results.empty(); }));
+  ASSERT_TRUE(test::serveUntil([this] { return state().Results.HitCount() > 0; }));
   form().RemoveDocumentTab(1);
   ASSERT_TRUE(searchEnds());
-  EXPECT_LT(state().Results.size(), 100000u);
+  EXPECT_LT(state().Results.HitCount(), 100000u);
   EXPECT_TRUE(FPrompts.isEmpty());
 }
 
@@ -217,7 +224,7 @@ TEST_F(WindowSearchTest, DestroyingTheWindowWhileASearchRunsEndsItCleanly) {
     active().SetText(test::ManyHits(20000));
     form().FFindText = QStringLiteral("ab");
     form().FindAll(false, false, count);
-    ASSERT_TRUE(test::serveUntil([this, count] { return count ? form().FSearchTotal > 0 : !state().Results.empty(); }));
+    ASSERT_TRUE(test::serveUntil([this, count] { return count ? form().FSearchTotal > 0 : state().Results.HitCount() > 0; }));
     ASSERT_TRUE(form().SearchRunning());
     FForm.reset();
     test::serveUntil([] { return false; }, std::chrono::milliseconds(50));

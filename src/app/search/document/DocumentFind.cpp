@@ -1,0 +1,660 @@
+/** @file DocumentFind.cpp
+ *  Escapes, the regular-expression find over a document text and one match's replacement. */
+#include "app/search/document/DocumentFind.h"
+
+#include <algorithm>
+#include <string>
+
+#include "text/strings/QXUniUtils.h"
+
+namespace wexo::search {
+
+namespace {
+
+constexpr std::size_t npos = std::u16string_view::npos;
+
+[[nodiscard]] int hexValue(char16_t c) noexcept {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+[[nodiscard]] bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
+[[nodiscard]] bool isLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
+[[nodiscard]] bool isHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
+
+/** A position inside a surrogate pair moves after the pair: the matcher works on characters. */
+[[nodiscard]] std::size_t characterStart(std::u16string_view text, std::size_t pos) noexcept {
+  if (pos > 0 && pos < text.size() && isLowSurrogate(text[pos]) && isHighSurrogate(text[pos - 1])) return pos + 1;
+  return pos;
+}
+
+[[nodiscard]] bool isLetter(char16_t c) {
+  const char16_t one[1] = {c};
+  const std::u16string_view s(one, 1);
+  return TQXUniUtils::QXWideUppercase(s) != TQXUniUtils::QXWideLowercase(s);
+}
+
+/** "\U", "\L", "\I", "\F" applied to a group's text. */
+[[nodiscard]] std::u16string caseForm(char16_t form, std::u16string_view text) {
+  switch (form) {
+    case u'U':
+    case u'u': return TQXUniUtils::QXWideUppercase(text);
+    case u'L':
+    case u'l': return TQXUniUtils::QXWideLowercase(text);
+    case u'F':
+    case u'f': {
+      std::u16string out(text);
+      if (!out.empty()) out.replace(0, 1, TQXUniUtils::QXWideUppercase(text.substr(0, 1)));
+      return out;
+    }
+    default: {  // initial capitals: a letter after a non-letter upper, the others lower
+      std::u16string out = TQXUniUtils::QXWideLowercase(text);
+      bool atWordStart = true;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        const bool letter = isLetter(out[i]);
+        if (letter && atWordStart) out.replace(i, 1, TQXUniUtils::QXWideUppercase(std::u16string_view(out).substr(i, 1)));
+        atWordStart = !letter;
+      }
+      return out;
+    }
+  }
+}
+
+[[nodiscard]] bool isCaseForm(char16_t c) noexcept {
+  return c == u'U' || c == u'L' || c == u'I' || c == u'F' || c == u'u' || c == u'l' || c == u'i' || c == u'f';
+}
+
+}  // namespace
+
+void ExpandEscapes(std::u16string& text) {
+  if (text.find(u'\\') == npos) return;
+  std::u16string out;
+  out.reserve(text.size());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = text[i];
+    if (c != u'\\' || i + 1 >= n) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    const char16_t d = text[i + 1];
+    i += 2;
+    switch (d) {
+      case u'\\': out.append(u"\\\\"); break;
+      case u'a': out.push_back(u'\a'); break;
+      case u'e': out.push_back(char16_t{27}); break;
+      case u'f': out.push_back(u'\f'); break;
+      case u't': out.push_back(u'\t'); break;
+      case u'n': out.append(u"\r\n"); break;
+      case u'r':
+        out.append(u"\r\n");
+        if (i + 1 < n && text[i] == u'\\' && text[i + 1] == u'n') i += 2;
+        break;
+      case u'x': {
+        // Only the low 16 bits count, so any number of digits converts.
+        std::size_t j = i;
+        unsigned value = 0;
+        while (j < n && hexValue(text[j]) >= 0) {
+          value = ((value << 4) | static_cast<unsigned>(hexValue(text[j]))) & 0xFFFFu;
+          ++j;
+        }
+        if (j == i) {
+          out.append(u"\\x");
+        } else {
+          out.push_back(static_cast<char16_t>(value));
+          i = j;
+        }
+        break;
+      }
+      default:
+        out.push_back(u'\\');
+        out.push_back(d);
+        break;
+    }
+  }
+  text = std::move(out);
+}
+
+std::u16string ExpandHitReplacement(std::u16string_view replaceTemplate, std::u16string_view subject,
+                                    const TMatchGroups& groups, const std::function<int(std::u16string_view)>& groupNumber) {
+  std::u16string out;
+  out.reserve(replaceTemplate.size() + 16);
+  const auto groupText = [&](int g) -> std::u16string_view {
+    if (g < 0 || static_cast<std::size_t>(g) >= groups.size()) return {};
+    const auto [from, to] = groups[static_cast<std::size_t>(g)];
+    if (from == npos || to == npos || from > to || to > subject.size()) return {};
+    return subject.substr(from, to - from);
+  };
+  const std::size_t matchFrom = groups.empty() ? 0 : std::min(groups[0].first, subject.size());
+  const std::size_t matchTo = groups.empty() ? 0 : std::min(groups[0].second, subject.size());
+  // A group number of one or two digits at `at`: two only when that group exists.
+  const auto readNumber = [&](std::size_t at, int& number) -> std::size_t {
+    number = replaceTemplate[at] - u'0';
+    if (at + 1 < replaceTemplate.size() && isDigit(replaceTemplate[at + 1])) {
+      const int two = number * 10 + (replaceTemplate[at + 1] - u'0');
+      if (static_cast<std::size_t>(two) < groups.size()) {
+        number = two;
+        return 2;
+      }
+    }
+    return 1;
+  };
+  // The forms "$" and "\" share; false when `next` is none of them.
+  const auto shared = [&](char16_t next) {
+    switch (next) {
+      case u'&': out.append(groupText(0)); return true;
+      case u'`': out.append(subject.substr(0, matchFrom)); return true;
+      case u'\'': out.append(subject.substr(matchTo)); return true;
+      case u'+': out.append(groupText(static_cast<int>(groups.size()) - 1)); return true;
+      default: return false;
+    }
+  };
+  const std::size_t n = replaceTemplate.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = replaceTemplate[i];
+    if ((c != u'$' && c != u'\\') || i + 1 >= n) {
+      out.push_back(c);
+      continue;
+    }
+    const char16_t next = replaceTemplate[i + 1];
+    if (isDigit(next)) {
+      int number = 0;
+      const std::size_t used = readNumber(i + 1, number);
+      out.append(groupText(number));
+      i += used;
+      continue;
+    }
+    if (shared(next)) {
+      ++i;
+      continue;
+    }
+    if (c == u'$') {
+      if (next == u'$') {
+        out.push_back(u'$');
+        ++i;
+      } else if (next == u'_') {
+        out.append(subject);
+        ++i;
+      } else if (next == u'{') {
+        const std::size_t close = replaceTemplate.find(u'}', i + 2);
+        if (close == npos) {
+          out.push_back(c);
+          continue;
+        }
+        const std::u16string_view name = replaceTemplate.substr(i + 2, close - i - 2);
+        int number = -1;
+        if (!name.empty() && std::all_of(name.begin(), name.end(), isDigit)) {
+          number = 0;
+          for (const char16_t d : name) number = std::min(number * 10 + (d - u'0'), 1'000'000);
+        } else if (groupNumber && !name.empty()) {
+          number = groupNumber(name);
+        }
+        if (number < 0) out.append(replaceTemplate.substr(i, close - i + 1));
+        else out.append(groupText(number));
+        i = close;
+      } else {
+        out.push_back(c);
+      }
+      continue;
+    }
+    // The backslash forms.
+    if (next == u'\\' || next == u'$') {
+      out.push_back(next);
+      ++i;
+    } else if (next == u'g' && i + 2 < n && replaceTemplate[i + 2] == u'<') {
+      const std::size_t close = replaceTemplate.find(u'>', i + 3);
+      const std::u16string_view name =
+          close == npos ? std::u16string_view() : replaceTemplate.substr(i + 3, close - i - 3);
+      int number = -1;
+      if (!name.empty() && std::all_of(name.begin(), name.end(), isDigit)) {
+        number = 0;
+        for (const char16_t d : name) number = std::min(number * 10 + (d - u'0'), 1'000'000);
+      } else if (groupNumber && !name.empty()) {
+        number = groupNumber(name);
+      }
+      if (number < 0) {
+        out.push_back(c);
+        continue;
+      }
+      out.append(groupText(number));
+      i = close;
+    } else if (isCaseForm(next) && i + 2 < n && isDigit(replaceTemplate[i + 2])) {
+      int number = 0;
+      const std::size_t used = readNumber(i + 2, number);
+      out.append(caseForm(next, groupText(number)));
+      i += 1 + used;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+[[nodiscard]] std::size_t doubled(std::size_t n) noexcept { return n > npos / 4 ? npos / 2 : n * 2; }
+
+// The largest window a search that moves on keeps.
+constexpr std::size_t kSlidingRows = 256 * 1024;
+constexpr std::size_t kSlidingUnits = 4 * 1024 * 1024;
+
+/** A piece [Base, End) of the document's text, widened as a search needs. */
+class TTextWindow {
+public:
+  TTextWindow(const TDocumentText& source, std::size_t at) : FSource(source), FSize(source.Size()), FBase(at), FEnd(at) {}
+
+  [[nodiscard]] std::u16string_view Text() const noexcept { return FText; }
+  [[nodiscard]] std::size_t Base() const noexcept { return FBase; }
+  [[nodiscard]] std::size_t End() const noexcept { return FEnd; }
+  [[nodiscard]] bool AtEnd() const noexcept { return FEnd >= FSize; }
+
+  /** Reads on to `end`, and past a line feed or a first surrogate there: at a piece's end the
+   *  matcher takes the one for the last break ("^" fails) and the other for a broken pair. */
+  void ReadTo(std::size_t end) {
+    end = std::min(end, FSize);
+    if (end > FEnd) {
+      FSource.Read(FEnd, end, FText);
+      FEnd = end;
+    }
+    while (FEnd < FSize && !FText.empty() && (FText.back() == u'\n' || isHighSurrogate(FText.back()))) {
+      FSource.Read(FEnd, FEnd + 1, FText);
+      ++FEnd;
+    }
+  }
+  /** Reads the text from `from` to the current start. */
+  void ReadFrom(std::size_t from) {
+    if (from >= FBase) return;
+    if (FText.empty()) {
+      FSource.Read(from, FBase, FText);
+      FBase = from;
+      return;
+    }
+    std::u16string before;
+    before.reserve(FBase - from + FText.size());
+    FSource.Read(from, FBase, before);
+    before += FText;
+    FText = std::move(before);
+    FBase = from;
+  }
+
+  /** Empty at `at`, keeping the memory. */
+  void Restart(std::size_t at) {
+    FText.clear();
+    FBase = FEnd = at;
+  }
+
+private:
+  const TDocumentText& FSource;
+  std::size_t FSize;
+  std::size_t FBase;
+  std::size_t FEnd;
+  std::u16string FText;
+};
+
+/** The start of the row `rows` rows after `row`, or of the row after the one `units` after `at`,
+ *  whichever comes first. */
+[[nodiscard]] std::size_t windowEnd(const TDocumentText& source, int row, std::size_t at, std::size_t rows,
+                                    std::size_t units) {
+  const std::size_t byRows = static_cast<std::size_t>(row) + std::min<std::size_t>(rows, 0x7FFFFFFF);
+  const std::size_t byUnits =
+      units >= source.Size() - std::min(at, source.Size()) ? npos : static_cast<std::size_t>(source.RowAt(at + units)) + 1;
+  const std::size_t end = std::min(byRows, byUnits);
+  return end >= static_cast<std::size_t>(source.Rows()) ? source.Size() : source.RowStart(static_cast<int>(end));
+}
+
+/** A replacement template that refers to the text around the match. */
+[[nodiscard]] bool refersToWholeText(std::u16string_view replaceTemplate) noexcept {
+  for (std::size_t i = 0; i + 1 < replaceTemplate.size(); ++i) {
+    const char16_t c = replaceTemplate[i];
+    const char16_t next = replaceTemplate[i + 1];
+    if ((c == u'$' || c == u'\\') && (next == u'`' || next == u'\'')) return true;
+    if (c == u'$' && next == u'_') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TDocumentRegexFind::Prepare(std::u16string_view expression, bool matchCase, std::u16string* error) {
+  if (FPattern && FPattern->Pattern() == expression && FPattern->Options().Caseless == !matchCase) return true;
+  FPattern.reset();
+  FGroups.clear();
+  FGroupsText.clear();
+  if (expression.empty()) {
+    if (error != nullptr) *error = u"Empty regular expression";
+    return false;
+  }
+  common::TBoundedPattern::TError failure;
+  FPattern = common::TBoundedPattern::Compile(expression, common::TRegexOptions{!matchCase, true, true}, &failure);
+  if (!FPattern) {
+    if (error != nullptr) {
+      *error = failure.Message.empty() ? std::u16string(u"Invalid regular expression") : failure.Message;
+      if (failure.Offset >= 0) {
+        const std::string at = std::to_string(failure.Offset);
+        *error += u" (" + std::u16string(at.begin(), at.end()) + u")";
+      }
+    }
+    return false;
+  }
+  // Look-behinds inside look-behinds reach back by their sum: every one is counted at the
+  // longest (a named group is counted too, which only reads a little more).
+  std::size_t lookBehinds = 1;
+  for (std::size_t i = 0; i + 1 < expression.size(); ++i)
+    if (expression[i] == u'(' && (expression[i + 1] == u'?' || expression[i + 1] == u'*')) ++lookBehinds;
+  // "\G" and the verbs ("(*COMMIT)", ...) make an answer depend on where a search starts.
+  FSlides = !FPattern->Anchored() && expression.find(u"\\G") == npos && expression.find(u"(*") == npos;
+  const std::size_t reach = FPattern->MaxLookBehind();
+  FLookBehindUnits = reach > npos / 8 / lookBehinds ? npos / 4 : 2 * reach * lookBehinds + 2;
+  return true;
+}
+
+std::size_t TDocumentRegexFind::ContextStart(const TDocumentText& text, std::size_t at) const {
+  if (at == 0) return 0;
+  const int own = text.RowAt(at);
+  const int byReach = text.RowAt(at - std::min(at, FLookBehindUnits));
+  return text.RowStart(std::max(std::min(own - 1, byReach), 0));
+}
+
+void TDocumentRegexFind::KeepGroups(std::u16string_view window, std::size_t base) {
+  const int count = FPattern->CaptureCount();
+  FGroups.assign(static_cast<std::size_t>(count) + 1, {npos, npos});
+  std::size_t low = npos;
+  std::size_t high = 0;
+  for (int g = 0; g <= count; ++g) {
+    std::size_t a = 0;
+    std::size_t b = 0;
+    if (!FMatcher.Group(g, a, b)) continue;
+    FGroups[static_cast<std::size_t>(g)] = {base + a, base + b};
+    low = std::min(low, a);
+    high = std::max(high, b);
+  }
+  if (low > high) low = high = 0;
+  FGroupsText.assign(window.substr(low, high - low));
+  FGroupsBase = base + low;
+}
+
+TDocumentFindStatus TDocumentRegexFind::Forward(const TDocumentText& text, std::size_t from, bool notEmptyAtFrom,
+                                                TDocumentHit& hit) {
+  if (!FPattern) return TDocumentFindStatus::Failed;
+  std::size_t start = std::min(from, text.Size());
+  bool notEmpty = notEmptyAtFrom;
+  int row = text.RowAt(start);
+  TTextWindow window(text, start);
+  window.ReadFrom(ContextStart(text, start));
+  std::size_t rows = std::max<std::size_t>(WindowRows, 1);
+  std::size_t units = std::max<std::size_t>(ForwardWindow, 1);
+  for (;;) {
+    // A round that would read nothing new is skipped.
+    std::size_t end = windowEnd(text, row, start, rows, units);
+    while (end <= window.End() && end < text.Size()) {
+      rows = doubled(rows);
+      units = doubled(units);
+      end = windowEnd(text, row, start, rows, units);
+    }
+    window.ReadTo(end);
+    const std::u16string_view piece = window.Text();
+    start = window.Base() + characterStart(piece, start - window.Base());
+    const common::TRegexMatch match = FMatcher.Match(*FPattern, piece, start - window.Base(), notEmpty, !window.AtEnd());
+    switch (match.Status) {
+      case common::TRegexMatchStatus::Found:
+        KeepGroups(piece, window.Base());
+        hit = {window.Base() + match.From, match.To - match.From};
+        return TDocumentFindStatus::Found;
+      case common::TRegexMatchStatus::NotFound: break;
+      case common::TRegexMatchStatus::LimitHit: return TDocumentFindStatus::LimitHit;
+      case common::TRegexMatchStatus::Error: return TDocumentFindStatus::Failed;
+    }
+    if (window.AtEnd()) return TDocumentFindStatus::NotFound;
+    rows = doubled(rows);
+    units = doubled(units);
+    // Every attempt before the window's end, or before a partial match, failed for good: unless
+    // the expression depends on where the search starts, the next round starts there and the
+    // text before it (but the look-behind's) is let go.
+    const std::size_t next = match.Partial ? window.Base() + match.From : window.End();
+    if (FSlides && next > start) {
+      if (!match.Partial) {
+        rows = std::min<std::size_t>(rows, kSlidingRows);
+        units = std::min<std::size_t>(units, kSlidingUnits);
+      }
+      start = next;
+      notEmpty = false;
+      row = text.RowAt(start);
+      window.Restart(start);
+      window.ReadFrom(ContextStart(text, start));
+    }
+  }
+}
+
+TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std::size_t limit, TDocumentHit& hit) {
+  if (!FPattern) return TDocumentFindStatus::Failed;
+  const std::size_t size = text.Size();
+  limit = std::min(limit, size + 1);
+  if (limit == 0) return TDocumentFindStatus::NotFound;
+  std::size_t last = std::min(limit - 1, size);  // the last place a hit may begin
+  int lastRow = text.RowAt(last);
+
+  // The window ends a little after the limit; a match that may begin before the limit and runs
+  // into that end widens it downward.
+  std::size_t below = 1;
+  std::size_t rows = std::max<std::size_t>(WindowRows, 1);
+  std::size_t units = std::max<std::size_t>(BackwardWindow, 1);
+  const auto topRowFor = [&](std::size_t rowsUp, std::size_t unitsUp) {
+    const int byRows = rowsUp > static_cast<std::size_t>(lastRow) ? 0 : lastRow - static_cast<int>(rowsUp) + 1;
+    const int byUnits = unitsUp >= last ? 0 : text.RowAt(last - unitsUp);
+    return std::clamp(std::max(byRows, byUnits), 0, lastRow);
+  };
+  int topRow = topRowFor(rows, units);
+  std::size_t top = text.RowStart(topRow);
+  TTextWindow window(text, top);
+  window.ReadFrom(ContextStart(text, top));
+  window.ReadTo(windowEnd(text, lastRow, last, below, below));
+  // Walks begin at line starts, wherever rows begin; the rows of a long wrapped line are read in
+  // growing steps.
+  const auto moveToLineStart = [&] {
+    std::size_t step = 4096;
+    while (top > 0) {
+      const std::size_t lf = window.Text().rfind(u'\n', top - 1 - window.Base());
+      if (lf != npos) {
+        top = window.Base() + lf + 1;
+        break;
+      }
+      const std::size_t base = window.Base();
+      if (base == 0) {
+        top = 0;
+        break;
+      }
+      window.ReadFrom(text.RowStart(text.RowAt(base - std::min(base, step))));
+      step = doubled(step);
+    }
+    topRow = text.RowAt(top);
+    window.ReadFrom(ContextStart(text, top));
+  };
+  moveToLineStart();
+
+  // The first match from `pos`; NotFound also when it cannot begin before the limit.
+  const auto matchFrom = [&](std::size_t pos, bool notEmpty, std::size_t& from, std::size_t& to) {
+    for (;;) {
+      const std::u16string_view piece = window.Text();
+      const common::TRegexMatch match =
+          FMatcher.Match(*FPattern, piece, characterStart(piece, pos - window.Base()), notEmpty, !window.AtEnd());
+      switch (match.Status) {
+        case common::TRegexMatchStatus::Found:
+          from = window.Base() + match.From;
+          to = window.Base() + match.To;
+          return TDocumentFindStatus::Found;
+        case common::TRegexMatchStatus::NotFound: break;
+        case common::TRegexMatchStatus::LimitHit: return TDocumentFindStatus::LimitHit;
+        case common::TRegexMatchStatus::Error: return TDocumentFindStatus::Failed;
+      }
+      if (!match.Partial || window.Base() + match.From >= limit) return TDocumentFindStatus::NotFound;
+      below = doubled(below);
+      window.ReadTo(windowEnd(text, lastRow, last, below, below));
+    }
+  };
+  struct TKept {
+    bool Found = false;
+    std::size_t From = 0;
+    std::size_t To = 0;
+    std::size_t Pos = 0;  // where the run that found it began, and how
+    bool NotEmpty = false;
+  };
+  // The last hit before the limit of a walk from `start`.
+  const auto walk = [&](std::size_t start, TKept& kept) {
+    kept = {};
+    std::size_t pos = start;
+    bool notEmpty = false;
+    for (;;) {
+      std::size_t from = 0;
+      std::size_t to = 0;
+      const TDocumentFindStatus status = matchFrom(pos, notEmpty, from, to);
+      if (status == TDocumentFindStatus::NotFound) return TDocumentFindStatus::NotFound;
+      if (status != TDocumentFindStatus::Found) return status;
+      if (from >= limit) return TDocumentFindStatus::NotFound;
+      kept = {true, from, to, pos, notEmpty};
+      pos = to;
+      notEmpty = to == from;
+    }
+  };
+
+  for (;;) {
+    TKept kept;
+    TDocumentFindStatus status = walk(top, kept);
+    if (status != TDocumentFindStatus::NotFound) return status;
+    if (kept.Found) {
+      // The walk that counts starts at the line of the last place before the limit where a match
+      // begins; past the kept hit that place can only lie inside it, on a later line.
+      std::size_t walkFrom = top;
+      for (;;) {
+        const std::u16string_view piece = window.Text();
+        const std::size_t base = window.Base();
+        bool later = false;
+        const std::size_t stop = std::min(kept.To, limit);
+        const std::size_t lf = kept.From < stop ? piece.find(u'\n', kept.From - base) : npos;
+        if (lf != npos && base + lf + 1 < stop) {
+          const std::size_t next = base + lf + 1;
+          std::size_t from = 0;
+          std::size_t to = 0;
+          status = matchFrom(next, false, from, to);
+          if (status == TDocumentFindStatus::Found) later = from < limit;
+          else if (status != TDocumentFindStatus::NotFound) return status;
+          if (later) walkFrom = next;
+        }
+        if (!later) {
+          const std::size_t before = kept.From > walkFrom ? piece.rfind(u'\n', kept.From - 1 - base) : npos;
+          if (before == npos || base + before + 1 <= walkFrom) break;
+          walkFrom = base + before + 1;
+        }
+        const TKept previous = kept;
+        status = walk(walkFrom, kept);
+        if (status != TDocumentFindStatus::NotFound) return status;
+        if (!kept.Found) {
+          kept = previous;  // only an expression that depends on where the search starts ("\G")
+          break;
+        }
+        if (!later) break;
+      }
+      // Run again where it was found, for its groups.
+      const std::u16string_view piece = window.Text();
+      const common::TRegexMatch match =
+          FMatcher.Match(*FPattern, piece, characterStart(piece, kept.Pos - window.Base()), kept.NotEmpty, !window.AtEnd());
+      if (match.Status != common::TRegexMatchStatus::Found) return TDocumentFindStatus::Failed;
+      KeepGroups(piece, window.Base());
+      hit = {window.Base() + match.From, match.To - match.From};
+      return TDocumentFindStatus::Found;
+    }
+    if (top == 0) return TDocumentFindStatus::NotFound;
+    rows = doubled(rows);
+    units = doubled(units);
+    if (FSlides) {
+      // No match begins in [top, limit): the next round looks only above, with a window of its
+      // own, and the text below is let go.
+      limit = top;
+      last = top - 1;
+      lastRow = text.RowAt(last);
+      below = 1;
+      rows = std::min<std::size_t>(rows, kSlidingRows);
+      units = std::min<std::size_t>(units, kSlidingUnits);
+      topRow = std::min(topRowFor(rows, units), lastRow);
+      top = text.RowStart(topRow);
+      window.Restart(top);
+      window.ReadFrom(ContextStart(text, top));
+      window.ReadTo(windowEnd(text, lastRow, last, below, below));
+    } else {
+      topRow = std::min(topRowFor(rows, units), text.RowAt(top - 1));
+      top = text.RowStart(topRow);
+      window.ReadFrom(ContextStart(text, top));
+    }
+    moveToLineStart();
+  }
+}
+
+TDocumentFindStatus TDocumentRegexFind::MatchesExactly(const TDocumentText& text, std::size_t from, std::size_t length) {
+  if (!FPattern) return TDocumentFindStatus::Failed;
+  if (from > text.Size() || length > text.Size() - from) return TDocumentFindStatus::NotFound;
+  // The selection's rows, widened while the match at its start runs into the window's end.
+  const std::size_t to = from + length;
+  const int lastRow = text.RowAt(to);
+  TTextWindow window(text, from);
+  window.ReadFrom(ContextStart(text, from));
+  std::size_t below = 1;
+  for (;;) {
+    window.ReadTo(windowEnd(text, lastRow, to, below, below));
+    const std::u16string_view piece = window.Text();
+    const common::TRegexMatch match =
+        FMatcher.Match(*FPattern, piece, characterStart(piece, from - window.Base()), false, !window.AtEnd());
+    switch (match.Status) {
+      case common::TRegexMatchStatus::Found:
+        if (window.Base() + match.From != from || match.To - match.From != length) return TDocumentFindStatus::NotFound;
+        KeepGroups(piece, window.Base());
+        return TDocumentFindStatus::Found;
+      case common::TRegexMatchStatus::NotFound: break;
+      case common::TRegexMatchStatus::LimitHit: return TDocumentFindStatus::LimitHit;
+      case common::TRegexMatchStatus::Error: return TDocumentFindStatus::Failed;
+    }
+    if (!match.Partial || window.Base() + match.From != from) return TDocumentFindStatus::NotFound;
+    below = doubled(below);
+  }
+}
+
+std::u16string TDocumentRegexFind::Replacement(std::u16string_view replaceTemplate, const TDocumentText& text) const {
+  const common::TBoundedPattern* pattern = FPattern.get();
+  const auto groupNumber = [pattern](std::u16string_view name) {
+    return pattern != nullptr ? pattern->GroupNumber(name) : -1;
+  };
+  if (refersToWholeText(replaceTemplate)) {
+    std::u16string whole;
+    text.Read(0, text.Size(), whole);
+    return ExpandHitReplacement(replaceTemplate, whole, FGroups, groupNumber);
+  }
+  TMatchGroups groups = FGroups;
+  for (auto& [from, to] : groups) {
+    if (from == npos || to == npos) continue;
+    from -= FGroupsBase;
+    to -= FGroupsBase;
+  }
+  return ExpandHitReplacement(replaceTemplate, FGroupsText, groups, groupNumber);
+}
+
+TDocumentFindStatus TDocumentRegexFind::Forward(std::u16string_view text, std::size_t from, bool notEmptyAtFrom,
+                                                TDocumentHit& hit) {
+  return Forward(TStringDocumentText(text), from, notEmptyAtFrom, hit);
+}
+
+TDocumentFindStatus TDocumentRegexFind::Backward(std::u16string_view text, std::size_t limit, TDocumentHit& hit) {
+  return Backward(TStringDocumentText(text), limit, hit);
+}
+
+TDocumentFindStatus TDocumentRegexFind::MatchesExactly(std::u16string_view text, std::size_t from, std::size_t length) {
+  return MatchesExactly(TStringDocumentText(text), from, length);
+}
+
+std::u16string TDocumentRegexFind::Replacement(std::u16string_view replaceTemplate, std::u16string_view text) const {
+  return Replacement(replaceTemplate, TStringDocumentText(text));
+}
+
+}  // namespace wexo::search

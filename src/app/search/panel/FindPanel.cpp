@@ -1,0 +1,149 @@
+/** @file FindPanel.cpp */
+#include "app/search/panel/FindPanel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/search/panel/HistoryCombo.h"
+
+namespace wexo::app {
+
+namespace {
+
+QToolButton* makeButton(QWidget* row, const char* name, const QString& caption, bool toggle) {
+  auto* button = new QToolButton(row);
+  button->setObjectName(QLatin1String(name));
+  button->setText(caption);
+  button->setCheckable(toggle);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  row->layout()->addWidget(button);
+  return button;
+}
+
+QWidget* makeRow(QWidget* parent, const char* name) {
+  auto* row = new QWidget(parent);
+  row->setObjectName(QLatin1String(name));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(2, 1, 2, 1);
+  layout->setSpacing(1);
+  parent->layout()->addWidget(row);
+  return row;
+}
+
+THistoryCombo* makeCombo(QWidget* row, const char* name) {
+  auto* combo = new THistoryCombo(row);
+  combo->setObjectName(QLatin1String(name));
+  row->layout()->addWidget(combo);
+  return combo;
+}
+
+}  // namespace
+
+TFindPanel::TFindPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FindPanel"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  ToolBarFind = makeRow(this, "ToolBarFind");
+  cbCase = makeButton(ToolBarFind, "cbCase", QStringLiteral("Ab"), true);
+  cbWholeWord = makeButton(ToolBarFind, "cbWholeWord", QStringLiteral("\u201C\u201D"), true);
+  cbRegEx = makeButton(ToolBarFind, "cbRegEx", QStringLiteral(".*"), true);
+  cbSkipTags = makeButton(ToolBarFind, "cbSkipTags", QStringLiteral("<>"), true);
+  cbSkipStrings = makeButton(ToolBarFind, "cbSkipStrings", QStringLiteral(" \"\""), true);
+  cbSkipComments = makeButton(ToolBarFind, "cbSkipComments", QStringLiteral(" //"), true);
+  btnCloseSearchPanel = makeButton(ToolBarFind, "btnCloseSearchPanel", QStringLiteral("X"), false);
+  btnFindNext = makeButton(ToolBarFind, "btnFindNext", QStringLiteral("Next"), false);
+  btnFindUp = makeButton(ToolBarFind, "btnFindUp", QStringLiteral("Up"), false);
+  btnCount = makeButton(ToolBarFind, "btnCount", QStringLiteral("1"), false);
+  cboFind = makeCombo(ToolBarFind, "cboFind");
+  btnFindAll = makeButton(ToolBarFind, "btnFindAll", QStringLiteral("All"), false);
+
+  ToolBarReplace = makeRow(this, "ToolBarReplace");
+  cbPreserveCase = makeButton(ToolBarReplace, "cbPreserveCase", QStringLiteral("AB"), true);
+  btnReplace = makeButton(ToolBarReplace, "btnReplace", QStringLiteral("Replace"), false);
+  btnReplaceUp = makeButton(ToolBarReplace, "btnReplaceUp", QStringLiteral("Up"), false);
+  cboReplace = makeCombo(ToolBarReplace, "cboReplace");
+  btnReplaceAll = makeButton(ToolBarReplace, "btnReplaceAll", QStringLiteral("All"), false);
+  ToolBarReplace->hide();
+
+  cboFind->lineEdit()->installEventFilter(this);
+  cboReplace->lineEdit()->installEventFilter(this);
+  UpdateFindButtons();
+  UpdateReplaceButtons();
+}
+
+void TFindPanel::UpdateFindButtons() {
+  const bool any = !cboFind->currentText().isEmpty();
+  for (QToolButton* button : {btnFindNext, btnFindUp, btnFindAll, btnCount}) button->setEnabled(any);
+}
+
+void TFindPanel::UpdateReplaceButtons() {
+  const bool any = !cboReplace->currentText().isEmpty();
+  for (QToolButton* button : {btnReplace, btnReplaceUp, btnReplaceAll}) button->setEnabled(any);
+}
+
+void TFindPanel::UpdateToggleStates() {
+  const bool regex = cbRegEx->isChecked();
+  const bool bytes = FHexMode == 1;
+  cbPreserveCase->setEnabled(!regex);
+  cbSkipStrings->setEnabled(!regex);
+  cbSkipComments->setEnabled(!regex);
+  cbWholeWord->setEnabled(!regex && !bytes);
+  cbSkipTags->setEnabled(!regex && !bytes);
+  cbRegEx->setEnabled(!bytes);
+  cbCase->setEnabled(!cbPreserveCase->isChecked() && !bytes);
+}
+
+void TFindPanel::ConvertTextsForRegEx(bool regexDown) {
+  cboFind->ConvertMarkers(regexDown);
+  cboReplace->ConvertMarkers(regexDown);
+}
+
+void TFindPanel::SetHexMode(int mode) {
+  if (mode < 0 || mode > 2) return;
+  FHexMode = mode;
+  UpdateToggleStates();
+}
+
+void TFindPanel::MatchButtonWidths() {
+  const QFontMetrics metrics(font());
+  const int text = std::max(metrics.horizontalAdvance(btnFindNext->text()), metrics.horizontalAdvance(btnReplace->text()));
+  const int width = btnFindNext->sizeHint().height() + text;
+  btnFindNext->setFixedWidth(width);
+  btnReplace->setFixedWidth(width);
+}
+
+bool TFindPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const bool inFind = watched == cboFind->lineEdit();
+  const auto* key = static_cast<QKeyEvent*>(event);
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      QToolButton* target = inFind ? btnFindNext : btnReplace;
+      if (target->isEnabled()) target->click();
+      return true;
+    }
+    case Qt::Key_Escape:
+      btnCloseSearchPanel->click();
+      return true;
+    case Qt::Key_Tab:
+      if (inFind && ToolBarReplace->isVisible()) {
+        cboReplace->setFocus(Qt::TabFocusReason);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace wexo::app
