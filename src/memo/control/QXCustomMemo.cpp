@@ -17,6 +17,7 @@
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/find/QXMemoFind.h"
 #include "memo/folding/QXMemoFolding.h"
+#include "memo/wrap/QXMemoRewrap.h"
 #include "memo/wrap/QXMemoWrap.h"
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/matching/QXMemoMatching.h"
@@ -126,6 +127,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   // later units switch themselves off where they serve one delay.
   FFolding = std::make_unique<TQXMemoFolding>(*this);
   FWrap = std::make_unique<TQXMemoWrap>(*this);
+  FRewrap = std::make_unique<TQXMemoRewrap>(*this);
   FMatching = std::make_unique<TQXMemoMatching>(*this);
   FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
   FFind = std::make_unique<TQXMemoFind>(*this);

@@ -65,6 +65,7 @@ class TQXMemoHighlights;
 class TQXMemoMatching;
 class TQXMemoSyntax;
 class TQXMemoWrap;
+class TQXMemoRewrap;
 struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -449,6 +450,7 @@ public:
   // ---- Bookmarks and line marks (memo/bookmarks/QXMemoBookmarks.cpp) ---------------------------
   friend class TQXMemoBookmarks;
   friend class TQXMemoWrap;
+  friend class TQXMemoRewrap;
   friend struct TQXMemoWrapAccess;
   [[nodiscard]] TQXMemoBookmarks& Bookmarks() const noexcept { return *FBookmarks; }
   /** The row's bookmark number, -1 when none or no row. */
@@ -462,6 +464,8 @@ public:
   friend class TQXMemoFolding;
   [[nodiscard]] TQXMemoFolding& Folding() const noexcept { return *FFolding; }
   [[nodiscard]] TQXMemoWrap& Wrap() const noexcept { return *FWrap; }
+  /** Re-wrapping after the text width changed (wrap/QXMemoRewrap). */
+  [[nodiscard]] TQXMemoRewrap& Rewrap() const noexcept { return *FRewrap; }
 
   // ---- Brace and tag matching (matching/) ------------------------------------------------------
   friend class TQXMemoMatching;
@@ -2005,6 +2009,7 @@ protected:
   std::atomic<bool> FUpdateFolding{false};  // request, worker reads
   std::unique_ptr<TQXMemoFolding> FFolding;
   std::unique_ptr<TQXMemoWrap> FWrap;
+  std::unique_ptr<TQXMemoRewrap> FRewrap;
   std::unique_ptr<TQXMemoMatching> FMatching;
 
   // ---- 13. Bookmarks ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "memo/worker/BkThread.h"
+#include "memo/wrap/QXMemoRewrap.h"
 #include "platform/Dpi.h"
 
 namespace wexo {
@@ -102,6 +103,7 @@ void TQXMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
   if (bNew) {  // a new document: the worker rebuilds lexer states and folds
     SetUpdateSyntax(true);
     SetUpdateFolding(true);
+    Rewrap().DocumentLoaded();
   }
   FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);
@@ -151,6 +153,8 @@ void TQXMemo::ClearSelection(bool bRedraw) { TQXCustomMemo::ClearSelection(bRedr
 void TQXMemo::ResizeEditor() {
   TQXCustomMemo::ResizeEditor();
   if (!FWordWrap) FLastSize = viewport()->rect();
+  // A new width re-wraps once the size has settled.
+  Rewrap().CheckWidth();
 }
 
 void TQXMemo::Loaded() { ResizeEditor(); }
@@ -178,13 +182,27 @@ void TQXMemo::EnterSizeMove() {
 void TQXMemo::ExitSizeMove() {
   if (Closing()) return;
   const QRect client = viewport()->rect();
+  FSizeMove = false;
   if (client != FLastSize) {
-    // Re-wrapping on a width change comes with word wrap; until then a repaint.
-    Invalidate();
+    if (FWordWrap && !FWrapAtRightMargin && client.right() != FLastSize.right()) {
+      if (FMultiEditMode) ExitMultiEditMode();
+      Rewrap().Start();
+      ReseatSplitPartnerCaret();
+    } else {
+      Invalidate();
+    }
     FLastSize = client;
   }
   if (!FWordWrap) Invalidate();
-  FSizeMove = false;
+}
+
+void TQXMemo::ReseatSplitPartnerCaret() {
+  auto* partner = dynamic_cast<TQXCustomMemo*>(FSplitMemo);
+  if (partner == nullptr || partner->Closing()) return;
+  // Through the origin and back, so that the caret lands on the partner's new rows.
+  const int x = partner->CurX(), y = partner->CurY();
+  partner->SetTextCursor(0, 0, false);
+  partner->SetTextCursor(x, y, false);
 }
 
 bool TQXMemo::Synchronize(const std::function<void()>& Method) {
@@ -215,7 +233,14 @@ void TQXMemo::SetTempMarginWrap(bool bWrap) {
   if (FRightMargin < 20) SetRightMargin(80);
 }
 
-void TQXMemo::UpdateWrap() { Invalidate(); }
+void TQXMemo::UpdateWrap() {
+  if (FWordWrap && !FOpeningFile && !FSizeMove) {
+    UnWrap(false);
+    DoWrap(true);
+  } else {
+    Invalidate();
+  }
+}
 
 void TQXMemo::InvalidateSearchDone(int x, int Y, int sx, int sy, int ex, int ey) {
   FCurX = x;

@@ -93,6 +93,7 @@ public:
   void BeginUpdate();
   void EndUpdate();
   void EnterSizeMove();
+  /** The end of a size-or-move loop: a new width re-wraps (the lines in view at once). */
   void ExitSizeMove();
   void ResetButtons() { FLeftButtonDown = false; }
   /** Runs `Method` on the main thread through the worker while it runs; otherwise not at all. */
@@ -102,6 +103,12 @@ public:
   void UpdateDPI(int newDPI, int oldDPI);
   void SetTempMarginWrap(bool bWrap);
   void UpdateWrap();
+
+private:
+  /** The split partner's caret onto its new rows after a re-wrap. */
+  void ReseatSplitPartnerCaret();
+
+public:
   /** After a replace run of the search thread changed the text: caret and selection as given,
    *  cached styles from row sy on dropped, the view refreshed. Main thread. */
   void InvalidateSearchDone(int x, int Y, int sx, int sy, int ex, int ey);

@@ -2,6 +2,7 @@
  *  The editor's font handlers and measuring calls: they hand the editor's settings to its
  *  fonts-and-metrics object and keep the results in the editor's fields. */
 #include "memo/control/QXCustomMemo.h"
+#include "memo/wrap/QXMemoRewrap.h"
 
 #include "memo/view/QXMemoFonts.h"
 #include "platform/qt/Fonts.h"
@@ -75,6 +76,8 @@ void TQXCustomMemo::FontChanged() {
   FFontWeight = FMemoFonts.TakeFontWeight();
 
   if (changed) RemeasureAfterFontChange();
+  // Another cell width or font re-wraps once the changes have settled.
+  if (FRewrap) FRewrap->CheckWidth();
 }
 
 void TQXCustomMemo::AltFontChanged() {
@@ -92,6 +95,8 @@ void TQXCustomMemo::AltFontChanged() {
   FFontWeightAlt = FMemoFonts.TakeFontWeightAlt();
 
   if (changed) RemeasureAfterFontChange();
+  // Another cell width or font re-wraps once the changes have settled.
+  if (FRewrap) FRewrap->CheckWidth();
 }
 
 void TQXCustomMemo::RemeasureAfterFontChange() {

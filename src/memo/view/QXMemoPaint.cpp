@@ -16,6 +16,7 @@
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/wrap/QXMemoRewrap.h"
 #include "memo/painter/QXMemoGlyphs.h"
 #include "memo/control/QXMemoUtils.h"
 #include "platform/qt/Colors.h"
@@ -57,6 +58,8 @@ void TQXCustomMemo::paintEvent(QPaintEvent* event) {
     // Painting never throws into the event loop; the next paint starts afresh.
     FBufferValid = false;
   }
+  // The paint measured the gutter again: a new text width re-wraps once it has settled.
+  if (FRewrap) FRewrap->CheckWidth();
 }
 
 QFont TQXCustomMemo::PlainTextFont() const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/wrap/QXMemoRewrap.h"
 
 namespace wexo {
 
@@ -303,7 +304,10 @@ void TQXMemoWrap::Report(int linesDone, int rowsBefore, int rowsTotal) {
 namespace wexo {
 
 void TQXCustomMemo::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll) {
+  const int rows = FLines ? FLines->Count() : 0;
   FWrap->InvalidateWrap(from, last, bRepaint, bAllowHardWrap, bWrapAll);
+  // A re-wrap after a width change follows the lines an edit moved.
+  if (FRewrap && FLines && !bWrapAll) FRewrap->RowsRewrapped(from, last + FLines->Count() - rows);
 }
 int TQXCustomMemo::WrapRange(int row, bool bAllowHardWrap) { return FWrap->WrapRange(row, bAllowHardWrap); }
 void TQXCustomMemo::WrapAll(bool bRepaint) { FWrap->WrapAll(bRepaint); }

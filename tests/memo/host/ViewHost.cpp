@@ -1,6 +1,7 @@
 // A small window around one editor, for looking at the editor under a real X server until the
-// main window exists: `wexo_view_host FILE [top|middle|end]` opens FILE (encoding detected) and
-// scrolls to the place asked for, then reports the rows it shows.
+// main window exists: `wexo_view_host FILE [top|middle|end] [wrap]` opens FILE (encoding
+// detected), word-wrapped when asked, and scrolls to the place asked for, then reports the rows
+// it shows.
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   const std::string where = argc > 2 ? argv[2] : "top";
+  const bool wrap = argc > 3 && std::strcmp(argv[3], "wrap") == 0;
 
   QMainWindow window;
   window.setWindowTitle(QString::fromStdString(path));
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   }
   memo->SetHasLoaded(true);
   memo->Loaded();
+  if (wrap) memo->SetWordWrap(true);
   const int rows = memo->Lines().Count();
   int top = 0;
   if (where == "middle") top = rows / 2;
