@@ -202,6 +202,7 @@ void TMainForm::FormCreateWindow() {
   BindFileActions();
   BindStatusActions();
   BindAnnotationBarAction();
+  BindWordwrapAction();
   BindRecentFilesMenu();
   BindFindPanelActions();
   BindResultsActions();

@@ -245,6 +245,12 @@ public:
   void BindStatusActions();
   /** View > Annotation bar: its command, and the bar of one editor as the setting says. */
   void BindAnnotationBarAction();
+  /** View > Word wrap: switches the active document's word wrap; writes no setting. */
+  void BindWordwrapAction();
+  void WordwrapModeActionExecute();
+  /** The share of an editor's long wrap pass goes to the status line as a load's does. */
+  void HookWrapProgress(TQXMemo* memo);
+  void WrapProgress(TQXMemo* memo, int percent);
   void ShowAnnotationBarActionExecute();
   void ApplyAnnotationBar(TQXMemo* memo, bool bShow);
   /** File > Reopen shows the recent files; choosing one opens it. */
@@ -509,6 +515,10 @@ private:
   int FLoadDepth = 0;
   bool FCloseRequested = false;
   qint64 FLastLoadEvents = 0;
+  // The wrap pass shown in the status line, and the caption it covers.
+  const TQXMemo* FWrapProgressMemo = nullptr;
+  QString FWrapProgressCaption;
+  QString FWrapProgressText;
   std::unordered_map<const TQXCustomMemo*, std::shared_ptr<TRegexService>> FThreadRegex;
   // Last, so that it goes first: a search still running stops before anything it uses goes.
   std::unique_ptr<search::TWindowSearch, search::TWindowSearchDeleter> FSearch;

@@ -58,6 +58,7 @@ TRegexService* TMainForm::ThreadRegex(const TQXCustomMemo* memo) const {
 void TMainForm::HookEditorEvents(TQXMemo* memo) {
   if (memo == nullptr) memo = GetMemoControl(-1);
   if (memo == nullptr) return;
+  HookWrapProgress(memo);
 
   memo->OnSelectionChange = [this](TQXCustomMemo* sender, bool multiSelection) {
     if (sender != FMemo) return;

@@ -59,8 +59,9 @@ TQXMemoRewrap::TWrapKey TQXMemoRewrap::CurrentKey() const {
 
 bool TQXMemoRewrap::WidthWrapped() const {
   const TQXCustomMemo& m = FMemo;
-  // Forced wrap and binary rows have a fixed width; hard wrap made its rows real lines.
-  return !m.Closing() && m.FLines && m.FWordWrap && !m.BinaryMode() && !m.FHardWrapAtRightMargin;
+  // Forced wrap and binary rows have a fixed width; hard wrap made its rows real lines; a split
+  // view's second editor shows the rows its master cuts.
+  return !m.Closing() && m.FLines && m.FWordWrap && !m.BinaryMode() && !m.FHardWrapAtRightMargin && !m.FSplitSlave;
 }
 
 bool TQXMemoRewrap::MustWait() const {
