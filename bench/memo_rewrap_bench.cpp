@@ -31,6 +31,7 @@ void RewrapAfterResize(benchmark::State& state) {
   double longestStep = 0;
   double rest = 0;
   int steps = 0;
+  int longSteps = 0;  // above 100 ms
   for (auto _ : state) {
     state.PauseTiming();
     memo->resize(toWide ? wide : narrow, 900);
@@ -47,7 +48,9 @@ void RewrapAfterResize(benchmark::State& state) {
       QElapsedTimer one;
       one.start();
       QApplication::processEvents();
-      longestStep = std::max(longestStep, static_cast<double>(one.nsecsElapsed()) / 1e6);
+      const double ms = static_cast<double>(one.nsecsElapsed()) / 1e6;
+      longestStep = std::max(longestStep, ms);
+      if (ms > 100) ++longSteps;
       ++steps;
     }
     rest += static_cast<double>(all.nsecsElapsed()) / 1e6;
@@ -57,6 +60,7 @@ void RewrapAfterResize(benchmark::State& state) {
   state.counters["longest_step_ms"] = longestStep;
   state.counters["rest_ms"] = rest / static_cast<double>(state.iterations());
   state.counters["steps"] = steps / static_cast<double>(state.iterations());
+  state.counters["long_steps"] = longSteps;
   state.counters["visible"] = memo->VisiblePosCount();
 }
 BENCHMARK(RewrapAfterResize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
