@@ -130,8 +130,6 @@ void TQXMemoRewrap::Start() {
   FTotal = std::max(FLineCount, 1);
   FStale.assign(1, TSpan{0, FLineCount - 1});
   FLastPercent = -1;
-  // Continuation rows of a folded line would come out visible: folds open, as for a full wrap.
-  FMemo.OpenAllNodes(true, true);
   FNext = LineOfRow(FMemo.TopLine());
   Step();
 }
@@ -206,6 +204,13 @@ void TQXMemoRewrap::CutLines(int first, int last) {
     store.GetUnwrappedPos(topX, topLine);
     FMemo.Wrap().InvalidateWrap(RowOfLine(piece.First), RowOfLine(piece.Last), false, false, false);
     if (store.Count() == 0) break;
+    // A line inside a closed fold stays hidden with every row it has now: a resize opens no fold.
+    const int end = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) : store.Count();
+    bool hidden = false;
+    for (int row = RowOfLine(piece.First); row < end; ++row) {
+      if (!store.IsLineWrapped(row)) hidden = store.GetHiddenLine(row);
+      else if (hidden && !store.GetHiddenLine(row)) store.SetHiddenLine(row, true);
+    }
     int x = topX + 1;  // the character after the row's start: never the end of the row above
     int row = topLine;
     store.GetWrappedPos(x, row);

@@ -1,7 +1,8 @@
 // Re-wrapping after the text width changed, on the offscreen platform: after a resize, a zoom or
 // a margin change every row is cut as a fresh wrap at the new width would cut it, the caret
 // stays on its character and the view's top on its logical line; the lines in view are cut
-// before the rest; edits and another resize while the steps run leave no row at a stale width.
+// before the rest; edits and another resize while the steps run leave no row at a stale width;
+// folded lines stay hidden.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -259,6 +260,20 @@ TEST_F(RewrapTest, AnotherResizeDuringTheStepsEndsAtTheLastWidth) {
   ASSERT_TRUE(ServeUntilRewrapped());
   EXPECT_EQ(RewrapRows(memo), Expected());
   EXPECT_EQ(RewrapLineOfRow(memo, memo.TopLine()), 100);
+}
+
+TEST_F(RewrapTest, FoldedLinesStayHiddenWithAllTheirRows) {
+  RewrapLoad(memo, RewrapDocument(60));
+  // Lines 11 .. 13 folded under line 10.
+  for (int row = RewrapRowOfLine(memo, 11); row < RewrapRowOfLine(memo, 14); ++row) memo.Lines().SetHiddenLine(row, true);
+  percents.clear();
+  memo.resize(380, 320);
+  ASSERT_TRUE(ServeUntilRewrapped());
+  EXPECT_FALSE(memo.Lines().GetHiddenLine(RewrapRowOfLine(memo, 10)));
+  for (int row = RewrapRowOfLine(memo, 11); row < RewrapRowOfLine(memo, 14); ++row) {
+    EXPECT_TRUE(memo.Lines().GetHiddenLine(row)) << row;
+  }
+  EXPECT_FALSE(memo.Lines().GetHiddenLine(RewrapRowOfLine(memo, 14)));
 }
 
 TEST_F(RewrapTest, ProgressRisesToTheEnd) {
