@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <memory>
-#include <unordered_map>
 
 #include "text/strings/QXUniUtils.h"
 
@@ -18,6 +16,11 @@ namespace {
 constexpr std::uint8_t kEndsWord = 1;   // the delimiters: end a word
 constexpr std::uint8_t kSeparator = 2;  // what may not follow an inner hyphen or apostrophe
 constexpr std::uint8_t kTrimmed = 4;    // taken off both ends of a listed word
+constexpr std::uint8_t kTab = 8;
+constexpr std::uint8_t kSpace = 16;     // space and no-break space
+constexpr std::uint8_t kHyphen = 32;
+// Any of these makes a character more than a letter of a word.
+constexpr std::uint8_t kSpecial = kEndsWord | kTab | kSpace | kHyphen;
 
 constexpr std::u16string_view kDelimiters = u"()[]{},.;:\"=<>+/\\?!|\u00A8_\u00A4&\u00B4`^*#$%'";
 constexpr std::u16string_view kBlanks =
@@ -34,26 +37,24 @@ std::unique_ptr<TClassTable> MakeClasses(std::u16string_view userDelimiters) {
   for (const char16_t c : kBlanks) t[c] |= kSeparator;
   for (const char16_t c : userDelimiters) t[c] |= kEndsWord | kSeparator;
   for (const char16_t c : kTrimSet) t[c] |= kTrimmed;
+  t[u'\t'] |= kTab;
+  t[u' '] |= kSpace;
+  t[u'\u00A0'] |= kSpace;
+  t[u'-'] |= kHyphen;
   return table;
 }
 
-struct ViewHash {
-  std::size_t operator()(std::u16string_view s) const noexcept {
-    // FNV-1a over the units: words are short, and this is cheaper than a general hash.
-    std::uint64_t h = 1469598103934665603ull;
-    for (const char16_t c : s) {
-      h ^= c;
-      h *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
-};
-
-/** The frequency table: each word stored once, counted by a view of it. */
+/** The frequency table: open addressing over the words' hashes, each word stored once. */
 class TWordTable {
 public:
   TWordTable(const TClassTable& classes, bool caseSensitive) : FClasses(classes), FCaseSensitive(caseSensitive) {
-    FCounts.reserve(4096);
+    FSlots.assign(1u << 12, TSlot{});
+    if (!caseSensitive) {
+      // The wide lower-casing maps unit by unit: one table of every unit, made in one call.
+      std::u16string units(0x10000, u'\0');
+      for (std::size_t c = 0; c < units.size(); ++c) units[c] = static_cast<char16_t>(c);
+      FLower = TQXUniUtils::QXWideLowercase(units);
+    }
   }
 
   void Offer(std::u16string_view word) {
@@ -66,47 +67,71 @@ public:
     if (word.empty()) return;
     if (word.size() == 1 && word[0] <= 0x40 && (word[0] < u'0' || word[0] > u'9')) return;
     if (!FCaseSensitive) word = Lowered(word);
-    if (const auto found = FCounts.find(word); found != FCounts.end()) {
-      ++found->second;
-      return;
+    const std::uint64_t hash = Hash(word);
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+      TSlot& slot = FSlots[at];
+      if (slot.Entry == 0) {
+        FEntries.push_back(TFreq{std::u16string(word), 1});
+        slot = TSlot{hash, static_cast<std::uint32_t>(FEntries.size())};
+        if (FEntries.size() * 2 > FSlots.size()) Grow();
+        return;
+      }
+      if (slot.Hash == hash && FEntries[slot.Entry - 1].Word == word) {
+        ++FEntries[slot.Entry - 1].nr;
+        return;
+      }
     }
-    FWords.emplace_back(word);
-    FCounts.emplace(std::u16string_view(FWords.back()), 1);
   }
 
-  [[nodiscard]] std::vector<TFreq> Sorted() const {
-    std::vector<TFreq> list;
-    list.reserve(FCounts.size());
-    for (const auto& [word, count] : FCounts) list.push_back(TFreq{std::u16string(word), count});
-    std::sort(list.begin(), list.end(), [](const TFreq& a, const TFreq& b) { return a.Word < b.Word; });
-    return list;
+  [[nodiscard]] std::vector<TFreq> Sorted() {
+    std::sort(FEntries.begin(), FEntries.end(), [](const TFreq& a, const TFreq& b) { return a.Word < b.Word; });
+    return std::move(FEntries);
   }
 
 private:
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    std::uint32_t Entry = 0;  // 1-based; 0: empty
+  };
+
+  static std::uint64_t Hash(std::u16string_view s) noexcept {
+    // FNV-1a over the units: words are short, and this is cheaper than a general hash.
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char16_t c : s) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+  }
+
+  void Grow() {
+    std::vector<TSlot> grown(FSlots.size() * 2);
+    const std::size_t mask = grown.size() - 1;
+    for (const TSlot& slot : FSlots) {
+      if (slot.Entry == 0) continue;
+      std::size_t at = static_cast<std::size_t>(slot.Hash) & mask;
+      while (grown[at].Entry != 0) at = (at + 1) & mask;
+      grown[at] = slot;
+    }
+    FSlots = std::move(grown);
+  }
+
   std::u16string_view Lowered(std::u16string_view word) {
-    bool ascii = true;
-    bool upper = false;
-    for (const char16_t c : word) {
-      if (c >= 0x80) ascii = false;
-      else if (c >= u'A' && c <= u'Z') upper = true;
-    }
-    if (ascii && !upper) return word;
-    if (ascii) {
-      FScratch.assign(word);
-      for (char16_t& c : FScratch)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    } else {
-      FScratch = TQXUniUtils::QXWideLowercase(word);
-    }
+    std::size_t k = 0;
+    while (k < word.size() && FLower[word[k]] == word[k]) ++k;
+    if (k == word.size()) return word;
+    FScratch.assign(word);
+    for (; k < FScratch.size(); ++k) FScratch[k] = FLower[FScratch[k]];
     return FScratch;
   }
 
   const TClassTable& FClasses;
   bool FCaseSensitive;
   std::u16string FScratch;
-  // A deque never moves its elements, so the views the map holds stay valid.
-  std::deque<std::u16string> FWords;
-  std::unordered_map<std::u16string_view, int, ViewHash> FCounts;
+  std::u16string FLower;  // each unit's lower case, when case is folded
+  std::vector<TSlot> FSlots;
+  std::vector<TFreq> FEntries;
 };
 
 }  // namespace
@@ -123,6 +148,9 @@ void CountWords(const TWordCountRows& rows, const TWordCountSelection& selection
   const int sx = selection.sx, sy = selection.sy, ex = selection.ex, ey = selection.ey;
   if (sel) data.nsLines = ey - sy + 1 - (ex == 0 ? 1 : 0);
 
+  // The figures live in locals while the rows are walked: stores through `data` would have to
+  // be made before every look-up in the byte table, which may alias them.
+  TWordCountData d = data;
   const int count = rows.Count();
   int L = 0;
   int rowOffset = 0;  // where the row starts in its logical line
@@ -134,70 +162,77 @@ void CountWords(const TWordCountRows& rows, const TWordCountSelection& selection
     previousLength = n;
     const bool selRow = sel && sy <= L && L <= ey;
     if (n == 0) {
-      ++data.nBlank;
+      ++d.nBlank;
       // The empty line is selected when the selection covers its place.
-      if (selRow && (L > sy || sx <= rowOffset) && (L < ey || ex > rowOffset)) ++data.nsBlank;
+      if (selRow && (L > sy || sx <= rowOffset) && (L < ey || ex > rowOffset)) ++d.nsBlank;
     } else {
-      data.nLongest = std::max(data.nLongest, n);
+      d.nLongest = std::max(d.nLongest, n);
+      d.nCharacters += n;
       // Positions p (1-based in the row) are selected when pFrom < p <= pTo.
-      int pFrom = 0, pTo = 0, pCut = -1;
+      int pFrom = n, pTo = 0, pCut = -1;
       if (selRow) {
         pFrom = L == sy ? sx - rowOffset : 0;
         pTo = L == ey ? ex - rowOffset : n;
         if (L == ey) pCut = ex - rowOffset;
-        const int selected = std::min(pTo, n) - std::max(pFrom, 0);
-        data.nsLongest = std::max(data.nsLongest, selected);
+        const int selected = std::max(0, std::min(pTo, n) - std::max(pFrom, 0));
+        d.nsLongest = std::max(d.nsLongest, selected);
+        d.nsCharacters += selected;
       }
+      const char16_t* text = row.data();
       bool inWord = false;
       int start = 0;
       for (int k = 0; k < n; ++k) {
         const int p = k + 1;
-        const char16_t c = row[static_cast<std::size_t>(k)];
-        const bool inSel = selRow && p > pFrom && p <= pTo;
-        ++data.nCharacters;
-        if (inSel) ++data.nsCharacters;
-        bool ends = false;
-        if (c == u'\t') {
-          ++data.nTabs;
-          if (inSel) ++data.nsTabs;
-          ends = true;
-        } else if (c == u' ' || c == u'\u00A0') {
-          ++data.nSpaces;
-          if (inSel) ++data.nsSpaces;
-          ends = true;
-        } else if (c == u'-') {
-          const char16_t next = k + 1 < n ? row[static_cast<std::size_t>(k + 1)] : u'\0';
-          ends = !(k + 1 < n && (classes[next] & kSeparator) == 0 && next != u'-');
-        } else if ((classes[c] & kEndsWord) != 0) {
-          // An apostrophe with a letter after it stays inside the word (don't).
-          ends = !((c == u'\'' || c == u'\u2019') && k + 1 < n &&
-                   (classes[row[static_cast<std::size_t>(k + 1)]] & kSeparator) == 0);
-        }
-        if (ends) {
-          if (inWord) {
-            ++data.nWords;
-            if (inSel) ++data.nsWords;
-            if (table) table->Offer(row.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(k - start)));
-            inWord = false;
+        const char16_t c = text[k];
+        const std::uint8_t cls = classes[c];
+        if ((cls & kSpecial) == 0) {
+          // A letter of a word: the common case.
+          if (!inWord) {
+            inWord = true;
+            start = k;
           }
-        } else if (!inWord) {
-          inWord = true;
-          start = k;
+        } else {
+          const bool inSel = p > pFrom && p <= pTo;
+          bool ends = true;
+          if ((cls & kTab) != 0) {
+            ++d.nTabs;
+            if (inSel) ++d.nsTabs;
+          } else if ((cls & kSpace) != 0) {
+            ++d.nSpaces;
+            if (inSel) ++d.nsSpaces;
+          } else if ((cls & kHyphen) != 0) {
+            ends = !(k + 1 < n && (classes[text[k + 1]] & kSeparator) == 0 && text[k + 1] != u'-');
+          } else if (c == u'\'' || c == u'\u2019') {
+            // An apostrophe with a letter after it stays inside the word (don't).
+            ends = !(k + 1 < n && (classes[text[k + 1]] & kSeparator) == 0);
+          }
+          if (ends) {
+            if (inWord) {
+              ++d.nWords;
+              if (inSel) ++d.nsWords;
+              if (table) table->Offer(row.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(k - start)));
+              inWord = false;
+            }
+          } else if (!inWord) {
+            inWord = true;
+            start = k;
+          }
         }
         if (!inWord) continue;
         if (p == n) {
-          ++data.nWords;
-          if (inSel) ++data.nsWords;
+          ++d.nWords;
+          if (p > pFrom && p <= pTo) ++d.nsWords;
           if (table) table->Offer(row.substr(static_cast<std::size_t>(start)));
           inWord = false;
         } else if (p == pCut) {
-          ++data.nsWords;  // a word cut by the selection's end
+          ++d.nsWords;  // a word cut by the selection's end
         }
       }
     }
     if (!(i + 1 < count && rows.Continues(i + 1))) ++L;
   }
-  data.nLines = L;
+  d.nLines = L;
+  data = d;
   if (words != nullptr) *words = table->Sorted();
 }
 
