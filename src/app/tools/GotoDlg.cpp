@@ -226,7 +226,8 @@ TGotoForm::TGotoForm(QWidget* owner, std::function<TQXMemo*()> activeMemo)
   bottom->addWidget(cbExtendSelection);
   layout->addLayout(bottom);
 
-  setWindowTitle(LangString(u"FindReplace", u"177", u"Go to"));
+  // The caption shares the menu item's text, without its accelerator mark.
+  setWindowTitle(LangString(u"FindReplace", u"177", u"Go to").remove(QLatin1Char('&')));
   rbFunctions->setText(LangString(u"FindReplace", u"203", u"Functions"));
   rbBookmark->setText(LangString(u"FindReplace", u"175", u"Bookmark"));
   cbExtendSelection->setText(LangString(u"FindReplace", u"176", u"Extend sel"));
