@@ -97,6 +97,7 @@ QStringList CandidateLines(const TElWideStrings& candidates) {
 }
 
 std::optional<int> ChooseDetectedCodePage(QWidget* owner, const QString& fileName, const QStringList& candidates) {
+  if (ChooseDetectedCodePageHandler) return ChooseDetectedCodePageHandler(fileName, candidates);
   TAutoDetectForm form(owner);
   form.FFileName = QFileInfo(fileName).fileName();
   form.FillList(candidates);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -49,5 +50,8 @@ protected:
  *  detection again. */
 [[nodiscard]] std::optional<int> ChooseDetectedCodePage(QWidget* owner, const QString& fileName,
                                                         const QStringList& candidates);
+/** Tests answer the question through this instead of the dialog. */
+inline std::function<std::optional<int>(const QString& fileName, const QStringList& candidates)>
+    ChooseDetectedCodePageHandler;
 
 }  // namespace wexo::app

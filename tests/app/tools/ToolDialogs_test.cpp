@@ -416,6 +416,7 @@ TEST_F(ToolDialogsTest, EncodingChoiceFillsItsRowsAndAnUnsureDetectionAsks) {
   candidates.Add((russian + QStringLiteral("|60#40")).toStdU16String());
   candidates.Add((western + QStringLiteral("|40#30")).toStdU16String());
   std::uint32_t codePage = 1251;
+  app::ChooseDetectedCodePageHandler = nullptr;  // the dialog itself asks
   toolsWhenModal<app::TAutoDetectForm>([](app::TAutoDetectForm& asked) {
     EXPECT_EQ(asked.windowTitle(), QStringLiteral("Auto Detect - file.txt"));
     asked.TntListView1->setCurrentItem(asked.TntListView1->topLevelItem(1));
