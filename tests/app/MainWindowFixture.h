@@ -8,9 +8,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include "AppTestSupport.h"
 #include "app/program/Main.h"
+#include "app/tools/AutoDetectFrm.h"
 #include "app/window/MainForm.h"
 #include "app/window/StatusBar.h"
 
@@ -26,6 +28,8 @@ protected:
       FPrompts.append(text);
       return FAnswer;
     };
+    // An unsure detection keeps what it detected unless a test answers the question itself.
+    app::ChooseDetectedCodePageHandler = [](const QString&, const QStringList&) { return std::optional<int>(); };
     app::UseAppData = true;
     app::FinalizeMainUnit();
     QDir().mkpath(settingsFolder());
@@ -33,6 +37,7 @@ protected:
   void TearDown() override {
     FForm.reset();
     app::TMainForm::PromptHandler = nullptr;
+    app::ChooseDetectedCodePageHandler = nullptr;
     app::SetErrorMessageSink({});
     app::UseAppData = false;
     app::FinalizeMainUnit();

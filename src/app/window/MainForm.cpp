@@ -207,6 +207,7 @@ void TMainForm::FormCreateWindow() {
   BindFindPanelActions();
   BindResultsActions();
   BindOccurrenceActions();
+  BindToolActions();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();

@@ -462,6 +462,19 @@ public:
   void MemoIncrementalChange(TQXCustomMemo* Sender, const std::u16string& SearchString, bool Active);
   // END OF OCCURRENCES BLOCK
 
+  // TOOLS BLOCK: word count, go to, About, the tab-characters warning and the encoding question
+  // after an unsure detection (tools/MainFormTools.cpp).
+  /** Gives Word count, Go to (Ctrl+G) and Help > About their commands. */
+  void BindToolActions();
+  void WordCountActionExecute();
+  void GotoActionExecute();
+  void emhAboutClick();
+  /** The warning after an open in which the editor replaced tab characters. */
+  void ShowTabCharsWarning(const TQXMemo& memo);
+  /** The line store's detection event: an unsure detection asks the user for the encoding. */
+  void LinesDetectCP(std::uint32_t& codePage, const TElWideStrings& candidates, const std::string& fileName);
+  // END OF TOOLS BLOCK
+
   void RestoreSession();
   void ReopenLastFiles();
   void SaveOpenFileList();

@@ -169,13 +169,8 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
                                       std::u16string& found, int& position) {
     FPerlMemoRegEx->Find(find, buffer, length, index, FSearchCaseSensitive, found, position);
   });
-  memo->Lines().SetOnDetectCP([this](TObject*, std::uint32_t& codePage, const TElWideStrings& candidates, const std::string&) {
-    if (FClosingApplication) return;
-    // An uncertain detection keeps the detected code page; the user changes it from the
-    // encoding menu when it is wrong.
-    static_cast<void>(DetectionIsCertain(candidates));
-    static_cast<void>(codePage);
-  });
+  memo->Lines().SetOnDetectCP([this](TObject*, std::uint32_t& codePage, const TElWideStrings& candidates,
+                                      const std::string& fileName) { LinesDetectCP(codePage, candidates, fileName); });
   connect(memo, &QObject::destroyed, this, [this, memo] { FThreadRegex.erase(memo); });
 }
 
