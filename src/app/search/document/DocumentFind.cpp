@@ -253,15 +253,17 @@ public:
   [[nodiscard]] std::size_t End() const noexcept { return FEnd; }
   [[nodiscard]] bool AtEnd() const noexcept { return FEnd >= FSize; }
 
-  /** Reads on to `end`, and past a line feed or a first surrogate there: at a piece's end the
-   *  matcher takes the one for the last break ("^" fails) and the other for a broken pair. */
+  /** Reads on to `end`, and past a line break or a first surrogate there: at a piece's end the
+   *  matcher takes the one for the last break ("^" fails), a CR for a whole break (its LF would
+   *  make a second) and the other for a broken pair. */
   void ReadTo(std::size_t end) {
     end = std::min(end, FSize);
     if (end > FEnd) {
       FSource.Read(FEnd, end, FText);
       FEnd = end;
     }
-    while (FEnd < FSize && !FText.empty() && (FText.back() == u'\n' || isHighSurrogate(FText.back()))) {
+    while (FEnd < FSize && !FText.empty() &&
+           (FText.back() == u'\n' || FText.back() == u'\r' || isHighSurrogate(FText.back()))) {
       FSource.Read(FEnd, FEnd + 1, FText);
       ++FEnd;
     }
@@ -305,6 +307,25 @@ private:
       units >= source.Size() - std::min(at, source.Size()) ? npos : static_cast<std::size_t>(source.RowAt(at + units)) + 1;
   const std::size_t end = std::min(byRows, byUnits);
   return end >= static_cast<std::size_t>(source.Rows()) ? source.Size() : source.RowStart(static_cast<int>(end));
+}
+
+/** The last place in (0, pos] of the piece where a line begins (after an LF, or after a CR that
+ *  no LF follows), else npos. */
+[[nodiscard]] std::size_t lineStartAtOrBefore(std::u16string_view piece, std::size_t pos) noexcept {
+  while (pos > 0) {
+    const std::size_t brk = piece.find_last_of(u"\r\n", pos - 1);
+    if (brk == npos) return npos;
+    if (piece[brk] == u'\n' || brk + 1 >= piece.size() || piece[brk + 1] != u'\n') return brk + 1;
+    pos = brk;  // between the CR and the LF of a pair
+  }
+  return npos;
+}
+
+/** The first place after a line break at or after `at` of the piece, else npos. */
+[[nodiscard]] std::size_t lineStartAfter(std::u16string_view piece, std::size_t at) noexcept {
+  const std::size_t brk = piece.find_first_of(u"\r\n", at);
+  if (brk == npos) return npos;
+  return piece[brk] == u'\r' && brk + 1 < piece.size() && piece[brk + 1] == u'\n' ? brk + 2 : brk + 1;
 }
 
 /** A replacement template that refers to the text around the match. */
@@ -458,9 +479,9 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
   const auto moveToLineStart = [&] {
     std::size_t step = 4096;
     while (top > 0) {
-      const std::size_t lf = window.Text().rfind(u'\n', top - 1 - window.Base());
-      if (lf != npos) {
-        top = window.Base() + lf + 1;
+      const std::size_t start = lineStartAtOrBefore(window.Text(), top - window.Base());
+      if (start != npos) {
+        top = window.Base() + start;
         break;
       }
       const std::size_t base = window.Base();
@@ -534,9 +555,9 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
         const std::size_t base = window.Base();
         bool later = false;
         const std::size_t stop = std::min(kept.To, limit);
-        const std::size_t lf = kept.From < stop ? piece.find(u'\n', kept.From - base) : npos;
-        if (lf != npos && base + lf + 1 < stop) {
-          const std::size_t next = base + lf + 1;
+        const std::size_t after = kept.From < stop ? lineStartAfter(piece, kept.From - base) : npos;
+        if (after != npos && base + after < stop) {
+          const std::size_t next = base + after;
           std::size_t from = 0;
           std::size_t to = 0;
           status = matchFrom(next, false, from, to);
@@ -545,9 +566,9 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
           if (later) walkFrom = next;
         }
         if (!later) {
-          const std::size_t before = kept.From > walkFrom ? piece.rfind(u'\n', kept.From - 1 - base) : npos;
-          if (before == npos || base + before + 1 <= walkFrom) break;
-          walkFrom = base + before + 1;
+          const std::size_t before = kept.From > walkFrom ? lineStartAtOrBefore(piece, kept.From - base) : npos;
+          if (before == npos || base + before <= walkFrom) break;
+          walkFrom = base + before;
         }
         const TKept previous = kept;
         status = walk(walkFrom, kept);

@@ -67,7 +67,7 @@ public:
   [[nodiscard]] TDocumentFindStatus Forward(const TDocumentText& text, std::size_t from, bool notEmptyAtFrom,
                                             TDocumentHit& hit);
   /** The last match that begins before `limit` (a limit beyond the text accepts every match), as
-   *  a walk of matches from the nearest line start (after a line feed) that meets one sees it:
+   *  a walk of matches from the nearest line start (after CR LF, LF or CR) that meets one sees it:
    *  the walk from the text's start gives the same hits unless a match runs over a line break.
    *  Windows grow upward from the limit's row, so a previous hit costs about the distance to it. */
   [[nodiscard]] TDocumentFindStatus Backward(const TDocumentText& text, std::size_t limit, TDocumentHit& hit);

@@ -265,9 +265,12 @@ public:
   bool Backward(std::size_t limit, TDocumentHit& hit) {
     limit = std::min(limit, FText.size() + 1);
     if (limit == 0) return false;
+    // Lines begin after LF, and after CR unless an LF follows it.
     std::vector<std::size_t> lineStarts = {0};
-    for (std::size_t i = 0; i + 1 < limit && i < FText.size(); ++i)
-      if (FText[i] == u'\n') lineStarts.push_back(i + 1);
+    for (std::size_t i = 0; i + 1 < limit && i < FText.size(); ++i) {
+      const bool pairedCr = FText[i] == u'\r' && i + 1 < FText.size() && FText[i + 1] == u'\n';
+      if ((FText[i] == u'\n' || FText[i] == u'\r') && !pairedCr) lineStarts.push_back(i + 1);
+    }
     for (auto line = lineStarts.rbegin(); line != lineStarts.rend(); ++line) {
       bool found = false;
       std::size_t pos = *line;
@@ -307,7 +310,8 @@ private:
 // over window ends, over many rows, look-behinds at a window's start and greedy runs to its end.
 TEST(DocumentFindTest, SmallWindowsAnswerAsTheWholeText) {
   std::mt19937 random(16122026);
-  const std::vector<std::u16string> pieces = {u"a", u"b", u"x", u" ", u"\r\n", u"\r\n", u"ab", u"\U0001F600", u"\u00E9"};
+  const std::vector<std::u16string> pieces = {u"a",  u"b",          u"x",      u" ",  u"\r\n", u"\r\n",
+                                             u"ab", u"\U0001F600", u"\u00E9", u"\r", u"\n"};
   const std::vector<std::u16string> expressions = {
       u"a\\r\\nb",          u"[\\s\\S]{0,50}x",   u"(?<=a\\r\\n)b",    u"(?<=ab\\s|b\\r\\n)x", u"a[\\s\\S]*b",
       u"(a)[^x]*(b)",       u"\\bx\\b",           u"^b",               u"a$",               u"x\\z",
