@@ -5,6 +5,7 @@
 //   BM_HighlightLongRowPaintMiddle   the view scrolled to the row's middle
 //   BM_HighlightLongRowScroll        a page to the right per frame, from the middle on
 //   BM_HighlightLongRowExpression    the middle, with "am+et" as a highlighted expression instead
+//   BM_HighlightLongRowUnmarked      the middle without marks: what the row's own painting costs
 // Reports the median, 99th percentile and maximum frame time.
 #include <benchmark/benchmark.h>
 
@@ -38,10 +39,12 @@ TQXMemo* HighlightLongRowEditor() {
   return memo.get();
 }
 
-void PaintFrames(benchmark::State& state, int startColumn, int stepColumns, bool expression) {
+enum class TMarks { Find, Expression, None };
+
+void PaintFrames(benchmark::State& state, int startColumn, int stepColumns, TMarks marks) {
   TQXMemo* memo = HighlightLongRowEditor();
-  if (expression) memo->AddHighlightExpression(u"am+et", false, false, true, colors::clYellow, colors::clBlack);
-  else memo->AddHighlightFindToList(u"amet", false, false, false);
+  if (marks == TMarks::Expression) memo->AddHighlightExpression(u"am+et", false, false, true, colors::clYellow, colors::clBlack);
+  else if (marks == TMarks::Find) memo->AddHighlightFindToList(u"amet", false, false, false);
   memo->SetLeftCol(startColumn);
   memo->viewport()->repaint();
   bench::Latencies latencies(64);
@@ -57,25 +60,25 @@ void PaintFrames(benchmark::State& state, int startColumn, int stepColumns, bool
   }
   latencies.Report(state);
   state.counters["left_col"] = memo->LeftCol();
-  if (expression) memo->RemoveHighlightExpression(u"am+et");
-  else memo->RemoveHighlightFindsFromList();
+  if (marks == TMarks::Expression) memo->RemoveHighlightExpression(u"am+et");
+  else if (marks == TMarks::Find) memo->RemoveHighlightFindsFromList();
 }
 
-void BM_HighlightLongRowPaintStart(benchmark::State& state) { PaintFrames(state, 0, 0, false); }
-void BM_HighlightLongRowPaintMiddle(benchmark::State& state) {
-  PaintFrames(state, static_cast<int>(kHighlightRowLength / 2), 0, false);
-}
-void BM_HighlightLongRowScroll(benchmark::State& state) {
-  PaintFrames(state, static_cast<int>(kHighlightRowLength / 2), 150, false);
-}
+constexpr int kHighlightMiddle = static_cast<int>(kHighlightRowLength / 2);
+
+void BM_HighlightLongRowPaintStart(benchmark::State& state) { PaintFrames(state, 0, 0, TMarks::Find); }
+void BM_HighlightLongRowPaintMiddle(benchmark::State& state) { PaintFrames(state, kHighlightMiddle, 0, TMarks::Find); }
+void BM_HighlightLongRowScroll(benchmark::State& state) { PaintFrames(state, kHighlightMiddle, 150, TMarks::Find); }
 void BM_HighlightLongRowExpression(benchmark::State& state) {
-  PaintFrames(state, static_cast<int>(kHighlightRowLength / 2), 0, true);
+  PaintFrames(state, kHighlightMiddle, 0, TMarks::Expression);
 }
+void BM_HighlightLongRowUnmarked(benchmark::State& state) { PaintFrames(state, kHighlightMiddle, 0, TMarks::None); }
 
 BENCHMARK(BM_HighlightLongRowPaintStart)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HighlightLongRowPaintMiddle)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HighlightLongRowScroll)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HighlightLongRowExpression)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightLongRowUnmarked)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wexo

@@ -29,6 +29,9 @@ bool Latin1WithoutTabs(std::u16string_view text) noexcept {
   return std::none_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF || c == u'\t'; });
 }
 
+// Rows longer than this are placed in cells when they can be.
+constexpr std::size_t kCellRowLength = 16 * 1024;
+
 int SaturatedProduct(std::size_t a, int b) {
   const long double product = static_cast<long double>(a) * b;
   return product >= INT32_MAX ? INT32_MAX : static_cast<int>(a) * b;
@@ -270,16 +273,14 @@ std::size_t TQXMemoHighlights::PlainScanStart(std::u16string_view row, const fin
 
 TQXMemoHighlights::TCellView TQXMemoHighlights::CellView(std::u16string_view row, const TRect& Rect,
                                                           bool bNoScroll) const {
-  // The painter reads a row only as far as the view can show it, (LeftCol + visible columns) * 4
-  // characters and some; measuring such a row whole once per hit costs its length each time.
-  // In a fixed-pitch font, Latin-1 without tabs up to the view's end stands in cells, as the
-  // measuring of rows has it.
+  // Measuring a very long row whole once per hit costs its length each time. In a fixed-pitch
+  // font, Latin-1 without tabs up to the view's end stands in cells, as the measuring of rows
+  // has it.
   TCellView cells;
   const int cellW = std::max(1, M.FCellSize.W);
   if (bNoScroll || M.FUseRTL || !M.FMemoFonts.MonospacedFont() || M.FCellSize.W <= 0) return cells;
-  const std::int64_t visibleCols = std::max(1, Rect.Width() / cellW) + 1;
+  if (row.size() <= kCellRowLength) return cells;
   const std::int64_t left = std::max(0, M.FLeftCol);
-  if (static_cast<std::int64_t>(row.size()) <= (left + visibleCols) * 4 + 4096) return cells;
   // A hit [s, e) shows when e * cellW + 1 > the scroll and its left edge lies before the right.
   const std::int64_t scroll = left * cellW;
   const std::int64_t last = (scroll + std::max(0, Rect.Width() - 1) + cellW - 1) / cellW;

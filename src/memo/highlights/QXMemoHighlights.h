@@ -102,7 +102,7 @@ public:
 
 private:
   struct TPiece;
-  /** Columns as cells on a row longer than the painter reads (Width 0: measured). */
+  /** Columns as cells on a very long row (Width 0: measured). */
   struct TCellView {
     int Width = 0;
     std::size_t First = 0;  // a hit that ends before this column is left of the view
