@@ -43,8 +43,10 @@ enum class TMarks { Find, Expression, None };
 
 void PaintFrames(benchmark::State& state, int startColumn, int stepColumns, TMarks marks) {
   TQXMemo* memo = HighlightLongRowEditor();
-  if (marks == TMarks::Expression) memo->AddHighlightExpression(u"am+et", false, false, true, colors::clYellow, colors::clBlack);
-  else if (marks == TMarks::Find) memo->AddHighlightFindToList(u"amet", false, false, false);
+  if (marks == TMarks::Expression)
+    memo->AddHighlightExpression(u"am+et", false, false, true, colors::clYellow, colors::clBlack);
+  else if (marks == TMarks::Find)
+    memo->AddHighlightFindToList(u"amet", false, false, false);
   memo->SetLeftCol(startColumn);
   memo->viewport()->repaint();
   bench::Latencies latencies(64);

@@ -489,7 +489,8 @@ void TQXMemoHighlights::DrawHighlights(TCanvas& Canvas, int Row, const TRect& Re
       from = PlainScanStart(row, *plain, cells.First);
       if (from > 0) {
         // The pass would have stopped at the row's first hit when that hit is not at its start.
-        if (findMulti && attr.FindId >= 2 && NextHit(row, 0, entry.Text, exact, &*plain, s, e, to) && s != 0) from = find::npos;
+        if (findMulti && attr.FindId >= 2 && NextHit(row, 0, entry.Text, exact, &*plain, s, e, to) && s != 0)
+          from = find::npos;
         firstHit = false;
       }
     }
