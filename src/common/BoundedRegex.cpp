@@ -31,8 +31,15 @@ std::unique_ptr<TBoundedPattern> TBoundedPattern::Compile(std::u16string_view Pa
   if (Options.Caseless) options |= PCRE2_CASELESS;
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  if (context == nullptr) {
+    if (Error != nullptr) *Error = {u"out of memory", 0};
+    return nullptr;
+  }
+  pcre2_set_newline(context, Options.Newline == TRegexNewline::Any ? PCRE2_NEWLINE_ANY : PCRE2_NEWLINE_ANYCRLF);
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Pattern.data()), Pattern.size(), options, &errorCode,
-                                   &errorOffset, nullptr);
+                                   &errorOffset, context);
+  pcre2_compile_context_free(context);
   if (code == nullptr) {
     if (Error != nullptr) {
       PCRE2_UCHAR buffer[256] = {};

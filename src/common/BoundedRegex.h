@@ -23,10 +23,18 @@ inline constexpr std::uint32_t kRegexHeapLimitKB = 64 * 1024;
 /** Longest pattern compiled; longer ones are refused as an error. */
 inline constexpr std::size_t kRegexMaxPatternLength = 64 * 1024;
 
+/** What ends a line for "^", "$" and ".". The editor hands its text over with CR LF between
+ *  rows, and files hold CR, LF or CR LF, so CR LF counts as one break, never as two. */
+enum class TRegexNewline : std::uint8_t {
+  AnyCrLf,  // CR, LF or CR LF
+  Any,      // those, and also VT, FF, NEL, U+2028 and U+2029
+};
+
 struct TRegexOptions {
   bool Caseless = false;
   bool Multiline = true;
   bool PartialMatches = false;  // also JIT-compiled for partial matching, so that it stays fast there
+  TRegexNewline Newline = TRegexNewline::AnyCrLf;
 };
 
 class TBoundedPattern {

@@ -25,6 +25,18 @@ bool EqualCaseless(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && find::EqualAt(a, 0, b, false);
 }
 
+bool Latin1WithoutTabs(std::u16string_view text) noexcept {
+  return std::none_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF || c == u'\t'; });
+}
+
+// Rows longer than this are placed in cells when they can be.
+constexpr std::size_t kCellRowLength = 16 * 1024;
+
+int SaturatedProduct(std::size_t a, int b) {
+  const long double product = static_cast<long double>(a) * b;
+  return product >= INT32_MAX ? INT32_MAX : static_cast<int>(a) * b;
+}
+
 // The hue step of entry k.
 int HueStep(int k) {
   static constexpr int kSteps[] = {0, 200, 300, 100, 350, 50, 250, 333, 66, 133, 286, 133, 233};
@@ -243,11 +255,48 @@ TColor TQXMemoHighlights::EntryTextColor(TColor Bk) {
 
 // ---- Painting ---------------------------------------------------------------------------------
 
+std::size_t TQXMemoHighlights::PlainScanStart(std::u16string_view row, const find::TFindPattern& plain,
+                                              std::size_t first) {
+  // Hits that end before `first` do not show. A scan from the row's start meets the same hits
+  // after a place that no hit spans (each hit is passed over whole or from its next character),
+  // so the scan begins at such a place before the first hit that can show.
+  const std::size_t m = std::max<std::size_t>(plain.Length(), 1);
+  std::size_t q = first > m ? first - m : 0;
+  for (int tries = 0; q > 0; ++tries) {
+    if (tries == 64) return 0;  // a text of one repeated piece: every place is spanned
+    const std::size_t spanning = plain.Next(row, q - std::min(q, m - 1), std::min(row.size(), q + m - 1));
+    if (spanning == find::npos || spanning >= q) break;
+    q = spanning;
+  }
+  return q;
+}
+
+TQXMemoHighlights::TCellView TQXMemoHighlights::CellView(std::u16string_view row, const TRect& Rect,
+                                                          bool bNoScroll) const {
+  // Measuring a very long row whole once per hit costs its length each time. In a fixed-pitch
+  // font, Latin-1 without tabs up to the view's end stands in cells, as the measuring of rows
+  // has it.
+  TCellView cells;
+  const int cellW = std::max(1, M.FCellSize.W);
+  if (bNoScroll || M.FUseRTL || !M.FMemoFonts.MonospacedFont() || M.FCellSize.W <= 0) return cells;
+  if (row.size() <= kCellRowLength) return cells;
+  const std::int64_t left = std::max(0, M.FLeftCol);
+  // A hit [s, e) shows when e * cellW + 1 > the scroll and its left edge lies before the right.
+  const std::int64_t scroll = left * cellW;
+  const std::int64_t last = (scroll + std::max(0, Rect.Width() - 1) + cellW - 1) / cellW;
+  const auto lastColumn = static_cast<std::size_t>(std::min<std::int64_t>(last, static_cast<std::int64_t>(row.size())));
+  if (!Latin1WithoutTabs(row.substr(0, lastColumn + 1))) return cells;
+  cells.Width = cellW;
+  cells.First = static_cast<std::size_t>(left);
+  cells.Last = static_cast<std::size_t>(last);
+  return cells;
+}
+
 bool TQXMemoHighlights::NextHit(std::u16string_view row, std::size_t from, std::u16string_view find, bool bCase,
-                                const find::TFindPattern* plain, std::size_t& s, std::size_t& e) {
+                                const find::TFindPattern* plain, std::size_t& s, std::size_t& e, std::size_t to) {
   if (from > row.size()) return false;
   if (plain != nullptr) {
-    s = plain->Next(row, from, row.size());
+    s = plain->Next(row, from, std::min(to, row.size()));
     if (s == find::npos) return false;
     e = s + plain->Length();
     return true;
@@ -278,10 +327,15 @@ bool TQXMemoHighlights::NextHit(std::u16string_view row, std::size_t from, std::
 }
 
 void TQXMemoHighlights::PaintPiece(TCanvas& Canvas, int Row, const TRect& Rect, std::size_t s, std::size_t e, TColor Bk,
-                                   TColor Text, bool bNoScroll, bool& bPastRight) {
+                                   TColor Text, bool bNoScroll, const TCellView& Cells, bool& bPastRight) {
   if (e <= s) return;
   int x1 = static_cast<int>(s), x2 = static_cast<int>(e), unused = 0;
-  M.TextPoints(Row, x1, x2, unused, bNoScroll, &Canvas);
+  if (Cells.Width > 0) {
+    x1 = SaturatedProduct(s, Cells.Width);
+    x2 = SaturatedProduct(e, Cells.Width);
+  } else {
+    M.TextPoints(Row, x1, x2, unused, bNoScroll, &Canvas);
+  }
   const int scroll = bNoScroll ? 0 : M.FLeftCol * std::max(1, M.FCellSize.W);
   const int left = Rect.Left + x1 - scroll + 1;
   const int right = Rect.Left + x2 - scroll + 1;
@@ -394,6 +448,7 @@ void TQXMemoHighlights::DrawHighlights(TCanvas& Canvas, int Row, const TRect& Re
     for (int i = 0; i < list.Count(); ++i) entries.push_back({list.Get(i), EntryColor(M.FBkColor, base, i), fg});
   }
 
+  const TCellView cells = CellView(row, Rect, bNoScroll);
   const bool findMulti = bFind && M.FHighlightFinds->Count() > 1;
   for (TEntry& entry : entries) {
     if (!entry.Text.empty() && entry.Text.back() == kInstantMark) entry.Text.pop_back();
@@ -402,10 +457,12 @@ void TQXMemoHighlights::DrawHighlights(TCanvas& Canvas, int Row, const TRect& Re
     const auto paint = [&](std::size_t s, std::size_t e) {
       // Only what lies outside the selection.
       if (selTo > selFrom) {
-        if (s < selFrom) PaintPiece(Canvas, Row, Rect, s, std::min(e, selFrom), entry.Bk, entry.Fg, bNoScroll, pastRight);
-        if (e > selTo && !pastRight) PaintPiece(Canvas, Row, Rect, std::max(s, selTo), e, entry.Bk, entry.Fg, bNoScroll, pastRight);
+        if (s < selFrom)
+          PaintPiece(Canvas, Row, Rect, s, std::min(e, selFrom), entry.Bk, entry.Fg, bNoScroll, cells, pastRight);
+        if (e > selTo && !pastRight)
+          PaintPiece(Canvas, Row, Rect, std::max(s, selTo), e, entry.Bk, entry.Fg, bNoScroll, cells, pastRight);
       } else {
-        PaintPiece(Canvas, Row, Rect, s, e, entry.Bk, entry.Fg, bNoScroll, pastRight);
+        PaintPiece(Canvas, Row, Rect, s, e, entry.Bk, entry.Fg, bNoScroll, cells, pastRight);
       }
     };
     if (bFind && store.IsLineWrapped(Row) && attr.FindWrapLen > 0)
@@ -425,7 +482,19 @@ void TQXMemoHighlights::DrawHighlights(TCanvas& Canvas, int Row, const TRect& Re
     bool firstHit = true;
     std::optional<find::TFindPattern> plain;
     if (!regEx) plain.emplace(entry.Text, exact);
-    while (!pastRight && NextHit(row, from, entry.Text, exact, plain ? &*plain : nullptr, s, e)) {
+    // On a row in cells, a plain text is looked for only where its hits can reach the view.
+    std::size_t to = std::u16string_view::npos;
+    if (cells.Width > 0 && plain) {
+      to = cells.Last + plain->Length();
+      from = PlainScanStart(row, *plain, cells.First);
+      if (from > 0) {
+        // The pass would have stopped at the row's first hit when that hit is not at its start.
+        if (findMulti && attr.FindId >= 2 && NextHit(row, 0, entry.Text, exact, &*plain, s, e, to) && s != 0)
+          from = find::npos;
+        firstHit = false;
+      }
+    }
+    while (!pastRight && from != find::npos && NextHit(row, from, entry.Text, exact, plain ? &*plain : nullptr, s, e, to)) {
       const std::size_t next = e > s ? e : s + 1;
       const bool isFirst = firstHit;
       firstHit = false;

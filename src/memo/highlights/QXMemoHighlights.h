@@ -102,13 +102,24 @@ public:
 
 private:
   struct TPiece;
+  /** Columns as cells on a very long row (Width 0: measured). */
+  struct TCellView {
+    int Width = 0;
+    std::size_t First = 0;  // a hit that ends before this column is left of the view
+    std::size_t Last = 0;   // one that begins here or later is right of it
+  };
+  [[nodiscard]] TCellView CellView(std::u16string_view row, const platform::TRect& Rect, bool bNoScroll) const;
+  /** Where a scan for `plain` may begin and still meet the hits a scan from the row's start
+   *  meets that end at or after column `first`. */
+  [[nodiscard]] static std::size_t PlainScanStart(std::u16string_view row, const find::TFindPattern& plain,
+                                                  std::size_t first);
   /** The next hit of `find` in `row` at or after `from`: [s, e); false when none. A pattern that
    *  hits its limits counts as none. A plain text is searched with `plain`, a regular expression
    *  (plain null) bounded. */
   bool NextHit(std::u16string_view row, std::size_t from, std::u16string_view find, bool bCase,
-               const find::TFindPattern* plain, std::size_t& s, std::size_t& e);
+               const find::TFindPattern* plain, std::size_t& s, std::size_t& e, std::size_t to = std::u16string_view::npos);
   void PaintPiece(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, std::size_t s, std::size_t e,
-                  TColor Bk, TColor Text, bool bNoScroll, bool& bPastRight);
+                  TColor Bk, TColor Text, bool bNoScroll, const TCellView& Cells, bool& bPastRight);
   static void RemoveFromList(TElWideStringList& list, std::u16string_view ws, bool bGreedy, bool bInstant);
   static int IndexOfCaseless(const TElWideStringList& list, std::u16string_view ws);
 

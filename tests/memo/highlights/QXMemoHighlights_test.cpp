@@ -269,6 +269,50 @@ TEST_F(HighlightsTest, AFindLimitedToARangePaintsOnlyInside) {
   EXPECT_EQ(Cells(test::PaintRows(memo, 0, 1), 0, 11, find), "WWWWFFWWWWW");
 }
 
+// A row far longer than the view, scrolled far to the right: only the hits that can reach the
+// columns in sight are looked for, yet a hit that begins left of the view and reaches into it is
+// painted from the view's edge, and a text that overlaps itself keeps the hits a scan from the
+// row's start finds (pairs of "aa" counted from the run's start, not from the view's edge).
+TEST_F(HighlightsTest, OnALongRowHitsThatBeginLeftOfTheViewReachIntoIt) {
+  constexpr int kLeft = 6000;
+  struct Case {
+    const char* Name;
+    std::u16string Find;
+    int At;  // where the text below goes, from the view's first column
+    std::u16string Text;
+    std::string Cells;
+  };
+  const std::vector<Case> cases = {
+      {"three cells into the view", u"needle", -3, u"needle", "FFFWWWWWWW"},
+      {"ending at the view's edge", u"needle", -6, u"needle", "WWWWWWWWWW"},
+      {"wholly inside", u"needle", 2, u"needle", "WWFFFFFFWW"},
+      {"pairs from a run's start left of the edge", u"aa", -3, u"aaaaaa", "FFFWWWWWWW"},
+      {"pairs from a run's start two before", u"aa", -2, u"aaaaa", "FFWWWWWWWW"},
+      {"a text that overlaps itself", u"aba", -4, u"ababababa", "FFFWWWWWWW"},
+  };
+  const TColor find = memo.HighlightFindColor();
+  for (const Case& c : cases) {
+    std::u16string row(30000, u'.');
+    row.replace(static_cast<std::size_t>(kLeft + c.At), c.Text.size(), c.Text);
+    Load(memo, {row, u""});
+    memo.Caret(0, 1);
+    memo.AddHighlightFindToList(c.Find, false, false, false);
+    memo.SetLeftCol(kLeft);
+    ASSERT_EQ(memo.LeftCol(), kLeft);
+    EXPECT_EQ(Cells(test::PaintRows(memo, 0, 1), 0, 10, find), c.Cells) << c.Name;
+    memo.RemoveHighlightFindsFromList();
+  }
+  // An expression's hit from far left.
+  std::u16string row(30000, u'.');
+  row.replace(kLeft - 2000, 2004, std::u16string(2004, u'q'));
+  Load(memo, {row, u""});
+  memo.Caret(0, 1);
+  memo.AddHighlightExpression(u"q+", false, false, true, colors::RGB(200, 0, 0), colors::clWhite);
+  memo.SetLeftCol(kLeft);
+  EXPECT_EQ(Cells(test::PaintRows(memo, 0, 1), 0, 8, colors::RGB(200, 0, 0)), "FFFFWWWW");
+  memo.RemoveHighlightExpression(u"q+");
+}
+
 TEST_F(HighlightsTest, WordSelectionSmartAndExpressionPasses) {
   Load(memo, {u"xaby ab <b> zz", u""});
   memo.Caret(0, 1);

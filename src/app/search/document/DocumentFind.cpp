@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "text/strings/QXUniUtils.h"
-
 namespace wexo::search {
 
 namespace {
@@ -20,8 +18,6 @@ constexpr std::size_t npos = std::u16string_view::npos;
   return -1;
 }
 
-[[nodiscard]] bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
-
 [[nodiscard]] bool isLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 [[nodiscard]] bool isHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -29,42 +25,6 @@ constexpr std::size_t npos = std::u16string_view::npos;
 [[nodiscard]] std::size_t characterStart(std::u16string_view text, std::size_t pos) noexcept {
   if (pos > 0 && pos < text.size() && isLowSurrogate(text[pos]) && isHighSurrogate(text[pos - 1])) return pos + 1;
   return pos;
-}
-
-[[nodiscard]] bool isLetter(char16_t c) {
-  const char16_t one[1] = {c};
-  const std::u16string_view s(one, 1);
-  return TQXUniUtils::QXWideUppercase(s) != TQXUniUtils::QXWideLowercase(s);
-}
-
-/** "\U", "\L", "\I", "\F" applied to a group's text. */
-[[nodiscard]] std::u16string caseForm(char16_t form, std::u16string_view text) {
-  switch (form) {
-    case u'U':
-    case u'u': return TQXUniUtils::QXWideUppercase(text);
-    case u'L':
-    case u'l': return TQXUniUtils::QXWideLowercase(text);
-    case u'F':
-    case u'f': {
-      std::u16string out(text);
-      if (!out.empty()) out.replace(0, 1, TQXUniUtils::QXWideUppercase(text.substr(0, 1)));
-      return out;
-    }
-    default: {  // initial capitals: a letter after a non-letter upper, the others lower
-      std::u16string out = TQXUniUtils::QXWideLowercase(text);
-      bool atWordStart = true;
-      for (std::size_t i = 0; i < out.size(); ++i) {
-        const bool letter = isLetter(out[i]);
-        if (letter && atWordStart) out.replace(i, 1, TQXUniUtils::QXWideUppercase(std::u16string_view(out).substr(i, 1)));
-        atWordStart = !letter;
-      }
-      return out;
-    }
-  }
-}
-
-[[nodiscard]] bool isCaseForm(char16_t c) noexcept {
-  return c == u'U' || c == u'L' || c == u'I' || c == u'F' || c == u'u' || c == u'l' || c == u'i' || c == u'f';
 }
 
 }  // namespace
@@ -120,121 +80,6 @@ void ExpandEscapes(std::u16string& text) {
   text = std::move(out);
 }
 
-std::u16string ExpandHitReplacement(std::u16string_view replaceTemplate, std::u16string_view subject,
-                                    const TMatchGroups& groups, const std::function<int(std::u16string_view)>& groupNumber) {
-  std::u16string out;
-  out.reserve(replaceTemplate.size() + 16);
-  const auto groupText = [&](int g) -> std::u16string_view {
-    if (g < 0 || static_cast<std::size_t>(g) >= groups.size()) return {};
-    const auto [from, to] = groups[static_cast<std::size_t>(g)];
-    if (from == npos || to == npos || from > to || to > subject.size()) return {};
-    return subject.substr(from, to - from);
-  };
-  const std::size_t matchFrom = groups.empty() ? 0 : std::min(groups[0].first, subject.size());
-  const std::size_t matchTo = groups.empty() ? 0 : std::min(groups[0].second, subject.size());
-  // A group number of one or two digits at `at`: two only when that group exists.
-  const auto readNumber = [&](std::size_t at, int& number) -> std::size_t {
-    number = replaceTemplate[at] - u'0';
-    if (at + 1 < replaceTemplate.size() && isDigit(replaceTemplate[at + 1])) {
-      const int two = number * 10 + (replaceTemplate[at + 1] - u'0');
-      if (static_cast<std::size_t>(two) < groups.size()) {
-        number = two;
-        return 2;
-      }
-    }
-    return 1;
-  };
-  // The forms "$" and "\" share; false when `next` is none of them.
-  const auto shared = [&](char16_t next) {
-    switch (next) {
-      case u'&': out.append(groupText(0)); return true;
-      case u'`': out.append(subject.substr(0, matchFrom)); return true;
-      case u'\'': out.append(subject.substr(matchTo)); return true;
-      case u'+': out.append(groupText(static_cast<int>(groups.size()) - 1)); return true;
-      default: return false;
-    }
-  };
-  const std::size_t n = replaceTemplate.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t c = replaceTemplate[i];
-    if ((c != u'$' && c != u'\\') || i + 1 >= n) {
-      out.push_back(c);
-      continue;
-    }
-    const char16_t next = replaceTemplate[i + 1];
-    if (isDigit(next)) {
-      int number = 0;
-      const std::size_t used = readNumber(i + 1, number);
-      out.append(groupText(number));
-      i += used;
-      continue;
-    }
-    if (shared(next)) {
-      ++i;
-      continue;
-    }
-    if (c == u'$') {
-      if (next == u'$') {
-        out.push_back(u'$');
-        ++i;
-      } else if (next == u'_') {
-        out.append(subject);
-        ++i;
-      } else if (next == u'{') {
-        const std::size_t close = replaceTemplate.find(u'}', i + 2);
-        if (close == npos) {
-          out.push_back(c);
-          continue;
-        }
-        const std::u16string_view name = replaceTemplate.substr(i + 2, close - i - 2);
-        int number = -1;
-        if (!name.empty() && std::all_of(name.begin(), name.end(), isDigit)) {
-          number = 0;
-          for (const char16_t d : name) number = std::min(number * 10 + (d - u'0'), 1'000'000);
-        } else if (groupNumber && !name.empty()) {
-          number = groupNumber(name);
-        }
-        if (number < 0) out.append(replaceTemplate.substr(i, close - i + 1));
-        else out.append(groupText(number));
-        i = close;
-      } else {
-        out.push_back(c);
-      }
-      continue;
-    }
-    // The backslash forms.
-    if (next == u'\\' || next == u'$') {
-      out.push_back(next);
-      ++i;
-    } else if (next == u'g' && i + 2 < n && replaceTemplate[i + 2] == u'<') {
-      const std::size_t close = replaceTemplate.find(u'>', i + 3);
-      const std::u16string_view name =
-          close == npos ? std::u16string_view() : replaceTemplate.substr(i + 3, close - i - 3);
-      int number = -1;
-      if (!name.empty() && std::all_of(name.begin(), name.end(), isDigit)) {
-        number = 0;
-        for (const char16_t d : name) number = std::min(number * 10 + (d - u'0'), 1'000'000);
-      } else if (groupNumber && !name.empty()) {
-        number = groupNumber(name);
-      }
-      if (number < 0) {
-        out.push_back(c);
-        continue;
-      }
-      out.append(groupText(number));
-      i = close;
-    } else if (isCaseForm(next) && i + 2 < n && isDigit(replaceTemplate[i + 2])) {
-      int number = 0;
-      const std::size_t used = readNumber(i + 2, number);
-      out.append(caseForm(next, groupText(number)));
-      i += 1 + used;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 namespace {
 
 [[nodiscard]] std::size_t doubled(std::size_t n) noexcept { return n > npos / 4 ? npos / 2 : n * 2; }
@@ -253,15 +98,17 @@ public:
   [[nodiscard]] std::size_t End() const noexcept { return FEnd; }
   [[nodiscard]] bool AtEnd() const noexcept { return FEnd >= FSize; }
 
-  /** Reads on to `end`, and past a line feed or a first surrogate there: at a piece's end the
-   *  matcher takes the one for the last break ("^" fails) and the other for a broken pair. */
+  /** Reads on to `end`, and past a line break or a first surrogate there: at a piece's end the
+   *  matcher takes the one for the last break ("^" fails), a CR for a whole break (its LF would
+   *  make a second) and the other for a broken pair. */
   void ReadTo(std::size_t end) {
     end = std::min(end, FSize);
     if (end > FEnd) {
       FSource.Read(FEnd, end, FText);
       FEnd = end;
     }
-    while (FEnd < FSize && !FText.empty() && (FText.back() == u'\n' || isHighSurrogate(FText.back()))) {
+    while (FEnd < FSize && !FText.empty() &&
+           (FText.back() == u'\n' || FText.back() == u'\r' || isHighSurrogate(FText.back()))) {
       FSource.Read(FEnd, FEnd + 1, FText);
       ++FEnd;
     }
@@ -307,15 +154,23 @@ private:
   return end >= static_cast<std::size_t>(source.Rows()) ? source.Size() : source.RowStart(static_cast<int>(end));
 }
 
-/** A replacement template that refers to the text around the match. */
-[[nodiscard]] bool refersToWholeText(std::u16string_view replaceTemplate) noexcept {
-  for (std::size_t i = 0; i + 1 < replaceTemplate.size(); ++i) {
-    const char16_t c = replaceTemplate[i];
-    const char16_t next = replaceTemplate[i + 1];
-    if ((c == u'$' || c == u'\\') && (next == u'`' || next == u'\'')) return true;
-    if (c == u'$' && next == u'_') return true;
+/** The last place in (0, pos] of the piece where a line begins (after an LF, or after a CR that
+ *  no LF follows), else npos. */
+[[nodiscard]] std::size_t lineStartAtOrBefore(std::u16string_view piece, std::size_t pos) noexcept {
+  while (pos > 0) {
+    const std::size_t brk = piece.find_last_of(u"\r\n", pos - 1);
+    if (brk == npos) return npos;
+    if (piece[brk] == u'\n' || brk + 1 >= piece.size() || piece[brk + 1] != u'\n') return brk + 1;
+    pos = brk;  // between the CR and the LF of a pair
   }
-  return false;
+  return npos;
+}
+
+/** The first place after a line break at or after `at` of the piece, else npos. */
+[[nodiscard]] std::size_t lineStartAfter(std::u16string_view piece, std::size_t at) noexcept {
+  const std::size_t brk = piece.find_first_of(u"\r\n", at);
+  if (brk == npos) return npos;
+  return piece[brk] == u'\r' && brk + 1 < piece.size() && piece[brk + 1] == u'\n' ? brk + 2 : brk + 1;
 }
 
 }  // namespace
@@ -458,9 +313,9 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
   const auto moveToLineStart = [&] {
     std::size_t step = 4096;
     while (top > 0) {
-      const std::size_t lf = window.Text().rfind(u'\n', top - 1 - window.Base());
-      if (lf != npos) {
-        top = window.Base() + lf + 1;
+      const std::size_t start = lineStartAtOrBefore(window.Text(), top - window.Base());
+      if (start != npos) {
+        top = window.Base() + start;
         break;
       }
       const std::size_t base = window.Base();
@@ -534,9 +389,9 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
         const std::size_t base = window.Base();
         bool later = false;
         const std::size_t stop = std::min(kept.To, limit);
-        const std::size_t lf = kept.From < stop ? piece.find(u'\n', kept.From - base) : npos;
-        if (lf != npos && base + lf + 1 < stop) {
-          const std::size_t next = base + lf + 1;
+        const std::size_t after = kept.From < stop ? lineStartAfter(piece, kept.From - base) : npos;
+        if (after != npos && base + after < stop) {
+          const std::size_t next = base + after;
           std::size_t from = 0;
           std::size_t to = 0;
           status = matchFrom(next, false, from, to);
@@ -545,9 +400,9 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
           if (later) walkFrom = next;
         }
         if (!later) {
-          const std::size_t before = kept.From > walkFrom ? piece.rfind(u'\n', kept.From - 1 - base) : npos;
-          if (before == npos || base + before + 1 <= walkFrom) break;
-          walkFrom = base + before + 1;
+          const std::size_t before = kept.From > walkFrom ? lineStartAtOrBefore(piece, kept.From - base) : npos;
+          if (before == npos || base + before <= walkFrom) break;
+          walkFrom = base + before;
         }
         const TKept previous = kept;
         status = walk(walkFrom, kept);
@@ -626,10 +481,10 @@ std::u16string TDocumentRegexFind::Replacement(std::u16string_view replaceTempla
   const auto groupNumber = [pattern](std::u16string_view name) {
     return pattern != nullptr ? pattern->GroupNumber(name) : -1;
   };
-  if (refersToWholeText(replaceTemplate)) {
+  if (TemplateRefersToSubject(replaceTemplate)) {
     std::u16string whole;
     text.Read(0, text.Size(), whole);
-    return ExpandHitReplacement(replaceTemplate, whole, FGroups, groupNumber);
+    return ExpandReplaceTemplate(replaceTemplate, whole, FGroups, groupNumber);
   }
   TMatchGroups groups = FGroups;
   for (auto& [from, to] : groups) {
@@ -637,7 +492,7 @@ std::u16string TDocumentRegexFind::Replacement(std::u16string_view replaceTempla
     from -= FGroupsBase;
     to -= FGroupsBase;
   }
-  return ExpandHitReplacement(replaceTemplate, FGroupsText, groups, groupNumber);
+  return ExpandReplaceTemplate(replaceTemplate, FGroupsText, groups, groupNumber);
 }
 
 TDocumentFindStatus TDocumentRegexFind::Forward(std::u16string_view text, std::size_t from, bool notEmptyAtFrom,

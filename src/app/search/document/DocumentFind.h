@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app/search/document/DocumentText.h"
+#include "app/search/replace/ReplaceTemplate.h"
 #include "common/BoundedRegex.h"
 
 namespace wexo::search {
@@ -24,19 +24,6 @@ namespace wexo::search {
  *  of the low 16 bits of their value. A doubled backslash stays doubled, and every other escape
  *  stays as written, so the expression's own escapes and group references pass through. */
 void ExpandEscapes(std::u16string& text);
-
-/** Groups of one match as (from, to) in the subject; npos for a group that took no part. */
-using TMatchGroups = std::vector<std::pair<std::size_t, std::size_t>>;
-
-/** The replacement of one match: "$0".."$99" and "\0".."\99" (two digits only when that group
- *  exists), "${n}", "${name}", "\g<name>", "$&", "$`" and "$'" (the subject before and after the
- *  match), "$_" (the whole subject), "$+" (the highest-numbered group), "$$", "\$", "\\", and
- *  "\U", "\L", "\I", "\F" (or lower case) before a group number: the group upper-cased,
- *  lower-cased, with initial capitals, with a capital first letter. "\&", "\`", "\'" and "\+"
- *  work like their "$" forms. Anything else stands for itself. */
-[[nodiscard]] std::u16string ExpandHitReplacement(std::u16string_view replaceTemplate, std::u16string_view subject,
-                                                  const TMatchGroups& groups,
-                                                  const std::function<int(std::u16string_view)>& groupNumber);
 
 enum class TDocumentFindStatus {
   Found,
@@ -67,7 +54,7 @@ public:
   [[nodiscard]] TDocumentFindStatus Forward(const TDocumentText& text, std::size_t from, bool notEmptyAtFrom,
                                             TDocumentHit& hit);
   /** The last match that begins before `limit` (a limit beyond the text accepts every match), as
-   *  a walk of matches from the nearest line start (after a line feed) that meets one sees it:
+   *  a walk of matches from the nearest line start (after CR LF, LF or CR) that meets one sees it:
    *  the walk from the text's start gives the same hits unless a match runs over a line break.
    *  Windows grow upward from the limit's row, so a previous hit costs about the distance to it. */
   [[nodiscard]] TDocumentFindStatus Backward(const TDocumentText& text, std::size_t limit, TDocumentHit& hit);

@@ -11,6 +11,7 @@
 #include "app/search/engine/HitLocation.h"
 #include "app/search/engine/SearchOptions.h"
 #include "app/search/engine/TextMatcher.h"
+#include "app/search/replace/ReplaceTemplate.h"
 #include "common/BoundedRegex.h"
 #include "platform/LargeMemory.h"
 #include "text/strings/QXUniUtils.h"
@@ -274,9 +275,9 @@ struct TRegexRun {
 /** The replacement of the matcher's last match. */
 [[nodiscard]] std::u16string expandMatch(const TRegexRun& regex, std::u16string_view subject,
                                          std::u16string_view replaceTemplate) {
-  if (replaceTemplate.find(u'$') == npos) return std::u16string(replaceTemplate);
+  if (!TemplateHasForms(replaceTemplate)) return std::u16string(replaceTemplate);
   const int count = regex.Pattern->CaptureCount();
-  std::vector<std::pair<std::size_t, std::size_t>> groups(static_cast<std::size_t>(count) + 1, {npos, npos});
+  TMatchGroups groups(static_cast<std::size_t>(count) + 1, {npos, npos});
   for (int n = 0; n <= count; ++n) {
     std::size_t from = 0;
     std::size_t to = 0;
@@ -378,69 +379,6 @@ void settle(TReplaceResult& result) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-
-std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u16string_view subject,
-                                     const std::vector<std::pair<std::size_t, std::size_t>>& groups,
-                                     const std::function<int(std::u16string_view)>& groupNumber) {
-  std::u16string out;
-  out.reserve(replaceTemplate.size() + 16);
-  const auto group = [&](int n) {
-    if (n < 0 || static_cast<std::size_t>(n) >= groups.size()) return;
-    const auto [from, to] = groups[static_cast<std::size_t>(n)];
-    if (from != npos && to != npos && to <= subject.size()) out.append(subject.substr(from, to - from));
-  };
-  const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-  for (std::size_t i = 0; i < replaceTemplate.size(); ++i) {
-    const char16_t c = replaceTemplate[i];
-    if (c != u'$' || i + 1 >= replaceTemplate.size()) {
-      out.push_back(c);
-      continue;
-    }
-    const char16_t next = replaceTemplate[i + 1];
-    if (next == u'$') {
-      out.push_back(u'$');
-      ++i;
-    } else if (next == u'&') {
-      group(0);
-      ++i;
-    } else if (isDigit(next)) {
-      int n = next - u'0';
-      std::size_t used = 1;
-      if (i + 2 < replaceTemplate.size() && isDigit(replaceTemplate[i + 2])) {
-        const int two = n * 10 + (replaceTemplate[i + 2] - u'0');
-        if (static_cast<std::size_t>(two) < groups.size()) {
-          n = two;
-          used = 2;
-        }
-      }
-      group(n);
-      i += used;
-    } else if (next == u'{') {
-      const std::size_t close = replaceTemplate.find(u'}', i + 2);
-      if (close == npos) {
-        out.push_back(c);
-        continue;
-      }
-      const std::u16string_view name = replaceTemplate.substr(i + 2, close - i - 2);
-      int n = -1;
-      if (!name.empty() && std::all_of(name.begin(), name.end(), isDigit)) {
-        n = 0;
-        for (const char16_t d : name) n = std::min(n * 10 + (d - u'0'), 1'000'000);
-      } else if (groupNumber) {
-        n = groupNumber(name);
-      }
-      if (n < 0) {
-        out.append(replaceTemplate.substr(i, close - i + 1));
-      } else {
-        group(n);
-      }
-      i = close;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
 
 TReplaceSpec ReplaceSpecOf(const TAdvSearchOptions& options) {
   TReplaceSpec spec;

@@ -35,7 +35,7 @@ struct TReplaceSpec {
   bool Case = false;          // match case (a plain replace with PreserveCase ignores case anyway)
   bool PreserveCase = false;  // a plain replacement takes the letter case of the found text
   bool Word = false;          // whole words (plain only)
-  bool Regular = false;       // Find is an expression, Replace a template ($$, $&, $n, ${n}, ${name})
+  bool Regular = false;       // Find is an expression, Replace a template (ReplaceTemplate.h)
   bool SkipTags = false;      // plain hits that are tag names are left alone
 };
 
@@ -107,12 +107,5 @@ struct TReplaceRun {
 
 /** The text after the pass (for a preview or a check): text with every replacement made. */
 [[nodiscard]] std::u16string BuildReplacedText(std::u16string_view text, const TReplaceResult& result);
-
-/** The replacement of a match from an expression's template: $$ is "$", $& and $0 the match,
- *  $n / ${n} group n (two digits when that group exists), ${name} a named group; a group that did
- *  not take part gives nothing, and anything else stands for itself. */
-[[nodiscard]] std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u16string_view subject,
-                                                   const std::vector<std::pair<std::size_t, std::size_t>>& groups,
-                                                   const std::function<int(std::u16string_view)>& groupNumber);
 
 }  // namespace wexo::search

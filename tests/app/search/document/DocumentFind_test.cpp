@@ -1,8 +1,8 @@
-// Find next by regular expression over a document text: escapes of typed texts, the replacement
-// of one match with every template form, forward and backward searches (matches over many lines,
-// look-behind far back, empty matches, a backward window widened step by step, the result checked
-// against a walk over the whole text), whether a selection is still a match, and searches in
-// windows of one row checked against a search over the whole text.
+// Find next by regular expression over a document text: escapes of typed texts, forward and
+// backward searches (matches over many lines, look-behind far back, empty matches, a backward
+// window widened step by step, the result checked against a walk over the whole text), whether a
+// selection is still a match, and searches in windows of one row checked against a search over
+// the whole text. The replacement templates are ReplaceTemplate_test's.
 #include <random>
 #include <string>
 #include <vector>
@@ -57,61 +57,6 @@ TEST(DocumentFindTest, ExpandEscapesTable) {
   for (const Case& c : cases) {
     EXPECT_EQ(docFindNarrow(docFindExpanded(c.in)), docFindNarrow(c.out)) << docFindNarrow(c.in);
   }
-}
-
-/** The replacement of the first match of `expression` in `subject`. */
-std::u16string docFindReplaced(std::u16string_view subject, std::u16string_view expression, std::u16string_view templ,
-                               bool matchCase = true) {
-  TDocumentRegexFind find;
-  std::u16string error;
-  EXPECT_TRUE(find.Prepare(expression, matchCase, &error)) << docFindNarrow(error);
-  TDocumentHit hit;
-  EXPECT_EQ(find.Forward(subject, 0, false, hit), TDocumentFindStatus::Found) << docFindNarrow(expression);
-  return find.Replacement(templ, subject);
-}
-
-TEST(DocumentFindTest, ReplacementTemplateTable) {
-  struct Case {
-    std::u16string subject, expression, templ, out;
-  };
-  const std::u16string doc = u"foo bar baz";
-  const std::vector<Case> cases = {
-      {doc, u"(b)ar", u"\\U1", u"B"},
-      {doc, u"(b)(ar)", u"\\u2\\L1", u"ARb"},
-      {u"x hello WORLD y", u"(hello WORLD)", u"\\I1", u"Hello World"},
-      {u"x hello WORLD y", u"(hello WORLD)", u"\\F1", u"Hello WORLD"},
-      {doc, u"(b)ar", u"$`", u"foo "},        // the document before the match
-      {doc, u"(b)ar", u"$'", u" baz"},        // after it
-      {doc, u"(b)ar", u"\\`|\\'", u"foo | baz"},
-      {doc, u"(b)ar", u"[$_]", u"[foo bar baz]"},
-      {doc, u"(b)ar", u"$&", u"bar"},
-      {doc, u"(b)ar", u"\\&$0", u"barbar"},
-      {doc, u"(b)ar", u"$$", u"$"},
-      {doc, u"(b)ar", u"\\$\\\\", u"$\\"},
-      {doc, u"(b)ar", u"${1}", u"b"},
-      {doc, u"(b)(a)(r)", u"$+", u"r"},
-      {doc, u"(b)(a)(r)", u"\\+", u"r"},
-      {doc, u"(?<first>b)ar", u"${first}-\\g<first>", u"b-b"},
-      {doc, u"(?<first>b)ar", u"${nope}", u"${nope}"},     // an unknown name stands for itself
-      {doc, u"(b)ar", u"$12", u"b2"},                     // two digits only when that group exists
-      {doc, u"(b)ar", u"\\12", u"b2"},
-      {doc, u"(b)(x)?ar", u"[$2]", u"[]"},                // a group that took no part
-      {doc, u"(b)ar", u"\\q\\", u"\\q\\"},                // other escapes stand for themselves
-      {doc, u"(b)ar", u"\\Ux", u"\\Ux"},                  // a case form without a group number
-      {doc, u"bar", u"$", u"$"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(docFindNarrow(docFindReplaced(c.subject, c.expression, c.templ)), docFindNarrow(c.out))
-        << docFindNarrow(c.expression) << " -> " << docFindNarrow(c.templ);
-  }
-  // Groups of twelve: "$12" is group 12 now.
-  std::u16string twelve;
-  std::u16string subject;
-  for (int i = 0; i < 12; ++i) {
-    twelve += u"(.)";
-    subject.push_back(static_cast<char16_t>(u'a' + i));
-  }
-  EXPECT_EQ(docFindNarrow(docFindReplaced(subject, twelve, u"$12\\11")), "lk");
 }
 
 struct DocFindCase {
@@ -265,9 +210,12 @@ public:
   bool Backward(std::size_t limit, TDocumentHit& hit) {
     limit = std::min(limit, FText.size() + 1);
     if (limit == 0) return false;
+    // Lines begin after LF, and after CR unless an LF follows it.
     std::vector<std::size_t> lineStarts = {0};
-    for (std::size_t i = 0; i + 1 < limit && i < FText.size(); ++i)
-      if (FText[i] == u'\n') lineStarts.push_back(i + 1);
+    for (std::size_t i = 0; i + 1 < limit && i < FText.size(); ++i) {
+      const bool pairedCr = FText[i] == u'\r' && i + 1 < FText.size() && FText[i + 1] == u'\n';
+      if ((FText[i] == u'\n' || FText[i] == u'\r') && !pairedCr) lineStarts.push_back(i + 1);
+    }
     for (auto line = lineStarts.rbegin(); line != lineStarts.rend(); ++line) {
       bool found = false;
       std::size_t pos = *line;
@@ -307,7 +255,8 @@ private:
 // over window ends, over many rows, look-behinds at a window's start and greedy runs to its end.
 TEST(DocumentFindTest, SmallWindowsAnswerAsTheWholeText) {
   std::mt19937 random(16122026);
-  const std::vector<std::u16string> pieces = {u"a", u"b", u"x", u" ", u"\r\n", u"\r\n", u"ab", u"\U0001F600", u"\u00E9"};
+  const std::vector<std::u16string> pieces = {u"a",  u"b",          u"x",      u" ",  u"\r\n", u"\r\n",
+                                             u"ab", u"\U0001F600", u"\u00E9", u"\r", u"\n"};
   const std::vector<std::u16string> expressions = {
       u"a\\r\\nb",          u"[\\s\\S]{0,50}x",   u"(?<=a\\r\\n)b",    u"(?<=ab\\s|b\\r\\n)x", u"a[\\s\\S]*b",
       u"(a)[^x]*(b)",       u"\\bx\\b",           u"^b",               u"a$",               u"x\\z",

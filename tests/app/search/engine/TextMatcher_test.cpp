@@ -90,8 +90,12 @@ std::vector<THit> referenceRegex(const std::u16string& text, const TMatchSpec& s
   PCRE2_SIZE offset = 0;
   const std::uint32_t options =
       PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | (spec.Case ? 0U : PCRE2_CASELESS);
+  // Lines end at CR, LF and CR LF, as in every search.
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(spec.Find.data()), spec.Find.size(), options,
-                                   &error, &offset, nullptr);
+                                   &error, &offset, context);
+  pcre2_compile_context_free(context);
   EXPECT_NE(code, nullptr);
   if (code == nullptr) return {};
 
