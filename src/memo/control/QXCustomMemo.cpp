@@ -18,6 +18,7 @@
 #include "memo/find/QXMemoFind.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/wrap/QXMemoWrap.h"
+#include "memo/column/QXMemoColumn.h"
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -126,6 +127,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   // later units switch themselves off where they serve one delay.
   FFolding = std::make_unique<TQXMemoFolding>(*this);
   FWrap = std::make_unique<TQXMemoWrap>(*this);
+  FColumns = std::make_unique<TQXMemoColumn>(*this);
   FMatching = std::make_unique<TQXMemoMatching>(*this);
   FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
   FFind = std::make_unique<TQXMemoFind>(*this);
