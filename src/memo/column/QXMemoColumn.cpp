@@ -256,8 +256,11 @@ void TQXMemoColumn::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
   if (!CanEditColumns()) return;
   TQXMemoStrings& store = M.Lines();
   TBlock block = CurrentBlock();
-  const bool backspace = bDelChar && bBackSpace;
   if (block.Left == block.Right && !bDelChar) return;
+  // One column per row only at a column caret: a block with width goes whole, whatever the
+  // caller says.
+  const bool oneColumn = bDelChar && block.Left == block.Right;
+  const bool backspace = oneColumn && bBackSpace;
   // Backspace at a column caret on column 0 has nothing before it. (A block with width is
   // deleted whichever corner the caret is on.)
   if (backspace && block.Left == 0) return;
@@ -270,7 +273,7 @@ void TQXMemoColumn::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
   block.Bottom = std::clamp(block.Bottom, block.Top, last);
   M.FCurY = std::clamp(M.FCurY, 0, last);
   const TUndoPos before{FromRealCursorPos(M.FCurX, M.FCurY), M.FCurY};
-  const TDeleteKind kind = backspace ? TDeleteKind::Backspace : bDelChar ? TDeleteKind::Delete : TDeleteKind::Block;
+  const TDeleteKind kind = backspace ? TDeleteKind::Backspace : oneColumn ? TDeleteKind::Delete : TDeleteKind::Block;
 
   TQXCustomMemo::HaltScope halt(M);
   TColumnEdit edit;
@@ -287,8 +290,8 @@ void TQXMemoColumn::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
       record->SetSelection({block.Left, block.Top}, {block.Right, block.Bottom});
       record->SetEditText(std::move(buffer));
       record->SetDragDrop(M.FSetDropUndo);
-      record->SetUndoDelChar(bDelChar);
-      record->SetUndoBackspace(bBackSpace);
+      record->SetUndoDelChar(oneColumn);
+      record->SetUndoBackspace(backspace);
       M.InternalUndoList().Add(std::move(record));
     } else {
       M.FChangedWithoutRecord = true;

@@ -233,7 +233,7 @@ TEST_F(ColumnTest, RandomBlockEditsUndoToTheOriginal) {
   std::mt19937 random(20261216);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::u16string alphabet = u"ab \t\U0001F600xyz";
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     ColumnRows rows;
     for (int r = 0, n = 3 + pick(8); r < n; ++r) {
@@ -253,9 +253,20 @@ TEST_F(ColumnTest, RandomBlockEditsUndoToTheOriginal) {
       const int count = memo.Lines().Count();
       const int y1 = pick(count), y2 = pick(count);
       const int c1 = pick(14), c2 = pick(3) == 0 ? c1 : pick(14);
-      memo.SetSelection(memo.ToRealCursorPos(c1, y1), y1, memo.ToRealCursorPos(c2, y2), y2);
+      // The corners stand on characters, never between the halves of a pair (as the caret
+      // does); the block's edges on the rows between them may still fall inside one.
+      const auto corner = [&](int c, int y) {
+        const std::u16string_view row = memo.Lines().GetLineView(y);
+        const int x = memo.ToRealCursorPos(c, y);
+        const bool inPair = x > 0 && static_cast<std::size_t>(x) < row.size() && row[static_cast<std::size_t>(x)] >= 0xDC00 &&
+                            row[static_cast<std::size_t>(x)] <= 0xDFFF;
+        return inPair ? x + 1 : x;
+      };
+      memo.SetSelection(corner(c1, y1), y1, corner(c2, y2), y2);
       const int undoable = Records() - memo.InternalUndoList().Pos();
-      switch (pick(9)) {
+      const int op = pick(9);
+      SCOPED_TRACE(op);
+      switch (op) {
         case 0: QTest::keyClicks(&memo, "k"); break;
         case 1: QTest::keyClick(&memo, Qt::Key_Backspace); break;
         case 2: QTest::keyClick(&memo, Qt::Key_Delete); break;
