@@ -307,6 +307,26 @@ void TQXMemoColumn::DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar,
 
 // ---- Writing -----------------------------------------------------------------------------------
 
+void TQXMemoColumn::SplitTabAt(int row, int vx, TColumnEdit& edit) {
+  TQXCustomMemo& M = FMemo;
+  const std::u16string_view text = M.Lines().GetLineView(row);
+  const int tab = std::max(M.FTabSize, 1);
+  int column = 0;
+  for (std::size_t i = 0; i < text.size() && column < vx; ++i) {
+    const int next = text[i] == u'\t' ? column + tab - column % tab : column + 1;
+    if (text[i] == u'\t' && column < vx && vx < next) {
+      const int at = static_cast<int>(i);
+      const TUndoPos logical = M.UndoPosOf(at, row);
+      std::u16string spaces(static_cast<std::size_t>(next - column), u' ');
+      TUndoText removed = M.FUndo->DeleteRowRange({at, row}, {at + 1, row});
+      M.FUndo->InsertRowText({at, row}, TUndoText(spaces));
+      edit.Pieces.push_back(TColumnPiece{logical.Y, logical.X, removed.Chars(), std::move(spaces)});
+      return;
+    }
+    column = next;
+  }
+}
+
 void TQXMemoColumn::SetColSelText(std::u16string_view AValue, bool bAllColumns, bool bUndo, bool bSelect, bool bPaste,
                                   bool bDropMoveText) {
   TQXCustomMemo& M = FMemo;
@@ -353,14 +373,20 @@ void TQXMemoColumn::SetColSelText(std::u16string_view AValue, bool bAllColumns, 
   std::vector<int> removedAt(static_cast<std::size_t>(block.Bottom - block.Top + 1), -1);
   const bool replace = block.Left != block.Right;
   std::u16string oldText;
+  // A tab that a block edge cuts becomes spaces on the rows written: the text then lands in the
+  // block's column on every row, and the column caret after it stays right of it.
+  for (int r = block.Top; r <= std::min(block.Bottom, store.Count() - 1); ++r) {
+    SplitTabAt(r, block.Left, edit);
+    if (replace) SplitTabAt(r, block.Right, edit);
+  }
   if (replace) {
     // The block's current text goes first; the write puts each row's line where it was.
     TBlock removed = block;
     removed.Bottom = std::min(block.Bottom, store.Count() - 1);
     std::u16string buffer;
+    std::size_t piece = edit.Pieces.size();
     RemoveBlock(removed, TDeleteKind::Block, false, edit, buffer, &removedAt);
     // The old text as the record shows it: each row's slice, then CR.
-    std::size_t piece = 0;
     for (int r = removed.Top; r <= removed.Bottom; ++r) {
       if (removedAt[static_cast<std::size_t>(r - block.Top)] >= 0) oldText += edit.Pieces[piece++].Removed;
       oldText += u'\r';

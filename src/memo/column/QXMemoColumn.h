@@ -64,6 +64,9 @@ private:
   int RemoveBlock(const TBlock& block, TDeleteKind kind, bool bHistory, TColumnEdit& edit, std::u16string& buffer,
                   std::vector<int>* removedAt);
 
+  /** The tab of row that display column vx falls strictly inside becomes spaces (recorded). */
+  void SplitTabAt(int row, int vx, TColumnEdit& edit);
+
   TQXCustomMemo& FMemo;
 };
 

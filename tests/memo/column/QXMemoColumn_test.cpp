@@ -98,16 +98,17 @@ TEST_F(ColumnTest, BlockEditsUndoToTheOriginalBytesAndRedo) {
   };
   const ColumnRows& R = kColumnRows;
   const Case cases[] = {
-      // Block of display columns 2 .. 5 over rows 0 .. 2: "cde", the "b" after the tab, nothing
-      // of the short row; the letter lands on every row, the short one included.
-      {"typing over a block", 2, 0, 5, 2, type("Z"), {u"abZfgh", u"a\tZc", u"xyZ", u"", R[4]}},
+      // Block of display columns 2 .. 5 over rows 0 .. 2: "cde"; on the second row the tab the
+      // left edge cuts becomes spaces, two of them and the "b" go; nothing of the short row. The
+      // letter lands in the block's column on every row, the short one included.
+      {"typing over a block", 2, 0, 5, 2, type("Z"), {u"abZfgh", u"a Zc", u"xyZ", u"", R[4]}},
       // A column caret at display column 6 over rows 1 .. 3: short rows are padded.
       {"typing at a column caret", 4, 1, 6, 3, type("Q"), {R[0], u"a\tbcQ", u"xy    Q", u"      Q", R[4]}},
       {"insertion takes one row", 2, 0, 5, 2, [](TQXMemo& m) { m.InsertText(u"12", false); },
        {u"ab12fgh", R[1], R[2], R[3], R[4]}},
-      {"one-line smart paste on every row", 2, 0, 5, 2, paste(u"--", true), {u"ab--fgh", u"a\t--c", u"xy--", u"", R[4]}},
+      {"one-line smart paste on every row", 2, 0, 5, 2, paste(u"--", true), {u"ab--fgh", u"a --c", u"xy--", u"", R[4]}},
       {"three lines into a two-row block", 2, 0, 3, 1, paste(u"A\r\nB\r\nC", false),
-       {u"abAfgh", u"a\tBc", u"xyC", u"", R[4]}},
+       {u"abAfgh", u"a Bc", u"xyC", u"", R[4]}},
       {"three lines on the last row append two", 3, 4, 3, 4, paste(u"A\r\nB\r\nC", false),
        {R[0], R[1], R[2], R[3], u"012A3456789", u"   B", u"   C"}},
       // Backspace at a column caret takes the character before it on every row long enough.
@@ -161,6 +162,16 @@ TEST_F(ColumnTest, TypingLeavesAColumnCaretRightOfTheText) {
   EXPECT_EQ(ColumnRowTexts(memo), kColumnRows);
 }
 
+TEST_F(ColumnTest, TypingAtAColumnCaretInsideTabsKeepsTheOrderOnEveryRow) {
+  ColumnLoad(memo, {u"alpha", u"\tone", u"\t\ttwo", u"x"});
+  memo.SetSelection(2, 0, 2, 3);  // column 2: inside the first tab of rows 1 and 2
+  QTest::keyClicks(&memo, "XY");
+  EXPECT_EQ(ColumnRowTexts(memo), (ColumnRows{u"alXYpha", u"  XY  one", u"  XY  \ttwo", u"x XY"}));
+  memo.Undo();
+  memo.Undo();
+  EXPECT_EQ(ColumnRowTexts(memo), (ColumnRows{u"alpha", u"\tone", u"\t\ttwo", u"x"}));
+}
+
 TEST_F(ColumnTest, DeletionTextHoldsEachRowsStartAndPiece) {
   ColumnLoad(memo, kColumnRows);
   memo.SetSelection(2, 0, 5, 2);
@@ -184,7 +195,7 @@ TEST_F(ColumnTest, ReplaceAndPasteRecordsKeepTheirTexts) {
   memo.SetColSelText(u"Q", true, true, false, false, false);
   const auto* replace = dynamic_cast<const TColReplaceUndo*>(memo.InternalUndoList().Get(0));
   ASSERT_NE(replace, nullptr);
-  EXPECT_EQ(replace->UndoText(), u"cde\rb\r\r");
+  EXPECT_EQ(replace->UndoText(), u"cde\r  b\r\r");  // the cut tab was spaces by then
   EXPECT_EQ(replace->CString(), u"Q");
   EXPECT_TRUE(replace->AllColumns());
   memo.SetSelection(1, 3, 1, 4);
