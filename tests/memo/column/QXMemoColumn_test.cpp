@@ -126,10 +126,13 @@ TEST_F(ColumnTest, BlockEditsUndoToTheOriginalBytesAndRedo) {
          m.SetTabAsSpaces(false);
        },
        {R[0], R[1], u"xy  ", u"    ", u"01  23456789"}},
+      {"tag shortcut at a column caret", 2, 2, 2, 4, [](TQXMemo& m) { m.InsertTagShortcut(u"<>", 1, 0); },
+       {R[0], R[1], u"xy<>", u"  <>", u"01<>23456789"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ColumnLoad(memo, R);
+    const bool tag = std::string(c.name).starts_with("tag");
     const std::u16string original = memo.GetText();
     memo.SetSelection(c.sx, c.sy, c.ex, c.ey);
     c.edit(memo);
@@ -137,6 +140,12 @@ TEST_F(ColumnTest, BlockEditsUndoToTheOriginalBytesAndRedo) {
     EXPECT_EQ(ColumnRowTexts(memo), c.after);
     EXPECT_EQ(Records(), 1);
     EXPECT_TRUE(memo.ColumnMode());
+    if (tag) {
+      // The column caret stands inside the tag on every row.
+      EXPECT_EQ(memo.FromRealCursorPos(memo.SelStartX(), memo.SelStartY()), 3);
+      EXPECT_EQ(memo.FromRealCursorPos(memo.SelEndX(), memo.SelEndY()), 3);
+      EXPECT_EQ(memo.SelEndY() - memo.SelStartY(), 2);
+    }
     memo.Undo();
     EXPECT_EQ(memo.GetText(), original);
     EXPECT_FALSE(memo.CanUndo());
