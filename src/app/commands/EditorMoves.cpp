@@ -16,8 +16,7 @@ namespace {
 void endGestureColumnMode(TQXMemo& memo) {
   if (!memo.ColumnMode() || !memo.ColumnModeRelease()) return;
   memo.SetColumnModeRelease(false);
-  memo.SetColumnMode(false);
-  if (memo.OnColumnModeChange) memo.OnColumnModeChange(&memo, false);
+  memo.SetColumnMode(false);  // the setter tells the host
   memo.Invalidate();
 }
 

@@ -19,6 +19,7 @@
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/wrap/QXMemoRewrap.h"
 #include "memo/wrap/QXMemoWrap.h"
+#include "memo/column/QXMemoColumn.h"
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -128,6 +129,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FFolding = std::make_unique<TQXMemoFolding>(*this);
   FWrap = std::make_unique<TQXMemoWrap>(*this);
   FRewrap = std::make_unique<TQXMemoRewrap>(*this);
+  FColumns = std::make_unique<TQXMemoColumn>(*this);
   FMatching = std::make_unique<TQXMemoMatching>(*this);
   FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
   FFind = std::make_unique<TQXMemoFind>(*this);

@@ -66,6 +66,7 @@ class TQXMemoMatching;
 class TQXMemoSyntax;
 class TQXMemoWrap;
 class TQXMemoRewrap;
+class TQXMemoColumn;
 struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -791,9 +792,6 @@ public:
   [[nodiscard]] int GetTabStopAbove(int Index, int vx, bool bVisual) const;
   void EnterPress();
   [[nodiscard]] std::u16string GetAutoIndentText() const;
-  /** Display column of a character index in a row (tabs to TabSize stops) and back. */
-  [[nodiscard]] int FromRealCursorPos(int x, int line) const;
-  [[nodiscard]] int ToRealCursorPos(int vx, int line) const;
 
   // Wrapped positions and words.
   [[nodiscard]] bool GetWrapped(int index) const;
@@ -864,14 +862,29 @@ public:
   /** The sentence around (or after) the caret: [start, end) in document order. */
   void SentenceRange(int x, int Y, int& sx, int& sy, int& ex, int& ey) const;
 
-  // Paths of later modes: column blocks, multiple carets and synchronised editing call these. The
-  // simple bodies keep those modes safe until they exist.
-  /** The column block's text: each row's part between the block's display columns, short rows
-   *  padded to the block's width, CR LF between rows. */
+  // ---- Column mode (memo/column/QXMemoColumn.cpp; X values stay character indexes) -------------
+  friend class TQXMemoColumn;
+  [[nodiscard]] TQXMemoColumn& Columns() const noexcept { return *FColumns; }
+  void SetColumnMode(bool Value);
+  /** Display column of character index x in row `line` (tabs to TabSize stops) and back. */
+  [[nodiscard]] int FromRealCursorPos(int x, int line) const;
+  [[nodiscard]] int ToRealCursorPos(int vx, int line) const;
+  [[nodiscard]] int ToRealCursorPos(int vx, std::u16string_view sv) const;
+  [[nodiscard]] int ToRealStringPos(int vx, std::u16string_view W, int indx, int ALen) const;
+  [[nodiscard]] std::u16string StringToVisual(std::u16string_view W) const;
+  [[nodiscard]] static int CountLines(std::u16string_view text);
+  void SetColumnCaret(int vx, int line1, int line2);
   [[nodiscard]] virtual std::u16string GetColumnSelText() const;
-  virtual void SetColSelText(std::u16string_view Text, bool bSmartPaste, bool bAddUndo, bool bDragDrop, bool bAllColumns,
-                             bool bSelect);
-  virtual void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelete, bool bBackspace);
+  [[nodiscard]] std::u16string GetColLineText(int AStartX, int AStartY, int AEndY, int AStringLen) const;
+  virtual void DeleteColSelection(bool bRepaint, bool bUndo, bool bDelChar, bool bBackSpace);
+  virtual void SetColSelText(std::u16string_view AValue, bool bAllColumns, bool bUndo, bool bSelect, bool bPaste,
+                             bool bDropMoveText);
+  /** Column mode with a block the editing keys act on: one with width, or a column caret over
+   *  several rows. */
+  [[nodiscard]] bool HasColumnBlock() const;
+
+  // Paths of later modes: multiple carets and synchronised editing call these. The simple bodies
+  // keep those modes safe until they exist.
   [[nodiscard]] virtual std::u16string GetMultiSelectionText() const { return GetSelectionText(); }
   virtual void MultiEditInsertChar(char16_t C) { InsertChar(C); }
   virtual void MultiEditOverwriteChar(char16_t C) { OverwriteChar(C); }
@@ -1233,7 +1246,6 @@ public:
   WEXO_MEMO_PROPERTY(bool, SelectionMode)
   WEXO_MEMO_PROPERTY(bool, SelectionMoveCaret)
   WEXO_MEMO_PROPERTY(bool, ExtendedSelection)
-  void SetColumnMode(bool Value) { FColumnMode = Value; }
   [[nodiscard]] bool MultiEditMode() const noexcept { return FMultiEditMode; }
   WEXO_MEMO_PROPERTY(bool, AllowMultiEditMode)
   [[nodiscard]] bool SyncEdit() const noexcept { return FSyncEdit; }
@@ -2010,6 +2022,7 @@ protected:
   std::unique_ptr<TQXMemoFolding> FFolding;
   std::unique_ptr<TQXMemoWrap> FWrap;
   std::unique_ptr<TQXMemoRewrap> FRewrap;
+  std::unique_ptr<TQXMemoColumn> FColumns;
   std::unique_ptr<TQXMemoMatching> FMatching;
 
   // ---- 13. Bookmarks ---------------------------------------------------------------------------

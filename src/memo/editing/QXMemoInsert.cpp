@@ -105,10 +105,10 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   if (FReadOnly || FSyncEdit) return;
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
-  if (FColumnMode && CanCopy() && !bDragDrop) {
-    // A column block goes as a block: taken as a stream range it would join its rows.
-    DeleteColSelection(false, !bNoUndo, true, false);
-    ClearSelection(false);
+  if (FColumnMode && HasColumnBlock() && !bEnter && !bDragDrop) {
+    // A column block is written as a block: taken as a stream range it would join its rows.
+    SetColSelText(Text, false, !bNoUndo, bSelect, false, false);
+    return;
   }
   const int last = store.Count() - 1;
   const int caretRowX = FCurX, caretRowY = std::clamp(FCurY, 0, last);
@@ -233,7 +233,8 @@ void TQXCustomMemo::CheckMaxLength(int index) {
 }
 
 void TQXCustomMemo::InsertText(std::u16string_view AValue, bool bInsertAtBOL) {
-  InsertSelection(AValue, false, false, bInsertAtBOL, false, false, false);
+  if (FColumnMode) SetColSelText(AValue, false, true, false, false, false);
+  else InsertSelection(AValue, false, false, bInsertAtBOL, false, false, false);
 }
 
 void TQXCustomMemo::InsertLine(int line, std::u16string_view Text) {
@@ -379,6 +380,9 @@ void TQXCustomMemo::InsertTagShortcut(std::u16string_view W, int dx, int /*Macro
   X = std::max(X, 0);
   // Virtual space is padded only where the insertion pads it.
   if (X > Lines().GetLineLength(Y) && (FWordWrap || FForceWrap || FNotepadCursor)) X = Lines().GetLineLength(Y);
+  // A column caret over several rows gets W on every row and stays a column caret inside it.
+  const bool columnRows = FColumnMode && FSelStartY != FSelEndY;
+  const int columnLeft = columnRows ? std::min(FromRealCursorPos(FSelStartX, FSelStartY), FromRealCursorPos(FSelEndX, FSelEndY)) : 0;
   if (FColumnMode) SetColSelText(W, true, true, false, false, false);
   else SetSelectionText(W);
   // The target inside W as the insertion stored it: breaks split rows, tabs maybe expanded.
@@ -394,6 +398,12 @@ void TQXCustomMemo::InsertTagShortcut(std::u16string_view W, int dx, int /*Macro
     if (dx < static_cast<int>(W.size()) && dx > 0 && W[static_cast<std::size_t>(dx) - 1] == u'\r' &&
         W[static_cast<std::size_t>(dx)] == u'\n')
       last = {};
+  }
+  if (columnRows && rows == 0) {
+    int d = 0;
+    for (const char16_t c : prefix) d += c == u'\t' ? std::max(FTabSize, 1) : 1;
+    SetColumnCaret(columnLeft + d, std::min(FSelStartY, FSelEndY), std::max(FSelStartY, FSelEndY));
+    return;
   }
   const int column = static_cast<int>(FPreserveTab ? last.size() : ExpandTabs(last, FTabSize).size());
   const int targetY = std::min(Y + rows, Lines().Count() - 1);

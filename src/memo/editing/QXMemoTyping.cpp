@@ -2,6 +2,7 @@
 // auto-indent. A plain typed character goes into its row directly and merges with the run
 // before it; everything else goes through the insertion core.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
@@ -19,41 +20,26 @@ bool IsPlainSymbol(char16_t c) {
 
 }  // namespace
 
-int TQXCustomMemo::FromRealCursorPos(int x, int line) const {
-  const std::u16string_view row = Lines().GetLineView(line);
-  const int tab = std::max(FTabSize, 1);
-  int vx = 0;
-  const int upto = std::min(x, static_cast<int>(row.size()));
-  for (int i = 0; i < upto; ++i) vx = row[static_cast<std::size_t>(i)] == u'\t' ? (vx / tab + 1) * tab : vx + 1;
-  return vx + std::max(0, x - upto);
-}
-
-int TQXCustomMemo::ToRealCursorPos(int vx, int line) const {
-  const std::u16string_view row = Lines().GetLineView(line);
-  const int tab = std::max(FTabSize, 1);
-  int col = 0;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    const int next = row[i] == u'\t' ? (col / tab + 1) * tab : col + 1;
-    if (next > vx) {
-      // Inside a tab: the nearer boundary.
-      return static_cast<int>(i) + ((vx - col) * 2 >= next - col && next - col > 1 ? 1 : 0);
-    }
-    col = next;
-  }
-  return static_cast<int>(row.size()) + std::max(0, vx - col);
-}
-
 int TQXCustomMemo::InsertChar(char16_t C) {
   if (FReadOnly || FSyncEdit) return 0;
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
+  if (FColumnMode && FSelStartY != FSelEndY) {
+    // The character goes on every row of the column block.
+    const std::u16string one(1, C == 26 ? u'\t' : C);
+    std::u16string text = one;
+    for (int rows = std::abs(FSelEndY - FSelStartY); rows > 0; --rows) text += u"\r\n" + one;
+    SetColSelText(text, true, true, false, false, false);
+    return 1;
+  }
   FCurY = std::clamp(FCurY, 0, store.Count() - 1);
   const int Y = FCurY;
   const int len = store.GetLineLength(Y);
   const bool wrapping = FWordWrap || FForceWrap;
   const char16_t stored = C == 26 ? u'\t' : C;
-  if ((!FColumnMode && !wrapping && FCurX > len) || CanCopy()) {
-    // Virtual space and a replaced selection go through the insertion core.
+  if ((!wrapping && FCurX > len) || CanCopy()) {
+    // Virtual space (column mode's too: the row is padded up to the caret) and a replaced
+    // selection go through the insertion core.
     std::u16string text(1, stored);
     if (C == u'\t' && FTabAsSpaces && !FBinaryMode && !CanCopy()) {
       text.assign(static_cast<std::size_t>(FTabSize - FCurX % std::max(FTabSize, 1)), u' ');

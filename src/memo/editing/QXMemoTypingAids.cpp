@@ -252,14 +252,16 @@ bool TQXCustomMemo::TypeCharWithAids(char16_t C) {
     if (hasSyntax ? AutoCloseBrace(C) : AutoCloseBraceText(C)) return true;
   }
   const bool carets = FMultiEditMode && !FMultiCursorList.empty();
-  if (!hadSelection && FOverwrite) {
+  // A column block over several rows is typed into, never overwritten, and gets no block end.
+  const bool columnRows = FColumnMode && FSelStartY != FSelEndY;
+  if (!hadSelection && FOverwrite && !columnRows) {
     if (carets) MultiEditOverwriteChar(C);
     else OverwriteChar(C);
   } else {
     if (carets) MultiEditInsertChar(C);
     else InsertChar(C);
   }
-  if (!FRecordMacro && hasSyntax && !hadSelection) AutoCloseBlock(C);
+  if (!FRecordMacro && hasSyntax && !hadSelection && !columnRows) AutoCloseBlock(C);
   if (!FRecordMacro && C == u'>' && ((hasSyntax && TypingAidSyntax()->AutoCompleteTags) || FEndTagsAtCompletion)) AutoCloseTag();
   return true;
 }

@@ -127,9 +127,7 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
   const auto release = [&] {
     // A column mode switched on by a gesture ends with the next plain navigation.
     if (FColumnMode && FColumnModeRelease) {
-      FColumnMode = false;
-      FColumnModeRelease = false;
-      if (OnColumnModeChange) OnColumnModeChange(this, false);
+      SetColumnMode(false);
       Invalidate();
     }
   };
@@ -142,9 +140,8 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
   };
   const auto columnStep = [&](int dx, int dy) {
     if (!FColumnMode) {
-      FColumnMode = true;
+      SetColumnMode(true);  // the setter tells the host and measures fixed cells
       FColumnModeRelease = true;
-      if (OnColumnModeChange) OnColumnModeChange(this, true);
     }
     MoveCursor(dx, dy, Qt::ShiftModifier, false, false, false);
   };
@@ -314,9 +311,7 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
   const bool shift = (Shift & Qt::ShiftModifier) != 0;
   const auto release = [&] {
     if (FColumnMode && FColumnModeRelease) {
-      FColumnMode = false;
-      FColumnModeRelease = false;
-      if (OnColumnModeChange) OnColumnModeChange(this, false);
+      SetColumnMode(false);
       Invalidate();
     }
   };
@@ -329,14 +324,15 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       break;
     case 8:
       if (!CanModify() || RO) break;
-      if (ctrl && !CanCopy()) {
+      if (HasColumnBlock()) {
+        // One column per row at a column caret, else the block.
+        DeleteColSelection(true, true, !CanCopy(), true);
+      } else if (ctrl && !CanCopy()) {
         if (PS) {
           // Delete the word left of the caret: select it, then delete the selection.
           MoveCursor(-1, 0, Qt::ShiftModifier | Qt::ControlModifier, false, false, false);
           DeleteSelection(true, true, false, false);
         }
-      } else if (FColumnMode && CanCopy()) {
-        DeleteColSelection(true, true, false, true);
       } else if (FDelErase && CanCopy()) {
         DeleteSelection(true, true, false, false);
       } else {
@@ -400,8 +396,8 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       if (RO) break;
       if (shift) {
         if (PS) CutToClipboard();
-      } else if (FColumnMode && CanCopy()) {
-        DeleteColSelection(true, true, true, false);
+      } else if (HasColumnBlock()) {
+        DeleteColSelection(true, true, !CanCopy(), false);
       } else if (FDelErase && CanCopy()) {
         DeleteSelection(true, true, false, false);
       } else if (!ctrl) {

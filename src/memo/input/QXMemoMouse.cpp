@@ -201,9 +201,8 @@ bool TQXCustomMemo::MouseSelect(Qt::MouseButton Button, TShiftState Shift, bool 
     if (Button == Qt::LeftButton) {
       const bool shiftAlt = (Shift & Qt::ShiftModifier) && (Shift & Qt::AltModifier);
       if (shiftAlt && !FColumnMode && !FColumnModeRelease && !CanCopy()) {
-        FColumnMode = true;
+        SetColumnMode(true);  // the setter tells the host and measures fixed cells
         FColumnModeRelease = true;
-        if (OnColumnModeChange) OnColumnModeChange(this, true);
         ExpandSelection(true, true, false, true);
       } else if ((Shift & Qt::ShiftModifier) && !(Shift & Qt::AltModifier)) {
         ExpandSelection(true, true, false, true);
@@ -422,11 +421,11 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
     return;
   }
   if ((Shift & Qt::AltModifier) && !FDoubleClick && !FGutterSelection) {
-    FWordWrap = false;
+    // Through the setter: the wrapped rows are joined again, not just declared unwrapped.
+    if (FWordWrap) SetWordWrap(false);
     if (!FColumnMode) {
-      FColumnMode = true;
+      SetColumnMode(true);  // the setter tells the host and measures fixed cells
       FColumnModeRelease = true;
-      if (OnColumnModeChange) OnColumnModeChange(this, true);
     }
   }
   FCurY = std::clamp(FCurY, 0, last);
@@ -489,7 +488,9 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
         FCurX = 0;
         if (FLeftCol == 0) SetLeftCol(0);
       } else {
-        FCurX = FColumnMode ? std::max(0, (px + W / 2) / W) : columnAt(row, px);
+        // In column mode the pointer picks a display column: a tab on the row is crossed by
+        // columns, and X stays a character index.
+        FCurX = FColumnMode ? ToRealCursorPos(std::max(0, (px + W / 2) / W), row) : columnAt(row, px);
       }
       ExpandSelection(false, true, false, true);
     }
@@ -538,9 +539,7 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
     FAllowDragText = dragAllowed;
   }
   if (Button == Qt::LeftButton && !(Shift & Qt::AltModifier) && FColumnMode && FColumnModeRelease) {
-    FColumnMode = false;
-    FColumnModeRelease = false;
-    if (OnColumnModeChange) OnColumnModeChange(this, false);
+    SetColumnMode(false);
     Invalidate();
   }
   // Ctrl+click on an address hands it over; a drag (a selection) does not.
@@ -595,7 +594,30 @@ void TQXCustomMemo::DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo,
   FAllowDragText = dragAllowed;
   FLeftButtonDown = false;
   FCurX = std::max(FCurX, 0), FCurY = std::max(FCurY, 0);
-  if (bDel && useSource) {
+  if (bDel && useSource && column) {
+    // A moved column block: the drop point is kept as a display column on its row, which the
+    // deletion shifts left only on the block's rows right of the block.
+    int left = source->FromRealCursorPos(anchorX, anchorY), right = source->FromRealCursorPos(endX, endY);
+    if (left > right) std::swap(left, right);
+    int dropColumn = source->FromRealCursorPos(source->FCurX, source->FCurY);
+    const int dropRow = source->FCurY;
+    const bool onBlockRows = dropRow >= sy && dropRow <= ey;
+    source->FSelStartX = anchorX, source->FSelStartY = anchorY;
+    source->FSelEndX = endX, source->FSelEndY = endY;
+    source->FCurX = endX, source->FCurY = endY;
+    if (source == this && onBlockRows && dropColumn >= left && dropColumn <= right) {
+      // Dropped onto the dragged block itself: nothing changes.
+      source->FSetDropUndo = false;
+      FSetDropUndo = false;
+      return;
+    }
+    source->DeleteColSelection(false, true, false, false);
+    if (source == this && onBlockRows && dropColumn > right) dropColumn -= right - left;
+    source->FCurY = dropRow;
+    source->FCurX = source->ToRealCursorPos(dropColumn, dropRow);
+    source->ClearSelection(false);
+    source->FSetDropUndo = false;
+  } else if (bDel && useSource) {
     const int base = std::min(sy, source->TopLine());
     const std::int64_t s = source->TextPosFromLine(sx, sy, base);
     std::int64_t d = source->TextPosFromLine(source->FCurX, source->FCurY, base);
@@ -609,7 +631,7 @@ void TQXCustomMemo::DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo,
       return;
     }
     source->DeleteSelection(false, true, true, false);
-    if (s < d) d -= column ? length - 2 * (ey - sy) : length;
+    if (s < d) d -= length;
     int cx = 0, cy = 0;
     source->LinePosFromCharOffset(d, base, cx, cy);
     source->FCurX = cx, source->FCurY = cy;
@@ -619,7 +641,8 @@ void TQXCustomMemo::DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo,
     source->FSetDropUndo = false;
   }
   FSetDropUndo = true;
-  InsertSelection(text, false, false, false, bDel && useSource, false, false);
+  if (FColumnMode) SetColSelText(text, false, true, true, false, bDel && useSource);
+  else InsertSelection(text, false, false, false, bDel && useSource, false, false);
   FSetDropUndo = false;
   SetModified(true);
   Invalidate();

@@ -322,6 +322,7 @@ TColumnUndo::TColumnUndo(IUndoEditor* aMemo, TUndoPos before, TUndoPos after, TC
 void TColumnUndo::AssignColumn(const TColumnUndo& AItem, IUndoEditor* AMemo) {
   AssignSel(AItem, AMemo);
   FBlock = AItem.FBlock.Clone();
+  FEditText = AItem.FEditText;
   FAddedTrailingSpaces = AItem.FAddedTrailingSpaces;
   FDragDrop = AItem.FDragDrop;
 }
@@ -336,7 +337,24 @@ void TColumnUndo::PerformRedo(IUndoEditor& memo) {
   FBlock.Redo(memo);
 }
 
-std::size_t TColumnUndo::MemoryBytes() const { return sizeof(*this) + ExtrasBytes() + FBlock.HeapBytes(); }
+std::size_t TColumnUndo::MemoryBytes() const {
+  return sizeof(*this) + ExtrasBytes() + FBlock.HeapBytes() + stringBytes(FEditText);
+}
+
+void TColDeleteBufUndo::PerformUndo(IUndoEditor& memo) {
+  TColumnUndo::PerformUndo(memo);
+  if (!HasSelection()) return;
+  // The block comes back selected, the caret where it stood before the deletion.
+  memo.SetUndoSelection(SelStart(), SelEnd(), Column());
+  memo.SetTextCursor(Before(), Column());
+}
+
+std::u16string TColReplaceUndo::UndoText() const {
+  if (!FOldText.empty()) return FOldText;
+  std::u16string text;
+  for (const TColumnPiece& piece : FBlock.Pieces) text += piece.Removed + u"\r";
+  return text;
+}
 
 std::unique_ptr<TUndo> TColDeleteBufUndo::Clone(IUndoEditor* AMemo) const {
   auto copy = std::make_unique<TColDeleteBufUndo>(AMemo, Before(), After(), TColumnEdit());
@@ -347,6 +365,7 @@ std::unique_ptr<TUndo> TColDeleteBufUndo::Clone(IUndoEditor* AMemo) const {
 std::unique_ptr<TUndo> TColReplaceUndo::Clone(IUndoEditor* AMemo) const {
   auto copy = std::make_unique<TColReplaceUndo>(AMemo, Before(), After(), TColumnEdit());
   copy->AssignColumn(*this, AMemo);
+  copy->FOldText = FOldText;
   return copy;
 }
 

@@ -203,43 +203,65 @@ public:
   void SetAddedTrailingSpaces(bool Value) noexcept { FAddedTrailingSpaces = Value; }
   [[nodiscard]] bool DragDrop() const noexcept { return FDragDrop; }
   void SetDragDrop(bool Value) noexcept { FDragDrop = Value; }
+  /** The text the editor gave the edit (the deletion text of a deleted block, the written text
+   *  of a paste or replacement); shown, never replayed. */
+  [[nodiscard]] const std::u16string& EditText() const noexcept { return FEditText; }
+  void SetEditText(std::u16string Value) noexcept { FEditText = std::move(Value); }
 
 protected:
   void AssignColumn(const TColumnUndo& AItem, IUndoEditor* AMemo);
 
   TColumnEdit FBlock;
+  std::u16string FEditText;
   bool FAddedTrailingSpaces = false;
   bool FDragDrop = false;
 };
 
 /** A deleted column block (Delete or Backspace at a zero-width block set UndoDelChar or
- *  UndoBackspace). */
+ *  UndoBackspace). Its text is the column deletion text: per block row, top first, the 0-based
+ *  index where the removed characters began, U+0003 and those characters, then LF LF (LF LF
+ *  alone for a row too short to reach the block). Undo selects the block again (its selection,
+ *  in display columns). */
 class TColDeleteBufUndo : public TColumnUndo {
 public:
   using TColumnUndo::TColumnUndo;
   [[nodiscard]] std::u16string_view Action() const override { return u"018"; }
   [[nodiscard]] std::unique_ptr<TUndo> Clone(IUndoEditor* AMemo) const override;
-  [[nodiscard]] std::u16string UndoText() const override { return FBlock.RemovedText(); }
+  void PerformUndo(IUndoEditor& memo) override;
+  [[nodiscard]] std::u16string UndoText() const override {
+    return FEditText.empty() ? FBlock.RemovedText() : FEditText;
+  }
   [[nodiscard]] bool IsDragDropDeletion() const override { return FDragDrop; }
+
+protected:
+  [[nodiscard]] bool PlacesCaretOnUndo() const override { return HasSelection(); }
 };
 
-/** A column block replaced by typed or pasted text (CString: the new text). */
+/** A column block replaced by typed or pasted text (CString: the new text). Its text is the
+ *  block's old text: each row's removed characters followed by one CR. */
 class TColReplaceUndo : public TColumnUndo {
 public:
   using TColumnUndo::TColumnUndo;
   [[nodiscard]] std::u16string_view Action() const override { return u"020"; }
   [[nodiscard]] std::unique_ptr<TUndo> Clone(IUndoEditor* AMemo) const override;
-  [[nodiscard]] std::u16string UndoText() const override { return FBlock.RemovedText(); }
-  [[nodiscard]] std::u16string CString() const { return FBlock.InsertedText(); }
+  [[nodiscard]] std::u16string UndoText() const override;
+  [[nodiscard]] std::u16string CString() const { return FEditText.empty() ? FBlock.InsertedText() : FEditText; }
+  /** The block's old text as the editor took it (each row's slice and CR). */
+  void SetOldText(std::u16string Value) noexcept { FOldText = std::move(Value); }
+
+private:
+  std::u16string FOldText;
 };
 
-/** A column paste. */
+/** A column paste (its text: the pasted text). */
 class TColPasteUndo : public TColumnUndo {
 public:
   using TColumnUndo::TColumnUndo;
   [[nodiscard]] std::u16string_view Action() const override { return u"019"; }
   [[nodiscard]] std::unique_ptr<TUndo> Clone(IUndoEditor* AMemo) const override;
-  [[nodiscard]] std::u16string UndoText() const override { return FBlock.InsertedText(); }
+  [[nodiscard]] std::u16string UndoText() const override {
+    return FEditText.empty() ? FBlock.InsertedText() : FEditText;
+  }
   [[nodiscard]] bool IsDragDropPaste() const override { return FDragDrop; }
 };
 

@@ -317,11 +317,9 @@ private:
       } else if (kind == 1) {
         FMemo.CutToClipboard();
       } else {
-        // The block goes (one record), then the text goes in at the caret (another).
-        const ModelDoc removed = ColumnRemoved(doc, left, right, top, bottom);
+        // The text replaces the block in its rows: one record.
         QGuiApplication::clipboard()->setText(QStringLiteral("col"));
         FMemo.PasteFromClipboard(false);
-        if (removed != doc) Push(removed);
         FMemo.SetColumnMode(false);
         return Edited(std::nullopt, "column paste");
       }

@@ -153,7 +153,8 @@ TEST_F(UndoSafetyTest, AFailedUndoShowsTheTranslatedMessage) {
 // ---- Column blocks over the rows of one wrapped line -----------------------------------------
 
 TEST_F(UndoSafetyTest, ColumnDeletionOverWrappedRowsTakesEachRowsPiece) {
-  memo.SetWordwrapField(true);
+  // Rows of one force-wrapped line (under word wrap column edits are refused).
+  memo.SetForceWrap(true);
   LoadRows(memo, {u"abcdefgh", u"ijklmnop", u"qrstuvwx"});
   memo.SetWrapped(1, true);
   memo.SetWrapped(2, true);
@@ -170,7 +171,7 @@ TEST_F(UndoSafetyTest, ColumnDeletionOverWrappedRowsTakesEachRowsPiece) {
   memo.Undo();
   EXPECT_EQ(memo.GetText(), u"abcdefghijklmnopqrstuvwx");
   EXPECT_TRUE(messages.empty());
-  memo.SetWordwrapField(false);
+  memo.SetForceWrap(false);
 }
 
 TEST_F(UndoSafetyTest, ColumnCutAndPasteOverALongLoadedLineUndoExactly) {
@@ -238,7 +239,7 @@ TEST_F(UndoSafetyTest, DeleteBackspaceAndTypingOnAColumnBlockKeepTheRows) {
   const Case cases[] = {
       {"Delete", Qt::Key_Delete, {u"ad", u"eh", u"il"}},
       {"Backspace", Qt::Key_Backspace, {u"ad", u"eh", u"il"}},
-      {"typing", Qt::Key_Z, {u"ad", u"eh", u"iZl"}},
+      {"typing", Qt::Key_Z, {u"aZd", u"eZh", u"iZl"}},  // on every row of the block
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
