@@ -596,7 +596,8 @@ void TQXCustomMemo::DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo,
   FLeftButtonDown = false;
   FCurX = std::max(FCurX, 0), FCurY = std::max(FCurY, 0);
   if (bDel && useSource) {
-    const int base = std::min(sy, source->TopLine());
+    // Counted from a line's head: the deletion cuts the rows of its line again.
+    const int base = source->GetWrapStartLine(std::min(sy, source->TopLine()));
     const std::int64_t s = source->TextPosFromLine(sx, sy, base);
     std::int64_t d = source->TextPosFromLine(source->FCurX, source->FCurY, base);
     source->FSelStartX = anchorX, source->FSelStartY = anchorY;
