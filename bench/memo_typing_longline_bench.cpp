@@ -7,7 +7,9 @@
 // window's thread (key, re-cut and repaint together).
 //   BM_KeyPressLongLine  p50_us, p99_us, max_us of the key handler; key_paint_p99_us and
 //                        key_paint_max_us with the repaint that follows; stall_ms, the longest
-//                        gap of the window's thread; idle_stall_ms, the same with nothing to do
+//                        gap of the window's thread; idle_stall_ms, the same with nothing to do;
+//                        keys_over_100ms, slowest_key (its number, from 0) and
+//                        slowest_key_cpu_us (the processor time its handler had)
 #include <QApplication>
 #include <QTest>
 
@@ -22,6 +24,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "memo/control/QXMemo.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -62,6 +66,14 @@ std::string LongLineFile() {
   return path;
 }
 
+/** The processor time of the calling thread: a key that took long while it got little of it
+ *  waited for the machine, not for its work. */
+double ThreadCpuMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void LongLineDrain() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -100,6 +112,10 @@ void BM_KeyPressLongLine(benchmark::State& state) {
   std::mt19937 random(5);
   Latencies keys(static_cast<std::size_t>(state.max_iterations));
   std::vector<double> keyPaints;
+  int slowKeys = 0;  // keys that took more than 100 ms with their repaint
+  double slowest = 0;
+  int slowestKey = -1;
+  double slowestCpu = 0;  // the processor time of the slowest key's handler
   keyPaints.reserve(static_cast<std::size_t>(state.max_iterations));
   StallProbe probe;
   const TQXMemoStrings& store = memo->Lines();
@@ -113,10 +129,18 @@ void BM_KeyPressLongLine(benchmark::State& state) {
     LongLineDrain();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMicros();
     keys.Time([&] { QTest::keyPress(memo.get(), Qt::Key_X); });
+    const double cpu = ThreadCpuMicros() - cpuStart;
     state.PauseTiming();
     LongLineDrain();
     keyPaints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (keyPaints.back() > 100'000) ++slowKeys;
+    if (keyPaints.back() > slowest) {
+      slowest = keyPaints.back();
+      slowestKey = static_cast<int>(keyPaints.size()) - 1;
+      slowestCpu = cpu;
+    }
     QTest::keyRelease(memo.get(), Qt::Key_X);
     state.ResumeTiming();
   }
@@ -129,6 +153,9 @@ void BM_KeyPressLongLine(benchmark::State& state) {
     state.counters["key_paint_max_us"] = keyPaints.back();
   }
   state.counters["stall_ms"] = stall;
+  state.counters["keys_over_100ms"] = slowKeys;
+  state.counters["slowest_key"] = slowestKey;
+  state.counters["slowest_key_cpu_us"] = slowestCpu;
   state.counters["rows"] = memo->Lines().Count();
   state.counters["chars"] = static_cast<double>(characters);
   state.counters["idle_stall_ms"] = IdleStallMs(300);

@@ -109,10 +109,12 @@ int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
       std::size_t between = 0;
       while (start > head && between < kClusterReach) between += store.GetLineView(start--).size();
     }
+    FFirstRecut = start;
     return store.RecutFixedRowsFrom(start);
   }
   const int head = store.GetWrappedMainLineNumber(row);
   const int end = store.GetWrappedLastRow(row);
+  FFirstRecut = head;
   std::u16string text;
   for (int k = head; k <= end; ++k) text.append(store.GetLineView(k));
   const int next = store.PutQuickLine(head, text);
@@ -214,13 +216,18 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
     memo.ClearLineStylesFrom(0);
   } else {
     int row = start;
+    int firstChanged = start;
     while (row <= last && row < store.Count()) {
+      FFirstRecut = row;
       const int delta = WrapRange(row, bAllowHardWrap, row == start ? from : -1);
+      if (row == start) firstChanged = std::max(start, FFirstRecut);
       last += delta;
       // On to the next logical line.
       row = store.GetWrappedLastRow(row) + 1;
     }
-    memo.ClearLineStylesFrom(start);
+    // The rows above the first one cut again kept their text, and with it their lexer states:
+    // in a long line of fixed rows the worker need not scan it again from its head.
+    memo.ClearLineStylesFrom(firstChanged);
   }
 
   if (carry) places.Give(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);

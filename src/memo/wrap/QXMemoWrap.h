@@ -54,6 +54,8 @@ private:
   TQXCustomMemo& FMemo;
   TProgress FProgress;
   int FLastPercent = -1;
+  // The first row whose text the last WrapRange changed (rows above it kept their cut).
+  int FFirstRecut = 0;
 };
 
 }  // namespace wexo

@@ -129,6 +129,56 @@ int TQXMemoStrings::RecutFixedRowsFrom(int from) {
   int in = from;           // the next row to read
   int out = from;          // the next row to write
   Changing();
+  {
+    // The usual case, a few characters more in a row of full rows: each row takes the overflow
+    // of the row before it in front and hands on its own, moved in place. Anything else (a row
+    // not full, a cut beside a character that may join its neighbour, a long overflow) goes on
+    // through the window below.
+    const std::lock_guard guard(FLock);
+    const auto width_ = static_cast<std::size_t>(width);
+    // Characters between which every cut is a cut of the whole line (no pair, no cluster).
+    auto plain = [](char16_t c) { return c < 0x300 && c != u'\r' && c != u'\n'; };
+    std::u16string carry;
+    std::u16string next;
+    while (in <= last) {
+      const RowRecord& record = FRows.Get(in);
+      auto* text = const_cast<char16_t*>(record.text);
+      const std::size_t length = record.length;
+      const std::size_t n = carry.size();
+      if (n > width_) break;
+      if (length + n == width_) {
+        // The row is full with the carry in front: the next row starts at a row edge again.
+        if (n > 0) {
+          const char16_t end = length > 0 ? text[length - 1] : carry.back();
+          const RowRecord& after = FRows.Get(std::min(in + 1, last));
+          if (!plain(end) || (in < last && after.length > 0 && !plain(after.text[0]))) break;
+          next.assign(carry).append(text, length);
+          ReplaceText(in, next);
+          carry.clear();
+        }
+        ++in;
+        continue;
+      }
+      if (length < width_) break;
+      // The cut falls inside this row: the carry goes in front, what passes the width on.
+      const std::size_t cut = width_ - n;
+      const char16_t before = cut > 0 ? text[cut - 1] : carry.back();
+      if (!plain(before) || !plain(text[cut])) break;
+      next.assign(text + cut, length - cut);
+      if (n > 0) {
+        std::memmove(text + n, text, cut * sizeof(char16_t));
+        std::memcpy(text, carry.data(), n * sizeof(char16_t));
+      }
+      if (length != width_) {
+        static_cast<void>(FArena.Resize(text, length, width_));
+        FRows.SetText(in, text, static_cast<std::uint32_t>(width_));
+      }
+      carry.swap(next);
+      ++in;
+    }
+    out = in;
+    window = carry;
+  }
   while (true) {
     while (in <= last && window.size() - offset < wanted) {
       if (offset > wanted) {

@@ -147,7 +147,11 @@ void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
 
 std::u16string WrapEditParagraph(int words) {
   std::u16string text;
-  for (int i = 0; i < words; ++i) text += u"w" + std::u16string(1 + i % 7, static_cast<char16_t>(u'a' + i % 26)) + (i % 5 == 4 ? u", " : u" ");
+  for (int i = 0; i < words; ++i) {
+    text.push_back(u'w');
+    text.append(static_cast<std::size_t>(1 + i % 7), static_cast<char16_t>(u'a' + i % 26));
+    text.append(i % 5 == 4 ? u", " : u" ");
+  }
   return text;
 }
 
@@ -187,7 +191,9 @@ TEST_F(WrapEditTest, ForcedWrapEditsKeepRowsAtTheForcedLength) {
   // The long line's rows hold exactly the forced length, the last one at most that.
   const TQXMemoStrings& store = memo.Lines();
   for (int r = 0; r + 1 < store.Count(); ++r) {
-    if (store.IsLineWrapped(r + 1)) EXPECT_EQ(store.GetLineView(r).size(), 64u) << r;
+    if (store.IsLineWrapped(r + 1)) {
+      EXPECT_EQ(store.GetLineView(r).size(), 64u) << r;
+    }
     EXPECT_LE(store.GetLineView(r).size(), 64u) << r;
   }
 }
