@@ -116,16 +116,23 @@ void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
       if (before.compare(at, 2, u"\r\n") == 0) expected.erase(at, 2);
       else if (at < before.size()) expected.erase(at, 1);
     } else {
-      name = "replace selection";
       const int ey = static_cast<int>(random() % static_cast<unsigned>(store.Count()));
       const int ex = static_cast<int>(random() % (store.GetLineView(ey).size() + 1));
       std::size_t a = at, b = WrapEditOffsetOf(memo, ex, ey);
       if (a > b) std::swap(a, b);
-      const std::u16string text = WrapEditRandomText(random, true);
       memo.SetSelection(x, y, ex, ey);
-      memo.SetSelectionText(text);
-      expected.replace(a, b - a, text);
-      caret = a + text.size();
+      if (kind == 5 || a == b) {
+        name = "replace selection";
+        const std::u16string text = WrapEditRandomText(random, true);
+        memo.SetSelectionText(text);
+        expected.replace(a, b - a, text);
+        caret = a + text.size();
+      } else {
+        name = "delete selection";
+        memo.DeleteSelection(true, true, false, false);
+        expected.erase(a, b - a);
+        caret = a;
+      }
     }
     SCOPED_TRACE("step " + std::to_string(step) + " " + name);
     ASSERT_EQ(memo.GetMemoText(), expected);
