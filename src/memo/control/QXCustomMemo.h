@@ -812,6 +812,11 @@ public:
   void UnWrap(bool bRepaint);
   /** The WordWrap field alone, without re-cutting the rows. */
   void SetWordwrapField(bool Value) { FWordWrap = Value; }
+  /** After an edit: the logical lines of rows first .. last (as they are now) cut again, the
+   *  caret and selection kept on their characters; nothing at all without wrap. */
+  void RewrapEdited(int first, int last) {
+    if (FWordWrap || FForceWrap) InvalidateWrap(first, last, true, true, false);
+  }
   std::u16string WordAtCursorPos(int& Pos, bool bSetSelection);
   [[nodiscard]] std::u16string WordAtXY(int x, int Y) const;
   [[nodiscard]] std::u16string GetStringAt(int line, int index, int len, bool bTrim) const;

@@ -80,6 +80,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     FCurX = caretX;
     UpdateTagPositions(-1);
     InvalidateEditedRows(Y, Y);
+    RewrapEdited(Y, Y);
     return;
   }
   // At or past the row end: a line break goes, unless Backspace only stepped back in virtual
@@ -107,6 +108,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     FCurY = at;
     FCurX = from;
     InvalidateEditedRows(at, at);
+    RewrapEdited(at, at);
     return;
   }
   if (!bBackspace && IsClosedFoldHead(store, Y) && store.GetHiddenLine(Y + 1)) {
@@ -130,6 +132,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     if (!emptyAfter) FCurX = joinX, FCurY = joinRow;
     ClearLineStylesFrom(std::max(0, joinRow - 1));
     InvalidateEditedRows(Y, -1);
+    RewrapEdited(joinRow, joinRow);
     LinesChanged(false, false, true);
     return;
   }
@@ -186,6 +189,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
   SetUpdateInvalidate(true);
   SetInvalidateCounter(0);
   InvalidateEditedRows(std::max(0, Y - 1), -1);
+  RewrapEdited(std::max(0, std::min(Y, FCurY) - 1), std::min(Y, store.Count() - 1));
   LinesChanged(false, false, true);
 }
 
@@ -282,6 +286,7 @@ void TQXCustomMemo::DeleteSelection(bool bRepaint, bool bUndo, bool bSilent, boo
   if (!bMultiDelete) DoSelectionChange(false);
   ClearLineStylesFrom(std::max(0, sy - 1));
   InvalidateEditedRows(sy, sy == ey ? sy : -1);
+  RewrapEdited(sy, sy);
   LinesChanged(bRepaint, false, true);
 }
 

@@ -81,6 +81,7 @@ void TQXCustomMemo::SetLineText(std::u16string_view AText, int Index) {
   }
   // No record stands for this change: the document must not read as unmodified.
   FChangedWithoutRecord = true;
+  RewrapEdited(Index, row - 1);
   LinesChanged(true, false, true);
 }
 

@@ -223,6 +223,7 @@ void TQXCustomMemo::InsertSelection(std::u16string_view Text, bool bEnter, bool 
   FRepositionCaret = true;
   if (newRows == 0 && !bReplace) InvalidateEditedRows(Y0, Y0);
   else InvalidateEditedRows(std::min(at.Y, Y0), -1);
+  RewrapEdited(std::min(at.Y, Y0), Y1);
   LinesChanged(false, false, true);
 }
 
@@ -272,6 +273,7 @@ void TQXCustomMemo::InsertLine(int line, std::u16string_view Text) {
     InternalUndoList().Add(std::make_unique<TInsertLineUndo>(FUndo.get(), before, UndoPosOf(FCurX, FCurY), lineL, std::move(lines)));
   }
   ClearLineStylesFrom(line);
+  RewrapEdited(line, line);
   LinesChanged(true, false, true);
 }
 
@@ -366,6 +368,7 @@ void TQXCustomMemo::InsertTextAtXY(std::u16string_view AValue, int x, int Y) {
   FChangedWithoutRecord = true;
   ClearLineStylesFrom(Y);
   InvalidateEditedRows(Y, Y);
+  RewrapEdited(Y, Y);
 }
 
 void TQXCustomMemo::InsertTagShortcut(std::u16string_view W, int dx, int /*MacroCmd*/) {

@@ -79,6 +79,7 @@ int TQXCustomMemo::InsertChar(char16_t C) {
     SetUpdateInvalidate(true);
   }
   InvalidateEditedRows(Y, Y);
+  RewrapEdited(Y, Y);
   return static_cast<int>(T.size());
 }
 
@@ -129,6 +130,7 @@ void TQXCustomMemo::OverwriteChar(char16_t C) {
     SetUpdateInvalidate(true);
   }
   InvalidateEditedRows(Y, Y);
+  RewrapEdited(Y, Y);
 }
 
 int TQXCustomMemo::GetTabStopAbove(int Index, int vx, bool bVisual) const {

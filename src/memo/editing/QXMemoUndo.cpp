@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include <QString>
 
@@ -93,6 +94,7 @@ void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   InsertUndoTextInStore(store, at, text);
   StepHistory(at.Y);
   TextChangedAt(at.Y);
+  RowsToRewrap(at.Y, at.Y + static_cast<int>(text.BreakCount()));
 }
 
 void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
@@ -113,6 +115,7 @@ TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
   StepHistory(from.Y);
   TextChangedAt(from.Y);
+  RowsToRewrap(from.Y, from.Y);
   return taken;
 }
 
@@ -120,8 +123,10 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   // The line that now follows keeps the break it had (the first inserted row takes the break of
   // the removed one).
   const int row = HeadRow(line);
+  const int before = FMemo.Lines().Count();
   InsertUndoLinesInStore(FMemo.Lines(), row, lines);
   TextChangedAt(row);
+  RowsToRewrap(row, row + std::max(FMemo.Lines().Count() - before, 1) - 1);
 }
 
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
@@ -211,10 +216,27 @@ void TQXMemoUndo::TextChangedAt(int row) {
   else FMemo.ClearLineStylesFrom(row - 1);
 }
 
+void TQXMemoUndo::RowsToRewrap(int first, int last) {
+  if (FStepDepth == 0 || !(FMemo.WordWrap() || FMemo.ForceWrap())) return;
+  const int count = FMemo.Lines().Count();
+  FRewrapFirst = std::min(FRewrapFirst, std::max(first, 0));
+  FRewrapRowsAfter = std::min(FRewrapRowsAfter, std::max(count - 1 - last, 0));
+}
+
 void TQXMemoUndo::EndUndoStep() {
   if (FStepDepth == 1 && FStepFirstRow != INT_MAX) {
     FMemo.ClearLineStylesFrom(FStepFirstRow - 1);
     FStepFirstRow = INT_MAX;
+  }
+  if (FStepDepth == 1 && FRewrapFirst != INT_MAX) {
+    // The records keep logical positions: the rows are cut again once, when the step ends, and
+    // the caret stays on its character. A replay never breaks lines by hard wrap.
+    const int first = std::exchange(FRewrapFirst, INT_MAX);
+    const int after = std::exchange(FRewrapRowsAfter, INT_MAX);
+    const int count = FMemo.Lines().Count();
+    if (count > 0 && (FMemo.WordWrap() || FMemo.ForceWrap())) {
+      FMemo.InvalidateWrap(std::min(first, count - 1), std::max(count - 1 - after, std::min(first, count - 1)), true, false, false);
+    }
   }
   if (FStepDepth > 0 && --FStepDepth == 0) {
     FMemo.SuspendThread(FStepWasHalted);

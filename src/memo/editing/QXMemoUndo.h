@@ -81,12 +81,19 @@ private:
   void StepHistory(int row);
   /** Row's text changed: the lexer states stored from the row above on are dropped. */
   void TextChangedAt(int row);
+  /** Rows first .. last (as they are now) hold text a replay changed: their logical lines are
+   *  cut again when the replay ends. */
+  void RowsToRewrap(int first, int last);
 
   TQXCustomMemo& FMemo;
   std::unique_ptr<TQXUndoList> FList;
   int FStepDepth = 0;
   bool FStepWasHalted = false;
   int FStepFirstRow = INT_MAX;  // first row a replay changed, while it runs
+  // The rows a replay changed, to be cut again at its end: the first, and how many rows follow
+  // the last (a count from the end stays right while rows above it come and go).
+  int FRewrapFirst = INT_MAX;
+  int FRewrapRowsAfter = INT_MAX;
 };
 
 }  // namespace wexo

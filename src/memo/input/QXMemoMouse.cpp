@@ -618,7 +618,8 @@ void TQXCustomMemo::DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo,
     source->ClearSelection(false);
     source->FSetDropUndo = false;
   } else if (bDel && useSource) {
-    const int base = std::min(sy, source->TopLine());
+    // Counted from a line's head: the deletion cuts the rows of its line again.
+    const int base = source->GetWrapStartLine(std::min(sy, source->TopLine()));
     const std::int64_t s = source->TextPosFromLine(sx, sy, base);
     std::int64_t d = source->TextPosFromLine(source->FCurX, source->FCurY, base);
     source->FSelStartX = anchorX, source->FSelStartY = anchorY;

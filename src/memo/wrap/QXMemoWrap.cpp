@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/wrap/QXMemoRewrap.h"
@@ -15,6 +16,10 @@ namespace {
 constexpr int kMinVisibleColumns = 16;
 constexpr int kMinMargin = 16;
 constexpr int kDefaultMargin = 80;
+// How far past a row's end the cluster rules of a cut look.
+constexpr std::size_t kClusterReach = 70;
+// The most of a line's leading blanks that its hard-wrapped lines take over.
+constexpr std::size_t kHardWrapIndent = 8;
 
 /** Caret and selection as logical positions. The store maps rows and lines only while it
  *  counts as wrapping and without hard wrap; the passes switch those flags, so the mapping
@@ -82,25 +87,85 @@ void TLogicalPlaces::Map(bool toLogical) { TQXMemoWrapAccess::Map(FMemo, FPoints
 
 bool TQXMemoWrap::FixedRows() const { return FMemo.BinaryMode() || (FMemo.FForceWrap && !FMemo.FWordWrap); }
 
-int TQXMemoWrap::WrapRange(int row, bool /*bAllowHardWrap*/, int edited) {
-  TQXMemoStrings& store = FMemo.Lines();
+int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
+  TQXCustomMemo& memo = FMemo;
+  TQXMemoStrings& store = memo.Lines();
   const int count = store.Count();
-  if (count == 0 || !(FMemo.FWordWrap || FMemo.FForceWrap)) return 0;
-  FMemo.FLetRefresh = false;
+  if (count == 0 || !(memo.FWordWrap || memo.FForceWrap)) return 0;
+  // Under hard wrap every row is a line of its own: soft rows would be taken for lines. A replay
+  // restores lines as they were, so it is not wrapped again either.
+  if (HardWrapApplies(true)) {
+    if (!bAllowHardWrap || memo.FChangeHistoryUndo || memo.FChangeHistoryRedo) return 0;
+    return HardWrapLine(std::clamp(row, 0, count - 1));
+  }
+  memo.FLetRefresh = false;
   row = std::clamp(row, 0, count - 1);
-  int head = row;
-  while (head > 0 && store.IsLineWrapped(head)) --head;
-  int end = row;
-  while (end + 1 < count && store.IsLineWrapped(end + 1)) ++end;
-  // Fixed-width rows before the edited one keep their cut; the row above it is cut again
-  // as well, since the cluster and pair rules look one character past its end.
-  int start = head;
-  if (FixedRows() && edited > head + 1 && edited <= end) start = edited - 1;
+  if (FixedRows()) {
+    // Rows of a fixed width before the edited one keep their cut, except those whose cut looks
+    // past its end into the edited row (the cluster rules look a few characters ahead).
+    const int head = store.GetWrappedMainLineNumber(row);
+    int start = head;
+    if (edited > head && edited < count && store.GetWrappedMainLineNumber(edited) == head) {
+      start = edited - 1;
+      std::size_t between = 0;
+      while (start > head && between < kClusterReach) between += store.GetLineView(start--).size();
+    }
+    FFirstRecut = start;
+    return store.RecutFixedRowsFrom(start);
+  }
+  const int head = store.GetWrappedMainLineNumber(row);
+  const int end = store.GetWrappedLastRow(row);
+  FFirstRecut = head;
   std::u16string text;
-  for (int k = start; k <= end; ++k) text.append(store.GetLineView(k));
-  const int next = store.PutQuickLine(start, text);
-  if (start > head) store.SetLineWrapped(start, true);
-  return (next - start) - (end - start + 1);
+  for (int k = head; k <= end; ++k) text.append(store.GetLineView(k));
+  const int next = store.PutQuickLine(head, text);
+  return (next - head) - (end - head + 1);
+}
+
+bool TQXMemoWrap::HardWrapApplies(bool bAllowHardWrap) const {
+  return bAllowHardWrap && FMemo.FHardWrapAtRightMargin && !FMemo.BinaryMode();
+}
+
+int TQXMemoWrap::HardWrapLine(int row) {
+  TQXCustomMemo& memo = FMemo;
+  TQXMemoStrings& store = memo.Lines();
+  const int head = store.GetWrappedMainLineNumber(row);
+  if (store.IsLineWrapped(head + 1)) return 0;  // soft rows left by another pass: not ours to break
+  const std::u16string line(store.GetLineView(head));
+  const std::vector<std::size_t> starts = store.RowStartsOfLine(head, line);
+  if (starts.size() < 2 || memo.FReadOnly) return 0;
+  std::u16string indent;
+  if (memo.FIndentWrappedLines) {
+    std::size_t n = 0;
+    while (n < line.size() && n < kHardWrapIndent && (line[n] == u' ' || line[n] == u'\t')) ++n;
+    indent = line.substr(0, n);
+  }
+  // Every later row start becomes a line break followed by the indent.
+  std::u16string text;
+  text.reserve(line.size() - starts[1] + starts.size() * (2 + indent.size()));
+  for (std::size_t k = 1; k < starts.size(); ++k) {
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : line.size();
+    text.append(u"\r\n").append(indent).append(line, starts[k], end - starts[k]);
+  }
+  // The caret stays on its character: on the line's row k, behind the indent.
+  int caretX = memo.FCurX, caretY = memo.FCurY;
+  const int added = static_cast<int>(starts.size()) - 1;
+  if (caretY == head) {
+    const std::size_t x = static_cast<std::size_t>(std::clamp(caretX, 0, static_cast<int>(line.size())));
+    std::size_t k = starts.size() - 1;
+    while (k > 0 && starts[k] > x) --k;
+    caretY = head + static_cast<int>(k);
+    caretX = k == 0 ? static_cast<int>(x) : static_cast<int>(indent.size() + x - starts[k]);
+  } else if (caretY > head) {
+    caretY += added;
+  }
+  memo.FSelStartX = static_cast<int>(starts[1]), memo.FSelStartY = head;
+  memo.FSelEndX = static_cast<int>(line.size()), memo.FSelEndY = head;
+  // The record's caret before the edit is where it stood, so that undo puts it back there.
+  memo.InsertSelection(text, false, false, false, false, false, true);
+  memo.FCurX = caretX, memo.FCurY = std::clamp(caretY, 0, store.Count() - 1);
+  memo.ClearSelection(false);
+  return added;
 }
 
 void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll) {
@@ -115,7 +180,11 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
   const int count = store.Count();
   from = std::clamp(from, 0, count - 1);
   last = std::clamp(last, from, count - 1);
-  const bool full = bWrapAll || (from == 0 && last == count - 1);
+  // Hard wrap breaks lines through edits, line by line: never a pass that makes soft rows.
+  const bool full = bWrapAll || (from == 0 && last == count - 1 && !memo.FHardWrapAtRightMargin);
+  // Binary rows are positions of their own (the undo records keep rows, not offsets): an edit
+  // leaves its rows as they are, and only a whole pass cuts them again.
+  if (!bWrapAll && memo.BinaryMode()) return;
 
   const TQXCustomMemo::HaltScope halt(memo);
   memo.FInvalidatingWrap = true;
@@ -134,10 +203,12 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
     }
   } restore{memo, store, onChange};
 
+  // Hard wrap places the caret itself (it breaks lines through an edit); otherwise caret and
+  // selection are carried over the re-cut as logical positions.
+  const bool carry = !HardWrapApplies(bAllowHardWrap);
   TLogicalPlaces places(memo);
-  places.Take(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);
-  int start = from;
-  while (start > 0 && store.IsLineWrapped(start)) --start;
+  if (carry) places.Take(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);
+  const int start = store.GetWrappedMainLineNumber(from);
 
   if (full) {
     FLastPercent = -1;
@@ -146,17 +217,21 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
     memo.ClearLineStylesFrom(0);
   } else {
     int row = start;
+    int firstChanged = start;
     while (row <= last && row < store.Count()) {
+      FFirstRecut = row;
       const int delta = WrapRange(row, bAllowHardWrap, row == start ? from : -1);
+      if (row == start) firstChanged = std::max(start, FFirstRecut);
       last += delta;
       // On to the next logical line.
-      ++row;
-      while (row < store.Count() && store.IsLineWrapped(row)) ++row;
+      row = store.GetWrappedLastRow(row) + 1;
     }
-    memo.ClearLineStylesFrom(start);
+    // The rows above the first one cut again kept their text, and with it their lexer states:
+    // in a long line of fixed rows the worker need not scan it again from its head.
+    memo.ClearLineStylesFrom(firstChanged);
   }
 
-  places.Give(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);
+  if (carry) places.Give(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);
   if (places.Selection()) memo.FLetRefresh = true;
   if (full) memo.ResetTopLine();
   memo.FLetRefresh = true;

@@ -43,6 +43,10 @@ private:
   /** Rows cut to a fixed width (forced wrap, binary mode): a row's cut depends only on where it
    *  starts. */
   [[nodiscard]] bool FixedRows() const;
+  /** Hard wrap turns the row boundaries of an edited line into line breaks. */
+  [[nodiscard]] bool HardWrapApplies(bool bAllowHardWrap) const;
+  /** Breaks the line at row's boundaries as one ordinary edit; the rows added. */
+  int HardWrapLine(int row);
   /** Re-cuts the whole store, keeping caret and selection on their characters. */
   void Recut(bool bUnwrap);
   void Report(int linesDone, int rowsBefore, int rowsTotal);
@@ -50,6 +54,8 @@ private:
   TQXCustomMemo& FMemo;
   TProgress FProgress;
   int FLastPercent = -1;
+  // The first row whose text the last WrapRange changed (rows above it kept their cut).
+  int FFirstRecut = 0;
 };
 
 }  // namespace wexo

@@ -283,6 +283,14 @@ public:
   /** Replaces the logical line whose first row is Index by ws, re-cut; the row after the last
    *  row written. */
   int PutQuickLine(int Index, std::u16string_view ws);
+  /** Re-cuts the rows of a logical line from row `from` on, when its rows have a fixed width
+   *  (forced wrap, binary mode): the rows before `from` keep their cut. Text moves from row to
+   *  row through a window of about two rows, so no copy of the line is made. The change of the
+   *  line's row count. */
+  int RecutFixedRowsFrom(int from);
+  /** Where the rows of logical line ws would start if it stood at row Index, cut as the
+   *  editor's wrap settings say: 0-based units, the first 0. The store is not changed. */
+  [[nodiscard]] std::vector<std::size_t> RowStartsOfLine(int Index, std::u16string_view ws);
   /** Re-cuts every logical line as the editor's wrap settings say (bUnwrap: one row per line),
    *  in one pass that builds the new row table and swaps it in. Row texts stay where they are
    *  (a row is a part of its line's text), so no text is copied unless a line's rows lay apart.
@@ -359,6 +367,9 @@ public:
   [[nodiscard]] int GetWrapIndex(int Index);
   void InitSetText();
   [[nodiscard]] int GetWrappedMainLineNumber(int line) const;
+  /** The last row of the logical line holding row `line` (its continuation rows counted
+   *  whatever the wrap settings); `line` clamped to the store. */
+  [[nodiscard]] int GetWrappedLastRow(int line) const;
   [[nodiscard]] bool IsLineWrapped(int Index) const;
   [[nodiscard]] int GetWrappedLineCount(int line) const;
   [[nodiscard]] std::u16string GetUnwrappedLine(int Index, int& nLines) const;

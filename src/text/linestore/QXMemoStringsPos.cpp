@@ -119,6 +119,12 @@ int TQXMemoStrings::GetWrappedMainLineNumber(int line) const {
   return FirstRowOfLine(line);
 }
 
+int TQXMemoStrings::GetWrappedLastRow(int line) const {
+  const int count = FRows.Count();
+  if (count == 0) return 0;
+  return LastRowOfLine(std::clamp(line, 0, count - 1));
+}
+
 bool TQXMemoStrings::IsLineWrapped(int Index) const {
   return InStore(Index) && (RowBits(Index) & kRowWrapped) != 0;
 }

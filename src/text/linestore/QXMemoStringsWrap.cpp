@@ -111,6 +111,125 @@ int TQXMemoStrings::PutQuickLine(int Index, std::u16string_view ws) {
   return next;
 }
 
+int TQXMemoStrings::RecutFixedRowsFrom(int from) {
+  if (FMemo == nullptr || !InStore(from)) return 0;
+  const MemoStringsHost& host = *FMemo;
+  const bool binary = host.BinaryMode();
+  const int width = std::max(binary ? kBinaryRowLength : host.ForcewrapLength(), 1);
+  const int head = FirstRowOfLine(from);
+  int last = LastRowOfLine(from);
+  const int rowsBefore = last - head + 1;
+  // The cluster and pair rules look this far past a cut: the window always holds that much
+  // more than a row, unless the line ends first.
+  constexpr std::size_t kLookAhead = 256;
+  const std::size_t wanted = static_cast<std::size_t>(width) + kLookAhead;
+  std::u16string window;
+  window.reserve(3 * wanted);
+  std::size_t offset = 0;  // where the text not yet written starts in the window
+  int in = from;           // the next row to read
+  int out = from;          // the next row to write
+  Changing();
+  {
+    // The usual case, a few characters more in a row of full rows: each row takes the overflow
+    // of the row before it in front and hands on its own, moved in place. Anything else (a row
+    // not full, a cut beside a character that may join its neighbour, a long overflow) goes on
+    // through the window below.
+    const std::lock_guard guard(FLock);
+    const auto width_ = static_cast<std::size_t>(width);
+    // Characters between which every cut is a cut of the whole line (no pair, no cluster).
+    auto plain = [](char16_t c) { return c < 0x300 && c != u'\r' && c != u'\n'; };
+    std::u16string carry;
+    std::u16string next;
+    while (in <= last) {
+      const RowRecord& record = FRows.Get(in);
+      auto* text = const_cast<char16_t*>(record.text);
+      const std::size_t length = record.length;
+      const std::size_t n = carry.size();
+      if (n > width_) break;
+      if (length + n == width_) {
+        // The row is full with the carry in front: the next row starts at a row edge again.
+        if (n > 0) {
+          const char16_t end = length > 0 ? text[length - 1] : carry.back();
+          const RowRecord& after = FRows.Get(std::min(in + 1, last));
+          if (!plain(end) || (in < last && after.length > 0 && !plain(after.text[0]))) break;
+          next.assign(carry).append(text, length);
+          ReplaceText(in, next);
+          carry.clear();
+        }
+        ++in;
+        continue;
+      }
+      if (length < width_) break;
+      // The cut falls inside this row: the carry goes in front, what passes the width on.
+      const std::size_t cut = width_ - n;
+      const char16_t before = cut > 0 ? text[cut - 1] : carry.back();
+      if (!plain(before) || !plain(text[cut])) break;
+      next.assign(text + cut, length - cut);
+      if (n > 0) {
+        std::memmove(text + n, text, cut * sizeof(char16_t));
+        std::memcpy(text, carry.data(), n * sizeof(char16_t));
+      }
+      if (length != width_) {
+        static_cast<void>(FArena.Resize(text, length, width_));
+        FRows.SetText(in, text, static_cast<std::uint32_t>(width_));
+      }
+      carry.swap(next);
+      ++in;
+    }
+    out = in;
+    window = carry;
+  }
+  while (true) {
+    while (in <= last && window.size() - offset < wanted) {
+      if (offset > wanted) {
+        window.erase(0, offset);
+        offset = 0;
+      }
+      window.append(GetLineView(in));
+      ++in;
+    }
+    const std::u16string_view rest(window.data() + offset, window.size() - offset);
+    if (rest.empty() && out > from) break;
+    const int c = static_cast<int>(rest.size());
+    // As the fixed cut of a whole line: exactly the width, unless the line ends first.
+    int f = width >= c ? c : width;
+    if (f < c && !binary) f = KeepClustersWhole(rest, 1, KeepPairsWhole(rest, 1, f));
+    f = std::clamp(f, std::min(1, c), c);
+    const std::u16string_view piece = rest.substr(0, static_cast<std::size_t>(f));
+    if (out < in) {
+      if (GetLineView(out) != piece) ReplaceText(out, piece);
+    } else {
+      // More rows than before: a new continuation row, its text as it stands (no tab expansion:
+      // a re-cut never changes the text).
+      InsertRecord(out, piece, static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck));
+      ++in;
+      ++last;
+    }
+    ++out;
+    offset += static_cast<std::size_t>(f);
+    if (offset == window.size() && in > last) break;
+  }
+  // Rows whose text went to the rows before them.
+  if (out <= last) EraseRows(out, last - out + 1);
+  Changed();
+  return (out - head) - rowsBefore;
+}
+
+std::vector<std::size_t> TQXMemoStrings::RowStartsOfLine(int Index, std::u16string_view ws) {
+  std::vector<std::size_t> starts;
+  if (FMemo == nullptr || ws.empty()) {
+    starts.push_back(0);
+    return starts;
+  }
+  std::vector<TRowPiece> pieces;
+  int next = 0;
+  CutLine(Splitter::Collect, std::max(Index, 0), ws, false, next, &pieces);
+  starts.reserve(pieces.size());
+  for (const TRowPiece& piece : pieces) starts.push_back(piece.start);
+  if (starts.empty()) starts.push_back(0);
+  return starts;
+}
+
 void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next,
                              std::vector<TRowPiece>* pieces) {
   MemoStringsHost& host = *FMemo;
@@ -143,7 +262,10 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
         } else if (InStore(Index + rows) && IsLineWrapped(Index + rows)) {
           Put(Index + rows, piece);
         } else {
-          InsertContinuationRow(Index + rows, piece);
+          // The piece is text of the line as it stands: a re-cut never expands its tabs.
+          Changing();
+          InsertRecord(Index + rows, piece, static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck));
+          Changed();
         }
         break;
       case Splitter::Collect:

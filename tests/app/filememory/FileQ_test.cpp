@@ -48,7 +48,7 @@ public:
         if (i > 0) store.SetLineBreakBefore(store.Count() - 1, TLineBreak::LF);
       }
     }
-    SetWordWrap(split);
+    SetWordwrapField(split);  // the rows laid above stay as they are
     resize(600, 400);
     SetAllowNodes(true);
     SetRegionNodes(true);

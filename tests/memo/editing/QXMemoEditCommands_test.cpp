@@ -269,13 +269,13 @@ TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) 
     LoadRows(memo, {u"abcd", u"efgh", u"ij"});
     memo.SetWrapped(1, true);  // "abcdefgh" is one line over two rows
   };
+  // The edited line is cut again afterwards: the window holds it in one row.
   load();
   memo.SetTextCursor(4, 0, true);
   memo.DeleteChar(-1, -1);
-  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"fgh", u"ij"}));
-  EXPECT_EQ(memo.CurX(), 0);
-  EXPECT_EQ(memo.CurY(), 1);
-  EXPECT_TRUE(memo.GetWrapped(1));
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcdfgh", u"ij"}));
+  EXPECT_EQ(memo.CurX(), 4);
+  EXPECT_EQ(memo.CurY(), 0);
   EXPECT_EQ(Records(), 1);
   memo.Undo();
   EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
@@ -285,10 +285,9 @@ TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) 
   load();
   memo.SetTextCursor(0, 1, true);
   memo.Backspace();
-  EXPECT_EQ(RowTexts(memo), (Rows{u"abc", u"efgh", u"ij"}));
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcefgh", u"ij"}));
   EXPECT_EQ(memo.CurX(), 3);
   EXPECT_EQ(memo.CurY(), 0);
-  EXPECT_TRUE(memo.GetWrapped(1));
   memo.Undo();
   EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
 
@@ -296,7 +295,7 @@ TEST_F(EditCommandsTest, DeleteAndBackspaceAtAWrapBoundaryTakeTheNextCharacter) 
   load();
   memo.SetTextCursor(4, 1, true);
   memo.DeleteChar(-1, -1);
-  EXPECT_EQ(RowTexts(memo), (Rows{u"abcd", u"efghij"}));
+  EXPECT_EQ(RowTexts(memo), (Rows{u"abcdefghij"}));
   memo.SetWordwrapField(false);
 }
 
@@ -356,25 +355,28 @@ TEST_F(EditCommandsTest, UndoKeepsItsPlaceWhenWrappedRowsAreCutAgain) {
   // resize, another font), undo and redo still change the same characters and put the caret on
   // the same character.
   memo.SetWordwrapField(true);
-  auto recut = [&](int row, std::u16string_view first, std::u16string_view second) {
-    memo.Lines().Put(row, first);
-    memo.Lines().Put(row + 1, second);
+  // The first logical line cut by hand into the two rows given (an edit cuts it for the window).
+  auto recut = [&](std::u16string_view first, std::u16string_view second) {
+    TQXMemoStrings& store = memo.Lines();
+    while (store.Count() > 1 && store.IsLineWrapped(1)) store.DeleteSilent(1, false);
+    store.Put(0, first);
+    store.InsertContinuationRow(1, second);
   };
   LoadRows(memo, {u"abcd", u"efgh", u"ij"});
   memo.SetWrapped(1, true);
   memo.SetTextCursor(1, 1, true);  // between "e" and "f"
   memo.InsertChar(u'X');
   EXPECT_EQ(memo.GetText(), u"abcdeXfgh\r\nij");
-  recut(0, u"abcdeX", u"fgh");
+  recut(u"abcdeX", u"fgh");
   memo.Undo();
   EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
   EXPECT_EQ(memo.CurY(), 0);
   EXPECT_EQ(memo.CurX(), 5);
-  recut(0, u"ab", u"cdefgh");
+  recut(u"ab", u"cdefgh");
   memo.Redo();
   EXPECT_EQ(memo.GetText(), u"abcdeXfgh\r\nij");
-  EXPECT_EQ(memo.CurY(), 1);
-  EXPECT_EQ(memo.CurX(), 4);  // behind the X in the row "cdeXfgh"
+  EXPECT_EQ(memo.CurY(), 0);
+  EXPECT_EQ(memo.CurX(), 6);  // behind the X, the line cut again in one row
 
   // A deleted range over a wrap boundary holds no line break; Enter in a continuation row splits
   // the logical line there.

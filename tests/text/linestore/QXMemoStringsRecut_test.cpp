@@ -85,14 +85,21 @@ TEST_F(Recut, RowWidthsOfTheModes) {
     int column;
     std::u16string line;
     std::vector<std::size_t> lengths;
+    std::u16string commentEnd;
   };
   const std::vector<Case> cases = {
-      {"binary rows of eighty", true, 0, 0, std::u16string(200, u'b'), {80, 80, 40}},
-      {"forced rows", false, 50, 0, std::u16string(120, u'f'), {50, 50, 20}},
+      {"binary rows of eighty", true, 0, 0, std::u16string(200, u'b'), {80, 80, 40}, u""},
+      {"forced rows", false, 50, 0, std::u16string(120, u'f'), {50, 50, 20}, u""},
       // A column below the least width holds 12, and 13 when the 13th is a break character;
       // the head row takes no break before its 9th character.
-      {"column minimum", false, 0, 10, std::u16string(30, u'c'), {8, 12, 10}},
-      {"column minimum ends on a space", false, 0, 10, u"abcdefghijkl mnopqrstuvwxyz", {13, 12, 2}},
+      {"column minimum", false, 0, 10, std::u16string(30, u'c'), {8, 12, 10}, u""},
+      {"column minimum ends on a space", false, 0, 10, u"abcdefghijkl mnopqrstuvwxyz", {13, 12, 2}, u""},
+      // An opening bracket starts the next row; without a break character in the look-back
+      // window the row ends one before the first character that does not fit.
+      {"bracket, then no break character", false, 0, 20, u"abcdefghijklmn(pqrstuvwxyz0123456789", {14, 19, 3}, u""},
+      // A comment end whose first character would end the row moves to the next row whole.
+      {"comment end kept whole", false, 0, 40, std::u16string(38, u'x') + u"*/" + std::u16string(10, u'y'), {38, 12}, u"*/"},
+      {"no comment end defined", false, 0, 40, std::u16string(38, u'x') + u"*/" + std::u16string(10, u'y'), {39, 11}, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +111,7 @@ TEST_F(Recut, RowWidthsOfTheModes) {
     host.forcewrapLength = c.forced == 0 ? 4096 : c.forced;
     host.wrapAtColumn = c.column != 0;
     host.wrapAtColumnValue = c.column;
+    host.commentEndA = c.commentEnd;
     store.RecutAllRows(false);
     EXPECT_EQ(RecutLengths(), c.lengths);
     EXPECT_EQ(RecutLines(), std::vector<std::u16string>{c.line});

@@ -1,0 +1,165 @@
+// Typing inside one very long line: a 100,000,000-character single-line file (minified JSON: the
+// shared oneline_100mb.json, or one generated here from a fixed seed), opened as the program
+// opens a file, so that it lies in forced-wrap rows of the program's default row length (8192).
+// Characters are typed at random places through real key events into the editor shown
+// offscreen; each key is timed from the event to the end of its handler (the forced rows re-cut),
+// and the whole run is watched by a 2 ms timer whose longest gap is the longest stall of the
+// window's thread (key, re-cut and repaint together).
+//   BM_KeyPressLongLine  p50_us, p99_us, max_us of the key handler; key_paint_p99_us and
+//                        key_paint_max_us with the repaint that follows; stall_ms, the longest
+//                        gap of the window's thread; idle_stall_ms, the same with nothing to do;
+//                        keys_over_100ms, slowest_key (its number, from 0) and
+//                        slowest_key_cpu_us (the processor time its handler had)
+#include <QApplication>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include "memo/control/QXMemo.h"
+#include "text/linestore/QXMemoStrings.h"
+#include "BenchSupport.h"
+#include "StallProbe.h"
+
+using namespace wexo;
+using namespace wexo::bench;
+
+namespace {
+
+constexpr std::size_t kLongLineBytes = 100'000'000;
+constexpr int kProgramRowLength = 8192;
+
+/** The single-line file: the shared one-line standard input when it is there, else one made
+ *  once in the data folder. */
+std::string LongLineFile() {
+  static const std::string path = [] {
+    const std::string shared = DataPath("oneline_100mb.json");
+    if (std::filesystem::exists(shared)) return shared;
+    const std::string file = DataPath("longline-100MB.json");
+    if (std::filesystem::exists(file) && std::filesystem::file_size(file) >= kLongLineBytes) return file;
+    std::filesystem::create_directories(DataFolder());
+    std::mt19937 random(20261216);
+    std::string text;
+    text.reserve(kLongLineBytes + 64);
+    text += '[';
+    std::size_t record = 0;
+    while (text.size() < kLongLineBytes) {
+      text += "{\"id\":" + std::to_string(record++) + ",\"name\":\"";
+      for (std::size_t n = 4 + random() % 12; n > 0; --n) text += static_cast<char>('a' + random() % 26);
+      text += "\",\"tags\":[\"x" + std::to_string(random() % 1000) + "\",\"y\"],\"v\":" + std::to_string(random() % 100000) + "},";
+    }
+    text.back() = ']';
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }();
+  return path;
+}
+
+/** The processor time of the calling thread: a key that took long while it got little of it
+ *  waited for the machine, not for its work. */
+double ThreadCpuMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+void LongLineDrain() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::unique_ptr<TQXMemo> LongLineEditor(const std::string& path) {
+  Application();
+  auto memo = std::make_unique<TQXMemo>();
+  UseStandardScreen(*memo);
+  memo->SetForcewrapLength(kProgramRowLength);
+  memo->SetProcessShortcuts(true);
+  memo->show();
+  LongLineDrain();
+  memo->SuspendThread(true);
+  memo->SetLetRefresh(false);
+  memo->SetHasLoaded(false);
+  memo->Lines().SetCodePage(65001);
+  {
+    const TQXCustomMemo::HaltScope halt(*memo);
+    memo->Lines().LoadFromFile(path, true, nullptr);
+  }
+  memo->Loaded();
+  memo->SetHasLoaded(true);
+  memo->SetLetRefresh(true);
+  memo->SuspendThread(false);
+  memo->ClearUndoList();
+  LongLineDrain();
+  return memo;
+}
+
+void BM_KeyPressLongLine(benchmark::State& state) {
+  const std::unique_ptr<TQXMemo> memo = LongLineEditor(LongLineFile());
+  if (!memo->ForceWrap() || memo->Lines().Count() < 2) {
+    state.SkipWithError("the long line did not load as forced-wrap rows");
+    return;
+  }
+  std::mt19937 random(5);
+  Latencies keys(static_cast<std::size_t>(state.max_iterations));
+  std::vector<double> keyPaints;
+  int slowKeys = 0;  // keys that took more than 100 ms with their repaint
+  double slowest = 0;
+  int slowestKey = -1;
+  double slowestCpu = 0;  // the processor time of the slowest key's handler
+  keyPaints.reserve(static_cast<std::size_t>(state.max_iterations));
+  StallProbe probe;
+  const TQXMemoStrings& store = memo->Lines();
+  const std::size_t characters = store.StreamTextLength(0, 0, store.GetLineLength(store.Count() - 1), store.Count() - 1);
+  probe.Start();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int rows = memo->Lines().Count();
+    const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
+    memo->SetTextCursor(static_cast<int>(random() % static_cast<unsigned>(memo->GetLineLength(row) + 1)), row, true);
+    LongLineDrain();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMicros();
+    keys.Time([&] { QTest::keyPress(memo.get(), Qt::Key_X); });
+    const double cpu = ThreadCpuMicros() - cpuStart;
+    state.PauseTiming();
+    LongLineDrain();
+    keyPaints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (keyPaints.back() > 100'000) ++slowKeys;
+    if (keyPaints.back() > slowest) {
+      slowest = keyPaints.back();
+      slowestKey = static_cast<int>(keyPaints.size()) - 1;
+      slowestCpu = cpu;
+    }
+    QTest::keyRelease(memo.get(), Qt::Key_X);
+    state.ResumeTiming();
+  }
+  const double stall = probe.LongestMs();
+  probe.Stop();
+  keys.Report(state);
+  if (!keyPaints.empty()) {
+    std::sort(keyPaints.begin(), keyPaints.end());
+    state.counters["key_paint_p99_us"] = keyPaints[std::min(keyPaints.size() - 1, keyPaints.size() * 99 / 100)];
+    state.counters["key_paint_max_us"] = keyPaints.back();
+  }
+  state.counters["stall_ms"] = stall;
+  state.counters["keys_over_100ms"] = slowKeys;
+  state.counters["slowest_key"] = slowestKey;
+  state.counters["slowest_key_cpu_us"] = slowestCpu;
+  state.counters["rows"] = memo->Lines().Count();
+  state.counters["chars"] = static_cast<double>(characters);
+  state.counters["idle_stall_ms"] = IdleStallMs(300);
+}
+BENCHMARK(BM_KeyPressLongLine)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
