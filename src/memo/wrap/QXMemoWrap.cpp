@@ -336,7 +336,7 @@ void TQXMemoWrap::SetWordWrap(bool Value) {
     memo.SetUpdateSyntax(true);
     return;
   }
-  memo.FColumnMode = false;
+  memo.SetColumnMode(false);  // through the setter, so the status bar hears of it
   if (Value) {
     if (!memo.FForceWrap) {
       DoWrap(true);
