@@ -84,6 +84,9 @@ private:
   void FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count);
   void ClearSegmentFlags(TStyle& State);
   void OutputSegment(TStyle& State);
+  /** A screen segment wholly left of the window: moves the pen past it; false when it may show
+   *  or its width needs measuring. */
+  bool PassUnseenSegment(TStyle& State);
   void ChooseScreenColors(TStyle& State);
   // The token colours of a segment with a syntax definition (QXMemoLinePainterColors.cpp).
   void ChooseSyntaxColors(TStyle& State, bool& bTagHighlighted);

@@ -164,6 +164,7 @@ void TLinePainter::OutputSegment(TStyle& State) {
       return;
     case TDrawMode::dmScreen:
       if (M.FBufferLength <= 0) return;
+      if (PassUnseenSegment(State)) return;
       ChooseScreenColors(State);
       ScreenOutput(State);
       return;
@@ -299,6 +300,23 @@ const QFont& TLinePainter::SegmentFont() {
   }
   const int weight = (FontStyle & fsBold) != 0 && FontWeight != 0 && FontWeight != 700 && !bDocumentMap ? FontWeight : 0;
   return M.GlyphCache().StyledFont(FBaseFont, FontStyle, weight);
+}
+
+bool TLinePainter::PassUnseenSegment(TStyle& State) {
+  // A long row scrolled far to the right is tokenized from its start; the segments left of the
+  // window only move the pen, by a cell per character, when nothing in them is wider or tabbed.
+  if (bDocumentMap || !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode) return false;
+  const int cellW = std::max(1, M.FCellSize.W);
+  const int L = M.FBufferLength;
+  if (static_cast<std::int64_t>(X) + static_cast<std::int64_t>(L + 2) * cellW > RowRect.Left) return false;
+  const char16_t* text = M.FBuffer.data();
+  for (int i = 0; i < L; ++i) {
+    if (text[i] < u' ' || text[i] > 0xFF) return false;
+  }
+  if (State.Properties.Index == -100) State.Properties.Index = 0;
+  OutputPos += L;
+  X += L * cellW;
+  return true;
 }
 
 void TLinePainter::ScreenOutput(TStyle& State) {

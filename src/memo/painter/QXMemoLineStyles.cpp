@@ -9,6 +9,7 @@
 
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/worker/BkThread.h"
 
 namespace wexo {
 
@@ -24,6 +25,9 @@ public:
   }
   [[nodiscard]] bool IsInStyleAttribute(int LineNo, int Stop) const override {
     return FMemo.IsInStyleAttribute(LineNo, Stop);
+  }
+  void RowEditedAlone(int row) override {
+    if (TBackgroundThread* worker = FMemo.BkThread()) worker->RowEditedAlone(row);
   }
 
 private:

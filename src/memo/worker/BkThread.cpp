@@ -48,6 +48,14 @@ constexpr int kProbeChunk = 4096;
 /** Cycles the lexer-state pass waits after the scanner refused a row (about a second). */
 constexpr int kFullScanRetryCycles = 50;
 
+/** The marks range: its first and last rows in one word. */
+constexpr std::uint64_t PackMarks(int first, int last) noexcept {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) | static_cast<std::uint32_t>(last);
+}
+constexpr int MarksFirst(std::uint64_t marks) noexcept { return static_cast<std::int32_t>(marks >> 32); }
+constexpr int MarksLast(std::uint64_t marks) noexcept { return static_cast<std::int32_t>(marks & 0xffffffffu); }
+constexpr std::uint64_t kNoMarks = PackMarks(INT_MAX, -1);
+
 std::uint64_t ThreadCpuNs() noexcept {
   timespec now{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
@@ -77,7 +85,7 @@ TWorkerTiming TBackgroundThread::Timing() noexcept {
 
 TBackgroundThread::TBackgroundThread(TQXCustomMemo& memo, TElWideStringList& list,
                                      std::shared_ptr<platform::qt::MainThreadGate> gate)
-    : FMemo(memo), FList(list), FGate(std::move(gate)), FTiming(Timing()), FServices(Services()) {}
+    : FMemo(memo), FList(list), FGate(std::move(gate)), FMarks(PackMarks(0, INT_MAX)), FTiming(Timing()), FServices(Services()) {}
 
 TBackgroundThread::~TBackgroundThread() { StopAndJoin(); }
 
@@ -108,8 +116,64 @@ void TBackgroundThread::Halt() {
 
 void TBackgroundThread::RowsChangedFrom(int row) noexcept {
   row = std::max(row, 0);
-  int now = FMarksFrom.load(std::memory_order_acquire);
-  while (row < now && !FMarksFrom.compare_exchange_weak(now, row, std::memory_order_acq_rel)) {
+  std::uint64_t now = FMarks.load(std::memory_order_acquire);
+  if (MarksLast(now) == INT_MAX && MarksFirst(now) <= row) {
+    // Within a drop not yet rescanned: nothing to add, and no narrowing may follow.
+    FMarksDropRow = -1;
+    return;
+  }
+  std::uint64_t next = 0;
+  do {
+    // How far the change reaches is not known: everything below.
+    next = PackMarks(std::min(MarksFirst(now), row), INT_MAX);
+  } while (!FMarks.compare_exchange_weak(now, next, std::memory_order_acq_rel));
+  FMarksBeforeDrop = now;
+  FMarksAfterDrop = next;
+  FMarksDropRow = row;
+  FMarksDropSeq = FMemo.Lines().RetractableStyleClear();
+}
+
+void TBackgroundThread::ClearRanOut(std::uint64_t seq, int row, bool kept) noexcept {
+  if (!kept) {
+    FRefusedClear.store(seq, std::memory_order_relaxed);
+    return;
+  }
+  // The rows below `row` kept their text and the state they start from, so their marks stand
+  // unless an earlier change left them due; the pass published those down to `row`.
+  if (seq != FMarksDropSeq) return;
+  FMarksDropSeq = 0;
+  FMarksDropRow = -1;
+  const int last = MarksLast(FMarksBeforeDrop);
+  std::uint64_t now = FMarks.load(std::memory_order_acquire);
+  if (last == INT_MAX || MarksLast(now) != INT_MAX || MarksFirst(now) <= row) return;
+  const std::uint64_t next = MarksFirst(now) > last ? kNoMarks : PackMarks(MarksFirst(now), last);
+  FMarks.compare_exchange_strong(now, next, std::memory_order_acq_rel);
+}
+
+void TBackgroundThread::RowEditedAlone(int row) noexcept {
+  // The editing code drops the states from the edited row or the one above it.
+  if (row < 0 || FMarksDropRow < row - 1 || FMarksDropRow > row) return;
+  FMarksDropRow = -1;
+  const int first = std::min(MarksFirst(FMarksBeforeDrop), row);
+  const int last = std::max(MarksLast(FMarksBeforeDrop), row);
+  // Only when nothing moved the range since the drop; otherwise it stays wide.
+  std::uint64_t expected = FMarksAfterDrop;
+  FMarks.compare_exchange_strong(expected, PackMarks(first, last), std::memory_order_acq_rel);
+}
+
+void TBackgroundThread::MarksDueAt(int row) noexcept {
+  std::uint64_t now = FMarks.load(std::memory_order_acquire);
+  while (!FMarks.compare_exchange_weak(
+      now, PackMarks(std::min(MarksFirst(now), row), std::max(MarksLast(now), row)), std::memory_order_acq_rel)) {
+  }
+}
+
+void TBackgroundThread::MarksPublished(int row) noexcept {
+  std::uint64_t now = FMarks.load(std::memory_order_acquire);
+  // Moves on only if no change came meanwhile (a change lowers the first row below this one).
+  while (MarksFirst(now) == row) {
+    const std::uint64_t next = row + 1 > MarksLast(now) ? kNoMarks : PackMarks(row + 1, MarksLast(now));
+    if (FMarks.compare_exchange_weak(now, next, std::memory_order_acq_rel)) break;
   }
 }
 
@@ -413,17 +477,17 @@ bool TBackgroundThread::PassInterrupted(WorkerHalt& halt, std::uint64_t epoch) {
   return FHaltEpoch.load(std::memory_order_acquire) != epoch;
 }
 
-int TBackgroundThread::FirstInvalidRow(WorkerHalt& halt, int n, std::uint64_t epoch) {
+int TBackgroundThread::FirstInvalidRow(WorkerHalt& halt, int from, int last, std::uint64_t epoch) {
   TQXMemoStrings& lines = FMemo.Lines();
-  for (int chunk = 0; chunk < n; chunk += kProbeChunk) {
+  for (int chunk = std::max(from, 0); chunk < last; chunk += kProbeChunk) {
     if (PassInterrupted(halt, epoch)) return -1;
     const std::lock_guard lock(lines.Lock());
-    const int last = std::min(n, chunk + kProbeChunk);
-    for (int row = chunk; row < last; ++row) {
+    const int end = std::min(last, chunk + kProbeChunk);
+    for (int row = chunk; row < end; ++row) {
       if (!lines.IsLineStyleValid(row)) return row;
     }
   }
-  return n;
+  return last;
 }
 
 bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
@@ -460,25 +524,43 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
   const std::shared_ptr<const TQXCustomMemoStyles> definitions = FMemo.Syntax().Slots().SyntaxStyles;
   const bool bSpelling = AllowSpellCheck();
 
-  // Resume at the first row without a valid state, or higher where the window stored states
-  // of rows whose marks no pass has published yet: the rows above keep what earlier passes
-  // stored from the same text.
-  const int firstInvalid = FirstInvalidRow(halt, n, epoch);
+  // Every row above the low-water mark the store hands over still holds a valid state; the
+  // pass resumes at the first row without one, or higher where rows need their marks published.
+  // What the pass cannot vouch for when it ends early goes back to the store.
+  const int low = std::min(lines.TakeStyleLowWater(), n);
+  int validBelow = low;  // every row above it holds a valid state, as far as this pass knows
+  struct GiveBack {
+    TQXMemoStrings& Lines;
+    int& Row;
+    bool Done = false;
+    ~GiveBack() {
+      if (!Done) Lines.LowerStyleLowWater(Row);
+    }
+  } giveBack{lines, validBelow};
+  const int firstInvalid = FirstInvalidRow(halt, low, n, epoch);
   if (firstInvalid < 0) {
     leaveRearmed();
     return false;
   }
-  const int first = std::min(firstInvalid, FMarksFrom.load(std::memory_order_acquire));
+  validBelow = firstInvalid;
+  // A pass after a change of text may find where the change runs out: a row that hands on the
+  // state it held, validly, before the store's clear; the rows below then keep theirs.
+  const std::uint64_t clearSeq = lines.RetractableStyleClear();
+  const bool mayRunOut = clearSeq != 0 && clearSeq != FRefusedClear.load(std::memory_order_relaxed);
+  const std::uint64_t marksAtStart = FMarks.load(std::memory_order_acquire);
+  const int first = std::min(firstInvalid, MarksFirst(marksAtStart));
   FLastPassFirstRow.store(first, std::memory_order_relaxed);
   TStyle carry = first == 0 ? StartOfDocumentStyle() : lines.GetStoredLineStyle(first - 1);
   carry.SetCachedValid(false);
-  // The to-do rows from the row above the first invalid one on are read again as the pass goes
-  // (an edited row may have been rescanned and stored valid by the window already).
+  // The to-do rows are read again as the pass goes; a pass that goes to the end (rows may have
+  // moved) forgets the ones below it first. The row above the first is read as well (an edited
+  // row may have been rescanned and stored valid by the window already).
   const int todoFrom = std::max(first - 1, 0);
-  FTodoRows.erase(FTodoRows.lower_bound(todoFrom), FTodoRows.end());
+  if (MarksLast(marksAtStart) == INT_MAX) FTodoRows.erase(FTodoRows.lower_bound(todoFrom), FTodoRows.end());
   if (todoFrom < first) {
     const std::lock_guard lock(lines.Lock());
     if (lines.GetLineAttributeFromThread(todoFrom).TodoItem()) FTodoRows.insert(todoFrom);
+    else FTodoRows.erase(todoFrom);
   }
 
   // Rows stored valid with another state than the one they were painted from are drawn again
@@ -500,6 +582,7 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       return false;
     }
     TStyle old = lines.GetStoredLineStyle(row);
+    const bool oldBeforeClear = mayRunOut && !old.CachedValid() && lines.StyleValidBeforeLastClear(row);
     if (!Scan(row, 0, -1, carry, bSpelling, true, false)) {
       // Nothing was scanned (hex view, painting suspended): the carried state is unknown from
       // here on, so nothing more is stored. The request stays; the pass tries again a while
@@ -522,21 +605,76 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       }
       FMemo.LineStyles().SetLineStyleFromThread(row, stored);
       if (lines.GetLineAttributeFromThread(row).TodoItem()) FTodoRows.insert(row);
-      // Moves on only if no change came meanwhile (a change lowers it below this row).
-      int expected = row;
-      FMarksFrom.compare_exchange_strong(expected, row + 1, std::memory_order_acq_rel);
+      else FTodoRows.erase(row);
+      MarksPublished(row);
     }
+    validBelow = std::max(validBelow, row + 1);
+    const bool oldValid = old.CachedValid();
     old.SetCachedValid(false);
-    if (!(old == carry)) {
+    const bool same = old == carry;
+    if (!same) {
       changedFirst = std::min(changedFirst, row);
       changedLast = row;
     }
     carry.SetCachedValid(false);
+    if (oldBeforeClear && same) {
+      // The change ran out here. The window takes the clear back (the worker halted), and the
+      // next pass finds the rows below valid again; refused, the next pass scans on.
+      repaintChanged(false);
+      halt.LeaveRows();
+      FGate->Post([memo = &FMemo, seq = clearSeq, row] {
+        if (memo->Closing()) return;
+        const TQXCustomMemo::HaltScope halted(*memo);
+        const bool kept = memo->LineStyles().KeepStatesBelowChange(seq, row);
+        if (TBackgroundThread* worker = memo->BkThread()) worker->ClearRanOut(seq, row, kept);
+        memo->RequestFullScanFromWorker();
+      });
+      return false;
+    }
+    // Converged: the row held a valid state and hands on the same, so the rows below that hold
+    // valid states keep them. The pass goes on at the next row without one, or the next row
+    // whose marks are due, whichever comes first.
+    if (oldValid && same && row + 1 < n) {
+      const std::uint64_t marks = FMarks.load(std::memory_order_acquire);
+      const int marksFirst = MarksFirst(marks);
+      const bool marksDue = marksFirst <= row + 1 && row + 1 <= MarksLast(marks);
+      if (!marksDue) {
+        const int limit = marksFirst > row + 1 ? std::min(marksFirst, n) : n;
+        const int next = row + 1 < validBelow ? std::min(validBelow, limit) : FirstInvalidRow(halt, row + 1, limit, epoch);
+        if (next < 0) {
+          repaintChanged(true);
+          leaveRearmed();
+          return false;
+        }
+        if (next >= n) {
+          validBelow = n;
+          break;
+        }
+        // The state the next row starts from; the window may have dropped it meanwhile (a guess
+        // stored over it), and then the pass simply goes on row by row.
+        TStyle above = next > row + 1 ? lines.GetStoredLineStyle(next - 1) : TStyle{};
+        if (next > row + 1 && above.CachedValid()) {
+          validBelow = std::max(validBelow, next);
+          above.SetCachedValid(false);
+          carry = above;
+          row = next - 1;
+          continue;
+        }
+      }
+    }
     if (n > 5000 && row % 500 == 499) {
       repaintChanged(false);
       halt.LeaveRows();
       std::this_thread::sleep_for(1ms);
       if (!halt.EnterRows()) return false;
+    }
+  }
+  giveBack.Done = true;
+  {
+    // A pass that ran to the end published every row's marks.
+    std::uint64_t marks = FMarks.load(std::memory_order_acquire);
+    while (MarksFirst(marks) >= n && MarksFirst(marks) != INT_MAX &&
+           !FMarks.compare_exchange_weak(marks, kNoMarks, std::memory_order_acq_rel)) {
     }
   }
   // Cleared while the rows are held: an edit (which halts first) asks again only after this.
@@ -936,9 +1074,14 @@ void TBackgroundThread::DoRepaintFromCaret(bool bDropStates) {
   // Only a typed symbol may have changed what the rows below inherit. The block highlight and
   // the spelling marks change no row's lexer state: dropping the states below the caret for
   // them asked for a new pass over those rows every few cycles of an idle editor.
-  SynchronizeMemo([memo = &FMemo, bDropStates] {
+  // The typed row's own end state was checked as it was typed (the states below were dropped
+  // there when it changed); what is left is the row's marks, which a pass over it publishes.
+  SynchronizeMemo([this, memo = &FMemo, bDropStates] {
     if (memo->Closing() || memo->HaltBkThread()) return;
-    if (bDropStates) memo->ClearLineStylesFrom(memo->CurY());
+    if (bDropStates && memo->HasSyntaxStyles() && memo->CurY() < memo->Lines().Count()) {
+      MarksDueAt(memo->CurY());
+      memo->RequestFullScanFromWorker();
+    }
     memo->Invalidate();
   });
 }

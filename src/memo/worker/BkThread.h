@@ -143,6 +143,13 @@ public:
   /** The editor dropped the states from `row` on: the rows' marks (to-do, brackets) are stale
    *  from there too, even where the window stores a state again before the next pass. */
   void RowsChangedFrom(int row) noexcept;
+  /** The last drop came from an edit of `row` alone whose end state stayed the same, and the
+   *  states below were kept: only that row's marks are stale (main thread, right after the
+   *  drop). */
+  void RowEditedAlone(int row) noexcept;
+  /** Main thread, worker halted: a rescan found row `row` handing on what it held before the
+   *  store's clear `seq`, and the clear was taken back (`kept`) or refused. */
+  void ClearRanOut(std::uint64_t seq, int row, bool kept) noexcept;
   [[nodiscard]] WorkerHalt* HaltHandshake() noexcept { return FWorker ? &FWorker->Halt() : nullptr; }
 
   [[nodiscard]] bool Running() const noexcept { return FRunning.load(std::memory_order_relaxed); }
@@ -187,9 +194,13 @@ private:
    *  scanned from the state above and published under the store's lock. False when it did not
    *  finish; it is then still asked for (after a refused row, only some cycles later). */
   bool RescanLineStyles(WorkerHalt& halt, bool bApply);
-  /** The first row whose stored state is not valid (n when every row's is); -1 when the pass
-   *  must end (halted, stopped). Holding the rows. */
-  int FirstInvalidRow(WorkerHalt& halt, int n, std::uint64_t epoch);
+  /** The first row of from .. last - 1 whose stored state is not valid (last when every
+   *  row's is); -1 when the pass must end (halted, stopped). Holding the rows. */
+  int FirstInvalidRow(WorkerHalt& halt, int from, int last, std::uint64_t epoch);
+  /** Marks the row's marks as published; the range ends after its last row. */
+  void MarksPublished(int row) noexcept;
+  /** The row's marks are due (its text changed, its states kept). */
+  void MarksDueAt(int row) noexcept;
   /** Between rows: the pass ends (stopped, halted, closing, or rows changed under it). */
   bool PassInterrupted(WorkerHalt& halt, std::uint64_t epoch);
   bool Scan(int row, int start, int stop, TStyle& state, bool bCheckSpelling, bool bThread, bool bThreadInSync);
@@ -237,10 +248,19 @@ private:
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};
-  // The first row whose marks no pass has published since its text or definitions changed. The
-  // window stores states while painting but publishes no marks, so a valid state alone does not
-  // tell the pass it may skip a row.
-  std::atomic<int> FMarksFrom{0};
+  // The rows whose marks no pass has published since their text, the state they start from or
+  // the definitions changed, first and last packed in one word (first INT_MAX: none). The window
+  // stores states while painting but publishes no marks, so a valid state alone does not tell
+  // the pass it may skip a row.
+  std::atomic<std::uint64_t> FMarks;
+  // Main thread: the range before and after the last drop, and the drop's row, so that an edit of
+  // one row that kept the states below can narrow the range again.
+  std::uint64_t FMarksBeforeDrop = 0;
+  std::uint64_t FMarksAfterDrop = 0;
+  int FMarksDropRow = -1;
+  std::uint64_t FMarksDropSeq = 0;  // the store's clear the last drop came with
+  // A clear whose taking back the window refused: a pass scans past where it ran out.
+  std::atomic<std::uint64_t> FRefusedClear{0};
   TWorkerTiming FTiming;      // taken at construction
   TWorkerServices FServices;  // taken at construction
   // Rows whose to-do flag was seen set (worker thread only): the to-do scan examines these

@@ -87,12 +87,32 @@ bool SameCarry(TStyle a, TStyle b) noexcept {
 
 }  // namespace
 
+bool TLineStyleCache::KeptBelowEdit(int row, const TStyle& old) {
+  // The editing code drops the states from the row (or the one above) on before it asks. When
+  // both held valid states before that clear, the row is scanned from the one above as it was
+  // (nothing is stored first, which would clear more of the row's block); handing on the same,
+  // the clear is taken back and the rows below (whose text did not change) keep their states.
+  if (!FLines.GetLineAttribute(row).Enabled || !FLines.StyleValidBeforeLastClear(row)) return false;
+  TStyle now = StartOfDocumentStyle();
+  if (row > 0) {
+    if (!FLines.GetLineAttribute(row - 1).Enabled) return false;
+    now = FLines.GetStoredLineStyle(row - 1);
+    if (!now.CachedValid() && !FLines.StyleValidBeforeLastClear(row - 1)) return false;
+    now.SetCachedValid(false);
+  }
+  if (!Scan(row, 0, -1, now, false) || !SameCarry(old, now) || !FLines.RetractLineStylesClear(row)) return false;
+  SetLineStyle(row, now);
+  FHost.RowEditedAlone(row);
+  return true;
+}
+
 bool TLineStyleCache::EditedRowChangedBelow(int row) {
   if (FHost.Closing() || row < 0 || row >= FLines.Count() || !FHost.HasSyntax()) return false;
   bool valid = false;
   const TStyle old = GetLineStyle(row, valid);
   // A state left from before a clear says nothing of what the rows below were painted from.
   const bool guess = !valid && IsGuess(row);
+  if (!valid && !guess && KeptBelowEdit(row, old)) return false;
   TStyle now = GetUpStyle(row - 1, false);
   if (!(valid || guess) || !Scan(row, 0, -1, now, false) || !SameCarry(old, now)) {
     ClearLineStylesFrom(row);
@@ -107,6 +127,11 @@ bool TLineStyleCache::EditedRowChangedBelow(int row) {
     FLines.SetLineStyle(row, now);
   }
   return false;
+}
+
+bool TLineStyleCache::KeepStatesBelowChange(std::uint64_t seq, int row) {
+  if (FHost.Closing()) return false;
+  return FLines.RetractLineStylesClearAt(seq, row);
 }
 
 void TLineStyleCache::UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept {

@@ -46,6 +46,9 @@ public:
   }
   /** The editor's current definition object. */
   [[nodiscard]] virtual TQXCustomMemoStyles* SyntaxStyles() const { return nullptr; }
+  /** An edit of row alone took back its clear of the states below (EditedRowChangedBelow): the
+   *  rows below keep what they held, marks included. */
+  virtual void RowEditedAlone(int row) { static_cast<void>(row); }
 };
 
 class TLineStyleCache {
@@ -65,13 +68,19 @@ public:
   void ClearLineStyles();
   /** Clears the valid bit of rows index (negative: 0) to the last. */
   void ClearLineStylesFrom(int index);
+  /** A rescan after a change of text found row handing on the state it held before the store's
+   *  clear seq: the clear is taken back, so that the rows below count as valid again (only
+   *  while seq is the store's last clear and every changed row lies at or above row). */
+  bool KeepStatesBelowChange(std::uint64_t seq, int row);
   /** When bForce, or when the stored state of line is valid: stores Style (bForce) or the
    *  stored state with Style's node and region lists, as valid. */
   void UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept;
   /** After row's text changed within the row: rescans it from the state above. When its end
    *  state carries over to the next row as the stored one did, stores it and returns false (the
    *  rows below keep their states); otherwise clears the states from the row on and returns true
-   *  (everything below must be drawn again). Without a syntax nothing is stored: false. */
+   *  (everything below must be drawn again). Without a syntax nothing is stored: false. The
+   *  edit's own clear from the row, when it is the store's last, is taken back in the first
+   *  case, so that the rows below count as valid again. */
   bool EditedRowChangedBelow(int row);
   /** The state at the end of row stopat: from the nearest valid stored state above it (or a
    *  blank row far enough up, or the start of the document), rescanning and storing the rows
@@ -99,6 +108,8 @@ public:
 
 private:
   bool Scan(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding);
+  /** EditedRowChangedBelow's way out when the edit's own clear can be taken back. */
+  bool KeptBelowEdit(int row, const TStyle& old);
   /** Whether row's stored state is a guess this cache stored since the store's last clear: a
    *  walk may restart from it (the view was painted from it), where a state left from before a
    *  clear says nothing. */

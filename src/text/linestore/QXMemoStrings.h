@@ -172,6 +172,22 @@ public:
   /** The same for rows Index (negative: 0) to the last. O(1): however many rows follow, none
    *  is written now (RowTable::ClearStylesFrom). */
   void ClearLineStylesFrom(int Index);
+  /** Takes back the last ClearLineStylesFrom when it came from Index and only states were
+   *  stored since (RowTable::RetractStyleClear): the rows below count as valid again where they
+   *  did before it. For an edit of one row whose end state stayed the same. */
+  bool RetractLineStylesClear(int Index);
+  /** For the worker's pass: the lowest row whose valid bit may have stopped counting since the
+   *  last call (RowTable::TakeStyleLowWater), and how to hand back what the pass could not
+   *  vouch for. Under the lock, either thread. */
+  [[nodiscard]] int TakeStyleLowWater();
+  void LowerStyleLowWater(int Index);
+  /** For a rescan after a change of text: the last clear while it may be taken back (0: none),
+   *  whether a row's state counted as valid before it, and taking it back once the rescan found
+   *  row Index handing on what it held before (RowTable::RetractStyleClearAt). Under the lock,
+   *  either thread; the taking back on the main thread. */
+  [[nodiscard]] std::uint64_t RetractableStyleClear() const;
+  [[nodiscard]] bool StyleValidBeforeLastClear(int Index) const;
+  bool RetractLineStylesClearAt(std::uint64_t Seq, int Index);
   /** Counts what can make a stored state describe other text than its row's: clears of the
    *  states, whole-store replacements and row reorders. Main thread. */
   [[nodiscard]] std::uint64_t StyleEpoch() const noexcept { return FStyleEpoch; }

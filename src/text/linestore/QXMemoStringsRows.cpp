@@ -252,6 +252,7 @@ RowTable::RowTable(int blockCapacity, std::recursive_mutex& lock)
       FLock(lock),
       FPool(sizeof(RowBlock) + static_cast<std::size_t>(FBlockCapacity) * sizeof(RowRecord)) {
   FStyleClears.reserve(kMaxStyleClears);
+  FStyleClearsBefore.reserve(kMaxStyleClears);
 }
 
 RowTable::~RowTable() { Clear(); }
@@ -271,6 +272,8 @@ void RowTable::Clear() noexcept {
   FCount = 0;
   FAnyDirty = false;
   FStyleClears.clear();
+  FLastClearRetractable = false;
+  FStyleLow.store(0, std::memory_order_relaxed);
   StructureChanged();
 }
 
@@ -283,6 +286,9 @@ void RowTable::SwapContents(RowTable& other) noexcept {
   std::swap(FAnyDirty, other.FAnyDirty);
   std::swap(FStyleClears, other.FStyleClears);
   std::swap(FStyleSeq, other.FStyleSeq);
+  FLastClearRetractable = other.FLastClearRetractable = false;
+  FStyleLow.store(0, std::memory_order_relaxed);
+  other.FStyleLow.store(0, std::memory_order_relaxed);
   for (RowBlock* block : FBlocks) block->table = this;
   for (RowBlock* block : other.FBlocks) block->table = &other;
   StructureChanged();
@@ -356,6 +362,7 @@ void RowTable::SetText(int index, const char16_t* text, std::uint32_t length) {
   delta.length = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(record.length);
   record.text = length != 0 ? text : nullptr;
   record.length = length;
+  TextChanged(index, index);
   if (delta.length != 0) {
     block->totals += delta;
     FTotals += delta;
@@ -369,6 +376,8 @@ void RowTable::SetBits(int index, std::uint16_t bits) {
   RowRecord& record = block->rows()[offset];
   BlockTotals delta = TotalsOf(RowRecord{nullptr, 0, bits, 0, nullptr});
   delta -= TotalsOf(RowRecord{nullptr, 0, record.bits, 0, nullptr});
+  // The scan of the row above reads whether this one continues its line.
+  if (((record.bits ^ bits) & kRowWrapped) != 0) TextChanged(index - 1, index);
   record.bits = bits;
   if (!(delta == BlockTotals{})) {
     block->totals += delta;
@@ -387,6 +396,7 @@ void RowTable::SetAttr(int index, TAttribute* attr) {
     attr->FOwnerBlock = block;
     BlockTotals delta = TotalsOf(RowRecord{nullptr, 0, BitsOf(*attr), 0, nullptr});
     delta -= TotalsOf(RowRecord{nullptr, 0, record.bits, 0, nullptr});
+    if (((record.bits ^ BitsOf(*attr)) & kRowWrapped) != 0) TextChanged(index - 1, index);
     record.bits = BitsOf(*attr);
     block->totals += delta;
     FTotals += delta;
@@ -412,6 +422,8 @@ void RowTable::Swap(int a, int b) {
   RowRecord& ra = blockA->rows()[offsetA];
   RowRecord& rb = blockB->rows()[offsetB];
   std::swap(ra, rb);
+  TextChanged(std::min(a, b) - 1, std::max(a, b));
+  LowerStyleLow(std::min(a, b));
   if (blockA == blockB) return;
   if (ra.attr != nullptr) ra.attr->FOwnerBlock = blockA;
   if (rb.attr != nullptr) rb.attr->FOwnerBlock = blockB;
@@ -432,6 +444,11 @@ void RowTable::ReserveBlocks(std::size_t more) {
 
 void RowTable::Append(const RowRecord& record) {
   Sync();
+  FLastClearRetractable = false;
+  // A new row without a valid state changes no state kept above it, unless it continues the
+  // last row's line (its scan reads that).
+  if ((LoadStyleWord(record) & kStyleValid) != 0 || (record.bits & kRowWrapped) != 0) TextChanged(FCount - 1, FCount);
+  LowerStyleLow(FCount);
   RowBlock* block = FBlocks.empty() ? nullptr : FBlocks.back();
   if (block == nullptr || block->count == FBlockCapacity) {
     ReserveBlocks(1);
@@ -667,6 +684,8 @@ int RowTable::RowOfFirstRow(int k) {
 void RowTable::ReportFlagChange(RowBlock* block) noexcept {
   block->flagsDirty = true;
   block->table->FAnyDirty = true;
+  // A wrap flag may have changed, which the scan of the row above reads: which row is not known.
+  block->table->FLastClearRetractable = false;
 }
 
 void RowTable::Sync() {
@@ -693,8 +712,24 @@ void RowTable::Sync() {
 
 void RowTable::ClearStylesFrom(int row) noexcept {
   row = std::max(row, 0);
+  // The last clear reaches these rows already and nothing has made them valid or changed text
+  // since: it stands for this one too, and can still be taken back.
+  if (RetractableStyleClear() != 0 && FStyleClears.back().row <= row && FValidStoredSinceClear < row &&
+      FTextChangedFirst > FTextChangedLast)
+    return;
+  FLastClearRetractable = false;
   if (row >= FCount) return;
   ++FStyleSeq;
+  FValidStoredSinceClear = -1;
+  FStyleClearsBefore.assign(FStyleClears.begin(), FStyleClears.end());  // within the reserved room
+  FLastClearRetractable = true;
+  FClearTextFirst = FTextChangedFirst;
+  FClearTextLast = FTextChangedLast;
+  FTextChangedFirst = std::numeric_limits<int>::max();
+  FTextChangedLast = -1;
+  FStyleLowBefore = FStyleLow.load(std::memory_order_relaxed);
+  FStyleLowSinceClear.store(std::numeric_limits<int>::max(), std::memory_order_relaxed);
+  FStyleLow.store(std::min(FStyleLowBefore, row), std::memory_order_relaxed);
   while (!FStyleClears.empty() && FStyleClears.back().row >= row) FStyleClears.pop_back();
   if (FStyleClears.size() >= kMaxStyleClears) {
     // The two oldest merge into one that reaches the higher of their rows from the older's row:
@@ -703,6 +738,76 @@ void RowTable::ClearStylesFrom(int row) noexcept {
     FStyleClears.erase(FStyleClears.begin());
   }
   FStyleClears.push_back(StyleClear{FStyleSeq, row});  // within the room reserved at the start
+}
+
+bool RowTable::RetractStyleClear(int row) noexcept {
+  // The clear an edit of this row alone made (from the row or the one above it), with no text
+  // changed since.
+  if (!FLastClearRetractable || FStyleClears.empty() || FStyleClears.back().seq != FStyleSeq) return false;
+  const int from = FStyleClears.back().row;
+  if (from > row || from < row - 1 || FTextChangedFirst <= FTextChangedLast) return false;
+  // A clear without a text change (other definitions, other wrapping) is never taken back.
+  if (FClearTextFirst != row || FClearTextLast != row) return false;
+  // The sequence number stays: blocks that caught up with the taken-back clear have applied
+  // every clear before it too, and no later clear may look older to them.
+  FStyleClears.assign(FStyleClearsBefore.begin(), FStyleClearsBefore.end());
+  FLastClearRetractable = false;
+  // Rows a catch-up or a store dropped meanwhile stay dropped.
+  FStyleLow.store(std::min(FStyleLowBefore, FStyleLowSinceClear.load(std::memory_order_relaxed)),
+                  std::memory_order_relaxed);
+  return true;
+}
+
+namespace {
+void LowerTo(std::atomic<int>& value, int row) noexcept {
+  int now = value.load(std::memory_order_relaxed);
+  while (row < now && !value.compare_exchange_weak(now, row, std::memory_order_relaxed)) {
+  }
+}
+}  // namespace
+
+bool RowTable::StyleValidBeforeLastClear(int index, Cursor& cursor) const {
+  // Only a clear for text that changed in place can be taken back: nothing to tell otherwise.
+  if (RetractableStyleClear() == 0 || FClearTextFirst > FClearTextLast ||
+      FClearTextLast == std::numeric_limits<int>::max())
+    return false;
+  auto [block, offset] = Locate(index, cursor);
+  if ((LoadStyleWord(block->rows()[offset]) & kStyleValid) == 0) return false;
+  // The log as it stood before the last clear: rows ascend with the sequence there too.
+  const auto later = std::upper_bound(FStyleClearsBefore.begin(), FStyleClearsBefore.end(), block->styleSeq,
+                                      [](std::uint64_t s, const StyleClear& c) { return s < c.seq; });
+  return later == FStyleClearsBefore.end() || index < later->row;
+}
+
+bool RowTable::RetractStyleClearAt(std::uint64_t seq, int row) noexcept {
+  if (seq == 0 || RetractableStyleClear() != seq || FStyleClears.back().seq != seq) return false;
+  // Only a clear for changed text, all of it at or above the row, and none changed since.
+  if (FClearTextFirst > FClearTextLast || FClearTextLast > row || FTextChangedFirst <= FTextChangedLast) return false;
+  FStyleClears.assign(FStyleClearsBefore.begin(), FStyleClearsBefore.end());
+  FLastClearRetractable = false;
+  FStyleLow.store(std::min(FStyleLowBefore, FStyleLowSinceClear.load(std::memory_order_relaxed)),
+                  std::memory_order_relaxed);
+  return true;
+}
+
+int RowTable::TakeStyleLowWater() noexcept {
+  return FStyleLow.exchange(std::numeric_limits<int>::max(), std::memory_order_relaxed);
+}
+
+void RowTable::LowerStyleLowWater(int row) noexcept {
+  LowerTo(FStyleLow, std::max(row, 0));
+  LowerTo(FStyleLowSinceClear, std::max(row, 0));
+}
+
+void RowTable::LowerStyleLow(int row) noexcept {
+  row = std::max(row, 0);
+  LowerTo(FStyleLow, row);
+  LowerTo(FStyleLowSinceClear, row);
+}
+
+void RowTable::TextChanged(int first, int last) noexcept {
+  FTextChangedFirst = std::min(FTextChangedFirst, std::max(first, 0));
+  FTextChangedLast = std::max(FTextChangedLast, last);
 }
 
 int RowTable::PendingStyleClear(std::uint64_t seq) const noexcept {
@@ -730,6 +835,7 @@ void RowTable::CatchUpStyles(RowBlock* block, int first) noexcept {
       if ((word & kStyleValid) == 0) continue;
       StoreStyleWord(rows[i], static_cast<std::uint16_t>(word & kStyleIdMask));
       ++FStyleRowsTouched;
+      LowerStyleLow(first + i);
     }
   }
   block->styleSeq = FStyleSeq;
@@ -737,12 +843,22 @@ void RowTable::CatchUpStyles(RowBlock* block, int first) noexcept {
 
 void RowTable::StoreStyle(int index, std::uint16_t word, Cursor& cursor) {
   auto [block, offset] = Locate(index, cursor);
-  if ((word & kStyleValid) != 0) CatchUpStyles(block, index - offset);
+  if ((word & kStyleValid) != 0) {
+    CatchUpStyles(block, index - offset);
+    FValidStoredSinceClear = std::max(FValidStoredSinceClear, index);
+  } else {
+    LowerStyleLow(index);
+  }
   StoreStyleWord(block->rows()[offset], word);
   ++FStyleRowsTouched;
 }
 
 void RowTable::StyleRowsShifted(int row, int delta) noexcept {
+  // Rows that come or go change what every row below starts from: no clear before the next one
+  // may be taken back.
+  FLastClearRetractable = false;
+  TextChanged(0, std::numeric_limits<int>::max());
+  LowerStyleLow(row);
   // The rows a clear reached move with the rows; of those erased, the rows that follow them
   // stand in their place.
   for (StyleClear& clear : FStyleClears) {

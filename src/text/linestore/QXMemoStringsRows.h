@@ -22,6 +22,7 @@
 #include <mutex>
 #include <span>
 #include <utility>
+#include <limits>
 #include <vector>
 
 namespace wexo {
@@ -366,6 +367,26 @@ public:
   // erased above a logged row move that row with them.
   /** The valid bits of rows `row` (negative: 0) to the last stop counting. O(1). */
   void ClearStylesFrom(int row) noexcept;
+  /** Takes the last clear back when it came from `row` and nothing but stores has happened
+   *  since: the bits count again as they did before it, except in blocks that caught up
+   *  meanwhile (those stay cleared, which only costs a rescan). False when it cannot. */
+  bool RetractStyleClear(int row) noexcept;
+  /** The sequence number of the last clear while it may still be taken back (0: none). */
+  [[nodiscard]] std::uint64_t RetractableStyleClear() const noexcept {
+    return FLastClearRetractable.load(std::memory_order_relaxed) && !FStyleClears.empty() ? FStyleSeq : 0;
+  }
+  /** Whether the row's valid bit counted before that clear (false when it cannot be told). */
+  [[nodiscard]] bool StyleValidBeforeLastClear(int index, Cursor& cursor) const;
+  /** Takes back clear `seq`, still the last, once a rescan from it found row `row` (at or below
+   *  every row whose text changed before it) handing on the state it held before the clear:
+   *  the rows between hold new valid states, those below their old ones. */
+  bool RetractStyleClearAt(std::uint64_t seq, int row) noexcept;
+  /** The lowest row whose valid bit may have stopped counting (a clear, a state stored not
+   *  valid, rows inserted or erased) since the last call; from then on it counts afresh. Every
+   *  row above it that counted as valid at the last call still does. */
+  [[nodiscard]] int TakeStyleLowWater() noexcept;
+  /** Lowers that row again to `row`: whoever took it could not vouch for the rows from there. */
+  void LowerStyleLowWater(int row) noexcept;
   /** The row's lexer-state word as it counts: its valid bit dropped when a clear reaches it. */
   [[nodiscard]] std::uint16_t StyleWord(int index, Cursor& cursor) const;
   /** Stores the row's lexer-state word (a valid one after its block caught up). */
@@ -404,6 +425,9 @@ private:
   void CatchUpStyles(RowBlock* block, int first) noexcept;
   /** `delta` rows were inserted (> 0) or erased (< 0) at `row`: the logged rows follow. */
   void StyleRowsShifted(int row, int delta) noexcept;
+  /** Rows first .. last changed their text (or what their scan reads of the next row). */
+  void TextChanged(int first, int last) noexcept;
+  void LowerStyleLow(int row) noexcept;
 
   struct StyleClear {
     std::uint64_t seq;
@@ -422,6 +446,19 @@ private:
   bool FAnyDirty = false;
   // Both ascending: a later clear from a row at or above an earlier one's replaces it.
   std::vector<StyleClear> FStyleClears;
+  // The log as it was before its last clear, while that clear may still be taken back: only
+  // when the rows whose text changed before it were one row, and none has changed since.
+  std::vector<StyleClear> FStyleClearsBefore;
+  std::atomic<bool> FLastClearRetractable{false};  // written without the lock by appends
+  int FTextChangedFirst = std::numeric_limits<int>::max(), FTextChangedLast = -1;  // since the last clear
+  int FClearTextFirst = 0, FClearTextLast = -1;  // before the last clear
+  int FValidStoredSinceClear = -1;  // the highest row stored valid since
+  // The lowest row whose valid bit may have stopped counting since TakeStyleLowWater, as it was
+  // before the last clear, and the lowest a catch-up or an invalid store reached since that clear.
+  // Atomic: rows are appended without the lock while the worker takes it.
+  std::atomic<int> FStyleLow{0};
+  int FStyleLowBefore = 0;
+  std::atomic<int> FStyleLowSinceClear{std::numeric_limits<int>::max()};
   std::uint64_t FStyleSeq = 0;
   std::int64_t FStyleRowsTouched = 0;
 };

@@ -161,6 +161,36 @@ void TQXMemoStrings::ClearLineStylesFrom(int Index) {
   FRows.ClearStylesFrom(Index);
 }
 
+bool TQXMemoStrings::RetractLineStylesClear(int Index) {
+  const std::lock_guard guard(FLock);
+  return FRows.RetractStyleClear(Index);
+}
+
+int TQXMemoStrings::TakeStyleLowWater() {
+  const std::lock_guard guard(FLock);
+  return FRows.TakeStyleLowWater();
+}
+
+std::uint64_t TQXMemoStrings::RetractableStyleClear() const {
+  const std::lock_guard guard(FLock);
+  return FRows.RetractableStyleClear();
+}
+
+bool TQXMemoStrings::StyleValidBeforeLastClear(int Index) const {
+  const std::lock_guard guard(FLock);
+  return InStore(Index) && FRows.StyleValidBeforeLastClear(Index, FThreadCursor);
+}
+
+bool TQXMemoStrings::RetractLineStylesClearAt(std::uint64_t Seq, int Index) {
+  const std::lock_guard guard(FLock);
+  return InStore(Index) && FRows.RetractStyleClearAt(Seq, Index);
+}
+
+void TQXMemoStrings::LowerStyleLowWater(int Index) {
+  const std::lock_guard guard(FLock);
+  FRows.LowerStyleLowWater(Index);
+}
+
 std::int64_t TQXMemoStrings::StyleRowsTouched() const {
   const std::lock_guard guard(FLock);
   return FRows.StyleRowsTouched();

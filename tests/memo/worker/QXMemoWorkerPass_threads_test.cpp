@@ -156,6 +156,63 @@ TEST_F(LexerPassTest, TypingAnOpenerAsksThePassToStoreTheRowsBelowAgain) {
   EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{});
 }
 
+// A typed character that leaves its row's end state as it was costs the worker's pass that
+// row at most, however long the document; a symbol's marks (a to-do marker) are published all
+// the same. One that changes the rows below ("/*") has them stored again in the background, up
+// to where the change runs out. Either way every row ends with the state of a fresh scan.
+TEST_F(LexerPassTest, ATypedCharacterCostsThePassItsRowUnlessItChangesTheRowsBelow) {
+  struct Case {
+    const char* name;
+    int row;
+    int column;
+    std::u16string keys;
+    bool pass;          // a pass follows (a symbol was typed)
+    bool changesBelow;
+    bool todo;          // the row ends up marked as a to-do row
+  };
+  // FillCode's rows from here (after the document's first, empty row): an opener, inside the
+  // comment, its closer, code, a line comment.
+  constexpr int kBase = 6'000 - 6'000 % 7 + 1;
+  const std::vector<Case> cases = {
+      {"a letter in code", kBase + 3, 5, u"x", false, false, false},
+      {"letters inside a block comment", kBase + 1, 3, u"abc", false, false, false},
+      {"a symbol in code", kBase + 3, 5, u";", true, false, false},
+      {"a to-do marker in a line comment", kBase + 4, 42, u" TODO now;", true, false, true},
+      {"an opener", kBase + 3, 0, u"/*", true, true, false},
+  };
+  for (const Case& c : cases) {
+    TQXMemo memo;
+    ShowUnfocused(memo);
+    test::installStubDefinition(memo);
+    FillCode(memo, 12'000);
+    RequestFullScan(memo);
+    memo.SuspendThread(false);
+    ASSERT_TRUE(PassesDone(memo, 1, 240s)) << c.name;
+    ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); })) << c.name;
+    const std::uint64_t passes = memo.BkThread()->FullPasses();
+    const std::uint64_t read = memo.BkThread()->RowsRead();
+    memo.SetTextCursor(c.column, c.row, true);
+    for (const char16_t key : c.keys) ASSERT_TRUE(memo.InsertChar(key)) << c.name;
+    if (c.pass) {
+      ASSERT_TRUE(PassesDone(memo, passes + 1, 240s)) << c.name;
+    } else {
+      const std::uint64_t cycles = memo.BkThread()->Cycles();
+      ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->Cycles() > cycles + 60; }, 240s)) << c.name;
+    }
+    ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }, 240s)) << c.name;
+    if (!c.changesBelow) {
+      EXPECT_LE(memo.BkThread()->RowsRead() - read, c.keys.size()) << c.name;
+    } else {
+      EXPECT_TRUE(memo.Lines().GetStoredLineStyle(c.row + 1).Properties.InComment()) << c.name;
+      // The comment closes a few rows down; the rescan stops soon after, not at the end.
+      EXPECT_LT(memo.BkThread()->RowsRead() - read, 1500u) << c.name;
+    }
+    const TQXCustomMemo::HaltScope halt(memo);
+    EXPECT_EQ(memo.Lines().GetLineAttribute(c.row).TodoItem(), c.todo) << c.name;
+    EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{}) << c.name;
+  }
+}
+
 TEST_F(LexerPassTest, APlainEditorKeepsNoStates) {
   TQXMemo memo;
   ShowUnfocused(memo);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -237,4 +238,115 @@ TEST(LineStyleClear, TheWorkersStoreBelowAClearCountsForItsRowAlone) {
   // A state stored as not valid stays not valid.
   cache.SetLineStyleFromThread(1, DepthState(9, false));
   EXPECT_FALSE(store.IsLineStyleValid(1));
+}
+
+// An edit of one row drops the states from that row (or the one above) on; when the row's new
+// end state is the one it had, the clear is taken back and the rows below count as valid again,
+// so that nothing below needs a rescan. Anything else keeps the clear.
+TEST(LineStyleClear, AnEditOfOneRowThatHandsOnTheSameKeepsTheRowsBelow) {
+  constexpr int kRows = 3000;
+  constexpr int kRow = 1500;
+  constexpr int kNone = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    std::function<void(TQXMemoStrings&, TLineStyleCache&)> edit;
+    bool changedBelow;
+    std::vector<int> validBelow;    // rows below the edit that count as valid afterwards
+    std::vector<int> invalidBelow;  // and those that do not
+    int lowWater;                   // what the worker's pass is handed next
+  };
+  const auto type = [](TQXMemoStrings& store, int row, std::u16string_view what) {
+    std::u16string text(store.GetLineView(row));
+    text.insert(text.size() / 2, what);
+    store.Put(row, text);
+  };
+  const std::vector<Case> cases = {
+      {"a letter, the row above cleared",
+       [&](TQXMemoStrings& s, TLineStyleCache& c) {
+         type(s, kRow, u"x");
+         c.ClearLineStylesFrom(kRow - 1);
+       },
+       false, {kRow + 1, kRow + 700, kRows - 1}, {}, kNone},
+      {"a letter, the row itself cleared",
+       [&](TQXMemoStrings& s, TLineStyleCache& c) {
+         type(s, kRow, u"x");
+         c.ClearLineStylesFrom(kRow);
+       },
+       false, {kRow + 1, kRows - 1}, {}, kNone},
+      {"an opener", [&](TQXMemoStrings& s, TLineStyleCache& c) {
+         type(s, kRow, u"{");
+         c.ClearLineStylesFrom(kRow);
+       },
+       true, {}, {kRow + 1, kRows - 1}, kRow},
+      {"two rows changed", [&](TQXMemoStrings& s, TLineStyleCache& c) {
+         type(s, kRow, u"x");
+         type(s, kRow + 40, u"{");
+         c.ClearLineStylesFrom(kRow);
+       },
+       true, {}, {kRow + 1, kRow + 41, kRows - 1}, kRow},
+      {"a clear without a text change", [&](TQXMemoStrings&, TLineStyleCache& c) { c.ClearLineStylesFrom(kRow); },
+       true, {}, {kRow + 1, kRows - 1}, kRow},
+      {"text changed after the clear", [&](TQXMemoStrings& s, TLineStyleCache& c) {
+         c.ClearLineStylesFrom(kRow);
+         type(s, kRow, u"x");
+       },
+       true, {}, {kRow + 1, kRows - 1}, kRow},
+      {"rows inserted", [&](TQXMemoStrings& s, TLineStyleCache& c) {
+         type(s, kRow, u"x");
+         s.InsertSilent(kRow + 10, u"{");
+         c.ClearLineStylesFrom(kRow);
+       },
+       true, {}, {kRow + 1, kRows - 1}, kRow},
+      {"an earlier clear further down stays", [&](TQXMemoStrings& s, TLineStyleCache& c) {
+         c.ClearLineStylesFrom(kRow + 100);
+         type(s, kRow, u"x");
+         c.ClearLineStylesFrom(kRow);
+       },
+       false, {kRow + 1, kRow + 99}, {kRow + 100, kRows - 1}, kRow + 100},
+  };
+  for (const Case& c : cases) {
+    LineStoreTestHost host;
+    TQXMemoStrings store(&host);
+    BraceScanner scanner(store);
+    TLineStyleCache cache(store, scanner);
+    for (int i = 0; i < kRows; ++i) store.DoAdd(i % 10 == 0 ? u"  {" : i % 10 == 5 ? u"  }" : u"  x = y;");
+    static_cast<void>(cache.GetUpStyle(kRows - 1, false));
+    static_cast<void>(store.TakeStyleLowWater());
+    c.edit(store, cache);
+    EXPECT_EQ(cache.EditedRowChangedBelow(kRow), c.changedBelow) << c.name;
+    EXPECT_TRUE(store.IsLineStyleValid(kRow - 1)) << c.name;
+    EXPECT_EQ(store.IsLineStyleValid(kRow), !c.changedBelow) << c.name;
+    for (const int row : c.validBelow) EXPECT_TRUE(store.IsLineStyleValid(row)) << c.name << ", row " << row;
+    for (const int row : c.invalidBelow) EXPECT_FALSE(store.IsLineStyleValid(row)) << c.name << ", row " << row;
+    EXPECT_LE(store.TakeStyleLowWater(), c.lowWater) << c.name;
+    // Whatever counts as valid holds what a scan from scratch gives.
+    TStyle expected = StartOfDocumentStyle();
+    for (int r = 0; r < store.Count(); ++r) {
+      static_cast<void>(scanner.GetUpLineStyle(r, 0, -1, expected, false));
+      bool valid = false;
+      const TStyle stored = store.GetLineStyle(r, valid);
+      if (valid) ASSERT_EQ(stored.Properties.Brace2Level, expected.Properties.Brace2Level) << c.name << ", row " << r;
+    }
+  }
+}
+
+// The low-water mark the worker's pass takes: every row above it that counted as valid when it
+// was last taken still does.
+TEST(LineStyleClear, TheLowWaterMarkReachesEveryRowThatStoppedCounting) {
+  LineStoreTestHost host;
+  TQXMemoStrings store(&host, TinyStorage());
+  for (int i = 0; i < 200; ++i) store.DoAdd(u"x");
+  EXPECT_EQ(store.TakeStyleLowWater(), 0) << "a new store vouches for nothing";
+  for (int i = 0; i < 200; ++i) store.SetLineStyle(i, DepthState(i % 7, true));
+  EXPECT_EQ(store.TakeStyleLowWater(), std::numeric_limits<int>::max()) << "valid states stored, nothing dropped";
+  store.DoAdd(u"z");
+  EXPECT_EQ(store.TakeStyleLowWater(), 200) << "a row appended";
+  store.ClearLineStylesFrom(150);
+  store.SetLineStyle(120, DepthState(1, false));  // a guess
+  EXPECT_EQ(store.TakeStyleLowWater(), 120);
+  store.InsertSilent(90, u"y");
+  store.LowerStyleLowWater(170);
+  EXPECT_EQ(store.TakeStyleLowWater(), 90);
+  store.LowerStyleLowWater(170);  // handed back by a pass that ended early
+  EXPECT_EQ(store.TakeStyleLowWater(), 170);
 }
