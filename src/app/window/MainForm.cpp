@@ -206,6 +206,7 @@ void TMainForm::FormCreateWindow() {
   BindFindPanelActions();
   BindResultsActions();
   BindOccurrenceActions();
+  BindEncodingMenus();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();
