@@ -230,6 +230,7 @@ void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap) {
     if (attribute.Bookmark >= 0 || attribute.Linemark()) marks.push_back({row, attribute.Bookmark, attribute.Linemark()});
   }
   const bool wasModified = memo->Modified();
+  const TQXCustomMemo::HaltScope halt(*memo);
 
   // The document's present bytes, in its present encoding: unsaved changes survive as bytes.
   TMemoryStream bytes;

@@ -47,6 +47,7 @@ void TConvertCodepageUndo::PerformUndo(IUndoEditor& memo) {
   TQXCustomMemo* editor = EditorOfUndo(memo);
   if (editor == nullptr) throw EUndoError("the code-page record needs its editor");
   if (wList) {
+    const TQXCustomMemo::HaltScope halt(*editor);
     TQXMemoStrings& store = editor->Lines();
     if (static_cast<int>(wList->size()) != store.Count()) throw EUndoError("the rows differ from the converted ones");
     for (int row = 0; row < store.Count(); ++row) {

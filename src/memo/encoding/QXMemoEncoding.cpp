@@ -6,15 +6,19 @@
 #include "memo/encoding/QXMemoEncoding.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <optional>
 #include <string>
+
+#include <unicode/uchar.h>
 
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "memo/encoding/QXEncodingUndo.h"
 #include "platform/Codec.h"
+#include "text/loadsave/LostCharacters.h"
 
 namespace wexo {
 
@@ -46,7 +50,10 @@ bool IsUnicodeCodePage(int codePage) noexcept {
 std::uint64_t CharactersLostIn(const TQXCustomMemo& memo, int codePage, TTextPosition* first) {
   if (first != nullptr) *first = {};
   if (memo.BinaryMode() || IsUnicodeCodePage(codePage)) return 0;
-  return memo.Lines().CountUnencodable(codePage, first);
+  const TQXMemoStrings& store = memo.Lines();
+  // The OEM view and pages without a converter: the store's writer decides.
+  if (memo.IsASCII() || !platform::isCodePageSupported(codePage)) return store.CountUnencodable(codePage, first);
+  return CountLostCharacters(store, codePage, first);
 }
 
 TEncodingSwitch ChangeDocumentEncoding(TQXCustomMemo& memo, int codePage, bool bom) {
@@ -171,6 +178,7 @@ void TQXCustomMemo::ConvertAsciiLinesToString() {
 std::size_t TQXMemo::UpdateForCodePage(int cp) {
   TQXMemoStrings& store = Lines();
   std::size_t lost = 0;
+  const HaltScope halt(*this);
   SetLetRefresh(false);
   struct TRestore {
     TQXMemo& Memo;
@@ -222,6 +230,9 @@ void TQXCustomMemo::RemoveTrailing(int line) {
   const TAttribute& attribute = store.GetLineAttribute(line);
   if (!attribute.Changed() || attribute.ChangeSaved()) return;
   // A tab and everything before it stay: only the blanks after the last tab go.
+  const std::u16string_view text = store.GetLineView(line);
+  if (text.empty() || text.back() == u'\t' || u_isUWhiteSpace(text.back()) == 0) return;  // the common case: nothing to cut
+  const HaltScope halt(*this);
   std::u16string removed = store.RemoveTrailingBlanks(line, true);
   if (removed.empty()) return;
   ChangeLineHistory(line);
@@ -235,6 +246,7 @@ void TQXCustomMemo::RemoveTrailing(int line) {
 
 void TQXCustomMemo::CloneFromMemo(const TQXCustomMemo& AMemo) {
   if (&AMemo == this) return;
+  const HaltScope halt(*this);
   TQXMemoStrings& store = Lines();
   store.Assign(AMemo.Lines());
   // The history is copied record by record, each bound to this editor.

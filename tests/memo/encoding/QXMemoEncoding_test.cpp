@@ -85,6 +85,9 @@ TEST_F(MemoEncodingTest, CharactersACodePageCannotHoldAreCountedWithTheFirstPlac
       {u"\u0416\u0436", 1251, 0, -1, -1},
       {u"\u6f22\u5b57\u304b\u306a", 932, 0, -1, -1},
       {u"\u6f22\u0e01", 932, 1, 0, 1},
+      {u"x\U0001F600y", 1252, 1, 0, 1},
+      {u"ab\xD800", 1252, 1, 0, 2},
+      {u"\U00020B9F", 54936, 0, -1, -1},
       {u"\U0001F600 any", 65001, 0, -1, -1},
       {u"\U0001F600 any", 1200, 0, -1, -1},
       {u"\U0001F600 any", 1201, 0, -1, -1},
@@ -97,6 +100,12 @@ TEST_F(MemoEncodingTest, CharactersACodePageCannotHoldAreCountedWithTheFirstPlac
     if (c.lost > 0) {
       EXPECT_EQ(first.Line, c.line) << c.codePage;
       EXPECT_EQ(first.Column, c.column) << c.codePage;
+    }
+    // The look-up agrees with what the store's writer would lose.
+    TTextPosition written;
+    if (!IsUnicodeCodePage(c.codePage)) {
+      EXPECT_EQ(memo.Lines().CountUnencodable(c.codePage, &written), c.lost) << c.codePage;
+      if (c.lost > 0) EXPECT_EQ(written.Column, first.Column) << c.codePage;
     }
   }
 }
