@@ -44,6 +44,12 @@ constexpr const char* kCodePageProperty = "wexoCodePage";
   return type == TSysTextType::sttMixedWindows || type == TSysTextType::sttMixedUnix || type == TSysTextType::sttMixedMac;
 }
 
+/** The list of every code page, a submenu of Format > Encoding; null before it is made. */
+[[nodiscard]] QMenu* codePagesMenu(const TMainMenus& menus) {
+  QMenu* encoding = menus.Menu("emfEncoding");
+  return encoding != nullptr ? encoding->findChild<QMenu*>(QString::fromLatin1(kCodePagesMenu), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 /** The code page an item of the list stands for; 0 for any other item. */
 [[nodiscard]] int codePageOf(const QAction* item) { return item != nullptr ? item->property(kCodePageProperty).toInt() : 0; }
 
@@ -86,7 +92,7 @@ void TMainForm::BindEncodingMenus() {
   }
 
   // Every code page of the converter table, for documents in a page other than the system's.
-  if (QMenu* encoding = FMainMenus->Menu("emfEncoding"); encoding != nullptr && FMainMenus->Menu(kCodePagesMenu) == nullptr) {
+  if (QMenu* encoding = FMainMenus->Menu("emfEncoding"); encoding != nullptr && codePagesMenu(*FMainMenus) == nullptr) {
     encoding->addSeparator();
     QMenu* pages = encoding->addMenu(QStringLiteral("Code pages"));
     pages->setObjectName(QString::fromLatin1(kCodePagesMenu));
@@ -132,7 +138,7 @@ void TMainForm::TickEncodingMenus() {
   if (IsBinaryOrHexView(false)) TickEncodingMenu(platform::ansiCodePage(), false);
   else TickEncodingMenu(codePage, FMemo->UseBOM());
   TickLineBreakMenu(FMemo->Lines().SysTextType());
-  if (QMenu* pages = FMainMenus->Menu(kCodePagesMenu)) {
+  if (QMenu* pages = codePagesMenu(*FMainMenus)) {
     for (QAction* item : pages->actions()) item->setChecked(!IsUnicodeCodePage(codePage) && codePageOf(item) == codePage);
   }
 }

@@ -53,7 +53,8 @@ protected:
   QAction* item(const char* name) { return form().MainMenus()->Item(name); }
   /** The item of a code page in the list of every code page. */
   QAction* codePageItem(int codePage) {
-    QMenu* pages = form().MainMenus()->Menu("emfCodePages");
+    QMenu* encoding = form().MainMenus()->Menu("emfEncoding");
+    QMenu* pages = encoding != nullptr ? encoding->findChild<QMenu*>(QStringLiteral("emfCodePages")) : nullptr;
     if (pages == nullptr) return nullptr;
     for (QAction* action : pages->actions()) {
       if (action->property("wexoCodePage").toInt() == codePage) return action;
