@@ -61,6 +61,24 @@ void BM_CodePageCheck200MB(benchmark::State& state) {
 }
 BENCHMARK(BM_CodePageCheck200MB)->Arg(1252)->Arg(1200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What any check must pay at least: every unit of every row read once (the floor of the figures
+// above on this machine at this moment).
+void BM_ReadEveryUnit200MB(benchmark::State& state) {
+  TQXMemoStrings* store = LoadedStore();
+  if (store == nullptr) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  for (auto _ : state) {
+    std::uint64_t sum = 0;
+    for (int row = 0; row < store->Count(); ++row) {
+      for (const char16_t c : store->GetLineView(row)) sum += c;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_ReadEveryUnit200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The same check through the store's writer (a conversion of the whole text), for comparison.
 void BM_CodePageCheckByWriter200MB(benchmark::State& state) {
   TQXMemoStrings* store = LoadedStore();
