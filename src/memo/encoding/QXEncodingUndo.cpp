@@ -54,6 +54,7 @@ void TConvertCodepageUndo::PerformUndo(IUndoEditor& memo) {
       store.SetAt(row, (*wList)[static_cast<std::size_t>(row)]);
       editor->ChangeLineHistory(row);
     }
+    editor->ClearLineStylesFrom(-1);
   }
   putEncoding(*editor, FcpFrom, FbomFrom, FasciiFrom);
   editor->LinesChanged(false, true, true);

@@ -186,6 +186,7 @@ std::size_t TQXMemo::UpdateForCodePage(int cp) {
     ~TRestore() {
       // Also after a failed conversion: the store is left on the code page asked for.
       Memo.Lines().SetCodePage(static_cast<std::uint32_t>(CodePage));
+      Memo.ClearLineStylesFrom(-1);
       Memo.SetLetRefresh(true);
       Memo.LinesChanged(false, true, true);
       Memo.Invalidate();
@@ -235,6 +236,7 @@ void TQXCustomMemo::RemoveTrailing(int line) {
   const HaltScope halt(*this);
   std::u16string removed = store.RemoveTrailingBlanks(line, true);
   if (removed.empty()) return;
+  ClearLineStylesFrom(line - 1);  // the stored lexer states from the row above describe the old text
   ChangeLineHistory(line);
   auto record = std::make_unique<TRemoveTrailingUndo>(&UndoEditor(), line, std::move(removed));
   InternalUndoList().Add(std::move(record));
