@@ -149,9 +149,8 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
 
   if (memo->Lines().Count() == 0) memo->Clear(true, false);
   if (bClone && SourceMemo != nullptr) {
-    memo->SetText(SourceMemo->GetText());
-    memo->Lines().SetCodePage(SourceMemo->Lines().CodePage());
-    memo->SetUseBOM(SourceMemo->UseBOM());
+    // Rows, history, bookmarks and encoding; the copy starts modified.
+    memo->CloneFromMemo(*SourceMemo);
   } else if (bBinary) {
     memo->Lines().SetCodePage(static_cast<std::uint32_t>(platform::ansiCodePage()));
     memo->SetBinaryMode(true);
@@ -173,7 +172,10 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
 
   const bool unix = LineBreakType == 1 || (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"TypeUnix", false));
   const bool mac = !unix && (LineBreakType == 2 || (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"TypeMac", false)));
-  const TSysTextType type = unix ? TSysTextType::sttUnix : mac ? TSysTextType::sttMac : TSysTextType::sttWindows;
+  const TSysTextType type = bClone && SourceMemo != nullptr ? SourceMemo->Lines().SysTextType()
+                            : unix                           ? TSysTextType::sttUnix
+                            : mac                            ? TSysTextType::sttMac
+                                                             : TSysTextType::sttWindows;
   memo->Lines().SetSysTextType(type);
   if (!bBinary) TickLineBreakMenu(type);
   if (bBinary) {

@@ -208,6 +208,7 @@ void TMainForm::FormCreateWindow() {
   BindResultsActions();
   BindOccurrenceActions();
   BindToolActions();
+  BindEncodingMenus();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();

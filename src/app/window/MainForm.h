@@ -474,6 +474,23 @@ public:
   /** The line store's detection event: an unsure detection asks the user for the encoding. */
   void LinesDetectCP(std::uint32_t& codePage, const TElWideStrings& candidates, const std::string& fileName);
   // END OF TOOLS BLOCK
+  // ENCODING BLOCK: Format > Encoding and Newline format, reopening a document under another
+  // code page, and the status bar's encoding and line-break panels (window/MainFormEncoding.cpp).
+  /** Gives the Encoding and Newline format items their commands and adds the code-page list. */
+  void BindEncodingMenus();
+  /** The active document's code page and byte-order-mark choice, after asking when the code page
+   *  cannot hold some of its characters; false when nothing changed. */
+  bool SetDocumentEncoding(int CodePage, bool bUseBOM);
+  /** An Encoding item: nothing when it stands for the document's present encoding. */
+  void EncodingItemClick(int CodePage, bool bUseBOM, bool bAnsiItem);
+  /** A Newline format item (refused while an .editorconfig fixes the line breaks). */
+  void LineBreakItemClick(TSysTextType type);
+  /** Reads the active document's bytes again under CodePage (0: as binary data); WordWrap 1 on,
+   *  0 off, -1 kept. Unsaved changes, bookmarks and line marks are kept. */
+  void ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap);
+  /** Ticks the encoding, code-page and line-break items of the active document. */
+  void TickEncodingMenus();
+  // END OF ENCODING BLOCK
 
   void RestoreSession();
   void ReopenLastFiles();

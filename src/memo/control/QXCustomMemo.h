@@ -613,13 +613,15 @@ public:
   [[nodiscard]] bool AllowNodes() const noexcept override { return FAllowNodes.load(std::memory_order_relaxed); }
   void Refresh() override { Invalidate(); }
   [[nodiscard]] bool UseBOM() const override { return FUseBOM; }
-  void SetUseBOM(bool Value) override { FUseBOM = Value; }
+  /** A split master passes the choice on to its slave (QXMemoEncoding.cpp). */
+  void SetUseBOM(bool Value) override;
   [[nodiscard]] int DefaultEncoding() const override { return FDefaultEncoding; }
   [[nodiscard]] bool DetectUTF8() const override { return FDetectUTF8; }
   [[nodiscard]] bool DetectAll() const override { return FDetectAll; }
   [[nodiscard]] int CodePageXML() const override { return FCodePageXML; }
   [[nodiscard]] std::string FilePath() const override { return FFilePath; }
-  void SetFilePath(std::string Value) { FFilePath = std::move(Value); }
+  /** Also the store's file name, and the split partner's path (QXMemoEncoding.cpp). */
+  void SetFilePath(std::string Value);
   [[nodiscard]] std::string EdCfg_EndOfLine() const override { return FEdCfg_EndOfLine; }
   [[nodiscard]] bool HasTabs() const override { return FHasTabs; }
   void SetHasTabs(bool Value) override { FHasTabs = Value; }
@@ -1202,7 +1204,8 @@ public:
   WEXO_MEMO_PROPERTY(bool, ResetUndoBuffer)
   WEXO_MEMO_PROPERTY(bool, ChangeHistoryUndo)
   WEXO_MEMO_PROPERTY(bool, ChangeHistoryRedo)
-  void SetDefaultEncoding(int Value) { FDefaultEncoding = Value; }
+  /** 0 and automatic detection (50001) store the system code page (QXMemoEncoding.cpp). */
+  void SetDefaultEncoding(int Value);
   void SetCodePageXML(int Value) { FCodePageXML = Value; }
   void SetDetectAll(bool Value) { FDetectAll = Value; }
   void SetDetectUTF8(bool Value) { FDetectUTF8 = Value; }
@@ -1218,15 +1221,38 @@ public:
   WEXO_MEMO_PROPERTY(int, Version)
   WEXO_MEMO_PROPERTY(bool, CopyLineToClipboard)
   WEXO_MEMO_PROPERTY(bool, KeepTrailing)
-  WEXO_MEMO_PROPERTY(bool, SaveWithoutTrailingSpaces)
-  WEXO_MEMO_PROPERTY(bool, InsertFinalNewline)
   WEXO_MEMO_PROPERTY(std::string, EdCfg_Charset)
   void SetEdCfg_EndOfLine(std::string Value) { FEdCfg_EndOfLine = std::move(Value); }
-  WEXO_MEMO_PROPERTY(int, EdCfg_IndentSize)
-  WEXO_MEMO_PROPERTY(std::string, EdCfg_IndentStyle)
-  WEXO_MEMO_PROPERTY(std::string, EdCfg_InsertFinalNewline)
-  WEXO_MEMO_PROPERTY(int, EdCfg_TabWidth)
-  WEXO_MEMO_PROPERTY(std::string, EdCfg_TrimTrailingWhitespace)
+  // ---- Document properties, conversions, clones and split views (memo/encoding/) ----
+  // EditorConfig values win over the plain settings as long as they are set; values compare
+  // without regard to case, and one that is neither "true" nor "false" counts as not set.
+  [[nodiscard]] bool SaveWithoutTrailingSpaces() const { return FSaveWithoutTrailingSpaces; }
+  void SetSaveWithoutTrailingSpaces(bool Value);
+  [[nodiscard]] bool InsertFinalNewline() const { return FInsertFinalNewline; }
+  void SetInsertFinalNewline(bool Value);
+  [[nodiscard]] int EdCfg_IndentSize() const { return FEdCfg_IndentSize; }
+  void SetEdCfg_IndentSize(int Value);
+  [[nodiscard]] int EdCfg_TabWidth() const { return FEdCfg_TabWidth; }
+  void SetEdCfg_TabWidth(int Value);
+  [[nodiscard]] std::string EdCfg_IndentStyle() const { return FEdCfg_IndentStyle; }
+  void SetEdCfg_IndentStyle(std::string Value);
+  [[nodiscard]] std::string EdCfg_InsertFinalNewline() const { return FEdCfg_InsertFinalNewline; }
+  void SetEdCfg_InsertFinalNewline(std::string Value);
+  [[nodiscard]] std::string EdCfg_TrimTrailingWhitespace() const { return FEdCfg_TrimTrailingWhitespace; }
+  void SetEdCfg_TrimTrailingWhitespace(std::string Value);
+  /** The whole document with each row's own line break. */
+  [[nodiscard]] std::u16string GetFileTypeText() const;
+  /** As GetFileTypeText, or with bSelection the selected text with each row's own break. */
+  [[nodiscard]] std::u16string GetMixedCRLFText(bool bSelection) const;
+  /** Makes this (new) editor a copy of AMemo: rows, undo history, bookmarks, encoding; the copy
+   *  counts as modified. */
+  void CloneFromMemo(const TQXCustomMemo& AMemo);
+  /** Couples this editor with ctrl as a split view; ctrl is the slave when asSlave. */
+  void AssignSplitMemo(TQXCustomMemo* ctrl, bool asSlave);
+  [[nodiscard]] TQXCustomMemo* SplitMemo() const;
+  /** The OEM view's rows back to text of the current code page; IsASCII is the caller's. */
+  void ConvertAsciiLinesToString();
+  // ---- End of document properties
   /** Empties the EditorConfig values (sizes -1: not set). */
   void ClearEditorConfigProperties();
   WEXO_MEMO_PROPERTY(bool, ActiveSplitView)

@@ -168,6 +168,12 @@ public:
   void SetTabShouldExpandAbbreviations(bool Value) { FTabShouldExpandAbbreviations = Value; }
   [[nodiscard]] const std::u16string& SyntaxType() const noexcept { return FSyntaxType; }
   void SetSyntaxType(std::u16string Value) { FSyntaxType = std::move(Value); }
+  /** Converts the loaded rows to code page cp (an OEM page of 869 or below gives the OEM view),
+   *  with one undo step; returns the characters that did not convert faithfully
+   *  (memo/encoding/QXMemoEncoding.cpp). */
+  std::size_t UpdateForCodePage(int cp);
+  /** Swaps the bytes of every 16-bit unit before the terminating zero, in place. */
+  static void StrSwapByteOrder(char16_t* str);
   [[nodiscard]] int TabCharsChangedLines() const noexcept { return FTabCharsChangedLines; }
   void SetTabCharsChangedLines(int Value) { FTabCharsChangedLines = Value; }
   [[nodiscard]] int TabCharsReplaced() const noexcept { return FTabCharsReplaced; }

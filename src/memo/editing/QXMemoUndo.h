@@ -27,6 +27,8 @@ public:
 
   [[nodiscard]] TQXUndoList& List() noexcept { return *FList; }
   [[nodiscard]] const TQXUndoList& List() const noexcept { return *FList; }
+  /** The editor this adapter serves (records that change more than text reach it here). */
+  [[nodiscard]] TQXCustomMemo& Memo() const noexcept { return FMemo; }
 
   /** Rows hold wrapped lines (continuation rows): positions must be converted. */
   [[nodiscard]] bool Wrapping() const;

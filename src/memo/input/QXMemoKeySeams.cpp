@@ -6,7 +6,6 @@
 namespace wexo {
 
 void TQXCustomMemo::DuplicateCurrentLine() {}
-void TQXCustomMemo::RemoveTrailing(int /*line*/) {}
 void TQXCustomMemo::ExitMultiEditMode() {}
 void TQXCustomMemo::IndentSelectedBlock(bool /*bUndo*/) {}
 void TQXCustomMemo::UnIndentSelectedBlock(bool /*bUndo*/) {}

@@ -398,6 +398,8 @@ TEST(UndoModel, RandomEditsUndoRedoAndSavesKeepModifiedTrue) {
     for (const TLineBreak kind : {TLineBreak::CRLF, TLineBreak::LF}) {
       TQXMemo memo;
       test::PlainEditor(memo);
+      // The model keeps trailing blanks; the editor would cut them from a row the caret leaves.
+      memo.SetKeepTrailing(true);
       UndoModelRun run(memo, static_cast<unsigned>(seed), kind);
       EXPECT_TRUE(run.Run(steps)) << "seed " << seed << (kind == TLineBreak::LF ? " LF" : " CRLF") << ": " << run.Failure;
     }

@@ -164,10 +164,11 @@ public:
     SetUpPaintedEditor(fresh, memo.width(), memo.height());
     if (!SyntaxTracer::LoadShipped(fresh, FFile, FName, FMulti))
       return ::testing::AssertionFailure() << "the fresh editor could not load " << FFile;
+    // The caret and its brackets and words drawn alike in both; the edited editor's caret moves
+    // first, as leaving an edited row may cut its trailing blanks.
+    memo.SetTextCursor(0, 0, true);
     fresh.SetText(memo.GetText());
     if (fresh.Lines().Count() != rows) return ::testing::AssertionFailure() << what << ": row counts differ";
-    // The caret and its brackets and words drawn alike in both.
-    memo.SetTextCursor(0, 0, true);
     fresh.SetTextCursor(0, 0, true);
     memo.FLeftCol = leftCol;
     fresh.FLeftCol = leftCol;
