@@ -81,11 +81,17 @@ private:
   std::vector<int> FFirstRow;
 };
 
-std::u16string convertList(const TLineMap& map, std::u16string_view list, char16_t kind, bool toLines) {
-  const int limit = toLines ? map.Rows() : map.LineCount();
+enum class TListMap { ToLines, ToRows, CheckLines };
+
+std::u16string convertList(const TLineMap& map, std::u16string_view list, char16_t kind, TListMap how) {
+  const int limit = how == TListMap::ToLines ? map.Rows() : map.LineCount();
   const auto inside = [limit](int v) { return v >= 0 && v < limit; };
-  const auto head = [&](int v) { return toLines ? map.LineOf(v) : map.FirstRow(v); };
-  const auto end = [&](int v) { return toLines ? map.LineOf(v) : map.LastRow(v); };
+  const auto head = [&](int v) {
+    return how == TListMap::ToLines ? map.LineOf(v) : how == TListMap::ToRows ? map.FirstRow(v) : v;
+  };
+  const auto end = [&](int v) {
+    return how == TListMap::ToLines ? map.LineOf(v) : how == TListMap::ToRows ? map.LastRow(v) : v;
+  };
   std::u16string out;
   if (kind == kBookmarkRows) {
     for (const auto& [row, mark] : ParseBookmarkList(list))
@@ -211,11 +217,11 @@ std::u16string DecodeStoredExpressions(std::u16string_view text, bool escapedAmp
 }
 
 std::u16string RowListToLines(const TQXCustomMemo& memo, std::u16string_view rows, char16_t kind) {
-  return convertList(TLineMap(memo), rows, kind, true);
+  return convertList(TLineMap(memo), rows, kind, TListMap::ToLines);
 }
 
 std::u16string LineListToRows(const TQXCustomMemo& memo, std::u16string_view lines, char16_t kind) {
-  return convertList(TLineMap(memo), lines, kind, false);
+  return convertList(TLineMap(memo), lines, kind, TListMap::ToRows);
 }
 
 // ---- The list ----------------------------------------------------------------------------------
@@ -366,9 +372,10 @@ void TFileQue::AddFiledata(TQXMemo& memo) {
     e.Wordwrap = StoreWordwrap && memo.WordWrap();
     e.ReadOnly = StoreReadOnly && memo.ReadOnly();
     if (StoreCursor) {
-      const int x = memo.OpenCurX() > 0 ? memo.OpenCurX() : memo.CurX();
-      const int y = memo.OpenCurY() > 0 ? memo.OpenCurY() : memo.CurY();
-      const QPoint caret = map.ToLine(x, y).value_or(QPoint(0, 0));
+      // A place not yet applied is still a logical line.
+      const bool pending = memo.OpenCurX() > 0 || memo.OpenCurY() > 0;
+      const QPoint caret = pending ? QPoint(memo.OpenCurX(), memo.OpenCurY())
+                                   : map.ToLine(memo.CurX(), memo.CurY()).value_or(QPoint(0, 0));
       e.CurX = caret.x();
       e.CurY = caret.y();
       e.TopLine = map.ToLine(0, memo.TopLine()).value_or(QPoint(0, 0)).y();
@@ -382,9 +389,9 @@ void TFileQue::AddFiledata(TQXMemo& memo) {
     }
     if (StoreFoldState) {
       const TFoldRestoreStrings folds = memo.FoldRestoreStrings();
-      e.FoldLines = convertList(map, folds.FoldLines, kPlainRows, true);
-      e.SelFoldLines = convertList(map, folds.SelFoldLines, kSelFoldRows, true);
-      e.RegionLines = convertList(map, folds.RegionLines, kPlainRows, true);
+      e.FoldLines = convertList(map, folds.FoldLines, kPlainRows, TListMap::ToLines);
+      e.SelFoldLines = convertList(map, folds.SelFoldLines, kSelFoldRows, TListMap::ToLines);
+      e.RegionLines = convertList(map, folds.RegionLines, kPlainRows, TListMap::ToLines);
     }
     if (StoreBookmarks) {
       std::u16string bookmarks;
@@ -400,8 +407,8 @@ void TFileQue::AddFiledata(TQXMemo& memo) {
           lastMarked = map.LineOf(r);
         }
       }
-      e.BookmarkLines = convertList(map, bookmarks, kBookmarkRows, true);
-      e.LinemarkLines = convertList(map, linemarks, kPlainRows, true);
+      e.BookmarkLines = convertList(map, bookmarks, kBookmarkRows, TListMap::ToLines);
+      e.LinemarkLines = convertList(map, linemarks, kPlainRows, TListMap::ToLines);
     }
     if (StoreRightMargin) e.RightMargin = memo.RightMargin();
   }
@@ -434,29 +441,30 @@ void TFileQue::GetFileData(TQXMemo& memo) {
   // purpose, stays so whatever was remembered.
   if (StoreReadOnly && e.ReadOnly) memo.SetReadOnly(true);
   if (memo.BinaryMode()) return;
+  // The editor keeps the remembered places as logical lines and turns them into rows when its
+  // first fold commit applies them: the rows may be cut again at another width before that.
   const TLineMap map(memo);
   if (StoreFoldState && !changed) {
-    memo.SetSelFoldLines(convertList(map, e.SelFoldLines, kSelFoldRows, false));
-    memo.SetFoldLines(convertList(map, e.FoldLines, kPlainRows, false));
-    memo.SetRegionLines(convertList(map, e.RegionLines, kPlainRows, false));
+    memo.SetSelFoldLines(convertList(map, e.SelFoldLines, kSelFoldRows, TListMap::CheckLines));
+    memo.SetFoldLines(convertList(map, e.FoldLines, kPlainRows, TListMap::CheckLines));
+    memo.SetRegionLines(convertList(map, e.RegionLines, kPlainRows, TListMap::CheckLines));
   }
   if (StoreBookmarks) {
-    memo.SetBookmarkLines(convertList(map, e.BookmarkLines, kBookmarkRows, false));
-    memo.SetLinemarkLines(convertList(map, e.LinemarkLines, kPlainRows, false));
+    memo.SetBookmarkLines(convertList(map, e.BookmarkLines, kBookmarkRows, TListMap::CheckLines));
+    memo.SetLinemarkLines(convertList(map, e.LinemarkLines, kPlainRows, TListMap::CheckLines));
   }
   if (StoreRightMargin && e.RightMargin > -10) memo.SetRightMargin(e.RightMargin);
   if (StoreCursor) {
     // A position outside the document (the file shrank, or the entry is damaged) is not used.
-    if (const std::optional<QPoint> caret = map.ToRow(e.CurX, e.CurY)) {
-      memo.SetOpenCurX(caret->x());
-      memo.SetOpenCurY(caret->y());
+    if (e.CurY >= 0 && e.CurY < map.LineCount()) {
+      memo.SetOpenCurX(std::max(e.CurX, 0));
+      memo.SetOpenCurY(e.CurY);
     }
     if (const std::optional<QPoint> top = map.ToRow(0, e.TopLine)) memo.SetTopLine(top->y());
-    const std::optional<QPoint> s = map.ToRow(e.SelStart.x(), e.SelStart.y());
-    const std::optional<QPoint> t = map.ToRow(e.SelEnd.x(), e.SelEnd.y());
-    if (s && t) {
-      memo.SetOpenSelStart(*s);
-      memo.SetOpenSelEnd(*t);
+    const auto inside = [&map](QPoint p) { return p.y() >= 0 && p.y() < map.LineCount(); };
+    if (inside(e.SelStart) && inside(e.SelEnd)) {
+      memo.SetOpenSelStart(QPoint(std::max(e.SelStart.x(), 0), e.SelStart.y()));
+      memo.SetOpenSelEnd(QPoint(std::max(e.SelEnd.x(), 0), e.SelEnd.y()));
     }
   }
   if (StoreHighlightedExpressions && !e.HighlightedExpressions.empty()) {

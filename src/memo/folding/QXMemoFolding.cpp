@@ -1121,11 +1121,40 @@ void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
   M.FOpenAndFoldAll = false;
   M.FOpenAndFoldNested = false;
 
+  // Remembered places are logical lines: the rows of a wrapped document may be cut again at
+  // another width between the open and this commit.
+  std::vector<int> firstRow;
+  const bool pending = !M.FFoldLines.empty() || !M.FSelFoldLines.empty() || !M.FRegionLines.empty() ||
+                       !M.FBookmarkLines.empty() || !M.FLinemarkLines.empty() || M.FOpenCurX > 0 || M.FOpenCurY > 0 ||
+                       M.FOpenSelStart != M.FOpenSelEnd;
+  if (pending) {
+    for (int r = 0; r < n; ++r)
+      if (r == 0 || !M.FLines->IsLineWrapped(r)) firstRow.push_back(r);
+  }
+  const int lines = static_cast<int>(firstRow.size());
+  const auto headRow = [&](int line) { return line >= 0 && line < lines ? firstRow[static_cast<std::size_t>(line)] : n; };
+  const auto lastRow = [&](int line) {
+    return line >= 0 && line + 1 < lines ? firstRow[static_cast<std::size_t>(line) + 1] - 1 : line + 1 == lines ? n - 1 : n;
+  };
+  // (column in line, line) → (column in row, row); row n for a line outside.
+  const auto toRow = [&](QPoint at) {
+    int row = headRow(at.y());
+    if (row >= n) return QPoint(0, n);
+    const int last = lastRow(at.y());
+    int col = std::max(at.x(), 0);
+    while (row < last && col >= M.FLines->GetLineLength(row)) {
+      col -= M.FLines->GetLineLength(row);
+      ++row;
+    }
+    return QPoint(col, row);
+  };
+
   // Remembered folds may be stale (the file changed outside) or damaged: rows outside the
   // document and rows that head nothing of the kind are passed over.
   if (!M.FFoldLines.empty()) {
     if (shown) {
-      for (const int row : ParseFoldRowList(M.FFoldLines)) {
+      for (const int line : ParseFoldRowList(M.FFoldLines)) {
+        const int row = headRow(line);
         if (row >= n) continue;
         const TAttribute& a = Attr(row);
         if (a.NodeHead() && !a.NodeClosed()) ToggleNode(row, true, false);
@@ -1143,7 +1172,9 @@ void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
   if (!M.FSelFoldLines.empty()) {
     if (shown) {
       std::unordered_set<int> used;
-      for (const TSelFoldEntry& f : ParseSelFoldList(M.FSelFoldLines)) {
+      for (TSelFoldEntry f : ParseSelFoldList(M.FSelFoldLines)) {
+        f.End = f.End > f.Head ? lastRow(f.End) : n;
+        f.Head = headRow(f.Head);
         if (f.Head >= n) continue;
         if (f.Head < f.End && f.End < n) {
           const int id = NewSelFoldId(used);
@@ -1164,7 +1195,8 @@ void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
   }
   if (!M.FRegionLines.empty()) {
     if (shown) {
-      for (const int row : ParseFoldRowList(M.FRegionLines)) {
+      for (const int line : ParseFoldRowList(M.FRegionLines)) {
+        const int row = headRow(line);
         if (row >= n) continue;
         const TAttribute& a = Attr(row);
         if (a.Rgn_Begin() && !a.Rgn_Closed()) ToggleRegion(row, true, false);
@@ -1174,7 +1206,8 @@ void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
     restored = true;
   }
   if (!M.FBookmarkLines.empty()) {
-    for (const auto& [row, number] : ParseBookmarkList(M.FBookmarkLines)) {
+    for (const auto& [line, number] : ParseBookmarkList(M.FBookmarkLines)) {
+      const int row = headRow(line);
       if (row >= n) continue;
       MutAttr(row)->Bookmark = static_cast<std::int8_t>(number);
       M.SetBookmarkListValue(number, true);
@@ -1183,12 +1216,21 @@ void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
     restored = true;
   }
   if (!M.FLinemarkLines.empty()) {
-    for (const int row : ParseFoldRowList(M.FLinemarkLines))
-      if (row < n) MutAttr(row)->SetLinemark(true);
+    for (const int line : ParseFoldRowList(M.FLinemarkLines))
+      if (const int row = headRow(line); row < n) MutAttr(row)->SetLinemark(true);
     M.FLinemarkLines.clear();
     restored = true;
   }
 
+  if (M.FOpenCurX > 0 || M.FOpenCurY > 0) {
+    const QPoint caret = toRow(QPoint(M.FOpenCurX, M.FOpenCurY));
+    M.FOpenCurX = caret.x();
+    M.FOpenCurY = caret.y();
+  }
+  if (M.FOpenSelStart != M.FOpenSelEnd) {
+    M.FOpenSelStart = toRow(M.FOpenSelStart);
+    M.FOpenSelEnd = toRow(M.FOpenSelEnd);
+  }
   if (M.FOpenCurX > 0 || M.FOpenCurY > 0 || restored) {
     if (M.FOpenCurY >= n) {
       M.FOpenCurX = M.FOpenCurY = 0;

@@ -77,18 +77,19 @@ TEST_F(FileMemoryWindowTest, ReopenedNarrowerWithWordWrapCaretAndBookmarkStayOnT
   ASSERT_TRUE(memo->CanSaveFileInfo());
   ASSERT_EQ(memo->Lines().Count(), kDocLines + 1);  // not wrapped yet
   memo->SetWordWrap(true);
+  // The places are set by logical line: the window may already wrap the long lines.
   // A closed selection fold over lines 30..40 (plain text has no syntax folds).
-  TAttribute* head = memo->Lines().GetMutableLineAttribute(30);
+  TAttribute* head = memo->Lines().GetMutableLineAttribute(RowOfLine(*memo, 30));
   head->SetSelNodeHead(true);
   head->SelNodeTopIdNr = 5;
-  TAttribute* end = memo->Lines().GetMutableLineAttribute(40);
+  TAttribute* end = memo->Lines().GetMutableLineAttribute(RowOfLine(*memo, 40));
   end->SetSelNodeEnd(true);
   end->SelNodeTopIdNr = 5;
   memo->SetRegionNodes(true);
-  memo->ToggleNode(30, true, false);
-  ASSERT_TRUE(memo->Lines().GetHiddenLine(35));
-  memo->SetTextCursor(7, 150, true);
-  memo->Lines().GetMutableLineAttribute(120)->Bookmark = 2;
+  memo->ToggleNode(RowOfLine(*memo, 30), true, false);
+  ASSERT_TRUE(memo->Lines().GetHiddenLine(RowOfLine(*memo, 35)));
+  memo->SetTextCursor(7, RowOfLine(*memo, 150), true);
+  memo->Lines().GetMutableLineAttribute(RowOfLine(*memo, 120))->Bookmark = 2;
   form().CloseActiveDocument();
   ASSERT_TRUE(QFileInfo::exists(memoryPath()));
 

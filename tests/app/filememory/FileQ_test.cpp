@@ -141,10 +141,15 @@ TEST_F(FileQTest, ReopenedInANarrowWrappedEditorEverythingIsOnItsLogicalLines) {
   ASSERT_GT(memo.Lines().Count(), kLines);
   memo.SetFilePath(FDocument);
   que.GetFileData(memo);
-  // Line 25 is cut after 10 characters: column 15 is the second row's column 5.
-  EXPECT_EQ(memo.OpenSelStart(), QPoint(2, memo.Row(24)));
-  EXPECT_EQ(memo.OpenSelEnd(), QPoint(5, memo.Row(25) + 1));
+  // Kept as logical places until the fold commit applies them to the rows as they are then.
+  EXPECT_EQ(memo.OpenSelStart(), QPoint(2, 24));
+  EXPECT_EQ(memo.OpenSelEnd(), QPoint(15, 25));
   memo.UpdateFoldData(false);
+  // Line 25 is cut after 10 characters: column 15 is the second row's column 5.
+  EXPECT_EQ(memo.SelStartX(), 2);
+  EXPECT_EQ(memo.SelStartY(), memo.Row(24));
+  EXPECT_EQ(memo.SelEndX(), 5);
+  EXPECT_EQ(memo.SelEndY(), memo.Row(25) + 1);
 
   const TQXMemoStrings& rows = memo.Lines();
   EXPECT_TRUE(rows.GetLineAttribute(memo.Row(5)).NodeClosed());
@@ -209,8 +214,8 @@ TEST_F(FileQTest, DamagedEntriesAreSkippedAndTheRestIsUsed) {
   memo.SetRightMargin(66);
   que.GetFileData(memo);
   // The file time does not match "rubbish": folds are left alone, the rest is checked.
-  EXPECT_EQ(memo.BookmarkLines(), QString::number(memo.Row(20)).toStdU16String() + u"=3|");
-  EXPECT_EQ(memo.LinemarkLines(), QString::number(memo.Row(22)).toStdU16String() + u"|");
+  EXPECT_EQ(memo.BookmarkLines(), u"20=3|");
+  EXPECT_EQ(memo.LinemarkLines(), u"22|");
   EXPECT_EQ(memo.OpenCurY(), 0);  // line 99999 does not exist
   EXPECT_EQ(memo.OpenSelStart(), QPoint(0, 0));  // a negative line is no selection
   EXPECT_EQ(memo.RightMargin(), 66);
