@@ -85,6 +85,31 @@ void TLogicalPlaces::Map(bool toLogical) { TQXMemoWrapAccess::Map(FMemo, FPoints
 
 // ---------------------------------------------------------------------------------------------
 
+// While a pass runs the store reports no changes and re-entrant wrap requests return; whatever
+// happens, the control leaves the pass as it found it.
+class TQXMemoWrap::TPassScope {
+public:
+  TPassScope(TQXCustomMemo& memo, bool suspendPainting)
+      : FMemo(memo), FStore(memo.Lines()), FOnChange(FStore.OnChange()) {
+    FMemo.FInvalidatingWrap = true;
+    if (suspendPainting) FMemo.FSuspendPainting = true;
+    FStore.SetOnChange({});
+  }
+  TPassScope(const TPassScope&) = delete;
+  TPassScope& operator=(const TPassScope&) = delete;
+  ~TPassScope() {
+    FStore.SetOnChange(FOnChange);
+    FMemo.FInvalidatingWrap = false;
+    FMemo.FSuspendPainting = false;
+  }
+
+private:
+  TQXCustomMemo& FMemo;
+  TQXMemoStrings& FStore;
+  const TNotifyEvent FOnChange;
+};
+
+
 bool TQXMemoWrap::FixedRows() const { return FMemo.BinaryMode() || (FMemo.FForceWrap && !FMemo.FWordWrap); }
 
 int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
@@ -187,21 +212,7 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
   if (!bWrapAll && memo.BinaryMode()) return;
 
   const TQXCustomMemo::HaltScope halt(memo);
-  memo.FInvalidatingWrap = true;
-  const TNotifyEvent onChange = store.OnChange();
-  store.SetOnChange({});
-  if (full) memo.FSuspendPainting = true;
-  // Whatever happens, the control leaves the pass as it found it.
-  struct Restore {
-    TQXCustomMemo& memo;
-    TQXMemoStrings& store;
-    const TNotifyEvent& onChange;
-    ~Restore() {
-      store.SetOnChange(onChange);
-      memo.FInvalidatingWrap = false;
-      memo.FSuspendPainting = false;
-    }
-  } restore{memo, store, onChange};
+  const TPassScope pass(memo, full);
 
   // Hard wrap places the caret itself (it breaks lines through an edit); otherwise caret and
   // selection are carried over the re-cut as logical positions.
@@ -282,20 +293,7 @@ void TQXMemoWrap::UnWrap(bool bRepaint) {
   memo.FLetRefresh = false;
   const TQXCustomMemo::HaltScope halt(memo);
   memo.OpenAllNodes(false, true);
-  memo.FInvalidatingWrap = true;
-  memo.FSuspendPainting = true;
-  const TNotifyEvent onChange = store.OnChange();
-  store.SetOnChange({});
-  struct Restore {
-    TQXCustomMemo& memo;
-    TQXMemoStrings& store;
-    const TNotifyEvent& onChange;
-    ~Restore() {
-      store.SetOnChange(onChange);
-      memo.FInvalidatingWrap = false;
-      memo.FSuspendPainting = false;
-    }
-  } restore{memo, store, onChange};
+  const TPassScope pass(memo, true);
 
   TLogicalPlaces places(memo);
   places.Take(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);

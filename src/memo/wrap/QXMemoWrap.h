@@ -40,6 +40,8 @@ public:
   void SetProgress(TProgress Value) { FProgress = std::move(Value); }
 
 private:
+  class TPassScope;
+
   /** Rows cut to a fixed width (forced wrap, binary mode): a row's cut depends only on where it
    *  starts. */
   [[nodiscard]] bool FixedRows() const;
