@@ -89,6 +89,20 @@ public:
   void acnUnHighlightText();
   [[nodiscard]] std::u16string GetWordToHighlight(bool bExpand);
 
+  // ---- View commands: font size, font toggle, insert mode (view/QXMemoViewCommands.cpp) ---------
+  /** One pixel more (less) of character height for the main font, or the alternative one with
+   *  bAltFont, then re-measured; the previous height stays what it was before the command.
+   *  Decreasing stops below 5 points, increasing at the largest zoomed size. */
+  void acnIncreaseFontSize(bool bAltFont);
+  void acnDecreaseFontSize(bool bAltFont);
+  /** Repainting allowed, the font in use re-measured: the alternative one while UseAltFont is
+   *  on (the flag itself changes with the font assigned, not here). */
+  void acnToggleFont();
+  /** Leaves multiple carets and switches overwrite mode; OnOverwriteToggle may set it back. */
+  void acnInsert();
+  /** The size in points of the font in use, before zoom steps. */
+  [[nodiscard]] int BaseFontSize() const;
+
   // ---- Update brackets and window state ------------------------------------------------------
   void BeginUpdate();
   void EndUpdate();

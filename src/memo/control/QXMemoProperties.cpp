@@ -122,7 +122,12 @@ void TQXCustomMemo::SetCursorLineType(TMarginLineType Value) {
 void TQXCustomMemo::SetFontIncreaseValue(int Value) {
   if (Value == FFontIncreaseValue) return;
   FFontIncreaseValue = Value;
-  FontChanged();
+  // The cells follow the font on screen: with the alternative font in use, that one.
+  if (FUseAltFont) {
+    AltFontChanged();
+  } else {
+    FontChanged();
+  }
 }
 
 void TQXCustomMemo::SetFontQuality(TFontQuality Value) {

@@ -69,6 +69,13 @@ TFontSettings clamped(TFontSettings settings) {
 
 }  // namespace
 
+int PointSizeOfHeight(int height) noexcept {
+  TFont font;
+  font.SetPixelsPerInch(platform::kDefaultDpi);
+  font.SetHeight(height == 0 ? -13 : std::clamp(height, -2000, 2000));
+  return std::max(1, font.Size());
+}
+
 // ---- Weight variants ----------------------------------------------------------------------------
 
 int FontWeightSlot(int weight) noexcept {
@@ -196,7 +203,7 @@ bool TQXMemoFonts::Changed(const TFontSettings& rawSettings, bool alternative) {
                                                               settings.ScreenDPI)));
   font.SetStyle(0);
   const int size = std::max(1, font.Size());
-  const int canvasSize = std::max(1, size + settings.FontIncreaseValue);
+  const int canvasSize = std::max(1, size + ClampZoomSteps(size, settings.FontIncreaseValue));
 
   const auto setUp = [&settings](TFont& target, std::u16string_view name, int points) {
     target.SetPixelsPerInch(settings.ScreenDPI);

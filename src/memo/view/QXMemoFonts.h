@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -86,9 +87,26 @@ private:
   std::array<signed char, kFontWeightSlots.size()> FInstalled{};
 };
 
+/** Zoomed text stays between these sizes in points, however many steps the zoom holds: a
+ *  font of no size has no cells to measure, and a huge one no row that fits. */
+inline constexpr int kMinZoomedFontSize = 4;
+inline constexpr int kMaxZoomedFontSize = 200;
+
+/** The zoom steps brought within the bounds for a font of `basePoints` points (no steps are
+ *  always allowed: the font handler keeps an odd base size within the bounds itself). */
+[[nodiscard]] constexpr int ClampZoomSteps(int basePoints, int steps) noexcept {
+  const long long low = std::min(0LL, static_cast<long long>(kMinZoomedFontSize) - basePoints);
+  const long long high = std::max(0LL, static_cast<long long>(kMaxZoomedFontSize) - basePoints);
+  return static_cast<int>(std::clamp(static_cast<long long>(steps), low, high));
+}
+
+/** The size in points of a font stored with `height` (negative: the character height in
+ *  pixels at 96 DPI). */
+[[nodiscard]] int PointSizeOfHeight(int height) noexcept;
+
 /** What a font handler reads of the editor. Values out of range are clamped: a zero height
- *  takes the default −13, DPIs below 1 count as 96, tab sizes as 1 … 256, and the zoomed size
- *  as at least 1 point. */
+ *  takes the default −13, DPIs below 1 count as 96, tab sizes as 1 … 256, and zoom steps
+ *  never take the size out of kMinZoomedFontSize … kMaxZoomedFontSize points. */
 struct TFontSettings {
   std::u16string FontName = u"Courier New";
   /** Pixel height at ScreenDPI, negative for the character height (as fonts store it). */

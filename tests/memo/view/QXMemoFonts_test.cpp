@@ -133,14 +133,40 @@ TEST_F(FontsTest, OutOfRangeSettingsAreClamped) {
   EXPECT_EQ(FFonts.CellSize().W, FW);
   EXPECT_EQ(FFonts.TabInt(), FW);
   settings.TabSize = -4;
-  settings.FontIncreaseValue = -100;  // below one point
+  settings.FontIncreaseValue = -100;  // below the smallest zoomed size
   FFonts.FontChanged(settings);
-  EXPECT_EQ(FFonts.ControlFont().Size(), 1);
+  EXPECT_EQ(FFonts.ControlFont().Size(), kMinZoomedFontSize);
+  EXPECT_EQ(FFonts.BufferFont().Size(), kMinZoomedFontSize);
   EXPECT_GE(FFonts.CellSize().W, 1);
+  settings.FontIncreaseValue = 900;  // above the largest
+  FFonts.FontChanged(settings);
+  EXPECT_EQ(FFonts.ControlFont().Size(), kMaxZoomedFontSize);
+  EXPECT_EQ(FFonts.MapFont().Size(), 10) << "the map keeps the base size";
   settings.FontIncreaseValue = 0;
   settings.CharSpaceEx = -500;  // rows of no height would divide by zero
   FFonts.FontChanged(settings);
   EXPECT_EQ(FFonts.CellSize().H, 1);
+}
+
+// Steps are cut so that the zoomed size stays within the bounds; a base outside them still
+// allows no steps and steps back toward them.
+TEST(FontZoomSteps, StepsAreCutToTheBoundsOfTheBaseSize) {
+  struct Case {
+    int Base;
+    int Steps;
+    int Expected;
+  };
+  const Case cases[] = {
+      {10, 0, 0},     {10, 5, 5},    {10, -6, -6},  {10, -7, -6},   {10, 190, 190}, {10, 191, 190},
+      {10, -1000000, -6}, {10, 2000000000, 190}, {200, 1, 0}, {4, -1, 0},   {2, -3, 0},     {2, 5, 5},
+      {300, 0, 0},    {300, 1, 0},   {300, -150, -150}, {300, -400, -296},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClampZoomSteps(c.Base, c.Steps), c.Expected) << c.Base << " + " << c.Steps;
+  }
+  EXPECT_EQ(PointSizeOfHeight(-13), 10);
+  EXPECT_EQ(PointSizeOfHeight(-16), 12);
+  EXPECT_EQ(PointSizeOfHeight(0), 10) << "no height is the default one";
 }
 
 TEST_F(FontsTest, ProportionalFontUsesTheAverageWidthUnlessColumnsNeedCells) {
