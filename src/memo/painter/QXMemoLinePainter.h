@@ -24,6 +24,11 @@ class TQXCustomMemo;
 class TQXCustomMemoStyles;
 struct TAttribute;
 
+/** The colour selected text is drawn in. A transparent selection keeps the text's own colour,
+ *  unless that colour would all but vanish on the selection's background (dark text on a dark
+ *  selection): then the selection's text colour, or black or white when that one vanishes too. */
+[[nodiscard]] TColor SelectedTextColor(TColor text, bool transparent, TColor selectionText, TColor selectionBackground);
+
 /** One segment as the screen output drew it: what the paint trace records. */
 struct TPaintSegment {
   int Line = 0;

@@ -6,6 +6,9 @@
 #include "memo/painter/QXMemoLinePainter.h"
 #include "syntax/QXMemoStyles.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace wexo {
 
 using platform::qt::fsBold;
@@ -35,7 +38,37 @@ TColor LevelColor(int V, TColor Fallback) noexcept {
   }
 }
 
+/** Relative luminance of an sRGB colour, 0 (black) to 1 (white). */
+double Luminance(TColor color) {
+  const TColor rgb = platform::qt::colorToRGB(color);
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(platform::qt::GetRValue(rgb)) + 0.7152 * linear(platform::qt::GetGValue(rgb)) +
+         0.0722 * linear(platform::qt::GetBValue(rgb));
+}
+
+double Contrast(TColor a, TColor b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Below this ratio text is hard to tell from its background (the level large text needs).
+constexpr double kReadableContrast = 3.0;
+
 }  // namespace
+
+TColor SelectedTextColor(TColor text, bool transparent, TColor selectionText, TColor selectionBackground) {
+  if (!transparent) return selectionText;
+  if (text == colors::clNone || selectionBackground == colors::clNone) return text;
+  if (Contrast(text, selectionBackground) >= kReadableContrast) return text;
+  if (selectionText != colors::clNone && Contrast(selectionText, selectionBackground) >= kReadableContrast) {
+    return selectionText;
+  }
+  return Luminance(selectionBackground) > 0.18 ? colors::clBlack : colors::clWhite;
+}
 
 bool TLinePainter::PlainDefinitionColors() const noexcept {
   // A definition whose own text colours were never set (they are the theme's to set) would draw

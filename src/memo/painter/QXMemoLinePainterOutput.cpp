@@ -585,7 +585,7 @@ int TLinePainter::CellPath() {
     if (p.Selected) {
       const TColor savedBk = BkColor, savedText = TextColor;
       BkColor = M.FSelBkColor;
-      if (!M.FTransparentSelection) TextColor = M.FSelColor;
+      TextColor = SelectedTextColor(TextColor, M.FTransparentSelection, M.FSelColor, M.FSelBkColor);
       w = DrawCharRun(p.Start, p.Count, DrawRect.Left, X + W, !M.FTransparentSelection, true, false);
       BkColor = savedBk;
       TextColor = savedText;
@@ -626,7 +626,7 @@ int TLinePainter::ComplexPath() {
       range.start = PreSelLength;
       range.length = SelLength;
       range.format.setBackground(Qc(M.FSelBkColor));
-      range.format.setForeground(Qc(M.FTransparentSelection ? TextColor : M.FSelColor));
+      range.format.setForeground(Qc(SelectedTextColor(TextColor, M.FTransparentSelection, M.FSelColor, M.FSelBkColor)));
       selections.append(range);
     }
     painter.setPen(Qc(TextColor));
@@ -641,7 +641,7 @@ int TLinePainter::ComplexPath() {
       const TColor savedBk = BkColor, savedText = TextColor;
       if (SelLength > 0) {
         BkColor = M.FSelBkColor;
-        if (!M.FTransparentSelection) TextColor = M.FSelColor;
+        TextColor = SelectedTextColor(TextColor, M.FTransparentSelection, M.FSelColor, M.FSelBkColor);
       }
       DrawTabMark(X);
       BkColor = savedBk;
