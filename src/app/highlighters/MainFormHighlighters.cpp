@@ -182,7 +182,8 @@ void TMainForm::ApplyGutterSettings(TQXMemo* memo) {
   memo->SetEnableLeftMargin(flag(u"Enabled", true));
   memo->SetDisplayWrapMarkers(flag(u"WrapMarkers", true));
   memo->SetNumEveryLine(flag(u"NumEveryLine", false));
-  memo->SetLineNumbers(flag(u"LineNumbers", true));
+  // The View switch holds for every editor, new ones too; a highlighter may still go without.
+  memo->SetLineNumbers(flag(u"LineNumbers", true) && settingsBool(u"EditorMisc", u"ShowLineNumbers", true));
   memo->SetShowLineChanges(flag(u"HighlightLineChanges", true));
 }
 

@@ -18,6 +18,7 @@
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "memo/view/QXMemoFonts.h"
 #include "platform/Codec.h"
 #include "platform/Dpi.h"
 #include "platform/qt/Fonts.h"
@@ -345,7 +346,8 @@ void ApplyFontAndTabs(TQXMemo* editor, bool bAltFontFirst, const TCustomIniFile*
   };
   const auto setMainFont = [&] {
     memo.SetFont(keepStyle(makeFont(values.Font, values.FontSize), memo.Font()));
-    memo.SetFontIncreaseValue(reader.Int(u"EditorMisc", u"EditorFontIncrease", 0, -50, 50));
+    // Zoom keeps the steps within the font's bounds; the editor's font handler holds them too.
+    memo.SetFontIncreaseValue(reader.Int(u"EditorMisc", u"EditorFontIncrease", 0, -kMaxZoomedFontSize, kMaxZoomedFontSize));
     memo.FontChanged();
   };
   if (bAltFontFirst) {

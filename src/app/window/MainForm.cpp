@@ -209,6 +209,7 @@ void TMainForm::FormCreateWindow() {
   BindOccurrenceActions();
   BindToolActions();
   BindEncodingMenus();
+  BindViewActions();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();
@@ -338,6 +339,7 @@ void TMainForm::FormShow() {
     CrashOpenTimer->start();
   }
 
+  LoadViewSwitches();
   UpdateCaretStatus();
   UpdateEncodingStatus();
   UpdateModeStatus();

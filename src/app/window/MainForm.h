@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/opening/FileType.h"
@@ -29,6 +30,7 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class QTabWidget;
+class QToolBar;
 
 namespace wexo {
 class TMemIniFileW;
@@ -491,6 +493,33 @@ public:
   /** Ticks the encoding, code-page and line-break items of the active document. */
   void TickEncodingMenus();
   // END OF ENCODING BLOCK
+
+  // VIEW BLOCK: the View menu's switches, zoom and the alternative font, and the main toolbar
+  // (window/MainFormView.cpp).
+  /** Gives the View switches, zoom, Use alt font and Show toolbar their commands and keys. */
+  void BindViewActions();
+  /** A View switch of [EditorMisc]: the setting inverted and written, then applied to every
+   *  editor. `action` names its action ("ShowRulerAction"). */
+  void ViewSwitchExecute(std::string_view action);
+  /** The global view switches of the settings put into every editor of the window. */
+  void ApplyViewToggle();
+  /** The document map shown or hidden in every editor of the window. */
+  void ApplyDocumentMapToggle(bool bShow);
+  /** Zoom steps: +1, -1, or 0 for none; kept within the font bounds, written, then applied. */
+  void ZoomBy(int step);
+  /** The zoom steps and the active editor's fonts to the editors of the window (the fonts only
+   *  to documents of the active one's extension). */
+  void ZoomEditors();
+  /** Switches the active editor between its main and its alternative font. */
+  void UseAltFontActionExecute();
+  /** View > Toolbar: shown or hidden, and [Window] ShowToolbar written. */
+  void emvShowToolbarClick();
+  /** The toolbar's icon size for the pixel density of the window's monitor. */
+  void ApplyToolbarImages();
+  /** The first show's part: the View items checked and the toolbar shown as the settings say. */
+  void LoadViewSwitches();
+  QToolBar* RzToolbar1 = nullptr;
+  // END OF VIEW BLOCK
 
   void RestoreSession();
   void ReopenLastFiles();

@@ -106,15 +106,11 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
     }
     if (auto* editor = qobject_cast<TQXMemo*>(sender)) SetDocumentReadOnly(editor->ReadOnly(), editor);
   };
-  // Ctrl+wheel zooms every editor of the window by one step.
+  // Ctrl+wheel zooms every editor of the window by one step, as the View menu does.
   auto zoom = [this](TShiftState shift, int lines, int step) {
     if (FClosingApplication || lines <= 0 || !shift.testFlag(Qt::ControlModifier) || SettingsIni == nullptr) return;
     if (!SettingsIni->ReadBool(u"EditorMisc", u"AllowWheelZoom", true)) return;
-    const int increase = std::clamp(SettingsIni->ReadInteger(u"EditorMisc", u"EditorFontIncrease", 0) + step, -50, 200);
-    SettingsIni->WriteInteger(u"EditorMisc", u"EditorFontIncrease", increase);
-    for (int index = 0; index < GetPageCount(); ++index) {
-      if (TQXMemo* editor = GetMemoControl(index)) editor->SetFontIncreaseValue(increase);
-    }
+    ZoomBy(step);
   };
   memo->OnMouseWheelUp = [zoom](TQXCustomMemo*, TShiftState shift, int lines) { zoom(shift, lines, 1); };
   memo->OnMouseWheelDown = [zoom](TQXCustomMemo*, TShiftState shift, int lines) { zoom(shift, lines, -1); };
