@@ -1,0 +1,130 @@
+// View switches with the standard 200 MB document open in the main window: from the command (as
+// the menu item runs it) to the end of the editor's next paint, for line numbers, white space
+// marks, the ruler, zoom and word wrap. Each iteration is one switch, alternating on and off.
+//   build/release/bench/window_viewtoggle_bench
+// Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py. The window uses the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <memory>
+#include <string>
+
+#include "app/commands/Actions.h"
+#include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
+#include "BenchSupport.h"
+
+using namespace wexo;
+using namespace wexo::bench;
+using namespace wexo::app;
+
+namespace {
+
+/** Notes the end of a paint of one widget. */
+class ViewTogglePaintWatch : public QObject {
+public:
+  bool painted = false;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool result = QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint) painted = true;
+    return result;
+  }
+};
+
+struct OpenWindow {
+  std::unique_ptr<TMainForm> Form;
+  TQXMemo* Memo = nullptr;
+};
+
+/** Serves events until the editor has painted once more (at most two minutes). */
+bool untilPainted(TQXMemo& memo) {
+  ViewTogglePaintWatch watch;
+  memo.viewport()->installEventFilter(&watch);
+  memo.viewport()->update();
+  QElapsedTimer bound;
+  bound.start();
+  while (!watch.painted && bound.elapsed() < 120'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  memo.viewport()->removeEventFilter(&watch);
+  return watch.painted;
+}
+
+/** The window with the standard document, loaded and painted; null editor without the input. */
+OpenWindow& StandardWindow() {
+  static OpenWindow window = [] {
+    OpenWindow opened;
+    Application();
+    const std::string path = StandardInput();
+    if (path.empty()) return opened;
+    SetProgramArguments({QStringLiteral("wexo"), QString::fromStdString(path)});
+    opened.Form = std::make_unique<TMainForm>();
+    opened.Form->resize(1400, 900);
+    opened.Form->show();
+    QElapsedTimer bound;
+    bound.start();
+    while (bound.elapsed() < 300'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      TQXMemo* memo = opened.Form->GetMemoControl(-1);
+      if (memo != nullptr && !opened.Form->Loading() && memo->Lines().Count() > 1000) {
+        opened.Memo = memo;
+        break;
+      }
+    }
+    SetProgramArguments({QStringLiteral("wexo")});
+    if (opened.Memo != nullptr) untilPainted(*opened.Memo);
+    return opened;
+  }();
+  return window;
+}
+
+void Toggle(benchmark::State& state, std::string_view action) {
+  OpenWindow& window = StandardWindow();
+  if (window.Memo == nullptr) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  TActions& actions = *window.Form->ActionList();
+  for (auto _ : state) {
+    if (!actions.Execute(action)) {
+      state.SkipWithError("the action is disabled");
+      break;
+    }
+    if (!untilPainted(*window.Memo)) {
+      state.SkipWithError("the editor never painted");
+      break;
+    }
+  }
+  // Back as it was when the count of switches is odd.
+  if (state.iterations() % 2 == 1) {
+    state.PauseTiming();
+    static_cast<void>(actions.Execute(action));
+    untilPainted(*window.Memo);
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = window.Memo->Lines().Count();
+}
+
+void BM_ViewToggle_LineNumbers(benchmark::State& state) { Toggle(state, "ShowLineNumbersAction"); }
+void BM_ViewToggle_WhiteSpaces(benchmark::State& state) { Toggle(state, "ShowWhiteSpacesAction"); }
+void BM_ViewToggle_LineBreaks(benchmark::State& state) { Toggle(state, "ShowLineBreaksAction"); }
+void BM_ViewToggle_Ruler(benchmark::State& state) { Toggle(state, "ShowRulerAction"); }
+void BM_ViewToggle_ZoomIn(benchmark::State& state) {
+  Toggle(state, "ZoomInAction");
+  if (StandardWindow().Memo != nullptr) static_cast<void>(StandardWindow().Form->ActionList()->Execute("ZoomResetAction"));
+}
+void BM_ViewToggle_WordWrap(benchmark::State& state) { Toggle(state, "WordwrapModeAction"); }
+
+}  // namespace
+
+BENCHMARK(BM_ViewToggle_LineNumbers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_ViewToggle_WhiteSpaces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_ViewToggle_LineBreaks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_ViewToggle_Ruler)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_ViewToggle_ZoomIn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_ViewToggle_WordWrap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(2);
