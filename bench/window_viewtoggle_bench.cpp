@@ -100,12 +100,10 @@ void Toggle(benchmark::State& state, std::string_view action) {
       break;
     }
   }
-  // Back as it was when the count of switches is odd.
+  // Back as it was when the count of switches is odd (the timing has ended with the loop).
   if (state.iterations() % 2 == 1) {
-    state.PauseTiming();
     static_cast<void>(actions.Execute(action));
     untilPainted(*window.Memo);
-    state.ResumeTiming();
   }
   state.counters["rows"] = window.Memo->Lines().Count();
 }
