@@ -620,13 +620,17 @@ void TQXMemo::AcnSelectBraceEnclosed(bool bIncludeBraces) {
   if (FCurY < 0 || FCurY >= store.Count()) return;
   const int x = std::clamp(FCurX, 0, store.GetLineLength(FCurY));
   TTextPoint left, right;
-  if (SyntaxIfAny() != nullptr) {
-    // With a syntax the brackets pair as the lexer counts them (not inside strings or comments).
+  if (HasSyntax()) {
+    // With a syntax the brackets pair as the lexer counts them (not inside strings or comments);
+    // the pair must hold the caret: the opener before it, the closer at or after it.
     TBraceMatcher matcher(Matching().Source(), Matching().Budget());
     const TBracePair pair = matcher.EnclosingPair(x, FCurY);
-    if (pair.Left.Found() && pair.Right.Found()) {
-      left = {pair.Left.x - 1, pair.Left.Y};
-      right = {pair.Right.x - 1, pair.Right.Y};
+    const TTextPoint caret{x, FCurY};
+    const TTextPoint open{pair.Left.x - 1, pair.Left.Y};
+    const TTextPoint close{pair.Right.x - 1, pair.Right.Y};
+    if (pair.Left.Found() && pair.Right.Found() && open < caret && !(close < caret)) {
+      left = open;
+      right = close;
     }
   }
   if (!left.Found() && !TEnclosingScan(store).Find(x, FCurY, left, right)) return;
