@@ -4,13 +4,18 @@
 // changed rows past folds, scrolling by pages and lines, and the path named at the caret.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../MemoTestSupport.h"
 #include "memo/control/QXMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "memo/matching/QXMemoMatching.h"
+#include "syntax/QXSyntax.h"
 
 namespace wexo {
 namespace {
@@ -290,6 +295,25 @@ TEST_F(NavigationTest, TheTextInsideBrackets) {
     memo.AcnSelectBraceEnclosed(c.Include);
     EXPECT_EQ(NavUtf8(Selected()), NavUtf8(c.Selection)) << c.What;
   }
+}
+
+TEST_F(NavigationTest, WithASyntaxBracketsInStringsDoNotCount) {
+  // A C-like definition: double-quoted strings with backslash escapes.
+  auto definition = std::make_shared<TQXCustomMemoStyles>();
+  definition->SyntaxName = u"Test";
+  definition->StringSymbol = u'"';
+  definition->Escape = u"\\";
+  definition->Symbols = u"(){}[];,=+-*/<>";
+  memo.Syntax().FreeSyntaxStyles();
+  memo.Syntax().Slots().SyntaxStyles = definition;
+  memo.Syntax().Installed();
+  ASSERT_TRUE(memo.HasSyntax());
+  memo.Matching().SetBudget({20000, std::chrono::seconds(60)});
+  // The ")" inside the string closes nothing: the call's own bracket does.
+  Load(u"f(a, \")\", b)", 3, 0);
+  memo.AcnSelectBraceEnclosed(false);
+  EXPECT_EQ(NavUtf8(Selected()), "a, \")\", b");
+  memo.Syntax().FreeSyntaxStyles();
 }
 
 TEST_F(NavigationTest, TheContentOfTheElementAroundTheCaret) {
