@@ -184,9 +184,26 @@ private:
   void Collect() {
     FTags.clear();
     const int count = FStore.Count();
+    bool inComment = false;  // tags inside a comment are text
     for (int r = 0; r < count; ++r) {
       const std::u16string_view text = FStore.GetLineView(r);
-      for (std::size_t i = text.find(u'<'); i != std::u16string_view::npos; i = text.find(u'<', i + 1)) {
+      std::size_t from = 0;
+      if (inComment) {
+        const std::size_t close = text.find(u"-->");
+        if (close == std::u16string_view::npos) continue;
+        inComment = false;
+        from = close + 3;
+      }
+      for (std::size_t i = text.find(u'<', from); i != std::u16string_view::npos; i = text.find(u'<', i + 1)) {
+        if (text.substr(i, 4) == u"<!--") {
+          const std::size_t close = text.find(u"-->", i + 4);
+          if (close == std::u16string_view::npos) {
+            inComment = true;
+            break;
+          }
+          i = close + 2;
+          continue;
+        }
         TTag tag;
         tag.Open = {static_cast<int>(i), r};
         std::size_t k = i + 1;

@@ -333,6 +333,8 @@ TEST_F(NavigationTest, TheContentOfTheElementAroundTheCaret) {
       {"attributes with a quoted >", u"<a title=\"x>y\">link</a>", 17, 0, false, u"link"},
       {"empty-element tags do not nest", u"<p>a<br/>b</p>", 10, 0, false, u"a<br/>b"},
       {"over rows, blank rows trimmed", u"<ul>\r\n  \r\n  <li>x</li>\r\n</ul>", 1, 2, false, u"<li>x</li>"},
+      {"tags inside a comment are text", u"<b>x<!-- </b> -->y</b>", 18, 0, false, u"x<!-- </b> -->y"},
+      {"a comment over rows", u"<i>a<!--\r\n</i>\r\n-->b</i>", 1, 2, false, u"a<!--\r\n</i>\r\n-->b"},
       {"no element: nothing", u"plain text", 3, 0, false, u""},
       {"an empty element: nothing", u"<p>   </p>", 4, 0, false, u""},
   };
