@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,30 +148,27 @@ public:
   explicit TElementScan(const TQXMemoStrings& store) : FStore(store) {}
 
   bool Find(TTextPoint caret, TElement& found) {
-    Collect();
-    // A stack of open start tags; each end tag closes the nearest start tag of its name.
-    std::vector<std::size_t> open;
+    // A stack of open start tags; each end tag closes the nearest start tag of its name. Pairs
+    // close inner first, so the first pair that holds the caret is the innermost: the scan
+    // stops there.
+    std::vector<TTag> open;
     bool have = false;
-    for (std::size_t i = 0; i < FTags.size(); ++i) {
-      const TTag& tag = FTags[i];
+    Collect([&](TTag&& tag) {
       if (!tag.End) {
-        open.push_back(i);
-        continue;
+        open.push_back(std::move(tag));
+        return true;
       }
-      auto it = std::find_if(open.rbegin(), open.rend(), [&](std::size_t k) { return FTags[k].Name == tag.Name; });
-      if (it == open.rend()) continue;
-      const TTag& start = FTags[*it];
-      open.erase(std::next(it).base(), open.end());
-      // Inside: from the start tag's "<" up to the end tag's ">"; later pairs that hold the
-      // caret lie inside earlier ones only when they close first, so the first found is innermost.
-      if (!(caret < start.Open) && !(tag.Close < caret)) {
-        if (!have || start.Open.y > found.StartOpen.y ||
-            (start.Open.y == found.StartOpen.y && start.Open.x > found.StartOpen.x)) {
-          found = {start.Open, start.Close, tag.Open, tag.Close};
-          have = true;
-        }
-      }
-    }
+      const auto it = std::find_if(open.rbegin(), open.rend(), [&](const TTag& t) { return t.Name == tag.Name; });
+      if (it == open.rend()) return true;
+      const std::size_t k = open.size() - 1 - static_cast<std::size_t>(it - open.rbegin());
+      const TTag start = std::move(open[k]);
+      open.resize(k);
+      // Inside: from the start tag's "<" up to the end tag's ">".
+      if (caret < start.Open || tag.Close < caret) return true;
+      found = {start.Open, start.Close, tag.Open, tag.Close};
+      have = true;
+      return false;
+    });
     return have;
   }
 
@@ -181,8 +179,8 @@ private:
     TTextPoint Open, Close;
   };
 
-  void Collect() {
-    FTags.clear();
+  /** Hands every tag to onTag in document order until it returns false. */
+  void Collect(const std::function<bool(TTag&&)>& onTag) const {
     const int count = FStore.Count();
     bool inComment = false;  // tags inside a comment are text
     for (int r = 0; r < count; ++r) {
@@ -240,13 +238,12 @@ private:
         if (!close.Found()) continue;
         tag.Close = close;
         const bool selfClosing = !tag.End && close.x > 0 && CharAt(FStore.GetLineView(close.y), close.x - 1) == u'/';
-        if (!selfClosing) FTags.push_back(std::move(tag));
+        if (!selfClosing && !onTag(std::move(tag))) return;
       }
     }
   }
 
   const TQXMemoStrings& FStore;
-  std::vector<TTag> FTags;
 };
 
 }  // namespace
