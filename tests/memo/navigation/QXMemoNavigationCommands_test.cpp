@@ -407,6 +407,28 @@ TEST_F(NavigationTest, ChangedRowsAreFoundPastHiddenOnes) {
   memo.SetAllowNodes(false);
 }
 
+TEST_F(NavigationTest, TheMethodAroundTheCaret) {
+  Load(u"x\r\nvoid f() {\r\n  if (a) {\r\n  }\r\n}\r\ny", 2, 3);
+  TQXMemoStrings& store = memo.Lines();
+  const auto fold = [&](int head, int end, int id, TCEListItemType kind) {
+    store.GetMutableLineAttribute(head)->SetNodeHead(true);
+    store.GetMutableLineAttribute(head)->NodeTopIdNr = id;
+    store.GetMutableLineAttribute(head)->ceListItem = kind;
+    store.GetMutableLineAttribute(end)->SetNodeEnd(true);
+    store.GetMutableLineAttribute(end)->NodeTopIdNr = id;
+  };
+  fold(1, 4, 7, TCEListItemType::ceMethod);
+  fold(2, 3, 8, TCEListItemType::ceNone);  // a block inside it is passed over
+  EXPECT_TRUE(memo.acnSelectCurrentProcedure());
+  EXPECT_EQ(memo.SelStartX(), 0);
+  EXPECT_EQ(memo.SelStartY(), 1);
+  EXPECT_EQ(memo.SelEndX(), 1);
+  EXPECT_EQ(memo.SelEndY(), 4);
+
+  memo.SetTextCursor(0, 0, true);
+  EXPECT_FALSE(memo.acnSelectCurrentProcedure()) << "no method above the caret";
+}
+
 // ---- Scrolling ------------------------------------------------------------------------------------
 
 TEST_F(NavigationTest, PageAndLineScrolls) {
