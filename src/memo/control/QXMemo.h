@@ -5,7 +5,6 @@
 #pragma once
 
 #include "memo/control/QXCustomMemo.h"
-#include "memo/macro/QXMacroHolder.h"
 #include "memo/annotation/QXAnnotationBar.h"
 #include "memo/saving/QXMemoBackup.h"
 #include "memo/structure/QXMemoStructure.h"
@@ -79,12 +78,6 @@ public:
   // step while a macro is recorded. Until the hex view and multiple carets join, their variants run
   // the text view's command.
   friend class TQXMemoNavigation;
-  /** The macro recorder's entry point the commands hand their steps to. */
-  [[nodiscard]] TMacroHolder& MacroHolder() noexcept { return FMacroHolder; }
-  /** Appends one step to the macro being recorded; nothing while the editor does not record. */
-  void RecordMacroStep(TMacroCmd cmd, int nr = 0) const {
-    if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, {});
-  }
   void acnDocumentBeginning();
   void acnDocumentEnd();
   void acnHome();
@@ -379,8 +372,6 @@ private:
   TBackupResult FLastBackup;
   std::unique_ptr<TQXMemoStructure> FStructure = std::make_unique<TQXMemoStructure>(*this);
   std::unique_ptr<TQXAnnotationBar> FAnnotationBar;
-  // Navigation commands: the macro recorder they hand their steps to.
-  TMacroHolder FMacroHolder;
 };
 
 }  // namespace wexo

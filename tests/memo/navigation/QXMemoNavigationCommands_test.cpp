@@ -4,6 +4,8 @@
 // changed rows past folds, scrolling by pages and lines, and the path named at the caret.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -167,6 +169,17 @@ TEST_F(NavigationTest, SelectionPageMovesRecordTheirSteps) {
   const int down = memo.CurY();
   memo.acnSelectPageUp();
   EXPECT_LT(memo.CurY(), down);
+  memo.SetRecordMacro(false);
+  EXPECT_EQ(steps, (std::vector<NavStep>{{TMacroCmd::cmdSelectPageDn, 0}, {TMacroCmd::cmdSelectPageUp, 0}}));
+
+  // The keys record the same steps; plain page keys record none of them.
+  memo.SetProcessShortcuts(true);
+  memo.SetTextCursor(0, 0, true);
+  steps.clear();
+  memo.SetRecordMacro(true);
+  QTest::keyClick(&memo, Qt::Key_PageDown, Qt::ShiftModifier);
+  QTest::keyClick(&memo, Qt::Key_PageUp, Qt::ShiftModifier);
+  QTest::keyClick(&memo, Qt::Key_PageDown);
   memo.SetRecordMacro(false);
   EXPECT_EQ(steps, (std::vector<NavStep>{{TMacroCmd::cmdSelectPageDn, 0}, {TMacroCmd::cmdSelectPageUp, 0}}));
 }
