@@ -35,6 +35,7 @@
 #include "memo/editing/ClipboardText.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "memo/find/QXFindOptions.h"
+#include "memo/macro/QXMacroHolder.h"
 #include "platform/Dpi.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Bitmap.h"
@@ -420,6 +421,13 @@ public:
   void UpdateMatchingWordsInMethod(const std::u16string& AWord, int AStartY, int AEndY);
   /** Commits the worker's fold data and applies the remembered folds of a reopened document. */
   virtual void UpdateFoldData(bool bRedraw);
+
+  // ---- Macro recorder entry point (memo/macro) -------------------------------------------------
+  [[nodiscard]] TMacroHolder& MacroHolder() noexcept { return FMacroHolder; }
+  /** Appends one step to the macro being recorded; nothing while the editor does not record. */
+  void RecordMacroStep(TMacroCmd cmd, int nr = 0) const {
+    if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, {});
+  }
 
   // ---- Find and incremental search (memo/find) ------------------------------------------------
   friend class TQXMemoFind;
@@ -2214,6 +2222,7 @@ protected:
   std::atomic<bool> FClosing{false};  // worker reads
   std::u16string FMacroFolder;        // the macro holder's folder
   bool FRecordMacro = false;
+  TMacroHolder FMacroHolder;  // the steps of the macro being recorded go here
   bool FMonitorLogFileMode = false;
   std::unique_ptr<TElWideStringList> FMonitorLogFileOptions;
   bool FRunningWine = false;

@@ -73,6 +73,84 @@ public:
   /** The caret to the partner of the tag, bracket or fold block at it (matching/). */
   void acnMatchingBrace();
 
+  // ---- Navigation and selection commands (navigation/QXMemoNavigationCommands.cpp) ------------
+  // The commands of the main window's actions, the macro player and hosts. Each records its macro
+  // step while a macro is recorded. Until the hex view and multiple carets join, their variants run
+  // the text view's command.
+  friend class TQXMemoNavigation;
+  void acnDocumentBeginning();
+  void acnDocumentEnd();
+  void acnHome();
+  void acnEnd();
+  void acnTopOfPage();
+  void acnBottomOfPage();
+  void acnScrollPageUp();
+  void acnScrollPageDown();
+  void acnScrollLineUp();
+  void acnScrollLineDown();
+  void acnNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnPreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnSelectLeft();
+  void acnSelectRight();
+  void acnSelectUp();
+  /** On the last row: extends to the row's end. */
+  void acnSelectDown();
+  void acnSelectNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  void acnSelectPreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
+  void acnSelectPageUp();
+  void acnSelectPageDown();
+  /** Extend to the document's start (end). */
+  void acnSelectHome();
+  void acnSelectEnd();
+  /** Extend to the line's start (end), wrap rows as HomeEndKeysIgnoreSoftBreaks says. */
+  void acnSelectToBOL();
+  void acnSelectToEOL();
+  void acnSelectToBeginOfScreenLine();
+  void acnSelectToEndOfScreenLine();
+  void acnSelectToTopOfPage();
+  void acnSelectToBottomOfPage();
+  void acnSelectAllAboveCurrent();
+  void acnSelectAllBelowCurrent();
+  /** Extend a column block; a column mode switched on here ends with the gesture. */
+  void acnBlockSelectLeft();
+  void acnBlockSelectRight();
+  void acnBlockSelectUp();
+  void acnBlockSelectDown();
+  /** The caret's row with its line break. */
+  void AcnSelectCurrentLine();
+  /** The run of non-delimiters under the caret; a delimiter under the caret selects itself,
+   *  nothing at or after the row's end. */
+  void AcnSelectCurrentWord();
+  void acnSelectSentence();
+  void acnSelectSentenceHome();
+  void acnSelectSentenceEnd();
+  /** The run of non-blank rows around the caret row; nothing on a blank row. */
+  void acnSelectParagraph();
+  /** Selects the method fold around the caret row; false when there is none. */
+  bool acnSelectCurrentProcedure();
+  /** The text inside (with bIncludeBraces: with) the innermost quotes or brackets around the
+   *  caret. */
+  void AcnSelectBraceEnclosed(bool bIncludeBraces);
+  /** The content of the innermost element around the caret, trimmed of blanks (with
+   *  bIncludeTags: the element with its tags). */
+  void AcnSelectTag(bool bIncludeTags);
+  /** The caret to the next (previous) shown row changed since the load. */
+  bool acnFindNextChangedLine();
+  bool acnFindPreviousChangedLine();
+  bool acnFindNextNode();
+  bool acnFindPreviousNode();
+  void acnCloseCurrentNestedNodes();
+  void acnCloseCurrentNestedRegions();
+  bool acnAddSelectionFold();
+  bool acnRemoveSelectionFold();
+  /** line: 1-based logical line, clamped; column: character index in the logical line, carried
+   *  over its wrap rows. */
+  bool acnGotoLine(int line, int column, bool bExtendSelection);
+  /** The path named at the caret (the selection, or the file-name text around the caret),
+   *  resolved against the document's folder. Only ever offered to be opened. */
+  [[nodiscard]] std::u16string acnGetFullFilePathFromCursor();
+  // END OF NAVIGATION BLOCK
+
   // ---- Occurrences and the incremental find bar (find/QXMemoFindCommands.cpp) -----------------
   /** The next (previous) occurrence of W, the selection or the token at the caret. */
   bool acnNextOccurrence(std::u16string& W);

@@ -365,9 +365,11 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       break;
     case Qt::Key_PageUp:
       if (PS) MovePage(-1, Shift);
+      if (PS && Shift == Qt::ShiftModifier) RecordMacroStep(TMacroCmd::cmdSelectPageUp);
       break;
     case Qt::Key_PageDown:
       if (PS) MovePage(1, Shift);
+      if (PS && Shift == Qt::ShiftModifier) RecordMacroStep(TMacroCmd::cmdSelectPageDn);
       break;
     case Qt::Key_End:
       release();

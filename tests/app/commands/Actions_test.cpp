@@ -333,7 +333,8 @@ TEST_F(ActionsTest, CaretAndSelectionCommandsMoveAsTheirKeysDo) {
       {"SelectToBeginOfLineAction", 9, 1, 0, 1, u"  gamma  "},
       {"SelectToEndOfLineAction", 2, 1, 10, 1, u"gamma  ;"},
       {"SelectWordAction", 8, 0, 10, 0, u"beta"},  // delimiters end it, as a double click
-      {"SelectWordAction", 5, 0, 5, 0, u"alpha"},   // the word left of the caret
+      {"SelectWordAction", 5, 0, 5, 0, u" "},       // a delimiter under the caret selects itself
+      {"SelectWordAction", 11, 0, 11, 0, u""},      // nothing under the caret: nothing selected
       {"SelectLineAction", 3, 0, 0, 1, u"alpha beta.\r\n"},
       {"SelectLineAction", 3, 1, 10, 1, u"  gamma  ;"},  // the last row has no break
   };
