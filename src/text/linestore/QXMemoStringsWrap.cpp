@@ -54,6 +54,28 @@ int ComplexBreak(std::u16string_view ws, int p, int m, int n, int f) {
   return atBreakCharacter ? std::max(f, opportunity) : opportunity;
 }
 
+bool HasWideCharacters(std::u16string_view ws) noexcept {
+  return std::any_of(ws.begin(), ws.end(), [](char16_t c) { return c > 0xFF; });
+}
+
+/** The a of a row of ws starting at p that is `columns` cells wide in pixels: the row takes the
+ *  characters p .. p + a; past the line's end when the rest fits. */
+int MeasuredReach(const MemoStringsHost& host, std::u16string_view ws, int p, int columns, int cell) {
+  const std::u16string_view rest = ws.substr(static_cast<std::size_t>(p - 1));
+  const int width = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{columns} * cell, 0, 0x3FFFFFFF));
+  // A slice somewhat longer than the row can hold, so that a row costs its own length.
+  std::size_t slice = static_cast<std::size_t>(std::max(columns, 1)) * 2 + 16;
+  int fit = 0;
+  while (true) {
+    const std::u16string_view piece = rest.substr(0, slice);
+    fit = host.TextFit(piece, width);
+    if (static_cast<std::size_t>(fit) < piece.size() || piece.size() == rest.size()) break;
+    slice *= 4;
+  }
+  if (static_cast<std::size_t>(fit) >= rest.size()) return static_cast<int>(rest.size());
+  return std::max(fit - 1, 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -361,8 +383,12 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     int e = margin;
     int d = 0;
     const bool asIs = host.PreserveTab() || binary;
+    // A line with characters beyond Latin-1 (ideographs twice as wide as a cell, scripts the
+    // font lacks, shaped scripts) is measured in pixels as the painter draws it, not in cells.
+    const bool measured = !fixed && !atColumn && HasWideCharacters(ws);
     while (p <= c) {
-      if (!fixed && !atColumn) a = ToRealStringPos(e, ws, p - 1, c, tab);
+      if (measured) a = MeasuredReach(host, ws, p, e + 1, cell);
+      else if (!fixed && !atColumn) a = ToRealStringPos(e, ws, p - 1, c, tab);
       const std::int64_t g = std::int64_t{p} + a;  // a wide margin may take a past INT_MAX - p
       int f = 0;
       if (g > c) {
