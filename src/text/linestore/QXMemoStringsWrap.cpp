@@ -237,6 +237,94 @@ int TQXMemoStrings::RecutFixedRowsFrom(int from) {
   return (out - head) - rowsBefore;
 }
 
+int TQXMemoStrings::RecutLine(int row) {
+  if (FMemo == nullptr || !InStore(row)) return 0;
+  const int head = FirstRowOfLine(row);
+  const int last = LastRowOfLine(row);
+  const int rowsBefore = last - head + 1;
+  // The line's text: the rows' own when each follows the one before it.
+  const char16_t* base = nullptr;
+  const char16_t* end = nullptr;
+  std::size_t total = 0;
+  bool together = true;
+  for (int k = head; k <= last; ++k) {
+    const RowRecord& record = FRows.Get(k);
+    total += record.length;
+    if (record.length == 0) continue;
+    if (base == nullptr) base = record.text;
+    else if (record.text != end) together = false;
+    end = record.text + record.length;
+  }
+  if (total > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+  std::vector<std::pair<const char16_t*, std::size_t>> apart;  // the rows a joined text replaces
+  char16_t* joined = nullptr;
+  if (total > 0 && !together) {
+    joined = FArena.Allocate(total);
+    std::size_t at = 0;
+    for (int k = head; k <= last; ++k) {
+      const RowRecord& record = FRows.Get(k);
+      if (record.length == 0) continue;
+      std::memcpy(joined + at, record.text, record.length * sizeof(char16_t));
+      at += record.length;
+      apart.emplace_back(record.text, record.length);
+    }
+    base = joined;
+  }
+  const std::u16string_view line = total == 0 ? std::u16string_view() : std::u16string_view(base, total);
+  std::vector<TRowPiece> pieces;
+  try {
+    if (line.empty()) {
+      pieces.push_back(TRowPiece{0, 0});
+    } else {
+      int next = 0;
+      CutLine(Splitter::Collect, head, line, false, next, &pieces);
+    }
+  } catch (...) {
+    if (joined != nullptr) FArena.Release(joined, total);
+    throw;
+  }
+  if (pieces.empty()) pieces.push_back(TRowPiece{0, line.size()});
+  const int rowsAfter = static_cast<int>(pieces.size());
+  const auto textOf = [&](const TRowPiece& piece) { return piece.length == 0 ? nullptr : line.data() + piece.start; };
+  if (together && rowsAfter == rowsBefore) {
+    // The same cut (a re-cut that changes nothing is the common case of a stale record).
+    bool same = true;
+    for (int k = 0; k < rowsAfter && same; ++k) {
+      const RowRecord& record = FRows.Get(head + k);
+      const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+      same = record.length == piece.length && (piece.length == 0 || record.text == textOf(piece));
+    }
+    if (same) return 0;
+  }
+  Changing();
+  {
+    const std::lock_guard guard(FLock);
+    const int kept = std::min(rowsBefore, rowsAfter);
+    for (int k = 0; k < kept; ++k) {
+      const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+      FRows.SetText(head + k, textOf(piece), static_cast<std::uint32_t>(piece.length));
+    }
+    if (rowsAfter > rowsBefore) {
+      const auto bits = static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck);
+      std::vector<RowRecord> added;
+      added.reserve(static_cast<std::size_t>(rowsAfter - rowsBefore));
+      for (int k = rowsBefore; k < rowsAfter; ++k) {
+        const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+        added.push_back(RowRecord{textOf(piece), static_cast<std::uint32_t>(piece.length), bits, 0, nullptr});
+      }
+      FRows.InsertMany(head + rowsBefore, added.data(), static_cast<int>(added.size()));
+    } else if (rowsAfter < rowsBefore) {
+      // Their text is part of the line's and stays; only their objects go.
+      FRows.Erase(head + rowsAfter, rowsBefore - rowsAfter, [](const RowRecord& record) { delete linestore::LoadAttr(record); });
+    }
+  }
+  for (const auto& [text, units] : apart) FArena.Release(text, units);
+  InvalidateCaches();
+  Changed();
+  if (!apart.empty()) AfterGarbage();
+  return rowsAfter - rowsBefore;
+}
+
 std::vector<std::size_t> TQXMemoStrings::RowStartsOfLine(int Index, std::u16string_view ws) {
   std::vector<std::size_t> starts;
   if (FMemo == nullptr || ws.empty()) {
