@@ -6,6 +6,7 @@
 #pragma once
 
 #include "memo/control/QXMemoTypes.h"
+#include "memo/view/QXMemoAdvances.h"
 #include "platform/qt/Canvas.h"
 #include "platform/qt/Fonts.h"
 
@@ -216,6 +217,8 @@ public:
   void ClearLayoutCache();
   [[nodiscard]] std::uint64_t LayoutCacheHits() const noexcept { return FCacheHits; }
   [[nodiscard]] std::uint64_t LayoutCacheMisses() const noexcept { return FCacheMisses; }
+  /** Per-character advances for fitting row text into a width (the word wrap's measure). */
+  [[nodiscard]] TQXMemoAdvances& CharAdvances() noexcept { return FCharAdvances; }
   /** Layouts made so far (a row in pieces makes one per piece it measures). */
   [[nodiscard]] std::uint64_t PiecesShaped() const noexcept { return FPiecesShaped; }
 
@@ -260,6 +263,7 @@ private:
   std::uint64_t FUseCounter = 0;
   std::uint64_t FCacheHits = 0;
   std::uint64_t FCacheMisses = 0;
+  TQXMemoAdvances FCharAdvances;
   std::uint64_t FPiecesShaped = 0;
 };
 

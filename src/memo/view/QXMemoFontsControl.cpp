@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -64,6 +65,7 @@ TFontSettings TQXCustomMemo::CurrentFontSettings() const {
 void TQXCustomMemo::FontChanged() {
   if (Closing()) return;
   const bool changed = FMemoFonts.FontChanged(CurrentFontSettings());
+  FMemoFonts.CharAdvances().Forget();
 
   FFont.setPixelSize(std::max(1, std::abs(FMemoFonts.Font().Height())));
   setFont(FMemoFonts.ControlFont().ToQFont());
@@ -83,6 +85,7 @@ void TQXCustomMemo::FontChanged() {
 void TQXCustomMemo::AltFontChanged() {
   if (Closing()) return;
   const bool changed = FMemoFonts.AltFontChanged(CurrentFontSettings());
+  FMemoFonts.CharAdvances().Forget();
 
   FAltFont.setPixelSize(std::max(1, std::abs(FMemoFonts.AltFont().Height())));
   setFont(FMemoFonts.ControlFont().ToQFont());
@@ -147,17 +150,19 @@ int TQXCustomMemo::TextFit(std::u16string_view text, int maxWidth) const {
   if (maxWidth < 0) return 0;
   const bool cells = FMonospacedFont && std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF && c != u'\t'; });
   if (cells) return MemoStringsHost::TextFit(text, maxWidth);
-  // Proportional or wide characters: add advances until the width is used up, pairs whole.
-  const QFontMetricsF metrics(FMemoFonts.BufferFont().ToQFont());
-  qreal width = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t units = QChar::isHighSurrogate(text[i]) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1]) ? 2 : 1;
-    width += metrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + i), static_cast<qsizetype>(units)));
-    if (width > maxWidth) break;
-    i += units;
+  // Wide, complex or proportional text: measured as the painter draws it.
+  TQXMemoAdvances& advances = FMemoFonts.CharAdvances();
+  const TQXMemoAdvances::TKey key{FCellSize.W, std::max(1, FCellSize.W) * std::max(1, FTabSize), FMonospacedFont, FUseAltFont};
+  if (!advances.Ready(key)) {
+    // The painter's plain face: its own font without a style.
+    QFont font = PlainTextFont();
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    advances.Reset(font, key);
   }
-  return static_cast<int>(i);
+  return advances.Fit(text, maxWidth);
 }
 
 int TQXCustomMemo::SpaceWidth() const {

@@ -139,12 +139,9 @@ int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
     return store.RecutFixedRowsFrom(start);
   }
   const int head = store.GetWrappedMainLineNumber(row);
-  const int end = store.GetWrappedLastRow(row);
   FFirstRecut = head;
-  std::u16string text;
-  for (int k = head; k <= end; ++k) text.append(store.GetLineView(k));
-  const int next = store.PutQuickLine(head, text);
-  return (next - head) - (end - head + 1);
+  // The rows are re-pointed into the line's text: a re-wrap of a large document copies nothing.
+  return store.RecutLine(head);
 }
 
 bool TQXMemoWrap::HardWrapApplies(bool bAllowHardWrap) const {

@@ -304,6 +304,12 @@ public:
    *  row through a window of about two rows, so no copy of the line is made. The change of the
    *  line's row count. */
   int RecutFixedRowsFrom(int from);
+  /** Re-cuts the logical line holding `row` as the editor's wrap settings say, the rows pointing
+   *  into the line's text where it stands: when the line's rows follow one another in memory
+   *  (as a load or a pass leaves them) no text is copied or freed, so that re-wrapping a large
+   *  document leaves no garbage to compact. Rows that lay apart are joined into one text first.
+   *  The change of the line's row count. */
+  int RecutLine(int row);
   /** Where the rows of logical line ws would start if it stood at row Index, cut as the
    *  editor's wrap settings say: 0-based units, the first 0. The store is not changed. */
   [[nodiscard]] std::vector<std::size_t> RowStartsOfLine(int Index, std::u16string_view ws);

@@ -54,6 +54,28 @@ int ComplexBreak(std::u16string_view ws, int p, int m, int n, int f) {
   return atBreakCharacter ? std::max(f, opportunity) : opportunity;
 }
 
+bool HasWideCharacters(std::u16string_view ws) noexcept {
+  return std::any_of(ws.begin(), ws.end(), [](char16_t c) { return c > 0xFF; });
+}
+
+/** The a of a row of ws starting at p that is `columns` cells wide in pixels: the row takes the
+ *  characters p .. p + a; past the line's end when the rest fits. */
+int MeasuredReach(const MemoStringsHost& host, std::u16string_view ws, int p, int columns, int cell) {
+  const std::u16string_view rest = ws.substr(static_cast<std::size_t>(p - 1));
+  const int width = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{columns} * cell, 0, 0x3FFFFFFF));
+  // A slice somewhat longer than the row can hold, so that a row costs its own length.
+  std::size_t slice = static_cast<std::size_t>(std::max(columns, 1)) * 2 + 16;
+  int fit = 0;
+  while (true) {
+    const std::u16string_view piece = rest.substr(0, slice);
+    fit = host.TextFit(piece, width);
+    if (static_cast<std::size_t>(fit) < piece.size() || piece.size() == rest.size()) break;
+    slice *= 4;
+  }
+  if (static_cast<std::size_t>(fit) >= rest.size()) return static_cast<int>(rest.size());
+  return std::max(fit - 1, 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -215,6 +237,94 @@ int TQXMemoStrings::RecutFixedRowsFrom(int from) {
   return (out - head) - rowsBefore;
 }
 
+int TQXMemoStrings::RecutLine(int row) {
+  if (FMemo == nullptr || !InStore(row)) return 0;
+  const int head = FirstRowOfLine(row);
+  const int last = LastRowOfLine(row);
+  const int rowsBefore = last - head + 1;
+  // The line's text: the rows' own when each follows the one before it.
+  const char16_t* base = nullptr;
+  const char16_t* end = nullptr;
+  std::size_t total = 0;
+  bool together = true;
+  for (int k = head; k <= last; ++k) {
+    const RowRecord& record = FRows.Get(k);
+    total += record.length;
+    if (record.length == 0) continue;
+    if (base == nullptr) base = record.text;
+    else if (record.text != end) together = false;
+    end = record.text + record.length;
+  }
+  if (total > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+  std::vector<std::pair<const char16_t*, std::size_t>> apart;  // the rows a joined text replaces
+  char16_t* joined = nullptr;
+  if (total > 0 && !together) {
+    joined = FArena.Allocate(total);
+    std::size_t at = 0;
+    for (int k = head; k <= last; ++k) {
+      const RowRecord& record = FRows.Get(k);
+      if (record.length == 0) continue;
+      std::memcpy(joined + at, record.text, record.length * sizeof(char16_t));
+      at += record.length;
+      apart.emplace_back(record.text, record.length);
+    }
+    base = joined;
+  }
+  const std::u16string_view line = total == 0 ? std::u16string_view() : std::u16string_view(base, total);
+  std::vector<TRowPiece> pieces;
+  try {
+    if (line.empty()) {
+      pieces.push_back(TRowPiece{0, 0});
+    } else {
+      int next = 0;
+      CutLine(Splitter::Collect, head, line, false, next, &pieces);
+    }
+  } catch (...) {
+    if (joined != nullptr) FArena.Release(joined, total);
+    throw;
+  }
+  if (pieces.empty()) pieces.push_back(TRowPiece{0, line.size()});
+  const int rowsAfter = static_cast<int>(pieces.size());
+  const auto textOf = [&](const TRowPiece& piece) { return piece.length == 0 ? nullptr : line.data() + piece.start; };
+  if (together && rowsAfter == rowsBefore) {
+    // The same cut (a re-cut that changes nothing is the common case of a stale record).
+    bool same = true;
+    for (int k = 0; k < rowsAfter && same; ++k) {
+      const RowRecord& record = FRows.Get(head + k);
+      const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+      same = record.length == piece.length && (piece.length == 0 || record.text == textOf(piece));
+    }
+    if (same) return 0;
+  }
+  Changing();
+  {
+    const std::lock_guard guard(FLock);
+    const int kept = std::min(rowsBefore, rowsAfter);
+    for (int k = 0; k < kept; ++k) {
+      const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+      FRows.SetText(head + k, textOf(piece), static_cast<std::uint32_t>(piece.length));
+    }
+    if (rowsAfter > rowsBefore) {
+      const auto bits = static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck);
+      std::vector<RowRecord> added;
+      added.reserve(static_cast<std::size_t>(rowsAfter - rowsBefore));
+      for (int k = rowsBefore; k < rowsAfter; ++k) {
+        const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+        added.push_back(RowRecord{textOf(piece), static_cast<std::uint32_t>(piece.length), bits, 0, nullptr});
+      }
+      FRows.InsertMany(head + rowsBefore, added.data(), static_cast<int>(added.size()));
+    } else if (rowsAfter < rowsBefore) {
+      // Their text is part of the line's and stays; only their objects go.
+      FRows.Erase(head + rowsAfter, rowsBefore - rowsAfter, [](const RowRecord& record) { delete linestore::LoadAttr(record); });
+    }
+  }
+  for (const auto& [text, units] : apart) FArena.Release(text, units);
+  InvalidateCaches();
+  Changed();
+  if (!apart.empty()) AfterGarbage();
+  return rowsAfter - rowsBefore;
+}
+
 std::vector<std::size_t> TQXMemoStrings::RowStartsOfLine(int Index, std::u16string_view ws) {
   std::vector<std::size_t> starts;
   if (FMemo == nullptr || ws.empty()) {
@@ -361,8 +471,12 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     int e = margin;
     int d = 0;
     const bool asIs = host.PreserveTab() || binary;
+    // A line with characters beyond Latin-1 (ideographs twice as wide as a cell, scripts the
+    // font lacks, shaped scripts) is measured in pixels as the painter draws it, not in cells.
+    const bool measured = !fixed && !atColumn && HasWideCharacters(ws);
     while (p <= c) {
-      if (!fixed && !atColumn) a = ToRealStringPos(e, ws, p - 1, c, tab);
+      if (measured) a = MeasuredReach(host, ws, p, e + 1, cell);
+      else if (!fixed && !atColumn) a = ToRealStringPos(e, ws, p - 1, c, tab);
       const std::int64_t g = std::int64_t{p} + a;  // a wide margin may take a past INT_MAX - p
       int f = 0;
       if (g > c) {

@@ -304,6 +304,9 @@ bool IsComplexScript(UScriptCode script) noexcept {
 bool IsComplexScriptText(std::u16string_view text) noexcept {
   for (const char16_t c : text) {
     if (c < 0x0300) continue;  // nothing below the combining marks needs shaping
+    // The common letters of simple scripts, without a property look-up: Cyrillic letters (not
+    // its combining marks 0483 .. 0489) and the unified ideographs.
+    if ((c >= 0x0400 && c <= 0x0482) || (c >= 0x048A && c <= 0x052F) || (c >= 0x4E00 && c <= 0x9FFF)) continue;
     if (c >= 0xD800 && c <= 0xDFFF) return true;
     if (c == 0x200C || c == 0x200D || (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
         (c >= 0x2066 && c <= 0x2069)) {

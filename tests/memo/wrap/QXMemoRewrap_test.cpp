@@ -308,5 +308,36 @@ TEST_F(RewrapTest, UnwrappedAndFixedRowsStayAsTheyAre) {
   }
 }
 
+TEST_F(RewrapTest, RewrapsLeaveNoTextGarbage) {
+  // Re-cut lines point their rows into the line's text: width changes back and forth write no
+  // text, so the store never has to compact a large document in one step. A line whose rows
+  // an edit left apart is joined once and cut like the rest.
+  RewrapLoad(memo, RewrapDocument(300));
+  memo.SetTextCursor(3, RewrapRowOfLine(memo, 40) + 1, true);
+  memo.InsertChar(u'x');
+  const std::vector<std::u16string> lines = RewrapLines(memo);
+  // The first width joins the edited line's rows; from then on nothing is written.
+  memo.resize(700, 320);
+  QCoreApplication::processEvents();
+  memo.Rewrap().Start();
+  memo.Rewrap().Finish();
+  ASSERT_EQ(RewrapLines(memo), lines);
+  const std::size_t garbage = memo.Lines().GarbageUnits();
+  const std::size_t live = memo.Lines().TextUnits();
+  for (const int width : {420, 820, 600, 500}) {
+    SCOPED_TRACE(width);
+    percents.clear();
+    memo.resize(width, 320);
+    QCoreApplication::processEvents();
+    memo.Rewrap().Start();
+    memo.Rewrap().Finish();
+    ASSERT_FALSE(memo.Rewrap().Running());
+    EXPECT_EQ(RewrapLines(memo), lines);
+    EXPECT_EQ(RewrapRows(memo), Expected());
+    EXPECT_EQ(memo.Lines().TextUnits(), live);
+    EXPECT_EQ(memo.Lines().GarbageUnits(), garbage);
+  }
+}
+
 }  // namespace
 }  // namespace wexo

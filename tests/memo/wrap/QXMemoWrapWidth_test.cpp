@@ -1,0 +1,197 @@
+// Wrapped rows fit the window as painted, on the offscreen platform: random paragraphs of CJK
+// ideographs (about two cells each), Arabic (shaped) and Latin are cut by every path that makes
+// rows (the whole-document pass, an edit's re-cut, the re-wrap after a resize, the load), and
+// no row the painter draws is wider than the columns the window shows. Pure Latin rows keep
+// their cell cut: a row of them fills the window to its last column.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../MemoTestSupport.h"
+#include "../painter/LinePainterSupport.h"
+#include "memo/control/QXMemo.h"
+#include "memo/painter/QXMemoLinePainter.h"
+#include "memo/wrap/QXMemoRewrap.h"
+
+namespace wexo {
+namespace {
+
+enum class WrapWidthScript { Latin, Cyrillic, Cjk, Arabic, Mixed };
+
+/** A paragraph of words of the script (Mixed: each word of any), 150 .. 600 characters. */
+std::u16string WrapWidthParagraph(std::mt19937& random, WrapWidthScript script) {
+  const std::size_t length = 150 + random() % 451;
+  std::u16string text;
+  while (text.size() < length) {
+    WrapWidthScript word = script;
+    if (script == WrapWidthScript::Mixed) word = static_cast<WrapWidthScript>(random() % 4);
+    const std::size_t n = 2 + random() % 9;
+    for (std::size_t k = 0; k < n; ++k) {
+      switch (word) {
+        case WrapWidthScript::Latin: text.push_back(static_cast<char16_t>(u'a' + random() % 26)); break;
+        case WrapWidthScript::Cyrillic: text.push_back(static_cast<char16_t>(0x0430 + random() % 32)); break;
+        case WrapWidthScript::Cjk: text.push_back(static_cast<char16_t>(0x4E00 + random() % 0x3000)); break;
+        default: text.push_back(static_cast<char16_t>(0x0627 + random() % 20)); break;
+      }
+    }
+    // Ideographs run on without blanks now and then, as CJK text does.
+    if (word == WrapWidthScript::Cjk && random() % 2 == 0) continue;
+    text.push_back(random() % 6 == 0 ? u',' : u' ');
+  }
+  return text;
+}
+
+std::vector<std::u16string> WrapWidthDocument(unsigned seed, WrapWidthScript script, int lines) {
+  std::mt19937 random(seed);
+  std::vector<std::u16string> document;
+  for (int i = 0; i < lines; ++i) document.push_back(WrapWidthParagraph(random, script));
+  return document;
+}
+
+std::u16string WrapWidthJoined(const TQXMemo& memo) {
+  std::u16string text;
+  for (int i = 0; i < memo.Lines().Count(); ++i) {
+    if (i > 0 && !memo.Lines().IsLineWrapped(i)) text += u'\n';
+    text += memo.Lines().GetLineView(i);
+  }
+  return text;
+}
+
+class WrapWidthTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+  void SetUp() override {
+    test::SetUpPaintedEditor(memo, 520, 300);
+    memo.SetIndentWrappedLines(false);
+    QCoreApplication::processEvents();
+  }
+
+  void Load(const std::vector<std::u16string>& lines) {
+    memo.SetWordWrap(false);
+    TQXMemoStrings& store = memo.Lines();
+    store.Clear();
+    for (const auto& line : lines) store.DoAdd(line);
+    memo.ClearUndoList();
+    memo.SetTextCursor(0, 0, true);
+  }
+
+  /** The widest row as the painter draws it, in pixels, and the row. */
+  std::pair<int, int> WidestPaintedRow() {
+    int widest = 0;
+    int widestRow = -1;
+    const int rows = memo.Lines().Count();
+    for (int row = 0; row < rows; ++row) {
+      int left = INT_MAX;
+      int right = INT_MIN;
+      memo.OnPaintSegment = [&](const TPaintSegment& s) {
+        if (s.LineEnd || s.LineBreakMark || s.Text.empty()) return;
+        left = std::min(left, s.X);
+        right = std::max(right, s.X + s.Width);
+      };
+      static_cast<void>(test::PaintRows(memo, row, 1));
+      memo.OnPaintSegment = nullptr;
+      if (right > left && right - left > widest) {
+        widest = right - left;
+        widestRow = row;
+      }
+    }
+    return {widest, widestRow};
+  }
+
+  [[nodiscard]] int WrapWidth() const { return memo.VisiblePosCount() * memo.CellWidth(); }
+
+  void ExpectRowsFit(const char* how) {
+    SCOPED_TRACE(how);
+    const auto [widest, row] = WidestPaintedRow();
+    EXPECT_LE(widest, WrapWidth()) << "row " << row << ": "
+                                   << QString::fromStdU16String(std::u16string(memo.Lines().GetLineView(row))).toStdString();
+  }
+
+  TQXMemo memo;
+};
+
+TEST_F(WrapWidthTest, NoPaintedRowIsWiderThanTheWindow) {
+  struct Case {
+    WrapWidthScript script;
+    unsigned seed;
+    int width;
+  };
+  const Case cases[] = {
+      {WrapWidthScript::Cjk, 1, 520},    {WrapWidthScript::Arabic, 2, 520}, {WrapWidthScript::Mixed, 3, 520},
+      {WrapWidthScript::Mixed, 4, 330},  {WrapWidthScript::Mixed, 5, 760}, {WrapWidthScript::Cyrillic, 6, 420},
+      {WrapWidthScript::Arabic, 7, 300}, {WrapWidthScript::Cjk, 8, 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << " width " << c.width);
+    memo.resize(c.width, 300);
+    QCoreApplication::processEvents();
+    const std::vector<std::u16string> document = WrapWidthDocument(c.seed, c.script, 12);
+    Load(document);
+    const std::u16string text = WrapWidthJoined(memo);
+
+    // The whole-document pass.
+    memo.SetWordWrap(true);
+    ASSERT_GT(memo.Lines().Count(), 12);
+    ExpectRowsFit("whole pass");
+
+    // An edit's re-cut of its line: a wide character typed at the start of line 3.
+    int x = 0, y = 3;
+    memo.Lines().GetWrappedPos(x, y);
+    memo.SetTextCursor(0, y, true);
+    memo.InsertChar(u'\x6F22');
+    ExpectRowsFit("edit");
+    memo.Undo();
+
+    // The re-wrap after the window got narrower.
+    memo.resize(c.width - 90, 300);
+    QCoreApplication::processEvents();
+    memo.Rewrap().Start();
+    memo.Rewrap().Finish();
+    ASSERT_FALSE(memo.Rewrap().Running());
+    ExpectRowsFit("resize");
+    EXPECT_EQ(WrapWidthJoined(memo), text);
+    memo.resize(c.width, 300);
+    QCoreApplication::processEvents();
+    memo.Rewrap().Start();
+    memo.Rewrap().Finish();
+  }
+}
+
+TEST_F(WrapWidthTest, LoadingWrappedCutsToThePaintedWidth) {
+  for (const WrapWidthScript script : {WrapWidthScript::Cjk, WrapWidthScript::Arabic, WrapWidthScript::Mixed}) {
+    SCOPED_TRACE(static_cast<int>(script));
+    const std::vector<std::u16string> document = WrapWidthDocument(11 + static_cast<unsigned>(script), script, 10);
+    std::u16string text;
+    for (const auto& line : document) text += line + u"\r\n";
+    memo.SetWordWrap(true);
+    memo.Lines().Clear();
+    memo.Lines().SetTextStr(text);
+    ASSERT_GT(memo.Lines().Count(), 10);
+    ExpectRowsFit("load");
+  }
+}
+
+TEST_F(WrapWidthTest, LatinRowsKeepTheCellCut) {
+  // Words of four letters and a blank: a row of 5k characters ends the row exactly at the
+  // window's last column when the columns are a multiple of five.
+  memo.resize(520, 300);
+  QCoreApplication::processEvents();
+  std::u16string line;
+  for (int i = 0; i < 400; ++i) line += u"abcd ";
+  Load({line});
+  memo.SetWordWrap(true);
+  const int columns = memo.VisiblePosCount();
+  ASSERT_GT(memo.Lines().Count(), 2);
+  EXPECT_EQ(static_cast<int>(memo.Lines().GetLineView(0).size()), columns - columns % 5);
+  const auto [widest, row] = WidestPaintedRow();
+  EXPECT_LE(widest, WrapWidth());
+  EXPECT_GE(widest, WrapWidth() - 5 * memo.CellWidth());
+}
+
+}  // namespace
+}  // namespace wexo
