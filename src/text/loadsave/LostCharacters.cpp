@@ -25,6 +25,7 @@ public:
     if (!BuildInOneConversion()) BuildUnitByUnit();
   }
   [[nodiscard]] bool Holds(char16_t c) const noexcept { return ((FBits[c >> 6] >> (c & 63)) & 1) != 0; }
+  [[nodiscard]] const std::array<std::uint64_t, 1024>& Bits() const noexcept { return FBits; }
   [[nodiscard]] bool HoldsPair(char16_t high, char16_t low) const {
     const char16_t pair[2] = {high, low};
     std::size_t lost = 0;
@@ -90,6 +91,12 @@ const TEncodableUnits& encodableUnits(int codePage) {
   if (!table) table = std::make_unique<TEncodableUnits>(codePage);
   return *table;
 }
+
+}  // namespace
+
+const std::array<std::uint64_t, 1024>& EncodableUnitBits(int codePage) { return encodableUnits(codePage).Bits(); }
+
+namespace {
 
 /** The exact count of one row's lost characters, pairs taken as one; *firstAt receives the
  *  first one's index (when not null and something is lost). */

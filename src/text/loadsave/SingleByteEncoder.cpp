@@ -1,0 +1,102 @@
+/** @file SingleByteEncoder.cpp */
+#include "text/loadsave/SingleByteEncoder.h"
+
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <emmintrin.h>
+
+#include "platform/Codec.h"
+#include "text/loadsave/LostCharacters.h"
+
+namespace wexo {
+
+namespace {
+
+constexpr std::uint16_t kNotHeld = 0x100;
+
+}  // namespace
+
+TSingleByteEncoder::TSingleByteEncoder(int codePage) {
+  FTable.fill(kNotHeld);
+  const std::array<std::uint64_t, 1024>& held = EncodableUnitBits(codePage);
+  // Every unit but the surrogates in one conversion: a one-byte page gives one byte each, the
+  // substitute included, so byte k belongs to unit k of the text.
+  std::u16string all;
+  all.reserve(0x10000);
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) all.push_back(static_cast<char16_t>(c));
+  }
+  const std::string bytes = platform::encodeText(codePage, all);
+  if (bytes.size() != all.size()) return;  // not one byte a unit after all: nothing is held
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const char16_t c = all[k];
+    if (((held[c >> 6] >> (c & 63)) & 1) != 0) FTable[c] = static_cast<unsigned char>(bytes[k]);
+  }
+  FAsciiSame = true;
+  for (std::uint16_t c = 0; c < 0x80; ++c) FAsciiSame = FAsciiSame && FTable[c] == c;
+}
+
+const TSingleByteEncoder* TSingleByteEncoder::For(int codePage) {
+  static std::mutex lock;
+  static std::map<int, std::unique_ptr<TSingleByteEncoder>> tables;
+  const std::lock_guard guard(lock);
+  const auto known = tables.find(codePage);
+  if (known != tables.end()) return known->second.get();
+  std::unique_ptr<TSingleByteEncoder>& table = tables[codePage];
+  try {
+    if (platform::isCodePageSupported(codePage)) {
+      const platform::Codec codec(codePage);
+      if (!codec.isStateful() && codec.maxCharSize() == 1) table = std::make_unique<TSingleByteEncoder>(codePage);
+    }
+  } catch (const std::exception&) {
+    table.reset();  // the converter writes it, as before
+  }
+  return table.get();
+}
+
+bool TSingleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out) const noexcept {
+  std::uint16_t missing = 0;
+  const auto lookUp = [&](std::size_t from, std::size_t to) noexcept {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint16_t entry = FTable[text[i]];
+      out[i] = static_cast<char>(entry & 0xFF);
+      missing |= entry;
+    }
+  };
+  std::size_t i = 0;
+  if (FAsciiSame) {
+    // Source text is mostly ASCII: eight units a step where they are.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= count; i += 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
+      } else {
+        lookUp(i, i + 8);
+      }
+    }
+  }
+  lookUp(i, count);
+  return (missing & kNotHeld) == 0;
+}
+
+std::optional<std::size_t> TSingleByteEncoder::EncodeRows(const char16_t* text, const std::uint32_t* lengths,
+                                                          std::size_t rows, const char* breakBytes,
+                                                          std::size_t breakLength, char* out) const noexcept {
+  char* at = out;
+  for (std::size_t k = 0; k < rows; ++k) {
+    std::memcpy(at, breakBytes, breakLength);
+    at += breakLength;
+    if (!Encode(text, lengths[k], at)) return std::nullopt;
+    at += lengths[k];
+    text += lengths[k];
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace wexo
