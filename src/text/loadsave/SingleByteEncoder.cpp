@@ -18,11 +18,12 @@ namespace wexo {
 namespace {
 
 constexpr std::uint16_t kNotHeld = 0x100;
+constexpr std::uint16_t kSurrogate = 0x200;
 
 }  // namespace
 
 TSingleByteEncoder::TSingleByteEncoder(int codePage) {
-  FTable.fill(kNotHeld);
+  FTable.fill(kNotHeld | kSurrogate);
   const std::array<std::uint64_t, 1024>& held = EncodableUnitBits(codePage);
   // Every unit but the surrogates in one conversion: a one-byte page gives one byte each, the
   // substitute included, so byte k belongs to unit k of the text.
@@ -31,11 +32,20 @@ TSingleByteEncoder::TSingleByteEncoder(int codePage) {
   for (char32_t c = 0; c < 0x10000; ++c) {
     if (c < 0xD800 || c > 0xDFFF) all.push_back(static_cast<char16_t>(c));
   }
-  const std::string bytes = platform::encodeText(codePage, all);
-  if (bytes.size() != all.size()) return;  // not one byte a unit after all: nothing is held
+  std::size_t substituted = 0;
+  const std::string bytes = platform::encodeText(codePage, all, &substituted);
+  if (bytes.size() != all.size()) return;  // not one byte a unit after all: the converter writes
+  std::size_t notHeld = 0;
   for (std::size_t k = 0; k < all.size(); ++k) {
     const char16_t c = all[k];
-    if (((held[c >> 6] >> (c & 63)) & 1) != 0) FTable[c] = static_cast<unsigned char>(bytes[k]);
+    const bool isHeld = ((held[c >> 6] >> (c & 63)) & 1) != 0;
+    notHeld += isHeld ? 0 : 1;
+    FTable[c] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[k]) | (isHeld ? 0 : kNotHeld));
+  }
+  if (notHeld != substituted) {
+    // The converter writes some of them some other way (a fallback byte): it decides, as before.
+    FTable.fill(kNotHeld | kSurrogate);
+    return;
   }
   FAsciiSame = true;
   for (std::uint16_t c = 0; c < 0x80; ++c) FAsciiSame = FAsciiSame && FTable[c] == c;
@@ -59,13 +69,16 @@ const TSingleByteEncoder* TSingleByteEncoder::For(int codePage) {
   return table.get();
 }
 
-bool TSingleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out) const noexcept {
-  std::uint16_t missing = 0;
+std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out,
+                                                      std::size_t& firstLost) const noexcept {
+  std::uint16_t flags = 0;
+  std::size_t lost = 0;
   const auto lookUp = [&](std::size_t from, std::size_t to) noexcept {
     for (std::size_t i = from; i < to; ++i) {
       const std::uint16_t entry = FTable[text[i]];
       out[i] = static_cast<char>(entry & 0xFF);
-      missing |= entry;
+      if ((entry & kNotHeld) != 0 && lost++ == 0) firstLost = i;
+      flags |= entry;
     }
   };
   std::size_t i = 0;
@@ -82,17 +95,27 @@ bool TSingleByteEncoder::Encode(const char16_t* text, std::size_t count, char* o
     }
   }
   lookUp(i, count);
-  return (missing & kNotHeld) == 0;
+  if ((flags & kSurrogate) != 0) return std::nullopt;
+  return lost;
 }
 
 std::optional<std::size_t> TSingleByteEncoder::EncodeRows(const char16_t* text, const std::uint32_t* lengths,
                                                           std::size_t rows, const char* breakBytes,
-                                                          std::size_t breakLength, char* out) const noexcept {
+                                                          std::size_t breakLength, char* out,
+                                                          TRowsLoss& loss) const noexcept {
+  loss = {};
   char* at = out;
   for (std::size_t k = 0; k < rows; ++k) {
     std::memcpy(at, breakBytes, breakLength);
     at += breakLength;
-    if (!Encode(text, lengths[k], at)) return std::nullopt;
+    std::size_t first = 0;
+    const std::optional<std::size_t> lost = Encode(text, lengths[k], at, first);
+    if (!lost) return std::nullopt;
+    if (*lost != 0 && loss.Count == 0) {
+      loss.Row = k;
+      loss.Column = first;
+    }
+    loss.Count += *lost;
     at += lengths[k];
     text += lengths[k];
   }

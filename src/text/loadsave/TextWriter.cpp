@@ -215,10 +215,20 @@ bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths,
       written = writeUtf16Rows(text, lengths, rows, FBreakBytes[k], FBreakLength[k],
                                (FForm == TTextForm::Utf16BE) == (std::endian::native == std::endian::little), Room(room));
       break;
-    case TTextForm::CodePage:
-      if (FSingleByte != nullptr) written = FSingleByte->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k], Room(room));
-      if (written) FEncodedText = true;
+    case TTextForm::CodePage: {
+      TSingleByteEncoder::TRowsLoss loss;
+      if (FSingleByte != nullptr) {
+        written = FSingleByte->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k], Room(room), loss);
+      }
+      if (!written) break;
+      FEncodedText = true;
+      if (loss.Count != 0 && FFirstUnencodable.Row < 0) {
+        FFirstUnencodable = {FLine + 1 + static_cast<std::int64_t>(loss.Row), static_cast<std::int64_t>(loss.Column),
+                             firstRow + static_cast<std::int64_t>(loss.Row)};
+      }
+      FUnencodable += loss.Count;
       break;
+    }
     case TTextForm::BytePerChar: break;
   }
   if (!written) return false;

@@ -204,7 +204,8 @@ struct TextWriterLines {
 
 /** The characters of the lines: the edges of each UTF-8 width, or what a code page holds. */
 constexpr char16_t kTextWriterUnicodePool[] = {u'a', u'z', u' ', u'\t', 0x7F, 0x80, u'é', 0x7FF, 0x800, u'ж', u'文', 0xFFFD, 0xFFFF};
-constexpr char16_t kTextWriterWesternPool[] = {u'a', u'z', u' ', u'\t', 0x7F, u'é', u'ß', 0x20AC, 0x0178, 0xFF};
+// With characters the page lacks, written as its substitute and counted.
+constexpr char16_t kTextWriterWesternPool[] = {u'a', u'z', u' ', u'\t', 0x7F, u'é', u'ß', 0x20AC, 0x0178, 0xFF, u'ж', u'文'};
 constexpr char16_t kTextWriterCyrillicPool[] = {u'a', u'z', u' ', u'\t', 0x7F, u'ж', u'Я', u'Ё', 0x2116, 0x0452};
 
 TextWriterLines textWriterLinesOf(unsigned seed, std::span<const char16_t> pool = kTextWriterUnicodePool) {
@@ -278,12 +279,16 @@ TEST(TextWriterTest, LinesGiveTheBytesOfRowsWrittenOneByOne) {
           EXPECT_TRUE(inLines.bytes == rowByRow.bytes);
           EXPECT_EQ(run.BytesWritten(), one.BytesWritten());
           EXPECT_EQ(run.Lines(), one.Lines());
-          // UTF-16 writes a lone surrogate as it is.
+          // UTF-16 writes a lone surrogate as it is; the Western page also lacks some of the pool.
           const bool utf16 = c.form == TTextForm::Utf16LE || c.form == TTextForm::Utf16BE;
-          EXPECT_EQ(run.Unencodable(), utf16 ? 0u : 1u);
+          const bool lacking = c.codePage == 1252;
+          if (!lacking) EXPECT_EQ(run.Unencodable(), utf16 ? 0u : 1u);
+          else EXPECT_GT(run.Unencodable(), 1u);
           EXPECT_EQ(run.Unencodable(), one.Unencodable());
-          if (!utf16) {
-            EXPECT_EQ(run.FirstUnencodable().Line, one.FirstUnencodable().Line);
+          EXPECT_EQ(run.FirstUnencodable().Line, one.FirstUnencodable().Line);
+          EXPECT_EQ(run.FirstUnencodable().Column, one.FirstUnencodable().Column);
+          EXPECT_EQ(run.FirstUnencodable().Row, one.FirstUnencodable().Row);
+          if (!utf16 && !lacking) {
             EXPECT_EQ(run.FirstUnencodable().Column, 2);
             EXPECT_EQ(run.FirstUnencodable().Row, row);
           }
@@ -307,7 +312,6 @@ TEST(TextWriterTest, LinesRefuseWhatTheyCannotWriteAndWriteNothing) {
       {"a surrogate pair", TTextForm::Utf8, 65001, text, TLineBreak::LF},
       {"a separator", TTextForm::Utf8, 65001, u"abcdefg", TLineBreak::LineSeparator},
       {"UTF-16 and a separator", TTextForm::Utf16LE, 1200, u"abcdefg", TLineBreak::ParagraphSeparator},
-      {"a character the code page lacks", TTextForm::CodePage, 1252, u"abc\u6f22efg", TLineBreak::LF},
       {"a surrogate pair in a code page", TTextForm::CodePage, 1252, text, TLineBreak::LF},
       {"a code page of two bytes", TTextForm::CodePage, 932, u"abcdefg", TLineBreak::LF},
       {"a byte a character", TTextForm::BytePerChar, 28591, u"abcdefg", TLineBreak::LF},
@@ -348,13 +352,30 @@ TEST(TextWriterTest, OneByteCodePageTablesWriteWhatTheConverterWrites) {
         continue;
       }
       char byte = 0;
-      if (!table->Encode(&unit, 1, &byte)) ++refused;
-      else ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " is not held but was written";
+      std::size_t first = 99;
+      const std::optional<std::size_t> lost = table->Encode(&unit, 1, &byte, first);
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        EXPECT_FALSE(lost) << "a surrogate goes to the converter";
+        continue;
+      }
+      ASSERT_TRUE(lost);
+      if (*lost == 1 && first == 0) ++refused;
+      else ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " is not held but was not counted";
+      // The substitutes of a few hundred suffice.
+      if (refused <= 300) EXPECT_EQ(byte, wexo::platform::encodeText(codePage, std::u16string(1, unit)).front()) << std::hex << static_cast<unsigned>(c);
     }
-    EXPECT_GT(refused, 0x10000u - 512u);
+    EXPECT_GT(refused, 0x10000u - 0x800u - 512u);
     std::string bytes(heldUnits.size(), '\0');
-    ASSERT_TRUE(table->Encode(heldUnits.data(), heldUnits.size(), bytes.data()));
+    std::size_t first = 0;
+    EXPECT_EQ(table->Encode(heldUnits.data(), heldUnits.size(), bytes.data(), first), std::optional<std::size_t>(0));
     EXPECT_TRUE(bytes == wexo::platform::encodeText(codePage, heldUnits));
+    // A text with characters lacking: the converter's bytes, the count and the first place.
+    const std::u16string mixed = heldUnits.substr(0, 40) + u"\u6f22" + heldUnits.substr(40, 40) + u"\U0001F600";
+    std::string some(mixed.size(), '\0');
+    EXPECT_FALSE(table->Encode(mixed.data(), mixed.size(), some.data(), first)) << "a pair goes to the converter";
+    EXPECT_EQ(table->Encode(mixed.data(), 81, some.data(), first), std::optional<std::size_t>(1));
+    EXPECT_EQ(first, 40u);
+    EXPECT_TRUE(some.substr(0, 81) == wexo::platform::encodeText(codePage, std::u16string_view(mixed).substr(0, 81)));
   }
   // Pages of more than one byte a character, or with a shift state, have no table.
   for (const int codePage : {932, 936, 949, 950, 50220, 54936}) EXPECT_EQ(TSingleByteEncoder::For(codePage), nullptr) << codePage;
