@@ -52,11 +52,19 @@ TSingleByteEncoder::TSingleByteEncoder(int codePage) {
 }
 
 const TSingleByteEncoder* TSingleByteEncoder::For(int codePage) {
+  // Asked for every stretch of a save: the page asked last is at hand without the lock.
+  thread_local int lastPage = -1;
+  thread_local const TSingleByteEncoder* lastTable = nullptr;
+  if (codePage == lastPage) return lastTable;
   static std::mutex lock;
   static std::map<int, std::unique_ptr<TSingleByteEncoder>> tables;
   const std::lock_guard guard(lock);
   const auto known = tables.find(codePage);
-  if (known != tables.end()) return known->second.get();
+  if (known != tables.end()) {
+    lastPage = codePage;
+    lastTable = known->second.get();
+    return lastTable;
+  }
   std::unique_ptr<TSingleByteEncoder>& table = tables[codePage];
   try {
     if (platform::isCodePageSupported(codePage)) {
@@ -66,7 +74,9 @@ const TSingleByteEncoder* TSingleByteEncoder::For(int codePage) {
   } catch (const std::exception&) {
     table.reset();  // the converter writes it, as before
   }
-  return table.get();
+  lastPage = codePage;
+  lastTable = table.get();
+  return lastTable;
 }
 
 std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out,

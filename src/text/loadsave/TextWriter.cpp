@@ -38,8 +38,10 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
   }
   const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
-  if (form == TTextForm::CodePage && !FStateful) FSingleByte = TSingleByteEncoder::For(codePage);
-  FWritesLines = (form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress)) || wide || FSingleByte != nullptr;
+  // Stretches of lines go in UTF-8 (with the byte compress), UTF-16 and the stateless one-byte
+  // code pages, through the page's table.
+  FWritesLines = (form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress)) || wide ||
+                 (form == TTextForm::CodePage && !FStateful && TSingleByteEncoder::For(codePage) != nullptr);
   const bool bigEndian = form == TTextForm::Utf16BE;
   for (std::size_t k = 0; k < 3; ++k) {
     std::string bytes;
@@ -217,8 +219,8 @@ bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths,
       break;
     case TTextForm::CodePage: {
       TSingleByteEncoder::TRowsLoss loss;
-      if (FSingleByte != nullptr) {
-        written = FSingleByte->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k], Room(room), loss);
+      if (const TSingleByteEncoder* table = TSingleByteEncoder::For(FCodePage)) {
+        written = table->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k], Room(room), loss);
       }
       if (!written) break;
       FEncodedText = true;

@@ -20,8 +20,6 @@
 
 namespace wexo {
 
-class TSingleByteEncoder;
-
 /** A place in the document: a logical line and a column in it, and the row that holds it. */
 struct TTextPosition {
   std::int64_t Line = -1;
@@ -84,10 +82,9 @@ public:
   }
   /** Rows `firstRow` on, each a line of its own after a break of `kind` (CR, LF or CR LF), their
    *  texts one after another from `text` on, `lengths[k]` units each and `units` in all (at most
-   *  kUtf8RowsUnits): the same bytes as WriteBreak and WriteRow for each. UTF-8, UTF-16 and the
-   *  stateless one-byte code pages take them. Returns false, having written nothing, where they
-   *  must go that way instead (another form, a surrogate in UTF-8, a character a code page does
-   *  not hold, a line whose text is still open). */
+   *  kUtf8RowsUnits): the same bytes as WriteBreak and WriteRow for each. Returns false, having
+   *  written nothing, where they must go that way instead (another form than UTF-8, a surrogate,
+   *  a line whose text is still open). */
   bool WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
                   TLineBreak kind, std::int64_t firstRow);
   /** Whether WriteLines can take rows in this form at all. */
@@ -155,8 +152,6 @@ private:
   std::int64_t FLine = -1;
   std::int64_t FLineColumn = 0;
   bool FWritesLines = false;
-  // A one-byte code page's table, for WriteLines; null for other forms.
-  const TSingleByteEncoder* FSingleByte = nullptr;
   // WriteLines' stretch of text and its steps, made on first use.
   std::unique_ptr<char[]> FLinesScratch;
   // CR, LF and CR LF as bytes of the form, made once (eight for CR LF in UTF-32).
