@@ -189,6 +189,7 @@ std::size_t writeUtf16Rows(const char16_t* text, const std::uint32_t* lengths, s
     std::memcpy(at, breakBytes, breakLength);
     at += breakLength;
     const std::size_t bytes = std::size_t{lengths[k]} * 2;
+    if (bytes == 0) continue;  // a run of empty rows has no text at all
     std::memcpy(at, text, bytes);
     if (swap) {
       for (std::size_t b = 0; b < bytes; b += 2) std::swap(at[b], at[b + 1]);

@@ -337,6 +337,29 @@ TEST(TextWriterTest, LinesRefuseWhatTheyCannotWriteAndWriteNothing) {
   EXPECT_FALSE(western.WriteLines(u"abcdefg", lengths, 2, 7, TLineBreak::LF, 1));
 }
 
+TEST(TextWriterTest, LinesOfEmptyRowsAreTheirBreaksAlone) {
+  // A run of empty rows has no text at all: its start is null.
+  const std::uint32_t lengths[] = {0, 0, 0};
+  struct Case {
+    TTextForm form;
+    int codePage;
+    std::string expected;
+  };
+  std::vector<Case> cases = {{TTextForm::Utf16LE, 1200, std::string("x\0\n\0\n\0\n\0", 8)},
+                             {TTextForm::Utf16BE, 1201, std::string("\0x\0\n\0\n\0\n", 8)},
+                             {TTextForm::CodePage, 1252, "x\n\n\n"}};
+  if (Utf8EncoderAvailable(TUtf8Encoder::Compress)) cases.push_back({TTextForm::Utf8, 65001, "x\n\n\n"});
+  for (const Case& c : cases) {
+    Collected out;
+    TTextWriter writer(c.form, c.codePage, out.output());
+    writer.WriteRow(u"x", 0, false);
+    ASSERT_TRUE(writer.WriteLines(nullptr, lengths, 3, 0, TLineBreak::LF, 1)) << c.codePage;
+    writer.Finish();
+    EXPECT_TRUE(out.bytes == c.expected) << c.codePage;
+    EXPECT_EQ(writer.Lines(), 4) << c.codePage;
+  }
+}
+
 TEST(TextWriterTest, OneByteCodePageTablesWriteWhatTheConverterWrites) {
   for (const int codePage : {1250, 1251, 1252, 1253, 1255, 874, 437, 850, 866, 20866, 28591, 28605}) {
     SCOPED_TRACE(codePage);
