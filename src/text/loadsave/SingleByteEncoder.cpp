@@ -1,6 +1,7 @@
 /** @file SingleByteEncoder.cpp */
 #include "text/loadsave/SingleByteEncoder.h"
 
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -83,11 +84,12 @@ std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std:
                                                       std::size_t& firstLost) const noexcept {
   std::uint16_t flags = 0;
   std::size_t lost = 0;
+  // Without branches: a text in a script the page lacks loses every few characters.
   const auto lookUp = [&](std::size_t from, std::size_t to) noexcept {
     for (std::size_t i = from; i < to; ++i) {
       const std::uint16_t entry = FTable[text[i]];
       out[i] = static_cast<char>(entry & 0xFF);
-      if ((entry & kNotHeld) != 0 && lost++ == 0) firstLost = i;
+      lost += (entry >> 8) & 1;
       flags |= entry;
     }
   };
@@ -97,15 +99,21 @@ std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std:
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
     for (; i + 8 <= count; i += 8) {
       const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) == 0xFFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
-      } else {
-        lookUp(i, i + 8);
+      const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
+      // Only the other units are looked up (two mask bits a unit).
+      for (unsigned other = ~ascii & 0xFFFFU; other != 0; other &= other - 1, other &= other - 1) {
+        const std::size_t lane = static_cast<std::size_t>(std::countr_zero(other)) / 2;
+        lookUp(i + lane, i + lane + 1);
       }
     }
   }
   lookUp(i, count);
   if ((flags & kSurrogate) != 0) return std::nullopt;
+  if (lost != 0) {
+    for (firstLost = 0; (FTable[text[firstLost]] & kNotHeld) == 0; ++firstLost) {
+    }
+  }
   return lost;
 }
 
