@@ -168,13 +168,26 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage, in
   double peak = 0;
   double before = 0;
   std::uint64_t bytes = 0;
+  // CPU time of every thread of the process, user + system, in milliseconds.
+  const auto processCpuMs = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+  };
+  std::vector<double> cpu;
   for (auto _ : state) {
     state.PauseTiming();
     std::remove(target.c_str());
     before = StatusMB("VmRSS");
     ResetPeak();
     state.ResumeTiming();
-    const TSaveResult result = store.SaveToFile(target, nullptr, TSaveOptions{});
+    const double cpuBefore = processCpuMs();
+    // A code page that lacks some characters writes its substitute, as a user allows.
+    TSaveOptions options;
+    options.AllowLossy = true;
+    const TSaveResult result = store.SaveToFile(target, nullptr, options);
+    cpu.push_back(processCpuMs() - cpuBefore);
     state.PauseTiming();
     peak = StatusMB("VmHWM");
     bytes = result.BytesWritten;
@@ -183,6 +196,8 @@ void saveCase(benchmark::State& state, const std::string& path, int codePage, in
     state.ResumeTiming();
   }
   state.counters["bytes"] = static_cast<double>(bytes);
+  std::sort(cpu.begin(), cpu.end());
+  if (!cpu.empty()) state.counters["cpu_ms"] = cpu[cpu.size() / 2];
   state.counters["peak_MB"] = peak;
   state.counters["rss_before_MB"] = before;
   state.counters["transient_MB"] = peak - before;
@@ -297,6 +312,13 @@ void BM_Save_Utf8SourceLike200MB(benchmark::State& state) {
 void BM_Save_Gb18030SourceLike200MB(benchmark::State& state) {
   saveCase(state, StandardInput(), 65001, 54936);
 }
+// The standard document saved in UTF-16 LE and in Windows Western (1252), which holds it.
+void BM_Save_Utf16LESourceLike200MB(benchmark::State& state) {
+  saveCase(state, StandardInput(), 65001, 1200);
+}
+void BM_Save_1252SourceLike200MB(benchmark::State& state) {
+  saveCase(state, StandardInput(), 65001, 1252);
+}
 void BM_Load_Utf16_1GB(benchmark::State& state) { loadCase(state, utf16File(), 50001); }
 void BM_Load_ShiftJis200MB(benchmark::State& state) { loadCase(state, shiftJisFile(), 932); }
 // What the load of the same file spends in decoding, in the loader's chunks, without (0) and with
@@ -332,6 +354,8 @@ BENCHMARK(BM_Load_Utf8SourceLike200MB_Progress)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Detected)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadCpu_Utf8SourceLike200MB_Detected)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Save_Utf16LESourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Save_1252SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Save_Gb18030SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_ShiftJis200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Decode_ShiftJis200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -210,7 +210,10 @@ void BM_SaveVersusCopy200MB(benchmark::State& state) {
     const double systemBefore = ProcessSystemMs();
     const double faultsBefore = ProcessFaults();
     const double wallBefore = NowMs();
-    const TSaveResult result = store.SaveToFile(target, nullptr, TSaveOptions{});
+    // 1252 lacks some characters of the document: they go as its substitute, as a user allows.
+    TSaveOptions options;
+    options.AllowLossy = true;
+    const TSaveResult result = store.SaveToFile(target, nullptr, options);
     saveWall.push_back(NowMs() - wallBefore);
     saveCpu.push_back(ProcessCpuMs() - cpuBefore);
     saveSystem.push_back(ProcessSystemMs() - systemBefore);
@@ -246,6 +249,9 @@ BENCHMARK(BM_SaveVersusCopy200MB)
     ->Args({65001, 0})
     ->Args({65001, 1})
     ->Args({1200, 0})
+    ->Args({1200, 1})
+    ->Args({1252, 0})
+    ->Args({1252, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 

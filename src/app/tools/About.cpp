@@ -18,10 +18,16 @@ namespace wexo::app {
 
 namespace {
 
-// The program's version and its addresses; the version follows the project's.
-constexpr const char* kProgramVersion = "0.1.0";
-constexpr const char* kWebSite = "https://wexo.example.org/";
-constexpr const char* kSupportMail = "support@wexo.example.org";
+// The version and the addresses come from the build (see src/app/CMakeLists.txt).
+#ifndef WEXO_PROGRAM_VERSION
+#error "WEXO_PROGRAM_VERSION must be set by the build"
+#endif
+#ifndef WEXO_WEB_SITE
+#define WEXO_WEB_SITE ""
+#endif
+#ifndef WEXO_SUPPORT_MAIL
+#define WEXO_SUPPORT_MAIL ""
+#endif
 
 QLabel* linkLabel(const QString& shown, const QString& address, QWidget* parent) {
   auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), shown.toHtmlEscaped()), parent);
@@ -33,8 +39,12 @@ QLabel* linkLabel(const QString& shown, const QString& address, QWidget* parent)
 
 }  // namespace
 
+QString ProgramVersion() { return QStringLiteral(WEXO_PROGRAM_VERSION); }
+QString ProgramWebSite() { return QStringLiteral(WEXO_WEB_SITE); }
+QString ProgramSupportMail() { return QStringLiteral(WEXO_SUPPORT_MAIL); }
+
 QString AboutVersionText() {
-  QString text = QStringLiteral("Version ") + QLatin1String(kProgramVersion);
+  QString text = QStringLiteral("Version ") + ProgramVersion();
   if (sizeof(void*) == 8) text += QStringLiteral(" (64-bit)");
   const qsizetype at = text.indexOf(QStringLiteral("Version"));
   if (at >= 0) text.replace(at, 7, LangString(u"Addons", u"029", u"Version"));
@@ -74,15 +84,24 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   texts->addWidget(ProductName);
   texts->addWidget(Version);
   auto* links = new QFrame(panel);
+  links->setObjectName(QStringLiteral("Links"));
   auto* linkRows = new QVBoxLayout(links);
-  linkRows->addWidget(new QLabel(QStringLiteral("www"), links));
-  WebLink = linkLabel(QLatin1String(kWebSite), QLatin1String(kWebSite), links);
-  WebLink->setObjectName(QStringLiteral("WebLink"));
-  linkRows->addWidget(WebLink);
-  linkRows->addWidget(new QLabel(QStringLiteral("E-mail"), links));
-  MailLink = linkLabel(QLatin1String(kSupportMail), QStringLiteral("mailto:") + QLatin1String(kSupportMail), links);
-  MailLink->setObjectName(QStringLiteral("MailLink"));
-  linkRows->addWidget(MailLink);
+  // An address the build did not set is left out rather than shown as a made-up one.
+  const QString site = ProgramWebSite();
+  const QString mail = ProgramSupportMail();
+  if (!site.isEmpty()) {
+    linkRows->addWidget(new QLabel(QStringLiteral("www"), links));
+    WebLink = linkLabel(site, site, links);
+    WebLink->setObjectName(QStringLiteral("WebLink"));
+    linkRows->addWidget(WebLink);
+  }
+  if (!mail.isEmpty()) {
+    linkRows->addWidget(new QLabel(QStringLiteral("E-mail"), links));
+    MailLink = linkLabel(mail, QStringLiteral("mailto:") + mail, links);
+    MailLink->setObjectName(QStringLiteral("MailLink"));
+    linkRows->addWidget(MailLink);
+  }
+  links->setVisible(!site.isEmpty() || !mail.isEmpty());
   texts->addWidget(links);
   texts->addStretch(1);
   row->addLayout(texts, 1);

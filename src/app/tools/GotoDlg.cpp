@@ -20,6 +20,7 @@
 
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
+#include "app/tools/GotoDlgIcons.h"
 #include "app/tools/NumberEdit.h"
 #include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
@@ -73,6 +74,15 @@ public:
     const int indent = option.decorationSize.width() + 2;
     const int level = std::max(0, index.data(kLevelRole).toInt());
     QRect text = option.rect.adjusted(indent * (level + 1) / 2 + 2, 0, -2, 0);
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull()) {
+      // The entry's picture at its level's indent, the name after it.
+      const QSize size = option.decorationSize;
+      const QRect place(option.rect.left() + indent * level / 2 + 2, option.rect.top() + (option.rect.height() - size.height()) / 2,
+                        size.width(), size.height());
+      icon.paint(painter, place, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+      text.setLeft(place.right() + 4);
+    }
     const QString name = index.data(kNameRole).toString();
     painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs, name);
@@ -294,7 +304,7 @@ void TGotoForm::FilterFunctionList(const QString& filter) {
   ListBoxFunctions->clear();
   for (const TEntry& entry : FFunctionList) {
     if (!needle.empty() && TQXUniUtils::WNCPosEx(needle, entry.Text, 1) <= 0) continue;
-    auto* item = new QListWidgetItem(QString::fromStdU16String(entry.Text), ListBoxFunctions);
+    auto* item = new QListWidgetItem(GotoListIcon(TGotoIconKind::Function), QString::fromStdU16String(entry.Text), ListBoxFunctions);
     item->setData(kLineRole, entry.Object.Line);
     item->setData(kLevelRole, entry.Object.Level);
     item->setData(kNameRole, QString::fromStdU16String(entry.Object.Name));
@@ -316,8 +326,11 @@ void TGotoForm::FillBookmarkList() {
       if (!store.HasOwnLineAttribute(r)) continue;
       const TAttribute& a = store.GetLineAttribute(r);
       if (!a.Linemark() && a.Bookmark < 0) continue;
-      ListBoxBookmarks->addItem(prefix + QStringLiteral(": ") + QString::number(r + 1) + QStringLiteral(" - ") +
-                                trimmedRow(store.GetLineView(r)));
+      // A row with both shows its bookmark.
+      new QListWidgetItem(GotoListIcon(a.Bookmark >= 0 ? TGotoIconKind::Bookmark : TGotoIconKind::Linemark),
+                          prefix + QStringLiteral(": ") + QString::number(r + 1) + QStringLiteral(" - ") +
+                              trimmedRow(store.GetLineView(r)),
+                          ListBoxBookmarks);
     }
   }
   const QSignalBlocker quiet(ListBoxBookmarks);

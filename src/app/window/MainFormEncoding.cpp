@@ -53,6 +53,9 @@ constexpr const char* kCodePageProperty = "wexoCodePage";
 /** The code page an item of the list stands for; 0 for any other item. */
 [[nodiscard]] int codePageOf(const QAction* item) { return item != nullptr ? item->property(kCodePageProperty).toInt() : 0; }
 
+/** The caption of the list of every code page, in the chosen language. */
+[[nodiscard]] QString codePagesCaption() { return LangString(u"Menu", u"4056", u"Code &pages"); }
+
 /** The name a code page is shown by: its description and number. */
 [[nodiscard]] QString codePageCaption(int codePage) {
   const std::u16string_view description = platform::codePageDescription(codePage);
@@ -94,7 +97,7 @@ void TMainForm::BindEncodingMenus() {
   // Every code page of the converter table, for documents in a page other than the system's.
   if (QMenu* encoding = FMainMenus->Menu("emfEncoding"); encoding != nullptr && codePagesMenu(*FMainMenus) == nullptr) {
     encoding->addSeparator();
-    QMenu* pages = encoding->addMenu(QStringLiteral("Code pages"));
+    QMenu* pages = encoding->addMenu(codePagesCaption());
     pages->setObjectName(QString::fromLatin1(kCodePagesMenu));
     pages->menuAction()->setObjectName(QString::fromLatin1(kCodePagesMenu));
     int previous = 0;
@@ -111,7 +114,10 @@ void TMainForm::BindEncodingMenus() {
         TickEncodingMenus();
       });
     }
-    connect(encoding, &QMenu::aboutToShow, this, [this] { TickEncodingMenus(); });
+    connect(encoding, &QMenu::aboutToShow, this, [this, pages] {
+      pages->setTitle(codePagesCaption());  // the language may have changed since
+      TickEncodingMenus();
+    });
   }
   if (QMenu* newline = FMainMenus->Menu("emfNewlineFormat")) {
     connect(newline, &QMenu::aboutToShow, this, [this] { TickEncodingMenus(); });

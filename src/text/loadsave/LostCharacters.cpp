@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include <emmintrin.h>
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
@@ -25,6 +27,7 @@ public:
     if (!BuildInOneConversion()) BuildUnitByUnit();
   }
   [[nodiscard]] bool Holds(char16_t c) const noexcept { return ((FBits[c >> 6] >> (c & 63)) & 1) != 0; }
+  [[nodiscard]] const std::array<std::uint64_t, 1024>& Bits() const noexcept { return FBits; }
   [[nodiscard]] bool HoldsPair(char16_t high, char16_t low) const {
     const char16_t pair[2] = {high, low};
     std::size_t lost = 0;
@@ -91,6 +94,12 @@ const TEncodableUnits& encodableUnits(int codePage) {
   return *table;
 }
 
+}  // namespace
+
+const std::array<std::uint64_t, 1024>& EncodableUnitBits(int codePage) { return encodableUnits(codePage).Bits(); }
+
+namespace {
+
 /** The exact count of one row's lost characters, pairs taken as one; *firstAt receives the
  *  first one's index (when not null and something is lost). */
 std::uint64_t lostInRow(const TEncodableUnits& units, std::u16string_view text, std::size_t* firstAt) {
@@ -120,6 +129,8 @@ std::uint64_t CountLostCharacters(const TQXMemoStrings& store, int codePage, TTe
   // Whether a character can be written does not depend on its neighbours: one look-up each
   // instead of a conversion of the whole document.
   const TEncodableUnits& units = encodableUnits(codePage);
+  bool asciiHeld = true;
+  for (char16_t c = 0; c < 0x80; ++c) asciiHeld = asciiHeld && units.Holds(c);
   std::uint64_t lost = 0;
   std::int64_t line = -1;
   std::int64_t lineStart = 0;  // the row's first column within its logical line
@@ -135,9 +146,22 @@ std::uint64_t CountLostCharacters(const TQXMemoStrings& store, int codePage, TTe
       // counted exactly.
       std::uint64_t rowLost = 0;
       unsigned surrogates = 0;
-      for (const char16_t c : text) {
-        rowLost += units.Holds(c) ? 0 : 1;
-        surrogates |= (c & 0xF800) == 0xD800 ? 1U : 0U;
+      std::size_t i = 0;
+      if (asciiHeld) {
+        // Source text is mostly ASCII, which the page holds: eight units a step where they are.
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        for (; i + 8 <= text.size(); i += 8) {
+          const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, high), _mm_setzero_si128())) == 0xFFFF) continue;
+          for (std::size_t k = i; k < i + 8; ++k) {
+            rowLost += units.Holds(text[k]) ? 0 : 1;
+            surrogates |= (text[k] & 0xF800) == 0xD800 ? 1U : 0U;
+          }
+        }
+      }
+      for (; i < text.size(); ++i) {
+        rowLost += units.Holds(text[i]) ? 0 : 1;
+        surrogates |= (text[i] & 0xF800) == 0xD800 ? 1U : 0U;
       }
       if (rowLost != 0 && (surrogates != 0 || lost == 0)) {
         std::size_t at = 0;

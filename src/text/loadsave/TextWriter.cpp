@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/loadsave/SingleByteEncoder.h"
+
 namespace wexo {
 
 namespace {
@@ -34,9 +36,12 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
     FCodec = std::make_unique<platform::Codec>(codePage);
     FStateful = FCodec->isStateful();
   }
-  FWritesLines = form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress);
   const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
+  // Stretches of lines go in UTF-8 (with the byte compress), UTF-16 and the stateless one-byte
+  // code pages, through the page's table.
+  FWritesLines = (form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress)) || wide ||
+                 (form == TTextForm::CodePage && !FStateful && TSingleByteEncoder::For(codePage) != nullptr);
   const bool bigEndian = form == TTextForm::Utf16BE;
   for (std::size_t k = 0; k < 3; ++k) {
     std::string bytes;
@@ -174,15 +179,61 @@ void TTextWriter::WriteUtf8InRoom(std::u16string_view text) {
   if (consumed < text.size()) FHeldSurrogate = text[consumed];
 }
 
+namespace {
+
+/** UTF-16 of rows whose texts lie one after another, each after its break's bytes. */
+std::size_t writeUtf16Rows(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, const char* breakBytes,
+                           std::size_t breakLength, bool swap, char* out) noexcept {
+  char* at = out;
+  for (std::size_t k = 0; k < rows; ++k) {
+    std::memcpy(at, breakBytes, breakLength);
+    at += breakLength;
+    const std::size_t bytes = std::size_t{lengths[k]} * 2;
+    if (bytes == 0) continue;  // a run of empty rows has no text at all
+    std::memcpy(at, text, bytes);
+    if (swap) {
+      for (std::size_t b = 0; b < bytes; b += 2) std::swap(at[b], at[b + 1]);
+    }
+    at += bytes;
+    text += lengths[k];
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
 bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
                              TLineBreak kind, std::int64_t firstRow) {
   const auto k = static_cast<std::size_t>(kind) - static_cast<std::size_t>(TLineBreak::CR);
-  if (!FWritesLines || k >= 3 || rows == 0 || units > kUtf8RowsUnits || FHeldSurrogate != 0) return false;
-  if (!FLinesScratch) FLinesScratch.reset(new char[kUtf8RowsScratch]);
+  if (!FWritesLines || k >= 3 || rows == 0 || units > kUtf8RowsUnits || FHeldSurrogate != 0 || FEncoderOpen) return false;
   const std::size_t room = 3 * units + 8 * rows + 128;
-  char* out = Room(room);
-  const std::optional<std::size_t> written =
-      EncodeUtf8Rows(text, lengths, rows, units, FBreakBytes[k], FBreakLength[k], out, FLinesScratch.get());
+  std::optional<std::size_t> written;
+  switch (FForm) {
+    case TTextForm::Utf8:
+      if (!FLinesScratch) FLinesScratch.reset(new char[kUtf8RowsScratch]);
+      written = EncodeUtf8Rows(text, lengths, rows, units, FBreakBytes[k], FBreakLength[k], Room(room), FLinesScratch.get());
+      break;
+    case TTextForm::Utf16LE:
+    case TTextForm::Utf16BE:
+      written = writeUtf16Rows(text, lengths, rows, FBreakBytes[k], FBreakLength[k],
+                               (FForm == TTextForm::Utf16BE) == (std::endian::native == std::endian::little), Room(room));
+      break;
+    case TTextForm::CodePage: {
+      TSingleByteEncoder::TRowsLoss loss;
+      if (const TSingleByteEncoder* table = TSingleByteEncoder::For(FCodePage)) {
+        written = table->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k], Room(room), loss);
+      }
+      if (!written) break;
+      FEncodedText = true;
+      if (loss.Count != 0 && FFirstUnencodable.Row < 0) {
+        FFirstUnencodable = {FLine + 1 + static_cast<std::int64_t>(loss.Row), static_cast<std::int64_t>(loss.Column),
+                             firstRow + static_cast<std::int64_t>(loss.Row)};
+      }
+      FUnencodable += loss.Count;
+      break;
+    }
+    case TTextForm::BytePerChar: break;
+  }
   if (!written) return false;
   FUsed += *written;
   FLine += static_cast<std::int64_t>(rows);

@@ -82,9 +82,10 @@ public:
   }
   /** Rows `firstRow` on, each a line of its own after a break of `kind` (CR, LF or CR LF), their
    *  texts one after another from `text` on, `lengths[k]` units each and `units` in all (at most
-   *  kUtf8RowsUnits): the same bytes as WriteBreak and WriteRow for each. Returns false, having
-   *  written nothing, where they must go that way instead (another form than UTF-8, a surrogate,
-   *  a line whose text is still open). */
+   *  kUtf8RowsUnits): the same bytes, counts and places as WriteBreak and WriteRow for each.
+   *  UTF-8, UTF-16 and the stateless one-byte code pages take them. Returns false, having written
+   *  nothing, where they must go that way instead (another form, a surrogate in UTF-8 or in a
+   *  code page, a line whose text is still open). */
   bool WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
                   TLineBreak kind, std::int64_t firstRow);
   /** Whether WriteLines can take rows in this form at all. */

@@ -6,6 +6,8 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -33,6 +35,7 @@
 #include "app/tools/About.h"
 #include "app/tools/AutoDetectFrm.h"
 #include "app/tools/GotoDlg.h"
+#include "app/tools/GotoDlgIcons.h"
 #include "app/tools/NumberEdit.h"
 #include "app/tools/QXInputDialog.h"
 #include "app/tools/RTLForm.h"
@@ -296,6 +299,14 @@ TEST_F(ToolDialogsTest, GotoBookmarkPageListsMarkedRowsAndTheChosenPageComesBack
     ASSERT_EQ(dialog.ListBoxBookmarks->count(), 3);
     EXPECT_EQ(dialog.ListBoxBookmarks->item(1)->text(), QStringLiteral("Line: 2 - one"));
     EXPECT_EQ(dialog.ListBoxBookmarks->item(2)->text(), QStringLiteral("Line: 4 - three"));
+    // A bookmark and a line mark show pictures of their own; the header none.
+    const auto picture = [&dialog](int row) { return dialog.ListBoxBookmarks->item(row)->icon().pixmap(16, 16).toImage(); };
+    EXPECT_TRUE(dialog.ListBoxBookmarks->item(0)->icon().isNull());
+    EXPECT_FALSE(picture(1).isNull());
+    EXPECT_FALSE(picture(2).isNull());
+    EXPECT_NE(picture(1), picture(2));
+    EXPECT_EQ(picture(1), app::GotoListIcon(app::TGotoIconKind::Bookmark).pixmap(16, 16).toImage());
+    EXPECT_EQ(picture(2), app::GotoListIcon(app::TGotoIconKind::Linemark).pixmap(16, 16).toImage());
     EXPECT_FALSE(dialog.btnGoto->isEnabled());  // the header row is selected
     dialog.ListBoxBookmarks->setCurrentRow(2);
     EXPECT_TRUE(dialog.btnGoto->isEnabled());
@@ -365,8 +376,21 @@ TEST_F(ToolDialogsTest, InputQueryReturnsTheTextOnlyOnOk) {
 TEST_F(ToolDialogsTest, AboutBoxWithoutLanguageFile) {
   app::TAboutBox box(&form());
   EXPECT_EQ(box.windowTitle(), QStringLiteral(" About"));
-  EXPECT_TRUE(box.Version->text().startsWith(QStringLiteral("Version ")));
-  EXPECT_TRUE(box.Version->text().endsWith(QStringLiteral(" (64-bit)")));
+  EXPECT_EQ(box.Version->text(), QStringLiteral("Version ") + app::ProgramVersion() + QStringLiteral(" (64-bit)"));
+  // The build's project version, and no made-up address: a link only for an address the build set.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(app::ProgramVersion()).hasMatch())
+      << app::ProgramVersion().toStdString();
+  EXPECT_EQ(box.WebLink == nullptr, app::ProgramWebSite().isEmpty());
+  EXPECT_EQ(box.MailLink == nullptr, app::ProgramSupportMail().isEmpty());
+  if (box.WebLink != nullptr) {
+    EXPECT_TRUE(box.WebLink->text().contains(app::ProgramWebSite().toHtmlEscaped()));
+  }
+  if (box.MailLink != nullptr) {
+    EXPECT_TRUE(box.MailLink->text().contains(QStringLiteral("mailto:") + app::ProgramSupportMail()));
+  }
+  for (const QLabel* label : box.findChildren<QLabel*>()) {
+    EXPECT_FALSE(label->text().contains(QStringLiteral("example"))) << label->text().toStdString();
+  }
   box.show();
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_FALSE(box.isVisible());

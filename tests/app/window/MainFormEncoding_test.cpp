@@ -13,8 +13,11 @@
 #include "../MainWindowFixture.h"
 #include "app/commands/MainMenus.h"
 #include "app/saving/Saving.h"
+#include "app/settings/LanguageFiles.h"
+#include "text/ini/MemIni.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
+#include "text/loadsave/DocumentWriter.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -66,6 +69,10 @@ protected:
 TEST_F(MainFormEncodingTest, EachEncodingIsSavedAsIcuWritesItAndReadsBackTheSameText) {
   const std::u16string latin = u"Gr\u00fc\u00dfe, caf\u00e9 \u20ac 5\r\nzweite Zeile";
   const std::u16string japanese = u"\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8 abc\r\n\u4e8c\u884c\u76ee";
+  const std::u16string chinese = u"\u4e2d\u6587\u6587\u672c abc\r\n\u7b2c\u4e8c\u884c \u00b7";
+  // Characters beyond the first 65,536 are two units each.
+  const std::u16string wide = u"smile \U0001F600 \u00e9\r\n\U00020BB7 line two";
+  const QByteArray utf8Mark("\xEF\xBB\xBF");
   struct Case {
     const char* item;     // a Format > Encoding item, or nullptr for the code-page list
     int codePage;         // the list's code page; the page the file is read back with
@@ -73,36 +80,36 @@ TEST_F(MainFormEncodingTest, EachEncodingIsSavedAsIcuWritesItAndReadsBackTheSame
     QByteArray mark;
     const std::u16string* text;
     const char* ticked;
+    bool markedStart;     // the file starts as UTF-8 with a mark, else without
   };
   const Case cases[] = {
-      {"emfUTF8", 65001, "UTF-8", QByteArray("\xEF\xBB\xBF"), &latin, "emfUTF8"},
-      {"emfUTF16", 1200, "UTF-16LE", QByteArray("\xFF\xFE"), &latin, "emfUTF16"},
-      {"emfUTF16wo", 1200, "UTF-16LE", QByteArray(), &japanese, "emfUTF16wo"},
-      {"emfUTF16BE", 1201, "UTF-16BE", QByteArray("\xFE\xFF"), &japanese, "emfUTF16BE"},
-      {"emfUTF16BEwo", 1201, "UTF-16BE", QByteArray(), &latin, "emfUTF16BEwo"},
-      {nullptr, 1252, "windows-1252", QByteArray(), &latin, "emfAnsi"},
-      {nullptr, 932, "Shift_JIS", QByteArray(), &japanese, "emfAnsi"},
+      {"emfUTF8", 65001, "UTF-8", utf8Mark, &wide, "emfUTF8", false},
+      {"emfUTF8wo", 65001, "UTF-8", QByteArray(), &wide, "emfUTF8wo", true},
+      {"emfUTF16", 1200, "UTF-16LE", QByteArray("\xFF\xFE"), &latin, "emfUTF16", false},
+      {"emfUTF16wo", 1200, "UTF-16LE", QByteArray(), &japanese, "emfUTF16wo", true},
+      {"emfUTF16BE", 1201, "UTF-16BE", QByteArray("\xFE\xFF"), &wide, "emfUTF16BE", false},
+      {"emfUTF16BEwo", 1201, "UTF-16BE", QByteArray(), &latin, "emfUTF16BEwo", false},
+      {nullptr, 1252, "windows-1252", QByteArray(), &latin, "emfAnsi", true},
+      {nullptr, 932, "Shift_JIS", QByteArray(), &japanese, "emfAnsi", false},
+      {nullptr, 936, "windows-936", QByteArray(), &chinese, "emfAnsi", false},
   };
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.converter);
-    // The document starts as UTF-8 with a mark except where that is the encoding wanted.
-    const bool plainStart = c.item == nullptr || std::string_view(c.item) != "emfUTF8";
+    SCOPED_TRACE(c.item != nullptr ? c.item : "code-page list");
     const QByteArray utf8 = QString::fromStdU16String(*c.text).toUtf8();
-    const QString path = write(QStringLiteral("enc%1.txt").arg(index++), plainStart ? utf8 : QByteArray("\xEF\xBB\xBF") + utf8);
+    const QString path = write(QStringLiteral("enc%1.txt").arg(index++), c.markedStart ? utf8Mark + utf8 : utf8);
     TQXMemo& memo = openAs(path, 65001);
-    if (!plainStart) {
-      // UTF-8 without mark first, so that the UTF-8 item is a change.
-      item("emfUTF8wo")->trigger();
-      ASSERT_FALSE(memo.UseBOM());
-    }
+    ASSERT_EQ(memo.UseBOM(), c.markedStart);
     QAction* command = c.item != nullptr ? item(c.item) : codePageItem(c.codePage);
     ASSERT_NE(command, nullptr);
     command->trigger();
     EXPECT_EQ(memo.Lines().CodePage(), static_cast<std::uint32_t>(c.codePage));
     EXPECT_TRUE(memo.Modified());
     EXPECT_TRUE(item(c.ticked)->isChecked());
-    if (c.item == nullptr) EXPECT_TRUE(codePageItem(c.codePage)->isChecked());
+    if (c.item == nullptr) {
+      EXPECT_TRUE(codePageItem(c.codePage)->isChecked());
+    }
     EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(QLatin1Char('\n')).toStdString();
 
     ASSERT_TRUE(form().Saving().SaveDocumentAndReport());
@@ -111,6 +118,74 @@ TEST_F(MainFormEncodingTest, EachEncodingIsSavedAsIcuWritesItAndReadsBackTheSame
     form().Saving().CloseDocument();
     TQXMemo& again = openAs(path, c.codePage);
     EXPECT_EQ(again.GetText(), *c.text);
+    form().Saving().CloseDocument();
+  }
+}
+
+namespace {
+
+/** Saves cut into pieces of this many units, so that a few hundred rows make several. */
+class EncodingSavePieces {
+public:
+  explicit EncodingSavePieces(std::size_t units) : FBefore(test_hooks::exchangeSavePieceUnits(units)) {}
+  ~EncodingSavePieces() { test_hooks::exchangeSavePieceUnits(FBefore); }
+  EncodingSavePieces(const EncodingSavePieces&) = delete;
+  EncodingSavePieces& operator=(const EncodingSavePieces&) = delete;
+
+private:
+  std::size_t FBefore;
+};
+
+/** Rows of every length up to 120 from a few characters, one of them edited after the load. */
+std::u16string encodingLongText(std::u16string_view characters, std::size_t rows) {
+  std::u16string text;
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (row > 0) text += row % 7 == 0 ? u"\n" : u"\r\n";
+    for (std::size_t k = 0; k < row % 121; ++k) text += characters[(row * 31 + k * 7) % characters.size()];
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST_F(MainFormEncodingTest, ALongDocumentSavedInPiecesHoldsTheBytesIcuWrites) {
+  const EncodingSavePieces pieces(1024);
+  struct Case {
+    const char* item;
+    int codePage;
+    const char* converter;
+    QByteArray mark;
+    std::u16string_view characters;
+  };
+  const Case cases[] = {
+      {"emfUTF16wo", 1200, "UTF-16LE", QByteArray(), u"ab c\t\u00e9\u6f22\U0001F600"},
+      {"emfUTF16BE", 1201, "UTF-16BE", QByteArray("\xFE\xFF"), u"ab c\t\u00e9\u6f22\U0001F600"},
+      {nullptr, 1252, "windows-1252", QByteArray(), u"ab c\t\u00e9\u20ac\u00ff"},
+      {nullptr, 1251, "windows-1251", QByteArray(), u"ab c\t\u0436\u042f\u2116"},
+      {nullptr, 932, "Shift_JIS", QByteArray(), u"ab c\t\u65e5\u30c6\uff71"},
+      {nullptr, 936, "windows-936", QByteArray(), u"ab c\t\u4e2d\u6587\u00b7"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.converter);
+    const std::u16string text = encodingLongText(c.characters, 700);
+    const QString path = write(QStringLiteral("long%1.txt").arg(index++), QString::fromStdU16String(text).toUtf8());
+    TQXMemo& memo = openAs(path, 65001);
+    // One edited row among the loaded ones.
+    memo.SetTextCursor(0, 350, true);
+    memo.InsertChar(u'x');
+    std::u16string expected = memo.GetText();
+    ASSERT_NE(expected, text);
+    QAction* command = c.item != nullptr ? item(c.item) : codePageItem(c.codePage);
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    ASSERT_EQ(memo.Lines().CodePage(), static_cast<std::uint32_t>(c.codePage));
+    EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(form().Saving().SaveDocumentAndReport());
+    EXPECT_TRUE(readBytes(path) == encodingIcuBytes(c.converter, expected, c.mark));
+    form().Saving().CloseDocument();
+    TQXMemo& again = openAs(path, c.codePage);
+    EXPECT_TRUE(again.GetText() == expected);
     form().Saving().CloseDocument();
   }
 }
@@ -141,6 +216,21 @@ TEST_F(MainFormEncodingTest, ACodePageThatCannotHoldTheTextIsTakenOnlyWhenTheUse
   item("emfUTF16")->trigger();
   EXPECT_EQ(FPrompts.size(), 2);
   EXPECT_EQ(memo.Lines().CodePage(), 1200u);
+}
+
+TEST_F(MainFormEncodingTest, TheCodePageListTakesItsCaptionFromTheLanguage) {
+  openAs(write(QStringLiteral("caption.txt"), "x"), 65001);
+  QMenu* encoding = form().MainMenus()->Menu("emfEncoding");
+  ASSERT_NE(encoding, nullptr);
+  QMenu* pages = encoding->findChild<QMenu*>(QStringLiteral("emfCodePages"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(LanguageIni, nullptr);
+  LanguageIni->WriteString(u"Menu", u"4056", u"&Codetabellen");
+  encoding->aboutToShow();
+  EXPECT_EQ(pages->title(), QStringLiteral("&Codetabellen"));
+  LanguageIni->DeleteKey(u"Menu", u"4056");
+  encoding->aboutToShow();
+  EXPECT_EQ(pages->title(), QStringLiteral("Code &pages"));
 }
 
 TEST_F(MainFormEncodingTest, LineBreakCommandsConvertEveryBreakAndMarkOnlyDocumentsWithBreaks) {

@@ -110,6 +110,34 @@ TEST_F(MemoEncodingTest, CharactersACodePageCannotHoldAreCountedWithTheFirstPlac
   }
 }
 
+TEST_F(MemoEncodingTest, ALongDocumentIsCountedAsTheWriterCountsIt) {
+  // Thousands of plain rows, which the writer takes in stretches, with the losses far down.
+  std::u16string text;
+  for (int row = 0; row < 3000; ++row) {
+    if (row > 0) text += u"\r\n";
+    text += u"row " + std::u16string(static_cast<std::size_t>(row % 50), u'a');
+    // Characters 1252 lacks from row 1700 on, every 97th row, at column 2; a pair on row 2500.
+    if (row >= 1700 && row % 97 == 0) text.insert(text.size() - static_cast<std::size_t>(row % 50) - 2, u"\u6f22");
+    if (row == 2500) text += u"\U0001F600";
+  }
+  TQXMemo memo;
+  memo.SetText(text);
+  for (const int codePage : {1252, 932, 1251}) {
+    TTextPosition first;
+    TTextPosition written;
+    const std::uint64_t lost = CharactersLostIn(memo, codePage, &first);
+    EXPECT_EQ(lost, memo.Lines().CountUnencodable(codePage, &written)) << codePage;
+    EXPECT_GT(lost, 0u) << codePage;
+    EXPECT_EQ(first.Line, written.Line) << codePage;
+    EXPECT_EQ(first.Column, written.Column) << codePage;
+    EXPECT_EQ(first.Row, written.Row) << codePage;
+  }
+  TTextPosition first;
+  EXPECT_EQ(CharactersLostIn(memo, 1252, &first), 14u);
+  EXPECT_EQ(first.Line, 1746);
+  EXPECT_EQ(first.Column, 2);
+}
+
 TEST_F(MemoEncodingTest, ConvertingToAnOemPageGivesTheOemViewAndOneUndoBringsEverythingBack) {
   TQXMemo memo;
   openBytes(memo, "caf\xC3\xA9\r\nline two", 65001);

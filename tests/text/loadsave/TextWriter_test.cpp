@@ -2,11 +2,15 @@
 // characters that the encoding cannot hold.
 #include "text/loadsave/TextWriter.h"
 
+#include "text/loadsave/LostCharacters.h"
+#include "text/loadsave/SingleByteEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -198,8 +202,13 @@ struct TextWriterLines {
   std::vector<std::uint32_t> lengths;
 };
 
-TextWriterLines textWriterLinesOf(unsigned seed) {
-  static const char16_t pool[] = {u'a', u'z', u' ', u'\t', 0x7F, 0x80, u'é', 0x7FF, 0x800, u'ж', u'文', 0xFFFD, 0xFFFF};
+/** The characters of the lines: the edges of each UTF-8 width, or what a code page holds. */
+constexpr char16_t kTextWriterUnicodePool[] = {u'a', u'z', u' ', u'\t', 0x7F, 0x80, u'é', 0x7FF, 0x800, u'ж', u'文', 0xFFFD, 0xFFFF};
+// With characters the page lacks, written as its substitute and counted.
+constexpr char16_t kTextWriterWesternPool[] = {u'a', u'z', u' ', u'\t', 0x7F, u'é', u'ß', 0x20AC, 0x0178, 0xFF, u'ж', u'文'};
+constexpr char16_t kTextWriterCyrillicPool[] = {u'a', u'z', u' ', u'\t', 0x7F, u'ж', u'Я', u'Ё', 0x2116, 0x0452};
+
+TextWriterLines textWriterLinesOf(unsigned seed, std::span<const char16_t> pool = kTextWriterUnicodePool) {
   std::mt19937 rng(seed);
   TextWriterLines lines;
   std::vector<std::uint32_t> lengths;
@@ -209,7 +218,7 @@ TextWriterLines textWriterLinesOf(unsigned seed) {
   for (const std::uint32_t length : lengths) {
     // Mostly ASCII, as source text is, with characters of up to two bytes or of any width
     // among it, so that every kind of step meets every other at every place.
-    const std::size_t widest = std::array<std::size_t, 3>{4, 8, std::size(pool)}[rng() % 3];
+    const std::size_t widest = std::array<std::size_t, 3>{4, std::min<std::size_t>(8, pool.size()), pool.size()}[rng() % 3];
     for (std::uint32_t k = 0; k < length; ++k) lines.text += pool[rng() % (rng() % 4 == 0 ? widest : 4)];
     lines.lengths.push_back(length);
   }
@@ -219,50 +228,71 @@ TextWriterLines textWriterLinesOf(unsigned seed) {
 }  // namespace
 
 TEST(TextWriterTest, LinesGiveTheBytesOfRowsWrittenOneByOne) {
-  if (!Utf8EncoderAvailable(TUtf8Encoder::Compress)) GTEST_SKIP() << "this processor writes lines row by row";
-  for (const TLineBreak kind : {TLineBreak::CR, TLineBreak::LF, TLineBreak::CRLF}) {
-    for (const std::size_t buffer : {std::size_t{64}, std::size_t{1} << 20}) {
-      for (const unsigned seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE(::testing::Message() << "break " << static_cast<int>(kind) << ", buffer " << buffer << ", seed " << seed);
-        const TextWriterLines lines = textWriterLinesOf(seed);
-        Collected rowByRow;
-        Collected inLines;
-        TTextWriter one(TTextForm::Utf8, 65001, rowByRow.output(), buffer);
-        TTextWriter run(TTextForm::Utf8, 65001, inLines.output(), buffer);
-        one.WriteRow(u"first", 0, false);
-        run.WriteRow(u"first", 0, false);
-        std::size_t at = 0;
-        std::int64_t row = 1;
-        for (std::size_t k = 0; k < lines.lengths.size(); ++k, ++row) {
-          one.WriteBreak(kind);
-          one.WriteRow(std::u16string_view(lines.text).substr(at, lines.lengths[k]), row, false);
-          at += lines.lengths[k];
+  struct Case {
+    TTextForm form;
+    int codePage;
+    std::span<const char16_t> pool;
+  };
+  std::vector<Case> cases = {{TTextForm::Utf16LE, 1200, kTextWriterUnicodePool},
+                             {TTextForm::Utf16BE, 1201, kTextWriterUnicodePool},
+                             {TTextForm::CodePage, 1252, kTextWriterWesternPool},
+                             {TTextForm::CodePage, 1251, kTextWriterCyrillicPool}};
+  if (Utf8EncoderAvailable(TUtf8Encoder::Compress)) cases.push_back({TTextForm::Utf8, 65001, kTextWriterUnicodePool});
+  for (const Case& c : cases) {
+    for (const TLineBreak kind : {TLineBreak::CR, TLineBreak::LF, TLineBreak::CRLF}) {
+      for (const std::size_t buffer : {std::size_t{64}, std::size_t{1} << 20}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+          SCOPED_TRACE(::testing::Message() << "code page " << c.codePage << ", break " << static_cast<int>(kind)
+                                            << ", buffer " << buffer << ", seed " << seed);
+          const TextWriterLines lines = textWriterLinesOf(seed, c.pool);
+          Collected rowByRow;
+          Collected inLines;
+          TTextWriter one(c.form, c.codePage, rowByRow.output(), buffer);
+          TTextWriter run(c.form, c.codePage, inLines.output(), buffer);
+          one.WriteRow(u"first", 0, false);
+          run.WriteRow(u"first", 0, false);
+          std::size_t at = 0;
+          std::int64_t row = 1;
+          for (std::size_t k = 0; k < lines.lengths.size(); ++k, ++row) {
+            one.WriteBreak(kind);
+            one.WriteRow(std::u16string_view(lines.text).substr(at, lines.lengths[k]), row, false);
+            at += lines.lengths[k];
+          }
+          // The same rows in runs as long as they may be.
+          at = 0;
+          row = 1;
+          for (std::size_t k = 0; k < lines.lengths.size();) {
+            std::size_t units = 0;
+            std::size_t end = k;
+            while (end < lines.lengths.size() && units + lines.lengths[end] <= kUtf8RowsUnits) units += lines.lengths[end++];
+            ASSERT_TRUE(run.WriteLines(lines.text.data() + at, lines.lengths.data() + k, end - k, units, kind, row));
+            at += units;
+            row += static_cast<std::int64_t>(end - k);
+            k = end;
+          }
+          // A lone surrogate after the lines is placed alike.
+          for (TTextWriter* writer : {&one, &run}) {
+            writer->WriteBreak(kind);
+            writer->WriteRow(u"ab\xD800", row, false);
+            writer->Finish();
+          }
+          EXPECT_TRUE(inLines.bytes == rowByRow.bytes);
+          EXPECT_EQ(run.BytesWritten(), one.BytesWritten());
+          EXPECT_EQ(run.Lines(), one.Lines());
+          // UTF-16 writes a lone surrogate as it is; the Western page also lacks some of the pool.
+          const bool utf16 = c.form == TTextForm::Utf16LE || c.form == TTextForm::Utf16BE;
+          const bool lacking = c.codePage == 1252;
+          if (!lacking) EXPECT_EQ(run.Unencodable(), utf16 ? 0u : 1u);
+          else EXPECT_GT(run.Unencodable(), 1u);
+          EXPECT_EQ(run.Unencodable(), one.Unencodable());
+          EXPECT_EQ(run.FirstUnencodable().Line, one.FirstUnencodable().Line);
+          EXPECT_EQ(run.FirstUnencodable().Column, one.FirstUnencodable().Column);
+          EXPECT_EQ(run.FirstUnencodable().Row, one.FirstUnencodable().Row);
+          if (!utf16 && !lacking) {
+            EXPECT_EQ(run.FirstUnencodable().Column, 2);
+            EXPECT_EQ(run.FirstUnencodable().Row, row);
+          }
         }
-        // The same rows in runs as long as they may be.
-        at = 0;
-        row = 1;
-        for (std::size_t k = 0; k < lines.lengths.size();) {
-          std::size_t units = 0;
-          std::size_t end = k;
-          while (end < lines.lengths.size() && units + lines.lengths[end] <= kUtf8RowsUnits) units += lines.lengths[end++];
-          ASSERT_TRUE(run.WriteLines(lines.text.data() + at, lines.lengths.data() + k, end - k, units, kind, row));
-          at += units;
-          row += static_cast<std::int64_t>(end - k);
-          k = end;
-        }
-        // A lone surrogate after the lines is placed alike.
-        for (TTextWriter* writer : {&one, &run}) {
-          writer->WriteBreak(kind);
-          writer->WriteRow(u"ab\xD800", row, false);
-          writer->Finish();
-        }
-        EXPECT_TRUE(inLines.bytes == rowByRow.bytes);
-        EXPECT_EQ(run.BytesWritten(), one.BytesWritten());
-        EXPECT_EQ(run.Lines(), one.Lines());
-        EXPECT_EQ(run.Unencodable(), 1u);
-        EXPECT_EQ(run.FirstUnencodable().Line, one.FirstUnencodable().Line);
-        EXPECT_EQ(run.FirstUnencodable().Column, 2);
-        EXPECT_EQ(run.FirstUnencodable().Row, row);
       }
     }
   }
@@ -281,8 +311,10 @@ TEST(TextWriterTest, LinesRefuseWhatTheyCannotWriteAndWriteNothing) {
   const Case cases[] = {
       {"a surrogate pair", TTextForm::Utf8, 65001, text, TLineBreak::LF},
       {"a separator", TTextForm::Utf8, 65001, u"abcdefg", TLineBreak::LineSeparator},
-      {"UTF-16", TTextForm::Utf16LE, 1200, u"abcdefg", TLineBreak::LF},
-      {"a code page", TTextForm::CodePage, 1252, u"abcdefg", TLineBreak::LF},
+      {"UTF-16 and a separator", TTextForm::Utf16LE, 1200, u"abcdefg", TLineBreak::ParagraphSeparator},
+      {"a surrogate pair in a code page", TTextForm::CodePage, 1252, text, TLineBreak::LF},
+      {"a code page of two bytes", TTextForm::CodePage, 932, u"abcdefg", TLineBreak::LF},
+      {"a byte a character", TTextForm::BytePerChar, 28591, u"abcdefg", TLineBreak::LF},
   };
   for (const Case& c : cases) {
     Collected out;
@@ -298,4 +330,76 @@ TEST(TextWriterTest, LinesRefuseWhatTheyCannotWriteAndWriteNothing) {
   TTextWriter writer(TTextForm::Utf8, 65001, out.output());
   writer.WriteRow(u"x\xD83D", 0, false);
   EXPECT_FALSE(writer.WriteLines(u"abcdefg", lengths, 2, 7, TLineBreak::LF, 1));
+  // So is a code page's converter holding one.
+  Collected page;
+  TTextWriter western(TTextForm::CodePage, 1252, page.output());
+  western.WriteRow(u"x\xD83D", 0, false);
+  EXPECT_FALSE(western.WriteLines(u"abcdefg", lengths, 2, 7, TLineBreak::LF, 1));
+}
+
+TEST(TextWriterTest, LinesOfEmptyRowsAreTheirBreaksAlone) {
+  // A run of empty rows has no text at all: its start is null.
+  const std::uint32_t lengths[] = {0, 0, 0};
+  struct Case {
+    TTextForm form;
+    int codePage;
+    std::string expected;
+  };
+  std::vector<Case> cases = {{TTextForm::Utf16LE, 1200, std::string("x\0\n\0\n\0\n\0", 8)},
+                             {TTextForm::Utf16BE, 1201, std::string("\0x\0\n\0\n\0\n", 8)},
+                             {TTextForm::CodePage, 1252, "x\n\n\n"}};
+  if (Utf8EncoderAvailable(TUtf8Encoder::Compress)) cases.push_back({TTextForm::Utf8, 65001, "x\n\n\n"});
+  for (const Case& c : cases) {
+    Collected out;
+    TTextWriter writer(c.form, c.codePage, out.output());
+    writer.WriteRow(u"x", 0, false);
+    ASSERT_TRUE(writer.WriteLines(nullptr, lengths, 3, 0, TLineBreak::LF, 1)) << c.codePage;
+    writer.Finish();
+    EXPECT_TRUE(out.bytes == c.expected) << c.codePage;
+    EXPECT_EQ(writer.Lines(), 4) << c.codePage;
+  }
+}
+
+TEST(TextWriterTest, OneByteCodePageTablesWriteWhatTheConverterWrites) {
+  for (const int codePage : {1250, 1251, 1252, 1253, 1255, 874, 437, 850, 866, 20866, 28591, 28605}) {
+    SCOPED_TRACE(codePage);
+    const TSingleByteEncoder* table = TSingleByteEncoder::For(codePage);
+    ASSERT_NE(table, nullptr);
+    const std::array<std::uint64_t, 1024>& held = EncodableUnitBits(codePage);
+    std::u16string heldUnits;
+    std::size_t refused = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      const auto unit = static_cast<char16_t>(c);
+      if (((held[c >> 6] >> (c & 63)) & 1) != 0) {
+        heldUnits += unit;
+        continue;
+      }
+      char byte = 0;
+      std::size_t first = 99;
+      const std::optional<std::size_t> lost = table->Encode(&unit, 1, &byte, first);
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        EXPECT_FALSE(lost) << "a surrogate goes to the converter";
+        continue;
+      }
+      ASSERT_TRUE(lost);
+      if (*lost == 1 && first == 0) ++refused;
+      else ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " is not held but was not counted";
+      // The substitutes of a few hundred suffice.
+      if (refused <= 300) EXPECT_EQ(byte, wexo::platform::encodeText(codePage, std::u16string(1, unit)).front()) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GT(refused, 0x10000u - 0x800u - 512u);
+    std::string bytes(heldUnits.size(), '\0');
+    std::size_t first = 0;
+    EXPECT_EQ(table->Encode(heldUnits.data(), heldUnits.size(), bytes.data(), first), std::optional<std::size_t>(0));
+    EXPECT_TRUE(bytes == wexo::platform::encodeText(codePage, heldUnits));
+    // A text with characters lacking: the converter's bytes, the count and the first place.
+    const std::u16string mixed = heldUnits.substr(0, 40) + u"\u6f22" + heldUnits.substr(40, 40) + u"\U0001F600";
+    std::string some(mixed.size(), '\0');
+    EXPECT_FALSE(table->Encode(mixed.data(), mixed.size(), some.data(), first)) << "a pair goes to the converter";
+    EXPECT_EQ(table->Encode(mixed.data(), 81, some.data(), first), std::optional<std::size_t>(1));
+    EXPECT_EQ(first, 40u);
+    EXPECT_TRUE(some.substr(0, 81) == wexo::platform::encodeText(codePage, std::u16string_view(mixed).substr(0, 81)));
+  }
+  // Pages of more than one byte a character, or with a shift state, have no table.
+  for (const int codePage : {932, 936, 949, 950, 50220, 54936}) EXPECT_EQ(TSingleByteEncoder::For(codePage), nullptr) << codePage;
 }

@@ -1,0 +1,143 @@
+/** @file SingleByteEncoder.cpp */
+#include "text/loadsave/SingleByteEncoder.h"
+
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <emmintrin.h>
+
+#include "platform/Codec.h"
+#include "text/loadsave/LostCharacters.h"
+
+namespace wexo {
+
+namespace {
+
+constexpr std::uint16_t kNotHeld = 0x100;
+constexpr std::uint16_t kSurrogate = 0x200;
+
+}  // namespace
+
+TSingleByteEncoder::TSingleByteEncoder(int codePage) {
+  FTable.fill(kNotHeld | kSurrogate);
+  const std::array<std::uint64_t, 1024>& held = EncodableUnitBits(codePage);
+  // Every unit but the surrogates in one conversion: a one-byte page gives one byte each, the
+  // substitute included, so byte k belongs to unit k of the text.
+  std::u16string all;
+  all.reserve(0x10000);
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) all.push_back(static_cast<char16_t>(c));
+  }
+  std::size_t substituted = 0;
+  const std::string bytes = platform::encodeText(codePage, all, &substituted);
+  if (bytes.size() != all.size()) return;  // not one byte a unit after all: the converter writes
+  std::size_t notHeld = 0;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const char16_t c = all[k];
+    const bool isHeld = ((held[c >> 6] >> (c & 63)) & 1) != 0;
+    notHeld += isHeld ? 0 : 1;
+    FTable[c] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[k]) | (isHeld ? 0 : kNotHeld));
+  }
+  if (notHeld != substituted) {
+    // The converter writes some of them some other way (a fallback byte): it decides, as before.
+    FTable.fill(kNotHeld | kSurrogate);
+    return;
+  }
+  FAsciiSame = true;
+  for (std::uint16_t c = 0; c < 0x80; ++c) FAsciiSame = FAsciiSame && FTable[c] == c;
+}
+
+const TSingleByteEncoder* TSingleByteEncoder::For(int codePage) {
+  // Asked for every stretch of a save: the page asked last is at hand without the lock.
+  thread_local int lastPage = -1;
+  thread_local const TSingleByteEncoder* lastTable = nullptr;
+  if (codePage == lastPage) return lastTable;
+  static std::mutex lock;
+  static std::map<int, std::unique_ptr<TSingleByteEncoder>> tables;
+  const std::lock_guard guard(lock);
+  const auto known = tables.find(codePage);
+  if (known != tables.end()) {
+    lastPage = codePage;
+    lastTable = known->second.get();
+    return lastTable;
+  }
+  std::unique_ptr<TSingleByteEncoder>& table = tables[codePage];
+  try {
+    if (platform::isCodePageSupported(codePage)) {
+      const platform::Codec codec(codePage);
+      if (!codec.isStateful() && codec.maxCharSize() == 1) table = std::make_unique<TSingleByteEncoder>(codePage);
+    }
+  } catch (const std::exception&) {
+    table.reset();  // the converter writes it, as before
+  }
+  lastPage = codePage;
+  lastTable = table.get();
+  return lastTable;
+}
+
+std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out,
+                                                      std::size_t& firstLost) const noexcept {
+  std::uint16_t flags = 0;
+  std::size_t lost = 0;
+  // Without branches: a text in a script the page lacks loses every few characters.
+  const auto lookUp = [&](std::size_t from, std::size_t to) noexcept {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint16_t entry = FTable[text[i]];
+      out[i] = static_cast<char>(entry & 0xFF);
+      lost += (entry >> 8) & 1;
+      flags |= entry;
+    }
+  };
+  std::size_t i = 0;
+  if (FAsciiSame) {
+    // Source text is mostly ASCII: eight units a step where they are.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= count; i += 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
+      // Only the other units are looked up (two mask bits a unit).
+      for (unsigned other = ~ascii & 0xFFFFU; other != 0; other &= other - 1, other &= other - 1) {
+        const std::size_t lane = static_cast<std::size_t>(std::countr_zero(other)) / 2;
+        lookUp(i + lane, i + lane + 1);
+      }
+    }
+  }
+  lookUp(i, count);
+  if ((flags & kSurrogate) != 0) return std::nullopt;
+  if (lost != 0) {
+    for (firstLost = 0; (FTable[text[firstLost]] & kNotHeld) == 0; ++firstLost) {
+    }
+  }
+  return lost;
+}
+
+std::optional<std::size_t> TSingleByteEncoder::EncodeRows(const char16_t* text, const std::uint32_t* lengths,
+                                                          std::size_t rows, const char* breakBytes,
+                                                          std::size_t breakLength, char* out,
+                                                          TRowsLoss& loss) const noexcept {
+  loss = {};
+  char* at = out;
+  for (std::size_t k = 0; k < rows; ++k) {
+    std::memcpy(at, breakBytes, breakLength);
+    at += breakLength;
+    std::size_t first = 0;
+    const std::optional<std::size_t> lost = Encode(text, lengths[k], at, first);
+    if (!lost) return std::nullopt;
+    if (*lost != 0 && loss.Count == 0) {
+      loss.Row = k;
+      loss.Column = first;
+    }
+    loss.Count += *lost;
+    at += lengths[k];
+    text += lengths[k];
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace wexo
