@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::size_t kMaxSwitchArgument = 1024;
 constexpr std::size_t kMaxFieldLength = 4096;
+constexpr std::size_t kKeyChunkBytes = std::size_t{1} << 20;
 
 bool IsBlank(char16_t c) noexcept { return c <= u' '; }
 
@@ -67,7 +69,14 @@ public:
   }
 
 private:
+  /** One byte below 255; else 255 and four bytes, high first: the byte order stays the order of
+   *  the numbers. */
   static void AppendLength(std::size_t n, std::string& out) {
+    if (n < 255) {
+      out.push_back(static_cast<char>(n));
+      return;
+    }
+    out.push_back('\xFF');
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xFF));
   }
 
@@ -104,9 +113,9 @@ private:
 
 struct TextEntry {
   std::uint64_t prefix;  // the first 8 bytes of the key, big-endian, zero-padded
-  std::size_t begin;
+  const char* key;
   std::uint32_t length;
-  int index;
+  std::uint32_t place;  // in the order given
 };
 
 std::uint64_t PrefixOf(const char* key, std::size_t length) noexcept {
@@ -295,41 +304,66 @@ void TSuperSort::AppendNaturalKey(std::u16string_view key, std::string& out) {
 
 void TSuperSort::SortIndexes(std::span<const std::u16string_view> lines, std::vector<int>& order) const {
   if (order.size() < 2) return;
+  // Ties are broken by the place in `order`, which keeps the sort stable without the extra
+  // buffer a merge sort takes.
   if (FEvalNumeric) {
-    std::vector<std::pair<double, int>> keys;
+    struct NumericEntry {
+      double key;
+      std::uint32_t place;
+    };
+    std::vector<NumericEntry> keys;
     keys.reserve(order.size());
-    for (const int i : order) keys.emplace_back(NumericSortKey(lines[static_cast<std::size_t>(i)]), i);
-    if (FDescending) {
-      std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
-    } else {
-      std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t p = 0; p < order.size(); ++p) {
+      keys.push_back(NumericEntry{NumericSortKey(lines[static_cast<std::size_t>(order[p])]), static_cast<std::uint32_t>(p)});
     }
-    for (std::size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].second;
+    const bool descending = FDescending;
+    std::sort(keys.begin(), keys.end(), [descending](const NumericEntry& a, const NumericEntry& b) {
+      if (a.key != b.key) return descending ? b.key < a.key : a.key < b.key;
+      return a.place < b.place;
+    });
+    const std::vector<int> before(order);
+    for (std::size_t k = 0; k < keys.size(); ++k) order[k] = before[keys[k].place];
     return;
   }
+  // The keys live in chunks that never move, so that an entry can point at its key and no
+  // reallocation doubles the memory on the way.
   NaturalKeyBuilder builder;
-  std::string bytes;
+  std::vector<std::unique_ptr<char[]>> chunks;
+  std::size_t room = 0;
+  char* free = nullptr;
+  std::string key;
   std::vector<TextEntry> entries;
   entries.reserve(order.size());
-  for (const int i : order) {
-    const std::size_t begin = bytes.size();
-    builder.Append(ExtractSortKey(lines[static_cast<std::size_t>(i)]), bytes);
-    entries.push_back(TextEntry{0, begin, static_cast<std::uint32_t>(bytes.size() - begin), i});
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    key.clear();
+    builder.Append(ExtractSortKey(lines[static_cast<std::size_t>(order[p])]), key);
+    if (key.size() > room) {
+      room = std::max<std::size_t>(key.size(), kKeyChunkBytes);
+      chunks.push_back(std::make_unique<char[]>(room));
+      free = chunks.back().get();
+    }
+    std::memcpy(free, key.data(), key.size());
+    entries.push_back(TextEntry{PrefixOf(free, key.size()), free, static_cast<std::uint32_t>(key.size()),
+                                static_cast<std::uint32_t>(p)});
+    free += key.size();
+    room -= key.size();
   }
-  const char* base = bytes.data();
-  for (TextEntry& e : entries) e.prefix = PrefixOf(base + e.begin, e.length);
-  auto less = [base](const TextEntry& a, const TextEntry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  // Negative, 0 or positive, as the keys' bytes compare.
+  auto compare = [](const TextEntry& a, const TextEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
     const std::uint32_t n = std::min(a.length, b.length);
-    const int c = n > 8 ? std::memcmp(base + a.begin + 8, base + b.begin + 8, n - 8) : 0;
-    return c != 0 ? c < 0 : a.length < b.length;
+    const int c = n > 8 ? std::memcmp(a.key + 8, b.key + 8, n - 8) : 0;
+    if (c != 0) return c;
+    return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
   };
-  if (FDescending) {
-    std::stable_sort(entries.begin(), entries.end(), [&less](const TextEntry& a, const TextEntry& b) { return less(b, a); });
-  } else {
-    std::stable_sort(entries.begin(), entries.end(), less);
-  }
-  for (std::size_t k = 0; k < entries.size(); ++k) order[k] = entries[k].index;
+  const bool descending = FDescending;
+  std::sort(entries.begin(), entries.end(), [&compare, descending](const TextEntry& a, const TextEntry& b) {
+    const int c = compare(a, b);
+    if (c != 0) return descending ? c > 0 : c < 0;
+    return a.place < b.place;
+  });
+  const std::vector<int> before(order);
+  for (std::size_t k = 0; k < entries.size(); ++k) order[k] = before[entries[k].place];
 }
 
 void TSuperSort::SortStrings(TQXMemoStrings& StringList, std::span<const std::u16string> Switches,
