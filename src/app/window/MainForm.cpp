@@ -208,6 +208,7 @@ void TMainForm::FormCreateWindow() {
   BindResultsActions();
   BindOccurrenceActions();
   BindToolActions();
+  BindSortActions();
   BindEncodingMenus();
 
   // Until the first show places it: where the settings say.
