@@ -53,6 +53,7 @@ public:
         AppendLength(value.size(), out);
         for (const char16_t c : value) out.push_back(static_cast<char>(c));
         FRunLengths.push_back(run.size());
+        FLeadingZeros = FLeadingZeros || value.size() != run.size();
         ++digitRuns;
       } else {
         out.push_back('\x02');
@@ -62,10 +63,14 @@ public:
       i = end;
     }
     // The end of the runs sorts before any further run; equal numbers written with more leading
-    // zeros come last.
+    // zeros come last. A text without leading zeros has the shortest spelling of its numbers, so
+    // it needs no lengths: the end of its key already puts it first.
     out.push_back('\x00');
-    for (std::size_t k = FRunLengths.size() - digitRuns; k < FRunLengths.size(); ++k) AppendLength(FRunLengths[k], out);
+    if (FLeadingZeros) {
+      for (std::size_t k = FRunLengths.size() - digitRuns; k < FRunLengths.size(); ++k) AppendLength(FRunLengths[k], out);
+    }
     FRunLengths.clear();
+    FLeadingZeros = false;
   }
 
 private:
@@ -109,6 +114,7 @@ private:
 
   std::array<std::optional<std::string>, 128> FSingles;
   std::vector<std::size_t> FRunLengths;
+  bool FLeadingZeros = false;
 };
 
 struct TextEntry {
