@@ -226,6 +226,11 @@ std::u16string_view Columns(std::u16string_view s, int start, int end) noexcept 
 
 std::u16string TSuperSort::ExtractSortKey(std::u16string_view line) const {
   std::u16string scratch;
+  std::u16string upper;
+  return std::u16string(KeyView(line, scratch, upper));
+}
+
+std::u16string_view TSuperSort::KeyView(std::u16string_view line, std::u16string& scratch, std::u16string& upper) const {
   std::u16string_view s = Expanded(line, FTabSize, scratch);
   if (FIsPositional) {
     s = Columns(s, FStartPos, FEndPos);
@@ -247,13 +252,12 @@ std::u16string TSuperSort::ExtractSortKey(std::u16string_view line) const {
     }
   }
   if (FIgnoreBlank) s = TrimBlanks(s);
-  std::u16string key(s);
-  if (FIgnoreCase) {
-    for (char16_t& c : key) {
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    }
+  if (!FIgnoreCase) return s;
+  upper.assign(s);
+  for (char16_t& c : upper) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
   }
-  return key;
+  return upper;
 }
 
 double TSuperSort::NumericSortKey(std::u16string_view line) const {
@@ -338,11 +342,13 @@ void TSuperSort::SortIndexes(std::span<const std::u16string_view> lines, std::ve
   std::size_t room = 0;
   char* free = nullptr;
   std::string key;
+  std::u16string scratch;
+  std::u16string upper;
   std::vector<TextEntry> entries;
   entries.reserve(order.size());
   for (std::size_t p = 0; p < order.size(); ++p) {
     key.clear();
-    builder.Append(ExtractSortKey(lines[static_cast<std::size_t>(order[p])]), key);
+    builder.Append(KeyView(lines[static_cast<std::size_t>(order[p])], scratch, upper), key);
     if (key.size() > room) {
       room = std::max<std::size_t>(key.size(), kKeyChunkBytes);
       chunks.push_back(std::make_unique<char[]>(room));

@@ -89,6 +89,8 @@ public:
 
 private:
   void ParseSwitches(std::span<const std::u16string> Switches);
+  /** The text key as a view of the line or of one of the two buffers. */
+  [[nodiscard]] std::u16string_view KeyView(std::u16string_view line, std::u16string& scratch, std::u16string& upper) const;
 
   double FSortTime = 0;
   bool FIsSwitches = false;
