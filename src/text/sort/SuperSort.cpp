@@ -7,6 +7,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -109,8 +111,28 @@ private:
       out += *cached;
       return;
     }
+    if (run.size() <= kMaxCachedRun) {
+      // Words repeat from line to line: each distinct one goes through the collator once.
+      if (const auto found = FRuns.find(run); found != FRuns.end()) {
+        out += found->second;
+        return;
+      }
+      if (FRuns.size() < kMaxCachedRuns) {
+        std::string escaped;
+        AppendEscaped(platform::collationKeyIgnoreCase(run), escaped);
+        out += escaped;
+        FRunTexts.emplace_back(run);
+        FRuns.emplace(FRunTexts.back(), std::move(escaped));
+        return;
+      }
+    }
     AppendEscaped(platform::collationKeyIgnoreCase(run), out);
   }
+
+  static constexpr std::size_t kMaxCachedRun = 64;
+  static constexpr std::size_t kMaxCachedRuns = 100000;
+  std::deque<std::u16string> FRunTexts;  // the texts FRuns views; a deque never moves them
+  std::unordered_map<std::u16string_view, std::string> FRuns;
 
   std::array<std::optional<std::string>, 128> FSingles;
   std::vector<std::size_t> FRunLengths;
