@@ -208,6 +208,7 @@ void TMainForm::FormCreateWindow() {
   BindResultsActions();
   BindOccurrenceActions();
   BindToolActions();
+  BindSortActions();
   BindEncodingMenus();
   BindViewActions();
 

@@ -60,6 +60,7 @@ namespace wexo::app {
 
 // ---- Menus (MainMenus.h, Actions.h) ----
 class TActions;
+class TSortForm;
 class TMainMenus;
 class TOpenSaveDialog;
 class TMainFormSaving;
@@ -476,6 +477,17 @@ public:
   /** The line store's detection event: an unsure detection asks the user for the encoding. */
   void LinesDetectCP(std::uint32_t& codePage, const TElWideStrings& candidates, const std::string& fileName);
   // END OF TOOLS BLOCK
+  // SORT BLOCK: the sort dialog behind Format > Sort, kept for the whole session so that its
+  // settings last (tools/MainFormSort.cpp).
+  /** Gives Sort its command: the modeless sort dialog. */
+  void BindSortActions();
+  void SortActionExecute();
+  /** The dialog's settings to the active editor's multi-key sort. */
+  void AdvancedSort();
+  /** The sort dialog, made on first use. */
+  [[nodiscard]] TSortForm* SortForm() const noexcept { return FSortForm; }
+  TSortForm* FSortForm = nullptr;
+  // END OF SORT BLOCK
   // ENCODING BLOCK: Format > Encoding and Newline format, reopening a document under another
   // code page, and the status bar's encoding and line-break panels (window/MainFormEncoding.cpp).
   /** Gives the Encoding and Newline format items their commands and adds the code-page list. */

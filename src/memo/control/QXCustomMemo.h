@@ -47,6 +47,7 @@
 #include "text/linestore/QXLexerState.h"
 #include "text/linestore/QXLineStyles.h"
 #include "text/linestore/QXMemoStrings.h"
+#include "text/sort/AdvancedSort.h"
 #include "text/strings/QXUnicodeStrings.h"
 
 class QLabel;
@@ -872,6 +873,23 @@ public:
   [[nodiscard]] int NextWordStop(int x, int Y) const;
   /** A row position as the undo records keep it: in logical lines (the same without wrapping). */
   [[nodiscard]] TUndoPos UndoPosOf(int x, int row) const { return FUndo->LogicalPos({x, row}); }
+  // ---- Line sorting (linetools/QXMemoSort.cpp) -------------------------------------------------
+  // The rows of the selection (the whole document when it does not span two rows) sorted as one
+  // undo step; an invalid key column is shown and nothing moves.
+  void acnSortSelectedLines();
+  void acnSortSelectedLinesDesc();
+  void acnSortSelectedLinesNumeric();
+  void acnSortSelectedLinesNumericDesc();
+  void SortSelectedLines();
+  void SortSelectedLinesDesc();
+  void SortSelectedLinesNumeric();
+  void SortSelectedLinesNumericDesc();
+  /** The sort dialog's multi-key sort. */
+  void acnAdvancedSort(const TAdvancedSortOptions& SortOpt);
+  /** One key of columns c1 .. c2; with bNoDuplicates adjacent equal lines are reduced to one. */
+  void acnSort(const std::u16string& c1, const std::u16string& c2, bool bAsc, bool bIgnoreCase, bool bNumeric,
+               bool bNoDuplicates);
+
   /** Opens the closed fold that row head begins, so that a join moves no text into hidden rows. */
   void OpenFoldForEdit(int head);
   /** The sentence around (or after) the caret: [start, end) in document order. */

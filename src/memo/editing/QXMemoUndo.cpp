@@ -164,6 +164,23 @@ void TQXMemoUndo::SetUndoLineMarks(int line, const TUndoLineMarks& marks) {
   WriteLineMarks(FMemo.Lines(), HeadRow(line), marks);
 }
 
+// ---- Rows moved whole (the sort record) --------------------------------------------------------
+
+TQXMemoStrings* TQXMemoUndo::UndoRowStore() { return &FMemo.Lines(); }
+
+void TQXMemoUndo::UndoRowsRearranged(int first, int last) {
+  TQXMemoStrings& store = FMemo.Lines();
+  last = std::min(last, store.Count() - 1);
+  if (first > last) return;
+  if (Replaying()) {
+    const bool wrapping = Wrapping();
+    for (int r = first; r <= last; ++r) {
+      if (!wrapping || !store.IsLineWrapped(r)) FMemo.ChangeLineHistory(r);
+    }
+  }
+  TextChangedAt(first);
+}
+
 // ---- Caret, selection, modes ------------------------------------------------------------------
 
 TUndoPos TQXMemoUndo::CaretPos() const { return LogicalPos({FMemo.CurX(), FMemo.CurY()}); }

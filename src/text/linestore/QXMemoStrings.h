@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -383,6 +384,28 @@ public:
   [[nodiscard]] int WRegexPosAt(int line, std::u16string_view Sub, int index, std::u16string& sx) const;
   /** Sorts rows aFirst .. aLast in natural order of their texts without surrounding blanks. */
   void QuickSortA(int aFirst, int aLast);
+
+  // ---- Lines of a range reordered, taken out and put back (QXMemoStringsPermute.cpp) -------
+  /** A row taken out of the store: its text, its record flags and its attribute object (nullptr
+   *  while the row kept its defaults). */
+  struct TTakenRow {
+    std::u16string Text;
+    std::uint16_t Bits = 0;
+    std::unique_ptr<TAttribute> Attr;
+  };
+  /** The first rows of at most lineCount lines from row firstRow, then the row after the last of
+   *  them. With bContinuations a line is a row and the continuation rows after it; without, every
+   *  row is a line. */
+  [[nodiscard]] std::vector<int> LineHeads(int firstRow, int lineCount, bool bContinuations) const;
+  /** Puts the line that starts at heads[order[k]] at place k of the range heads (as LineHeads
+   *  gives them) spans; rows move with their attributes, in one pass. order is a permutation of
+   *  0 .. heads.size() - 2. No notification. */
+  void PermuteLines(std::span<const int> heads, std::span<const int> order);
+  /** Takes rows first .. last out, with their attributes. No notification. */
+  [[nodiscard]] std::vector<TTakenRow> TakeRows(int first, int last);
+  /** Puts rows before row Index (clamped to 0 .. Count), each as it was taken; the attribute
+   *  objects move into the store. No notification. */
+  void PutBackRows(int Index, std::vector<TTakenRow>& rows);
 
   // ---- Position mapping --------------------------------------------------------------------
   [[nodiscard]] int GetRealLine(int line);

@@ -28,6 +28,8 @@
 
 namespace wexo {
 
+class TQXMemoStrings;
+
 /** The change marks of a logical line (those of its first row), as a whole-document record
  *  takes them and puts them back. */
 struct TUndoLineMarks {
@@ -82,6 +84,18 @@ public:
   virtual void SetUndoLineMarks(int line, const TUndoLineMarks& marks) {
     static_cast<void>(line), static_cast<void>(marks);
   }
+
+  // ---- Whole lines moved with their rows and attributes (the sort record) -----------------
+  /** The line store whose rows such records move, or nullptr: the records then refuse to
+   *  replay. */
+  [[nodiscard]] virtual TQXMemoStrings* UndoRowStore() { return nullptr; }
+  /** Rows hold wrapped lines: a line is its first row and the continuation rows after it. */
+  [[nodiscard]] virtual bool UndoRowsWrapped() const { return false; }
+  /** The first row of logical line `line`. */
+  [[nodiscard]] virtual int UndoHeadRow(int line) const { return line; }
+  /** Rows first .. last were rearranged or put back: their change history steps (during a
+   *  replay), styles from first on are dropped and the editor is refreshed. */
+  virtual void UndoRowsRearranged(int first, int last) { static_cast<void>(first), static_cast<void>(last); }
 
   // ---- Caret, selection and view --------------------------------------------------------
   [[nodiscard]] virtual TUndoPos CaretPos() const = 0;
