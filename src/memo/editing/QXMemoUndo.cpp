@@ -244,6 +244,15 @@ void TQXMemoUndo::EndUndoStep() {
   }
 }
 
+// ---- Whole rows for the line tools' records -----------------------------------------------------
+
+TQXMemoStrings* TQXMemoUndo::UndoRowStore() { return &FMemo.Lines(); }
+
+void TQXMemoUndo::UndoRowsReplaced(int first, int last) {
+  TextChangedAt(first);
+  RowsToRewrap(first, last);
+}
+
 void TQXMemoUndo::UndoChange() { FMemo.UndoChange(); }
 
 bool TQXMemoUndo::IsDestroying() const { return FMemo.Closing(); }

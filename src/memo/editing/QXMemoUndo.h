@@ -77,6 +77,10 @@ public:
   [[nodiscard]] std::u16string ReadLanguageValue(std::u16string_view Section, std::u16string_view Key,
                                                  std::u16string_view Default) const override;
   void ClearAndSetModified(bool bClear, bool bOnlyIfModified) override;
+  // Whole rows for the line tools' records.
+  [[nodiscard]] TQXMemoStrings* UndoRowStore() override;
+  [[nodiscard]] int UndoHeadRow(int line) const override { return HeadRow(line); }
+  void UndoRowsReplaced(int first, int last) override;
 
 private:
   [[nodiscard]] bool Replaying() const;
