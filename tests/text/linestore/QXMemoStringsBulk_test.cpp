@@ -14,19 +14,19 @@ using namespace wexo;
 
 namespace {
 
-struct BulkRow {
+struct BulkRunRow {
   std::u16string Text;
   int Bookmark = -1;
   bool Wrapped = false;
-  friend bool operator==(const BulkRow&, const BulkRow&) = default;
+  friend bool operator==(const BulkRunRow&, const BulkRunRow&) = default;
 };
 
 class BulkRuns : public wexo::testing::StoreFixture {
 protected:
-  std::vector<BulkRow> BulkRows() {
-    std::vector<BulkRow> rows;
+  std::vector<BulkRunRow> BulkRunRows() {
+    std::vector<BulkRunRow> rows;
     for (int i = 0; i < store.Count(); ++i) {
-      rows.push_back(BulkRow{std::u16string(store.GetLineView(i)), store.GetLineAttribute(i).Bookmark, store.IsLineWrapped(i)});
+      rows.push_back(BulkRunRow{std::u16string(store.GetLineView(i)), store.GetLineAttribute(i).Bookmark, store.IsLineWrapped(i)});
     }
     return rows;
   }
@@ -42,8 +42,8 @@ TEST_F(BulkRuns, RunsReplaceRowsAndTheReturnedRunsPutThemBackWithTheirMarks) {
       store.DoAdd(u"row " + std::u16string(static_cast<std::size_t>(random() % 12), u'x') + static_cast<char16_t>(u'0' + i % 10));
       if (random() % 4 == 0) store.GetMutableLineAttribute(i)->Bookmark = static_cast<std::int8_t>(random() % 10);
     }
-    const std::vector<BulkRow> before = BulkRows();
-    std::vector<BulkRow> expected;
+    const std::vector<BulkRunRow> before = BulkRunRows();
+    std::vector<BulkRunRow> expected;
     std::vector<TQXMemoStrings::TRowRun> runs;
     int row = 0;
     while (row <= count) {
@@ -64,18 +64,18 @@ TEST_F(BulkRuns, RunsReplaceRowsAndTheReturnedRunsPutThemBackWithTheirMarks) {
     std::size_t next = 0;
     for (const TQXMemoStrings::TRowRun& run : runs) {
       while (static_cast<int>(next) < run.Row) expected.push_back(before[next++]);
-      for (const TQXMemoStrings::TLooseRow& loose : run.Rows) expected.push_back(BulkRow{loose.Text, -1, false});
+      for (const TQXMemoStrings::TLooseRow& loose : run.Rows) expected.push_back(BulkRunRow{loose.Text, -1, false});
       next += static_cast<std::size_t>(run.Count);
     }
     while (next < before.size()) expected.push_back(before[next++]);
     if (expected.empty()) continue;  // a store is never left without rows
 
     store.ReplaceRowRuns(runs);
-    EXPECT_EQ(BulkRows(), expected);
+    EXPECT_EQ(BulkRunRows(), expected);
     store.ReplaceRowRuns(runs);
-    EXPECT_EQ(BulkRows(), before);
+    EXPECT_EQ(BulkRunRows(), before);
     store.ReplaceRowRuns(runs);
-    EXPECT_EQ(BulkRows(), expected);
+    EXPECT_EQ(BulkRunRows(), expected);
   }
 }
 
