@@ -243,6 +243,31 @@ TEST_F(LineToolsTest, BookmarkDuplicatedLinesMarksEveryCopyAndChangesNoText) {
   EXPECT_EQ(memo.InternalUndoList().Count(), 0);
 }
 
+TEST_F(LineToolsTest, WrappedLinesMoveAndDuplicateWithAllTheirRows) {
+  const std::u16string longLine = u"one two three four five six seven eight nine ten eleven twelve";
+  load({u"top", longLine, u"bottom"});
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  const int rowsOfLong = memo.Lines().Count() - 2;
+  ASSERT_GE(rowsOfLong, 3) << "the long line wraps";
+
+  memo.SetTextCursor(0, 0, true);
+  memo.acnMoveLinesDown();
+  EXPECT_EQ(memo.GetText(), u"" + longLine + u"\r\ntop\r\nbottom");
+  EXPECT_EQ(memo.Lines().GetLineView(rowsOfLong), u"top") << "the line passed every row of its neighbour";
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"top\r\n" + longLine + u"\r\nbottom");
+
+  memo.SetTextCursor(3, 2, true);  // a continuation row of the long line
+  memo.acnDuplicateLineTimes(3);
+  EXPECT_EQ(memo.GetText(), u"top\r\n" + longLine + u"\r\n" + longLine + u"\r\n" + longLine + u"\r\n" + longLine + u"\r\nbottom");
+  EXPECT_EQ(memo.Lines().Count(), 2 + 4 * rowsOfLong);
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"top\r\n" + longLine + u"\r\nbottom");
+  EXPECT_EQ(memo.Lines().Count(), 2 + rowsOfLong);
+}
+
 TEST_F(LineToolsTest, SetLineTextKeepsPiecesBeyondTheLastRowAndMarksTheDocumentModified) {
   load({u"a", u"b", u"c"});
   memo.SetModified(false);
