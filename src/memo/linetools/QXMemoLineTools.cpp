@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
-#include <unordered_set>
+#include <functional>
 #include <utility>
 
 #include "memo/control/QXMemo.h"
@@ -38,6 +38,33 @@ void TrimTrailingBlanks(std::u16string& s) {
 [[nodiscard]] std::u16string Decimal(int value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
+}
+
+/** For every text, the index of the first earlier text equal to it, or -1 (empty texts are
+ *  never equal to anything): one hash per text into an open-addressed table of indices, so a
+ *  million lines cost no node allocations. */
+[[nodiscard]] std::vector<int> FirstEqualTexts(const std::vector<std::u16string_view>& texts) {
+  std::size_t capacity = 16;
+  while (capacity < texts.size() * 2) capacity *= 2;
+  const std::size_t mask = capacity - 1;
+  std::vector<std::uint32_t> table(capacity, 0);  // index + 1; 0: free
+  std::vector<int> first(texts.size(), -1);
+  const std::hash<std::u16string_view> hasher;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::u16string_view text = texts[k];
+    if (text.empty()) continue;
+    std::size_t at = hasher(text) & mask;
+    while (table[at] != 0) {
+      const std::size_t other = table[at] - 1;
+      if (texts[other] == text) {
+        first[k] = static_cast<int>(other);
+        break;
+      }
+      at = (at + 1) & mask;
+    }
+    if (first[k] < 0) table[at] = static_cast<std::uint32_t>(k + 1);
+  }
+  return first;
 }
 
 }  // namespace
@@ -509,17 +536,18 @@ void TQXMemoLineTools::DeleteDuplicateLines(int nFrom, int nTo) {
   bool fromSelection = false;
   CommandLines(nFrom, nTo, first, last, fromSelection);
   // The first occurrence of each text stays: one hash look-up per line.
-  std::vector<char> remove(static_cast<std::size_t>(last - first + 1), 0);
-  std::unordered_set<std::u16string_view> seen;
-  seen.reserve(static_cast<std::size_t>(last - first + 1));
+  std::vector<std::u16string_view> texts;
+  texts.reserve(static_cast<std::size_t>(last - first + 1));
   std::deque<std::u16string> joined;  // texts of wrapped lines, which the store holds in pieces
   std::u16string scratch;
   for (int line = first; line <= last; ++line) {
     std::u16string_view text = LineText(line, scratch);
-    if (text.empty()) continue;
-    if (text.data() == scratch.data()) text = joined.emplace_back(scratch);
-    if (!seen.insert(text).second) remove[static_cast<std::size_t>(line - first)] = 1;
+    if (!text.empty() && text.data() == scratch.data()) text = joined.emplace_back(scratch);
+    texts.push_back(text);
   }
+  const std::vector<int> firstEqual = FirstEqualTexts(texts);
+  std::vector<char> remove(texts.size(), 0);
+  for (std::size_t k = 0; k < texts.size(); ++k) remove[k] = firstEqual[k] >= 0 ? 1 : 0;
   std::vector<TLineRun> runs = DeletionRuns(first, remove);
   if (runs.empty()) {
     M.LinesChanged(true, false, true);
@@ -527,7 +555,7 @@ void TQXMemoLineTools::DeleteDuplicateLines(int nFrom, int nTo) {
   }
   int deleted = 0;
   for (const TLineRun& run : runs) deleted += run.Count;
-  seen.clear();
+  texts.clear();
   joined.clear();
   const TUndoPos before = M.UndoPosOf(M.CurX(), M.CurY());
   const TQXCustomMemo::HaltScope halt(M);
@@ -581,21 +609,24 @@ void TQXMemoLineTools::BookmarkDuplicatedLines() {
   int first = 0, last = 0;
   bool fromSelection = false;
   CommandLines(-1, -1, first, last, fromSelection);
-  std::unordered_set<std::u16string_view> once;
-  std::unordered_set<std::u16string_view> marked;
+  std::vector<std::u16string_view> texts;
   std::deque<std::u16string> joined;
-  std::vector<std::pair<int, std::u16string_view>> texts;
   std::u16string scratch;
   for (int line = first; line <= last; ++line) {
     std::u16string_view text = LineText(line, scratch);
-    if (text.empty()) continue;
-    if (text.data() == scratch.data()) text = joined.emplace_back(scratch);
-    texts.emplace_back(line, text);
-    if (!once.insert(text).second) marked.insert(text);
+    if (!text.empty() && text.data() == scratch.data()) text = joined.emplace_back(scratch);
+    texts.push_back(text);
   }
-  for (const auto& [line, text] : texts) {
-    if (marked.count(text) == 0) continue;
-    const int row = HeadRow(line);
+  const std::vector<int> firstEqual = FirstEqualTexts(texts);
+  std::vector<char> marked(texts.size(), 0);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (firstEqual[k] < 0) continue;
+    marked[k] = 1;
+    marked[static_cast<std::size_t>(firstEqual[k])] = 1;
+  }
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (marked[k] == 0) continue;
+    const int row = HeadRow(first + static_cast<int>(k));
     if (TAttribute* a = store.GetMutableLineAttribute(row)) a->SetLinemark(true);
     M.DrawAnnotationLine(row);
   }
