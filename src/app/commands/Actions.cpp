@@ -117,7 +117,7 @@ bool hasSyncEditCommand(Memo* m) {
 
 // A command whose editor member is still an empty seam: its action stays disabled and its keys
 // stay with the editor, which ignores them, rather than an enabled item that does nothing.
-constexpr TMemoCommand kComesLater = [](TQXMemo*, const TCommandArgs&) { return false; };
+[[maybe_unused]] constexpr TMemoCommand kComesLater = [](TQXMemo*, const TCommandArgs&) { return false; };
 
 constexpr TUpdateRule kText = TUpdateRule::TextMemo;
 constexpr TUpdateRule kAlways = TUpdateRule::Always;
@@ -137,7 +137,7 @@ const std::vector<TActionDef>& ActionDefs() {
        [](TQXMemo* memo, const TCommandArgs&) { return smartPasteCommand(memo); }},
       {"DeleteAction", "Edit", "Del", TUpdateRule::Delete,
        [](TQXMemo* memo, const TCommandArgs&) { return deleteCommand(memo); }},
-      {"DupLineAction", "Edit", "Ctrl+L", kText, kComesLater},
+      {"DupLineAction", "Edit", "Ctrl+L", kText, WEXO_MEMO_COMMAND(m->acnDuplicateLine())},
       {"DelLineAction", "Edit", "Shift+Ctrl+L", kText, WEXO_MEMO_COMMAND(m->DeleteCurrentLine())},
       {"SplitLinesAction", "Edit", "Ctrl+I", kText, WEXO_MEMO_COMMAND(m->acnSplitLines())},
       {"JoinLinesAction", "Edit", "Ctrl+J", kText, WEXO_MEMO_COMMAND(m->acnJoinLines(false))},

@@ -58,6 +58,38 @@ public:
   /** Takes every bookmark and line mark off the rows. */
   void acnClearBookmarks();
 
+  // ---- Line and line-set commands (memo/linetools/QXMemoLineTools.cpp) --------------------------
+  // Each changes whole logical lines as one undo step; the acn... entry points do nothing in a
+  // read-only editor, in compare mode or in the hex view, and leave multi-caret mode first.
+  void JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces,
+                 bool bRemoveLeadingSpacesFromFirstLine);
+  void JoinAllLines(bool bSkipBlankLines);
+  void acnJoinLines(bool bNoSpace);
+  /** Hard wrap at a margin in character cells (0: the right margin or the view's width). */
+  void SplitLines(bool bAll, int nRightMargin, bool bIndentWrap);
+  void SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWrap);
+  void acnSplitLines();
+  void MoveLinesUp();
+  void MoveLinesDown();
+  void acnMoveLinesUp();
+  void acnMoveLinesDown();
+  void DuplicateLineTimes(int nr);
+  void acnDuplicateLineTimes(int nr);
+  /** The caret's line, or the selection's lines, once below themselves. */
+  void acnDuplicateLine();
+  /** nFrom < 0: the selection's rows when it spans rows, else the whole document. */
+  void DeleteBlankLines(int nFrom, int nTo);
+  void acnDeleteBlankLines();
+  void CompressLines(bool bPreserveOneBlankLine);
+  void acnCompressLines(bool bPreserveOneBlankLine);
+  void DeleteDuplicateLines(int nFrom, int nTo);
+  void acnDeleteDuplicateLines();
+  void DeleteTrailingBlankLines(bool bKeepOne);
+  void BookmarkDuplicatedLines();
+  void acnBookmarkDuplicatedLines();
+  void DeleteBookmarkedLines();
+  void acnDelBookmarkedLines();
+
   // ---- Editing engine: deletion commands (QXMemoDelete.cpp) --------------------------------------
   /** Each selects its range (nothing when read-only or in hex view) and deletes it as one step. */
   void acnDeletePreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);

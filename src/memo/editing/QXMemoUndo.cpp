@@ -164,7 +164,7 @@ void TQXMemoUndo::SetUndoLineMarks(int line, const TUndoLineMarks& marks) {
   WriteLineMarks(FMemo.Lines(), HeadRow(line), marks);
 }
 
-// ---- Rows moved whole (the sort record) --------------------------------------------------------
+// ---- Rows moved whole (the sort and line-tool records) --------------------------------------
 
 TQXMemoStrings* TQXMemoUndo::UndoRowStore() { return &FMemo.Lines(); }
 
@@ -259,6 +259,13 @@ void TQXMemoUndo::EndUndoStep() {
     FMemo.SuspendThread(FStepWasHalted);
     FMemo.LinesChanged(true, false, true);
   }
+}
+
+// ---- Whole rows replaced by the line tools' records ---------------------------------------------
+
+void TQXMemoUndo::UndoRowsReplaced(int first, int last) {
+  TextChangedAt(first);
+  RowsToRewrap(first, last);
 }
 
 void TQXMemoUndo::UndoChange() { FMemo.UndoChange(); }

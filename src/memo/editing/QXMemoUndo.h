@@ -57,11 +57,12 @@ public:
   void PutUndoLine(int line, std::u16string_view chars) override;
   [[nodiscard]] TUndoLineMarks UndoLineMarks(int line) const override;
   void SetUndoLineMarks(int line, const TUndoLineMarks& marks) override;
-  // Rows moved whole by the sort record.
+  // Rows moved whole by the sort and line-tool records.
   [[nodiscard]] TQXMemoStrings* UndoRowStore() override;
   [[nodiscard]] bool UndoRowsWrapped() const override { return Wrapping(); }
   [[nodiscard]] int UndoHeadRow(int line) const override { return HeadRow(line); }
   void UndoRowsRearranged(int first, int last) override;
+  void UndoRowsReplaced(int first, int last) override;
   [[nodiscard]] TUndoPos CaretPos() const override;
   [[nodiscard]] TUndoPos CaretRowPos() const override;
   void SetTextCursor(TUndoPos pos, bool bDisplayColumn) override;

@@ -5,7 +5,6 @@
 
 namespace wexo {
 
-void TQXCustomMemo::DuplicateCurrentLine() {}
 void TQXCustomMemo::ExitMultiEditMode() {}
 void TQXCustomMemo::IndentSelectedBlock(bool /*bUndo*/) {}
 void TQXCustomMemo::UnIndentSelectedBlock(bool /*bUndo*/) {}

@@ -271,6 +271,33 @@ public:
   /** Removes rows startLine .. endLine (and the continuation rows after endLine with
    *  IncludeWrapped), under the lock; nothing for a range outside or reversed. */
   void DeleteLinesSilent(int startLine, int endLine, bool IncludeWrapped);
+
+  // ---- Bulk row changes of the line tools (QXMemoStringsBulk.cpp) --------------------------------
+  /** A row held outside the store: its text, its record flags and its attribute object (which
+   *  is the truth for the flags when there is one). */
+  struct TLooseRow {
+    std::u16string Text;
+    std::uint16_t Bits = 0;
+    std::unique_ptr<TAttribute> Attr;
+    /** A continuation row of a wrapped line. */
+    [[nodiscard]] bool Wrapped() const noexcept;
+  };
+  /** One place of a bulk change: Count rows from Row go out and Rows come in. */
+  struct TRowRun {
+    int Row = 0;
+    int Count = 0;
+    std::vector<TLooseRow> Rows;
+  };
+  /** Applies runs (ascending, apart) in one pass over the rows. Afterwards each run holds the
+   *  rows it took out (texts and objects moved, not copied), Count the rows it put in and Row
+   *  its place in the changed document, so that the same call with the same runs undoes it. */
+  void ReplaceRowRuns(std::vector<TRowRun>& runs);
+  /** A new row in loose form: the text with the flags of a new row. */
+  [[nodiscard]] TLooseRow NewLooseRow(std::u16string Text) const;
+  /** Row Index in loose form with a copy of its attribute (for a row that changes its text). */
+  [[nodiscard]] TLooseRow CopyLooseRow(int Index) const;
+  /** Rows that a bulk change moves one at a time below this many; above, one pass rebuilds. */
+  static constexpr int kBulkRowsOneByOne = 64;
   /** Clear without the lock; also clears IllegalControlCodes. */
   void ClearQuick();
   void AssignSilent(const TElWideStrings& Source);

@@ -23,12 +23,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/undo/UndoText.h"
 
 namespace wexo {
 
 class TQXMemoStrings;
+
+/** One caret of a multi-caret edit: row and column, the goal column of vertical moves, its
+ *  selection and whether it selects. */
+struct TMultiCursorPos {
+  std::int32_t aCurY = 0;
+  std::int32_t aCurX = 0;
+  std::int32_t aOldCurXPos = 0;
+  std::int32_t aSelStartX = 0;
+  std::int32_t aSelStartY = 0;
+  std::int32_t aSelEndX = 0;
+  std::int32_t aSelEndY = 0;
+  bool aSelectMode = false;
+  friend bool operator==(const TMultiCursorPos&, const TMultiCursorPos&) = default;
+};
 
 /** The change marks of a logical line (those of its first row), as a whole-document record
  *  takes them and puts them back. */
@@ -85,17 +100,31 @@ public:
     static_cast<void>(line), static_cast<void>(marks);
   }
 
-  // ---- Whole lines moved with their rows and attributes (the sort record) -----------------
-  /** The line store whose rows such records move, or nullptr: the records then refuse to
-   *  replay. */
+  // ---- Whole rows, for records that move rows in bulk (sorting, line tools) ---------------
+  /** The document's rows; nullptr when the editor gives no such access (those records then
+   *  refuse to replay). */
   [[nodiscard]] virtual TQXMemoStrings* UndoRowStore() { return nullptr; }
   /** Rows hold wrapped lines: a line is its first row and the continuation rows after it. */
   [[nodiscard]] virtual bool UndoRowsWrapped() const { return false; }
-  /** The first row of logical line `line`. */
+  /** The first row of logical line `line` (the row count for the line after the last). */
   [[nodiscard]] virtual int UndoHeadRow(int line) const { return line; }
   /** Rows first .. last were rearranged or put back: their change history steps (during a
    *  replay), styles from first on are dropped and the editor is refreshed. */
   virtual void UndoRowsRearranged(int first, int last) { static_cast<void>(first), static_cast<void>(last); }
+  /** Rows first .. last (as they are now) were replaced in bulk: their states and wrapping are
+   *  renewed when the step ends. */
+  virtual void UndoRowsReplaced(int first, int last) { static_cast<void>(first), static_cast<void>(last); }
+
+  // ---- Group and mode records ----------------------------------------------------------------
+  /** A multi-caret edit's carets go back (rows and character columns as the editor holds them);
+   *  the last is the main caret. */
+  virtual void RestoreUndoCursors(const std::vector<TMultiCursorPos>& carets) {
+    if (carets.empty()) return;
+    const TMultiCursorPos& main = carets.back();
+    SetTextCursor({main.aCurX, main.aCurY}, false);
+  }
+  /** A hex-editing marker was undone (bBegin) or redone: the host switches hex editing. */
+  virtual void UndoHexEditChange(bool bBegin) { static_cast<void>(bBegin); }
 
   // ---- Caret, selection and view --------------------------------------------------------
   [[nodiscard]] virtual TUndoPos CaretPos() const = 0;

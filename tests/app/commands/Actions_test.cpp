@@ -381,13 +381,16 @@ TEST_F(ActionsTest, CaretAndSelectionCommandsMoveAsTheirKeysDo) {
   EXPECT_FALSE(FActions->Execute("SelectLineAction"));
 }
 
-TEST_F(ActionsTest, DuplicateLineStaysDisabledWhileTheEditorCannotDoIt) {
+TEST_F(ActionsTest, DuplicateLineCopiesTheCaretLineBelowItself) {
   FMemo->SetText(u"a\r\nb");
+  FMemo->SetTextCursor(0, 0, true);
   FActions->UpdateAll();
   const std::vector<std::string> missing = FActions->MissingEditorCommands();
-  EXPECT_EQ(std::count(missing.begin(), missing.end(), "DupLineAction"), 1);
-  EXPECT_FALSE(enabled("DupLineAction"));
-  EXPECT_TRUE(FActions->Action("DupLineAction")->shortcuts().isEmpty()) << "Ctrl+L stays with the editor";
-  EXPECT_FALSE(FActions->Execute("DupLineAction"));
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "DupLineAction"), 0);
+  EXPECT_TRUE(enabled("DupLineAction"));
+  EXPECT_EQ(FActions->Action("DupLineAction")->shortcuts(), ShortcutsOf(*defOf("DupLineAction")));
+  EXPECT_TRUE(FActions->Execute("DupLineAction"));
+  EXPECT_EQ(FMemo->GetText(), u"a\r\na\r\nb");
+  FMemo->Undo();
   EXPECT_EQ(FMemo->GetText(), u"a\r\nb");
 }

@@ -136,20 +136,27 @@ TEST_F(WindowMenusTest, TheRightButtonAndTheMenuKeyOpenTheEditorContextMenu) {
 TEST_F(WindowMenusTest, CommandsStillToComeAreDisabledAndTheirKeysChangeNothing) {
   TQXMemo& memo = focusedEditor(u"one\r\ntwo\r\nthree");
   form().ActionList()->UpdateAll();
-  EXPECT_FALSE(item("emeDuplicateLine")->isEnabled());
-  EXPECT_FALSE(form().ActionList()->Execute("DupLineAction"));
   EXPECT_FALSE(item("emfIndentBlock")->isEnabled());
   EXPECT_FALSE(item("emfUnindentBlock")->isEnabled());
 
-  // Ctrl+L, and Tab or Shift+Tab on a selection of rows: the text and the selection stay.
+  // Tab or Shift+Tab on a selection of rows: the text and the selection stay.
   memo.SetSelection2(1, 0, 2, 1, true, false);
-  for (const auto& [key, modifiers] : {std::pair{Qt::Key_L, Qt::KeyboardModifiers(Qt::ControlModifier)},
-                                       std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
                                        std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
     QTest::keyClick(form().windowHandle(), key, modifiers);
     EXPECT_EQ(memo.GetText(), u"one\r\ntwo\r\nthree") << "key " << key;
     EXPECT_EQ(memo.GetSelectionText(), u"ne\r\ntw") << "key " << key;
   }
+}
+
+TEST_F(WindowMenusTest, DuplicateLineIsEnabledAndCtrlLCopiesTheSelectedLines) {
+  TQXMemo& memo = focusedEditor(u"one\r\ntwo\r\nthree");
+  form().ActionList()->UpdateAll();
+  EXPECT_TRUE(item("emeDuplicateLine")->isEnabled());
+  memo.SetSelection2(1, 0, 2, 1, true, false);
+  QTest::keyClick(form().windowHandle(), Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(memo.GetText(), u"one\r\ntwo\r\none\r\ntwo\r\nthree");
+  EXPECT_EQ(memo.GetSelectionText(), u"one\r\ntwo");
 }
 
 TEST_F(WindowMenusTest, HelpChangesOpensTheChangeHistory) {

@@ -41,6 +41,7 @@ public:
   }
 
   TQXMemoStrings& Store() noexcept { return FStore; }
+  [[nodiscard]] TQXMemoStrings* UndoRowStore() override { return &FStore; }
   TQXUndoList& List() noexcept { return FList; }
   std::vector<std::u16string> messages;
   int undoChangeCalls = 0;

@@ -1,0 +1,139 @@
+/** @file QXMemoStringsBulk.cpp
+ *  Bulk row changes: many rows taken out and put in at once, as the whole-line tools and their
+ *  undo records need. Removing half a million rows one at a time would shift the rows behind
+ *  each of them; one pass that builds the new row table costs the rows once. */
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo {
+
+using linestore::RowRecord;
+
+bool TQXMemoStrings::TLooseRow::Wrapped() const noexcept {
+  const std::uint16_t bits = Attr ? linestore::BitsOf(*Attr) : Bits;
+  return (bits & linestore::kRowWrapped) != 0;
+}
+
+TQXMemoStrings::TLooseRow TQXMemoStrings::NewLooseRow(std::u16string Text) const {
+  return TLooseRow{std::move(Text), DefaultBits(), nullptr};
+}
+
+TQXMemoStrings::TLooseRow TQXMemoStrings::CopyLooseRow(int Index) const {
+  TLooseRow row{GetLineString(Index), InStore(Index) ? RowBits(Index) : DefaultBits(), nullptr};
+  if (InStore(Index)) {
+    const RowRecord& record = FRows.Get(Index);
+    if (!linestore::LoadAttr(record)) row.Bits = record.bits;
+    if (HasOwnLineAttribute(Index)) row.Attr = CopyAttribute(&GetLineAttribute(Index));
+  }
+  return row;
+}
+
+void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
+  if (runs.empty()) return;
+  const int count = FRows.Count();
+  std::size_t moved = 0;
+  std::size_t units = 0;
+  for (const TRowRun& run : runs) {
+    if (run.Row < 0 || run.Count < 0 || run.Row + run.Count > count) throw std::out_of_range("row run outside the store");
+    moved += static_cast<std::size_t>(run.Count) + run.Rows.size();
+    for (const TLooseRow& row : run.Rows) {
+      if (row.Text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+      units += row.Text.size();
+    }
+  }
+  // Room for every new text first: after this nothing below needs memory of the arena.
+  if (units > 0) FArena.Reserve(units);
+
+  // A record leaves the store: its text is copied out, its object goes along.
+  auto takeOut = [this](const RowRecord& record) {
+    TAttribute* attr = linestore::LoadAttr(record);
+    TLooseRow row{record.length == 0 ? std::u16string() : std::u16string(record.text, record.length),
+                  attr != nullptr ? linestore::BitsOf(*attr) : record.bits, std::unique_ptr<TAttribute>(attr)};
+    if (attr != nullptr) attr->FOwnerBlock = nullptr;
+    return row;
+  };
+  auto makeRecord = [this](TLooseRow& row) {
+    RowRecord record = MakeRecord(row.Text, row.Attr ? linestore::BitsOf(*row.Attr) : row.Bits, row.Attr.get());
+    return record;
+  };
+
+  std::vector<std::vector<TLooseRow>> taken(runs.size());
+  {
+    const std::lock_guard guard(FLock);
+    if (moved < static_cast<std::size_t>(kBulkRowsOneByOne)) {
+      // Few rows: each run in place, from the last, so that the earlier runs' rows stay put.
+      for (std::size_t k = runs.size(); k-- > 0;) {
+        TRowRun& run = runs[k];
+        std::vector<TLooseRow>& out = taken[k];
+        out.reserve(static_cast<std::size_t>(run.Count));
+        std::vector<std::pair<const char16_t*, std::size_t>> texts;
+        FRows.Erase(run.Row, run.Count, [&](const RowRecord& record) {
+          out.push_back(takeOut(record));
+          texts.emplace_back(record.text, record.length);
+        });
+        for (const auto& [text, length] : texts) FArena.Release(text, length);
+        std::vector<RowRecord> records;
+        records.reserve(run.Rows.size());
+        for (TLooseRow& row : run.Rows) records.push_back(makeRecord(row));
+        if (!records.empty()) FRows.InsertMany(run.Row, records.data(), static_cast<int>(records.size()));
+        for (TLooseRow& row : run.Rows) static_cast<void>(row.Attr.release());
+      }
+    } else {
+      // One pass: the rows are laid out anew; kept rows move over as they are (their texts stay
+      // where they lie), rows out are copied out and their texts released once the new table
+      // stands.
+      linestore::RowTable fresh(FRows.BlockCapacity(), FLock);
+      std::vector<std::pair<const char16_t*, std::size_t>> released;
+      linestore::RowTable::Cursor cursor = FRows.MainCursor();
+      const int firstChanged = runs.front().Row;
+      std::size_t k = 0;
+      auto putIn = [&](TRowRun& run) {
+        for (TLooseRow& row : run.Rows) {
+          fresh.Append(makeRecord(row));
+          static_cast<void>(row.Attr.release());
+        }
+      };
+      for (int index = 0; index < count; ++index) {
+        while (k < runs.size() && runs[k].Row == index && runs[k].Count == 0) putIn(runs[k++]);
+        const RowRecord& record = FRows.Get(index, cursor);
+        if (k < runs.size() && index >= runs[k].Row) {
+          if (index == runs[k].Row) putIn(runs[k]);
+          taken[k].push_back(takeOut(record));
+          released.emplace_back(record.text, record.length);
+          if (index == runs[k].Row + runs[k].Count - 1) ++k;
+          continue;
+        }
+        RowRecord copy = record;
+        // States above the first change stay valid; the caller drops the rest.
+        copy.style = index < firstChanged ? FRows.StyleWord(index, cursor) : std::uint16_t{0};
+        fresh.Append(copy);
+      }
+      while (k < runs.size()) putIn(runs[k++]);
+      FRows.SwapContents(fresh);
+      fresh.Clear();
+      for (const auto& [text, length] : released) FArena.Release(text, length);
+    }
+  }
+  // Each run now tells how to go back: its place in the new rows, the rows it put in, the rows
+  // it took out.
+  int delta = 0;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    TRowRun& run = runs[k];
+    const int putIn = static_cast<int>(run.Rows.size());
+    const int tookOut = run.Count;
+    run.Row += delta;
+    run.Count = putIn;
+    run.Rows = std::move(taken[k]);
+    delta += putIn - tookOut;
+  }
+  ++FStyleEpoch;
+  KeepFirstRowUnwrapped();
+  InvalidateCaches();
+  AfterGarbage();
+}
+
+}  // namespace wexo

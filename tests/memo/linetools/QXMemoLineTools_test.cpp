@@ -1,0 +1,355 @@
+// The whole-line and line-set commands: what each does to the lines, the record it pushes, and
+// undo and redo that give back the same bytes and row marks every time.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../MemoTestSupport.h"
+#include "memo/control/QXMemo.h"
+#include "text/undo/LineToolsUndo.h"
+
+namespace wexo {
+namespace {
+
+/** One row as the tests compare it: text, the break before it and the marks it carries. */
+struct LineToolsRow {
+  std::u16string Text;
+  TLineBreak Break = TLineBreak::None;
+  int Bookmark = -1;
+  bool Linemark = false;
+  bool Wrapped = false;
+  friend bool operator==(const LineToolsRow&, const LineToolsRow&) = default;
+};
+
+std::vector<LineToolsRow> LineToolsRows(const TQXMemo& memo) {
+  std::vector<LineToolsRow> rows;
+  const TQXMemoStrings& store = memo.Lines();
+  for (int i = 0; i < store.Count(); ++i) {
+    const TAttribute& a = store.GetLineAttribute(i);
+    rows.push_back(LineToolsRow{std::u16string(store.GetLineView(i)), i == 0 ? TLineBreak::None : store.GetLineBreakBefore(i),
+                                a.Bookmark, a.Linemark(), store.IsLineWrapped(i)});
+  }
+  return rows;
+}
+
+std::u16string LineToolsJoin(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += u"\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+class LineToolsTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+
+  void load(const std::vector<std::u16string>& lines) {
+    memo.SetText(LineToolsJoin(lines));
+    memo.InternalUndoList().Clear();
+    memo.SetTextCursor(0, 0, true);
+  }
+  [[nodiscard]] std::u16string text() const { return memo.Lines().GetTextWithLinefeeds(); }
+  /** Undo gives back `before`, redo `after`, and a second undo `before` again. */
+  void expectRoundTrip(const std::u16string& before, const std::u16string& after) {
+    memo.Undo();
+    EXPECT_EQ(text(), before);
+    memo.Redo();
+    EXPECT_EQ(text(), after);
+    memo.Undo();
+    EXPECT_EQ(text(), before);
+  }
+
+  TQXMemo memo;
+};
+
+struct LineSetCase {
+  const char* name;
+  std::vector<std::u16string> lines;
+  int command;  // 0 blank, 1 compress, 2 compress keeping one, 3 duplicates, 4 trailing empty
+  std::vector<std::u16string> expected;
+  std::u16string payload;  // the record's display payload ("" when not checked)
+};
+
+TEST_F(LineToolsTest, LineSetCommandsOverTheWholeDocument) {
+  const std::vector<LineSetCase> cases = {
+      {"blank lines 3, 4 and 8", {u"0", u"1", u"2", u"", u" \t", u"5", u"6", u"7", u"", u"9"}, 0,
+       {u"0", u"1", u"2", u"5", u"6", u"7", u"9"}, u"3|3|6|"},
+      {"blank lines hold only white space", {u"a|b", u"\u00A0", u"c"}, 0, {u"a|b", u"c"}, u"1|"},
+      {"compress", {u"A", u"", u"B", u"", u"", u"C"}, 1, {u"A", u"B", u"", u"C"}, {}},
+      {"compress keeping one", {u"A", u"", u"B", u"", u"", u"C"}, 2, {u"A", u"", u"B", u"", u"C"}, {}},
+      {"duplicates keep the first and count case and blanks", {u"x", u"X", u"x", u"x ", u"", u""}, 3,
+       {u"x", u"X", u"x ", u"", u""}, {}},
+      {"adjacent duplicates", {u"a", u"b", u"a", u"a", u"c"}, 3, {u"a", u"b", u"c"}, u"2=a\r\n2=a\r\n"},
+      {"trailing empty rows", {u"a", u" ", u"", u"", u""}, 4, {u"a", u" "}, u"3"},
+  };
+  for (const LineSetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.lines);
+    const std::u16string before = text();
+    switch (c.command) {
+      case 0: memo.acnDeleteBlankLines(); break;
+      case 1: memo.acnCompressLines(false); break;
+      case 2: memo.acnCompressLines(true); break;
+      case 3: memo.acnDeleteDuplicateLines(); break;
+      default: memo.DeleteTrailingBlankLines(false); break;
+    }
+    EXPECT_EQ(text(), LineToolsJoin(c.expected));
+    ASSERT_GT(memo.InternalUndoList().Count(), 0);
+    if (!c.payload.empty()) {
+      EXPECT_EQ(memo.InternalUndoList().Get(0)->UndoText(), c.payload);
+    }
+    expectRoundTrip(before, LineToolsJoin(c.expected));
+  }
+}
+
+TEST_F(LineToolsTest, DeleteBlankLinesWithASelectionOverRowsWorksOnThoseRowsAndKeepsThemSelected) {
+  load({u"", u"a", u"", u"b", u"", u"c", u""});
+  memo.SetSelection(0, 1, 1, 5);
+  memo.acnDeleteBlankLines();
+  EXPECT_EQ(text(), LineToolsJoin({u"", u"a", u"b", u"c", u""}));
+  EXPECT_EQ(memo.SelStartY(), 1);
+  EXPECT_EQ(memo.SelEndY(), 3);
+}
+
+TEST_F(LineToolsTest, AnOnlyEmptyRowStaysAndNothingToDeletePushesNoRecord) {
+  load({u""});
+  memo.DeleteTrailingBlankLines(false);
+  memo.acnDeleteBlankLines();
+  EXPECT_EQ(memo.Lines().Count(), 1);
+  load({u"a", u"b"});
+  memo.acnDeleteBlankLines();
+  memo.acnDeleteDuplicateLines();
+  memo.acnDelBookmarkedLines();
+  EXPECT_EQ(memo.InternalUndoList().Count(), 0);
+  load({u"", u" ", u""});
+  memo.acnDeleteBlankLines();
+  EXPECT_EQ(memo.Lines().Count(), 1) << "a document never loses its last row";
+}
+
+TEST_F(LineToolsTest, TheSavePathKeepsOneTrailingEmptyRowWhenAllowed) {
+  load({u"a", u"", u"", u""});
+  memo.SetAllowTrailingBlankLineAtSave(true);
+  memo.DeleteTrailingBlankLines(true);
+  EXPECT_EQ(text(), u"a\r\n");
+}
+
+TEST_F(LineToolsTest, DeletingBookmarkedLinesTakesNumberedBookmarksAndLineMarksAndUndoBringsTheMarksBack) {
+  load({u"keep", u"numbered", u"marked|with bar", u"keep too"});
+  memo.Lines().GetMutableLineAttribute(1)->Bookmark = 3;
+  memo.Lines().GetMutableLineAttribute(2)->SetLinemark(true);
+  const std::vector<LineToolsRow> before = LineToolsRows(memo);
+  memo.acnDelBookmarkedLines();
+  EXPECT_EQ(text(), u"keep\r\nkeep too");
+  EXPECT_EQ(memo.InternalUndoList().Get(0)->UndoText(), u"1\r\nnumbered\r\n1\r\nmarked|with bar");
+  memo.Undo();
+  EXPECT_EQ(LineToolsRows(memo), before);
+}
+
+struct JoinCase {
+  const char* name;
+  std::vector<std::u16string> lines;
+  int selFrom, selTo;  // rows; selFrom < 0: caret on row selTo
+  bool skipBlank;
+  std::vector<std::u16string> expected;
+};
+
+TEST_F(LineToolsTest, JoinLines) {
+  const std::vector<JoinCase> cases = {
+      {"caret line with the next", {u"a", u"b", u"c"}, -1, 0, false, {u"a b", u"c"}},
+      {"leading and trailing blanks go", {u"abc   ", u"   def"}, -1, 0, false, {u"abc def"}},
+      {"an all-blank next line leaves no trailing blanks", {u"abc  ", u"   ", u"x"}, -1, 0, false, {u"abc", u"x"}},
+      {"the last line only loses trailing blanks", {u"a", u"b  "}, -1, 1, false, {u"a", u"b"}},
+      {"a bar joins like any character", {u"a|", u"|b"}, -1, 0, false, {u"a| |b"}},
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.lines);
+    const std::u16string before = text();
+    if (c.selFrom < 0) memo.SetTextCursor(0, c.selTo, true);
+    else memo.SetSelection(0, c.selFrom, 0, c.selTo);
+    memo.acnJoinLines(false);
+    EXPECT_EQ(text(), LineToolsJoin(c.expected));
+    expectRoundTrip(before, LineToolsJoin(c.expected));
+  }
+}
+
+TEST_F(LineToolsTest, UnwrapKeepsBlankLinesApartAndCountsTheSkips) {
+  load({u"A", u"B", u"", u"C", u"D"});
+  memo.JoinLines(true, false, true, false, false);
+  EXPECT_EQ(text(), u"A B\r\n\r\nC D");
+  auto* record = dynamic_cast<TJoinLinesUndo*>(memo.InternalUndoList().Get(0));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->FNumLines, 2);
+  expectRoundTrip(u"A\r\nB\r\n\r\nC\r\nD", u"A B\r\n\r\nC D");
+}
+
+TEST_F(LineToolsTest, MovingLinesCarriesTheirMarksAndStopsAtTheEdges) {
+  load({u"one", u"two", u"three", u"four"});
+  memo.Lines().GetMutableLineAttribute(1)->Bookmark = 2;
+  memo.SetSelection(0, 1, 2, 2);
+  memo.acnMoveLinesUp();
+  EXPECT_EQ(text(), u"two\r\nthree\r\none\r\nfour");
+  EXPECT_EQ(memo.Lines().GetLineAttribute(0).Bookmark, 2);
+  EXPECT_EQ(memo.SelStartY(), 1) << "the anchor at the end of the block's last row";
+  EXPECT_EQ(memo.SelEndY(), 0);
+  memo.acnMoveLinesUp();  // at the top: nothing
+  EXPECT_EQ(memo.InternalUndoList().Count(), 1);
+  expectRoundTrip(u"one\r\ntwo\r\nthree\r\nfour", u"two\r\nthree\r\none\r\nfour");
+
+  memo.SetTextCursor(0, 3, true);
+  memo.acnMoveLinesDown();
+  EXPECT_EQ(text(), u"one\r\ntwo\r\nthree\r\nfour");
+  memo.SetTextCursor(0, 2, true);
+  memo.acnMoveLinesDown();
+  EXPECT_EQ(text(), u"one\r\ntwo\r\nfour\r\nthree");
+}
+
+TEST_F(LineToolsTest, DuplicatingCopiesTheLineBelowItselfAndLeavesTheCaretOnTheLastCopy) {
+  load({u"a", u"b|c", u"d"});
+  memo.SetTextCursor(2, 1, true);
+  memo.acnDuplicateLineTimes(3);
+  EXPECT_EQ(text(), u"a\r\nb|c\r\nb|c\r\nb|c\r\nb|c\r\nd");
+  EXPECT_EQ(memo.CurY(), 4);
+  EXPECT_EQ(memo.CurX(), 2);
+  EXPECT_EQ(memo.InternalUndoList().Get(0)->UndoText(), u"3");
+  expectRoundTrip(u"a\r\nb|c\r\nd", u"a\r\nb|c\r\nb|c\r\nb|c\r\nb|c\r\nd");
+
+  load({u"a", u"b", u"c"});
+  memo.SetSelection(0, 0, 0, 2);  // ends at column 0 of row 2: rows 0 and 1
+  memo.acnDuplicateLine();
+  EXPECT_EQ(text(), u"a\r\nb\r\na\r\nb\r\nc");
+  EXPECT_EQ(memo.SelStartY(), 2);
+  EXPECT_EQ(memo.SelEndY(), 3);
+}
+
+TEST_F(LineToolsTest, SplitAtAColumnBreaksAfterASpaceAndRecordsEveryBreak) {
+  load({u"alpha beta gamma delta epsilon", u"short"});
+  memo.SplitLinesAtColumn(true, 12, false);
+  EXPECT_EQ(text(), u"alpha beta \r\ngamma delta \r\nepsilon\r\nshort");
+  EXPECT_EQ(memo.InternalUndoList().Get(0)->UndoText(), u"0|12|1|13|");
+  expectRoundTrip(u"alpha beta gamma delta epsilon\r\nshort", u"alpha beta \r\ngamma delta \r\nepsilon\r\nshort");
+}
+
+TEST_F(LineToolsTest, BookmarkDuplicatedLinesMarksEveryCopyAndChangesNoText) {
+  load({u"x", u"y", u"x", u"z", u"y", u""});
+  memo.acnBookmarkDuplicatedLines();
+  const std::vector<LineToolsRow> rows = LineToolsRows(memo);
+  const std::vector<bool> marked = {true, true, true, false, true, false};
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].Linemark, marked[i]) << i;
+  EXPECT_EQ(memo.InternalUndoList().Count(), 0);
+}
+
+TEST_F(LineToolsTest, WrappedLinesMoveAndDuplicateWithAllTheirRows) {
+  const std::u16string longLine = u"one two three four five six seven eight nine ten eleven twelve";
+  load({u"top", longLine, u"bottom"});
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  const int rowsOfLong = memo.Lines().Count() - 2;
+  ASSERT_GE(rowsOfLong, 3) << "the long line wraps";
+
+  memo.SetTextCursor(0, 0, true);
+  memo.acnMoveLinesDown();
+  EXPECT_EQ(memo.GetText(), u"" + longLine + u"\r\ntop\r\nbottom");
+  EXPECT_EQ(memo.Lines().GetLineView(rowsOfLong), u"top") << "the line passed every row of its neighbour";
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"top\r\n" + longLine + u"\r\nbottom");
+
+  memo.SetTextCursor(3, 2, true);  // a continuation row of the long line
+  memo.acnDuplicateLineTimes(3);
+  EXPECT_EQ(memo.GetText(), u"top\r\n" + longLine + u"\r\n" + longLine + u"\r\n" + longLine + u"\r\n" + longLine + u"\r\nbottom");
+  EXPECT_EQ(memo.Lines().Count(), 2 + 4 * rowsOfLong);
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), u"top\r\n" + longLine + u"\r\nbottom");
+  EXPECT_EQ(memo.Lines().Count(), 2 + rowsOfLong);
+}
+
+TEST_F(LineToolsTest, SetLineTextKeepsPiecesBeyondTheLastRowAndMarksTheDocumentModified) {
+  load({u"a", u"b", u"c"});
+  memo.SetModified(false);
+  memo.SetLineText(u"x\r\ny\r\nz", 1);
+  EXPECT_EQ(text(), u"a\r\nx\r\ny\r\nz");
+  EXPECT_TRUE(memo.Modified());
+}
+
+// Random documents (every break kind, bars, blank runs, duplicates, marks, wrapped rows) → a
+// random command → undo → redo → undo: the same bytes and row marks each time.
+TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
+  std::mt19937 random(20261216);
+  const std::vector<std::u16string> pieces = {u"", u" ", u"\t", u"a", u"a|b", u"dup", u"Dup", u"  x  ",
+                                              u"a long line of several words that wraps at a narrow width"};
+  const std::vector<std::u16string> breaks = {u"\r\n", u"\n", u"\r"};
+  int exercised = 0;
+  int wrappedRows = 0;
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    const bool wrap = round % 3 == 0;
+    memo.SetWordWrap(false);
+    std::u16string doc;
+    const int lines = 1 + static_cast<int>(random() % 14);
+    for (int i = 0; i < lines; ++i) {
+      if (i > 0) doc += breaks[random() % breaks.size()];
+      doc += pieces[random() % pieces.size()];
+    }
+    memo.SetText(doc);
+    memo.InternalUndoList().Clear();
+    for (int i = 0; i < memo.Lines().Count(); ++i) {
+      if (random() % 5 == 0) memo.Lines().GetMutableLineAttribute(i)->Bookmark = static_cast<std::int8_t>(random() % 10);
+      if (random() % 5 == 0) memo.Lines().GetMutableLineAttribute(i)->SetLinemark(true);
+    }
+    if (wrap) {
+      memo.SetRightMargin(20);
+      memo.SetWrapAtRightMargin(true);
+      memo.SetWordWrap(true);
+    }
+    const int rows = memo.Lines().Count();
+    for (int i = 0; i < rows; ++i) wrappedRows += memo.Lines().IsLineWrapped(i) ? 1 : 0;
+    const int a = static_cast<int>(random() % static_cast<unsigned>(rows));
+    const int b = static_cast<int>(random() % static_cast<unsigned>(rows));
+    if (random() % 2 == 0) memo.SetSelection(0, std::min(a, b), 1, std::max(a, b));
+    else memo.SetTextCursor(0, a, true);
+    const std::vector<LineToolsRow> original = LineToolsRows(memo);
+    const std::u16string originalText = text();
+    const int command = static_cast<int>(random() % 12);
+    switch (command) {
+      case 0: memo.acnJoinLines(false); break;
+      case 1: memo.JoinLines(true, false, true, false, false); break;
+      case 2: memo.acnMoveLinesUp(); break;
+      case 3: memo.acnMoveLinesDown(); break;
+      case 4: memo.acnDuplicateLineTimes(1 + static_cast<int>(random() % 3)); break;
+      case 5: memo.acnDeleteBlankLines(); break;
+      case 6: memo.acnCompressLines(random() % 2 == 0); break;
+      case 7: memo.acnDeleteDuplicateLines(); break;
+      case 8: memo.DeleteTrailingBlankLines(false); break;
+      case 9: memo.acnDelBookmarkedLines(); break;
+      case 10: memo.SplitLinesAtColumn(true, 8 + static_cast<int>(random() % 10), false); break;
+      default: memo.acnDuplicateLine(); break;
+    }
+    SCOPED_TRACE(command);
+    if (memo.InternalUndoList().Count() == 0) {
+      EXPECT_EQ(text(), originalText);
+      continue;
+    }
+    ++exercised;
+    const std::vector<LineToolsRow> done = LineToolsRows(memo);
+    memo.Undo();
+    const std::vector<LineToolsRow> undone = LineToolsRows(memo);
+    EXPECT_EQ(text(), originalText);
+    if (!wrap) {
+      EXPECT_EQ(undone, original);
+    }
+    memo.Redo();
+    EXPECT_EQ(LineToolsRows(memo), done);
+    memo.Undo();
+    EXPECT_EQ(LineToolsRows(memo), undone);
+  }
+  EXPECT_GT(exercised, 60) << "most rounds change the document";
+  EXPECT_GT(wrappedRows, 0) << "some documents hold wrapped lines";
+}
+
+}  // namespace
+}  // namespace wexo
