@@ -5,16 +5,26 @@ namespace wexo {
 
 void WorkerHalt::Halt() {
   std::unique_lock lock(FMutex);
+  // No wake: a worker holding rows sees the depth at its next checkpoint, and no parked or
+  // waiting worker has anything to do with a halt. Waking one costs the window a system call
+  // on every key.
   FHaltDepth.fetch_add(1, std::memory_order_acq_rel);
-  FChanged.notify_all();
   FChanged.wait(lock, [this] { return !FBusy; });
 }
 
 void WorkerHalt::Release() {
+  bool wake = false;
   {
     const std::lock_guard lock(FMutex);
     if (FHaltDepth.load(std::memory_order_relaxed) > 0) FHaltDepth.fetch_sub(1, std::memory_order_acq_rel);
+    // Only a worker parked by a halt waits for its end; one waiting for work sleeps on.
+    wake = FHaltDepth.load(std::memory_order_relaxed) == 0 && FParkedByHalt > 0;
   }
+  if (wake) Wake();
+}
+
+void WorkerHalt::Wake() {
+  FWakes.fetch_add(1, std::memory_order_relaxed);
   FChanged.notify_all();
 }
 
@@ -23,23 +33,29 @@ void WorkerHalt::RequestStop() {
     const std::lock_guard lock(FMutex);
     FStop.store(true, std::memory_order_release);
   }
-  FChanged.notify_all();
+  Wake();
 }
 
 bool WorkerHalt::EnterRows() {
   std::unique_lock lock(FMutex);
-  FChanged.wait(lock, [this] { return FStop.load(std::memory_order_relaxed) || FHaltDepth.load(std::memory_order_relaxed) == 0; });
+  ParkWhileHalted(lock);
   if (FStop.load(std::memory_order_relaxed)) return false;
   FBusy = true;
   return true;
+}
+
+void WorkerHalt::ParkWhileHalted(std::unique_lock<std::mutex>& lock) {
+  ++FParkedByHalt;
+  FChanged.wait(lock, [this] { return FStop.load(std::memory_order_relaxed) || FHaltDepth.load(std::memory_order_relaxed) == 0; });
+  --FParkedByHalt;
 }
 
 bool WorkerHalt::Checkpoint() {
   if (FHaltDepth.load(std::memory_order_acquire) == 0 && !FStop.load(std::memory_order_acquire)) return true;
   std::unique_lock lock(FMutex);
   FBusy = false;
-  FChanged.notify_all();
-  FChanged.wait(lock, [this] { return FStop.load(std::memory_order_relaxed) || FHaltDepth.load(std::memory_order_relaxed) == 0; });
+  Wake();
+  ParkWhileHalted(lock);
   if (FStop.load(std::memory_order_relaxed)) return false;
   FBusy = true;
   return true;
@@ -50,13 +66,13 @@ void WorkerHalt::LeaveRows() {
     const std::lock_guard lock(FMutex);
     FBusy = false;
   }
-  FChanged.notify_all();
+  Wake();
 }
 
 bool WorkerHalt::WaitForWork(std::chrono::milliseconds timeout) {
   std::unique_lock lock(FMutex);
   FBusy = false;
-  FChanged.notify_all();
+  Wake();
   FChanged.wait_for(lock, timeout, [this] { return FStop.load(std::memory_order_relaxed) || FNotified; });
   FNotified = false;
   return !FStop.load(std::memory_order_relaxed);
@@ -67,7 +83,7 @@ void WorkerHalt::Notify() {
     const std::lock_guard lock(FMutex);
     FNotified = true;
   }
-  FChanged.notify_all();
+  Wake();
 }
 
 BackgroundWorker::BackgroundWorker(std::function<void(WorkerHalt&)> body)

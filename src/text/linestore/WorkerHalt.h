@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -48,6 +49,9 @@ public:
   /** Wakes a worker that waits for work. */
   void Notify();
   [[nodiscard]] bool StopRequested() const noexcept { return FStop.load(std::memory_order_acquire); }
+  /** Wake-ups sent to the condition so far (for tests: a halt and its release of a worker that
+   *  waits for work send none). */
+  [[nodiscard]] std::uint64_t Wakes() const noexcept { return FWakes.load(std::memory_order_relaxed); }
 
   /** RAII halt for the main thread. */
   class Scope {
@@ -62,12 +66,18 @@ public:
   };
 
 private:
+  void Wake();
+  /** Waits, the mutex held by lock, until no halt is asked for or a stop is. */
+  void ParkWhileHalted(std::unique_lock<std::mutex>& lock);
+
   mutable std::mutex FMutex;
   std::condition_variable FChanged;
   std::atomic<int> FHaltDepth{0};
   std::atomic<bool> FStop{false};
   bool FBusy = false;     // the worker holds rows
   bool FNotified = false; // work arrived while nobody waited
+  int FParkedByHalt = 0;  // workers waiting for the halts to end
+  std::atomic<std::uint64_t> FWakes{0};
 };
 
 /** A worker thread with its halt; destruction asks it to stop and joins it. */

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 using namespace wexo;
@@ -94,4 +95,41 @@ TEST(WorkerHalt, AWorkerThatThrowsDoesNotBlockHalts) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   worker.Halt().Halt();  // returns: the worker left its rows when it ended
   worker.Halt().Release();
+}
+
+TEST(WorkerHalt, HaltsOfAWorkerWaitingForWorkWakeNothing) {
+  // The window halts the worker around every typed key: a worker that only waits for work must
+  // not be woken each time, while one parked by a halt is woken by its release.
+  std::atomic<int> waits{0};
+  std::atomic<long> rows{0};
+  BackgroundWorker worker([&](WorkerHalt& halt) {
+    while (true) {
+      ++waits;
+      if (!halt.WaitForWork(std::chrono::hours(1))) return;
+      if (!halt.EnterRows()) return;
+      ++rows;
+      if (!halt.Checkpoint()) return;
+      halt.LeaveRows();
+    }
+  });
+  WorkerHalt& halt = worker.Halt();
+  while (waits.load() == 0) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // inside WaitForWork
+  const std::uint64_t before = halt.Wakes();
+  for (int k = 0; k < 100; ++k) {
+    halt.Halt();
+    halt.Release();
+  }
+  EXPECT_EQ(halt.Wakes(), before);
+  EXPECT_EQ(waits.load(), 1);
+
+  // Work arrives while the window holds a halt: the worker parks, and the release lets it go on.
+  halt.Halt();
+  halt.Notify();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(rows.load(), 0);
+  halt.Release();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (rows.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_EQ(rows.load(), 1);
 }
