@@ -130,7 +130,7 @@ TGetColumnsForm::TGetColumnsForm(QWidget* parent, std::u16string sample, QString
   FListView1 = new QTreeWidget(this);
   FListView1->setRootIsDecorated(false);
   FListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  FListView1->setHeaderLabels({LangString(u"Misc", u"128", u"Column"), LangString(u"Misc", u"139", u"Start at"),
+  FListView1->setHeaderLabels({LangString(u"Misc", u"129", u"Column"), LangString(u"Misc", u"139", u"Start at"),
                                LangString(u"Misc", u"140", u"End at"), LangString(u"Misc", u"339", u"Column text")});
   FListView1->header()->setStretchLastSection(true);
   layout->addWidget(FListView1);

@@ -2,6 +2,8 @@
 // font, font changes, spacing, zoom and DPI, and widths of its rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFontMetrics>
 
 #include "../MemoTestSupport.h"
@@ -148,7 +150,11 @@ TEST_F(MemoFontsTest, WrappingFitsProportionalRowsByWidth) {
   reference.setHintingPreference(QFont::PreferFullHinting);
   const QFontMetricsF metrics(reference);
   const qreal iii = metrics.horizontalAdvance(QStringLiteral("iii"));
-  EXPECT_EQ(FMemo.TextFit(u"iiiWWW", static_cast<int>(iii)), 3);
+  // The fit keeps a pixel for the painter rounding a word's width up, and each advance is
+  // rounded up to 1/64 px: two pixels more than "iii" hold it, and never a "W" besides.
+  const int iiiWidth = static_cast<int>(std::ceil(iii)) + 2;
+  EXPECT_EQ(FMemo.TextFit(u"iiiWWW", iiiWidth), 3);
+  EXPECT_EQ(FMemo.TextFit(u"iiiWWW", static_cast<int>(iii) - 1), 2);
   EXPECT_EQ(FMemo.TextFit(u"iiiWWW", -1), 0);
   EXPECT_EQ(FMemo.TextFit(u"\U0001F600x", 1), 0);  // a pair is never split
 }
