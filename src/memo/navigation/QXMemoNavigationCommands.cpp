@@ -172,6 +172,39 @@ public:
     return have;
   }
 
+  /** Finds the tag whose markup holds the caret (after its "<", up to its ">"), empty-element tags
+   *  included; quoted tells whether the caret lies inside a quoted attribute value. */
+  bool FindTagAt(TTextPoint caret, TTextPoint& open, TTextPoint& close, bool& quoted) {
+    bool have = false;
+    Collect([&](TTag&& tag) {
+      if (!(tag.Open < caret)) return false;  // tags further on cannot hold the caret
+      if (tag.Close < caret) return true;
+      open = tag.Open;
+      close = tag.Close;
+      have = true;
+      return false;
+    }, true);
+    if (!have) return false;
+    // The quotes from the name up to the caret; the tag has already been read, so they pair.
+    char16_t quote = 0;
+    for (TTextPoint p{open.x + 1, open.y}; p < caret;) {
+      const std::u16string_view t = FStore.GetLineView(p.y);
+      if (p.x >= static_cast<int>(t.size())) {
+        p = {0, p.y + 1};
+        continue;
+      }
+      const char16_t c = t[static_cast<std::size_t>(p.x)];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      }
+      ++p.x;
+    }
+    quoted = quote != 0;
+    return true;
+  }
+
 private:
   struct TTag {
     std::u16string Name;
@@ -180,7 +213,7 @@ private:
   };
 
   /** Hands every tag to onTag in document order until it returns false. */
-  void Collect(const std::function<bool(TTag&&)>& onTag) const {
+  void Collect(const std::function<bool(TTag&&)>& onTag, bool bEmptyElements = false) const {
     const int count = FStore.Count();
     bool inComment = false;  // tags inside a comment are text
     for (int r = 0; r < count; ++r) {
@@ -238,7 +271,7 @@ private:
         if (!close.Found()) continue;
         tag.Close = close;
         const bool selfClosing = !tag.End && close.x > 0 && CharAt(FStore.GetLineView(close.y), close.x - 1) == u'/';
-        if (!selfClosing && !onTag(std::move(tag))) return;
+        if ((bEmptyElements || !selfClosing) && !onTag(std::move(tag))) return;
       }
     }
   }
@@ -634,6 +667,21 @@ void TQXMemo::AcnSelectBraceEnclosed(bool bIncludeBraces) {
   if (FCurY < 0 || FCurY >= store.Count()) return;
   const int x = std::clamp(FCurX, 0, store.GetLineLength(FCurY));
   TTextPoint left, right;
+  if (IsHtml() || XML()) {
+    // In markup, with the caret in a tag and not inside a quoted value, the tag is the "bracket".
+    // XML asked for the brackets as well takes the whole element instead.
+    TTextPoint open, close;
+    bool quoted = false;
+    if (TElementScan(store).FindTagAt({x, FCurY}, open, close, quoted) && !quoted) {
+      if (XML() && bIncludeBraces) {
+        AcnSelectTag(true);
+        return;
+      }
+      if (bIncludeBraces) Steps(*this).SelectRange(open.x, open.y, close.x + 1, close.y, true);
+      else Steps(*this).SelectRange(open.x + 1, open.y, close.x, close.y, true);  // a tag has a name
+      return;
+    }
+  }
   if (HasSyntax()) {
     // With a syntax the brackets pair as the lexer counts them (not inside strings or comments);
     // the pair must hold the caret: the opener before it, the closer at or after it.

@@ -329,6 +329,42 @@ TEST_F(NavigationTest, WithASyntaxBracketsInStringsDoNotCount) {
   memo.Syntax().FreeSyntaxStyles();
 }
 
+TEST_F(NavigationTest, InMarkupTheTagAtTheCaretIsTheBracket) {
+  struct Case {
+    const char* What;
+    bool Xml;
+    std::u16string Text;
+    int X, Y;
+    bool Include;
+    std::u16string Selection;
+  };
+  const Case cases[] = {
+      {"a start tag", false, u"<div><p class=\"a\">x</p></div>", 8, 0, false, u"p class=\"a\""},
+      {"a start tag with its brackets", false, u"<div><p class=\"a\">x</p></div>", 8, 0, true, u"<p class=\"a\">"},
+      {"an end tag", false, u"<p>x</p>", 6, 0, false, u"/p"},
+      {"an empty-element tag", false, u"<p>a<br/>b</p>", 6, 0, false, u"br/"},
+      {"a quoted > does not end the tag", false, u"<a title=\"x>y\" id=1>t</a>", 16, 0, false,
+       u"a title=\"x>y\" id=1"},
+      {"inside a quoted value: the quotes", false, u"<a title=\"x>y\" id=1>t</a>", 11, 0, false, u"x>y"},
+      {"a tag over rows", false, u"<p\r\n  id=\"a\">x</p>", 2, 1, false, u"p\r\n  id=\"a\""},
+      {"outside any tag: the brackets", false, u"<p>f(a)</p>", 5, 0, false, u"a"},
+      {"before a tag's <: the brackets", false, u"(x <b>)", 3, 0, false, u"x <b>"},
+      {"a tag inside a comment is text", false, u"(<!-- <b> -->)", 8, 0, false, u"<!-- <b> -->"},
+      {"XML without the brackets: the tag", true, u"<r><a k=\"v\"/></r>", 5, 0, false, u"a k=\"v\"/"},
+      {"XML with the brackets: the element", true, u"<r><a k=\"v\"/></r>", 5, 0, true,
+       u"<r><a k=\"v\"/></r>"},
+  };
+  for (const Case& c : cases) {
+    memo.SetIsHtml(!c.Xml);
+    memo.SetXML(c.Xml);
+    Load(c.Text, c.X, c.Y);
+    memo.AcnSelectBraceEnclosed(c.Include);
+    EXPECT_EQ(NavUtf8(Selected()), NavUtf8(c.Selection)) << c.What;
+  }
+  memo.SetIsHtml(false);
+  memo.SetXML(false);
+}
+
 TEST_F(NavigationTest, TheContentOfTheElementAroundTheCaret) {
   struct Case {
     const char* What;
