@@ -1,5 +1,6 @@
 // The line-set commands on a generated document of 1 M lines (fixed seed: a fifth blank, a
 // third repeating earlier lines): delete duplicate lines, delete blank lines, join all lines,
+// indent, toggle comment and upper-case of the whole document,
 // each command and its undo timed apart. Counters: the document's text in MB, the bytes the
 // record holds, and the peak resident growth over the command and its undo, as a multiple of the
 // document's text.
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "memo/control/QXMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "syntax/QXMemoStyles.h"
 #include "BenchSupport.h"
 
 using namespace wexo;
@@ -93,11 +96,44 @@ void BM_JoinAllLines1M_Undo(benchmark::State& state) {
   TimeCommandAndUndo(state, [](TQXMemo& m) { m.JoinAllLines(false); }, true);
 }
 
+// The block commands over the whole document: one edit per line, applied in one pass.
+void SelectAllWithComments(TQXMemo& m) {
+  auto d = std::make_shared<TQXCustomMemoStyles>();
+  d->SyntaxName = u"Bench";
+  d->LineCommentA = u"//";
+  d->CommentStartA = u"/*";
+  d->CommentEndA = u"*/";
+  m.Syntax().FreeSyntaxStyles();
+  m.Syntax().Slots().SyntaxStyles = d;
+  m.Syntax().Installed();
+  m.SelectAll(false);
+}
+void BM_IndentAll1M(benchmark::State& state) {
+  TimeCommandAndUndo(state, [](TQXMemo& m) { m.SelectAll(false); m.acnIndent(); }, false);
+}
+void BM_IndentAll1M_Undo(benchmark::State& state) {
+  TimeCommandAndUndo(state, [](TQXMemo& m) { m.SelectAll(false); m.acnIndent(); }, true);
+}
+void BM_ToggleCommentAll1M(benchmark::State& state) {
+  TimeCommandAndUndo(state, [](TQXMemo& m) { SelectAllWithComments(m); m.ToggleCommentBlock(); }, false);
+}
+void BM_ToggleCommentAll1M_Undo(benchmark::State& state) {
+  TimeCommandAndUndo(state, [](TQXMemo& m) { SelectAllWithComments(m); m.ToggleCommentBlock(); }, true);
+}
+void BM_UpperCaseAll1M(benchmark::State& state) {
+  TimeCommandAndUndo(state, [](TQXMemo& m) { m.SelectAll(false); m.acnUpperCase(); }, false);
+}
+
 BENCHMARK(BM_DeleteDuplicateLines1M)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteDuplicateLines1M_Undo)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteBlankLines1M)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteBlankLines1M_Undo)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinAllLines1M)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinAllLines1M_Undo)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndentAll1M)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndentAll1M_Undo)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToggleCommentAll1M)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToggleCommentAll1M_Undo)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpperCaseAll1M)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

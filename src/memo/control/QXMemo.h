@@ -6,6 +6,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/annotation/QXAnnotationBar.h"
+#include "memo/blocktools/QXMemoBlockTools.h"
 #include "memo/saving/QXMemoBackup.h"
 #include "memo/structure/QXMemoStructure.h"
 
@@ -89,6 +90,23 @@ public:
   void acnBookmarkDuplicatedLines();
   void DeleteBookmarkedLines();
   void acnDelBookmarkedLines();
+
+  // ---- Block comments, indentation and case (memo/blocktools/QXMemoBlockTools.cpp) ------------
+  // Each is one undo step; comments use the strings of the syntax definition at the caret's row.
+  void ToggleCommentBlock();
+  /** value2 empty: the line comment Value; else the block comment Value ... value2. */
+  void CommentBlock(std::u16string_view Value, std::u16string_view value2);
+  void UnCommentBlock(std::u16string_view Value, std::u16string_view value2);
+  [[nodiscard]] bool CanUseBlockComment();
+  void acnIndent();
+  void acnUnIndent();
+  void SelToCase(TCaseType ctype);
+  /** A non-empty AText is converted in place; an empty one converts the selection. */
+  void Capitalize(std::u16string& AText);
+  void acnUpperCase();
+  void acnLowerCase();
+  void acnInvertCase();
+  void acnCapitalize();
 
   // ---- Editing engine: deletion commands (QXMemoDelete.cpp) --------------------------------------
   /** Each selects its range (nothing when read-only or in hex view) and deletes it as one step. */
@@ -231,6 +249,8 @@ public:
 private:
   /** The split partner's caret onto its new rows after a re-wrap. */
   void ReseatSplitPartnerCaret();
+  /** A case command: macro recording paused around the conversion, then its step. */
+  void CaseCommand(TCaseType ctype);
 
 public:
   /** After a replace run of the search thread changed the text: caret and selection as given,

@@ -6,8 +6,5 @@
 namespace wexo {
 
 void TQXCustomMemo::ExitMultiEditMode() {}
-void TQXCustomMemo::IndentSelectedBlock(bool /*bUndo*/) {}
-void TQXCustomMemo::UnIndentSelectedBlock(bool /*bUndo*/) {}
-void TQXCustomMemo::UnIndentFromCursor() {}
 
 }  // namespace wexo

@@ -165,8 +165,12 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
       if (Shift & Qt::ControlModifier) break;
       if (RO) break;
       if (!(Shift & Qt::ShiftModifier) || FBinaryMode) {
-        if (CanCopy() && FSelStartY != FSelEndY && !FColumnMode && !FBinaryMode) IndentSelectedBlock(true);
-        else InsertTab();
+        if (CanCopy() && FSelStartY != FSelEndY && !FColumnMode && !FBinaryMode) {
+          IndentSelectedBlock(true);
+          RecordMacroStep(TMacroCmd::cmdInsertTab);
+        } else {
+          InsertTab();
+        }
       } else {
         if (CanCopy() && FSelStartY != FSelEndY && !FColumnMode) UnIndentSelectedBlock(true);
         else if (FCurX > 0) UnIndentFromCursor();

@@ -314,7 +314,7 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
     else memo.SetTextCursor(0, a, true);
     const std::vector<LineToolsRow> original = LineToolsRows(memo);
     const std::u16string originalText = text();
-    const int command = static_cast<int>(random() % 12);
+    const int command = static_cast<int>(random() % 20);
     switch (command) {
       case 0: memo.acnJoinLines(false); break;
       case 1: memo.JoinLines(true, false, true, false, false); break;
@@ -327,7 +327,16 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       case 8: memo.DeleteTrailingBlankLines(false); break;
       case 9: memo.acnDelBookmarkedLines(); break;
       case 10: memo.SplitLinesAtColumn(true, 8 + static_cast<int>(random() % 10), false); break;
-      default: memo.acnDuplicateLine(); break;
+      case 11: memo.acnDuplicateLine(); break;
+      // The block commands.
+      case 12: memo.CommentBlock(u"//", u""); break;
+      case 13: memo.UnCommentBlock(u"a", u""); break;
+      case 14: memo.CommentBlock(u"/*", u"*/"); break;
+      case 15: memo.acnIndent(); break;
+      case 16: memo.acnUnIndent(); break;
+      case 17: memo.acnUpperCase(); break;
+      case 18: memo.acnCapitalize(); break;
+      default: memo.acnInvertCase(); break;
     }
     SCOPED_TRACE(command);
     if (memo.InternalUndoList().Count() == 0) {
