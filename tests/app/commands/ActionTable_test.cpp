@@ -321,6 +321,12 @@ TEST_F(ActionTableTest, EveryActionItsKeysItsStatesAndItsEffect) {
       {"DelLineAction", u"ab\r\ncd\r\nef", 1, 1, -1, -1, u"ab\r\nef", 0, 1, u""},
       {"DeleteWordAction", u"alpha beta", 0, 0, -1, -1, u"beta", 0, 0, u""},
       {"DeletePreviousWordAction", u"alpha beta", 10, 0, -1, -1, u"alpha ", 6, 0, u""},
+      {"IndentAction", u"ab\r\ncd", 1, 1, 0, 0, u"    ab\r\n    cd", 5, 1, u"ab\r\n    c"},
+      {"UnindentAction", u"    ab", 6, 0, -1, -1, u"ab", 2, 0, u""},
+      {"UppercaseAction", u"abc", 3, 0, 0, 0, u"ABC", 3, 0, u""},
+      {"LowercaseAction", u"ABC", 2, 0, 0, 0, u"abC", 2, 0, u""},
+      {"InvertCaseAction", u"aBc", 1, 0, -1, -1, u"abc", 2, 0, u""},
+      {"CapitalizeAction", u"hello wORLD", 11, 0, 0, 0, u"Hello World", 11, 0, u""},
   };
   for (const TableEffect& e : effects) {
     if (std::find(missing.begin(), missing.end(), e.Action) != missing.end()) continue;
