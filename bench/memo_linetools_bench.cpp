@@ -2,10 +2,12 @@
 // third repeating earlier lines): delete duplicate lines, delete blank lines, join all lines,
 // indent, toggle comment and upper-case of the whole document,
 // each command and its undo timed apart. Counters: the document's text in MB, the bytes the
-// record holds, and the peak resident growth over the command and its undo, as a multiple of the
+// record holds, and the peak resident growth over the command and its undo (and over the undo
+// alone), as a multiple of the
 // document's text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -58,11 +60,17 @@ void TimeCommandAndUndo(benchmark::State& state, Command&& command, bool bUndo) 
     const double documentBytes = static_cast<double>(memo->Lines().TextUnits() * sizeof(char16_t));
     bench::ResetPeak();
     const double base = bench::StatusMB("VmRSS");
+    double commandPeak = 0;
     if (bUndo) {
       command(*memo);
+      // The undo's own growth over what the document and the record hold after the command.
+      commandPeak = bench::StatusMB("VmHWM");
+      bench::ResetPeak();
+      const double undoBase = bench::StatusMB("VmRSS");
       state.ResumeTiming();
       memo->Undo();
       state.PauseTiming();
+      state.counters["undo_growth_x_doc"] = (bench::StatusMB("VmHWM") - undoBase) * 1048576.0 / documentBytes;
     } else {
       state.ResumeTiming();
       command(*memo);
@@ -71,7 +79,7 @@ void TimeCommandAndUndo(benchmark::State& state, Command&& command, bool bUndo) 
       state.counters["rows_after"] = memo->Lines().Count();
     }
     state.counters["doc_MB"] = documentBytes / 1e6;
-    state.counters["peak_growth_x_doc"] = (bench::StatusMB("VmHWM") - base) * 1048576.0 / documentBytes;
+    state.counters["peak_growth_x_doc"] = (std::max(commandPeak, bench::StatusMB("VmHWM")) - base) * 1048576.0 / documentBytes;
     memo.reset();
     state.ResumeTiming();
   }

@@ -296,6 +296,9 @@ public:
   [[nodiscard]] TLooseRow NewLooseRow(std::u16string Text) const;
   /** Row Index in loose form with a copy of its attribute (for a row that changes its text). */
   [[nodiscard]] TLooseRow CopyLooseRow(int Index) const;
+  /** Sets the change marks of a row without an attribute object of its own in its record, when
+   *  they fit there (history 0 or 1, not saved); false (nothing done) otherwise. */
+  bool SetPlainRowMarks(int Index, std::int32_t ChangeHistory, bool ChangeSaved);
   /** Rows that a bulk change moves one at a time below this many; above, one pass rebuilds. */
   static constexpr int kBulkRowsOneByOne = 64;
   /** Clear without the lock; also clears IllegalControlCodes. */

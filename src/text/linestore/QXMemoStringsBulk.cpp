@@ -32,6 +32,18 @@ TQXMemoStrings::TLooseRow TQXMemoStrings::CopyLooseRow(int Index) const {
   return row;
 }
 
+bool TQXMemoStrings::SetPlainRowMarks(int Index, std::int32_t ChangeHistory, bool ChangeSaved) {
+  if (!InStore(Index) || ChangeSaved || ChangeHistory < 0 || ChangeHistory > 1) return false;
+  // Only the changed flag moves: the wrap positions the caches hold stay right.
+  const std::lock_guard guard(FLock);
+  const RowRecord& record = FRows.Get(Index);
+  if (linestore::LoadAttr(record) != nullptr) return false;
+  const auto bits = static_cast<std::uint16_t>(ChangeHistory != 0 ? record.bits | linestore::kRowChangedOnce
+                                                                  : record.bits & ~linestore::kRowChangedOnce);
+  if (bits != record.bits) FRows.SetBits(Index, bits);
+  return true;
+}
+
 void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
   if (runs.empty()) return;
   const int count = FRows.Count();

@@ -329,6 +329,8 @@ TUndoLineMarks ReadLineMarks(const TQXMemoStrings& store, int row) {
 
 void WriteLineMarks(TQXMemoStrings& store, int row, const TUndoLineMarks& marks) {
   if (row < 0 || row >= store.Count()) return;
+  // A row without an object of its own keeps such marks in its record: no object copied.
+  if (store.SetPlainRowMarks(row, marks.ChangeHistory, marks.ChangeSaved)) return;
   if (TAttribute* own = store.OwnLineAttribute(row)) {
     own->ChangeHistory = marks.ChangeHistory;
     own->SetChanged(marks.ChangeHistory != 0);
