@@ -132,7 +132,25 @@ std::vector<TLineRun> TQXMemoLineTools::DeletionRuns(int first, const std::vecto
   return runs;
 }
 
+void TQXMemoLineTools::OpenFoldsAt(std::vector<TLineRun>& runs) {
+  // Rows taken out of a closed fold, or put into one, would leave rows hidden by no fold or shown
+  // inside one; a closed head taken out would leave its body hidden. Such folds open first, and
+  // the rows that come in (copied while hidden, maybe) are shown.
+  const int rows = M.Lines().Count();
+  for (TLineRun& run : runs) {
+    for (TQXMemoStrings::TLooseRow& row : run.Rows) row.ClearHidden();
+    const int first = HeadRow(run.Line);
+    const int last = run.Count > 0 ? HeadRow(run.Line + run.Count) - 1 : first;
+    M.OpenNodesInRange(first, last);
+    for (int r = first; r <= last && r < rows; ++r) {
+      if (M.IsClosedNode(r)) M.ToggleNode(r, false, false);
+      if (M.IsClosedRegion(r)) M.ToggleRegion(r, false, false);
+    }
+  }
+}
+
 std::vector<TLineRun> TQXMemoLineTools::Apply(std::vector<TLineRun> runs) {
+  OpenFoldsAt(runs);
   TLineRunsUndo::ApplyRuns(M.UndoEditor(), M.Lines(), runs);
   return runs;
 }
@@ -418,6 +436,7 @@ void TQXMemoLineTools::DuplicateLineTimes(int nr) {
 
 void TQXMemoLineTools::DuplicateCurrentLine() {
   if (M.ReadOnly() || M.SyncEdit()) return;
+  M.RecordMacroStep(TMacroCmd::cmdDuplicateLine);
   if (!M.CanCopy()) {
     DuplicateLineTimes(1);
     return;
@@ -671,12 +690,14 @@ void TQXMemo::acnJoinLines(bool bNoSpace) {
   if (TQXMemoLineTools(*this).Blocked()) return;
   ExitMultiEditMode();
   JoinLines(false, bNoSpace, false, true, false);
+  RecordMacroStep(TMacroCmd::cmdJoinLines);
 }
 
 void TQXMemo::acnSplitLines() {
   if (TQXMemoLineTools(*this).Blocked()) return;
   ExitMultiEditMode();
   SplitLines(false, 0, false);
+  RecordMacroStep(TMacroCmd::cmdSplitLines);
 }
 
 void TQXMemo::SplitLines(bool bAll, int nRightMargin, bool bIndentWrap) {
@@ -697,11 +718,13 @@ void TQXMemo::MoveLinesDown() { TQXMemoLineTools(*this).MoveLines(false); }
 void TQXMemo::acnMoveLinesUp() {
   if (HexView() || ReadOnly()) return;
   MoveLinesUp();
+  RecordMacroStep(TMacroCmd::cmdMoveLinesUp);
 }
 
 void TQXMemo::acnMoveLinesDown() {
   if (HexView() || ReadOnly()) return;
   MoveLinesDown();
+  RecordMacroStep(TMacroCmd::cmdMoveLinesDown);
 }
 
 void TQXMemo::DuplicateLineTimes(int nr) { TQXMemoLineTools(*this).DuplicateLineTimes(nr); }
@@ -710,6 +733,7 @@ void TQXMemo::acnDuplicateLineTimes(int nr) {
   if (TQXMemoLineTools(*this).Blocked()) return;
   ExitMultiEditMode();
   DuplicateLineTimes(nr);
+  RecordMacroStep(TMacroCmd::cmdDuplicateLineNTimes, nr);
 }
 
 void TQXMemo::acnDuplicateLine() {
@@ -727,6 +751,7 @@ void TQXMemo::acnDeleteBlankLines() {
   if (TQXMemoLineTools(*this).Blocked()) return;
   ExitMultiEditMode();
   DeleteBlankLines(-1, -1);
+  RecordMacroStep(TMacroCmd::cmdDeleteBlankLines);
 }
 
 void TQXMemo::CompressLines(bool bPreserveOneBlankLine) { TQXMemoLineTools(*this).CompressLines(bPreserveOneBlankLine); }
@@ -735,6 +760,7 @@ void TQXMemo::acnCompressLines(bool bPreserveOneBlankLine) {
   if (TQXMemoLineTools(*this).Blocked()) return;
   ExitMultiEditMode();
   CompressLines(bPreserveOneBlankLine);
+  RecordMacroStep(TMacroCmd::cmdCompressLines, bPreserveOneBlankLine ? 1 : 0);
 }
 
 void TQXMemo::DeleteDuplicateLines(int nFrom, int nTo) { TQXMemoLineTools(*this).DeleteDuplicateLines(nFrom, nTo); }
@@ -743,6 +769,7 @@ void TQXMemo::acnDeleteDuplicateLines() {
   if (TQXMemoLineTools(*this).Blocked()) return;
   ExitMultiEditMode();
   DeleteDuplicateLines(-1, -1);
+  RecordMacroStep(TMacroCmd::cmdDeleteDuplicateLines);
 }
 
 void TQXMemo::DeleteTrailingBlankLines(bool bKeepOne) { TQXMemoLineTools(*this).DeleteTrailingBlankLines(bKeepOne); }

@@ -53,6 +53,8 @@ private:
   void CommandLines(int nFrom, int nTo, int& first, int& last, bool& fromSelection) const;
   /** The rows of logical lines first .. last in loose form (copies), in order. */
   [[nodiscard]] std::vector<TQXMemoStrings::TLooseRow> CopyLines(int first, int last) const;
+  /** Opens the closed folds that hold rows the runs replace or the place they insert at. */
+  void OpenFoldsAt(std::vector<TLineRun>& runs);
   /** Applies runs (logical lines of the document now) and returns them as the record keeps them. */
   std::vector<TLineRun> Apply(std::vector<TLineRun> runs);
   /** Deletion runs for the logical lines flagged in `remove` (index: line - first). */

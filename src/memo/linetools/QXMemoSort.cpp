@@ -154,22 +154,27 @@ namespace {
 bool SortAllowed(const TQXCustomMemo& M) { return !M.ReadOnly() && !M.TextDiffMode() && !M.HexView(); }
 
 /** The four one-key commands: nothing in column mode within one row. */
-void SortWholeLines(TQXCustomMemo& M, TSuperSortOptionSet options) {
+void SortWholeLines(TQXCustomMemo& M, TSuperSortOptionSet options, TMacroCmd step) {
   if (!SortAllowed(M)) return;
   if (M.ColumnMode() && M.SelStartY() == M.SelEndY()) return;
   const int tab = M.TabSize();
   linetools::RunSort(M, RangeRule::DropEndAtColumn0, [tab, options](std::span<const std::u16string_view> lines) {
     return SortLinesByKey(lines, tab, {}, options, false);
   });
+  M.RecordMacroStep(step);
 }
 
 }  // namespace
 
-void TQXCustomMemo::SortSelectedLines() { SortWholeLines(*this, {srtIgnoreBlank}); }
-void TQXCustomMemo::SortSelectedLinesDesc() { SortWholeLines(*this, {srtIgnoreBlank, srtDescending}); }
-void TQXCustomMemo::SortSelectedLinesNumeric() { SortWholeLines(*this, {srtIgnoreBlank, srtEvalNumeric}); }
+void TQXCustomMemo::SortSelectedLines() { SortWholeLines(*this, {srtIgnoreBlank}, TMacroCmd::cmdSortAsc); }
+void TQXCustomMemo::SortSelectedLinesDesc() {
+  SortWholeLines(*this, {srtIgnoreBlank, srtDescending}, TMacroCmd::cmdSortDesc);
+}
+void TQXCustomMemo::SortSelectedLinesNumeric() {
+  SortWholeLines(*this, {srtIgnoreBlank, srtEvalNumeric}, TMacroCmd::cmdSortNumericAsc);
+}
 void TQXCustomMemo::SortSelectedLinesNumericDesc() {
-  SortWholeLines(*this, {srtIgnoreBlank, srtEvalNumeric, srtDescending});
+  SortWholeLines(*this, {srtIgnoreBlank, srtEvalNumeric, srtDescending}, TMacroCmd::cmdSortNumericDesc);
 }
 void TQXCustomMemo::acnSortSelectedLines() { SortSelectedLines(); }
 void TQXCustomMemo::acnSortSelectedLinesDesc() { SortSelectedLinesDesc(); }

@@ -172,12 +172,13 @@ public:
     return have;
   }
 
-  /** Finds the tag whose markup holds the caret (after its "<", up to its ">"), empty-element tags
-   *  included; quoted tells whether the caret lies inside a quoted attribute value. */
-  bool FindTagAt(TTextPoint caret, TTextPoint& open, TTextPoint& close, bool& quoted) {
+  /** Finds the tag whose markup holds the caret (after its "<", or at it with bFromOpen, up to its
+   *  ">"), empty-element tags included; quoted tells whether the caret lies inside a quoted
+   *  attribute value. */
+  bool FindTagAt(TTextPoint caret, TTextPoint& open, TTextPoint& close, bool& quoted, bool bFromOpen = false) {
     bool have = false;
     Collect([&](TTag&& tag) {
-      if (!(tag.Open < caret)) return false;  // tags further on cannot hold the caret
+      if (caret < tag.Open || (caret == tag.Open && !bFromOpen)) return false;  // tags further on cannot hold it
       if (tag.Close < caret) return true;
       open = tag.Open;
       close = tag.Close;
@@ -379,6 +380,40 @@ public:
     m.MoveCursor(dx, dy, Qt::ShiftModifier, false, false, false);
     if (dx != 0) m.RecordMacroStep(TMacroCmd::cmdCaretMoveX, dx);
     else m.RecordMacroStep(TMacroCmd::cmdCaretMoveY, dy);
+  }
+  /** The bracket selection in markup: the tag at the caret, or the element around it; false when
+   *  the caret lies in a string or an embedded script, where the brackets decide. */
+  bool SelectMarkupEnclosed(int x, bool bIncludeBraces) {
+    // Where the caret lies by the lexer: in a tag, on a tag name, in a string, in markup text (not
+    // in an embedded script). Without a syntax the text itself tells whether it is in a tag.
+    const TQXMemoStrings& store = m.Lines();
+    TTextPoint open, close;
+    bool quoted = false;
+    const bool onTag = TElementScan(store).FindTagAt({x, m.FCurY}, open, close, quoted, true);
+    // A quoted attribute value is a string even where the lexer keeps no string state.
+    bool inString = onTag && quoted;
+    bool inTag = false, tagName = false, markupText = true;
+    if (m.HasSyntax()) {
+      const TStyleProperties p = m.Matching().Source().StateAt(m.FCurY, x).Properties;
+      inTag = p.InTag();
+      tagName = p.TagName();
+      inString = inString || p.BracketId >= 1;
+      markupText = p.ScriptType == TScriptType::scHtml;
+    }
+    // Without a syntax, and in XML whose lexer keeps no tag state, the text tells.
+    if (!m.HasSyntax() || m.XML()) inTag = inTag || (onTag && open < TTextPoint{x, m.FCurY});
+    if (inString || (!m.XML() && !markupText)) return false;  // the brackets and quotes decide
+    // In HTML a tag at the caret (from its "<") counts as the tag highlight would show it, read
+    // here so that neither the highlight option nor its delay changes the result.
+    const bool markup = m.XML() ? !bIncludeBraces && (inTag || tagName) : inTag || onTag;
+    if (!markup) {
+      m.AcnSelectTag(bIncludeBraces);
+      return true;
+    }
+    if (!onTag) return true;
+    if (bIncludeBraces) SelectRange(open.x, open.y, close.x + 1, close.y, true);
+    else SelectRange(open.x + 1, open.y, close.x, close.y, true);  // a tag has a name
+    return true;
   }
 
 private:
@@ -667,21 +702,7 @@ void TQXMemo::AcnSelectBraceEnclosed(bool bIncludeBraces) {
   if (FCurY < 0 || FCurY >= store.Count()) return;
   const int x = std::clamp(FCurX, 0, store.GetLineLength(FCurY));
   TTextPoint left, right;
-  if (IsHtml() || XML()) {
-    // In markup, with the caret in a tag and not inside a quoted value, the tag is the "bracket".
-    // XML asked for the brackets as well takes the whole element instead.
-    TTextPoint open, close;
-    bool quoted = false;
-    if (TElementScan(store).FindTagAt({x, FCurY}, open, close, quoted) && !quoted) {
-      if (XML() && bIncludeBraces) {
-        AcnSelectTag(true);
-        return;
-      }
-      if (bIncludeBraces) Steps(*this).SelectRange(open.x, open.y, close.x + 1, close.y, true);
-      else Steps(*this).SelectRange(open.x + 1, open.y, close.x, close.y, true);  // a tag has a name
-      return;
-    }
-  }
+  if ((IsHtml() || XML()) && Steps(*this).SelectMarkupEnclosed(x, bIncludeBraces)) return;
   if (HasSyntax()) {
     // With a syntax the brackets pair as the lexer counts them (not inside strings or comments);
     // the pair must hold the caret: the opener before it, the closer at or after it.

@@ -18,6 +18,11 @@ bool TQXMemoStrings::TLooseRow::Wrapped() const noexcept {
   return (bits & linestore::kRowWrapped) != 0;
 }
 
+void TQXMemoStrings::TLooseRow::ClearHidden() noexcept {
+  if (Attr) Attr->SetValue(taHidden, false);
+  Bits = static_cast<std::uint16_t>(Bits & ~linestore::kRowHidden);
+}
+
 TQXMemoStrings::TLooseRow TQXMemoStrings::NewLooseRow(std::u16string Text) const {
   return TLooseRow{std::move(Text), DefaultBits(), nullptr};
 }

@@ -125,6 +125,8 @@ public:
   }
   /** A hex-editing marker was undone (bBegin) or redone: the host switches hex editing. */
   virtual void UndoHexEditChange(bool bBegin) { static_cast<void>(bBegin); }
+  /** The same row of the other editor of the comparison takes the compare mark `kind`. */
+  virtual void SetUndoPartnerDiffKind(int row, int kind) { static_cast<void>(row), static_cast<void>(kind); }
 
   // ---- Caret, selection and view --------------------------------------------------------
   [[nodiscard]] virtual TUndoPos CaretPos() const = 0;

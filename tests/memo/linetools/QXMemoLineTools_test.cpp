@@ -2,7 +2,10 @@
 // undo and redo that give back the same bytes and row marks every time.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,19 @@ struct LineToolsRow {
   int Bookmark = -1;
   bool Linemark = false;
   bool Wrapped = false;
+  // Selection folds: head, end, closed, and whether the row is folded away.
+  bool FoldHead = false;
+  bool FoldEnd = false;
+  bool FoldClosed = false;
+  bool Hidden = false;
   friend bool operator==(const LineToolsRow&, const LineToolsRow&) = default;
 };
+
+void PrintTo(const LineToolsRow& r, std::ostream* os) {
+  *os << "\n  \"" << QString::fromStdU16String(r.Text).toStdString() << "\" break " << static_cast<int>(r.Break)
+      << " bm " << r.Bookmark << (r.Linemark ? " mark" : "") << (r.Wrapped ? " wrapped" : "") << (r.FoldHead ? " head" : "")
+      << (r.FoldEnd ? " end" : "") << (r.FoldClosed ? " closed" : "") << (r.Hidden ? " hidden" : "");
+}
 
 std::vector<LineToolsRow> LineToolsRows(const TQXMemo& memo) {
   std::vector<LineToolsRow> rows;
@@ -29,9 +43,35 @@ std::vector<LineToolsRow> LineToolsRows(const TQXMemo& memo) {
   for (int i = 0; i < store.Count(); ++i) {
     const TAttribute& a = store.GetLineAttribute(i);
     rows.push_back(LineToolsRow{std::u16string(store.GetLineView(i)), i == 0 ? TLineBreak::None : store.GetLineBreakBefore(i),
-                                a.Bookmark, a.Linemark(), store.IsLineWrapped(i)});
+                                a.Bookmark, a.Linemark(), store.IsLineWrapped(i), a.SelNodeHead(), a.SelNodeEnd(),
+                                a.SelNodeClosed(), store.GetHiddenLine(i)});
   }
   return rows;
+}
+
+/** The fold rules: a shown closed head hides its whole body, a hidden row lies in such a body,
+ *  the shown rows are counted right and the caret is on a shown row. Empty when all hold. */
+std::string LineToolsFoldFaults(TQXMemo& memo) {
+  std::string out;
+  const TQXMemoStrings& store = memo.Lines();
+  const int n = store.Count();
+  std::vector<bool> covered(static_cast<std::size_t>(n), false);
+  int shown = 0;
+  for (int r = 0; r < n; ++r) {
+    if (!store.GetHiddenLine(r)) ++shown;
+    const TAttribute& a = store.GetLineAttribute(r);
+    if (!(a.SelNodeHead() && a.SelNodeClosed()) || store.GetHiddenLine(r)) continue;
+    const int e = memo.GetNodeEndFromTopLine(r, true);
+    for (int b = r + 1; b <= e; ++b) {
+      covered[static_cast<std::size_t>(b)] = true;
+      if (!store.GetHiddenLine(b)) out += "row " + std::to_string(b) + " of the fold at " + std::to_string(r) + " shows; ";
+    }
+  }
+  for (int r = 0; r < n; ++r)
+    if (store.GetHiddenLine(r) && !covered[static_cast<std::size_t>(r)]) out += "row " + std::to_string(r) + " hidden by nothing; ";
+  if (store.VisibleCount() != shown) out += "visible count " + std::to_string(store.VisibleCount()) + "; ";
+  if (memo.CurY() >= 0 && memo.CurY() < n && store.GetHiddenLine(memo.CurY())) out += "caret on a hidden row; ";
+  return out;
 }
 
 std::u16string LineToolsJoin(const std::vector<std::u16string>& lines) {
@@ -276,6 +316,64 @@ TEST_F(LineToolsTest, SetLineTextKeepsPiecesBeyondTheLastRowAndMarksTheDocumentM
   EXPECT_TRUE(memo.Modified());
 }
 
+// Each line, line-set and sort command hands the recorder one step while a macro is recorded,
+// none when recording is off, and none when its guard stops it.
+TEST_F(LineToolsTest, EachCommandRecordsItsMacroStep) {
+  using C = TMacroCmd;
+  using Step = std::pair<C, int>;
+  std::vector<Step> steps;
+  memo.MacroHolder().SetStepListener([&](C cmd, int nr, std::u16string_view value) {
+    steps.push_back({cmd, nr});
+    EXPECT_TRUE(value.empty());
+  });
+  struct Case {
+    const char* What;
+    std::function<void(TQXMemo&)> Run;
+    C Cmd;
+    int Nr;
+  };
+  const Case cases[] = {
+      {"join", [](TQXMemo& m) { m.acnJoinLines(false); }, C::cmdJoinLines, 0},
+      {"split", [](TQXMemo& m) { m.acnSplitLines(); }, C::cmdSplitLines, 0},
+      {"move up", [](TQXMemo& m) { m.acnMoveLinesUp(); }, C::cmdMoveLinesUp, 0},
+      {"move down", [](TQXMemo& m) { m.acnMoveLinesDown(); }, C::cmdMoveLinesDown, 0},
+      {"duplicate", [](TQXMemo& m) { m.acnDuplicateLine(); }, C::cmdDuplicateLine, 0},
+      {"duplicate by the key's entry", [](TQXMemo& m) { m.DuplicateCurrentLine(); }, C::cmdDuplicateLine, 0},
+      {"duplicate three times", [](TQXMemo& m) { m.acnDuplicateLineTimes(3); }, C::cmdDuplicateLineNTimes, 3},
+      {"delete blank lines", [](TQXMemo& m) { m.acnDeleteBlankLines(); }, C::cmdDeleteBlankLines, 0},
+      {"compress", [](TQXMemo& m) { m.acnCompressLines(false); }, C::cmdCompressLines, 0},
+      {"compress keeping one", [](TQXMemo& m) { m.acnCompressLines(true); }, C::cmdCompressLines, 1},
+      {"delete duplicates", [](TQXMemo& m) { m.acnDeleteDuplicateLines(); }, C::cmdDeleteDuplicateLines, 0},
+      {"sort", [](TQXMemo& m) { m.acnSortSelectedLines(); }, C::cmdSortAsc, 0},
+      {"sort descending", [](TQXMemo& m) { m.acnSortSelectedLinesDesc(); }, C::cmdSortDesc, 0},
+      {"sort numbers", [](TQXMemo& m) { m.acnSortSelectedLinesNumeric(); }, C::cmdSortNumericAsc, 0},
+      {"sort numbers descending", [](TQXMemo& m) { m.acnSortSelectedLinesNumericDesc(); }, C::cmdSortNumericDesc, 0},
+  };
+  const std::vector<std::u16string> doc = {u"b 2", u"", u"", u"a 10", u"b 2", u"a very long line to split at the margin"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const bool recording : {true, false}) {
+      load(doc);
+      memo.SetTextCursor(0, 3, true);
+      memo.SetRecordMacro(recording);
+      steps.clear();
+      c.Run(memo);
+      const std::vector<Step> expected = recording ? std::vector<Step>{{c.Cmd, c.Nr}} : std::vector<Step>{};
+      EXPECT_EQ(steps, expected);
+      // A read-only document stops the command before it records anything.
+      load(doc);
+      memo.SetTextCursor(0, 3, true);
+      memo.SetReadOnly(true);
+      steps.clear();
+      c.Run(memo);
+      EXPECT_EQ(steps, std::vector<Step>{});
+      memo.SetReadOnly(false);
+    }
+  }
+  memo.SetRecordMacro(false);
+  memo.MacroHolder().SetStepListener({});
+}
+
 // Random documents (every break kind, bars, blank runs, duplicates, marks, wrapped rows) → a
 // random command → undo → redo → undo: the same bytes and row marks each time.
 TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
@@ -285,6 +383,8 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
   const std::vector<std::u16string> breaks = {u"\r\n", u"\n", u"\r"};
   int exercised = 0;
   int wrappedRows = 0;
+  int folds = 0;
+  int closedFolds = 0;
   for (int round = 0; round < 120; ++round) {
     SCOPED_TRACE(round);
     const bool wrap = round % 3 == 0;
@@ -306,10 +406,30 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       memo.SetWrapAtRightMargin(true);
       memo.SetWordWrap(true);
     }
+    // Selection folds over random rows, some left closed, some opened again.
+    memo.SetAllowNodes(true);
+    for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+      const int count = memo.Lines().Count();
+      const int h = static_cast<int>(random() % static_cast<unsigned>(count));
+      const int e = static_cast<int>(random() % static_cast<unsigned>(count));
+      if (h == e || memo.Lines().GetHiddenLine(std::min(h, e))) continue;
+      memo.SetSelection(0, std::min(h, e), memo.Lines().GetLineLength(std::max(h, e)), std::max(h, e));
+      if (!memo.acnAddSelectionFold()) continue;
+      ++folds;
+      if (random() % 2 == 0) memo.ToggleNode(memo.CurY(), false, false);
+    }
+    memo.SetTextCursor(0, 0, true);
+    ASSERT_EQ(LineToolsFoldFaults(memo), "");
     const int rows = memo.Lines().Count();
-    for (int i = 0; i < rows; ++i) wrappedRows += memo.Lines().IsLineWrapped(i) ? 1 : 0;
-    const int a = static_cast<int>(random() % static_cast<unsigned>(rows));
-    const int b = static_cast<int>(random() % static_cast<unsigned>(rows));
+    std::vector<int> shown;
+    for (int i = 0; i < rows; ++i) {
+      wrappedRows += memo.Lines().IsLineWrapped(i) ? 1 : 0;
+      closedFolds += memo.Lines().GetHiddenLine(i) ? 1 : 0;
+      if (!memo.Lines().GetHiddenLine(i)) shown.push_back(i);
+    }
+    // The caret and the selection's ends on shown rows, as the user can place them.
+    const int a = shown[random() % shown.size()];
+    const int b = shown[random() % shown.size()];
     if (random() % 2 == 0) memo.SetSelection(0, std::min(a, b), 1, std::max(a, b));
     else memo.SetTextCursor(0, a, true);
     const std::vector<LineToolsRow> original = LineToolsRows(memo);
@@ -339,25 +459,38 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       default: memo.acnInvertCase(); break;
     }
     SCOPED_TRACE(command);
+    SCOPED_TRACE(::testing::PrintToString(original));
     if (memo.InternalUndoList().Count() == 0) {
       EXPECT_EQ(text(), originalText);
       continue;
     }
     ++exercised;
     const std::vector<LineToolsRow> done = LineToolsRows(memo);
+    EXPECT_EQ(LineToolsFoldFaults(memo), "");
     memo.Undo();
     const std::vector<LineToolsRow> undone = LineToolsRows(memo);
     EXPECT_EQ(text(), originalText);
+    EXPECT_EQ(LineToolsFoldFaults(memo), "");
     if (!wrap) {
-      EXPECT_EQ(undone, original);
+      // Folds the command had to open stay open; everything else comes back.
+      std::vector<LineToolsRow> unfolded = original;
+      for (std::size_t i = 0; i < unfolded.size() && i < undone.size(); ++i) {
+        unfolded[i].FoldClosed = undone[i].FoldClosed;
+        unfolded[i].Hidden = undone[i].Hidden;
+      }
+      EXPECT_EQ(undone, unfolded);
     }
     memo.Redo();
     EXPECT_EQ(LineToolsRows(memo), done);
+    EXPECT_EQ(LineToolsFoldFaults(memo), "");
     memo.Undo();
     EXPECT_EQ(LineToolsRows(memo), undone);
+    EXPECT_EQ(LineToolsFoldFaults(memo), "");
   }
   EXPECT_GT(exercised, 60) << "most rounds change the document";
   EXPECT_GT(wrappedRows, 0) << "some documents hold wrapped lines";
+  EXPECT_GT(folds, 20) << "many documents hold folds";
+  EXPECT_GT(closedFolds, 0) << "some folds are closed";
 }
 
 }  // namespace

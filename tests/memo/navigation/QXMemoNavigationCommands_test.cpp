@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../MemoTestSupport.h"
+#include "../lexer/LexerTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/matching/QXMemoMatching.h"
@@ -347,9 +348,12 @@ TEST_F(NavigationTest, InMarkupTheTagAtTheCaretIsTheBracket) {
        u"a title=\"x>y\" id=1"},
       {"inside a quoted value: the quotes", false, u"<a title=\"x>y\" id=1>t</a>", 11, 0, false, u"x>y"},
       {"a tag over rows", false, u"<p\r\n  id=\"a\">x</p>", 2, 1, false, u"p\r\n  id=\"a\""},
-      {"outside any tag: the brackets", false, u"<p>f(a)</p>", 5, 0, false, u"a"},
-      {"before a tag's <: the brackets", false, u"(x <b>)", 3, 0, false, u"x <b>"},
-      {"a tag inside a comment is text", false, u"(<!-- <b> -->)", 8, 0, false, u"<!-- <b> -->"},
+      {"outside any tag: the element's content", false, u"<p>f(a)</p>", 5, 0, false, u"f(a)"},
+      {"outside any tag with the brackets: the element", false, u"<p>f(a)</p>", 5, 0, true, u"<p>f(a)</p>"},
+      {"just before a tag's <: the tag", false, u"<i>(x <b>y</b>)</i>", 6, 0, false, u"b"},
+      {"before the blank before a tag: the element around", false, u"<i>(x <b>y</b>)</i>", 5, 0, false,
+       u"(x <b>y</b>)"},
+      {"a tag inside a comment is text", false, u"<p>(<!-- <b> -->)</p>", 11, 0, false, u"(<!-- <b> -->)"},
       {"XML without the brackets: the tag", true, u"<r><a k=\"v\"/></r>", 5, 0, false, u"a k=\"v\"/"},
       {"XML with the brackets: the element", true, u"<r><a k=\"v\"/></r>", 5, 0, true,
        u"<r><a k=\"v\"/></r>"},
@@ -363,6 +367,54 @@ TEST_F(NavigationTest, InMarkupTheTagAtTheCaretIsTheBracket) {
   }
   memo.SetIsHtml(false);
   memo.SetXML(false);
+}
+
+TEST_F(NavigationTest, InMarkupTheLexerStateAtTheCaretChoosesTagElementOrBrackets) {
+  // With the shipped highlighters: in a tag the tag, in text or a comment the element around,
+  // in a string or an embedded script the quotes and brackets.
+  struct Case {
+    const char* What;
+    bool Xml;
+    std::u16string Text;
+    int X, Y;
+    bool Include;
+    std::u16string Selection;
+  };
+  const Case cases[] = {
+      {"in text content", false, u"<div><p>one (two)</p></div>", 10, 0, false, u"one (two)"},
+      {"in text content, with the brackets", false, u"<div><p>one (two)</p></div>", 10, 0, true, u"<p>one (two)</p>"},
+      {"in brackets of text content", false, u"<p>one (two)</p>", 10, 0, false, u"one (two)"},
+      {"after a nested element", false, u"<ul><li><b>x</b> y</li></ul>", 17, 0, false, u"<b>x</b> y"},
+      {"in a nested element", false, u"<ul><li><b>x</b> y</li></ul>", 11, 0, false, u"x"},
+      {"over rows", false, u"<ul>\r\n  <li>a</li>\r\n  </ul>", 1, 1, false, u"<li>a</li>"},
+      {"in a start tag", false, u"<div><p class=\"a\">x</p></div>", 8, 0, false, u"p class=\"a\""},
+      {"in a start tag, with the brackets", false, u"<div><p class=\"a\">x</p></div>", 8, 0, true, u"<p class=\"a\">"},
+      {"in an end tag", false, u"<p>x</p>", 6, 0, false, u"/p"},
+      {"in a comment", false, u"<p>a <!-- (b) --> c</p>", 12, 0, false, u"a <!-- (b) --> c"},
+      {"in an attribute value: the quotes", false, u"<a title=\"f(x)\">t</a>", 12, 0, false, u"f(x)"},
+      {"in a script block", false, u"<script>f(a, b);</script>", 11, 0, false, u"a, b"},
+      {"in a script string", false, u"<script>s = \"x<b>y\";</script>", 15, 0, false, u"x<b>y"},
+      {"XML: in text content", true, u"<r><a>one</a></r>", 7, 0, false, u"one"},
+      {"XML: in text content, with the brackets", true, u"<r><a>one</a></r>", 7, 0, true, u"<a>one</a>"},
+      {"XML: in a nested element", true, u"<r><a><b>x</b> y</a></r>", 10, 0, false, u"x"},
+      {"XML: in a tag", true, u"<r><a k=\"v\"/></r>", 5, 0, false, u"a k=\"v\"/"},
+      {"XML: in a tag, with the brackets: the element", true, u"<r><a k=\"v\"/></r>", 5, 0, true,
+       u"<r><a k=\"v\"/></r>"},
+      {"XML: in a comment", true, u"<r>x<!-- (c) -->y</r>", 11, 0, false, u"x<!-- (c) -->y"},
+      {"XML: in an attribute value: the quotes", true, u"<r k=\"(v)\"/>", 7, 0, false, u"(v)"},
+      {"XML: in an end tag", true, u"<r><a>one</a></r>", 11, 0, false, u"/a"},
+      {"XML: in an end tag, with the brackets: the element", true, u"<r><a>one</a></r>", 11, 0, true, u"<a>one</a>"},
+  };
+  memo.Matching().SetBudget({20000, std::chrono::seconds(60)});
+  for (const Case& c : cases) {
+    if (c.Xml) ASSERT_TRUE(test::InstallShipped(memo, "XML.syx", u"XML"));
+    else ASSERT_TRUE(test::InstallShipped(memo, "Html.syx", u"HTML", true));
+    ASSERT_EQ(memo.XML(), c.Xml);
+    Load(c.Text, c.X, c.Y);
+    memo.AcnSelectBraceEnclosed(c.Include);
+    EXPECT_EQ(NavUtf8(Selected()), NavUtf8(c.Selection)) << c.What;
+  }
+  memo.Syntax().FreeSyntaxStyles();
 }
 
 TEST_F(NavigationTest, TheContentOfTheElementAroundTheCaret) {
