@@ -759,8 +759,21 @@ TFoldScanResult TMemoFoldScan::Scan() {
   // Always from clean Temp fields: the scan reads back the levels and end marks it wrote, and
   // stale ones from an earlier scan would stop heads from being found.
   FIds.Reserve(FSource.ClearTemp());
-  FTempLevel.assign(static_cast<std::size_t>(std::max(FCount, 0)), -1);
-  FTempMarks.assign(static_cast<std::size_t>(std::max(FCount, 0)), 0);
+  if (FSource.Interrupted()) return TFoldScanResult::Interrupted;
+  // Filled in steps: fresh memory of a few million rows takes long to touch, and a halt must
+  // not wait for it.
+  const auto rows = static_cast<std::size_t>(std::max(FCount, 0));
+  FTempLevel.clear();
+  FTempMarks.clear();
+  FTempLevel.reserve(rows);
+  FTempMarks.reserve(rows);
+  constexpr std::size_t kFillStep = 1 << 16;
+  while (FTempLevel.size() < rows) {
+    if (FSource.Interrupted()) return TFoldScanResult::Interrupted;
+    const std::size_t size = std::min(rows, FTempLevel.size() + kFillStep);
+    FTempLevel.resize(size, -1);
+    FTempMarks.resize(size, 0);
+  }
 
   int i = 0;
   while (i < FCount - 1) {
@@ -945,8 +958,11 @@ std::int32_t TMemoFoldScanSource::ClearTemp() {
   TQXMemoStrings& lines = FMemo.Lines();
   std::int32_t highest = 0;
   const int n = RowCount();
-  constexpr int kChunk = 4096;
+  // Small steps, each asking whether to stop: millions of rows take long, and a halt waits for
+  // the step it arrives in (the scan then ends as interrupted).
+  constexpr int kChunk = 512;
   for (int from = 0; from < n; from += kChunk) {
+    if (Interrupted()) break;
     const std::lock_guard lock(lines.Lock());
     const int to = std::min(n, from + kChunk);
     for (int row = from; row < to && row < lines.Count(); ++row) {

@@ -56,7 +56,8 @@ public:
   [[nodiscard]] virtual TFoldRowFlags RowFlags(int row) = 0;
   /** The row's attribute for its Temp fields (created when the row has none); nullptr outside. */
   [[nodiscard]] virtual TAttribute* TempAttribute(int row) = 0;
-  /** Clears the Temp fold fields of every row; returns the highest live identity number seen. */
+  /** Clears the Temp fold fields of every row; returns the highest live identity number seen.
+   *  Stops early once Interrupted() says so. */
   virtual std::int32_t ClearTemp() = 0;
   /** The definition in force at the start of the row (nullptr: none). */
   [[nodiscard]] virtual const TQXCustomMemoStyles* SyntaxAtRow(int row) = 0;

@@ -63,6 +63,12 @@ void TCaret::Destroy() {
 
 void TCaret::SetPos(int x, int y) {
   if (x == FRect.Left && y == FRect.Top) return;
+  if (!IsShown()) {
+    // Nothing drawn to move: Show repaints, restarts the blink and tells the input method. The
+    // editor moves its caret hidden on every key, so this saves a key two repaints and a timer.
+    FRect.Offset(x - FRect.Left, y - FRect.Top);
+    return;
+  }
   RepaintArea();
   FRect.Offset(x - FRect.Left, y - FRect.Top);
   RestartBlink();

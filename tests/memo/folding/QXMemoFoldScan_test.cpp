@@ -279,6 +279,21 @@ TEST_F(FoldScanTest, InterruptedScanEndsEarly) {
   EXPECT_EQ(scan.Scan(), TFoldScanResult::Interrupted);
 }
 
+TEST_F(FoldScanTest, StopDuringTheClearingOfStagingFieldsEndsTheScanThere) {
+  // A halt arriving while a large document's staging fields are cleared must not wait for all
+  // of its rows: the clearing asks between small steps and the scan ends interrupted.
+  std::u16string text;
+  for (int r = 0; r < 20000; ++r) text += u"x\r\n";
+  Load("Cpp.syx", u"C++", text);
+  const int last = memo.Lines().Count() - 1;
+  for (const int row : {0, last}) memo.Lines().GetMutableLineAttribute(row)->SetTempNodeHead(true);
+  StoppingSource source(memo, 2);  // the scan's first question and the first step go through
+  TMemoFoldScan scan(source, options, ids);
+  EXPECT_EQ(scan.Scan(), TFoldScanResult::Interrupted);
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(0).TempNodeHead());
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(last).TempNodeHead());
+}
+
 TEST_F(FoldScanTest, PlainEditorEndsWithoutFolds) {
   memo.SetText(kCppBraces);
   EXPECT_EQ(Scan(TFoldScanResult::NoSyntax), "");
