@@ -7,7 +7,7 @@
 # medians. Single wall times swing by several times on a shared machine; the CPU and memory
 # ratios are the figures that hold.
 #   bench/load_versus_peer.sh LOADSAVE_BENCH PEER [FILE] [N] [CPUS]
-# LOADSAVE_BENCH is the loading benchmark program (its ^BM_Load_Utf8SourceLike200MB_Detected$
+# LOADSAVE_BENCH is the loading benchmark program (its ^BM_Load_Utf8SourceLike200MB_Detected/
 # case, one load), PEER a program that loads FILE given as its argument (the KTextEditor harness
 # kte_load of the shared peers folder), FILE defaults to build/bench-data/source_like_200mb.txt,
 # N to 7, CPUS (a taskset list, e.g. 6,7) pins both sides.
@@ -32,7 +32,7 @@ measure() {
     { echo "load_versus_peer: $1 failed:" >&2; tail -5 "$work/out" >&2; exit 1; }
   awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' "$work/time"
 }
-wexo() { WEXO_BENCH_DATA=$(dirname "$path") measure "$store" --benchmark_filter='^BM_Load_Utf8SourceLike200MB_Detected$'; }
+wexo() { WEXO_BENCH_DATA=$(dirname "$path") measure "$store" --benchmark_filter='^BM_Load_Utf8SourceLike200MB_Detected/'; }
 other() { QT_QPA_PLATFORM=offscreen measure "$peer" "$path"; }
 
 pairs=

@@ -256,8 +256,8 @@ private:
   std::size_t FGarbage = 0;
 };
 
-/** Memory for row blocks: slabs that double in size (large ones in huge pages, so that filling
- *  millions of rows takes few page faults), with a free list of released blocks. */
+/** Memory for row blocks: slabs that double in size, straight from the system, with a free
+ *  list of released blocks. */
 class BlockPool {
 public:
   explicit BlockPool(std::size_t blockBytes) noexcept : FBlockBytes(blockBytes) {}
