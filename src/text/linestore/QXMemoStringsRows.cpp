@@ -469,6 +469,35 @@ void RowTable::Append(const RowRecord& record) {
   ++FCount;
 }
 
+void RowTable::AppendPlain(const RowRecord* records, int n) {
+  if (n <= 0) return;
+  Sync();
+  FLastClearRetractable = false;
+  LowerStyleLow(FCount);
+  while (n > 0) {
+    RowBlock* block = FBlocks.empty() ? nullptr : FBlocks.back();
+    if (block == nullptr || block->count == FBlockCapacity) {
+      ReserveBlocks(1);
+      block = NewBlock();
+      block->index = static_cast<std::int32_t>(FBlocks.size());
+      FBlocks.push_back(block);
+      FTree.PushBack(BlockTotals{});
+    }
+    const int take = std::min(n, FBlockCapacity - block->count);
+    RowRecord* rows = block->rows() + block->count;
+    std::memcpy(static_cast<void*>(rows), records, static_cast<std::size_t>(take) * sizeof(RowRecord));
+    BlockTotals added;
+    for (int i = 0; i < take; ++i) added += TotalsOf(rows[i]);
+    block->count += take;
+    block->totals += added;
+    FTotals += added;
+    FTree.Add(block->index, added);
+    FCount += take;
+    records += take;
+    n -= take;
+  }
+}
+
 RowBlock* RowTable::Split(RowBlock* block) {
   ReserveBlocks(1);
   RowBlock* second = NewBlock();
