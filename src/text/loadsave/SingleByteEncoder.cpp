@@ -92,12 +92,54 @@ std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std:
       flags |= entry;
     }
   };
+  // 64 units: the look-ups alone one by one, their bytes, losses and flags eight at a time.
+  const auto lookUpStep = [&](std::size_t from) noexcept {
+    alignas(16) std::uint16_t entries[64];
+    for (std::size_t k = 0; k < 64; ++k) entries[k] = FTable[text[from + k]];
+    const __m128i low = _mm_set1_epi16(0xFF);
+    const __m128i notHeld = _mm_set1_epi16(static_cast<short>(kNotHeld));
+    __m128i any = _mm_setzero_si128();
+    __m128i lostLanes = _mm_setzero_si128();
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(entries + k));
+      const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(entries + k + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from + k), _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+      any = _mm_or_si128(any, _mm_or_si128(a, b));
+      // A lane's compare is -1 where the page lacks the unit.
+      lostLanes = _mm_sub_epi16(lostLanes, _mm_cmpeq_epi16(_mm_and_si128(a, notHeld), notHeld));
+      lostLanes = _mm_sub_epi16(lostLanes, _mm_cmpeq_epi16(_mm_and_si128(b, notHeld), notHeld));
+    }
+    any = _mm_or_si128(any, _mm_srli_si128(any, 8));
+    any = _mm_or_si128(any, _mm_srli_si128(any, 4));
+    any = _mm_or_si128(any, _mm_srli_si128(any, 2));
+    flags |= static_cast<std::uint16_t>(_mm_cvtsi128_si32(any));
+    __m128i sums = _mm_madd_epi16(lostLanes, _mm_set1_epi16(1));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+    lost += static_cast<std::size_t>(_mm_cvtsi128_si32(sums));
+  };
   std::size_t i = 0;
   if (FAsciiSame) {
-    // Source text is mostly ASCII: eight units a step where they are. A step that holds any
-    // other unit looks all eight up without a branch per unit: in a text with words of another
-    // script, which units those are is too random for the branch predictor.
+    // Source text is mostly ASCII: 64 units a step where they are. A step that holds any other
+    // unit looks all of them up, without a branch per unit or per few units: in a text with
+    // words of another script, where they fall is too random for the branch predictor, while
+    // whole steps of ASCII come in runs.
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 64 <= count; i += 64) {
+      __m128i units[8];
+      __m128i others = _mm_setzero_si128();
+      for (int k = 0; k < 8; ++k) {
+        units[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8 * k));
+        others = _mm_or_si128(others, _mm_and_si128(units[k], high));
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(others, _mm_setzero_si128())) != 0xFFFF) {
+        lookUpStep(i);
+        continue;
+      }
+      for (int k = 0; k < 8; k += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8 * k), _mm_packus_epi16(units[k], units[k + 1]));
+      }
+    }
     for (; i + 8 <= count; i += 8) {
       const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
       const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())));
