@@ -7,7 +7,8 @@
 // runs, a save after a one-line edit (CPU time of the whole process, user + system, the system
 // part and the page faults apart, and wall time) and a plain copy of the saved file followed by fdatasync of the
 // copy, in the same folder.
-// The goal is at most 250 ms of CPU per save and a wall time at most twice the copy's.
+// The goal is at most 250 ms of CPU per save and a wall time at most twice the copy's; wall_ratio
+// is the median of the pairs' ratios, wall_ratio_min and _max their spread.
 // Argument 0 is the code page written, argument 1 the folder: 0 a RAM folder (/dev/shm), 1 the
 // data folder's file system (WEXO_BENCH_DATA, a disk), so that fdatasync has work to do.
 #include <benchmark/benchmark.h>
@@ -240,7 +241,21 @@ void BM_SaveVersusCopy200MB(benchmark::State& state) {
   state.counters["save_faults"] = Median(saveFaults);
   state.counters["save_wall_ms"] = Median(saveWall);
   state.counters["copy_sync_wall_ms"] = Median(copyWall);
-  if (Median(copyWall) > 0) state.counters["wall_ratio"] = Median(saveWall) / Median(copyWall);
+  // Each save against the copy right after it, so that the ratio holds while the machine's speed
+  // drifts: the median of the pairs' ratios and their spread.
+  std::vector<double> ratios;
+  for (std::size_t k = 0; k < saveWall.size() && k < copyWall.size(); ++k) {
+    if (copyWall[k] > 0) ratios.push_back(saveWall[k] / copyWall[k]);
+  }
+  if (!ratios.empty()) {
+    state.counters["wall_ratio"] = Median(ratios);
+    state.counters["wall_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["wall_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  }
+  if (!saveCpu.empty()) {
+    state.counters["save_cpu_min_ms"] = *std::min_element(saveCpu.begin(), saveCpu.end());
+    state.counters["save_cpu_max_ms"] = *std::max_element(saveCpu.begin(), saveCpu.end());
+  }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }

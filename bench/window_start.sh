@@ -93,7 +93,7 @@ if [ -f "$file" ]; then
       echo "$window $store" | awk '{printf "%d %d %.3f\n", $1, $2, $1 / $2}'
     done)
     echo "$ratios" | awk '{printf "  pair: window %d ms, store %d ms, ratio %.2f\n", $1, $2, $3}'
-    echo "window / store load, paired: median ratio $(echo "$ratios" | awk '{print $3}' | sort -n |
-         awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}') over $runs pairs"
+    echo "window / store load, paired: median ratio $(echo "$ratios" | awk '{print $3}' | sort -g |
+         awk '{a[NR]=$1} END {printf "%.3f (spread %.3f-%.3f)", (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2, a[1], a[NR]}') over $runs pairs"
   fi
 fi

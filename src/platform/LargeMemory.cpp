@@ -51,10 +51,10 @@ void failLargeAllocationsAfter(long count) noexcept {
   allocationsBeforeFailure.store(count < 0 ? -1 : count, std::memory_order_relaxed);
 }
 
-void* allocateLarge(std::size_t bytes) {
+void* allocateLarge(std::size_t bytes, TPageSize pages) {
   countAllocation();
   const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
-  if (size < kHugePageThreshold) return mapAnonymous(size);
+  if (size < kHugePageThreshold || pages == TPageSize::Small) return mapAnonymous(size);
   // Huge pages need 2 MB alignment: map more and give back the unaligned head and tail.
   auto* raw = static_cast<char*>(mapAnonymous(size + kHugePage));
   const auto address = reinterpret_cast<std::uintptr_t>(raw);

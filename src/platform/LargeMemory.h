@@ -8,9 +8,15 @@
 
 namespace wexo::platform {
 
+/** How the pages of a block of allocateLarge come. */
+enum class TPageSize {
+  Huge,   // blocks of several megabytes offered for huge pages
+  Small,  // ordinary pages: on virtual machines that hand free memory back to their host, a
+          // huge page is often memory the host must find again, page by page, at its first touch
+};
 /** A zero-filled block of at least `bytes` bytes (pages are touched only when written); throws
  *  std::bad_alloc when the system has none. */
-[[nodiscard]] void* allocateLarge(std::size_t bytes);
+[[nodiscard]] void* allocateLarge(std::size_t bytes, TPageSize pages = TPageSize::Huge);
 /** The same with every page in place at once, for a block that is written whole straight away:
  *  one call into the kernel instead of a page fault per page. */
 [[nodiscard]] void* allocateLargeWritten(std::size_t bytes);

@@ -25,6 +25,17 @@ TEST(LargeMemory, BlocksAreZeroedAndWritable) {
       freeLarge(block, bytes);
     }
   }
+  // Blocks of ordinary pages, of any size, alike.
+  for (const std::size_t bytes : {std::size_t{1}, kHugePageThreshold + 123, 3 * kHugePageThreshold}) {
+    auto* block = static_cast<unsigned char*>(allocateLarge(bytes, TPageSize::Small));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[bytes / 2], 0);
+    EXPECT_EQ(block[bytes - 1], 0);
+    block[0] = 1;
+    block[bytes - 1] = 2;
+    freeLarge(block, bytes);
+  }
   freeLarge(nullptr, 10);
 }
 

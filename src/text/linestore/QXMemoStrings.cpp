@@ -229,6 +229,17 @@ void TQXMemoStrings::AppendRecord(std::u16string_view S, std::uint16_t bits, std
   if (FRows.Count() == 1) KeepFirstRowUnwrapped();
 }
 
+void TQXMemoStrings::AppendPlainRecords(const RowRecord* records, int n) {
+  const int before = FRows.Count();
+  try {
+    FRows.AppendPlain(records, n);
+  } catch (...) {
+    for (int k = FRows.Count() - before; k < n; ++k) FArena.Release(records[k].text, records[k].length);
+    throw;
+  }
+  if (before == 0 && n > 0) KeepFirstRowUnwrapped();
+}
+
 void TQXMemoStrings::InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A) {
   if (A && HoldsOnlyDefaults(*A)) {
     bits = RecordBits(*A);

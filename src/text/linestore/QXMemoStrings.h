@@ -623,6 +623,9 @@ private:
   void ReorderRows(int first, const std::vector<int>& order);
   void InsertRecord(int Index, std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
   void AppendRecord(std::u16string_view S, std::uint16_t bits, std::unique_ptr<TAttribute> A = nullptr);
+  /** Appends records of MakeRecord that keep every default (see RowTable::AppendPlain) in one
+   *  pass; when it throws, the texts of the records not taken are released. */
+  void AppendPlainRecords(const linestore::RowRecord* records, int n);
 
   // Lexer states and visible rows.
   /** Renumbers the states the rows use, dropping the others; under the lock. */

@@ -3,6 +3,7 @@
  *  tail of a growing log file. Lines go into the store through the quick line adders; each
  *  row records the break that stood before it, so that saving writes the same bytes back. */
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -67,22 +68,45 @@ public:
     FForcedLength = host.ForcewrapLength();
     FWrapping = store.FMemo != nullptr && (host.WordWrap() || host.ForceWrap());
   }
+  ~TStoreLineSink() override {
+    try {
+      FlushRows();
+    } catch (...) {
+      // The rows not taken gave their texts back; the load's own failure is what is reported.
+    }
+  }
+  TStoreLineSink(const TStoreLineSink&) = delete;
+  TStoreLineSink& operator=(const TStoreLineSink&) = delete;
 
   void BeginText() override { FStore.StartLoad(); }
 
+  /** Puts the lines gathered so far into the store: before anything else looks at its rows. */
+  void FlushRows() {
+    if (FBatched == 0) return;
+    const int n = FBatched;
+    FBatched = 0;
+    FStore.AppendPlainRecords(FBatch.data(), n);
+  }
+
   void AddSplitLine(std::u16string_view text, TLineBreak before) override {
+    const bool cr = before == TLineBreak::CR || before == TLineBreak::CRLF;
+    const bool lf = before == TLineBreak::LF || before == TLineBreak::CRLF;
+    if (!FPlainRows && !FBinary && (cr || lf || before == TLineBreak::None) && Whole(text)) {
+      // The common line: one row as it stands, its break in its flags. Its text goes to the
+      // store now; the rows join the table a few hundred at a time.
+      FBatch[static_cast<std::size_t>(FBatched)] =
+          FStore.MakeRecord(text, static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) |
+                                                             (lf ? linestore::kRowLinefeedLF : 0)));
+      if (++FBatched == kBatchRows) FlushRows();
+      return;
+    }
+    FlushRows();
     if (FBinary) {
       AddBinaryRows(text);
       return;
     }
-    const bool cr = before == TLineBreak::CR || before == TLineBreak::CRLF;
-    const bool lf = before == TLineBreak::LF || before == TLineBreak::CRLF;
     if (FPlainRows) {
       FStore.SetLineBreakBefore(FStore.DoAdd(text), before);
-    } else if ((cr || lf || before == TLineBreak::None) && Whole(text)) {
-      // The common line: one row as it stands, its break in its flags, in one append.
-      FStore.AppendRecord(text, static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) |
-                                                           (lf ? linestore::kRowLinefeedLF : 0)));
     } else if (cr || lf || before == TLineBreak::None) {
       FStore.AddQuickLine(text, false, cr, lf);
       RefreshWrapping();
@@ -95,6 +119,7 @@ public:
   }
 
   void ContinueSplitLine(std::u16string_view text) override {
+    FlushRows();
     const int last = FStore.Count() - 1;
     if (last < 0) {
       AddSplitLine(text, TLineBreak::None);
@@ -132,6 +157,7 @@ public:
 
 private:
   static constexpr std::size_t kBinaryRowLength = 80;
+  static constexpr int kBatchRows = 256;
 
   /** Whether the line becomes one row as it stands, as the line cutter would make it: no wrap
    *  is on and the line fits, and tabs stay tabs. */
@@ -153,6 +179,8 @@ private:
   bool FPreserveTab = true;
   bool FWrapping = false;
   std::int64_t FForcedLength = 0;
+  std::array<linestore::RowRecord, kBatchRows> FBatch{};
+  int FBatched = 0;
 };
 
 void TQXMemoStrings::SetLineBreakBefore(int Index, TLineBreak Value) {
@@ -415,6 +443,7 @@ void TQXMemoStrings::LoadFromStream(TStream& Stream) {
 
   TStoreLineSink sink(*this, false);
   const TLoadOutcome outcome = ReadDocument(Stream, request, sink);
+  sink.FlushRows();
   StartLoad();  // an empty stream empties the store too
   FCodePage = static_cast<std::uint32_t>(outcome.CodePage);
   if (outcome.Empty) return;  // the editor's mark flag stays as it was
@@ -451,6 +480,7 @@ void TQXMemoStrings::AddTextChunk(std::u16string_view Value) {
   }
   splitter.Split(Value);
   splitter.Finish();
+  sink.FlushRows();
   ApplySplitTotals(splitter.Totals());
 }
 
@@ -478,6 +508,7 @@ void TQXMemoStrings::SetTextStrSilent(std::u16string_view Value) {
   splitter.Reset(IsCsvDocument(), false);
   splitter.Split(Value);
   splitter.Finish();
+  sink.FlushRows();
   CountBreaks(splitter.Totals());
   for (const Mark& mark : marks) {
     if (mark.row >= Count()) continue;
@@ -599,6 +630,7 @@ void TQXMemoStrings::AppendTail() {
   }
   splitter.Split(tail.Text);
   splitter.Finish();
+  sink.FlushRows();
   FInString = splitter.InQuotes();
   ApplySplitTotals(splitter.Totals());
   // Bytes taken again are no longer on show: the next tail starts at them even when this one

@@ -113,7 +113,8 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept {
 
 void TextArena::NewChunk(std::size_t atLeast) {
   const std::size_t units = std::max(FNextChunk, atLeast);
-  auto* data = static_cast<char16_t*>(platform::allocateLarge(units * sizeof(char16_t)));
+  // Ordinary pages: see TPageSize (a load's text is its largest first touch of memory).
+  auto* data = static_cast<char16_t*>(platform::allocateLarge(units * sizeof(char16_t), platform::TPageSize::Small));
   FChunks.push_back(Chunk{data, units});
   FGarbage += FRoom;  // the unused end of the previous chunk
   FFree = data;
@@ -209,7 +210,7 @@ void* BlockPool::Take() {
     const std::size_t bytes = blocks * FBlockBytes;
     FSlabs.reserve(FSlabs.size() + 1);
     FFree.reserve(FSlabBlocks + blocks);  // room for every block of every slab: Give never allocates
-    auto* data = static_cast<char*>(platform::allocateLarge(bytes));
+    auto* data = static_cast<char*>(platform::allocateLarge(bytes, platform::TPageSize::Small));
     FSlabs.push_back(Slab{data, bytes});
     FSlabBlocks += blocks;
     FNext = data;
@@ -466,6 +467,35 @@ void RowTable::Append(const RowRecord& record) {
   FTotals += added;
   FTree.Add(block->index, added);
   ++FCount;
+}
+
+void RowTable::AppendPlain(const RowRecord* records, int n) {
+  if (n <= 0) return;
+  Sync();
+  FLastClearRetractable = false;
+  LowerStyleLow(FCount);
+  while (n > 0) {
+    RowBlock* block = FBlocks.empty() ? nullptr : FBlocks.back();
+    if (block == nullptr || block->count == FBlockCapacity) {
+      ReserveBlocks(1);
+      block = NewBlock();
+      block->index = static_cast<std::int32_t>(FBlocks.size());
+      FBlocks.push_back(block);
+      FTree.PushBack(BlockTotals{});
+    }
+    const int take = std::min(n, FBlockCapacity - block->count);
+    RowRecord* rows = block->rows() + block->count;
+    std::memcpy(static_cast<void*>(rows), records, static_cast<std::size_t>(take) * sizeof(RowRecord));
+    BlockTotals added;
+    for (int i = 0; i < take; ++i) added += TotalsOf(rows[i]);
+    block->count += take;
+    block->totals += added;
+    FTotals += added;
+    FTree.Add(block->index, added);
+    FCount += take;
+    records += take;
+    n -= take;
+  }
 }
 
 RowBlock* RowTable::Split(RowBlock* block) {

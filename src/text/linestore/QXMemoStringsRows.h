@@ -256,8 +256,8 @@ private:
   std::size_t FGarbage = 0;
 };
 
-/** Memory for row blocks: slabs that double in size (large ones in huge pages, so that filling
- *  millions of rows takes few page faults), with a free list of released blocks. */
+/** Memory for row blocks: slabs that double in size, straight from the system, with a free
+ *  list of released blocks. */
 class BlockPool {
 public:
   explicit BlockPool(std::size_t blockBytes) noexcept : FBlockBytes(blockBytes) {}
@@ -325,6 +325,10 @@ public:
   [[nodiscard]] Cursor& MainCursor() const noexcept { return FCursor; }
 
   void Append(const RowRecord& record);
+  /** Appends `n` records that keep every default (no attribute object, no valid lexer state,
+   *  not wrapped), as many Appends would, with one update of the totals per block. When it
+   *  throws, the records before Count()'s growth are in and the others are not. */
+  void AppendPlain(const RowRecord* records, int n);
   void Insert(int index, const RowRecord& record);
   void InsertMany(int index, const RowRecord* records, int n);
   /** Removes rows index .. index + n - 1; `onErase` is called with each record first. */

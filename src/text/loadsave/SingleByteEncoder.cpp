@@ -1,7 +1,6 @@
 /** @file SingleByteEncoder.cpp */
 #include "text/loadsave/SingleByteEncoder.h"
 
-#include <bit>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -93,19 +92,62 @@ std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std:
       flags |= entry;
     }
   };
+  // 64 units: the look-ups alone one by one, their bytes, losses and flags eight at a time.
+  const auto lookUpStep = [&](std::size_t from) noexcept {
+    alignas(16) std::uint16_t entries[64];
+    for (std::size_t k = 0; k < 64; ++k) entries[k] = FTable[text[from + k]];
+    const __m128i low = _mm_set1_epi16(0xFF);
+    const __m128i notHeld = _mm_set1_epi16(static_cast<short>(kNotHeld));
+    __m128i any = _mm_setzero_si128();
+    __m128i lostLanes = _mm_setzero_si128();
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(entries + k));
+      const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(entries + k + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from + k), _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+      any = _mm_or_si128(any, _mm_or_si128(a, b));
+      // A lane's compare is -1 where the page lacks the unit.
+      lostLanes = _mm_sub_epi16(lostLanes, _mm_cmpeq_epi16(_mm_and_si128(a, notHeld), notHeld));
+      lostLanes = _mm_sub_epi16(lostLanes, _mm_cmpeq_epi16(_mm_and_si128(b, notHeld), notHeld));
+    }
+    any = _mm_or_si128(any, _mm_srli_si128(any, 8));
+    any = _mm_or_si128(any, _mm_srli_si128(any, 4));
+    any = _mm_or_si128(any, _mm_srli_si128(any, 2));
+    flags |= static_cast<std::uint16_t>(_mm_cvtsi128_si32(any));
+    __m128i sums = _mm_madd_epi16(lostLanes, _mm_set1_epi16(1));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
+    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
+    lost += static_cast<std::size_t>(_mm_cvtsi128_si32(sums));
+  };
   std::size_t i = 0;
   if (FAsciiSame) {
-    // Source text is mostly ASCII: eight units a step where they are.
+    // Source text is mostly ASCII: 64 units a step where they are. A step that holds any other
+    // unit looks all of them up, without a branch per unit or per few units: in a text with
+    // words of another script, where they fall is too random for the branch predictor, while
+    // whole steps of ASCII come in runs.
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 64 <= count; i += 64) {
+      __m128i units[8];
+      __m128i others = _mm_setzero_si128();
+      for (int k = 0; k < 8; ++k) {
+        units[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8 * k));
+        others = _mm_or_si128(others, _mm_and_si128(units[k], high));
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(others, _mm_setzero_si128())) != 0xFFFF) {
+        lookUpStep(i);
+        continue;
+      }
+      for (int k = 0; k < 8; k += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8 * k), _mm_packus_epi16(units[k], units[k + 1]));
+      }
+    }
     for (; i + 8 <= count; i += 8) {
       const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
       const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
-      // Only the other units are looked up (two mask bits a unit).
-      for (unsigned other = ~ascii & 0xFFFFU; other != 0; other &= other - 1, other &= other - 1) {
-        const std::size_t lane = static_cast<std::size_t>(std::countr_zero(other)) / 2;
-        lookUp(i + lane, i + lane + 1);
+      if (ascii == 0xFFFFU) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(units, units));
+        continue;
       }
+      lookUp(i, i + 8);
     }
   }
   lookUp(i, count);
@@ -122,20 +164,30 @@ std::optional<std::size_t> TSingleByteEncoder::EncodeRows(const char16_t* text, 
                                                           std::size_t breakLength, char* out,
                                                           TRowsLoss& loss) const noexcept {
   loss = {};
+  std::size_t units = 0;
+  for (std::size_t k = 0; k < rows; ++k) units += lengths[k];
+  // The texts lie one after another: they are encoded in one run, behind the room the rows take
+  // with their breaks, and then placed between the breaks. Row by row, every row's end would be
+  // a loop of its own of a random length, which costs more than the copy.
+  char* const encoded = out + units + rows * breakLength;
+  std::size_t first = 0;
+  const std::optional<std::size_t> lost = Encode(text, units, encoded, first);
+  if (!lost) return std::nullopt;
   char* at = out;
+  const char* from = encoded;
   for (std::size_t k = 0; k < rows; ++k) {
     std::memcpy(at, breakBytes, breakLength);
     at += breakLength;
-    std::size_t first = 0;
-    const std::optional<std::size_t> lost = Encode(text, lengths[k], at, first);
-    if (!lost) return std::nullopt;
-    if (*lost != 0 && loss.Count == 0) {
-      loss.Row = k;
-      loss.Column = first;
-    }
-    loss.Count += *lost;
+    std::memcpy(at, from, lengths[k]);
     at += lengths[k];
-    text += lengths[k];
+    from += lengths[k];
+  }
+  if (*lost != 0) {
+    loss.Count = *lost;
+    std::size_t row = 0;
+    for (; first >= lengths[row]; ++row) first -= lengths[row];
+    loss.Row = row;
+    loss.Column = first;
   }
   return static_cast<std::size_t>(at - out);
 }

@@ -592,6 +592,32 @@ TEST_F(LoadSaveTest, FailedLoadMarksTheDocumentAndSavingOverItAsks) {
   EXPECT_TRUE(store.SaveToFile(path("big.txt"), nullptr, agreed).Ok());
 }
 
+TEST_F(LoadSaveTest, RowsReadBeforeAFailedLoadAreAllThereAndHoldAllTheText) {
+  // Many short lines: rows join the table in batches, and the failure comes between two.
+  std::string original;
+  for (int k = 0; original.size() < 6000; ++k) original += std::to_string(k) + (k % 7 == 0 ? "\r\n" : "\n");
+  put(path("lines.txt"), original);
+  TQXMemoStrings store(&FHost);
+  store.SetCodePage(1252);
+  store.SetLoadChunkSize(1000);
+  FailingStream stream(original);
+  EXPECT_THROW(store.LoadFromFile(path("lines.txt"), true, &stream), std::runtime_error);
+  ASSERT_TRUE(store.LoadIncomplete());
+  // Two chunks were read: every line they finished is a row, in order, and the last one read
+  // goes on as far as the chunk reached.
+  std::size_t units = 0;
+  for (int row = 0; row < store.Count(); ++row) {
+    const std::u16string_view text = store.GetLineView(row);
+    units += text.size();
+    const std::string number = std::to_string(row);
+    if (row + 1 < store.Count()) EXPECT_TRUE(text == std::u16string(number.begin(), number.end())) << row;
+  }
+  EXPECT_GT(store.Count(), 300);
+  EXPECT_EQ(units, store.TextUnits()) << "no text is held for a row that is not there";
+  for (const int row : {1, 8, 295}) EXPECT_EQ(store.GetLineBreakBefore(row), TLineBreak::CRLF) << row;
+  for (const int row : {2, 9, 296}) EXPECT_EQ(store.GetLineBreakBefore(row), TLineBreak::LF) << row;
+}
+
 TEST_F(LoadSaveTest, FailedLoadIsKnownUnderAnotherSpellingOfItsPath) {
   const std::string original(2000, 'x');
   put(path("big.txt"), original);

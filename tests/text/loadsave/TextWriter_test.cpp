@@ -403,3 +403,40 @@ TEST(TextWriterTest, OneByteCodePageTablesWriteWhatTheConverterWrites) {
   // Pages of more than one byte a character, or with a shift state, have no table.
   for (const int codePage : {932, 936, 949, 950, 50220, 54936}) EXPECT_EQ(TSingleByteEncoder::For(codePage), nullptr) << codePage;
 }
+
+TEST(TextWriterTest, OneByteTableCountsAndWritesMixedTextAsTheConverterDoes) {
+  // Mostly ASCII with words the page holds and words it lacks, so that every position within a
+  // step of eight units meets each kind; the first loss falls at several places.
+  struct Case {
+    int codePage;
+    std::u16string_view held;
+    std::u16string_view lacking;
+  };
+  const Case cases[] = {{1252, u"\u00E9\u00DF\u20AC\u0178\u00FF", u"\u0436\u6587\u30C7"},
+                        {1251, u"\u0436\u042F\u0401\u2116", u"\u00E9\u6587"}};
+  for (const Case& c : cases) {
+    const TSingleByteEncoder* table = TSingleByteEncoder::For(c.codePage);
+    ASSERT_NE(table, nullptr);
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+      SCOPED_TRACE(::testing::Message() << "code page " << c.codePage << ", seed " << seed);
+      std::mt19937 rng(seed);
+      std::u16string text;
+      const std::size_t length = 50 + rng() % 400;
+      while (text.size() < length) {
+        const unsigned pick = rng() % 10;
+        if (pick < 6) text += static_cast<char16_t>(u'a' + rng() % 26);
+        else if (pick < 8) text += c.held[rng() % c.held.size()];
+        else if (seed != 1 || text.size() > 200) text += c.lacking[rng() % c.lacking.size()];
+      }
+      std::size_t substituted = 0;
+      const std::string expected = wexo::platform::encodeText(c.codePage, text, &substituted);
+      std::string bytes(text.size(), '\0');
+      std::size_t first = 0;
+      EXPECT_EQ(table->Encode(text.data(), text.size(), bytes.data(), first), std::optional<std::size_t>(substituted));
+      EXPECT_TRUE(bytes == expected);
+      const std::size_t firstLacking = text.find_first_of(c.lacking);
+      ASSERT_NE(firstLacking, std::u16string::npos);
+      EXPECT_EQ(first, firstLacking);
+    }
+  }
+}
