@@ -281,7 +281,8 @@ TEST_F(LineToolsTest, SetLineTextKeepsPiecesBeyondTheLastRowAndMarksTheDocumentM
 TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
   std::mt19937 random(20261216);
   const std::vector<std::u16string> pieces = {u"", u" ", u"\t", u"a", u"a|b", u"dup", u"Dup", u"  x  ",
-                                              u"a long line of several words that wraps at a narrow width"};
+                                              u"a long line of several words that wraps at a narrow width",
+                                              u"\t\u200Bx\u00A0y  \t", u"        z"};
   const std::vector<std::u16string> breaks = {u"\r\n", u"\n", u"\r"};
   int exercised = 0;
   int wrappedRows = 0;
@@ -314,7 +315,7 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
     else memo.SetTextCursor(0, a, true);
     const std::vector<LineToolsRow> original = LineToolsRows(memo);
     const std::u16string originalText = text();
-    const int command = static_cast<int>(random() % 12);
+    const int command = static_cast<int>(random() % 19);
     switch (command) {
       case 0: memo.acnJoinLines(false); break;
       case 1: memo.JoinLines(true, false, true, false, false); break;
@@ -327,6 +328,12 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       case 8: memo.DeleteTrailingBlankLines(false); break;
       case 9: memo.acnDelBookmarkedLines(); break;
       case 10: memo.SplitLinesAtColumn(true, 8 + static_cast<int>(random() % 10), false); break;
+      case 12: memo.acnConvertTabsToSpaces(false); break;
+      case 13: memo.acnConvertSpacesToTabs(random() % 2 == 0); break;
+      case 14: memo.acnRemoveTrailingWhiteSpaces(false); break;
+      case 15: memo.acnRemoveZeroWidthSpaces(); break;
+      case 16: memo.acnRemoveCharacterFromText(random() % 2 == 0 ? u"160" : u"124"); break;
+      case 17: memo.acnInsertText(u"#1 ", u"|", random() % 2 == 0, true, true, random() % 2 == 0, static_cast<int>(random() % 3)); break;
       default: memo.acnDuplicateLine(); break;
     }
     SCOPED_TRACE(command);
