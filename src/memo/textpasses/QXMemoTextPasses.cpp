@@ -77,6 +77,12 @@ void TQXMemoTextPasses::Run(TTextPassKind kind, int first, int last, bool skipPl
   const TQXCustomMemo::HaltScope halt(M);
   auto record = std::make_unique<TTextPassUndo>(&undo, logical, logical, kind);
   if (kind == TTextPassKind::RemoveCharacter) record->SetCharacterCode(std::u16string(code));
+  // A pass that does the same to every line is worked out again on redo: the record keeps only
+  // the old parts of the lines.
+  if (kind != TTextPassKind::InsertText) {
+    record->SetLinePass([transform](std::u16string_view text, std::u16string& out) { return transform(0, text, out); });
+  }
+  record->Reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0);
   std::u16string scratch;
   std::u16string out;
   for (int line = first; line <= last; ++line) {
@@ -85,6 +91,7 @@ void TQXMemoTextPasses::Run(TTextPassKind kind, int first, int last, bool skipPl
     if (transform(line, text, out)) record->AddLine(line, text, out);
   }
   if (record->LineCount() == 0) return;
+  record->Trim();
 
   {
     const TPassFlags flags(M.FReplaceAll, M);
@@ -164,7 +171,10 @@ void TQXMemoTextPasses::RemoveCharacterFromText(std::u16string_view wc) {
   if (!textpass::ParseCharacterCode(wc, c)) {
     M.ExitMultiEditMode();
     M.ClearSelection(false);
-    M.ShowErrorMessage("'" + narrow(wc) + "' is not a valid integer value");
+    std::string message = "'";
+    message += narrow(wc);
+    message += "' is not a valid integer value";
+    M.ShowErrorMessage(message);
     return;
   }
   Run(TTextPassKind::RemoveCharacter, 0, M.UndoEditor().UndoLineCount() - 1, false, true, TCaret::DisplayColumn,

@@ -24,6 +24,7 @@ std::unique_ptr<TUndo> TTextPassUndo::Clone(IUndoEditor* AMemo) const {
   auto copy = std::make_unique<TTextPassUndo>(AMemo, Before(), After(), FKind);
   copy->AssignBase(*this, AMemo);
   copy->FCode = FCode;
+  copy->FLinePass = FLinePass;
   copy->FLines = FLines;
   copy->FTexts = FTexts;
   return copy;
@@ -45,6 +46,11 @@ void TTextPassUndo::Reserve(std::size_t lines, std::size_t units) {
   FTexts.reserve(units);
 }
 
+void TTextPassUndo::Trim() {
+  if (FLines.capacity() > FLines.size() + FLines.size() / 8) FLines.shrink_to_fit();
+  if (FTexts.capacity() > FTexts.size() + FTexts.size() / 8) FTexts.shrink_to_fit();
+}
+
 bool TTextPassUndo::AddLine(int line, std::u16string_view oldLine, std::u16string_view newLine) {
   if (oldLine == newLine) return false;
   if (oldLine.size() > std::numeric_limits<std::uint32_t>::max() || newLine.size() > std::numeric_limits<std::uint32_t>::max())
@@ -61,7 +67,7 @@ bool TTextPassUndo::AddLine(int line, std::u16string_view oldLine, std::u16strin
   entry.OldLength = static_cast<std::uint32_t>(oldLine.size() - start - end);
   entry.NewLength = static_cast<std::uint32_t>(newLine.size() - start - end);
   FTexts.append(oldLine.substr(start, entry.OldLength));
-  FTexts.append(newLine.substr(start, entry.NewLength));
+  if (!FLinePass) FTexts.append(newLine.substr(start, entry.NewLength));
   FLines.push_back(entry);
   return true;
 }
@@ -71,16 +77,22 @@ void TTextPassUndo::Apply(IUndoEditor& memo) { Exchange(memo, false, true); }
 void TTextPassUndo::Exchange(IUndoEditor& memo, bool undo, bool apply) {
   if (FLines.empty()) return;
   const std::u16string_view texts(FTexts);
+  const bool keepsNew = !FLinePass;
+  const auto stride = [keepsNew](const TLine& entry) { return entry.OldLength + (keepsNew ? entry.NewLength : 0); };
   std::u16string scratch;
   // Every line first: a document that no longer holds what the record expects stays as it is.
   const int lineCount = memo.UndoLineCount();
   std::size_t at = 0;
   for (const TLine& entry : FLines) {
-    const std::u16string_view expected = texts.substr(undo ? at + entry.OldLength : at, undo ? entry.NewLength : entry.OldLength);
-    at += entry.OldLength + entry.NewLength;
     if (entry.Line < 0 || entry.Line >= lineCount) refuse();
     const std::u16string_view chars = memo.UndoLineView(entry.Line, scratch);
-    if (entry.Start > chars.size() || chars.substr(entry.Start, expected.size()) != expected) refuse();
+    if (undo && !keepsNew) {
+      if (entry.Start + std::size_t{entry.NewLength} > chars.size()) refuse();
+    } else {
+      const std::u16string_view expected = texts.substr(undo ? at + entry.OldLength : at, undo ? entry.NewLength : entry.OldLength);
+      if (entry.Start > chars.size() || chars.substr(entry.Start, expected.size()) != expected) refuse();
+    }
+    at += stride(entry);
   }
 
   TQXMemoStrings* store = memo.UndoRowStore();
@@ -91,13 +103,18 @@ void TTextPassUndo::Exchange(IUndoEditor& memo, bool undo, bool apply) {
   at = 0;
   for (TLine& entry : FLines) {
     const std::u16string_view oldMiddle = texts.substr(at, entry.OldLength);
-    const std::u16string_view newMiddle = texts.substr(at + entry.OldLength, entry.NewLength);
-    at += entry.OldLength + entry.NewLength;
     const std::u16string_view chars = memo.UndoLineView(entry.Line, scratch);
-    const std::size_t tail = entry.Start + (undo ? entry.NewLength : entry.OldLength);
-    line.assign(chars.substr(0, entry.Start));
-    line.append(undo ? oldMiddle : newMiddle);
-    line.append(chars.substr(tail));
+    if (undo || keepsNew) {
+      const std::u16string_view newMiddle = keepsNew ? texts.substr(at + entry.OldLength, entry.NewLength) : std::u16string_view();
+      const std::size_t tail = entry.Start + (undo ? entry.NewLength : entry.OldLength);
+      line.assign(chars.substr(0, entry.Start));
+      line.append(undo ? oldMiddle : newMiddle);
+      line.append(chars.substr(tail));
+    } else if (!FLinePass(chars, line) || line.size() + entry.OldLength != chars.size() + entry.NewLength) {
+      // The line was checked above, so the same pass gives the same line; this only guards.
+      refuse();
+    }
+    at += stride(entry);
     const TUndoLineMarks present = memo.UndoLineMarks(entry.Line);
     if (recutOnce) {
       const int head = memo.UndoHeadRow(entry.Line);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,9 +50,15 @@ public:
   [[nodiscard]] TTextPassKind Kind() const noexcept { return FKind; }
   /** The decimal code of the removed character (RemoveCharacter). */
   void SetCharacterCode(std::u16string code) { FCode = std::move(code); }
+  /** The pass on one line (false: the line stays). With it the record keeps only the old
+   *  middles and works the new lines out again on redo; set it before the first AddLine. */
+  using TLinePass = std::function<bool(std::u16string_view line, std::u16string& out)>;
+  void SetLinePass(TLinePass pass) { FLinePass = std::move(pass); }
 
   /** Room for `lines` lines holding `units` text units in all. */
   void Reserve(std::size_t lines, std::size_t units);
+  /** Gives back room reserved beyond what the lines use. */
+  void Trim();
   /** Records logical line `line` going from oldLine to newLine (lines ascending, each once);
    *  false when they are equal (nothing recorded). */
   bool AddLine(int line, std::u16string_view oldLine, std::u16string_view newLine);
@@ -79,8 +86,9 @@ private:
 
   TTextPassKind FKind;
   std::u16string FCode;
+  TLinePass FLinePass;
   std::vector<TLine> FLines;
-  /** Old middle, then new middle, per line in order. */
+  /** Old middle, then new middle (without a line pass), per line in order. */
   std::u16string FTexts;
 };
 
