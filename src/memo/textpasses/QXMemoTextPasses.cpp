@@ -85,25 +85,37 @@ void TQXMemoTextPasses::Run(TTextPassKind kind, int first, int last, bool skipPl
   record->Reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0);
   std::u16string scratch;
   std::u16string out;
-  for (int line = first; line <= last; ++line) {
-    if (skipPlaceholders && !store.GetLineAttribute(wrapping ? undo.HeadRow(line) : line).Enabled) continue;
-    const std::u16string_view text = undo.UndoLineView(line, scratch);
-    if (transform(line, text, out)) record->AddLine(line, text, out);
-  }
-  if (record->LineCount() == 0) return;
-  record->Trim();
-
+  const TPassFlags flags(M.FReplaceAll, M);
   {
-    const TPassFlags flags(M.FReplaceAll, M);
-    {
-      const TPassStep step(undo);
-      record->Apply(undo);
-      // A new edit: each changed line's history steps once.
-      for (std::size_t k = 0; k < record->LineCount(); ++k) {
-        const int row = undo.HeadRow(record->Line(k));
-        store.MarkFreshRowsChanged(row, row, [this](int r) { M.ChangeLineHistory(r); });
+    const TPassStep step(undo);
+    // One walk: each changed line goes in as soon as it is worked out. In a wrapped document the
+    // first lines are cut at once; past a few the line goes into its first row, its other rows
+    // are emptied, and the whole document is cut again once when the step ends.
+    int firstRow = -1;
+    for (int line = first; line <= last; ++line) {
+      const int head = wrapping ? undo.HeadRow(line) : line;
+      if (skipPlaceholders && !store.GetLineAttribute(head).Enabled) continue;
+      const std::u16string_view text = undo.UndoLineView(line, scratch);
+      if (!transform(line, text, out) || !record->AddLine(line, text, out, undo.UndoLineMarks(line))) continue;
+      if (!wrapping) {
+        store.Put(line, out);
+      } else if (record->LineCount() <= TTextPassUndo::kRecutOnceLines) {
+        static_cast<void>(store.PutQuickLine(head, out));
+      } else {
+        const int end = undo.HeadRow(line + 1);
+        store.SetAt(head, out);
+        for (int row = head + 1; row < end; ++row) store.SetAt(row, std::u16string_view());
       }
+      if (firstRow < 0) firstRow = head;
+      // A new edit: each changed line's history steps once.
+      store.MarkFreshRowsChanged(head, head, [this](int r) { M.ChangeLineHistory(r); });
     }
+    if (record->LineCount() == 0) return;
+    if (wrapping && record->LineCount() > TTextPassUndo::kRecutOnceLines) undo.UndoRowsReplaced(0, store.Count() - 1);
+    else M.ClearLineStylesFrom(firstRow - 1);
+  }
+  record->Trim();
+  {
     // The caret back on its line: at its display column (or its column), the line's end at most.
     if (wrapping) {
       const int length = undo.UndoLineLength(logical.Y);

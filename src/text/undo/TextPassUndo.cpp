@@ -51,7 +51,8 @@ void TTextPassUndo::Trim() {
   if (FTexts.capacity() > FTexts.size() + FTexts.size() / 8) FTexts.shrink_to_fit();
 }
 
-bool TTextPassUndo::AddLine(int line, std::u16string_view oldLine, std::u16string_view newLine) {
+bool TTextPassUndo::AddLine(int line, std::u16string_view oldLine, std::u16string_view newLine,
+                            const TUndoLineMarks& marks) {
   if (oldLine == newLine) return false;
   if (oldLine.size() > std::numeric_limits<std::uint32_t>::max() || newLine.size() > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("Line too long");
@@ -66,15 +67,15 @@ bool TTextPassUndo::AddLine(int line, std::u16string_view oldLine, std::u16strin
   entry.Start = static_cast<std::uint32_t>(start);
   entry.OldLength = static_cast<std::uint32_t>(oldLine.size() - start - end);
   entry.NewLength = static_cast<std::uint32_t>(newLine.size() - start - end);
+  entry.ChangeHistory = marks.ChangeHistory;
+  entry.ChangeSaved = marks.ChangeSaved;
   FTexts.append(oldLine.substr(start, entry.OldLength));
   if (!FLinePass) FTexts.append(newLine.substr(start, entry.NewLength));
   FLines.push_back(entry);
   return true;
 }
 
-void TTextPassUndo::Apply(IUndoEditor& memo) { Exchange(memo, false, true); }
-
-void TTextPassUndo::Exchange(IUndoEditor& memo, bool undo, bool apply) {
+void TTextPassUndo::Exchange(IUndoEditor& memo, bool undo) {
   if (FLines.empty()) return;
   const std::u16string_view texts(FTexts);
   const bool keepsNew = !FLinePass;
@@ -124,7 +125,7 @@ void TTextPassUndo::Exchange(IUndoEditor& memo, bool undo, bool apply) {
     } else {
       memo.PutUndoLine(entry.Line, line);
     }
-    if (!apply) memo.SetUndoLineMarks(entry.Line, TUndoLineMarks{entry.ChangeHistory, entry.ChangeSaved});
+    memo.SetUndoLineMarks(entry.Line, TUndoLineMarks{entry.ChangeHistory, entry.ChangeSaved});
     entry.ChangeHistory = present.ChangeHistory;
     entry.ChangeSaved = present.ChangeSaved;
   }

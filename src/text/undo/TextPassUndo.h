@@ -59,14 +59,12 @@ public:
   void Reserve(std::size_t lines, std::size_t units);
   /** Gives back room reserved beyond what the lines use. */
   void Trim();
-  /** Records logical line `line` going from oldLine to newLine (lines ascending, each once);
-   *  false when they are equal (nothing recorded). */
-  bool AddLine(int line, std::u16string_view oldLine, std::u16string_view newLine);
+  /** Records logical line `line` going from oldLine to newLine (lines ascending, each once),
+   *  with the change marks it had; false when the texts are equal (nothing recorded). The pass
+   *  puts the new line in itself. */
+  bool AddLine(int line, std::u16string_view oldLine, std::u16string_view newLine, const TUndoLineMarks& marks);
   [[nodiscard]] std::size_t LineCount() const noexcept { return FLines.size(); }
   [[nodiscard]] int Line(std::size_t index) const { return FLines[index].Line; }
-  /** The recorded lines put into the document (which holds their old texts): change marks
-   *  taken first. Throws EUndoError, changing nothing, when a line does not match. */
-  void Apply(IUndoEditor& memo);
 
   /** Above this many lines of a wrapped document the lines are put in without re-cutting and
    *  the document is re-cut once, in one pass. */
@@ -81,8 +79,8 @@ private:
     std::int32_t ChangeHistory = 0;
     bool ChangeSaved = false;
   };
-  /** Puts the old (undo) or the new (redo) middles in; apply also takes the marks. */
-  void Exchange(IUndoEditor& memo, bool undo, bool apply = false);
+  /** Puts the old (undo) or the new (redo) lines in, swapping the marks. */
+  void Exchange(IUndoEditor& memo, bool undo);
 
   TTextPassKind FKind;
   std::u16string FCode;
