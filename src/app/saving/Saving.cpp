@@ -192,6 +192,13 @@ bool TSaving::SaveDocumentAndReport(TQXMemo* memo) {
 bool TSaving::SaveDocumentWithBackup(TQXMemo* memo) {
   TQXMemo* target = memo != nullptr ? memo : ActiveMemo();
   if (target == nullptr) return true;
+  if (readBool(FSettings, u"Save", u"CheckForZWSP", false)) {
+    std::u16string found;
+    if (target->CheckForZeroWidthSpaces(found)) {
+      const std::u16string text = LangText(u"Messages", u"130", u"") + u"\r\n\r\n" + found;
+      if (FPrompts.Prompt({}, text, pbYes | pbNo, TPromptType::Confirmation) == mrYes) target->acnRemoveZeroWidthSpaces();
+    }
+  }
   if (!NamedOnDisk(*target)) return SaveDocumentFile({}, target);
   const TSavingSettings settings = ReadSavingSettings(FSettings);
   const std::string path = target->FilePath();

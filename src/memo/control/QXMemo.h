@@ -108,6 +108,28 @@ public:
   void acnInvertCase();
   void acnCapitalize();
 
+  // ---- Whole-document text passes (memo/textpasses/QXMemoTextPasses.cpp) ----------------------
+  // Each pass that changes lines is one undo step holding only the changed parts of the lines.
+  friend class TQXMemoTextPasses;
+  /** bSave: called by the save functions (the selection stays). */
+  void acnConvertTabsToSpaces(bool bSave);
+  void acnConvertSpacesToTabs(bool bLeadingOnly);
+  void acnRemoveTrailingWhiteSpaces(bool bSave);
+  void acnRemoveZeroWidthSpaces();
+  /** Whether the document holds U+200B, U+200C, U+200D or U+FEFF; one report line per kind. */
+  bool CheckForZeroWidthSpaces(std::u16string& wCodePoints) const;
+  /** wc: the decimal code of one UTF-16 character; anything else shows an error and changes
+   *  nothing. */
+  void acnRemoveCharacterFromText(std::u16string_view wc);
+  /** ws: codes separated by ";", each removed in its own pass. */
+  void acnRemoveCharactersFromText(std::u16string_view ws);
+  void acnInsertText(std::u16string_view wStart, std::u16string_view wEnd, bool bNonBlankStart, bool bTrimStart,
+                     bool bTrimEnd, bool bSkipBlankLines, int nInc);
+  void acnRemoveTrailingBlankLines();
+  void acnBlockAlignLeft(int mLeft, int mRight);
+  void acnBlockAlignCenter(int mLeft, int mRight);
+  void acnBlockAlignRight(int mLeft, int mRight);
+
   // ---- Editing engine: deletion commands (QXMemoDelete.cpp) --------------------------------------
   /** Each selects its range (nothing when read-only or in hex view) and deletes it as one step. */
   void acnDeletePreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memo/control/QXMemo.h"
+#include "memo/textpasses/QXMemoTextPasses.h"
 #include "platform/File.h"
 #include "platform/SafeSave.h"
 #include "text/loadsave/DocumentWriter.h"
@@ -234,9 +235,6 @@ void TQXMemo::SetFileTimeStamp(TDateTime Value) { Lines().SetFileDateTime(Value)
 TDateTime TQXMemo::TempFileTimeStamp() const { return Lines().TempFileDateTime(); }
 void TQXMemo::SetTempFileTimeStamp(TDateTime Value) { Lines().SetTempFileDateTime(Value); }
 
-void TQXMemo::RunSaveFunctions() {
-  // The text passes (tabs to spaces, trailing white space, trailing blank lines, listed
-  // characters) come with the editor's text commands; until then there is nothing to run.
-}
+void TQXMemo::RunSaveFunctions() { TQXMemoTextPasses(*this).RunSaveFunctions(); }
 
 }  // namespace wexo

@@ -255,6 +255,37 @@ TEST_F(SavingTest, OpenEditUndoSaveGivesTheSameBytes) {
   }
 }
 
+// With the zero-width check on, a document holding such characters asks first: Yes removes them
+// (one undo step) before the write, No writes them as they are.
+TEST_F(SavingTest, ZeroWidthCharactersAreOfferedForRemovalBeforeTheSave) {
+  settings.WriteBool(u"Save", u"CheckForZWSP", true);
+  const std::string path = folder / "zw.txt";
+  for (const int answer : {mrYes, mrNo}) {
+    SCOPED_TRACE(answer);
+    writeAll(path, "a\xef\xbb\xbf" "b\r\nc\r\n");
+    auto memo = std::make_unique<TQXMemo>();
+    memo->SetAutoIndent(false);
+    memo->Lines().SetCodePage(65001);
+    memo->SetFilePath(path);
+    memo->Lines().LoadFromFile(path, true, nullptr);
+    memo->SetModified(false);
+    window.Pages.clear();
+    window.Captions.clear();
+    window.Pages.push_back(std::move(memo));
+    window.Captions.push_back(u"x");
+    window.Active = 0;
+    TQXMemo& m = *window.Pages.back();
+    ASSERT_EQ(m.Lines().GetLineView(0), u"a\uFEFFb");
+    prompts.Asked.clear();
+    prompts.Answers.push_back(answer);
+    ASSERT_TRUE(saving.SaveDocumentAndReport(&m));
+    ASSERT_EQ(prompts.Asked.size(), 1u);
+    EXPECT_NE(prompts.Asked[0].Text.find(u"1 * [#65279]\r\n"), std::u16string::npos);
+    EXPECT_EQ(readAll(path), answer == mrYes ? "ab\r\nc\r\n" : "a\xef\xbb\xbf" "b\r\nc\r\n");
+    EXPECT_EQ(m.InternalUndoList().Count(), answer == mrYes ? 1 : 0);
+  }
+}
+
 // ---- Save and Save As ------------------------------------------------------------------------
 
 TEST_F(SavingTest, NewDocumentGoesThroughSaveAsAndAdoptsTheName) {

@@ -379,7 +379,8 @@ TEST_F(LineToolsTest, EachCommandRecordsItsMacroStep) {
 TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
   std::mt19937 random(20261216);
   const std::vector<std::u16string> pieces = {u"", u" ", u"\t", u"a", u"a|b", u"dup", u"Dup", u"  x  ",
-                                              u"a long line of several words that wraps at a narrow width"};
+                                              u"a long line of several words that wraps at a narrow width",
+                                              u"\t\u200Bx\u00A0y  \t", u"        z"};
   const std::vector<std::u16string> breaks = {u"\r\n", u"\n", u"\r"};
   int exercised = 0;
   int wrappedRows = 0;
@@ -434,7 +435,7 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
     else memo.SetTextCursor(0, a, true);
     const std::vector<LineToolsRow> original = LineToolsRows(memo);
     const std::u16string originalText = text();
-    const int command = static_cast<int>(random() % 20);
+    const int command = static_cast<int>(random() % 26);
     switch (command) {
       case 0: memo.acnJoinLines(false); break;
       case 1: memo.JoinLines(true, false, true, false, false); break;
@@ -456,7 +457,14 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       case 16: memo.acnUnIndent(); break;
       case 17: memo.acnUpperCase(); break;
       case 18: memo.acnCapitalize(); break;
-      default: memo.acnInvertCase(); break;
+      case 19: memo.acnInvertCase(); break;
+      // The whole-document passes.
+      case 20: memo.acnConvertTabsToSpaces(false); break;
+      case 21: memo.acnConvertSpacesToTabs(random() % 2 == 0); break;
+      case 22: memo.acnRemoveTrailingWhiteSpaces(false); break;
+      case 23: memo.acnRemoveZeroWidthSpaces(); break;
+      case 24: memo.acnRemoveCharacterFromText(random() % 2 == 0 ? u"160" : u"124"); break;
+      default: memo.acnInsertText(u"#1 ", u"|", random() % 2 == 0, true, true, random() % 2 == 0, static_cast<int>(random() % 3)); break;
     }
     SCOPED_TRACE(command);
     SCOPED_TRACE(::testing::PrintToString(original));
