@@ -2,6 +2,8 @@
 // undo and redo that give back the same bytes and row marks every time.
 #include <gtest/gtest.h>
 
+#include <QFont>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -234,6 +236,151 @@ TEST_F(LineToolsTest, SplitAtAColumnBreaksAfterASpaceAndRecordsEveryBreak) {
   expectRoundTrip(u"alpha beta gamma delta epsilon\r\nshort", u"alpha beta \r\ngamma delta \r\nepsilon\r\nshort");
 }
 
+struct SplitCase {
+  const char* name;
+  bool proportional;
+  int tabSize;
+  std::u16string line;
+  int margin;  // cells
+  bool indent;
+  std::vector<std::u16string> expected;  // empty: every row fits and the cut rows are full
+};
+
+// The hard split measures rows as they are painted: tabs reach their stops, wide characters
+// take their width, a proportional font its advances; Latin rows of a fixed-pitch font count
+// cells.
+TEST_F(LineToolsTest, SplitLinesCutsRowsAtTheirPaintedWidth) {
+  const std::u16string ideographs(30, u'\u6f22');
+  const std::vector<SplitCase> cases = {
+      {"fixed pitch counts cells", false, 8, u"alpha beta gamma delta epsilon", 12, false,
+       {u"alpha beta ", u"gamma delta ", u"epsilon"}},
+      {"a tab reaches its stop", false, 8, u"abc\tdefgh\tijk", 16, false, {u"abc\tdefgh\t", u"ijk"}},
+      {"the indent is kept", false, 8, u"    alpha beta gamma delta epsilon", 16, true,
+       {u"    alpha beta ", u"    gamma delta ", u"    epsilon"}},
+      {"wide characters take two cells", false, 8, ideographs, 10, false, {}},
+      {"a proportional font: narrow letters", true, 8, std::u16string(120, u'i'), 20, false, {}},
+      {"a proportional font: wide letters", true, 8, std::u16string(60, u'W'), 20, false, {}},
+      {"a proportional font with words", true, 8, u"We wandered while willows whispered, waving wildly in the wind.", 16, false, {}},
+      {"surrogate pairs stay whole", false, 8, std::u16string(40, u'x').replace(9, 2, u"\U0001F600"), 10, false, {}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.proportional) {
+      QFont sans(QStringLiteral("DejaVu Sans"));
+      sans.setPointSize(10);
+      memo.SetFont(sans);
+      memo.FontChanged();
+      ASSERT_FALSE(memo.MonospacedFont());
+    } else {
+      test::useTestFont(memo);
+    }
+    memo.SetTabSize(c.tabSize);
+    load({u"top", c.line, u"end"});
+    const std::u16string before = text();
+    memo.SplitLines(true, c.margin, c.indent);
+    const TQXMemoStrings& store = memo.Lines();
+    std::vector<std::u16string> rows;
+    for (int i = 1; i + 1 < store.Count(); ++i) rows.emplace_back(store.GetLineView(i));
+    if (!c.expected.empty()) {
+      EXPECT_EQ(rows, c.expected);
+    } else {
+      const int pixels = c.margin * memo.CellWidth();
+      ASSERT_GE(rows.size(), 2u);
+      std::u16string joined;
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::u16string& row = rows[k];
+        joined += row;
+        EXPECT_EQ(memo.TextFit(row, pixels), static_cast<int>(row.size())) << "row " << k << " fits";
+        EXPECT_FALSE(row.empty());
+        EXPECT_FALSE(row.front() >= 0xDC00 && row.front() <= 0xDFFF) << "row " << k << " starts inside a pair";
+        if (k + 1 < rows.size() && c.line.find(u' ') == std::u16string::npos) {
+          // No break character: the row is cut where the margin ends.
+          const bool pair = rows[k + 1].size() > 1 && rows[k + 1][0] >= 0xD800 && rows[k + 1][0] <= 0xDBFF;
+          const std::u16string longer = row + rows[k + 1].substr(0, pair ? 2 : 1);
+          EXPECT_LT(memo.TextFit(longer, pixels), static_cast<int>(longer.size())) << "row " << k << " is full";
+        }
+      }
+      EXPECT_EQ(joined, c.line);
+    }
+    EXPECT_EQ(store.GetLineView(0), u"top");
+    EXPECT_EQ(store.GetLineView(store.Count() - 1), u"end");
+    ASSERT_EQ(memo.InternalUndoList().Count(), 1) << "one undo step";
+    expectRoundTrip(before, text());
+  }
+  test::useTestFont(memo);
+}
+
+TEST_F(LineToolsTest, SplitLinesAtColumnCountsCharactersWhereTheMarginCountsPixels) {
+  test::useTestFont(memo);
+  memo.SetTabSize(8);
+  load({u"abc\tdefgh\tijk"});
+  memo.SplitLinesAtColumn(true, 16, false);
+  EXPECT_EQ(memo.InternalUndoList().Count(), 0) << "14 characters fit 16 columns";
+  memo.SplitLines(true, 16, false);
+  EXPECT_EQ(text(), u"abc\tdefgh\t\r\nijk");
+}
+
+TEST_F(LineToolsTest, AnIndentWiderThanTheMarginIsGivenUpAndTheSplitEnds) {
+  test::useTestFont(memo);
+  memo.SetTabSize(8);
+  const std::u16string line = u"\t\t\t\tsome words that go on and on past the margin";
+  load({line});
+  memo.SplitLines(true, 8, true);
+  const TQXMemoStrings& store = memo.Lines();
+  ASSERT_GT(store.Count(), 1);
+  std::u16string joined;
+  for (int i = 0; i < store.Count(); ++i) joined += store.GetLineView(i);
+  EXPECT_EQ(joined, line) << "no indent was added";
+}
+
+TEST_F(LineToolsTest, HardWrapOnAWholeDocumentBreaksLinesWhereSoftWrapWouldInOneUndoStep) {
+  test::useTestFont(memo);
+  const std::u16string longLine = u"    one two three four five six seven eight nine ten eleven twelve";
+  load({u"top", longLine, u"bottom"});
+  memo.SetTextCursor(12, 1, true);  // on "three"
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetIndentWrappedLines(true);
+  memo.SetHardWrapAtRightMargin(true);
+  const std::u16string before = text();
+  memo.SetWordWrap(true);
+  const TQXMemoStrings& store = memo.Lines();
+  ASSERT_GT(store.Count(), 4);
+  for (int i = 0; i < store.Count(); ++i) {
+    EXPECT_FALSE(store.IsLineWrapped(i)) << "row " << i << " is a line of its own";
+    EXPECT_LE(store.GetLineLength(i), 24) << i;
+    if (i > 1 && i + 1 < store.Count()) {
+      EXPECT_EQ(store.GetLineView(i).substr(0, 4), u"    ") << "indent kept on " << i;
+    }
+  }
+  EXPECT_EQ(store.GetLineView(memo.CurY()).substr(static_cast<std::size_t>(memo.CurX()), 5), u"three");
+  ASSERT_EQ(memo.InternalUndoList().Count(), 1);
+  const std::u16string after = text();
+  expectRoundTrip(before, after);
+  memo.Redo();
+  EXPECT_EQ(text(), after);
+  memo.SetHardWrapAtRightMargin(false);
+  memo.SetWordWrap(false);
+}
+
+TEST_F(LineToolsTest, SplitLinesWithWordWrapOnMakesTheSoftBreaksRealOnes) {
+  test::useTestFont(memo);
+  const std::u16string longLine = u"one two three four five six seven eight nine ten eleven twelve";
+  load({u"top", longLine});
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  std::vector<std::u16string> shown;
+  for (int i = 0; i < memo.Lines().Count(); ++i) shown.emplace_back(memo.Lines().GetLineView(i));
+  memo.SplitAllLinesAtMargin(0, false);
+  memo.SetWordWrap(false);
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < memo.Lines().Count(); ++i) rows.emplace_back(memo.Lines().GetLineView(i));
+  EXPECT_EQ(rows, shown) << "the lines are the rows that were shown";
+  memo.Undo();
+  EXPECT_EQ(text(), u"top\r\n" + longLine);
+}
+
 TEST_F(LineToolsTest, BookmarkDuplicatedLinesMarksEveryCopyAndChangesNoText) {
   load({u"x", u"y", u"x", u"z", u"y", u""});
   memo.acnBookmarkDuplicatedLines();
@@ -314,7 +461,7 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
     else memo.SetTextCursor(0, a, true);
     const std::vector<LineToolsRow> original = LineToolsRows(memo);
     const std::u16string originalText = text();
-    const int command = static_cast<int>(random() % 12);
+    const int command = static_cast<int>(random() % 14);
     switch (command) {
       case 0: memo.acnJoinLines(false); break;
       case 1: memo.JoinLines(true, false, true, false, false); break;
@@ -327,6 +474,8 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       case 8: memo.DeleteTrailingBlankLines(false); break;
       case 9: memo.acnDelBookmarkedLines(); break;
       case 10: memo.SplitLinesAtColumn(true, 8 + static_cast<int>(random() % 10), false); break;
+      case 12: memo.SplitLines(random() % 2 == 0, 8 + static_cast<int>(random() % 10), random() % 2 == 0); break;
+      case 13: memo.JoinLines(!memo.CanCopy(), false, true, false, false); break;
       default: memo.acnDuplicateLine(); break;
     }
     SCOPED_TRACE(command);
