@@ -172,6 +172,11 @@ void TQXMemoLineTools::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines,
   const TUndoPos selStart{0, first};
   const TUndoPos selEnd{static_cast<int>(LineText(last, scratch).size()), last};
 
+  if (!bRemoveLeadingSpaces && !M.UndoEditor().Wrapping() &&
+      JoinInPlace(first, last, bNoSpace, bSkipBlankLines, bAll, hadSelection, caretLine, caretCol, before, selStart, selEnd)) {
+    return;
+  }
+
   // Groups of original lines that become one line each.
   std::vector<TLineRun> runs;
   std::u16string cur;
@@ -251,6 +256,78 @@ void TQXMemoLineTools::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines,
     M.SetTextCursor(at.X, std::min(at.Y, lastRow), true);
   }
   Finish(std::move(record), before, firstRow);
+}
+
+bool TQXMemoLineTools::JoinInPlace(int first, int last, bool bNoSpace, bool bSkipBlankLines, bool bAll, bool hadSelection,
+                                   int caretLine, int caretCol, TUndoPos before, TUndoPos selStart, TUndoPos selEnd) {
+  // The groups of the join, found from the rows' lengths alone: rows are lines here, and
+  // without trimming a group's text is its rows' texts with the separator between them.
+  TQXMemoStrings& store = M.Lines();
+  const int lines = store.Count();
+  const std::size_t separator = bNoSpace ? 0 : 1;
+  std::vector<TQXMemoStrings::TJoinRun> runs;
+  int joinedRows = 0;
+  int group = first;
+  bool changed = false;
+  auto finishGroup = [&](int end) {
+    if (!changed || end == group) return;
+    runs.push_back(TQXMemoStrings::TJoinRun{group, end - group + 1, {}});
+    joinedRows += end - group + 1;
+  };
+  std::size_t cur = static_cast<std::size_t>(store.GetLineLength(first));
+  int i = first, p = first, skipped = 0;
+  while (i <= last - 1 || (i == last && p == last)) {
+    if (i + 1 >= lines) {
+      // The document's last line alone loses its trailing blanks: a change of text.
+      const std::u16string_view row = store.GetLineView(i);
+      if (!row.empty() && IsTrailingBlank(row.back())) return false;
+      group = -1;
+      break;
+    }
+    const std::size_t next = static_cast<std::size_t>(store.GetLineLength(i + 1));
+    if (bSkipBlankLines && (cur == 0 || next == 0)) {
+      do {
+        finishGroup(i);
+        ++i, ++p, ++skipped;
+        group = i;
+        changed = false;
+        cur = static_cast<std::size_t>(store.GetLineLength(i));
+      } while (i < lines - 1 && cur == 0 && i < last);
+      continue;
+    }
+    cur += separator + next;
+    changed = true;
+    ++i;
+  }
+  if (group >= 0) finishGroup(i);
+  // A few rows go the ordinary way: the pass over every row pays off for many.
+  if (runs.empty() || joinedRows < TQXMemoStrings::kBulkRowsOneByOne) return false;
+
+  const TQXCustomMemo::HaltScope halt(M);
+  auto record = std::make_unique<TJoinLinesUndo>(&M.UndoEditor(), before, before);
+  record->SetSelection(selStart, selEnd);
+  record->SetAllLines(bAll);
+  record->FNoSpace = bNoSpace;
+  record->FSkipBlankLines = bSkipBlankLines;
+  record->FRemoveLeadingSpaces = false;
+  record->FNumLines = skipped;
+  const std::u16string separatorText = bNoSpace ? std::u16string() : std::u16string(u" ");
+  store.JoinRowRuns(runs, separatorText);
+  M.UndoEditor().UndoRowsReplaced(runs.front().Row, runs.back().Row);
+  for (const TQXMemoStrings::TJoinRun& run : runs) M.ChangeLineHistory(run.Row);
+  const int firstRow = runs.front().Row;
+  record->SetJoinedRuns(std::move(runs), separatorText);
+  const int lastRow = store.Count() - 1;
+  M.RewrapEdited(firstRow, lastRow);
+  M.ClearSelection(false);
+  if (hadSelection) {
+    const int row = std::min(caretLine, store.Count() - 1);
+    M.SetTextCursor(std::min(caretCol, store.GetLineLength(row)), row, true);
+  } else {
+    M.SetTextCursor(before.X, std::min(before.Y, lastRow), true);
+  }
+  Finish(std::move(record), before, firstRow);
+  return true;
 }
 
 // ---- Split ------------------------------------------------------------------------------------------

@@ -63,6 +63,10 @@ private:
   std::vector<TLineRun> Apply(std::vector<TLineRun> runs);
   /** Deletion runs for the logical lines flagged in `remove` (index: line - first). */
   [[nodiscard]] static std::vector<TLineRun> DeletionRuns(int first, const std::vector<char>& remove);
+  /** Join Lines without trimming on rows that are lines: each group's row written once in
+   *  place, the record keeping the rows' skeletons; false when the join needs the ordinary way. */
+  bool JoinInPlace(int first, int last, bool bNoSpace, bool bSkipBlankLines, bool bAll, bool hadSelection, int caretLine,
+                   int caretCol, TUndoPos before, TUndoPos selStart, TUndoPos selEnd);
   /** The hard split: fitOf tells how many leading units of a row fit the margin. */
   void Split(bool bAll, bool bIndentWrap, const std::function<int(std::u16string_view)>& fitOf);
   void PushSplit(std::vector<TLineRun> runs, std::u16string splitList, TUndoPos before, int first, int lastLine,

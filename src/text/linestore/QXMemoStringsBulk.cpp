@@ -136,4 +136,180 @@ void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
   AfterGarbage();
 }
 
+void TQXMemoStrings::JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_view separator) {
+  if (runs.empty()) return;
+  const int count = FRows.Count();
+  int previousEnd = 0;
+  for (const TJoinRun& run : runs) {
+    if (run.Row < previousEnd || run.Count < 1 || run.Row + run.Count > count) throw std::out_of_range("join run outside the store");
+    previousEnd = run.Row + run.Count;
+  }
+  // Everything that needs memory first: the joined rows' objects, the skeletons and the room
+  // for the joined texts; after this nothing below can fail.
+  std::vector<std::unique_ptr<TAttribute>> heads(runs.size());
+  std::vector<std::size_t> totals(runs.size(), 0);
+  std::size_t units = 0;
+  {
+    const std::lock_guard guard(FLock);
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      TJoinRun& run = runs[k];
+      if (HasOwnLineAttribute(run.Row)) heads[k] = CopyAttribute(&GetLineAttribute(run.Row));
+      std::size_t total = separator.size() * static_cast<std::size_t>(run.Count - 1);
+      for (int index = run.Row; index < run.Row + run.Count; ++index) total += FRows.Get(index, cursor).length;
+      if (total > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+      totals[k] = total;
+      units += total;
+      run.Rows.Lengths.reserve(static_cast<std::size_t>(run.Count));
+      run.Rows.Bits.reserve(static_cast<std::size_t>(run.Count));
+      run.Rows.Attrs.reserve(static_cast<std::size_t>(run.Count));
+    }
+  }
+  if (units > 0) FArena.Reserve(units);
+  linestore::RowTable fresh(FRows.BlockCapacity(), FLock);
+  {
+    const std::lock_guard guard(FLock);
+    std::vector<std::pair<const char16_t*, std::size_t>> released;
+    // The rows' objects change hands only once the new table stands.
+    std::vector<TAttribute*> owned;
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    const int firstChanged = runs.front().Row;
+    std::size_t k = 0;
+    for (int index = 0; index < count;) {
+      const RowRecord& record = FRows.Get(index, cursor);
+      if (k < runs.size() && index == runs[k].Row) {
+        TJoinRun& run = runs[k];
+        // The joined text is written once, where the store keeps it.
+        char16_t* joined = totals[k] > 0 ? FArena.Allocate(totals[k]) : nullptr;
+        char16_t* at = joined;
+        const std::uint16_t headBits = [&] {
+          const TAttribute* attr = linestore::LoadAttr(record);
+          return attr != nullptr ? linestore::BitsOf(*attr) : record.bits;
+        }();
+        for (int r = 0; r < run.Count; ++r) {
+          const RowRecord& row = FRows.Get(index + r, cursor);
+          if (r > 0 && !separator.empty()) {
+            std::memcpy(at, separator.data(), separator.size() * sizeof(char16_t));
+            at += separator.size();
+          }
+          if (row.length > 0) {
+            std::memcpy(at, row.text, row.length * sizeof(char16_t));
+            at += row.length;
+          }
+          TAttribute* attr = linestore::LoadAttr(row);
+          run.Rows.Lengths.push_back(row.length);
+          run.Rows.Bits.push_back(attr != nullptr ? linestore::BitsOf(*attr) : row.bits);
+          owned.push_back(attr);
+          released.emplace_back(row.text, row.length);
+        }
+        TAttribute* head = heads[k].get();
+        fresh.Append(RowRecord{joined, static_cast<std::uint32_t>(totals[k]), head != nullptr ? linestore::BitsOf(*head) : headBits,
+                               0, head});
+        index += run.Count;
+        ++k;
+        continue;
+      }
+      RowRecord copy = record;
+      copy.style = index < firstChanged ? FRows.StyleWord(index, cursor) : std::uint16_t{0};
+      fresh.Append(copy);
+      ++index;
+    }
+    FRows.SwapContents(fresh);
+    fresh.Clear();
+    for (const auto& [text, length] : released) FArena.Release(text, length);
+    for (std::unique_ptr<TAttribute>& head : heads) static_cast<void>(head.release());
+    std::size_t next = 0;
+    for (TJoinRun& run : runs) {
+      for (int r = 0; r < run.Count; ++r) {
+        TAttribute* attr = owned[next++];
+        if (attr != nullptr) attr->FOwnerBlock = nullptr;
+        run.Rows.Attrs.emplace_back(attr);
+      }
+    }
+  }
+  int delta = 0;
+  for (TJoinRun& run : runs) {
+    const int rows = run.Count;
+    run.Row += delta;
+    run.Count = 1;
+    delta += 1 - rows;
+  }
+  ++FStyleEpoch;
+  KeepFirstRowUnwrapped();
+  InvalidateCaches();
+  AfterGarbage();
+}
+
+void TQXMemoStrings::SplitRowRuns(std::vector<TJoinRun>& runs, std::size_t separatorLength) {
+  if (runs.empty()) return;
+  const int count = FRows.Count();
+  int previousEnd = 0;
+  {
+    const std::lock_guard guard(FLock);
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    for (const TJoinRun& run : runs) {
+      const std::size_t rows = run.Rows.Lengths.size();
+      if (run.Row < previousEnd || run.Row >= count || rows == 0 || run.Rows.Bits.size() != rows || run.Rows.Attrs.size() != rows) {
+        throw std::out_of_range("split run outside the store");
+      }
+      std::size_t total = separatorLength * (rows - 1);
+      for (const std::uint32_t length : run.Rows.Lengths) total += length;
+      if (FRows.Get(run.Row, cursor).length != total) throw std::out_of_range("joined row does not match its rows");
+      previousEnd = run.Row + 1;
+    }
+  }
+  linestore::RowTable fresh(FRows.BlockCapacity(), FLock);
+  {
+    const std::lock_guard guard(FLock);
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    const int firstChanged = runs.front().Row;
+    std::size_t k = 0;
+    std::vector<TAttribute*> dropped;  // the joined rows' objects
+    for (int index = 0; index < count; ++index) {
+      const RowRecord& record = FRows.Get(index, cursor);
+      if (k < runs.size() && index == runs[k].Row) {
+        TJoinRun& run = runs[k];
+        // The rows point into the joined text; only the separators become garbage.
+        const char16_t* at = record.text;
+        for (std::size_t r = 0; r < run.Rows.Lengths.size(); ++r) {
+          if (r > 0) {
+            if (separatorLength > 0) FArena.Release(at, separatorLength);
+            at += separatorLength;
+          }
+          const std::uint32_t length = run.Rows.Lengths[r];
+          fresh.Append(RowRecord{length > 0 ? at : nullptr, length, run.Rows.Bits[r], 0, run.Rows.Attrs[r].get()});
+          at += length;
+        }
+        dropped.push_back(linestore::LoadAttr(record));
+        ++k;
+        continue;
+      }
+      RowRecord copy = record;
+      copy.style = index < firstChanged ? FRows.StyleWord(index, cursor) : std::uint16_t{0};
+      fresh.Append(copy);
+    }
+    FRows.SwapContents(fresh);
+    fresh.Clear();
+    for (TJoinRun& run : runs) {
+      for (std::unique_ptr<TAttribute>& attr : run.Rows.Attrs) static_cast<void>(attr.release());
+    }
+    for (TAttribute* attr : dropped) {
+      if (attr != nullptr) attr->FOwnerBlock = nullptr;
+      delete attr;
+    }
+  }
+  int delta = 0;
+  for (TJoinRun& run : runs) {
+    const int rows = static_cast<int>(run.Rows.Lengths.size());
+    run.Row += delta;
+    run.Count = rows;
+    run.Rows = TRowSkeleton{};
+    delta += rows - 1;
+  }
+  ++FStyleEpoch;
+  KeepFirstRowUnwrapped();
+  InvalidateCaches();
+  AfterGarbage();
+}
+
 }  // namespace wexo

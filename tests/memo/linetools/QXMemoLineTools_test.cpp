@@ -189,6 +189,100 @@ TEST_F(LineToolsTest, UnwrapKeepsBlankLinesApartAndCountsTheSkips) {
   expectRoundTrip(u"A\r\nB\r\n\r\nC\r\nD", u"A B\r\n\r\nC D");
 }
 
+// Joins of many rows write each joined row once and keep only the rows' lengths and marks:
+// undo cuts the joined text apart again. Every break kind, the marks and the lexer-free rows
+// come back exactly, also when word wrap was switched on in between.
+TEST_F(LineToolsTest, LargeJoinsUndoAndRedoExactly) {
+  struct Case {
+    const char* name;
+    int command;  // 0 join all, 1 unwrap (skip blank lines), 2 join without spaces, 3 unwrap a selection
+    bool wrapBeforeUndo;
+  };
+  const std::vector<Case> cases = {
+      {"join all", 0, false},       {"unwrap", 1, false},          {"join without spaces", 2, false},
+      {"unwrap a selection", 3, false}, {"join all, wrapped before undo", 0, true}, {"unwrap, wrapped before undo", 1, true},
+  };
+  const std::vector<std::u16string> breaks = {u"\r\n", u"\n", u"\r"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo.SetWordWrap(false);
+    std::mt19937 random(7);
+    std::u16string doc;
+    for (int i = 0; i < 300; ++i) {
+      if (i > 0) doc += breaks[random() % breaks.size()];
+      const unsigned pick = random() % 8;
+      if (pick == 0) continue;  // blank: a paragraph ends
+      doc += u"word" + std::u16string(1, static_cast<char16_t>(u'a' + random() % 26)) + (pick == 1 ? u"  " : u" x\u00e9|");
+    }
+    doc += u"\r\nlast";
+    memo.SetText(doc);
+    memo.InternalUndoList().Clear();
+    for (int i = 0; i < memo.Lines().Count(); i += 7) memo.Lines().GetMutableLineAttribute(i)->Bookmark = static_cast<std::int8_t>(i % 10);
+    memo.Lines().GetMutableLineAttribute(3)->SetLinemark(true);
+    const std::vector<LineToolsRow> original = LineToolsRows(memo);
+    switch (c.command) {
+      case 0: memo.JoinAllLines(false); break;
+      case 1: memo.JoinLines(true, false, true, false, false); break;
+      case 2: memo.JoinLines(true, true, false, false, false); break;
+      default:
+        memo.SetSelection(0, 20, 0, 250);
+        memo.JoinLines(false, false, true, false, false);
+        break;
+    }
+    ASSERT_EQ(memo.InternalUndoList().Count(), 1);
+    auto* record = dynamic_cast<TJoinLinesUndo*>(memo.InternalUndoList().Get(0));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->Compact()) << "the record holds no texts";
+    const std::vector<LineToolsRow> done = LineToolsRows(memo);
+    const std::u16string doneText = text();
+    if (c.command == 0) {
+      EXPECT_EQ(memo.Lines().Count(), 1);
+    }
+    if (c.wrapBeforeUndo) {
+      memo.SetRightMargin(30);
+      memo.SetWrapAtRightMargin(true);
+      memo.SetWordWrap(true);
+    }
+    memo.Undo();
+    if (c.wrapBeforeUndo) memo.SetWordWrap(false);
+    EXPECT_EQ(LineToolsRows(memo), original);
+    if (c.wrapBeforeUndo) memo.SetWordWrap(true);
+    memo.Redo();
+    if (c.wrapBeforeUndo) memo.SetWordWrap(false);
+    EXPECT_EQ(text(), doneText);
+    EXPECT_EQ(LineToolsRows(memo), done);
+    memo.Undo();
+    EXPECT_EQ(LineToolsRows(memo), original);
+  }
+}
+
+TEST_F(LineToolsTest, ALargeJoinMatchesTheOrdinaryOne) {
+  // The same join over 80 rows (in place) and over a copy split in small pieces (the ordinary
+  // way) gives the same text.
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < 80; ++i) lines.push_back(i % 9 == 4 ? u"" : u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"  ");
+  load(lines);
+  memo.JoinLines(true, false, true, false, false);
+  const std::u16string large = text();
+  std::u16string pieces;
+  for (std::size_t start = 0; start < lines.size();) {
+    std::size_t end = start;
+    while (end < lines.size() && !lines[end].empty()) ++end;
+    if (end > start) {
+      load(std::vector<std::u16string>(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.begin() + static_cast<std::ptrdiff_t>(end)));
+      memo.JoinLines(true, false, true, false, false);
+      if (!pieces.empty()) pieces += u"\r\n";
+      pieces += text();
+    }
+    while (end < lines.size() && lines[end].empty()) {
+      pieces += u"\r\n";
+      ++end;
+    }
+    start = end;
+  }
+  EXPECT_EQ(large, pieces);
+}
+
 TEST_F(LineToolsTest, MovingLinesCarriesTheirMarksAndStopsAtTheEdges) {
   load({u"one", u"two", u"three", u"four"});
   memo.Lines().GetMutableLineAttribute(1)->Bookmark = 2;
