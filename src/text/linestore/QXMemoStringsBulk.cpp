@@ -2,6 +2,7 @@
  *  Bulk row changes: many rows taken out and put in at once, as the whole-line tools and their
  *  undo records need. Removing half a million rows one at a time would shift the rows behind
  *  each of them; one pass that builds the new row table costs the rows once. */
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -165,13 +166,18 @@ void TQXMemoStrings::JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_vie
       run.Rows.Attrs.reserve(static_cast<std::size_t>(run.Count));
     }
   }
-  if (units > 0) FArena.Reserve(units);
+  // When the joined texts are a large part of the document, the join builds the store's texts
+  // anew and the old ones go at once: compacting afterwards would copy the joined text once
+  // more while the old texts are still held.
+  const std::size_t live = FArena.Live();
+  const bool rebuild = units * 2 >= live;
+  linestore::TextArena rebuilt(std::clamp(live, FTuning.FirstChunkUnits, FTuning.MaxChunkUnits), FTuning.MaxChunkUnits);
+  linestore::TextArena& target = rebuild ? rebuilt : FArena;
+  if (rebuild) target.Reserve(std::max<std::size_t>(live + units, 1));
+  else if (units > 0) target.Reserve(units);
   linestore::RowTable fresh(FRows.BlockCapacity(), FLock);
   {
     const std::lock_guard guard(FLock);
-    std::vector<std::pair<const char16_t*, std::size_t>> released;
-    // The rows' objects change hands only once the new table stands.
-    std::vector<TAttribute*> owned;
     linestore::RowTable::Cursor cursor = FRows.MainCursor();
     const int firstChanged = runs.front().Row;
     std::size_t k = 0;
@@ -180,7 +186,7 @@ void TQXMemoStrings::JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_vie
       if (k < runs.size() && index == runs[k].Row) {
         TJoinRun& run = runs[k];
         // The joined text is written once, where the store keeps it.
-        char16_t* joined = totals[k] > 0 ? FArena.Allocate(totals[k]) : nullptr;
+        char16_t* joined = totals[k] > 0 ? target.Allocate(totals[k]) : nullptr;
         char16_t* at = joined;
         const std::uint16_t headBits = [&] {
           const TAttribute* attr = linestore::LoadAttr(record);
@@ -196,11 +202,9 @@ void TQXMemoStrings::JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_vie
             std::memcpy(at, row.text, row.length * sizeof(char16_t));
             at += row.length;
           }
-          TAttribute* attr = linestore::LoadAttr(row);
+          const TAttribute* attr = linestore::LoadAttr(row);
           run.Rows.Lengths.push_back(row.length);
           run.Rows.Bits.push_back(attr != nullptr ? linestore::BitsOf(*attr) : row.bits);
-          owned.push_back(attr);
-          released.emplace_back(row.text, row.length);
         }
         TAttribute* head = heads[k].get();
         fresh.Append(RowRecord{joined, static_cast<std::uint32_t>(totals[k]), head != nullptr ? linestore::BitsOf(*head) : headBits,
@@ -211,21 +215,30 @@ void TQXMemoStrings::JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_vie
       }
       RowRecord copy = record;
       copy.style = index < firstChanged ? FRows.StyleWord(index, cursor) : std::uint16_t{0};
+      if (rebuild && copy.length > 0) {
+        char16_t* text = target.Allocate(copy.length);
+        std::memcpy(text, copy.text, copy.length * sizeof(char16_t));
+        copy.text = text;
+      }
       fresh.Append(copy);
       ++index;
     }
     FRows.SwapContents(fresh);
-    fresh.Clear();
-    for (const auto& [text, length] : released) FArena.Release(text, length);
     for (std::unique_ptr<TAttribute>& head : heads) static_cast<void>(head.release());
-    std::size_t next = 0;
+    // The joined rows as the old table holds them: their texts are garbage now and their
+    // objects go to the skeletons (the new table stands, so nothing below can fail).
+    linestore::RowTable::Cursor old;
     for (TJoinRun& run : runs) {
-      for (int r = 0; r < run.Count; ++r) {
-        TAttribute* attr = owned[next++];
+      for (int index = run.Row; index < run.Row + run.Count; ++index) {
+        const RowRecord& row = fresh.Get(index, old);
+        if (!rebuild) FArena.Release(row.text, row.length);
+        TAttribute* attr = linestore::LoadAttr(row);
         if (attr != nullptr) attr->FOwnerBlock = nullptr;
         run.Rows.Attrs.emplace_back(attr);
       }
     }
+    fresh.Clear();
+    if (rebuild) FArena = std::move(rebuilt);
   }
   int delta = 0;
   for (TJoinRun& run : runs) {
