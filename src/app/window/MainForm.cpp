@@ -209,6 +209,7 @@ void TMainForm::FormCreateWindow() {
   BindOccurrenceActions();
   BindToolActions();
   BindSortActions();
+  BindWrapLinesActions();
   BindEncodingMenus();
   BindViewActions();
 

@@ -488,6 +488,13 @@ public:
   [[nodiscard]] TSortForm* SortForm() const noexcept { return FSortForm; }
   TSortForm* FSortForm = nullptr;
   // END OF SORT BLOCK
+  // WRAP LINES BLOCK: Format > Wrap Lines and Unwrap Lines (tools/MainFormWrap.cpp).
+  void BindWrapLinesActions();
+  /** The wrap dialog, then the hard wrap it chose. */
+  void WrapLinesAtMarginActionExecute();
+  /** After a confirmation: the lines of each paragraph joined into one. */
+  void UnwrapLinesActionExecute();
+  // END OF WRAP LINES BLOCK
   // ENCODING BLOCK: Format > Encoding and Newline format, reopening a document under another
   // code page, and the status bar's encoding and line-break panels (window/MainFormEncoding.cpp).
   /** Gives the Encoding and Newline format items their commands and adds the code-page list. */

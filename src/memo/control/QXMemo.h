@@ -66,8 +66,12 @@ public:
                  bool bRemoveLeadingSpacesFromFirstLine);
   void JoinAllLines(bool bSkipBlankLines);
   void acnJoinLines(bool bNoSpace);
-  /** Hard wrap at a margin in character cells (0: the right margin or the view's width). */
+  /** Hard wrap at a margin in character cells (0: the right margin or the view's width),
+   *  measured in pixels as the rows are painted. */
   void SplitLines(bool bAll, int nRightMargin, bool bIndentWrap);
+  void SplitAllLinesAtMargin(int nMargin, bool bIndentWrap);
+  /** Hard wrap of a whole document: every line broken where soft wrap would cut it. */
+  void HardWrapAll();
   void SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWrap);
   void acnSplitLines();
   void MoveLinesUp();

@@ -17,6 +17,9 @@ namespace {
 
 using TLooseRow = TQXMemoStrings::TLooseRow;
 
+// The most of a line's leading blanks that its hard-wrapped lines take over (as typing does).
+constexpr std::size_t kHardWrapIndent = 8;
+
 [[nodiscard]] bool IsTrimmable(char16_t c) noexcept { return c <= u' '; }
 /** Trailing blanks of a join: spaces and no-break spaces (tabs stay). */
 [[nodiscard]] bool IsTrailingBlank(char16_t c) noexcept { return c == u' ' || c == u'\u00A0'; }
@@ -187,6 +190,11 @@ void TQXMemoLineTools::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines,
   const TUndoPos selStart{0, first};
   const TUndoPos selEnd{static_cast<int>(LineText(last, scratch).size()), last};
 
+  if (!bRemoveLeadingSpaces && !M.UndoEditor().Wrapping() &&
+      JoinInPlace(first, last, bNoSpace, bSkipBlankLines, bAll, hadSelection, caretLine, caretCol, before, selStart, selEnd)) {
+    return;
+  }
+
   // Groups of original lines that become one line each.
   std::vector<TLineRun> runs;
   std::u16string cur;
@@ -268,9 +276,133 @@ void TQXMemoLineTools::JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines,
   Finish(std::move(record), before, firstRow);
 }
 
+bool TQXMemoLineTools::JoinInPlace(int first, int last, bool bNoSpace, bool bSkipBlankLines, bool bAll, bool hadSelection,
+                                   int caretLine, int caretCol, TUndoPos before, TUndoPos selStart, TUndoPos selEnd) {
+  // The groups of the join, found from the rows' lengths alone: rows are lines here, and
+  // without trimming a group's text is its rows' texts with the separator between them.
+  TQXMemoStrings& store = M.Lines();
+  const int lines = store.Count();
+  const std::size_t separator = bNoSpace ? 0 : 1;
+  std::vector<TQXMemoStrings::TJoinRun> runs;
+  int joinedRows = 0;
+  int group = first;
+  bool changed = false;
+  auto finishGroup = [&](int end) {
+    if (!changed || end == group) return;
+    runs.push_back(TQXMemoStrings::TJoinRun{group, end - group + 1, {}});
+    joinedRows += end - group + 1;
+  };
+  std::size_t cur = static_cast<std::size_t>(store.GetLineLength(first));
+  int i = first, p = first, skipped = 0;
+  while (i <= last - 1 || (i == last && p == last)) {
+    if (i + 1 >= lines) {
+      // The document's last line alone loses its trailing blanks: a change of text.
+      const std::u16string_view row = store.GetLineView(i);
+      if (!row.empty() && IsTrailingBlank(row.back())) return false;
+      group = -1;
+      break;
+    }
+    const std::size_t next = static_cast<std::size_t>(store.GetLineLength(i + 1));
+    if (bSkipBlankLines && (cur == 0 || next == 0)) {
+      do {
+        finishGroup(i);
+        ++i, ++p, ++skipped;
+        group = i;
+        changed = false;
+        cur = static_cast<std::size_t>(store.GetLineLength(i));
+      } while (i < lines - 1 && cur == 0 && i < last);
+      continue;
+    }
+    cur += separator + next;
+    changed = true;
+    ++i;
+  }
+  if (group >= 0) finishGroup(i);
+  // A few rows go the ordinary way: the pass over every row pays off for many.
+  if (runs.empty() || joinedRows < TQXMemoStrings::kBulkRowsOneByOne) return false;
+
+  const TQXCustomMemo::HaltScope halt(M);
+  auto record = std::make_unique<TJoinLinesUndo>(&M.UndoEditor(), before, before);
+  record->SetSelection(selStart, selEnd);
+  record->SetAllLines(bAll);
+  record->FNoSpace = bNoSpace;
+  record->FSkipBlankLines = bSkipBlankLines;
+  record->FRemoveLeadingSpaces = false;
+  record->FNumLines = skipped;
+  const std::u16string separatorText = bNoSpace ? std::u16string() : std::u16string(u" ");
+  store.JoinRowRuns(runs, separatorText);
+  M.UndoEditor().UndoRowsReplaced(runs.front().Row, runs.back().Row);
+  for (const TQXMemoStrings::TJoinRun& run : runs) M.ChangeLineHistory(run.Row);
+  const int firstRow = runs.front().Row;
+  record->SetJoinedRuns(std::move(runs), separatorText);
+  const int lastRow = store.Count() - 1;
+  M.RewrapEdited(firstRow, lastRow);
+  M.ClearSelection(false);
+  if (hadSelection) {
+    const int row = std::min(caretLine, store.Count() - 1);
+    M.SetTextCursor(std::min(caretCol, store.GetLineLength(row)), row, true);
+  } else {
+    M.SetTextCursor(before.X, std::min(before.Y, lastRow), true);
+  }
+  Finish(std::move(record), before, firstRow);
+  return true;
+}
+
 // ---- Split ------------------------------------------------------------------------------------------
 
 void TQXMemoLineTools::SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWrap) {
+  const int columns = std::max(nColumn, 1);
+  Split(bAll, bIndentWrap, [columns](std::u16string_view) { return columns; });
+}
+
+void TQXMemoLineTools::SplitLines(bool bAll, int nRightMargin, bool bIndentWrap) {
+  // The margin in pixels: the given cells, the right margin when wrapping at it, else the
+  // columns in view less one; never below 8 cells.
+  const int cell = std::max(1, M.CellWidth());
+  int columns = nRightMargin;
+  if (columns < 1) columns = M.WrapAtRightMargin() ? M.RightMargin() : M.VisiblePosCount() - 1;
+  const int pixels = std::max(columns, 8) * cell;
+  Split(bAll, bIndentWrap, [this, pixels](std::u16string_view row) { return M.TextFit(row, pixels); });
+}
+
+namespace {
+
+/** A row being cut: the indent of the rows cut off before it, then the rest of the line. */
+class TCutRow {
+public:
+  TCutRow(std::u16string_view line, std::size_t offset, std::u16string_view prefix) noexcept
+      : FLine(line), FOffset(offset), FPrefix(prefix) {}
+  [[nodiscard]] std::size_t Size() const noexcept { return FPrefix.size() + FLine.size() - FOffset; }
+  /** The character at 1-based position pos. */
+  [[nodiscard]] char16_t At(int pos) const noexcept {
+    const std::size_t k = static_cast<std::size_t>(pos - 1);
+    return k < FPrefix.size() ? FPrefix[k] : FLine[FOffset + k - FPrefix.size()];
+  }
+  /** The first n characters (n at least the prefix). */
+  [[nodiscard]] std::u16string Head(std::size_t n) const {
+    std::u16string head(FPrefix);
+    head.append(FLine.substr(FOffset, n - FPrefix.size()));
+    return head;
+  }
+  /** At most n leading characters, for measuring. */
+  [[nodiscard]] std::u16string Window(std::size_t n) const { return Head(std::min(n, Size())); }
+  [[nodiscard]] std::size_t LineOffsetOf(std::size_t n) const noexcept { return FOffset + n - FPrefix.size(); }
+
+private:
+  std::u16string_view FLine;
+  std::size_t FOffset;
+  std::u16string_view FPrefix;
+};
+
+[[nodiscard]] bool IsSplitBreak(char16_t ch) noexcept {
+  return ch == u' ' || ch == u'\t' || std::u16string_view(u",.:;=)}]>({[<").find(ch) != std::u16string_view::npos;
+}
+
+[[nodiscard]] bool IsLowSurrogate(char16_t ch) noexcept { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+}  // namespace
+
+void TQXMemoLineTools::Split(bool bAll, bool bIndentWrap, const std::function<int(std::u16string_view)>& fitOf) {
   const int lines = LineCount();
   int first = 0, last = lines - 1;
   if (!bAll) SelectedLines(first, last);
@@ -303,43 +435,81 @@ void TQXMemoLineTools::SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWr
         rows.push_back(std::move(copy));
       }
     } else {
-      const int fit = std::max(nColumn, 1);
-      std::u16string text(LineText(line, scratch));
-      if (static_cast<int>(text.size()) <= fit) continue;
+      const std::u16string_view text = LineText(line, scratch);
       std::u16string indent;
       if (bIndentWrap) {
         std::size_t k = 0;
         while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
-        // An indent as wide as the margin would leave no room for text on the new rows.
-        if (static_cast<int>(k) + 1 < fit) indent = text.substr(0, k);
+        indent = text.substr(0, k);
       }
-      rows.push_back(store.CopyLooseRow(HeadRow(line)));
+      // An indent that leaves no room for text beside it is given up.
+      if (!indent.empty() && static_cast<std::size_t>(fitOf(indent + u"xx")) <= indent.size() + 1) indent.clear();
+      std::size_t offset = 0;
+      std::u16string prefix;
       int localLine = line + added;
-      while (static_cast<int>(text.size()) > fit) {
+      for (;;) {
+        const TCutRow cur(text, offset, prefix);
+        const std::size_t size = cur.Size();
+        // Measure a window a little wider than any row can be, widened while it all fits
+        // (characters of no width), so that a long line costs its rows and not its length
+        // again for every row.
+        std::size_t window = 256;
+        int fit = 0;
+        for (;;) {
+          const std::u16string measured = cur.Window(window);
+          fit = fitOf(measured);
+          if (static_cast<std::size_t>(fit) < measured.size() || measured.size() == size) break;
+          window *= 4;
+        }
+        if (static_cast<std::size_t>(fit) >= size) break;
+        // A character wider than the margin still takes a row of its own.
+        fit = std::max(fit, 1);
         // Positions are 1-based: the new line begins at p; c is where the fit ends.
         const int c = fit + 1;
-        auto at = [&text](int pos) { return text[static_cast<std::size_t>(pos - 1)]; };
-        auto isBreak = [](char16_t ch) {
-          return ch == u' ' || ch == u'\t' || std::u16string_view(u",.:;=)}]>({[<").find(ch) != std::u16string_view::npos;
-        };
         int p = c;
-        while (p >= 9 && p > c - 15 && !isBreak(at(p))) --p;
-        if (std::u16string_view(u"({[<").find(at(p)) != std::u16string_view::npos) --p;
-        if (at(p) == u' ' || at(p) == u'\t') ++p;
-        // Every cut keeps more than the indent, so that the rest gets shorter each time.
-        if (p <= c - 15 || p < 2 || p - 1 <= static_cast<int>(indent.size())) p = c;
+        while (p >= 9 && p > c - 15 && !IsSplitBreak(cur.At(p))) --p;
+        if (!IsSplitBreak(cur.At(p))) {
+          // No break character near the margin: the row is cut where the margin ends.
+          p = c;
+        } else {
+          if (std::u16string_view(u"({[<").find(cur.At(p)) != std::u16string_view::npos) --p;
+          if (cur.At(p) == u' ' || cur.At(p) == u'\t') ++p;
+        }
+        if (p <= c - 15 || p < 2) p = c;
+        // Every cut keeps more than the indent, so that the rest gets shorter each time; an
+        // indent as wide as the margin is given up.
+        if (p - 1 <= static_cast<int>(prefix.size())) {
+          p = c;
+          if (p - 1 <= static_cast<int>(indent.size())) {
+            indent.clear();
+            if (p - 1 <= static_cast<int>(prefix.size())) p = static_cast<int>(prefix.size()) + 2;
+          }
+        }
+        // Never between the halves of a surrogate pair.
+        if (static_cast<std::size_t>(p) <= size && IsLowSurrogate(cur.At(p))) {
+          p = p - 2 > static_cast<int>(prefix.size()) ? p - 1 : p + 1;
+        }
+        if (static_cast<std::size_t>(p) > size) break;
+        if (rows.empty()) rows.push_back(store.CopyLooseRow(HeadRow(line)));
         entry(localLine, p);
-        rows.back().Text = text.substr(0, static_cast<std::size_t>(p - 1));
-        text = indent + text.substr(static_cast<std::size_t>(p - 1));
-        rows.push_back(store.NewLooseRow(text));
+        rows.back().Text = cur.Head(static_cast<std::size_t>(p - 1));
+        offset = cur.LineOffsetOf(static_cast<std::size_t>(p - 1));
+        prefix = indent;
+        rows.push_back(store.NewLooseRow(std::u16string()));
         ++localLine;
         ++added;
-        if (static_cast<int>(text.size()) <= static_cast<int>(indent.size()) + 1) break;
       }
+      if (rows.empty()) continue;
+      rows.back().Text = TCutRow(text, offset, prefix).Head(prefix.size() + text.size() - offset);
     }
     runs.push_back(TLineRun{line, 1, std::move(rows)});
   }
   if (runs.empty()) return;
+  PushSplit(std::move(runs), std::move(splitList), before, first, last + added, indentWrap);
+}
+
+void TQXMemoLineTools::PushSplit(std::vector<TLineRun> runs, std::u16string splitList, TUndoPos before, int first,
+                                 int lastLine, bool indentWrap, const TUndoPos* caretAfter) {
   const TQXCustomMemo::HaltScope halt(M);
   const int firstRow = HeadRow(runs.front().Line);
   auto record = std::make_unique<TSplitLinesUndo>(&M.UndoEditor(), before, before);
@@ -352,8 +522,9 @@ void TQXMemoLineTools::SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWr
     for (int k = 0; k < run.Count; ++k) M.ChangeLineHistory(head + k);
   }
   record->SetRuns(std::move(done));
-  const int lastLine = last + added;
-  if (M.CanCopy() && first != last) {
+  if (caretAfter != nullptr) {
+    M.SetTextCursor(caretAfter->X, std::clamp(caretAfter->Y, 0, M.Lines().Count() - 1), true);
+  } else if (M.CanCopy() && first != lastLine) {
     const int row = HeadRow(std::min(lastLine, LineCount() - 1));
     M.SetSelection(0, HeadRow(first), M.Lines().GetLineLength(row), row);
   } else {
@@ -361,6 +532,61 @@ void TQXMemoLineTools::SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWr
     M.SetTextCursor(at.X, std::min(at.Y, M.Lines().Count() - 1), true);
   }
   Finish(std::move(record), before, firstRow);
+}
+
+void TQXMemoLineTools::HardWrapAll() {
+  TQXMemoStrings& store = M.Lines();
+  if (store.Count() == 0 || M.BinaryMode()) return;
+  // Soft rows left from before hard wrap was on are lines again first (a pass, not an edit).
+  for (int row = 1, count = store.Count(); row < count; ++row) {
+    if (store.IsLineWrapped(row)) {
+      M.UnWrap(false);
+      break;
+    }
+  }
+  const TUndoPos before = M.UndoPosOf(M.CurX(), M.CurY());
+  const bool indentWrap = M.IndentWrappedLines();
+  std::vector<TLineRun> runs;
+  std::u16string splitList;
+  int added = 0;
+  const int lines = store.Count();
+  // The caret stays on its character.
+  TUndoPos caret{M.CurX(), M.CurY()};
+  for (int line = 0; line < lines; ++line) {
+    const std::u16string_view text = store.GetLineView(line);
+    if (text.empty()) continue;
+    const std::vector<std::size_t> starts = store.RowStartsOfLine(line, text);
+    if (starts.size() < 2) continue;
+    std::u16string indent;
+    if (indentWrap) {
+      std::size_t n = 0;
+      while (n < text.size() && n < kHardWrapIndent && (text[n] == u' ' || text[n] == u'\t')) ++n;
+      indent = text.substr(0, n);
+    }
+    if (line == M.CurY()) {
+      const std::size_t x = static_cast<std::size_t>(std::clamp(M.CurX(), 0, static_cast<int>(text.size())));
+      std::size_t k = starts.size() - 1;
+      while (k > 0 && starts[k] > x) --k;
+      caret = {k == 0 ? static_cast<int>(x) : static_cast<int>(indent.size() + x - starts[k]), line + added + static_cast<int>(k)};
+    } else if (line < M.CurY()) {
+      caret.Y += static_cast<int>(starts.size()) - 1;
+    }
+    std::vector<TLooseRow> rows;
+    rows.push_back(store.CopyLooseRow(line));
+    rows.back().Text = std::u16string(text.substr(0, starts[1]));
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+      const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+      // The position in the row being cut at which the new line begins.
+      splitList += Decimal(line + added) + u'|' + Decimal(static_cast<int>(rows.back().Text.size()) + 1) + u'|';
+      ++added;
+      rows.push_back(store.NewLooseRow(indent + std::u16string(text.substr(starts[k], end - starts[k]))));
+    }
+    runs.push_back(TLineRun{line, 1, std::move(rows)});
+  }
+  if (runs.empty()) return;
+  const bool selection = M.CanCopy();
+  if (selection) M.ClearSelection(false);
+  PushSplit(std::move(runs), std::move(splitList), before, 0, 0, indentWrap, &caret);
 }
 
 // ---- Move -------------------------------------------------------------------------------------------
@@ -701,12 +927,12 @@ void TQXMemo::acnSplitLines() {
 }
 
 void TQXMemo::SplitLines(bool bAll, int nRightMargin, bool bIndentWrap) {
-  // The margin in character cells: the given one, the right margin when wrapping at it, else
-  // the columns in view; never below 8.
-  int columns = nRightMargin;
-  if (columns < 1) columns = WrapAtRightMargin() ? RightMargin() : std::max(1, (viewport()->width() - GutterWidth()) / CellWidth() - 1);
-  SplitLinesAtColumn(bAll, std::max(columns, 8), bIndentWrap);
+  TQXMemoLineTools(*this).SplitLines(bAll, nRightMargin, bIndentWrap);
 }
+
+void TQXMemo::SplitAllLinesAtMargin(int nMargin, bool bIndentWrap) { SplitLines(true, nMargin, bIndentWrap); }
+
+void TQXMemo::HardWrapAll() { TQXMemoLineTools(*this).HardWrapAll(); }
 
 void TQXMemo::SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWrap) {
   TQXMemoLineTools(*this).SplitLinesAtColumn(bAll, nColumn, bIndentWrap);

@@ -9,6 +9,7 @@
  *  compared and deleted with all of its rows. */
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ public:
   void JoinLines(bool bAll, bool bNoSpace, bool bSkipBlankLines, bool bRemoveLeadingSpaces,
                  bool bRemoveLeadingSpacesFromFirstLine);
   void SplitLinesAtColumn(bool bAll, int nColumn, bool bIndentWrap);
+  /** Hard wrap at a margin of nRightMargin cells, measured as the rows are painted. */
+  void SplitLines(bool bAll, int nRightMargin, bool bIndentWrap);
+  /** Every line of the document broken where soft wrap would cut it, as one undo step (hard
+   *  wrap turned on for a whole document). */
+  void HardWrapAll();
   void MoveLines(bool bUp);
   void DuplicateLineTimes(int nr);
   void DuplicateCurrentLine();
@@ -59,6 +65,14 @@ private:
   std::vector<TLineRun> Apply(std::vector<TLineRun> runs);
   /** Deletion runs for the logical lines flagged in `remove` (index: line - first). */
   [[nodiscard]] static std::vector<TLineRun> DeletionRuns(int first, const std::vector<char>& remove);
+  /** Join Lines without trimming on rows that are lines: each group's row written once in
+   *  place, the record keeping the rows' skeletons; false when the join needs the ordinary way. */
+  bool JoinInPlace(int first, int last, bool bNoSpace, bool bSkipBlankLines, bool bAll, bool hadSelection, int caretLine,
+                   int caretCol, TUndoPos before, TUndoPos selStart, TUndoPos selEnd);
+  /** The hard split: fitOf tells how many leading units of a row fit the margin. */
+  void Split(bool bAll, bool bIndentWrap, const std::function<int(std::u16string_view)>& fitOf);
+  void PushSplit(std::vector<TLineRun> runs, std::u16string splitList, TUndoPos before, int first, int lastLine,
+                 bool indentWrap, const TUndoPos* caretAfter = nullptr);
   /** Pushes the record, sets its data and refreshes; rows first .. last hold new text. */
   void Finish(std::unique_ptr<TLineRunsUndo> record, TUndoPos before, int firstChangedRow);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/control/QXMemo.h"
 #include "memo/wrap/QXMemoRewrap.h"
 
 namespace wexo {
@@ -264,7 +265,14 @@ void TQXMemoWrap::WrapAll(bool bRepaint) {
     memo.SetRightMargin(kDefaultMargin);
   }
   memo.OpenAllNodes(true, true);
-  InvalidateWrap(0, memo.Lines().Count() - 1, bRepaint, false, true);
+  auto* full = dynamic_cast<TQXMemo*>(&memo);
+  if (HardWrapApplies(true) && full != nullptr && !memo.FReadOnly) {
+    // Rows and lines coincide under hard wrap: the lines are broken where the soft cut would
+    // place rows, as one undo step.
+    full->HardWrapAll();
+  } else {
+    InvalidateWrap(0, memo.Lines().Count() - 1, bRepaint, false, true);
+  }
   if (memo.OnDebugWrite) memo.OnDebugWrite(nullptr, u"TQXMemo.WrapAll() - DONE!", false);
 }
 

@@ -303,6 +303,30 @@ public:
   bool SetPlainRowMarks(int Index, std::int32_t ChangeHistory, bool ChangeSaved);
   /** Rows that a bulk change moves one at a time below this many; above, one pass rebuilds. */
   static constexpr int kBulkRowsOneByOne = 64;
+  /** Rows without their texts: the lengths, record flags and objects of rows that a join made
+   *  into one row, whose text holds theirs with a separator between each two. */
+  struct TRowSkeleton {
+    std::vector<std::uint32_t> Lengths;
+    std::vector<std::uint16_t> Bits;
+    std::vector<std::unique_ptr<TAttribute>> Attrs;  // one a row, null for a row of defaults
+  };
+  /** One join: Count rows from Row become one row (Rows empty), or, undone, the row at Row
+   *  becomes the rows Rows describes. */
+  struct TJoinRun {
+    int Row = 0;
+    int Count = 0;
+    TRowSkeleton Rows;
+  };
+  /** Joins each run's rows into one row, the texts written once into the store with
+   *  `separator` between each two; the joined row takes a copy of the first row's flags and
+   *  object. Runs are ascending and apart; afterwards each holds the skeleton of its rows and
+   *  its joined row's place. One pass over the rows. */
+  void JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_view separator);
+  /** The way back: each run's joined row becomes its skeleton's rows again, their texts the
+   *  pieces of the joined text between the separators (nothing copied); afterwards each run
+   *  holds its first row's place and its row count. Throws std::out_of_range when a joined row
+   *  does not match its skeleton, leaving the store as it was. */
+  void SplitRowRuns(std::vector<TJoinRun>& runs, std::size_t separatorLength);
   /** Clear without the lock; also clears IllegalControlCodes. */
   void ClearQuick();
   void AssignSilent(const TElWideStrings& Source);

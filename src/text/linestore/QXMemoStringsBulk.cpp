@@ -2,6 +2,7 @@
  *  Bulk row changes: many rows taken out and put in at once, as the whole-line tools and their
  *  undo records need. Removing half a million rows one at a time would shift the rows behind
  *  each of them; one pass that builds the new row table costs the rows once. */
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -146,6 +147,194 @@ void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
     run.Count = putIn;
     run.Rows = std::move(taken[k]);
     delta += putIn - tookOut;
+  }
+  ++FStyleEpoch;
+  KeepFirstRowUnwrapped();
+  InvalidateCaches();
+  AfterGarbage();
+}
+
+void TQXMemoStrings::JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_view separator) {
+  if (runs.empty()) return;
+  const int count = FRows.Count();
+  int previousEnd = 0;
+  for (const TJoinRun& run : runs) {
+    if (run.Row < previousEnd || run.Count < 1 || run.Row + run.Count > count) throw std::out_of_range("join run outside the store");
+    previousEnd = run.Row + run.Count;
+  }
+  // Everything that needs memory first: the joined rows' objects, the skeletons and the room
+  // for the joined texts; after this nothing below can fail.
+  std::vector<std::unique_ptr<TAttribute>> heads(runs.size());
+  std::vector<std::size_t> totals(runs.size(), 0);
+  std::size_t units = 0;
+  {
+    const std::lock_guard guard(FLock);
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      TJoinRun& run = runs[k];
+      if (HasOwnLineAttribute(run.Row)) heads[k] = CopyAttribute(&GetLineAttribute(run.Row));
+      std::size_t total = separator.size() * static_cast<std::size_t>(run.Count - 1);
+      for (int index = run.Row; index < run.Row + run.Count; ++index) total += FRows.Get(index, cursor).length;
+      if (total > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+      totals[k] = total;
+      units += total;
+      run.Rows.Lengths.reserve(static_cast<std::size_t>(run.Count));
+      run.Rows.Bits.reserve(static_cast<std::size_t>(run.Count));
+      run.Rows.Attrs.reserve(static_cast<std::size_t>(run.Count));
+    }
+  }
+  // When the joined texts are a large part of the document, the join builds the store's texts
+  // anew and the old ones go at once: compacting afterwards would copy the joined text once
+  // more while the old texts are still held.
+  const std::size_t live = FArena.Live();
+  const bool rebuild = units * 2 >= live;
+  linestore::TextArena rebuilt(std::clamp(live, FTuning.FirstChunkUnits, FTuning.MaxChunkUnits), FTuning.MaxChunkUnits);
+  linestore::TextArena& target = rebuild ? rebuilt : FArena;
+  if (rebuild) target.Reserve(std::max<std::size_t>(live + units, 1));
+  else if (units > 0) target.Reserve(units);
+  linestore::RowTable fresh(FRows.BlockCapacity(), FLock);
+  {
+    const std::lock_guard guard(FLock);
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    const int firstChanged = runs.front().Row;
+    std::size_t k = 0;
+    for (int index = 0; index < count;) {
+      const RowRecord& record = FRows.Get(index, cursor);
+      if (k < runs.size() && index == runs[k].Row) {
+        TJoinRun& run = runs[k];
+        // The joined text is written once, where the store keeps it.
+        char16_t* joined = totals[k] > 0 ? target.Allocate(totals[k]) : nullptr;
+        char16_t* at = joined;
+        const std::uint16_t headBits = [&] {
+          const TAttribute* attr = linestore::LoadAttr(record);
+          return attr != nullptr ? linestore::BitsOf(*attr) : record.bits;
+        }();
+        for (int r = 0; r < run.Count; ++r) {
+          const RowRecord& row = FRows.Get(index + r, cursor);
+          if (r > 0 && !separator.empty()) {
+            std::memcpy(at, separator.data(), separator.size() * sizeof(char16_t));
+            at += separator.size();
+          }
+          if (row.length > 0) {
+            std::memcpy(at, row.text, row.length * sizeof(char16_t));
+            at += row.length;
+          }
+          const TAttribute* attr = linestore::LoadAttr(row);
+          run.Rows.Lengths.push_back(row.length);
+          run.Rows.Bits.push_back(attr != nullptr ? linestore::BitsOf(*attr) : row.bits);
+        }
+        TAttribute* head = heads[k].get();
+        fresh.Append(RowRecord{joined, static_cast<std::uint32_t>(totals[k]), head != nullptr ? linestore::BitsOf(*head) : headBits,
+                               0, head});
+        index += run.Count;
+        ++k;
+        continue;
+      }
+      RowRecord copy = record;
+      copy.style = index < firstChanged ? FRows.StyleWord(index, cursor) : std::uint16_t{0};
+      if (rebuild && copy.length > 0) {
+        char16_t* text = target.Allocate(copy.length);
+        std::memcpy(text, copy.text, copy.length * sizeof(char16_t));
+        copy.text = text;
+      }
+      fresh.Append(copy);
+      ++index;
+    }
+    FRows.SwapContents(fresh);
+    for (std::unique_ptr<TAttribute>& head : heads) static_cast<void>(head.release());
+    // The joined rows as the old table holds them: their texts are garbage now and their
+    // objects go to the skeletons (the new table stands, so nothing below can fail).
+    linestore::RowTable::Cursor old;
+    for (TJoinRun& run : runs) {
+      for (int index = run.Row; index < run.Row + run.Count; ++index) {
+        const RowRecord& row = fresh.Get(index, old);
+        if (!rebuild) FArena.Release(row.text, row.length);
+        TAttribute* attr = linestore::LoadAttr(row);
+        if (attr != nullptr) attr->FOwnerBlock = nullptr;
+        run.Rows.Attrs.emplace_back(attr);
+      }
+    }
+    fresh.Clear();
+    if (rebuild) FArena = std::move(rebuilt);
+  }
+  int delta = 0;
+  for (TJoinRun& run : runs) {
+    const int rows = run.Count;
+    run.Row += delta;
+    run.Count = 1;
+    delta += 1 - rows;
+  }
+  ++FStyleEpoch;
+  KeepFirstRowUnwrapped();
+  InvalidateCaches();
+  AfterGarbage();
+}
+
+void TQXMemoStrings::SplitRowRuns(std::vector<TJoinRun>& runs, std::size_t separatorLength) {
+  if (runs.empty()) return;
+  const int count = FRows.Count();
+  int previousEnd = 0;
+  {
+    const std::lock_guard guard(FLock);
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    for (const TJoinRun& run : runs) {
+      const std::size_t rows = run.Rows.Lengths.size();
+      if (run.Row < previousEnd || run.Row >= count || rows == 0 || run.Rows.Bits.size() != rows || run.Rows.Attrs.size() != rows) {
+        throw std::out_of_range("split run outside the store");
+      }
+      std::size_t total = separatorLength * (rows - 1);
+      for (const std::uint32_t length : run.Rows.Lengths) total += length;
+      if (FRows.Get(run.Row, cursor).length != total) throw std::out_of_range("joined row does not match its rows");
+      previousEnd = run.Row + 1;
+    }
+  }
+  linestore::RowTable fresh(FRows.BlockCapacity(), FLock);
+  {
+    const std::lock_guard guard(FLock);
+    linestore::RowTable::Cursor cursor = FRows.MainCursor();
+    const int firstChanged = runs.front().Row;
+    std::size_t k = 0;
+    std::vector<TAttribute*> dropped;  // the joined rows' objects
+    for (int index = 0; index < count; ++index) {
+      const RowRecord& record = FRows.Get(index, cursor);
+      if (k < runs.size() && index == runs[k].Row) {
+        TJoinRun& run = runs[k];
+        // The rows point into the joined text; only the separators become garbage.
+        const char16_t* at = record.text;
+        for (std::size_t r = 0; r < run.Rows.Lengths.size(); ++r) {
+          if (r > 0) {
+            if (separatorLength > 0) FArena.Release(at, separatorLength);
+            at += separatorLength;
+          }
+          const std::uint32_t length = run.Rows.Lengths[r];
+          fresh.Append(RowRecord{length > 0 ? at : nullptr, length, run.Rows.Bits[r], 0, run.Rows.Attrs[r].get()});
+          at += length;
+        }
+        dropped.push_back(linestore::LoadAttr(record));
+        ++k;
+        continue;
+      }
+      RowRecord copy = record;
+      copy.style = index < firstChanged ? FRows.StyleWord(index, cursor) : std::uint16_t{0};
+      fresh.Append(copy);
+    }
+    FRows.SwapContents(fresh);
+    fresh.Clear();
+    for (TJoinRun& run : runs) {
+      for (std::unique_ptr<TAttribute>& attr : run.Rows.Attrs) static_cast<void>(attr.release());
+    }
+    for (TAttribute* attr : dropped) {
+      if (attr != nullptr) attr->FOwnerBlock = nullptr;
+      delete attr;
+    }
+  }
+  int delta = 0;
+  for (TJoinRun& run : runs) {
+    const int rows = static_cast<int>(run.Rows.Lengths.size());
+    run.Row += delta;
+    run.Count = rows;
+    run.Rows = TRowSkeleton{};
+    delta += rows - 1;
   }
   ++FStyleEpoch;
   KeepFirstRowUnwrapped();

@@ -133,6 +133,122 @@ std::u16string TLineRunsUndo::DeletedLineList() const {
   return list;
 }
 
+namespace {
+
+[[nodiscard]] std::vector<TQXMemoStrings::TJoinRun> CopyJoinRuns(const std::vector<TQXMemoStrings::TJoinRun>& runs) {
+  std::vector<TQXMemoStrings::TJoinRun> copy;
+  copy.reserve(runs.size());
+  for (const TQXMemoStrings::TJoinRun& run : runs) {
+    TQXMemoStrings::TJoinRun& to = copy.emplace_back();
+    to.Row = run.Row;
+    to.Count = run.Count;
+    to.Rows.Lengths = run.Rows.Lengths;
+    to.Rows.Bits = run.Rows.Bits;
+    to.Rows.Attrs.reserve(run.Rows.Attrs.size());
+    for (const std::unique_ptr<TAttribute>& attr : run.Rows.Attrs) {
+      to.Rows.Attrs.emplace_back(attr ? static_cast<TAttribute*>(attr->Clone().release()) : nullptr);
+    }
+  }
+  return copy;
+}
+
+}  // namespace
+
+// ---- Join: the joined text stands in for the lines' texts ---------------------------------------
+
+void TJoinLinesUndo::SetJoinedRuns(std::vector<TQXMemoStrings::TJoinRun> runs, std::u16string separator) {
+  FJoined = std::move(runs);
+  FSeparator = std::move(separator);
+}
+
+void TJoinLinesUndo::PerformUndo(IUndoEditor& memo) {
+  if (FJoined.empty()) Exchange(memo);
+  else ExchangeJoined(memo, true);
+}
+
+void TJoinLinesUndo::PerformRedo(IUndoEditor& memo) {
+  if (FJoined.empty()) Exchange(memo);
+  else ExchangeJoined(memo, false);
+}
+
+std::size_t TJoinLinesUndo::MemoryBytes() const {
+  std::size_t bytes = TLineRunsUndo::MemoryBytes() + FJoined.capacity() * sizeof(TQXMemoStrings::TJoinRun);
+  for (const TQXMemoStrings::TJoinRun& run : FJoined) {
+    bytes += run.Rows.Lengths.capacity() * sizeof(std::uint32_t) + run.Rows.Bits.capacity() * sizeof(std::uint16_t) +
+             run.Rows.Attrs.capacity() * sizeof(void*);
+    for (const std::unique_ptr<TAttribute>& attr : run.Rows.Attrs) bytes += attr ? sizeof(TAttribute) : 0;
+  }
+  return bytes;
+}
+
+void TJoinLinesUndo::ExchangeJoined(IUndoEditor& memo, bool bSplit) {
+  TQXMemoStrings* store = memo.UndoRowStore();
+  if (store == nullptr) throw EUndoError("the line record needs the document's rows");
+  if (memo.UndoRowsWrapped()) {
+    ExchangeJoinedAsLineRuns(memo, *store, bSplit);
+    return;
+  }
+  // Rows and lines coincide.
+  const int lines = memo.UndoLineCount();
+  for (const TQXMemoStrings::TJoinRun& run : FJoined) {
+    if (run.Row < 0 || run.Row + (bSplit ? 1 : run.Count) > lines) throw EUndoError("a joined line lies outside the document");
+  }
+  try {
+    if (bSplit) store->SplitRowRuns(FJoined, FSeparator.size());
+    else store->JoinRowRuns(FJoined, FSeparator);
+  } catch (const std::out_of_range&) {
+    throw EUndoError("a joined line does not match its lines");
+  }
+  const TQXMemoStrings::TJoinRun& last = FJoined.back();
+  memo.UndoRowsReplaced(FJoined.front().Row, last.Row + last.Count - 1);
+}
+
+void TJoinLinesUndo::ExchangeJoinedAsLineRuns(IUndoEditor& memo, TQXMemoStrings& store, bool bSplit) {
+  std::vector<TLineRun> runs;
+  runs.reserve(FJoined.size());
+  std::u16string scratch;
+  const int lines = memo.UndoLineCount();
+  for (const TQXMemoStrings::TJoinRun& run : FJoined) {
+    if (run.Row < 0 || run.Row + (bSplit ? 1 : run.Count) > lines) throw EUndoError("a joined line lies outside the document");
+    if (!bSplit) continue;
+    std::size_t total = FSeparator.size() * (run.Rows.Lengths.size() - 1);
+    for (const std::uint32_t length : run.Rows.Lengths) total += length;
+    if (run.Rows.Lengths.empty() || total != memo.UndoLineView(run.Row, scratch).size()) {
+      throw EUndoError("a joined line does not match its lines");
+    }
+  }
+  for (TQXMemoStrings::TJoinRun& run : FJoined) {
+    TLineRun& line = runs.emplace_back();
+    line.Line = run.Row;
+    if (bSplit) {
+      // The joined line cut into its lines again.
+      const std::u16string text(memo.UndoLineView(run.Row, scratch));
+      line.Count = 1;
+      std::size_t at = 0;
+      for (std::size_t r = 0; r < run.Rows.Lengths.size(); ++r) {
+        if (r > 0) at += FSeparator.size();
+        line.Rows.push_back(TLooseRow{text.substr(at, run.Rows.Lengths[r]), run.Rows.Bits[r], std::move(run.Rows.Attrs[r])});
+        at += run.Rows.Lengths[r];
+      }
+    } else {
+      // The lines joined into one, with the first line's marks.
+      std::u16string joined;
+      for (int k = 0; k < run.Count; ++k) {
+        if (k > 0) joined += FSeparator;
+        joined += memo.UndoLineView(run.Row + k, scratch);
+      }
+      TLooseRow head = store.CopyLooseRow(memo.UndoHeadRow(run.Row));
+      head.Text = std::move(joined);
+      line.Count = run.Count;
+      line.Rows.push_back(std::move(head));
+    }
+  }
+  ApplyRuns(memo, store, runs);
+  // From here on the record holds rows like the other line records.
+  FJoined.clear();
+  SetRuns(std::move(runs));
+}
+
 #define WEXO_LINE_RUNS_CLONE(Name, ...)                              \
   std::unique_ptr<TUndo> Name::Clone(IUndoEditor* AMemo) const {     \
     auto copy = std::make_unique<Name>(AMemo, Before(), After());    \
@@ -146,7 +262,8 @@ WEXO_LINE_RUNS_CLONE(TMoveLinesDownUndo)
 WEXO_LINE_RUNS_CLONE(TSplitLinesUndo, copy->FHardWrap = FHardWrap; copy->FHardWrapIndent = FHardWrapIndent;
                      copy->FSplitList = FSplitList;)
 WEXO_LINE_RUNS_CLONE(TJoinLinesUndo, copy->FNumLines = FNumLines; copy->FNoSpace = FNoSpace;
-                     copy->FRemoveLeadingSpaces = FRemoveLeadingSpaces; copy->FSkipBlankLines = FSkipBlankLines;)
+                     copy->FRemoveLeadingSpaces = FRemoveLeadingSpaces; copy->FSkipBlankLines = FSkipBlankLines;
+                     copy->FSeparator = FSeparator; copy->FJoined = CopyJoinRuns(FJoined);)
 WEXO_LINE_RUNS_CLONE(TDeleteBlankLinesUndo)
 WEXO_LINE_RUNS_CLONE(TCompressLinesUndo, copy->FPreserveOneBlankLine = FPreserveOneBlankLine;)
 WEXO_LINE_RUNS_CLONE(TDuplicateLinesExUndo, copy->FCount = FCount;)

@@ -49,6 +49,7 @@ public:
   static void ApplyRuns(IUndoEditor& memo, TQXMemoStrings& store, std::vector<TLineRun>& runs);
 
 protected:
+  void Exchange(IUndoEditor& memo);
   /** Copies the runs (rows and their objects) into copy. */
   void AssignRuns(const TLineRunsUndo& from, IUndoEditor* AMemo);
   /** For every line a deletion record took out: its number at the moment of its deletion (the
@@ -58,7 +59,6 @@ protected:
   [[nodiscard]] std::u16string DeletedLineList() const;
 
 private:
-  void Exchange(IUndoEditor& memo);
   std::vector<TLineRun> FRuns;
 };
 
@@ -85,10 +85,25 @@ WEXO_LINE_RUNS_RECORD(TSplitLinesUndo, u"029")
 };
 
 WEXO_LINE_RUNS_RECORD(TJoinLinesUndo, u"024")
+  void PerformUndo(IUndoEditor& memo) override;
+  void PerformRedo(IUndoEditor& memo) override;
+  [[nodiscard]] std::size_t MemoryBytes() const override;
+  /** The join kept without texts: each run (in logical lines) one joined line whose text is
+   *  its lines' texts with `separator` between each two, and the skeleton of those lines. Undo
+   *  cuts the joined text apart again and redo joins anew, so the record holds no text. */
+  void SetJoinedRuns(std::vector<TQXMemoStrings::TJoinRun> runs, std::u16string separator);
+  [[nodiscard]] bool Compact() const noexcept { return !FJoined.empty(); }
   int FNumLines = 0;
   bool FNoSpace = false;
   bool FRemoveLeadingSpaces = false;
   bool FSkipBlankLines = false;
+
+private:
+  void ExchangeJoined(IUndoEditor& memo, bool bSplit);
+  /** With soft rows in the document the runs become ordinary line runs, which know rows. */
+  void ExchangeJoinedAsLineRuns(IUndoEditor& memo, TQXMemoStrings& store, bool bSplit);
+  std::vector<TQXMemoStrings::TJoinRun> FJoined;
+  std::u16string FSeparator;
 };
 
 WEXO_LINE_RUNS_RECORD(TDeleteBlankLinesUndo, u"022")

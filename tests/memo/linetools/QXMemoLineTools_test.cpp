@@ -2,6 +2,8 @@
 // undo and redo that give back the same bytes and row marks every time.
 #include <gtest/gtest.h>
 
+#include <QFont>
+
 #include <functional>
 #include <ostream>
 #include <random>
@@ -227,6 +229,100 @@ TEST_F(LineToolsTest, UnwrapKeepsBlankLinesApartAndCountsTheSkips) {
   expectRoundTrip(u"A\r\nB\r\n\r\nC\r\nD", u"A B\r\n\r\nC D");
 }
 
+// Joins of many rows write each joined row once and keep only the rows' lengths and marks:
+// undo cuts the joined text apart again. Every break kind, the marks and the lexer-free rows
+// come back exactly, also when word wrap was switched on in between.
+TEST_F(LineToolsTest, LargeJoinsUndoAndRedoExactly) {
+  struct Case {
+    const char* name;
+    int command;  // 0 join all, 1 unwrap (skip blank lines), 2 join without spaces, 3 unwrap a selection
+    bool wrapBeforeUndo;
+  };
+  const std::vector<Case> cases = {
+      {"join all", 0, false},       {"unwrap", 1, false},          {"join without spaces", 2, false},
+      {"unwrap a selection", 3, false}, {"join all, wrapped before undo", 0, true}, {"unwrap, wrapped before undo", 1, true},
+  };
+  const std::vector<std::u16string> breaks = {u"\r\n", u"\n", u"\r"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo.SetWordWrap(false);
+    std::mt19937 random(7);
+    std::u16string doc;
+    for (int i = 0; i < 300; ++i) {
+      if (i > 0) doc += breaks[random() % breaks.size()];
+      const unsigned pick = random() % 8;
+      if (pick == 0) continue;  // blank: a paragraph ends
+      doc += u"word" + std::u16string(1, static_cast<char16_t>(u'a' + random() % 26)) + (pick == 1 ? u"  " : u" x\u00e9|");
+    }
+    doc += u"\r\nlast";
+    memo.SetText(doc);
+    memo.InternalUndoList().Clear();
+    for (int i = 0; i < memo.Lines().Count(); i += 7) memo.Lines().GetMutableLineAttribute(i)->Bookmark = static_cast<std::int8_t>(i % 10);
+    memo.Lines().GetMutableLineAttribute(3)->SetLinemark(true);
+    const std::vector<LineToolsRow> original = LineToolsRows(memo);
+    switch (c.command) {
+      case 0: memo.JoinAllLines(false); break;
+      case 1: memo.JoinLines(true, false, true, false, false); break;
+      case 2: memo.JoinLines(true, true, false, false, false); break;
+      default:
+        memo.SetSelection(0, 20, 0, 250);
+        memo.JoinLines(false, false, true, false, false);
+        break;
+    }
+    ASSERT_EQ(memo.InternalUndoList().Count(), 1);
+    auto* record = dynamic_cast<TJoinLinesUndo*>(memo.InternalUndoList().Get(0));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->Compact()) << "the record holds no texts";
+    const std::vector<LineToolsRow> done = LineToolsRows(memo);
+    const std::u16string doneText = text();
+    if (c.command == 0) {
+      EXPECT_EQ(memo.Lines().Count(), 1);
+    }
+    if (c.wrapBeforeUndo) {
+      memo.SetRightMargin(30);
+      memo.SetWrapAtRightMargin(true);
+      memo.SetWordWrap(true);
+    }
+    memo.Undo();
+    if (c.wrapBeforeUndo) memo.SetWordWrap(false);
+    EXPECT_EQ(LineToolsRows(memo), original);
+    if (c.wrapBeforeUndo) memo.SetWordWrap(true);
+    memo.Redo();
+    if (c.wrapBeforeUndo) memo.SetWordWrap(false);
+    EXPECT_EQ(text(), doneText);
+    EXPECT_EQ(LineToolsRows(memo), done);
+    memo.Undo();
+    EXPECT_EQ(LineToolsRows(memo), original);
+  }
+}
+
+TEST_F(LineToolsTest, ALargeJoinMatchesTheOrdinaryOne) {
+  // The same join over 80 rows (in place) and over a copy split in small pieces (the ordinary
+  // way) gives the same text.
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < 80; ++i) lines.push_back(i % 9 == 4 ? u"" : u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"  ");
+  load(lines);
+  memo.JoinLines(true, false, true, false, false);
+  const std::u16string large = text();
+  std::u16string pieces;
+  for (std::size_t start = 0; start < lines.size();) {
+    std::size_t end = start;
+    while (end < lines.size() && !lines[end].empty()) ++end;
+    if (end > start) {
+      load(std::vector<std::u16string>(lines.begin() + static_cast<std::ptrdiff_t>(start), lines.begin() + static_cast<std::ptrdiff_t>(end)));
+      memo.JoinLines(true, false, true, false, false);
+      if (!pieces.empty()) pieces += u"\r\n";
+      pieces += text();
+    }
+    while (end < lines.size() && lines[end].empty()) {
+      pieces += u"\r\n";
+      ++end;
+    }
+    start = end;
+  }
+  EXPECT_EQ(large, pieces);
+}
+
 TEST_F(LineToolsTest, MovingLinesCarriesTheirMarksAndStopsAtTheEdges) {
   load({u"one", u"two", u"three", u"four"});
   memo.Lines().GetMutableLineAttribute(1)->Bookmark = 2;
@@ -272,6 +368,151 @@ TEST_F(LineToolsTest, SplitAtAColumnBreaksAfterASpaceAndRecordsEveryBreak) {
   EXPECT_EQ(text(), u"alpha beta \r\ngamma delta \r\nepsilon\r\nshort");
   EXPECT_EQ(memo.InternalUndoList().Get(0)->UndoText(), u"0|12|1|13|");
   expectRoundTrip(u"alpha beta gamma delta epsilon\r\nshort", u"alpha beta \r\ngamma delta \r\nepsilon\r\nshort");
+}
+
+struct SplitCase {
+  const char* name;
+  bool proportional;
+  int tabSize;
+  std::u16string line;
+  int margin;  // cells
+  bool indent;
+  std::vector<std::u16string> expected;  // empty: every row fits and the cut rows are full
+};
+
+// The hard split measures rows as they are painted: tabs reach their stops, wide characters
+// take their width, a proportional font its advances; Latin rows of a fixed-pitch font count
+// cells.
+TEST_F(LineToolsTest, SplitLinesCutsRowsAtTheirPaintedWidth) {
+  const std::u16string ideographs(30, u'\u6f22');
+  const std::vector<SplitCase> cases = {
+      {"fixed pitch counts cells", false, 8, u"alpha beta gamma delta epsilon", 12, false,
+       {u"alpha beta ", u"gamma delta ", u"epsilon"}},
+      {"a tab reaches its stop", false, 8, u"abc\tdefgh\tijk", 16, false, {u"abc\tdefgh\t", u"ijk"}},
+      {"the indent is kept", false, 8, u"    alpha beta gamma delta epsilon", 16, true,
+       {u"    alpha beta ", u"    gamma delta ", u"    epsilon"}},
+      {"wide characters take two cells", false, 8, ideographs, 10, false, {}},
+      {"a proportional font: narrow letters", true, 8, std::u16string(120, u'i'), 20, false, {}},
+      {"a proportional font: wide letters", true, 8, std::u16string(60, u'W'), 20, false, {}},
+      {"a proportional font with words", true, 8, u"We wandered while willows whispered, waving wildly in the wind.", 16, false, {}},
+      {"surrogate pairs stay whole", false, 8, std::u16string(40, u'x').replace(9, 2, u"\U0001F600"), 10, false, {}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.proportional) {
+      QFont sans(QStringLiteral("DejaVu Sans"));
+      sans.setPointSize(10);
+      memo.SetFont(sans);
+      memo.FontChanged();
+      ASSERT_FALSE(memo.MonospacedFont());
+    } else {
+      test::useTestFont(memo);
+    }
+    memo.SetTabSize(c.tabSize);
+    load({u"top", c.line, u"end"});
+    const std::u16string before = text();
+    memo.SplitLines(true, c.margin, c.indent);
+    const TQXMemoStrings& store = memo.Lines();
+    std::vector<std::u16string> rows;
+    for (int i = 1; i + 1 < store.Count(); ++i) rows.emplace_back(store.GetLineView(i));
+    if (!c.expected.empty()) {
+      EXPECT_EQ(rows, c.expected);
+    } else {
+      const int pixels = c.margin * memo.CellWidth();
+      ASSERT_GE(rows.size(), 2u);
+      std::u16string joined;
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::u16string& row = rows[k];
+        joined += row;
+        EXPECT_EQ(memo.TextFit(row, pixels), static_cast<int>(row.size())) << "row " << k << " fits";
+        EXPECT_FALSE(row.empty());
+        EXPECT_FALSE(row.front() >= 0xDC00 && row.front() <= 0xDFFF) << "row " << k << " starts inside a pair";
+        if (k + 1 < rows.size() && c.line.find(u' ') == std::u16string::npos) {
+          // No break character: the row is cut where the margin ends.
+          const bool pair = rows[k + 1].size() > 1 && rows[k + 1][0] >= 0xD800 && rows[k + 1][0] <= 0xDBFF;
+          const std::u16string longer = row + rows[k + 1].substr(0, pair ? 2 : 1);
+          EXPECT_LT(memo.TextFit(longer, pixels), static_cast<int>(longer.size())) << "row " << k << " is full";
+        }
+      }
+      EXPECT_EQ(joined, c.line);
+    }
+    EXPECT_EQ(store.GetLineView(0), u"top");
+    EXPECT_EQ(store.GetLineView(store.Count() - 1), u"end");
+    ASSERT_EQ(memo.InternalUndoList().Count(), 1) << "one undo step";
+    expectRoundTrip(before, text());
+  }
+  test::useTestFont(memo);
+}
+
+TEST_F(LineToolsTest, SplitLinesAtColumnCountsCharactersWhereTheMarginCountsPixels) {
+  test::useTestFont(memo);
+  memo.SetTabSize(8);
+  load({u"abc\tdefgh\tijk"});
+  memo.SplitLinesAtColumn(true, 16, false);
+  EXPECT_EQ(memo.InternalUndoList().Count(), 0) << "14 characters fit 16 columns";
+  memo.SplitLines(true, 16, false);
+  EXPECT_EQ(text(), u"abc\tdefgh\t\r\nijk");
+}
+
+TEST_F(LineToolsTest, AnIndentWiderThanTheMarginIsGivenUpAndTheSplitEnds) {
+  test::useTestFont(memo);
+  memo.SetTabSize(8);
+  const std::u16string line = u"\t\t\t\tsome words that go on and on past the margin";
+  load({line});
+  memo.SplitLines(true, 8, true);
+  const TQXMemoStrings& store = memo.Lines();
+  ASSERT_GT(store.Count(), 1);
+  std::u16string joined;
+  for (int i = 0; i < store.Count(); ++i) joined += store.GetLineView(i);
+  EXPECT_EQ(joined, line) << "no indent was added";
+}
+
+TEST_F(LineToolsTest, HardWrapOnAWholeDocumentBreaksLinesWhereSoftWrapWouldInOneUndoStep) {
+  test::useTestFont(memo);
+  const std::u16string longLine = u"    one two three four five six seven eight nine ten eleven twelve";
+  load({u"top", longLine, u"bottom"});
+  memo.SetTextCursor(12, 1, true);  // on "three"
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetIndentWrappedLines(true);
+  memo.SetHardWrapAtRightMargin(true);
+  const std::u16string before = text();
+  memo.SetWordWrap(true);
+  const TQXMemoStrings& store = memo.Lines();
+  ASSERT_GT(store.Count(), 4);
+  for (int i = 0; i < store.Count(); ++i) {
+    EXPECT_FALSE(store.IsLineWrapped(i)) << "row " << i << " is a line of its own";
+    EXPECT_LE(store.GetLineLength(i), 24) << i;
+    if (i > 1 && i + 1 < store.Count()) {
+      EXPECT_EQ(store.GetLineView(i).substr(0, 4), u"    ") << "indent kept on " << i;
+    }
+  }
+  EXPECT_EQ(store.GetLineView(memo.CurY()).substr(static_cast<std::size_t>(memo.CurX()), 5), u"three");
+  ASSERT_EQ(memo.InternalUndoList().Count(), 1);
+  const std::u16string after = text();
+  expectRoundTrip(before, after);
+  memo.Redo();
+  EXPECT_EQ(text(), after);
+  memo.SetHardWrapAtRightMargin(false);
+  memo.SetWordWrap(false);
+}
+
+TEST_F(LineToolsTest, SplitLinesWithWordWrapOnMakesTheSoftBreaksRealOnes) {
+  test::useTestFont(memo);
+  const std::u16string longLine = u"one two three four five six seven eight nine ten eleven twelve";
+  load({u"top", longLine});
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  std::vector<std::u16string> shown;
+  for (int i = 0; i < memo.Lines().Count(); ++i) shown.emplace_back(memo.Lines().GetLineView(i));
+  memo.SplitAllLinesAtMargin(0, false);
+  memo.SetWordWrap(false);
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < memo.Lines().Count(); ++i) rows.emplace_back(memo.Lines().GetLineView(i));
+  EXPECT_EQ(rows, shown) << "the lines are the rows that were shown";
+  memo.Undo();
+  EXPECT_EQ(text(), u"top\r\n" + longLine);
 }
 
 TEST_F(LineToolsTest, BookmarkDuplicatedLinesMarksEveryCopyAndChangesNoText) {
@@ -435,7 +676,7 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
     else memo.SetTextCursor(0, a, true);
     const std::vector<LineToolsRow> original = LineToolsRows(memo);
     const std::u16string originalText = text();
-    const int command = static_cast<int>(random() % 26);
+    const int command = static_cast<int>(random() % 28);
     switch (command) {
       case 0: memo.acnJoinLines(false); break;
       case 1: memo.JoinLines(true, false, true, false, false); break;
@@ -464,7 +705,10 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       case 22: memo.acnRemoveTrailingWhiteSpaces(false); break;
       case 23: memo.acnRemoveZeroWidthSpaces(); break;
       case 24: memo.acnRemoveCharacterFromText(random() % 2 == 0 ? u"160" : u"124"); break;
-      default: memo.acnInsertText(u"#1 ", u"|", random() % 2 == 0, true, true, random() % 2 == 0, static_cast<int>(random() % 3)); break;
+      case 25: memo.acnInsertText(u"#1 ", u"|", random() % 2 == 0, true, true, random() % 2 == 0, static_cast<int>(random() % 3)); break;
+      // Hard split and unwrap.
+      case 26: memo.SplitLines(random() % 2 == 0, 8 + static_cast<int>(random() % 10), random() % 2 == 0); break;
+      default: memo.JoinLines(!memo.CanCopy(), false, true, false, false); break;
     }
     SCOPED_TRACE(command);
     SCOPED_TRACE(::testing::PrintToString(original));

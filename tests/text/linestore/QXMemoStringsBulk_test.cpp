@@ -88,3 +88,57 @@ TEST_F(BulkRuns, ARunOutsideTheStoreChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Joins write each group's text once with the separator between its rows; the split cuts the
+// joined text apart again into the same rows and marks. A joined row that no longer matches its
+// skeleton is refused and the store stays as it was.
+TEST_F(BulkRuns, JoinedRowsSplitBackIntoTheirRows) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    store.Clear();
+    const int count = 2 + static_cast<int>(random() % 120);
+    for (int i = 0; i < count; ++i) {
+      store.DoAdd(random() % 5 == 0 ? std::u16string() : u"r" + std::u16string(static_cast<std::size_t>(random() % 9), u'y'));
+      if (random() % 3 == 0) store.GetMutableLineAttribute(i)->Bookmark = static_cast<std::int8_t>(random() % 10);
+    }
+    const std::vector<BulkRunRow> before = BulkRunRows();
+    const std::u16string separator = round % 3 == 0 ? u"" : (round % 3 == 1 ? u" " : u"--");
+    std::vector<TQXMemoStrings::TJoinRun> runs;
+    std::vector<std::u16string> joined;
+    for (int row = static_cast<int>(random() % 3); row + 1 < count;) {
+      const int rows = std::min(2 + static_cast<int>(random() % 8), count - row);
+      std::u16string text;
+      for (int k = 0; k < rows; ++k) text += (k > 0 ? separator : u"") + before[static_cast<std::size_t>(row + k)].Text;
+      joined.push_back(text);
+      runs.push_back(TQXMemoStrings::TJoinRun{row, rows, {}});
+      row += rows + static_cast<int>(random() % 4);
+    }
+    if (runs.empty()) continue;
+    store.JoinRowRuns(runs, separator);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      EXPECT_EQ(store.GetLineView(runs[k].Row), joined[k]);
+      EXPECT_EQ(store.GetLineAttribute(runs[k].Row).Bookmark, before[static_cast<std::size_t>(runs[k].Row + [&] {
+        int shift = 0;
+        for (std::size_t j = 0; j < k; ++j) shift += static_cast<int>(runs[j].Rows.Lengths.size()) - 1;
+        return shift;
+      }())].Bookmark) << "the joined row keeps the first row's marks";
+    }
+    const std::vector<BulkRunRow> afterJoin = BulkRunRows();
+    if (round % 10 == 0) {
+      // A skeleton that does not fit its joined row: nothing changes.
+      runs.back().Rows.Lengths.back() += 1;
+      EXPECT_THROW(store.SplitRowRuns(runs, separator.size()), std::out_of_range);
+      EXPECT_EQ(BulkRunRows(), afterJoin);
+      runs.back().Rows.Lengths.back() -= 1;
+    }
+    store.SplitRowRuns(runs, separator.size());
+    EXPECT_EQ(BulkRunRows(), before);
+    store.JoinRowRuns(runs, separator);
+    EXPECT_EQ(BulkRunRows(), afterJoin);
+  }
+}
+
+}  // namespace
