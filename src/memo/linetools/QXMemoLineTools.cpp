@@ -696,12 +696,14 @@ void TQXMemo::MoveLinesDown() { TQXMemoLineTools(*this).MoveLines(false); }
 
 void TQXMemo::acnMoveLinesUp() {
   if (HexView() || ReadOnly()) return;
-  MoveLinesUp();
+  if (HasMultiCarets()) MultiEditMoveLinesUp();
+  else MoveLinesUp();
 }
 
 void TQXMemo::acnMoveLinesDown() {
   if (HexView() || ReadOnly()) return;
-  MoveLinesDown();
+  if (HasMultiCarets()) MultiEditMoveLinesDown();
+  else MoveLinesDown();
 }
 
 void TQXMemo::DuplicateLineTimes(int nr) { TQXMemoLineTools(*this).DuplicateLineTimes(nr); }

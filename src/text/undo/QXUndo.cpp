@@ -383,6 +383,7 @@ TUndo* TQXUndoList::Get(int Index) const noexcept {
 
 void TQXUndoList::FreeAll() noexcept {
   FItems.clear();
+  FMultiEditOpen = false;
   FBytes = 0;
 }
 
@@ -396,6 +397,37 @@ void TQXUndoList::DeleteOldest() noexcept {
   FItems.pop_back();
   FBytes -= std::min(FBytes, bytes);
   FPos = std::min(FPos, Count());
+}
+
+int TQXUndoList::StepCount() const noexcept {
+  // A multi-caret group counts once, however many records it holds.
+  int steps = 0;
+  bool inGroup = false;
+  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+    const TUndoGroupRole role = (*it)->GroupRole();
+    if (role == TUndoGroupRole::MultiEditStart) {
+      ++steps;
+      inGroup = true;
+    } else if (role == TUndoGroupRole::MultiEditEnd) {
+      inGroup = false;
+    } else if (!inGroup) {
+      ++steps;
+    }
+  }
+  return steps;
+}
+
+void TQXUndoList::DeleteOldestStep() noexcept {
+  if (FItems.empty()) return;
+  if (FItems.back()->GroupRole() != TUndoGroupRole::MultiEditStart) {
+    DeleteOldest();
+    return;
+  }
+  while (!FItems.empty()) {
+    const bool end = FItems.back()->GroupRole() == TUndoGroupRole::MultiEditEnd;
+    DeleteOldest();
+    if (end) break;
+  }
 }
 
 void TQXUndoList::DeleteNewest() noexcept {
@@ -486,8 +518,13 @@ int TQXUndoList::Add(std::unique_ptr<TUndo> Item) {
   FBytes += Item->MemoryBytes();
   Restamp(*Item);
   FItems.push_front(std::move(Item));
-  if (FLimit > 0 && Count() > FLimit) DeleteOldest();
-  while (FByteLimit > 0 && FBytes > FByteLimit && Count() > 1) DeleteOldest();
+  if (role == TUndoGroupRole::MultiEditStart) FMultiEditOpen = true;
+  else if (role == TUndoGroupRole::MultiEditEnd) FMultiEditOpen = false;
+  // An open group is never cut: its start would go before its end arrives.
+  if (!FMultiEditOpen) {
+    if (FLimit > 0 && Count() > FLimit && StepCount() > FLimit) DeleteOldestStep();
+    while (FByteLimit > 0 && FBytes > FByteLimit && Count() > 1 && StepCount() > 1) DeleteOldestStep();
+  }
   if (editor != nullptr) editor->UndoChange();
   ++FSavePos;
   return 0;
