@@ -59,6 +59,7 @@ bool TQXMemoCarets::AnySelection() const {
 // ---- The list ------------------------------------------------------------------------------------
 
 void TQXMemoCarets::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY) {
+  M.FMultiCursorSolid = true;
   TMultiCursorPos n;
   n.aCurX = aCurX, n.aCurY = aCurY;
   n.aSelStartX = aStartX, n.aSelStartY = aStartY, n.aSelEndX = aEndX, n.aSelEndY = aEndY;
@@ -324,8 +325,12 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
 }
 
 void TQXMemoCarets::Repaint() {
-  M.MakeCaretVisible(true, true);
+  // The view stays where it is: the last caret may lie far from the one the user looks at.
   M.PlaceCaret(false);
+  // After a change the carets show at once, as a single caret does.
+  M.FMultiCursorSolid = true;
+  M.FMultiCursorTimer.SetEnabled(false);
+  M.FMultiCursorTimer.SetEnabled(!FList.empty());
   M.Invalidate();
   M.DoStatusChange();
 }
@@ -502,7 +507,7 @@ void TQXMemoCarets::AddWord() {
   }
   if (FHighlightSelectionWord.empty()) return;
   if (M.FindText(FHighlightSelectionWord, TQXFindOption::frDownward, -1, -1, -1, -1, false)) AddSelectionAsMultiSelection(false);
-  M.PlaceCaret(false);
+  M.PlaceCaret(!M.FMultiEditMode);
   M.Invalidate();
 }
 
@@ -555,10 +560,15 @@ void TQXMemoCarets::Draw(TCanvas& Canvas, int Line, const TRect& Band, bool bDoc
   if (M.Closing() || FList.empty()) return;
   TQXMemoStrings& store = M.Lines();
   if (Line < 0 || Line >= store.Count()) return;
-  // Entries are ordered by caret: only those whose caret or selection can reach this row.
-  const auto first = std::lower_bound(FList.begin(), FList.end(), Line, [](const TMultiCursorPos& e, int row) {
-    return std::max({e.aCurY, e.aSelStartY, e.aSelEndY}) < row;
-  });
+  // Entries are ordered by caret: on a long list only those whose caret or selection can reach
+  // this row are visited (carets moved onto each other may break that order of their selections,
+  // which a short list does not rely on).
+  constexpr std::size_t kScanAll = 512;
+  const auto first = FList.size() <= kScanAll ? FList.begin()
+                                              : std::lower_bound(FList.begin(), FList.end(), Line,
+                                                                 [](const TMultiCursorPos& e, int row) {
+                                                                   return std::max({e.aCurY, e.aSelStartY, e.aSelEndY}) < row;
+                                                                 });
   QPainter& painter = Canvas.Painter();
   const int cellW = std::max(1, M.FCellSize.W);
   const int scroll = bDocumentMap ? 0 : M.FLeftCol * cellW;
@@ -572,7 +582,10 @@ void TQXMemoCarets::Draw(TCanvas& Canvas, int Line, const TRect& Band, bool bDoc
   };
   for (auto it = first; it != FList.end(); ++it) {
     const TMultiCursorPos& e = *it;
-    if (std::min({e.aCurY, e.aSelStartY, e.aSelEndY}) > Line) break;
+    if (std::min({e.aCurY, e.aSelStartY, e.aSelEndY}) > Line) {
+      if (FList.size() > kScanAll) break;
+      continue;
+    }
     if (e.aSelectMode) {
       int sx = e.aSelStartX, sy = e.aSelStartY, ex = e.aSelEndX, ey = e.aSelEndY;
       Order(sx, sy, ex, ey);

@@ -639,7 +639,34 @@ void TQXUndoList::Undo() {
   }
 }
 
+namespace {
+
+/** A multi-caret group replays as one step of the editor: the rows are re-read, re-wrapped and
+ *  the view refreshed once at its end, not after each of its thousands of records. */
+class TGroupStep {
+public:
+  TGroupStep(IUndoEditor& memo, bool active) : FMemo(memo), FActive(active) {
+    if (FActive) FMemo.BeginUndoStep();
+  }
+  TGroupStep(const TGroupStep&) = delete;
+  TGroupStep& operator=(const TGroupStep&) = delete;
+  ~TGroupStep() {
+    if (!FActive) return;
+    try {
+      FMemo.EndUndoStep();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
+    }
+  }
+
+private:
+  IUndoEditor& FMemo;
+  bool FActive;
+};
+
+}  // namespace
+
 void TQXUndoList::UndoGroup(IUndoEditor& memo, TUndoGroupRole stopAt) {
+  const TGroupStep step(memo, stopAt == TUndoGroupRole::MultiEditStart);
   bool met = false;
   while (FPos < Count()) {
     TUndo* R = FItems[static_cast<std::size_t>(FPos)].get();
@@ -706,6 +733,7 @@ void TQXUndoList::Redo() {
 }
 
 void TQXUndoList::RedoGroup(IUndoEditor& memo, TUndoGroupRole stopAt) {
+  const TGroupStep step(memo, stopAt == TUndoGroupRole::MultiEditEnd);
   bool met = false;
   while (FPos > 0) {
     TUndo* R = nullptr;

@@ -321,6 +321,8 @@ TEST_F(ActionTableTest, EveryActionItsKeysItsStatesAndItsEffect) {
       {"DelLineAction", u"ab\r\ncd\r\nef", 1, 1, -1, -1, u"ab\r\nef", 0, 1, u""},
       {"DeleteWordAction", u"alpha beta", 0, 0, -1, -1, u"beta", 0, 0, u""},
       {"DeletePreviousWordAction", u"alpha beta", 10, 0, -1, -1, u"alpha ", 6, 0, u""},
+      // Without multi-caret editing allowed the next occurrence is only selected.
+      {"MultiAddAndFindNextAction", u"foo x foo", 3, 0, 0, 0, u"foo x foo", 9, 0, u"foo"},
   };
   for (const TableEffect& e : effects) {
     if (std::find(missing.begin(), missing.end(), e.Action) != missing.end()) continue;

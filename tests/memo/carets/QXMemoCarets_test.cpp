@@ -292,6 +292,37 @@ TEST_F(CaretsTest, AddNextOccurrenceSelectsTheWordAgainAndUndoTakesItBack) {
   EXPECT_EQ(Text(), "q bar q baz q\r\n");
 }
 
+// ---- Painting -------------------------------------------------------------------------------------
+
+TEST_F(CaretsTest, EveryCaretIsDrawnAndBlinksAndSelectionsAreFilled) {
+  memo.SetSelBkColor(colors::RGB(0, 0, 128));
+  Load(u"abc\r\nabcdef\r\nxy\r\n");
+  memo.AddMultiCursorPos(3, 0, 3, 0, 3, 0);
+  memo.AddMultiCursorPos(1, 1, 4, 1, 4, 1);
+  memo.AddMultiCursorPos(2, 2, 2, 2, 2, 2);
+  memo.SetMultiEditMode(true);
+  memo.show();
+  const auto dark = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+  const auto barAt = [&](const QImage& image, int x, int y) {
+    const platform::TRect r = memo.GetCharRect(x, y);
+    const int mid = (r.Top + r.Bottom) / 2;
+    for (int px = r.Left - 1; px <= r.Left + 1; ++px)
+      if (dark(image.pixelColor(px, mid))) return true;
+    return false;
+  };
+  QImage image = memo.viewport()->grab().toImage();
+  EXPECT_TRUE(barAt(image, 3, 0));
+  EXPECT_TRUE(barAt(image, 2, 2));
+  // The selected piece of row 1 has the selection's background.
+  const platform::TRect sel = memo.GetCharRect(2, 1);
+  const QColor inside = image.pixelColor(sel.Left + 1, sel.Top + 1);
+  EXPECT_EQ(inside, QColor(0, 0, 128));
+  memo.MultiCursorTimerTimer();  // the blank phase
+  image = memo.viewport()->grab().toImage();
+  EXPECT_FALSE(barAt(image, 3, 0));
+  EXPECT_FALSE(barAt(image, 2, 2));
+}
+
 // ---- The model ---------------------------------------------------------------------------------
 
 /** The document as lines and an edit applied at each caret from the last to the first. */
