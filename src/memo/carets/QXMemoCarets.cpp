@@ -10,6 +10,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
+#include "memo/painter/QXMemoLinePainter.h"
 #include "platform/qt/Canvas.h"
 #include "text/undo/GroupUndo.h"
 
@@ -606,7 +607,9 @@ void TQXMemoCarets::Draw(TCanvas& Canvas, int Line, const TRect& Band, bool bDoc
               painter.setClipRect(area, Qt::IntersectClip);
               const platform::qt::TFont saved = Canvas.Font();
               platform::qt::TFont font = M.FMemoFonts.BufferFont();
-              font.SetColor(colors::clWhite);
+              // As the editor's own selection shows its text: readable on any theme's background.
+              font.SetColor(SelectedTextColor(M.FMemoFonts.Font().Color(), M.FTransparentSelection, M.FSelColor,
+                                              M.FSelBkColor));
               font.SetStyle({});
               Canvas.Font() = font;
               Canvas.Brush().Style = platform::qt::TBrushStyle::bsClear;
