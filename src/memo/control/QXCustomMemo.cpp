@@ -21,6 +21,7 @@
 #include "memo/wrap/QXMemoWrap.h"
 #include "memo/column/QXMemoColumn.h"
 #include "memo/highlights/QXMemoHighlights.h"
+#include "memo/carets/QXMemoCarets.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
@@ -134,12 +135,13 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FBookmarks = std::make_unique<TQXMemoBookmarks>(*this);
   FFind = std::make_unique<TQXMemoFind>(*this);
   FHighlights = std::make_unique<TQXMemoHighlights>(*this);
+  FCarets = std::make_unique<TQXMemoCarets>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });
   FAutoCompletionHintTimer.SetOnTimer([this] { FAutoCompletionHintTimer.SetEnabled(false); });
   FJSONTimer.SetOnTimer([this] { JSONTimerTick(); });
-  FMultiCursorTimer.SetOnTimer([this] { FMultiCursorSolid = !FMultiCursorSolid; });
+  FMultiCursorTimer.SetOnTimer([this] { MultiCursorTimerTimer(); });
   FColorHintTimer.SetOnTimer([this] { FColorHintTimer.SetEnabled(false); });
   FScrollTimer.SetOnTimer([this] { ScrollTimerTick(); });
   FScrollVTimerOff.SetOnTimer([this] { VertScrollBarHideTimerTick(); });
@@ -269,7 +271,7 @@ TQXCustomMemo::~TQXCustomMemo() {
   OnAutoCompletion = nullptr;
 
   FMonitorLogFileOptions.reset();
-  FMultiCursorList.clear();
+  if (FCarets) FCarets->List().clear();
   FCharWidthArray.clear();
   FSyncData.aPos.clear();
   if (FLines) FLines->SetOnChange(nullptr);

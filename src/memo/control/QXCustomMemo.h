@@ -69,6 +69,7 @@ class TQXMemoSyntax;
 class TQXMemoWrap;
 class TQXMemoRewrap;
 class TQXMemoColumn;
+class TQXMemoCarets;
 struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -226,8 +227,8 @@ public:
   virtual void DrawColorValues(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
                                bool /*bDocumentMap*/) {}
   virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
-  virtual void DrawMultiCursorSelections(platform::qt::TCanvas& /*Canvas*/, int /*Line*/,
-                                         const platform::TRect& /*Band*/, bool /*bDocumentMap*/) {}
+  virtual void DrawMultiCursorSelections(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band,
+                                         bool bDocumentMap);
   /** The segment writers of the exports. */
   virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
   virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
@@ -918,11 +919,11 @@ public:
 
   // Paths of later modes: multiple carets and synchronised editing call these. The simple bodies
   // keep those modes safe until they exist.
-  [[nodiscard]] virtual std::u16string GetMultiSelectionText() const { return GetSelectionText(); }
-  virtual void MultiEditInsertChar(char16_t C) { InsertChar(C); }
-  virtual void MultiEditOverwriteChar(char16_t C) { OverwriteChar(C); }
-  virtual void MultiEditDelete() { DeleteSelection(true, true, false, false); }
-  virtual void MultiEditPaste(std::u16string_view Text) { InsertSelection(Text, false, false, false, false, false, false); }
+  [[nodiscard]] virtual std::u16string GetMultiSelectionText() const;
+  virtual void MultiEditInsertChar(char16_t C);
+  virtual void MultiEditOverwriteChar(char16_t C);
+  virtual void MultiEditDelete();
+  virtual void MultiEditPaste(std::u16string_view Text);
   virtual void SyncInsertChar(char16_t C) { static_cast<void>(C); }
   virtual void SyncDeleteChar() {}
   virtual void SyncDeleteSelection() {}
@@ -1013,7 +1014,7 @@ public:
   [[nodiscard]] TElWideStringList& MonitorLogFileOptions() const noexcept { return *FMonitorLogFileOptions; }
   [[nodiscard]] TElWideStringList& TodoList() const noexcept { return *FTodoList; }
   [[nodiscard]] TElWideStringList& LSPDiagnostics() const noexcept { return *FLSPDiagnostics; }
-  [[nodiscard]] std::vector<QPoint>& MultiCursorList() noexcept { return FMultiCursorList; }
+  [[nodiscard]] std::vector<TMultiCursorPos>& MultiCursorList() noexcept;
   [[nodiscard]] const TSyncData& SyncData() const noexcept { return FSyncData; }
   [[nodiscard]] QLabel* LinePanel() const noexcept { return FLinePanel; }
   [[nodiscard]] QFrame* CursorLine() const noexcept { return FCursorLine; }
@@ -1304,6 +1305,8 @@ public:
   WEXO_MEMO_PROPERTY(bool, SelectionMoveCaret)
   WEXO_MEMO_PROPERTY(bool, ExtendedSelection)
   [[nodiscard]] bool MultiEditMode() const noexcept { return FMultiEditMode; }
+  /** Raises OnSelectionChange (true when the mode changes) and switches the mode when allowed. */
+  void SetMultiEditMode(bool Value);
   WEXO_MEMO_PROPERTY(bool, AllowMultiEditMode)
   [[nodiscard]] bool SyncEdit() const noexcept { return FSyncEdit; }
   WEXO_MEMO_PROPERTY(std::u16string, UserDelimiters)
@@ -1842,7 +1845,6 @@ protected:
   // ---- 4. Multiple carets, column mode, synchronised editing ----------------------------------
   bool FMultiEditMode = false;
   bool FAllowMultiEditMode = false;
-  std::vector<QPoint> FMultiCursorList;
   bool FMultiCursorSolid = false;
   bool FColumnMode = false;
   bool FColumnModeRelease = false;
@@ -2205,6 +2207,29 @@ protected:
   TFindAllSettings FindAllSettings;
   std::unique_ptr<TQXMemoFind> FFind;
   std::unique_ptr<TQXMemoHighlights> FHighlights;
+
+  // ---- Multiple carets (memo/carets) -----------------------------------------------------------
+public:
+  friend class TQXMemoCarets;
+  [[nodiscard]] TQXMemoCarets& Carets() const noexcept { return *FCarets; }
+  void AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY);
+  void AddSelectionAsMultiSelection(bool bRedraw);
+  void MultiEditBackspace();
+  void MultiEditDeleteChar(int OldX, int OldY);
+  void MultiEditEnterPress();
+  void MultiEditSmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos, bool bReplaceSelVariable);
+  void MultiEditMoveCursors(int ax, int ay, TShiftState Shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord);
+  void MultiEditSelectHomeEnd(bool bHome);
+  void MultiEditSelectLine();
+  void MultiEditSelectWord(bool bNext, bool bSkipWordSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord);
+  void MultiCursorTimerTimer();
+  /** Multi-caret mode is on and carets exist: the edits go to every caret. */
+  [[nodiscard]] bool HasMultiCarets() const noexcept;
+  /** Some caret of the list selects something. */
+  [[nodiscard]] bool MultiCaretsSelect() const;
+
+protected:
+  std::unique_ptr<TQXMemoCarets> FCarets;
 
   // ---- 20. Mouse, keyboard and drag state ----------------------------------------------------
   int FX = 0, FY = 0;

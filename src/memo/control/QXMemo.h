@@ -82,6 +82,17 @@ public:
   void acnDuplicateLineTimes(int nr);
   /** The caret's line, or the selection's lines, once below themselves. */
   void acnDuplicateLine();
+
+  // ---- Multiple carets (memo/carets) ------------------------------------------------------------
+  /** The selection (or the remembered word) and its next occurrence below become carets. */
+  void acnMultiSelectionAddWord();
+  /** The last caret gives way to the next occurrence below. */
+  void acnMultiSelectionSkipWord();
+  /** The last added occurrence is taken back. */
+  void acnMultiSelectionUndoAddWord();
+  /** Move Lines at every caret (down: from the last caret), one undo step. */
+  void MultiEditMoveLinesDown();
+  void MultiEditMoveLinesUp();
   /** nFrom < 0: the selection's rows when it spans rows, else the whole document. */
   void DeleteBlankLines(int nFrom, int nTo);
   void acnDeleteBlankLines();

@@ -150,7 +150,7 @@ TClipboardText TQXCustomMemo::StreamSelectionText() const {
 
 TClipboardText TQXCustomMemo::CopyToClipboard() {
   TClipboardText text;
-  if (FMultiEditMode && CanCopy()) text = TClipboardText(GetMultiSelectionText());
+  if (HasMultiCarets() && MultiCaretsSelect()) text = TClipboardText(GetMultiSelectionText());
   else if (FColumnMode && CanCopy()) text = TClipboardText(GetColumnSelText());
   else text = StreamSelectionText();
   if (text.empty() && !FCopyLineToClipboard) text = TClipboardText(TokenAtCursor());
@@ -185,8 +185,9 @@ TClipboardText TQXCustomMemo::CopyToClipboard() {
 TClipboardText TQXCustomMemo::CutToClipboard() {
   if (FReadOnly || !CanModify()) return {};
   const bool hadSelection = CanCopy();
+  const bool caretsSelect = HasMultiCarets() && MultiCaretsSelect();
   TClipboardText text = CopyToClipboard();
-  if (FMultiEditMode && hadSelection) {
+  if (caretsSelect) {
     MultiEditDelete();
   } else if (FSyncEdit) {
     SyncDeleteSelection();
@@ -254,8 +255,9 @@ void TQXCustomMemo::PasteFromClipboard(bool bAddLineFeed) {
   }
   const std::u16string_view text = bUserClipboard || bAddLineFeed ? std::u16string_view(own) : shared.View();
   if (text.empty()) return;
-  if (FMultiEditMode && !FMultiCursorList.empty()) {
-    MultiEditPaste(text);
+  if (HasMultiCarets()) {
+    if (FSmartPaste) MultiEditSmartPasteText(text, bWholeLine, false, -1, false);
+    else MultiEditPaste(text);
     return;
   }
   const bool letRefresh = FLetRefresh;

@@ -63,7 +63,7 @@ struct BraceAid {
     return x >= 0 && x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : char16_t(0);
   }
   void Type(char16_t c) const {
-    const bool carets = memo.MultiEditMode() && !memo.MultiCursorList().empty();
+    const bool carets = memo.HasMultiCarets();
     if (memo.Overwrite()) {
       if (carets) memo.MultiEditOverwriteChar(c);
       else memo.OverwriteChar(c);
@@ -245,13 +245,19 @@ bool TQXCustomMemo::EncloseSelection(std::u16string_view AStartString) {
 
 bool TQXCustomMemo::TypeCharWithAids(char16_t C) {
   if (FReadOnly || !CanModify()) return false;
+  if (HasMultiCarets()) {
+    // The aids look at one caret's surroundings: every caret gets the plain character.
+    if (FOverwrite && !MultiCaretsSelect()) MultiEditOverwriteChar(C);
+    else MultiEditInsertChar(C);
+    return true;
+  }
   if (EncloseSelection(C)) return true;
   const bool hadSelection = CanCopy();
   const bool hasSyntax = TypingAidSyntax() != nullptr;
   if (!FRecordMacro && !hadSelection && !FColumnMode) {
     if (hasSyntax ? AutoCloseBrace(C) : AutoCloseBraceText(C)) return true;
   }
-  const bool carets = FMultiEditMode && !FMultiCursorList.empty();
+  const bool carets = HasMultiCarets();
   // A column block over several rows is typed into, never overwritten, and gets no block end.
   const bool columnRows = FColumnMode && FSelStartY != FSelEndY;
   if (!hadSelection && FOverwrite && !columnRows) {

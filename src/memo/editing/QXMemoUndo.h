@@ -84,6 +84,9 @@ public:
   [[nodiscard]] std::u16string ReadLanguageValue(std::u16string_view Section, std::u16string_view Key,
                                                  std::u16string_view Default) const override;
   void ClearAndSetModified(bool bClear, bool bOnlyIfModified) override;
+  // Multi-caret groups put their carets back (memo/carets).
+  void RestoreUndoCursors(const std::vector<TMultiCursorPos>& carets) override;
+  void SetMultiEditMode(bool value) override;
 
 private:
   [[nodiscard]] bool Replaying() const;

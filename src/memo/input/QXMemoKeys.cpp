@@ -8,6 +8,7 @@
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/carets/QXMemoCarets.h"
 
 namespace wexo {
 
@@ -164,7 +165,9 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
     case Qt::Key_Tab:
       if (Shift & Qt::ControlModifier) break;
       if (RO) break;
-      if (!(Shift & Qt::ShiftModifier) || FBinaryMode) {
+      if (HasMultiCarets() && !(Shift & Qt::ShiftModifier)) {
+        MultiEditInsertChar(u'\t');
+      } else if (!(Shift & Qt::ShiftModifier) || FBinaryMode) {
         if (CanCopy() && FSelStartY != FSelEndY && !FColumnMode && !FBinaryMode) {
           IndentSelectedBlock(true);
           RecordMacroStep(TMacroCmd::cmdInsertTab);
@@ -202,7 +205,8 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
       } else if (PS || plainOrShift) {
         history();
         release();
-        MoveCursor(dx, 0, Shift, false, false, false);
+        if (HasMultiCarets()) MultiEditMoveCursors(dx, 0, Shift, false, false);
+        else MoveCursor(dx, 0, Shift, false, false, false);
       }
       break;
     }
@@ -214,7 +218,8 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
       } else if (PS || plainOrShift) {
         release();
         const int last = std::max(0, Lines().Count() - 1);
-        if (up && FCurY <= 0) GoHome(Shift, false);
+        if (HasMultiCarets()) MultiEditMoveCursors(0, up ? -1 : 1, Shift, false, false);
+        else if (up && FCurY <= 0) GoHome(Shift, false);
         else if (!up && FCurY >= last) GoEnd(Shift, false);
         else MoveCursor(0, up ? -1 : 1, Shift, false, false, false);
       }
@@ -337,6 +342,8 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
           MoveCursor(-1, 0, Qt::ShiftModifier | Qt::ControlModifier, false, false, false);
           DeleteSelection(true, true, false, false);
         }
+      } else if (HasMultiCarets()) {
+        MultiEditBackspace();
       } else if (FDelErase && CanCopy()) {
         DeleteSelection(true, true, false, false);
       } else {
@@ -346,7 +353,8 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
     case 13:
       if (RO) break;
       release();
-      EnterPress();
+      if (HasMultiCarets()) MultiEditEnterPress();
+      else EnterPress();
       break;
     case 22:
       if (!RO && PS) PasteFromClipboard(false);
@@ -376,12 +384,18 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       if (PS && Shift == Qt::ShiftModifier) RecordMacroStep(TMacroCmd::cmdSelectPageDn);
       break;
     case Qt::Key_End:
-      release();
-      if (PS) GoEnd(Shift, false);
-      break;
     case Qt::Key_Home:
       release();
-      if (PS) GoHome(Shift, false);
+      if (!PS) break;
+      if (HasMultiCarets()) {
+        // Every caret goes to its own row's start or end.
+        if (shift) MultiEditSelectHomeEnd(Key == Qt::Key_Home);
+        else Carets().MoveHomeEnd(Key == Qt::Key_Home);
+      } else if (Key == Qt::Key_End) {
+        GoEnd(Shift, false);
+      } else {
+        GoHome(Shift, false);
+      }
       break;
     case Qt::Key_Insert:
       if (!PS) break;
@@ -402,6 +416,9 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       if (RO) break;
       if (shift) {
         if (PS) CutToClipboard();
+      } else if (HasMultiCarets()) {
+        if (MultiCaretsSelect()) MultiEditDelete();
+        else MultiEditDeleteChar(-1, -1);
       } else if (HasColumnBlock()) {
         DeleteColSelection(true, true, !CanCopy(), false);
       } else if (FDelErase && CanCopy()) {

@@ -16,6 +16,7 @@
 
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/carets/QXMemoCarets.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/input/QXMemoLinks.h"
 
@@ -168,7 +169,9 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
     }
     FLastDblClick = 0;
   }
+  if (Button == Qt::LeftButton) FCarets->MousePressed(Shift);
   if (MouseSelect(Button, Shift, true, X, Y) && Button == Qt::LeftButton) FLeftButtonDown = true;
+  if (Button == Qt::LeftButton && FAllowMultiEditMode && (Shift & Qt::ControlModifier)) FLeftButtonDown = true;
   // The fold block around the caret's new row is marked in the gutter and the annotation bar.
   if (CheckFoldHighlight()) InvalidateAnnotationNodes();
 }
@@ -543,10 +546,17 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
     Invalidate();
   }
   // Ctrl+click on an address hands it over; a drag (a selection) does not.
+  bool urlClicked = false;
   if (Button == Qt::LeftButton && (Shift & Qt::ControlModifier) && !FDoubleClick && !CanCopy() && FAllowURLClick) {
     const TFullPos at = CharUnderPointer(*this, X, Y);
-    if (ClickURLAt(*this, at.x, at.Y)) Invalidate();
+    if (ClickURLAt(*this, at.x, at.Y)) {
+      urlClicked = true;
+      if (FMultiEditMode) ExitMultiEditMode();
+      Invalidate();
+    }
   }
+  // Ctrl+click adds a caret (or the selection), a plain click leaves multi-caret mode.
+  if (!urlClicked && Button == Qt::LeftButton) FCarets->MouseReleased(Shift);
   FDoubleClickStart = FDoubleClickEnd = QPoint(-1, -1);
   FDoubleClick = false;
   FFileDrag = false;

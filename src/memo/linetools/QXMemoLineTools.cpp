@@ -943,13 +943,15 @@ void TQXMemo::MoveLinesDown() { TQXMemoLineTools(*this).MoveLines(false); }
 
 void TQXMemo::acnMoveLinesUp() {
   if (HexView() || ReadOnly()) return;
-  MoveLinesUp();
+  if (HasMultiCarets()) MultiEditMoveLinesUp();
+  else MoveLinesUp();
   RecordMacroStep(TMacroCmd::cmdMoveLinesUp);
 }
 
 void TQXMemo::acnMoveLinesDown() {
   if (HexView() || ReadOnly()) return;
-  MoveLinesDown();
+  if (HasMultiCarets()) MultiEditMoveLinesDown();
+  else MoveLinesDown();
   RecordMacroStep(TMacroCmd::cmdMoveLinesDown);
 }
 

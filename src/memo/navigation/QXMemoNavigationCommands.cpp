@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memo/control/QXMemo.h"
+#include "memo/carets/QXMemoCarets.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/matching/QXBraceMatch.h"
 #include "memo/matching/QXMemoMatching.h"
@@ -453,13 +454,15 @@ void TQXMemo::acnDocumentEnd() {
 
 void TQXMemo::acnHome() {
   Steps(*this).ReleaseGestureColumnMode();
-  GoHome({}, FHomeEndKeysIgnoreSoftBreaks);
+  if (HasMultiCarets()) Carets().MoveHomeEnd(true);
+  else GoHome({}, FHomeEndKeysIgnoreSoftBreaks);
   RecordMacroStep(TMacroCmd::cmdGoHome);
 }
 
 void TQXMemo::acnEnd() {
   Steps(*this).ReleaseGestureColumnMode();
-  GoEnd({}, FHomeEndKeysIgnoreSoftBreaks);
+  if (HasMultiCarets()) Carets().MoveHomeEnd(false);
+  else GoEnd({}, FHomeEndKeysIgnoreSoftBreaks);
   RecordMacroStep(TMacroCmd::cmdGoEnd);
 }
 
@@ -495,34 +498,40 @@ void TQXMemo::acnScrollLineDown() {
 void TQXMemo::acnNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord) {
   if (FHexView) return;
   Steps(*this).ReleaseGestureColumnMode();
-  MoveCursor(1, 0, Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, false);
+  if (HasMultiCarets()) MultiEditMoveCursors(1, 0, Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord);
+  else MoveCursor(1, 0, Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, false);
   RecordMacroStep(TMacroCmd::cmdGoWordNext);
 }
 
 void TQXMemo::acnPreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord) {
   if (FHexView) return;
   Steps(*this).ReleaseGestureColumnMode();
-  MoveCursor(-1, 0, Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, false);
+  if (HasMultiCarets()) MultiEditMoveCursors(-1, 0, Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord);
+  else MoveCursor(-1, 0, Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, false);
   RecordMacroStep(TMacroCmd::cmdGoWordPrevious);
 }
 
 void TQXMemo::acnSelectLeft() {
-  MoveCursor(-1, 0, Qt::ShiftModifier, false, false, false);
+  if (HasMultiCarets()) MultiEditMoveCursors(-1, 0, Qt::ShiftModifier, false, false);
+  else MoveCursor(-1, 0, Qt::ShiftModifier, false, false, false);
   RecordMacroStep(TMacroCmd::cmdSelectLeft);
 }
 
 void TQXMemo::acnSelectRight() {
-  MoveCursor(1, 0, Qt::ShiftModifier, false, false, false);
+  if (HasMultiCarets()) MultiEditMoveCursors(1, 0, Qt::ShiftModifier, false, false);
+  else MoveCursor(1, 0, Qt::ShiftModifier, false, false, false);
   RecordMacroStep(TMacroCmd::cmdSelectRight);
 }
 
 void TQXMemo::acnSelectUp() {
-  MoveCursor(0, -1, Qt::ShiftModifier, false, false, false);
+  if (HasMultiCarets()) MultiEditMoveCursors(0, -1, Qt::ShiftModifier, false, false);
+  else MoveCursor(0, -1, Qt::ShiftModifier, false, false, false);
   RecordMacroStep(TMacroCmd::cmdSelectUp);
 }
 
 void TQXMemo::acnSelectDown() {
-  if (FCurY >= Lines().Count() - 1) GoEnd(Qt::ShiftModifier, false);
+  if (HasMultiCarets()) MultiEditMoveCursors(0, 1, Qt::ShiftModifier, false, false);
+  else if (FCurY >= Lines().Count() - 1) GoEnd(Qt::ShiftModifier, false);
   else MoveCursor(0, 1, Qt::ShiftModifier, false, false, false);
   RecordMacroStep(TMacroCmd::cmdSelectDn);
 }
@@ -530,14 +539,16 @@ void TQXMemo::acnSelectDown() {
 void TQXMemo::acnSelectNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord) {
   if (FHexView) return;
   Steps(*this).ReleaseGestureColumnMode();
-  MoveCursor(1, 0, Qt::ShiftModifier | Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, bDeleteWord);
+  if (FMultiEditMode) MultiEditSelectWord(true, bSkipSymbols, bOnlyBeginningOfWord, bDeleteWord);
+  else MoveCursor(1, 0, Qt::ShiftModifier | Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, bDeleteWord);
   RecordMacroStep(TMacroCmd::cmdSelectWordRight);
 }
 
 void TQXMemo::acnSelectPreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord) {
   if (FHexView) return;
   Steps(*this).ReleaseGestureColumnMode();
-  MoveCursor(-1, 0, Qt::ShiftModifier | Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, false);
+  if (FMultiEditMode) MultiEditSelectWord(false, bSkipSymbols, bOnlyBeginningOfWord, false);
+  else MoveCursor(-1, 0, Qt::ShiftModifier | Qt::ControlModifier, bSkipSymbols, bOnlyBeginningOfWord, false);
   RecordMacroStep(TMacroCmd::cmdSelectWordLeft);
 }
 
@@ -569,13 +580,15 @@ void TQXMemo::acnSelectEnd() {
 
 void TQXMemo::acnSelectToBOL() {
   Steps(*this).ReleaseGestureColumnMode();
-  GoHome(Qt::ShiftModifier, FHomeEndKeysIgnoreSoftBreaks);
+  if (FMultiEditMode) MultiEditSelectHomeEnd(true);
+  else GoHome(Qt::ShiftModifier, FHomeEndKeysIgnoreSoftBreaks);
   RecordMacroStep(TMacroCmd::cmdSelectLineHome);
 }
 
 void TQXMemo::acnSelectToEOL() {
   Steps(*this).ReleaseGestureColumnMode();
-  GoEnd(Qt::ShiftModifier, FHomeEndKeysIgnoreSoftBreaks);
+  if (FMultiEditMode) MultiEditSelectHomeEnd(false);
+  else GoEnd(Qt::ShiftModifier, FHomeEndKeysIgnoreSoftBreaks);
   RecordMacroStep(TMacroCmd::cmdSelectLineEnd);
 }
 
@@ -623,7 +636,10 @@ void TQXMemo::acnBlockSelectDown() { Steps(*this).BlockSelect(0, 1); }
 
 // ---- Selections with logic of their own ---------------------------------------------------------
 
-void TQXMemo::AcnSelectCurrentLine() { SelectCaretLine(); }
+void TQXMemo::AcnSelectCurrentLine() {
+  if (FMultiEditMode) MultiEditSelectLine();
+  else SelectCaretLine();
+}
 
 void TQXMemo::AcnSelectCurrentWord() {
   if (FHexView) return;

@@ -383,6 +383,7 @@ TUndo* TQXUndoList::Get(int Index) const noexcept {
 
 void TQXUndoList::FreeAll() noexcept {
   FItems.clear();
+  FMultiEditOpen = false;
   FBytes = 0;
 }
 
@@ -396,6 +397,37 @@ void TQXUndoList::DeleteOldest() noexcept {
   FItems.pop_back();
   FBytes -= std::min(FBytes, bytes);
   FPos = std::min(FPos, Count());
+}
+
+int TQXUndoList::StepCount() const noexcept {
+  // A multi-caret group counts once, however many records it holds.
+  int steps = 0;
+  bool inGroup = false;
+  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+    const TUndoGroupRole role = (*it)->GroupRole();
+    if (role == TUndoGroupRole::MultiEditStart) {
+      ++steps;
+      inGroup = true;
+    } else if (role == TUndoGroupRole::MultiEditEnd) {
+      inGroup = false;
+    } else if (!inGroup) {
+      ++steps;
+    }
+  }
+  return steps;
+}
+
+void TQXUndoList::DeleteOldestStep() noexcept {
+  if (FItems.empty()) return;
+  if (FItems.back()->GroupRole() != TUndoGroupRole::MultiEditStart) {
+    DeleteOldest();
+    return;
+  }
+  while (!FItems.empty()) {
+    const bool end = FItems.back()->GroupRole() == TUndoGroupRole::MultiEditEnd;
+    DeleteOldest();
+    if (end) break;
+  }
 }
 
 void TQXUndoList::DeleteNewest() noexcept {
@@ -486,8 +518,13 @@ int TQXUndoList::Add(std::unique_ptr<TUndo> Item) {
   FBytes += Item->MemoryBytes();
   Restamp(*Item);
   FItems.push_front(std::move(Item));
-  if (FLimit > 0 && Count() > FLimit) DeleteOldest();
-  while (FByteLimit > 0 && FBytes > FByteLimit && Count() > 1) DeleteOldest();
+  if (role == TUndoGroupRole::MultiEditStart) FMultiEditOpen = true;
+  else if (role == TUndoGroupRole::MultiEditEnd) FMultiEditOpen = false;
+  // An open group is never cut: its start would go before its end arrives.
+  if (!FMultiEditOpen) {
+    if (FLimit > 0 && Count() > FLimit && StepCount() > FLimit) DeleteOldestStep();
+    while (FByteLimit > 0 && FBytes > FByteLimit && Count() > 1 && StepCount() > 1) DeleteOldestStep();
+  }
   if (editor != nullptr) editor->UndoChange();
   ++FSavePos;
   return 0;
@@ -602,7 +639,34 @@ void TQXUndoList::Undo() {
   }
 }
 
+namespace {
+
+/** A multi-caret group replays as one step of the editor: the rows are re-read, re-wrapped and
+ *  the view refreshed once at its end, not after each of its thousands of records. */
+class TGroupStep {
+public:
+  TGroupStep(IUndoEditor& memo, bool active) : FMemo(memo), FActive(active) {
+    if (FActive) FMemo.BeginUndoStep();
+  }
+  TGroupStep(const TGroupStep&) = delete;
+  TGroupStep& operator=(const TGroupStep&) = delete;
+  ~TGroupStep() {
+    if (!FActive) return;
+    try {
+      FMemo.EndUndoStep();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
+    }
+  }
+
+private:
+  IUndoEditor& FMemo;
+  bool FActive;
+};
+
+}  // namespace
+
 void TQXUndoList::UndoGroup(IUndoEditor& memo, TUndoGroupRole stopAt) {
+  const TGroupStep step(memo, stopAt == TUndoGroupRole::MultiEditStart);
   bool met = false;
   while (FPos < Count()) {
     TUndo* R = FItems[static_cast<std::size_t>(FPos)].get();
@@ -669,6 +733,7 @@ void TQXUndoList::Redo() {
 }
 
 void TQXUndoList::RedoGroup(IUndoEditor& memo, TUndoGroupRole stopAt) {
+  const TGroupStep step(memo, stopAt == TUndoGroupRole::MultiEditEnd);
   bool met = false;
   while (FPos > 0) {
     TUndo* R = nullptr;

@@ -338,6 +338,10 @@ private:
   void ReportError(IUndoEditor& memo, const std::exception& e);
   void Trace(IUndoEditor& memo, std::u16string_view prefix, const TUndo& R);
   void DeleteOldest() noexcept;
+  /** The oldest step: a multi-caret group goes whole, never leaving half its edits behind. */
+  void DeleteOldestStep() noexcept;
+  /** Records, a multi-caret group counted as one. */
+  [[nodiscard]] int StepCount() const noexcept;
   void DeleteNewest() noexcept;
   void FreeAll() noexcept;
 
@@ -355,6 +359,7 @@ private:
   bool FTextDiffInSync = false;
   std::size_t FByteLimit = kDefaultByteLimit;
   std::size_t FBytes = 0;
+  bool FMultiEditOpen = false;  // a multi-caret group's records are coming in
 };
 
 }  // namespace wexo

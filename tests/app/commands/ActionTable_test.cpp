@@ -327,6 +327,8 @@ TEST_F(ActionTableTest, EveryActionItsKeysItsStatesAndItsEffect) {
       {"LowercaseAction", u"ABC", 2, 0, 0, 0, u"abC", 2, 0, u""},
       {"InvertCaseAction", u"aBc", 1, 0, -1, -1, u"abc", 2, 0, u""},
       {"CapitalizeAction", u"hello wORLD", 11, 0, 0, 0, u"Hello World", 11, 0, u""},
+      // Without multi-caret editing allowed the next occurrence is only selected.
+      {"MultiAddAndFindNextAction", u"foo x foo", 3, 0, 0, 0, u"foo x foo", 9, 0, u"foo"},
   };
   for (const TableEffect& e : effects) {
     if (std::find(missing.begin(), missing.end(), e.Action) != missing.end()) continue;

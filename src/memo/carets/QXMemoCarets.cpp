@@ -1,0 +1,695 @@
+// Several carets: the list, the per-caret edit loop, the moves of every caret, the next-occurrence
+// commands and the overlay; the control's members that forward here.
+#include "memo/carets/QXMemoCarets.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <exception>
+
+#include "memo/control/QXCustomMemo.h"
+#include "memo/control/QXMemo.h"
+#include "memo/editing/QXMemoUndo.h"
+#include "memo/painter/QXMemoLinePainter.h"
+#include "platform/qt/Canvas.h"
+#include "text/undo/GroupUndo.h"
+
+namespace wexo {
+
+using platform::TRect;
+using platform::qt::TCanvas;
+
+namespace {
+
+bool After(int x1, int y1, int x2, int y2) { return y1 > y2 || (y1 == y2 && x1 > x2); }
+
+void Order(int& sx, int& sy, int& ex, int& ey) {
+  if (After(sx, sy, ex, ey)) std::swap(sx, ex), std::swap(sy, ey);
+}
+
+/** Lines split at CR LF, CR or LF. */
+std::vector<std::u16string_view> SplitLines(std::u16string_view s) {
+  std::vector<std::u16string_view> lines;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != u'\r' && s[i] != u'\n') continue;
+    lines.push_back(s.substr(from, i - from));
+    if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+    from = i + 1;
+  }
+  lines.push_back(s.substr(from));
+  return lines;
+}
+
+std::u16string_view WithoutLeadingBlanks(std::u16string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\u00A0')) ++i;
+  return s.substr(i);
+}
+
+}  // namespace
+
+TQXMemoCarets::TQXMemoCarets(TQXCustomMemo& memo) : M(memo) {}
+
+bool TQXMemoCarets::AnySelection() const {
+  return std::any_of(FList.begin(), FList.end(), [](const TMultiCursorPos& e) {
+    return e.aSelectMode && (e.aSelStartX != e.aSelEndX || e.aSelStartY != e.aSelEndY);
+  });
+}
+
+// ---- The list ------------------------------------------------------------------------------------
+
+void TQXMemoCarets::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY) {
+  M.FMultiCursorSolid = true;
+  TMultiCursorPos n;
+  n.aCurX = aCurX, n.aCurY = aCurY;
+  n.aSelStartX = aStartX, n.aSelStartY = aStartY, n.aSelEndX = aEndX, n.aSelEndY = aEndY;
+  n.aSelectMode = aStartY != aEndY || aStartX != aEndX;
+  int nsx = aStartX, nsy = aStartY, nex = aEndX, ney = aEndY;
+  Order(nsx, nsy, nex, ney);
+  // Ranges compare as (row, column) pairs: no offsets into the document are needed.
+  const auto less = [](int x1, int y1, int x2, int y2) { return After(x2, y2, x1, y1); };
+  const auto lessEq = [](int x1, int y1, int x2, int y2) { return !After(x1, y1, x2, y2); };
+  for (auto it = FList.begin(); it != FList.end(); ++it) {
+    TMultiCursorPos& e = *it;
+    if (n.aSelectMode) {
+      int sx = e.aSelStartX, sy = e.aSelStartY, ex = e.aSelEndX, ey = e.aSelEndY;
+      Order(sx, sy, ex, ey);
+      const bool meet = (lessEq(nsx, nsy, sx, sy) && less(sx, sy, nex, ney)) ||
+                        (less(nsx, nsy, ex, ey) && lessEq(ex, ey, nex, ney)) ||
+                        (lessEq(sx, sy, nsx, nsy) && lessEq(nex, ney, ex, ey));
+      if (meet) {
+        e.aSelStartX = aStartX, e.aSelStartY = aStartY, e.aSelEndX = aEndX, e.aSelEndY = aEndY;
+        e.aSelectMode = true;
+        e.aCurX = aEndX, e.aCurY = aEndY;
+        return;
+      }
+      if (After(e.aCurX, e.aCurY, n.aCurX, n.aCurY)) {
+        FList.insert(it, n);
+        return;
+      }
+    } else {
+      if (e.aCurX == n.aCurX && e.aCurY == n.aCurY) {
+        FList.erase(it);
+        return;
+      }
+      if (After(e.aCurX, e.aCurY, n.aCurX, n.aCurY)) {
+        FList.insert(it, n);
+        return;
+      }
+    }
+  }
+  FList.push_back(n);
+  M.DoSelectionChange(true);
+}
+
+void TQXMemoCarets::AddSelectionAsMultiSelection(bool bRedraw) {
+  if (!M.FAllowMultiEditMode) {
+    M.DoSelectionChange(true);
+    return;
+  }
+  if (M.SelLength() <= 0) {
+    AddMultiCursorPos(M.FCurX, M.FCurY, M.FCurX, M.FCurY, M.FCurX, M.FCurY);
+  } else {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    M.OrderedSelection(sx, sy, ex, ey);
+    const int count = M.Lines().Count();
+    if (ey >= count) {
+      ey = count - 1;
+      ex = M.Lines().GetLineLength(ey);
+    }
+    bool removed = false;
+    if (sx == 0 && ex == 0 && sy != ey) {
+      // A whole-row selection toggles: over an entry's rows it takes that entry away.
+      for (auto it = FList.begin(); it != FList.end(); ++it) {
+        const int es = std::min(it->aSelStartY, it->aSelEndY), ee = std::max(it->aSelStartY, it->aSelEndY);
+        if (es == sy || (es <= sy && sy < ee)) {
+          FList.erase(it);
+          removed = true;
+          break;
+        }
+      }
+    }
+    if (!removed) AddMultiCursorPos(sx, sy, ex, ey, ex, ey);
+  }
+  M.FSelStartX = M.FSelEndX = M.FPrevSelX = M.FCurX;
+  M.FSelStartY = M.FSelEndY = M.FPrevSelY = M.FCurY;
+  if (!FList.empty()) M.FMultiEditMode = true;
+  if (bRedraw) M.Invalidate();
+  M.DoSelectionChange(true);
+}
+
+void TQXMemoCarets::Exit() {
+  if (!M.FMultiEditMode) return;
+  if ((M.FWordWrap || M.FForceWrap) && !FList.empty()) {
+    const int first = std::min(FList.front().aSelStartY, FList.front().aSelEndY);
+    const int last = std::min(FList.back().aCurY, M.Lines().Count() - 1);
+    if (first >= 0 && first <= last) M.InvalidateWrap(first, last, true, true, false);
+  }
+  FList.clear();
+  M.FMultiEditMode = false;
+  M.FMultiCursorTimer.SetEnabled(false);
+  if (M.FSmartHighlightOptions.Enabled) M.FAutoHighlightWordString.clear();
+  M.PlaceCaret(true);
+  M.Invalidate();
+  M.DoSelectionChange(true);
+}
+
+void TQXMemoCarets::Restore(const std::vector<TMultiCursorPos>& carets) {
+  FList = carets;
+  if (carets.empty()) return;
+  const TMultiCursorPos& last = carets.back();
+  const int count = std::max(1, M.Lines().Count());
+  M.FSelStartX = std::max(0, last.aSelStartX), M.FSelStartY = std::clamp(last.aSelStartY, 0, count - 1);
+  M.FSelEndX = std::max(0, last.aSelEndX), M.FSelEndY = std::clamp(last.aSelEndY, 0, count - 1);
+  M.FCurY = std::clamp(last.aCurY, 0, count - 1);
+  M.FCurX = std::max(0, last.aCurX);
+  M.MakeCaretVisible(true, true);
+  M.PlaceCaret(true);
+  M.Invalidate();
+}
+
+void TQXMemoCarets::MousePressed(TShiftState Shift) {
+  if (!M.FAllowMultiEditMode || !(Shift & Qt::ControlModifier) || !FList.empty()) return;
+  TMultiCursorPos e;
+  e.aCurX = M.FCurX, e.aCurY = M.FCurY;
+  e.aSelStartX = M.FSelStartX, e.aSelStartY = M.FSelStartY, e.aSelEndX = M.FSelEndX, e.aSelEndY = M.FSelEndY;
+  e.aSelectMode = M.CanCopy();
+  if (!e.aSelectMode) e.aSelStartX = e.aSelEndX = e.aCurX, e.aSelStartY = e.aSelEndY = e.aCurY;
+  e.aOldCurXPos = M.FOldCurX;
+  FList.push_back(e);
+  M.FMultiEditMode = true;
+  M.PlaceCaret(false);
+}
+
+void TQXMemoCarets::MouseReleased(TShiftState Shift) {
+  if (!M.FAllowMultiEditMode) return;
+  if (Shift & Qt::ControlModifier) {
+    if (!M.CanCopy()) {
+      AddMultiCursorPos(M.FCurX, M.FCurY, M.FCurX, M.FCurY, M.FCurX, M.FCurY);
+      M.FSelStartX = M.FSelEndX = M.FPrevSelX = M.FCurX;
+      M.FSelStartY = M.FSelEndY = M.FPrevSelY = M.FCurY;
+    } else {
+      AddSelectionAsMultiSelection(false);
+    }
+    M.FMultiEditMode = !FList.empty();
+    M.PlaceCaret(!M.FMultiEditMode);
+    M.Invalidate();
+    M.FMultiCursorTimer.SetEnabled(M.FMultiEditMode);
+  } else if (M.FMultiEditMode) {
+    Exit();
+  }
+}
+
+// ---- Loading and storing a caret -----------------------------------------------------------------
+
+void TQXMemoCarets::Load(const TMultiCursorPos& e, bool bGoalColumn) {
+  const int last = std::max(0, M.Lines().Count() - 1);
+  M.FCurY = std::clamp(e.aCurY, 0, last);
+  M.FCurX = std::max(0, e.aCurX);
+  if (e.aSelectMode) {
+    M.FSelStartX = std::max(0, e.aSelStartX), M.FSelStartY = std::clamp(e.aSelStartY, 0, last);
+    M.FSelEndX = std::max(0, e.aSelEndX), M.FSelEndY = std::clamp(e.aSelEndY, 0, last);
+  } else {
+    M.FSelStartX = M.FSelEndX = M.FCurX;
+    M.FSelStartY = M.FSelEndY = M.FCurY;
+  }
+  // The caret is where a Shift move extends from.
+  M.FPrevSelX = M.FCurX, M.FPrevSelY = M.FCurY;
+  if (bGoalColumn) M.FOldCurX = M.TextLength(M.FCurY, M.FCurX, false, false);
+}
+
+void TQXMemoCarets::StoreBack(TMultiCursorPos& e, bool bSelectMode) const {
+  e.aCurX = M.FCurX, e.aCurY = M.FCurY;
+  e.aSelStartX = M.FSelStartX, e.aSelStartY = M.FSelStartY, e.aSelEndX = M.FSelEndX, e.aSelEndY = M.FSelEndY;
+  e.aOldCurXPos = M.FOldCurX;
+  e.aSelectMode = bSelectMode;
+}
+
+TQXMemoCarets::TAnchor TQXMemoCarets::AnchorOf(int x, int row) const {
+  const TQXMemoUndo& u = *M.FUndo;
+  if (!u.Wrapping()) {
+    const int count = M.Lines().Count();
+    const int len = row >= 0 && row < count ? M.Lines().GetLineLength(row) : 0;
+    return {count - 1 - row, static_cast<std::int64_t>(len) - x};
+  }
+  const TUndoPos p = u.LogicalPos({x, row});
+  return {u.UndoLineCount() - 1 - p.Y, static_cast<std::int64_t>(u.UndoLineLength(p.Y)) - p.X};
+}
+
+TQXMemoCarets::TRowPoint TQXMemoCarets::PointOf(const TAnchor& a) const {
+  const TQXMemoUndo& u = *M.FUndo;
+  if (!u.Wrapping()) {
+    const int count = M.Lines().Count();
+    const int row = static_cast<int>(std::clamp<std::int64_t>(count - 1 - a.LinesFromEnd, 0, std::max(0, count - 1)));
+    const std::int64_t x = M.Lines().GetLineLength(row) - a.ColumnsFromEnd;
+    return {static_cast<int>(std::max<std::int64_t>(0, x)), row};
+  }
+  const int lines = u.UndoLineCount();
+  const int line = static_cast<int>(std::clamp<std::int64_t>(lines - 1 - a.LinesFromEnd, 0, lines - 1));
+  const std::int64_t x = std::max<std::int64_t>(0, u.UndoLineLength(line) - a.ColumnsFromEnd);
+  const TUndoPos p = u.RowPos({static_cast<int>(x), line});
+  return {p.X, p.Y};
+}
+
+// ---- The edit loop ---------------------------------------------------------------------------------
+
+void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After_, bool bCarry) {
+  if (FList.empty()) return;
+  auto& list = M.InternalUndoList();
+  const TUndoPos caret = M.UndoPosOf(M.FCurX, M.FCurY);
+  {
+    auto start = std::make_unique<TMultiEditStartUndo>(M.FUndo.get(), caret, caret, false);
+    start->SetCursorList(FList);
+    list.Add(std::move(start));
+  }
+  // Every caret keeps its place by its distance from the document's end, which the edits before
+  // it do not change.
+  std::vector<TAnchoredCaret> anchors;
+  if (bCarry) {
+    anchors.reserve(FList.size());
+    for (const TMultiCursorPos& e : FList) {
+      TAnchoredCaret a;
+      a.Cur = AnchorOf(e.aCurX, e.aCurY);
+      if (e.aSelectMode) {
+        a.SelStart = AnchorOf(e.aSelStartX, e.aSelStartY);
+        a.SelEnd = AnchorOf(e.aSelEndX, e.aSelEndY);
+      }
+      anchors.push_back(a);
+    }
+  }
+  const bool letRefresh = M.FLetRefresh;
+  const bool doNotScroll = M.FDoNotScroll;
+  M.FLetRefresh = false;
+  M.FDoNotScroll = true;
+  const auto closeGroup = [&] {
+    // Also after a failed primitive: the edits made so far stay one undo step.
+    auto end = std::make_unique<TMultiEditEndUndo>(M.FUndo.get(), caret, M.UndoPosOf(M.FCurX, M.FCurY), false);
+    end->SetCursorList(FList);
+    list.Add(std::move(end));
+  };
+  try {
+    TQXCustomMemo::HaltScope halt(M);
+    int prevX = -1, prevY = -1;
+    for (std::size_t i = 0; i < FList.size(); ++i) {
+      TMultiCursorPos& e = FList[i];
+      if (bCarry) {
+        const auto at = [&](const TAnchor& a) {
+          TRowPoint p = PointOf(a);
+          // A caret never lands before the one edited just before it (equal carets).
+          if (After(prevX, prevY, p.x, p.y)) p = {prevX, prevY};
+          return p;
+        };
+        const TRowPoint cur = at(anchors[i].Cur);
+        e.aCurX = cur.x, e.aCurY = cur.y;
+        if (e.aSelectMode) {
+          const TRowPoint s = at(anchors[i].SelStart), f = at(anchors[i].SelEnd);
+          e.aSelStartX = s.x, e.aSelStartY = s.y, e.aSelEndX = f.x, e.aSelEndY = f.y;
+        }
+      }
+      Load(e, true);
+      Primitive(i);
+      StoreBack(e, After_ == TSelectModeAfter::Unchanged ? e.aSelectMode && M.CanCopy() : false);
+      prevX = M.FCurX, prevY = M.FCurY;
+    }
+  } catch (...) {
+    M.FLetRefresh = letRefresh;
+    M.FDoNotScroll = doNotScroll;
+    closeGroup();
+    Repaint();
+    throw;
+  }
+  M.FLetRefresh = letRefresh;
+  M.FDoNotScroll = doNotScroll;
+  closeGroup();
+  Repaint();
+}
+
+void TQXMemoCarets::Repaint() {
+  // The view stays where it is: the last caret may lie far from the one the user looks at.
+  M.PlaceCaret(false);
+  // After a change the carets show at once, as a single caret does.
+  M.FMultiCursorSolid = true;
+  M.FMultiCursorTimer.SetEnabled(false);
+  M.FMultiCursorTimer.SetEnabled(!FList.empty());
+  M.Invalidate();
+  M.DoStatusChange();
+}
+
+void TQXMemoCarets::InsertChar(char16_t C) {
+  EditLoop([&](std::size_t) { M.InsertChar(C); }, TSelectModeAfter::Cleared, true);
+}
+
+void TQXMemoCarets::OverwriteChar(char16_t C) {
+  EditLoop([&](std::size_t) { M.OverwriteChar(C); }, TSelectModeAfter::Cleared, true);
+}
+
+void TQXMemoCarets::Backspace() {
+  EditLoop([&](std::size_t) { M.Backspace(); }, TSelectModeAfter::Cleared, true);
+}
+
+void TQXMemoCarets::DeleteChar(int OldX, int OldY) {
+  EditLoop([&](std::size_t) { M.DeleteChar(OldX, OldY); }, TSelectModeAfter::Cleared, true);
+}
+
+void TQXMemoCarets::Delete() {
+  EditLoop(
+      [&](std::size_t) {
+        if (M.CanCopy()) M.DeleteSelection(false, true, true, true);
+      },
+      TSelectModeAfter::Cleared, true);
+  if (M.FWordWrap || M.FForceWrap) M.InvalidateWrap(0, M.Lines().Count() - 1, false, true, false);
+  M.FLetRefresh = true;
+  M.LinesChanged(true, false, true);
+  M.DoSelectionChange(true);
+}
+
+void TQXMemoCarets::EnterPress() {
+  EditLoop([&](std::size_t) { M.EnterPress(); }, TSelectModeAfter::Cleared, true);
+  M.DoSelectionChange(true);
+}
+
+void TQXMemoCarets::Paste(std::u16string_view Text) {
+  EditLoop([&](std::size_t) { M.InsertText(Text, false); }, TSelectModeAfter::Cleared, true);
+}
+
+void TQXMemoCarets::SmartPaste(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                               bool bReplaceSelVariable) {
+  const std::vector<std::u16string_view> lines = SplitLines(str);
+  const bool perCaret = lines.size() == FList.size();
+  EditLoop(
+      [&](std::size_t i) {
+        const std::u16string_view piece = perCaret ? WithoutLeadingBlanks(lines[i]) : str;
+        M.SmartPasteText(piece, bInsertAtBOL, bForce, nCurPos, bReplaceSelVariable);
+      },
+      TSelectModeAfter::Cleared, true);
+}
+
+void TQXMemoCarets::ForEachCaret(const std::function<void()>& Command, bool bReverse) {
+  if (FList.empty()) return;
+  if (!bReverse) {
+    EditLoop([&](std::size_t) { Command(); }, TSelectModeAfter::Unchanged, false);
+    return;
+  }
+  // From the last caret: a command that moves rows leaves the carets above it in place.
+  std::reverse(FList.begin(), FList.end());
+  try {
+    EditLoop([&](std::size_t) { Command(); }, TSelectModeAfter::Unchanged, false);
+  } catch (...) {
+    std::reverse(FList.begin(), FList.end());
+    throw;
+  }
+  std::reverse(FList.begin(), FList.end());
+}
+
+// ---- Moves -----------------------------------------------------------------------------------------
+
+void TQXMemoCarets::SortList() {
+  std::stable_sort(FList.begin(), FList.end(), [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
+    return After(b.aCurX, b.aCurY, a.aCurX, a.aCurY);
+  });
+}
+
+void TQXMemoCarets::MoveLoop(const std::function<void()>& Step, bool bSelectMode) {
+  if (FList.empty()) return;
+  const bool doNotScroll = M.FDoNotScroll;
+  const bool letRefresh = M.FLetRefresh;
+  M.FDoNotScroll = true;
+  M.FLetRefresh = false;
+  try {
+    for (TMultiCursorPos& e : FList) {
+      Load(e, false);
+      M.FOldCurX = e.aOldCurXPos;
+      Step();
+      StoreBack(e, bSelectMode || M.CanCopy());
+      e.aOldCurXPos = M.FOldCurX;
+    }
+  } catch (...) {
+    M.FDoNotScroll = doNotScroll;
+    M.FLetRefresh = letRefresh;
+    throw;
+  }
+  M.FDoNotScroll = doNotScroll;
+  M.FLetRefresh = letRefresh;
+  SortList();
+  Repaint();
+}
+
+void TQXMemoCarets::MoveCursors(int ax, int ay, TShiftState Shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord) {
+  M.FMultiCursorTimer.SetEnabled(false);
+  MoveLoop(
+      [&] {
+        M.MoveCursor(ax, ay, Shift, bSkipWordSymbols, bOnlyBeginningOfWord, false);
+        if (ay == 0) M.FOldCurX = M.TextLength(M.FCurY, M.FCurX, false, false);
+      },
+      false);
+  M.FMultiCursorSolid = true;
+  M.FMultiCursorTimer.SetEnabled(!FList.empty());
+}
+
+void TQXMemoCarets::SelectHomeEnd(bool bHome) {
+  MoveLoop(
+      [&] {
+        if (bHome) M.GoHome(Qt::ShiftModifier, true);
+        else M.GoEnd(Qt::ShiftModifier, true);
+      },
+      true);
+}
+
+void TQXMemoCarets::MoveHomeEnd(bool bHome) {
+  MoveLoop(
+      [&] {
+        if (bHome) M.GoHome({}, false);
+        else M.GoEnd({}, false);
+      },
+      false);
+}
+
+void TQXMemoCarets::SelectLine() {
+  MoveLoop(
+      [&] {
+        M.FSelStartX = M.FPrevSelX = 0;
+        M.FSelStartY = M.FPrevSelY = M.FCurY;
+        M.FCurX = M.Lines().GetLineLength(M.FCurY);
+        M.ExpandSelection(false, true, false, true);
+      },
+      true);
+}
+
+void TQXMemoCarets::SelectWord(bool bNext, bool bSkipWordSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord) {
+  MoveLoop(
+      [&] {
+        M.MoveCursor(bNext ? 1 : -1, 0, Qt::ShiftModifier | Qt::ControlModifier, bSkipWordSymbols, bOnlyBeginningOfWord,
+                     bDeleteWord);
+      },
+      true);
+}
+
+std::u16string TQXMemoCarets::SelectionText() {
+  if (!AnySelection()) return {};
+  std::u16string text;
+  bool first = true;
+  for (const TMultiCursorPos& e : FList) {
+    if (!e.aSelectMode) continue;
+    M.FSelStartX = e.aSelStartX, M.FSelStartY = e.aSelStartY, M.FSelEndX = e.aSelEndX, M.FSelEndY = e.aSelEndY;
+    if (!first && !text.empty() && text.back() != u'\r' && text.back() != u'\n') text += u"\r\n";
+    text += M.GetSelectionText();
+    first = false;
+  }
+  return text;
+}
+
+// ---- Next occurrence --------------------------------------------------------------------------------
+
+void TQXMemoCarets::AddWord() {
+  if (M.CanCopy()) {
+    FHighlightSelectionWord = M.GetSelectionText();
+    AddSelectionAsMultiSelection(false);
+  }
+  if (FHighlightSelectionWord.empty()) return;
+  if (M.FindText(FHighlightSelectionWord, TQXFindOption::frDownward, -1, -1, -1, -1, false)) AddSelectionAsMultiSelection(false);
+  M.PlaceCaret(!M.FMultiEditMode);
+  M.Invalidate();
+}
+
+void TQXMemoCarets::SkipWord() {
+  if (M.CanCopy()) {
+    FHighlightSelectionWord = M.GetSelectionText();
+  } else if (!FList.empty()) {
+    FList.pop_back();
+  }
+  if (FHighlightSelectionWord.empty()) return;
+  if (M.FindText(FHighlightSelectionWord, TQXFindOption::frDownward, -1, -1, -1, -1, false) && !FList.empty())
+    AddSelectionAsMultiSelection(false);
+  M.Invalidate();
+}
+
+void TQXMemoCarets::UndoAddWord() {
+  if (FList.empty()) return;
+  const auto insideLast = [&] {
+    const TMultiCursorPos& e = FList.back();
+    int sx = e.aSelStartX, sy = e.aSelStartY, ex = e.aSelEndX, ey = e.aSelEndY;
+    Order(sx, sy, ex, ey);
+    return M.FCurY == sy && M.FCurX >= sx && M.FCurX <= ex;
+  };
+  if (insideLast()) {
+    FList.pop_back();
+    if (FList.empty()) {
+      Exit();
+      return;
+    }
+    M.DoSelectionChange(true);
+  }
+  M.ClearSelection(false);
+  if (!FHighlightSelectionWord.empty()) {
+    M.FindText(FHighlightSelectionWord, TQXFindOption::frUpward, -1, -1, -1, -1, false);
+    M.FindText(FHighlightSelectionWord, TQXFindOption::frUpward, -1, -1, -1, -1, false);
+  }
+  if (FList.empty()) {
+    Exit();
+  } else if (!insideLast()) {
+    AddSelectionAsMultiSelection(false);
+  } else if (FList.size() <= 1) {
+    Exit();
+  }
+  M.Invalidate();
+}
+
+// ---- Painting -----------------------------------------------------------------------------------------
+
+void TQXMemoCarets::Draw(TCanvas& Canvas, int Line, const TRect& Band, bool bDocumentMap) {
+  if (M.Closing() || FList.empty()) return;
+  TQXMemoStrings& store = M.Lines();
+  if (Line < 0 || Line >= store.Count()) return;
+  // Entries are ordered by caret: on a long list only those whose caret or selection can reach
+  // this row are visited (carets moved onto each other may break that order of their selections,
+  // which a short list does not rely on).
+  constexpr std::size_t kScanAll = 512;
+  const auto first = FList.size() <= kScanAll ? FList.begin()
+                                              : std::lower_bound(FList.begin(), FList.end(), Line,
+                                                                 [](const TMultiCursorPos& e, int row) {
+                                                                   return std::max({e.aCurY, e.aSelStartY, e.aSelEndY}) < row;
+                                                                 });
+  QPainter& painter = Canvas.Painter();
+  const int cellW = std::max(1, M.FCellSize.W);
+  const int scroll = bDocumentMap ? 0 : M.FLeftCol * cellW;
+  const QColor selBk = platform::qt::toQColor(M.FSelBkColor);
+  const QColor text = platform::qt::toQColor(M.FMemoFonts.Font().Color());
+  const int len = store.GetLineLength(Line);
+  const auto xOf = [&](int col) {
+    int x1 = col, x2 = col, unused = 0;
+    M.TextPoints(Line, x1, x2, unused, bDocumentMap, &Canvas);
+    return Band.Left + x1 - scroll;
+  };
+  for (auto it = first; it != FList.end(); ++it) {
+    const TMultiCursorPos& e = *it;
+    if (std::min({e.aCurY, e.aSelStartY, e.aSelEndY}) > Line) {
+      if (FList.size() > kScanAll) break;
+      continue;
+    }
+    if (e.aSelectMode) {
+      int sx = e.aSelStartX, sy = e.aSelStartY, ex = e.aSelEndX, ey = e.aSelEndY;
+      Order(sx, sy, ex, ey);
+      if (Line >= sy && Line <= ey) {
+        const int from = Line == sy ? sx : 0;
+        const int to = Line == ey ? ex : len;
+        if (to > from) {
+          const int left = std::max(xOf(from) + 1, Band.Left);
+          const int right = xOf(to) + 1;
+          if (right > left) {
+            const QRect area(left, Band.Top, right - left, Band.Height());
+            painter.fillRect(area, selBk);
+            if (!bDocumentMap && from < len) {
+              std::u16string piece(store.GetLineView(Line).substr(static_cast<std::size_t>(from),
+                                                                  static_cast<std::size_t>(std::min(to, len) - from)));
+              if (M.FShowSpaces) std::replace(piece.begin(), piece.end(), u' ', u'\u00B7');
+              painter.save();
+              painter.setClipRect(area, Qt::IntersectClip);
+              const platform::qt::TFont saved = Canvas.Font();
+              platform::qt::TFont font = M.FMemoFonts.BufferFont();
+              // As the editor's own selection shows its text: readable on any theme's background.
+              font.SetColor(SelectedTextColor(M.FMemoFonts.Font().Color(), M.FTransparentSelection, M.FSelColor,
+                                              M.FSelBkColor));
+              font.SetStyle({});
+              Canvas.Font() = font;
+              Canvas.Brush().Style = platform::qt::TBrushStyle::bsClear;
+              Canvas.TabbedTextOut(xOf(from) + 1, Band.Top + M.FTextLead, piece, M.FTabInt, Band.Left - scroll + 1);
+              Canvas.Font() = saved;
+              painter.restore();
+            }
+          }
+        }
+        if (Line < ey && !M.FColumnMode && !M.FShowCRLF && !(Line + 1 < store.Count() && store.IsLineWrapped(Line + 1))) {
+          const int x = std::max(xOf(len) + 1, Band.Left);
+          painter.fillRect(QRect(x, Band.Top, cellW, Band.Height()), selBk);
+        }
+      }
+    }
+    if (e.aCurY == Line && M.FMultiCursorSolid) {
+      const int x = xOf(e.aCurX);
+      if (x >= Band.Left && x < Band.Right) painter.fillRect(QRect(x, Band.Top + 1, 1, std::max(1, Band.Height() - 2)), text);
+    }
+  }
+}
+
+void TQXMemoCarets::TimerTick() {
+  if (FList.empty() || M.Closing()) return;
+  M.FMultiCursorSolid = !M.FMultiCursorSolid;
+  // Only the rows in view that hold a caret are drawn again.
+  const int top = M.TopLine();
+  const int last = std::max(top, M.LastVisibleLine());
+  const auto first = std::lower_bound(FList.begin(), FList.end(), top,
+                                      [](const TMultiCursorPos& e, int row) { return e.aCurY < row; });
+  for (auto it = first; it != FList.end() && it->aCurY <= last; ++it) M.InvalidateLines(it->aCurY, it->aCurY);
+}
+
+// ---- The control's members ----------------------------------------------------------------------------
+
+std::vector<TMultiCursorPos>& TQXCustomMemo::MultiCursorList() noexcept { return FCarets->List(); }
+bool TQXCustomMemo::HasMultiCarets() const noexcept { return FMultiEditMode && !FCarets->List().empty(); }
+bool TQXCustomMemo::MultiCaretsSelect() const { return FCarets->AnySelection(); }
+
+void TQXCustomMemo::SetMultiEditMode(bool Value) {
+  DoSelectionChange(Value != FMultiEditMode);
+  FMultiEditMode = FAllowMultiEditMode && Value;
+}
+
+void TQXCustomMemo::ExitMultiEditMode() { FCarets->Exit(); }
+void TQXCustomMemo::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY) {
+  FCarets->AddMultiCursorPos(aStartX, aStartY, aEndX, aEndY, aCurX, aCurY);
+}
+void TQXCustomMemo::AddSelectionAsMultiSelection(bool bRedraw) { FCarets->AddSelectionAsMultiSelection(bRedraw); }
+std::u16string TQXCustomMemo::GetMultiSelectionText() const { return FCarets->SelectionText(); }
+void TQXCustomMemo::MultiEditInsertChar(char16_t C) { FCarets->InsertChar(C); }
+void TQXCustomMemo::MultiEditOverwriteChar(char16_t C) { FCarets->OverwriteChar(C); }
+void TQXCustomMemo::MultiEditDelete() { FCarets->Delete(); }
+void TQXCustomMemo::MultiEditPaste(std::u16string_view Text) { FCarets->Paste(Text); }
+void TQXCustomMemo::MultiEditBackspace() { FCarets->Backspace(); }
+void TQXCustomMemo::MultiEditDeleteChar(int OldX, int OldY) { FCarets->DeleteChar(OldX, OldY); }
+void TQXCustomMemo::MultiEditEnterPress() { FCarets->EnterPress(); }
+void TQXCustomMemo::MultiEditSmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos,
+                                            bool bReplaceSelVariable) {
+  FCarets->SmartPaste(str, bInsertAtBOL, bForce, nCurPos, bReplaceSelVariable);
+}
+void TQXCustomMemo::MultiEditMoveCursors(int ax, int ay, TShiftState Shift, bool bSkipWordSymbols,
+                                         bool bOnlyBeginningOfWord) {
+  FCarets->MoveCursors(ax, ay, Shift, bSkipWordSymbols, bOnlyBeginningOfWord);
+}
+void TQXCustomMemo::MultiEditSelectHomeEnd(bool bHome) { FCarets->SelectHomeEnd(bHome); }
+void TQXCustomMemo::MultiEditSelectLine() { FCarets->SelectLine(); }
+void TQXCustomMemo::MultiEditSelectWord(bool bNext, bool bSkipWordSymbols, bool bOnlyBeginningOfWord, bool bDeleteWord) {
+  FCarets->SelectWord(bNext, bSkipWordSymbols, bOnlyBeginningOfWord, bDeleteWord);
+}
+void TQXMemoUndo::RestoreUndoCursors(const std::vector<TMultiCursorPos>& carets) { FMemo.Carets().Restore(carets); }
+void TQXMemoUndo::SetMultiEditMode(bool value) { FMemo.SetMultiEditMode(value); }
+void TQXMemo::acnMultiSelectionAddWord() { FCarets->AddWord(); }
+void TQXMemo::acnMultiSelectionSkipWord() { FCarets->SkipWord(); }
+void TQXMemo::acnMultiSelectionUndoAddWord() { FCarets->UndoAddWord(); }
+void TQXMemo::MultiEditMoveLinesDown() { FCarets->ForEachCaret([this] { MoveLinesDown(); }, true); }
+void TQXMemo::MultiEditMoveLinesUp() { FCarets->ForEachCaret([this] { MoveLinesUp(); }, false); }
+void TQXCustomMemo::MultiCursorTimerTimer() { FCarets->TimerTick(); }
+void TQXCustomMemo::DrawMultiCursorSelections(TCanvas& Canvas, int Line, const TRect& Band, bool bDocumentMap) {
+  FCarets->Draw(Canvas, Line, Band, bDocumentMap);
+}
+
+}  // namespace wexo

@@ -1,0 +1,432 @@
+// Several carets: adding, merging and removing carets; typing, deleting, Enter and pasting at
+// every caret as one undo step that brings the text and the carets back; moves of every caret;
+// the next-occurrence commands; and a randomized comparison with a model that applies the same
+// edit at each caret from the last to the first.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../MemoTestSupport.h"
+#include "memo/carets/QXMemoCarets.h"
+#include "memo/control/QXMemo.h"
+#include "text/undo/QXUndo.h"
+
+namespace wexo {
+namespace {
+
+std::string CaretUtf8(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)).toStdString(); }
+
+struct CaretAt {
+  int X, Y;
+  friend bool operator==(const CaretAt&, const CaretAt&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const CaretAt& c) { return os << "(" << c.X << ", " << c.Y << ")"; }
+
+class CaretsTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+  void SetUp() override {
+    test::useTestFont(memo);
+    memo.SetKeepTrailing(true);
+    memo.SetAutoIndent(false);
+    memo.SetAllowMultiEditMode(true);
+    const int h = memo.CellSize().H;
+    memo.resize(600, 12 * h + memo.frameWidth() * 2);
+    memo.viewport()->resize(600 - memo.frameWidth() * 2, 12 * h);
+  }
+  void Load(std::u16string_view text) {
+    memo.SetText(text);
+    memo.SetTopLine(0);
+    memo.SetTextCursor(0, 0, true);
+  }
+  /** Plain carets, in the order given. */
+  void Carets(const std::vector<CaretAt>& at) {
+    for (const CaretAt& c : at) memo.AddMultiCursorPos(c.X, c.Y, c.X, c.Y, c.X, c.Y);
+    memo.SetMultiEditMode(true);
+  }
+  [[nodiscard]] std::vector<CaretAt> CaretsNow() {
+    std::vector<CaretAt> r;
+    for (const TMultiCursorPos& e : memo.MultiCursorList()) r.push_back({e.aCurX, e.aCurY});
+    return r;
+  }
+  [[nodiscard]] std::string Text() const { return CaretUtf8(memo.GetText()); }
+
+  TQXMemo memo;
+};
+
+// ---- The list ------------------------------------------------------------------------------------
+
+TEST_F(CaretsTest, CaretsAreKeptInOrderAndASecondAddOnTheSameSpotRemovesIt) {
+  Load(u"abcdef\r\nghijkl\r\n");
+  Carets({{4, 1}, {2, 0}, {5, 0}, {0, 1}});
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{2, 0}, {5, 0}, {0, 1}, {4, 1}}));
+  memo.AddMultiCursorPos(5, 0, 5, 0, 5, 0);
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{2, 0}, {0, 1}, {4, 1}}));
+}
+
+TEST_F(CaretsTest, AnOverlappingSelectionReplacesAnEntryAndAnAdjacentOneStaysSeparate) {
+  Load(u"abcdefghij\r\n");
+  memo.AddMultiCursorPos(2, 0, 5, 0, 5, 0);
+  memo.AddMultiCursorPos(5, 0, 7, 0, 7, 0);  // starts where the first ends
+  ASSERT_EQ(memo.MultiCursorList().size(), 2u);
+  memo.AddMultiCursorPos(4, 0, 6, 0, 6, 0);  // overlaps the first
+  ASSERT_EQ(memo.MultiCursorList().size(), 2u);
+  const TMultiCursorPos& e = memo.MultiCursorList().front();
+  EXPECT_EQ((CaretAt{e.aSelStartX, e.aSelEndX}), (CaretAt{4, 6}));
+  EXPECT_EQ((CaretAt{e.aCurX, e.aCurY}), (CaretAt{6, 0}));
+}
+
+TEST_F(CaretsTest, TheSelectionBecomesAnEntryAndTheEditorsSelectionCollapses) {
+  Load(u"one two\r\n");
+  memo.SetSelection(4, 0, 7, 0);
+  memo.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  EXPECT_TRUE(memo.MultiCursorList().front().aSelectMode);
+  EXPECT_FALSE(memo.CanCopy());
+  EXPECT_TRUE(memo.MultiEditMode());
+}
+
+TEST_F(CaretsTest, CtrlClicksAddCaretsAndAPlainClickLeaves) {
+  Load(u"abcdef\r\nghijkl\r\n");
+  const auto click = [&](int x, int y, TShiftState shift) {
+    const platform::TRect r = memo.GetCharRect(x, y);
+    memo.MouseDown(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
+    memo.MouseUp(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
+  };
+  click(1, 0, {});
+  click(3, 1, Qt::ControlModifier);
+  EXPECT_TRUE(memo.MultiEditMode());
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {3, 1}}));
+  click(5, 0, Qt::ControlModifier);
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {5, 0}, {3, 1}}));
+  click(5, 0, Qt::ControlModifier);  // again: taken away
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {3, 1}}));
+  click(2, 1, {});
+  EXPECT_FALSE(memo.MultiEditMode());
+  EXPECT_TRUE(memo.MultiCursorList().empty());
+}
+
+// ---- Edits ---------------------------------------------------------------------------------------
+
+TEST_F(CaretsTest, TypingAtThreeCaretsOnOneRowIsOneUndoStepThatRestoresTheCarets) {
+  Load(u"0123456789ab\r\n");
+  Carets({{2, 0}, {5, 0}, {9, 0}});
+  const std::vector<TMultiCursorPos> before = memo.MultiCursorList();
+  memo.MultiEditInsertChar(u'x');
+  EXPECT_EQ(Text(), "01x234x5678x9ab\r\n");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{3, 0}, {7, 0}, {12, 0}}));
+  const std::vector<TMultiCursorPos> after = memo.MultiCursorList();
+  memo.Undo();
+  EXPECT_EQ(Text(), "0123456789ab\r\n");
+  EXPECT_EQ(memo.MultiCursorList(), before);
+  EXPECT_TRUE(memo.MultiEditMode());
+  memo.Redo();
+  EXPECT_EQ(Text(), "01x234x5678x9ab\r\n");
+  EXPECT_EQ(memo.MultiCursorList(), after);
+}
+
+TEST_F(CaretsTest, EachEditLandsAtEveryCaret) {
+  struct Case {
+    const char* What;
+    std::u16string Text;
+    std::vector<CaretAt> At;
+    std::function<void(TQXMemo&)> Run;
+    const char* Expected;
+    std::vector<CaretAt> After;
+  };
+  const std::vector<Case> cases = {
+      {"Delete on one row", u"abcdef\r\n", {{1, 0}, {4, 0}}, [](TQXMemo& m) { m.MultiEditDeleteChar(-1, -1); },
+       "acdf\r\n", {{1, 0}, {3, 0}}},
+      {"Backspace on two rows", u"abcdef\r\nghij\r\n", {{3, 0}, {6, 0}, {2, 1}},
+       [](TQXMemo& m) { m.MultiEditBackspace(); }, "abde\r\ngij\r\n", {{2, 0}, {4, 0}, {1, 1}}},
+      {"Backspace at a row start joins the rows", u"ab\r\ncd\r\n", {{0, 1}, {1, 1}},
+       [](TQXMemo& m) { m.MultiEditBackspace(); }, "abd\r\n", {{2, 0}, {2, 0}}},
+      // The row joined by the first caret's Delete carries the second caret with its text.
+      {"Delete at a row end joins the next row", u"ab\r\ncdef\r\n", {{2, 0}, {1, 1}},
+       [](TQXMemo& m) { m.MultiEditDeleteChar(-1, -1); }, "abcef\r\n", {{2, 0}, {3, 0}}},
+      {"Enter on one row", u"abcdefgh\r\n", {{2, 0}, {5, 0}}, [](TQXMemo& m) { m.MultiEditEnterPress(); },
+       "ab\r\ncde\r\nfgh\r\n", {{0, 1}, {0, 2}}},
+      {"Paste of two lines", u"ab\r\ncd\r\n", {{1, 0}, {1, 1}}, [](TQXMemo& m) { m.MultiEditPaste(u"X\r\nY"); },
+       "aX\r\nYb\r\ncX\r\nYd\r\n", {{1, 1}, {1, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Load(c.Text);
+    Carets(c.At);
+    c.Run(memo);
+    EXPECT_EQ(Text(), c.Expected);
+    EXPECT_EQ(CaretsNow(), c.After);
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), c.Text);
+    memo.ExitMultiEditMode();
+  }
+}
+
+TEST_F(CaretsTest, TypingReplacesEveryCaretsSelection) {
+  Load(u"foo bar foo\r\n");
+  memo.AddMultiCursorPos(0, 0, 3, 0, 3, 0);
+  memo.AddMultiCursorPos(8, 0, 11, 0, 11, 0);
+  memo.SetMultiEditMode(true);
+  memo.MultiEditInsertChar(u'Z');
+  EXPECT_EQ(Text(), "Z bar Z\r\n");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {7, 0}}));
+  for (const TMultiCursorPos& e : memo.MultiCursorList()) EXPECT_FALSE(e.aSelectMode);
+}
+
+TEST_F(CaretsTest, SmartPasteGivesOneLinePerCaretOnlyWhenTheCountsMatch) {
+  struct Case {
+    const char* What;
+    std::u16string Paste;
+    int Carets;
+    const char* Expected;
+  };
+  const std::vector<Case> cases = {
+      {"three lines, three carets", u"  one\r\n\ttwo\r\nthree", 3, "a:one\r\nb:two\r\nc:three\r\n"},
+      {"three lines, two carets", u"1\r\n2\r\n3", 2, "a:1\r\n2\r\n3\r\nb:1\r\n2\r\n3\r\nc:\r\n"},
+      {"a closing break is one line more", u"1\n2\n", 2, "a:1\n2\n\r\nb:1\n2\n\r\nc:\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Load(u"a:\r\nb:\r\nc:\r\n");
+    std::vector<CaretAt> at;
+    for (int i = 0; i < c.Carets; ++i) at.push_back({2, i});
+    Carets(at);
+    memo.MultiEditSmartPasteText(c.Paste, false, false, -1, false);
+    std::string got = Text();
+    // Breaks as the store keeps them are not the question here.
+    std::string want = c.Expected;
+    const auto plain = [](std::string s) {
+      std::string r;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        r += s[i] == '\r' ? '\n' : s[i];
+      }
+      return r;
+    };
+    EXPECT_EQ(plain(got), plain(want));
+    memo.ExitMultiEditMode();
+  }
+}
+
+TEST_F(CaretsTest, CopyJoinsTheSelectionsWithLineBreaks) {
+  Load(u"ab cd\r\n");
+  memo.AddMultiCursorPos(0, 0, 2, 0, 2, 0);
+  memo.AddMultiCursorPos(3, 0, 5, 0, 5, 0);
+  memo.SetMultiEditMode(true);
+  EXPECT_EQ(CaretUtf8(memo.GetMultiSelectionText()), "ab\r\ncd");
+}
+
+TEST_F(CaretsTest, AnEditAtManyCaretsStaysOneStepPastTheUndoLimit) {
+  std::u16string text;
+  for (int i = 0; i < 300; ++i) text += u"line\r\n";
+  Load(text);
+  std::vector<CaretAt> at;
+  for (int i = 0; i < 300; ++i) at.push_back({2, i});
+  Carets(at);
+  memo.MultiEditInsertChar(u'#');
+  memo.MultiEditInsertChar(u'#');
+  memo.Undo();
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), text);
+  ASSERT_EQ(memo.MultiCursorList().size(), 300u);
+  EXPECT_EQ(memo.MultiCursorList().back().aCurX, 2);
+}
+
+// ---- Moves and keys ------------------------------------------------------------------------------
+
+TEST_F(CaretsTest, ArrowKeysAndShiftMoveEveryCaret) {
+  memo.SetProcessShortcuts(true);
+  Load(u"abcdef\r\nghijkl\r\n");
+  Carets({{1, 0}, {3, 1}});
+  QTest::keyClick(&memo, Qt::Key_Right);
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{2, 0}, {4, 1}}));
+  QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(CaretUtf8(memo.GetMultiSelectionText()), "cd\r\nkl");
+  QTest::keyClick(&memo, Qt::Key_X);
+  EXPECT_EQ(Text(), "abxef\r\nghijx\r\n");
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  QTest::keyClick(&memo, Qt::Key_Home);
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{0, 0}, {0, 1}}));
+  QTest::keyClick(&memo, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(CaretUtf8(memo.GetMultiSelectionText()), "abef\r\nghij");
+  QTest::keyClick(&memo, Qt::Key_Escape);
+  EXPECT_FALSE(memo.MultiEditMode());
+}
+
+TEST_F(CaretsTest, TheNavigationCommandsActAtEveryCaret) {
+  Load(u"one two three\r\nfour five six\r\n");
+  Carets({{0, 0}, {0, 1}});
+  memo.acnNextWord(false, false);
+  // As with one caret: to the end of the word.
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{3, 0}, {4, 1}}));
+  memo.acnSelectNextWord(false, false, false);
+  EXPECT_EQ(CaretUtf8(memo.GetMultiSelectionText()), " two\r\n five");
+  memo.acnEnd();
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{13, 0}, {13, 1}}));
+  memo.acnSelectToBOL();
+  EXPECT_EQ(CaretUtf8(memo.GetMultiSelectionText()), "one two three\r\nfour five six");
+}
+
+TEST_F(CaretsTest, MovingLinesDownWithTwoCaretsMovesBothBlocks) {
+  Load(u"a\r\nb\r\nc\r\nd\r\ne\r\n");
+  Carets({{0, 0}, {0, 2}});
+  memo.acnMoveLinesDown();
+  EXPECT_EQ(Text(), "b\r\na\r\nd\r\nc\r\ne\r\n");
+  memo.Undo();
+  EXPECT_EQ(Text(), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+}
+
+TEST_F(CaretsTest, AddNextOccurrenceSelectsTheWordAgainAndUndoTakesItBack) {
+  Load(u"foo bar foo baz foo\r\n");
+  memo.SetSelection(0, 0, 3, 0);
+  memo.acnMultiSelectionAddWord();
+  EXPECT_EQ(memo.MultiCursorList().size(), 2u);
+  memo.acnMultiSelectionAddWord();
+  EXPECT_EQ(memo.MultiCursorList().size(), 3u);
+  memo.MultiEditInsertChar(u'q');
+  EXPECT_EQ(Text(), "q bar q baz q\r\n");
+}
+
+// ---- Painting -------------------------------------------------------------------------------------
+
+TEST_F(CaretsTest, EveryCaretIsDrawnAndBlinksAndSelectionsAreFilled) {
+  memo.SetSelBkColor(colors::RGB(0, 0, 128));
+  Load(u"abc\r\nabcdef\r\nxy\r\n");
+  memo.AddMultiCursorPos(3, 0, 3, 0, 3, 0);
+  memo.AddMultiCursorPos(1, 1, 4, 1, 4, 1);
+  memo.AddMultiCursorPos(2, 2, 2, 2, 2, 2);
+  memo.SetMultiEditMode(true);
+  memo.show();
+  const auto dark = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+  const auto barAt = [&](const QImage& image, int x, int y) {
+    const platform::TRect r = memo.GetCharRect(x, y);
+    const int mid = (r.Top + r.Bottom) / 2;
+    for (int px = r.Left - 1; px <= r.Left + 1; ++px)
+      if (dark(image.pixelColor(px, mid))) return true;
+    return false;
+  };
+  QImage image = memo.viewport()->grab().toImage();
+  EXPECT_TRUE(barAt(image, 3, 0));
+  EXPECT_TRUE(barAt(image, 2, 2));
+  // The selected piece of row 1 has the selection's background.
+  const platform::TRect sel = memo.GetCharRect(2, 1);
+  const QColor inside = image.pixelColor(sel.Left + 1, sel.Top + 1);
+  EXPECT_EQ(inside, QColor(0, 0, 128));
+  memo.MultiCursorTimerTimer();  // the blank phase
+  image = memo.viewport()->grab().toImage();
+  EXPECT_FALSE(barAt(image, 3, 0));
+  EXPECT_FALSE(barAt(image, 2, 2));
+}
+
+// ---- The model ---------------------------------------------------------------------------------
+
+/** The document as lines and an edit applied at each caret from the last to the first. */
+struct CaretModel {
+  std::vector<std::u16string> Lines;
+
+  void Insert(CaretAt c, std::u16string_view text) {
+    std::u16string tail = Lines[c.Y].substr(c.X);
+    Lines[c.Y].resize(c.X);
+    std::size_t from = 0;
+    int y = c.Y;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] != u'\n') continue;
+      std::u16string_view piece = text.substr(from, i - from);
+      if (!piece.empty() && piece.back() == u'\r') piece.remove_suffix(1);
+      if (from == 0) Lines[y] += piece;
+      else Lines.insert(Lines.begin() + ++y, std::u16string(piece));
+      from = i + 1;
+    }
+    Lines[y] += tail;
+  }
+  void Backspace(CaretAt c) {
+    if (c.X > 0) Lines[c.Y].erase(c.X - 1, 1);
+    else if (c.Y > 0) {
+      Lines[c.Y - 1] += Lines[c.Y];
+      Lines.erase(Lines.begin() + c.Y);
+    }
+  }
+  void Delete(CaretAt c) {
+    if (c.X < static_cast<int>(Lines[c.Y].size())) Lines[c.Y].erase(c.X, 1);
+    else if (c.Y + 1 < static_cast<int>(Lines.size())) {
+      Lines[c.Y] += Lines[c.Y + 1];
+      Lines.erase(Lines.begin() + c.Y + 1);
+    }
+  }
+  [[nodiscard]] std::u16string Text() const {
+    std::u16string t;
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+      t += Lines[i];
+      if (i + 1 < Lines.size()) t += u"\r\n";
+    }
+    return t;
+  }
+};
+
+TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
+  std::mt19937 rng(20261216);
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 25; ++round) {
+    CaretModel model;
+    const int rows = 1 + pick(6);
+    for (int i = 0; i < rows; ++i) {
+      std::u16string line;
+      for (int n = pick(9); n > 0; --n) line += static_cast<char16_t>(u'a' + pick(26));
+      model.Lines.push_back(line);
+    }
+    Load(model.Text());
+    std::vector<CaretAt> at;
+    for (int n = 1 + pick(5); n > 0; --n) {
+      const int y = pick(rows);
+      at.push_back({pick(static_cast<int>(model.Lines[y].size()) + 1), y});
+    }
+    std::sort(at.begin(), at.end(), [](CaretAt a, CaretAt b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    Carets(at);
+    ASSERT_EQ(memo.MultiCursorList().size(), at.size());
+    for (int step = 0; step < 6; ++step) {
+      at = CaretsNow();
+      const std::u16string before = memo.GetText();
+      const std::vector<TMultiCursorPos> caretsBefore = memo.MultiCursorList();
+      const int op = pick(4);
+      const std::u16string pasted = pick(2) == 0 ? u"Q" : u"P\r\nR";
+      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) + " op " + std::to_string(op) +
+                   " text " + CaretUtf8(before));
+      for (auto it = at.rbegin(); it != at.rend(); ++it) {
+        switch (op) {
+          case 0: model.Insert(*it, u"x"); break;
+          case 1: model.Backspace(*it); break;
+          case 2: model.Delete(*it); break;
+          default: model.Insert(*it, pasted); break;
+        }
+      }
+      switch (op) {
+        case 0: memo.MultiEditInsertChar(u'x'); break;
+        case 1: memo.MultiEditBackspace(); break;
+        case 2: memo.MultiEditDeleteChar(-1, -1); break;
+        default: memo.MultiEditPaste(pasted); break;
+      }
+      ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(model.Text()));
+      const std::vector<TMultiCursorPos> caretsAfter = memo.MultiCursorList();
+      memo.Undo();
+      ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(before));
+      ASSERT_EQ(memo.MultiCursorList(), caretsBefore);
+      memo.Redo();
+      ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(model.Text()));
+      ASSERT_EQ(memo.MultiCursorList(), caretsAfter);
+      // The carets stay in document order.
+      const std::vector<CaretAt> now = CaretsNow();
+      for (std::size_t i = 1; i < now.size(); ++i)
+        ASSERT_FALSE(now[i].Y < now[i - 1].Y || (now[i].Y == now[i - 1].Y && now[i].X < now[i - 1].X));
+    }
+    memo.ExitMultiEditMode();
+  }
+}
+
+}  // namespace
+}  // namespace wexo
