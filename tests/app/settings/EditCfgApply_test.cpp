@@ -96,7 +96,7 @@ TEST_F(EditorConfigApplyTest, LayoutsTable) {
       {"path pattern from another folder does not apply", {{"", "[lib/**.js]\ntab_width = 2\n"}}, "other/m.js", 4, "",
        false, text},
       {"keys and values in any case", {{"", "[*]\nEND_OF_LINE = LF\nTrim_Trailing_Whitespace = TRUE\n"}}, "a.txt", 4,
-       "lf", true, "a\nb \n"},
+       "lf", true, "a\nb\n"},
       {"a blank line does not end a section", {{"", "[*.md]\nindent_size = 2\n\nend_of_line = lf\n"}}, "r.md", 2, "lf",
        false, "a\nb \n"},
       {"root stops the walk", {{"", "[*]\nend_of_line = cr\n"}, {"p", "root = true\n[*.py]\nindent_size = 8\n"}},
