@@ -14,12 +14,6 @@ namespace {
 
 using Rows = std::vector<std::u16string>;
 
-std::vector<std::u16string> rowTexts(const StoreUndoEditor& editor) {
-  std::vector<std::u16string> rows;
-  for (const RowSnapshot& row : editor.Snapshot()) rows.push_back(row.text);
-  return rows;
-}
-
 TEST(BlockUndoTest, EditsOfOneLineAndSharedTextsReplayExactly) {
   StoreUndoEditor editor;
   editor.Load({u"a b c", u"", u"x|y", u"z"}, {TLineBreak::None, TLineBreak::LF, TLineBreak::CR, TLineBreak::CRLF});

@@ -80,7 +80,9 @@ TEST(CompareUndoTest, CopiedLinesComeBackWithTheirMarks) {
     std::vector<CompareRow> redone = done;
     if (c.Kind == 1 || c.Kind == 2) redone[1].Enabled = redone[2].Enabled = false;
     EXPECT_EQ(CompareRows(editor), redone);
-    if (!c.Preserve) EXPECT_EQ(editor.partnerKinds, (std::map<int, int>{{1, 0}, {2, 0}}));
+    if (!c.Preserve) {
+      EXPECT_EQ(editor.partnerKinds, (std::map<int, int>{{1, 0}, {2, 0}}));
+    }
     editor.List().Undo();
     EXPECT_EQ(CompareRows(editor), c.Undone);
 

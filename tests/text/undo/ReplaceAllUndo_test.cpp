@@ -14,12 +14,6 @@ namespace {
 
 using Rows = std::vector<std::u16string>;
 
-std::vector<std::u16string> rowTexts(const StoreUndoEditor& editor) {
-  std::vector<std::u16string> rows;
-  for (const RowSnapshot& row : editor.Snapshot()) rows.push_back(row.text);
-  return rows;
-}
-
 /** A record over editor with the given pieces, applied and pushed as the search does it. */
 TReplaceAllUndo& applyAndPush(StoreUndoEditor& editor, std::unique_ptr<TReplaceAllUndo> record) {
   TReplaceAllUndo& kept = *record;

@@ -328,4 +328,11 @@ private:
   bool FHasSelection = false;
 };
 
+/** The rows' texts alone, top to bottom. */
+inline std::vector<std::u16string> rowTexts(const StoreUndoEditor& editor) {
+  std::vector<std::u16string> rows;
+  for (const RowSnapshot& row : editor.Snapshot()) rows.push_back(row.text);
+  return rows;
+}
+
 }  // namespace wexo::testing
