@@ -159,6 +159,8 @@ std::vector<TLineRun> TQXMemoLineTools::Apply(std::vector<TLineRun> runs) {
 }
 
 void TQXMemoLineTools::Finish(std::unique_ptr<TLineRunsUndo> record, TUndoPos before, int firstChangedRow) {
+  // A selection end placed on a row of a closed fold would leave the caret where no one sees it.
+  if (M.IsLineHidden(M.CurY())) M.OpenNodesInRange(M.CurY(), M.CurY());
   record->SetBefore(before);
   record->SetAfter(M.UndoPosOf(M.CurX(), M.CurY()));
   M.InternalUndoList().Add(std::move(record));

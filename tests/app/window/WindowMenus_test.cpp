@@ -133,20 +133,18 @@ TEST_F(WindowMenusTest, TheRightButtonAndTheMenuKeyOpenTheEditorContextMenu) {
   closeMenus();
 }
 
-TEST_F(WindowMenusTest, CommandsStillToComeAreDisabledAndTheirKeysChangeNothing) {
+TEST_F(WindowMenusTest, IndentIsEnabledAndTabAndShiftTabShiftTheSelectedRows) {
   TQXMemo& memo = focusedEditor(u"one\r\ntwo\r\nthree");
   form().ActionList()->UpdateAll();
-  EXPECT_FALSE(item("emfIndentBlock")->isEnabled());
-  EXPECT_FALSE(item("emfUnindentBlock")->isEnabled());
+  EXPECT_TRUE(item("emfIndentBlock")->isEnabled());
+  EXPECT_TRUE(item("emfUnindentBlock")->isEnabled());
 
-  // Tab or Shift+Tab on a selection of rows: the text and the selection stay.
+  // Tab on a selection of rows indents every row it touches; Shift+Tab takes it back.
   memo.SetSelection2(1, 0, 2, 1, true, false);
-  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
-                                       std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
-    QTest::keyClick(form().windowHandle(), key, modifiers);
-    EXPECT_EQ(memo.GetText(), u"one\r\ntwo\r\nthree") << "key " << key;
-    EXPECT_EQ(memo.GetSelectionText(), u"ne\r\ntw") << "key " << key;
-  }
+  QTest::keyClick(form().windowHandle(), Qt::Key_Tab);
+  EXPECT_EQ(memo.GetText(), u"\tone\r\n\ttwo\r\nthree");
+  QTest::keyClick(form().windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(memo.GetText(), u"one\r\ntwo\r\nthree");
 }
 
 TEST_F(WindowMenusTest, DuplicateLineIsEnabledAndCtrlLCopiesTheSelectedLines) {

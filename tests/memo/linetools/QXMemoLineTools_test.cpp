@@ -723,20 +723,22 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
     const std::vector<LineToolsRow> undone = LineToolsRows(memo);
     EXPECT_EQ(text(), originalText);
     EXPECT_EQ(LineToolsFoldFaults(memo), "");
-    if (!wrap) {
-      // Folds the command had to open stay open; everything else comes back.
-      std::vector<LineToolsRow> unfolded = original;
-      for (std::size_t i = 0; i < unfolded.size() && i < undone.size(); ++i) {
-        unfolded[i].FoldClosed = undone[i].FoldClosed;
-        unfolded[i].Hidden = undone[i].Hidden;
+    // Folds that a step had to open stay open; everything else comes back exactly.
+    const auto withFoldsOf = [](std::vector<LineToolsRow> rows, const std::vector<LineToolsRow>& folds) {
+      for (std::size_t i = 0; i < rows.size() && i < folds.size(); ++i) {
+        rows[i].FoldClosed = folds[i].FoldClosed;
+        rows[i].Hidden = folds[i].Hidden;
       }
-      EXPECT_EQ(undone, unfolded);
-    }
+      return rows;
+    };
+    if (!wrap) EXPECT_EQ(undone, withFoldsOf(original, undone));
     memo.Redo();
-    EXPECT_EQ(LineToolsRows(memo), done);
+    const std::vector<LineToolsRow> redone = LineToolsRows(memo);
+    EXPECT_EQ(redone, withFoldsOf(done, redone));
     EXPECT_EQ(LineToolsFoldFaults(memo), "");
     memo.Undo();
-    EXPECT_EQ(LineToolsRows(memo), undone);
+    const std::vector<LineToolsRow> undoneAgain = LineToolsRows(memo);
+    EXPECT_EQ(undoneAgain, withFoldsOf(undone, undoneAgain));
     EXPECT_EQ(LineToolsFoldFaults(memo), "");
   }
   EXPECT_GT(exercised, 60) << "most rounds change the document";
