@@ -390,6 +390,8 @@ TEST_F(FindBarTest, TheEditorsEndStopsARunningSearch) {
     other->acnIncrementalSearch(u"");
     other->Find().OnBeep = [] {};
     QTest::keyClicks(other->Find().FindForm()->txtFind(), QStringLiteral("needle"));
+    // On a loaded machine the first search may still be running; Up must start from its find.
+    for (int i = 0; i < 100000 && other->Find().Incremental().Busy(); ++i) QCoreApplication::processEvents();
     other->Find().Incremental().SetStepRows(50);
     QTest::keyClicks(other->Find().FindForm()->txtFind(), next ? QStringLiteral("") : QStringLiteral("s"));
     if (next) QTest::keyClick(other->Find().FindForm()->txtFind(), Qt::Key_Up);
