@@ -150,6 +150,8 @@ TColumnStat ColumnStatistics(std::u16string_view text, char16_t separator) {
 
 namespace {
 
+constexpr int kMaxRounds = 50;
+
 /** Every tab to spaces up to the next stop. */
 void ExpandTabs(std::u16string& row, int tabSize) {
   if (row.find(u'\t') == std::u16string::npos) return;
@@ -278,21 +280,34 @@ void AlignColumns(std::vector<std::u16string>& rows, const TAlignOptions& option
       widest = std::max(widest, s.Width);
       any = true;
     }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      TRowState& s = state[r];
-      if (!s.Found) continue;
-      std::u16string& row = rows[r];
-      std::size_t p = s.Field;
-      while (s.Width < widest) {
-        const std::u16string more = pad(p, s.Width);
-        const int before = s.Width;
-        row.insert(p, more);
-        p += more.size();
-        s.Width = widthTo(r, p);
-        if (s.Width <= before) break;  // a measure that does not grow would never get there
+    // A pad that does not end on a common stop (spaces measured as painted) can take a row past
+    // the widest: the rows then go round again, a bounded number of times.
+    bool overshot = true;
+    for (int round = 0; overshot && round < kMaxRounds; ++round) {
+      overshot = false;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        TRowState& s = state[r];
+        if (!s.Found) continue;
+        std::u16string& row = rows[r];
+        while (s.Width < widest) {
+          // Painted spaces do not land on stops: they close the gap one at a time.
+          const std::u16string more = measure && !options.UseTabs ? std::u16string(u" ") : pad(s.Field, s.Width);
+          const int before = s.Width;
+          row.insert(s.Field, more);
+          s.Field += more.size();
+          s.Width = widthTo(r, s.Field);
+          if (s.Width <= before) break;  // a measure that does not grow would never get there
+        }
+        if (s.Width > widest) {
+          widest = s.Width;
+          overshot = true;
+        }
       }
+    }
+    for (TRowState& s : state) {
+      if (!s.Found) continue;
       // The next search starts at the field: pads and blanks are never taken for a delimiter.
-      s.From = p;
+      s.From = s.Field;
       s.FromWidth = measure ? -1 : s.Width;
     }
   }

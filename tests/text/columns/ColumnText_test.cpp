@@ -170,6 +170,11 @@ TEST(AlignColumnsTest, RunningAgainMovesFieldsOneStepAndMeasuresArePainted) {
   rows = {u"WW,x", u"aaa,x"};
   AlignColumns(rows, Spaces(u",", 1), measure);
   EXPECT_EQ(measure(rows[0].substr(0, rows[0].find(u'x'))), measure(rows[1].substr(0, rows[1].find(u'x'))));
+  // Pads of two that overshoot the widest send the rows round again until they meet.
+  rows = {u"a,x", u"WWW,x", u"bb,x"};
+  AlignColumns(rows, Spaces(u",", 2), measure);
+  const int at = measure(rows[0].substr(0, rows[0].find(u'x')));
+  for (const std::u16string& row : rows) EXPECT_EQ(measure(row.substr(0, row.find(u'x'))), at) << at;
   rows = {u"a,b"};
   AlignColumns(rows, Spaces(u"", 2));
   EXPECT_EQ(rows, (Rows{u"a,b"}));
