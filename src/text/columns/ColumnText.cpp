@@ -18,6 +18,8 @@ namespace {
 
 [[nodiscard]] std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+constexpr long long kMaxRoman = 1000999;
+
 }  // namespace
 
 // ---- Running numbers ---------------------------------------------------------------------------
@@ -30,8 +32,8 @@ std::u16string RomanNumber(long long value, bool lowerCase) {
                 {40, u"XL"},  {10, u"X"},   {9, u"IX"},  {5, u"V"},    {4, u"IV"},  {1, u"I"}};
   std::u16string text;
   if (value < 1) return text;
-  // Thousands are plain M's: a huge value is refused rather than spelled out.
-  if (value / 1000 > 100000) return text;
+  // Thousands are plain M's: a value past a thousand of them is left empty, not spelled out.
+  if (value > kMaxRoman) return text;
   for (const auto& entry : kTable) {
     while (value >= entry.Value) {
       text += entry.Text;

@@ -28,7 +28,7 @@ TEST(ColumnNumbersTest, FormatsOfSingleValues) {
       {52, TNumberFormat::Letters, false, u"AZ"},    {53, TNumberFormat::Letters, false, u"BA"},
       {702, TNumberFormat::Letters, false, u"ZZ"},   {703, TNumberFormat::Letters, true, u"aaa"},
       {0, TNumberFormat::Letters, false, u""},       {-7, TNumberFormat::Decimal, false, u"-7"},
-      {0, TNumberFormat::Decimal, false, u"0"},
+      {0, TNumberFormat::Decimal, false, u"0"},     {1000000000, TNumberFormat::Roman, false, u""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatNumber(c.value, c.format, c.lower), c.text) << c.value;
