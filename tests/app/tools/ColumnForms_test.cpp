@@ -18,6 +18,7 @@
 #include "../MainWindowFixture.h"
 #include "app/commands/Actions.h"
 #include "app/program/Main.h"
+#include "app/settings/LanguageFiles.h"
 #include "app/tools/ColumnForms.h"
 #include "app/tools/NumberEdit.h"
 #include "app/tools/QXInputDialog.h"
@@ -90,7 +91,7 @@ TEST_F(ColumnFormsTest, StatisticsShowTheFiguresInTheLocaleForm) {
   EXPECT_EQ(dialog.lblMin->text(), locale.toString(-4.5, 'g', 15));
   EXPECT_EQ(dialog.lblAverage->text(), locale.toString(10.0 / 3.0, 'g', 15));
   EXPECT_EQ(dialog.lblValues->text(), QStringLiteral("3"));
-  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Column Statistics"));
+  EXPECT_EQ(dialog.windowTitle(), app::LangString(u"Misc", u"214", u"ColumnStatForm"));
 }
 
 TEST_F(ColumnFormsTest, AlignOptionsComeFromAndGoToTheSettings) {
