@@ -117,8 +117,12 @@ TInsertNumbersForm::TInsertNumbersForm(QWidget* owner) : QDialog(owner) {
   cbLeadingZeros = new QCheckBox(LangString(u"Misc", u"311", u"Leading zero's"), this);
   cbLeadingZeros->setObjectName(QStringLiteral("cbLeadingZeros"));
   cbLeadingZeros->setEnabled(false);
-  cbLeadingZeros->setContentsMargins(20, 0, 0, 0);
-  for (QCheckBox* box : {cbRoman, cbAlpha, cbLowerCase, cbRightAlign, cbLeadingZeros}) layout->addWidget(box);
+  for (QCheckBox* box : {cbRoman, cbAlpha, cbLowerCase, cbRightAlign}) layout->addWidget(box);
+  // Leading zeros belongs to right alignment: indented under it.
+  auto* indented = new QHBoxLayout;
+  indented->addSpacing(20);
+  indented->addWidget(cbLeadingZeros);
+  layout->addLayout(indented);
   layout->addStretch(1);
   connect(cbRoman, &QCheckBox::clicked, this, [this] { UpdateCaseOption(cbRoman); });
   connect(cbAlpha, &QCheckBox::clicked, this, [this] { UpdateCaseOption(cbAlpha); });
