@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,53 @@ namespace {
     text += rows[i];
   }
   return text;
+}
+
+[[nodiscard]] bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
+
+/** The runs of blanks the alignment puts in, each kept once in the record's pool. */
+class TBlankTexts {
+public:
+  explicit TBlankTexts(TBlockEditUndo& record) : FRecord(record) {}
+  TBlockText Get(std::u16string_view text) {
+    if (text.size() > kShared || text.find_first_not_of(text.empty() ? u' ' : text.front()) != std::u16string_view::npos)
+      return FRecord.AddText(text);
+    auto& slot = (!text.empty() && text.front() == u'\t' ? FTabs : FSpaces)[text.size()];
+    if (!slot) slot = FRecord.AddText(text);
+    return *slot;
+  }
+
+private:
+  static constexpr std::size_t kShared = 64;
+  TBlockEditUndo& FRecord;
+  std::optional<TBlockText> FSpaces[kShared + 1];
+  std::optional<TBlockText> FTabs[kShared + 1];
+};
+
+/** The edits that turn line o into line n: where they part, the runs of blanks each holds there
+ *  (the pads put in, the tabs expanded); whatever else differs goes as one edit of the rest. */
+void AddLineEdits(TBlockEditUndo& record, TBlankTexts& blanks, int line, std::u16string_view o, std::u16string_view n) {
+  std::size_t i = 0, j = 0;
+  while (i < o.size() || j < n.size()) {
+    if (i < o.size() && j < n.size() && o[i] == n[j]) {
+      ++i, ++j;
+      continue;
+    }
+    std::size_t oi = i, nj = j;
+    while (oi < o.size() && IsBlank(o[oi])) ++oi;
+    while (nj < n.size() && IsBlank(n[nj])) ++nj;
+    const bool resumes = (oi == o.size() && nj == n.size()) || (oi < o.size() && nj < n.size() && o[oi] == n[nj]);
+    if (resumes && (oi > i || nj > j)) {
+      record.AddEdit(line, static_cast<int>(i), blanks.Get(o.substr(i, oi - i)), blanks.Get(n.substr(j, nj - j)));
+      i = oi, j = nj;
+      continue;
+    }
+    // The rest differs otherwise: its changed middle in one edit.
+    std::size_t tail = 0;
+    while (tail < o.size() - i && tail < n.size() - j && o[o.size() - 1 - tail] == n[n.size() - 1 - tail]) ++tail;
+    record.AddEdit(line, static_cast<int>(i), o.substr(i, o.size() - i - tail), n.substr(j, n.size() - j - tail));
+    return;
+  }
 }
 
 }  // namespace
@@ -88,18 +136,9 @@ void TQXMemoColumnTools::AlignText(std::u16string_view del, bool bTabs, bool bRe
   record->FRemoveString = bRemoveString;
   record->FColMode = M.ColumnMode();
   record->FaSize = aSize;
+  TBlankTexts blanks(*record);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::u16string& o = before[i];
-    const std::u16string& n = rows[i];
-    if (o == n) continue;
-    // Only the changed middle of the line is kept.
-    std::size_t head = 0;
-    while (head < o.size() && head < n.size() && o[head] == n[head]) ++head;
-    std::size_t tail = 0;
-    while (tail < o.size() - head && tail < n.size() - head && o[o.size() - 1 - tail] == n[n.size() - 1 - tail]) ++tail;
-    record->AddEdit(first + static_cast<int>(i), static_cast<int>(head),
-                    std::u16string_view(o).substr(head, o.size() - head - tail),
-                    std::u16string_view(n).substr(head, n.size() - head - tail));
+    if (before[i] != rows[i]) AddLineEdits(*record, blanks, first + static_cast<int>(i), before[i], rows[i]);
   }
   if (record->EditCount() == 0) {
     M.ClearSelection(true);

@@ -134,6 +134,12 @@ TEST_F(ColumnToolsTest, AlignedFieldsAreOneExactStepAndRunAgainMoveOn) {
   memo.Redo();
   memo.acnColumnAlignText(u",", false, false, 4);
   EXPECT_EQ(RowTexts(), (Rows{u"a,          b", u"aaaaaa,     b", u"tail"}));
+  // Tabs expanded, indentation taken over and blanks already there: still one exact step.
+  Load({u"\tk ,  v\tw", u"  kk,\tvv ,x", u"k"});
+  const std::u16string mixed = memo.GetText();
+  memo.acnColumnAlignText(u",", false, false, 3);
+  EXPECT_EQ(RowTexts(), (Rows{u"    k ,     v  w", u"    kk,     vv ,  x", u"k"}));
+  ExpectOneExactStep(mixed);
 }
 
 TEST_F(ColumnToolsTest, AlignWorksOnTheSelectedLinesWithTabsOrWithoutTheDelimiter) {
