@@ -118,7 +118,6 @@ void TQXMemoColumnTools::AlignText(std::u16string_view del, bool bTabs, bool bRe
   rows.reserve(static_cast<std::size_t>(last - first + 1));
   std::u16string scratch;
   for (int line = first; line <= last; ++line) rows.emplace_back(undo.UndoLineView(line, scratch));
-  const std::vector<std::u16string> before = rows;
 
   TAlignOptions options;
   options.Delimiter = std::u16string(del);
@@ -137,8 +136,11 @@ void TQXMemoColumnTools::AlignText(std::u16string_view del, bool bTabs, bool bRe
   record->FColMode = M.ColumnMode();
   record->FaSize = aSize;
   TBlankTexts blanks(*record);
+  // The document still holds the old lines: no copy of them is kept.
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (before[i] != rows[i]) AddLineEdits(*record, blanks, first + static_cast<int>(i), before[i], rows[i]);
+    const int line = first + static_cast<int>(i);
+    const std::u16string_view old = undo.UndoLineView(line, scratch);
+    if (old != rows[i]) AddLineEdits(*record, blanks, line, old, rows[i]);
   }
   if (record->EditCount() == 0) {
     M.ClearSelection(true);
