@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <unicode/datefmt.h>
+#include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/parsepos.h>
@@ -63,6 +64,14 @@ std::optional<double> parseLocaleNumber(std::u16string_view text) {
   const double value = result.getDouble(status);
   if (U_FAILURE(status)) return std::nullopt;
   return value;
+}
+
+char16_t localeDecimalSeparator() {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DecimalFormatSymbols symbols(currentLocale(), status);
+  if (U_FAILURE(status)) return u'.';
+  const icu::UnicodeString& point = symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
+  return point.length() == 1 ? static_cast<char16_t>(point.charAt(0)) : u'.';
 }
 
 std::optional<double> parseLocaleDateTime(std::u16string_view text, LocaleDateTimeKind kind) {

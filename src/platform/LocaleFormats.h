@@ -18,6 +18,9 @@ void setFormatLocale(std::string_view localeName);
 /** A whole text read as a decimal number in the locale's form (no grouping separators). */
 [[nodiscard]] std::optional<double> parseLocaleNumber(std::u16string_view text);
 
+/** The locale's decimal separator ("." when the locale gives none of one UTF-16 unit). */
+[[nodiscard]] char16_t localeDecimalSeparator();
+
 enum class LocaleDateTimeKind { Date, Time, DateTime };
 
 /** A whole text read as a date, a time or both in one of the locale's short or medium forms.

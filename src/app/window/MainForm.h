@@ -495,6 +495,16 @@ public:
   /** After a confirmation: the lines of each paragraph joined into one. */
   void UnwrapLinesActionExecute();
   // END OF WRAP LINES BLOCK
+  // COLUMN COMMANDS BLOCK: Edit > Date and Time, Ascending Numbers, Fill Block, Clear Block,
+  // Column Statistics and Format > Aligned Columns (tools/MainFormColumns.cpp).
+  void BindColumnActions();
+  void InsertAscNumbersActionExecute();
+  void InsertDateTimeActionExecute();
+  void ColumnsStatisticsActionExecute();
+  void ColumnsInsertActionExecute();
+  void ColumnsClearActionExecute();
+  void AlignedColumnsActionExecute();
+  // END OF COLUMN COMMANDS BLOCK
   // ENCODING BLOCK: Format > Encoding and Newline format, reopening a document under another
   // code page, and the status bar's encoding and line-break panels (window/MainFormEncoding.cpp).
   /** Gives the Encoding and Newline format items their commands and adds the code-page list. */

@@ -385,6 +385,14 @@ void TQXMemoCarets::SmartPaste(std::u16string_view str, bool bInsertAtBOL, bool 
       TSelectModeAfter::Cleared, true);
 }
 
+void TQXMemoCarets::InsertEach(const std::vector<std::u16string>& texts) {
+  EditLoop(
+      [&](std::size_t i) {
+        if (i < texts.size()) M.InsertSelection(texts[i], false, false, false, false, false, false);
+      },
+      TSelectModeAfter::Cleared, true);
+}
+
 void TQXMemoCarets::ForEachCaret(const std::function<void()>& Command, bool bReverse) {
   if (FList.empty()) return;
   if (!bReverse) {

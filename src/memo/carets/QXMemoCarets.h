@@ -70,6 +70,9 @@ public:
   /** With as many lines as carets, caret i receives line i without its leading blanks;
    *  otherwise every caret receives the whole text. */
   void SmartPaste(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos, bool bReplaceSelVariable);
+  /** Caret i (in list order) receives texts[i] through the insertion core; carets beyond the
+   *  texts receive nothing. */
+  void InsertEach(const std::vector<std::u16string>& texts);
   /** Runs a command once per caret on the caret's own selection, with no carrying (commands
    *  that keep the row count and the caret's place: case, indent); bReverse from the last. */
   void ForEachCaret(const std::function<void()>& Command, bool bReverse);

@@ -898,6 +898,7 @@ public:
 
   // ---- Column mode (memo/column/QXMemoColumn.cpp; X values stay character indexes) -------------
   friend class TQXMemoColumn;
+  friend class TQXMemoColumnTools;
   [[nodiscard]] TQXMemoColumn& Columns() const noexcept { return *FColumns; }
   void SetColumnMode(bool Value);
   /** Display column of character index x in row `line` (tabs to TabSize stops) and back. */

@@ -7,6 +7,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/annotation/QXAnnotationBar.h"
 #include "memo/blocktools/QXMemoBlockTools.h"
+#include "memo/columntools/QXMemoColumnTools.h"
 #include "memo/saving/QXMemoBackup.h"
 #include "memo/structure/QXMemoStructure.h"
 
@@ -122,6 +123,22 @@ public:
   void acnLowerCase();
   void acnInvertCase();
   void acnCapitalize();
+
+  // ---- Column commands (memo/columntools/QXMemoColumnTools.cpp) -----------------------------------
+  // Each edit is one undo step; fill, clear, insert-before and the block's numbers need column mode.
+  friend class TQXMemoColumnTools;
+  void acnColumnAlignText(std::u16string_view del, bool bTabs, bool bRemoveString, int aSize);
+  void acnColumnStatistics(TColumnStat& AColStat);
+  /** At every caret in multi-caret mode, else down the column block. */
+  void acnColumnInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                              bool bLeadingZeros);
+  void InsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                     bool bLeadingZeros);
+  void MultiEditInsertNumbers(int nStartAt, int nIncBy, bool bRightAlign, bool bRoman, bool bAlpha, bool bLowerCase,
+                              bool bLeadingZeros);
+  void acnColumnFill(std::u16string_view s);
+  void acnColumnClear();
+  void acnColumnInsertBefore(std::u16string_view s);
 
   // ---- Whole-document text passes (memo/textpasses/QXMemoTextPasses.cpp) ----------------------
   // Each pass that changes lines is one undo step holding only the changed parts of the lines.

@@ -176,6 +176,8 @@ WEXO_BLOCK_CLONE(TBlockIndentUndo)
 WEXO_BLOCK_CLONE(TBlockUnCommentUndo, copy->FStartString = FStartString; copy->FEndString = FEndString;)
 WEXO_BLOCK_CLONE(TBlockUnIndentUndo, copy->FProcessedLines = FProcessedLines;)
 WEXO_BLOCK_CLONE(TCaseChangeUndo)
+WEXO_BLOCK_CLONE(TAlignColumnsUndo, copy->FSeparatorString = FSeparatorString; copy->FUseTab = FUseTab;
+                 copy->FRemoveString = FRemoveString; copy->FColMode = FColMode; copy->FaSize = FaSize;)
 
 #undef WEXO_BLOCK_CLONE
 
@@ -220,6 +222,15 @@ std::u16string TCaseChangeUndo::UndoText() const {
   for (std::size_t k = 0; k < EditCount(); ++k) {
     if (k > 0 && Edit(k).Line != Edit(k - 1).Line) text += u"\r\n";
     text += OldText(Edit(k));
+  }
+  return text;
+}
+
+std::u16string TAlignColumnsUndo::UndoText() const {
+  std::u16string text;
+  for (const int line : EditedLines()) {
+    AppendNumber(text, line);
+    text += u'|';
   }
   return text;
 }

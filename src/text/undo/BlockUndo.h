@@ -131,6 +131,17 @@ WEXO_BLOCK_RECORD(TCaseChangeUndo, u"015")
   [[nodiscard]] std::u16string UndoText() const override;
 };
 
+/** Fields aligned at a delimiter: the changed part of every changed line. Text: the changed lines'
+ *  numbers, each followed by "|". */
+WEXO_BLOCK_RECORD(TAlignColumnsUndo, u"017")
+  [[nodiscard]] std::u16string UndoText() const override;
+  std::u16string FSeparatorString;
+  bool FUseTab = false;
+  bool FRemoveString = false;
+  bool FColMode = false;
+  int FaSize = 0;
+};
+
 #undef WEXO_BLOCK_RECORD
 
 }  // namespace wexo
