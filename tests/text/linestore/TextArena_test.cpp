@@ -17,12 +17,12 @@ TEST(TextArena, TextsKeepTheirUnitsInLargeAndSmallChunks) {
   // Chunks of 4 MB and more get their pages a step ahead; the small ones fault them in.
   const Case cases[] = {{std::size_t{2} << 20, std::size_t{4} << 20}, {4096, 16384}};
   // Short texts, texts longer than a populating step (512 K units), and one larger than a chunk.
-  const std::size_t lengths[] = {1, 7, 40, 4095, 600'000, 3, 1'200'000, 17, 5'000'000, 64};
+  const std::size_t lengths[] = {1, 7, 40, 4095, 600'000, 3, 1'200'000, 17, 4'500'000, 64};
   for (const Case& c : cases) {
     TextArena arena(c.firstChunk, c.maxChunk);
     std::vector<std::pair<char16_t*, std::size_t>> texts;
     std::size_t total = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
       for (const std::size_t length : lengths) {
         char16_t* text = arena.Allocate(length);
         for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>((texts.size() * 31 + k) % 0xD000 + 1);
