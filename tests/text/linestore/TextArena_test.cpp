@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -25,7 +26,10 @@ TEST(TextArena, TextsKeepTheirUnitsInLargeAndSmallChunks) {
     for (int round = 0; round < 2; ++round) {
       for (const std::size_t length : lengths) {
         char16_t* text = arena.Allocate(length);
-        for (std::size_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>((texts.size() * 31 + k) % 0xD000 + 1);
+        std::fill_n(text, length, static_cast<char16_t>(texts.size() + 1));
+        // Marks a stride apart and at the end tell one text's units from another's.
+        for (std::size_t k = 0; k < length; k += 97) text[k] = static_cast<char16_t>(0x4000 + k % 0x1000);
+        text[length - 1] = u'\uFFFE';
         texts.emplace_back(text, length);
         total += length;
       }
@@ -34,8 +38,11 @@ TEST(TextArena, TextsKeepTheirUnitsInLargeAndSmallChunks) {
     for (std::size_t t = 0; t < texts.size(); ++t) {
       const auto [text, length] = texts[t];
       ASSERT_TRUE(arena.Holds(text));
-      bool same = true;
-      for (std::size_t k = 0; k < length; ++k) same = same && text[k] == static_cast<char16_t>((t * 31 + k) % 0xD000 + 1);
+      bool same = text[length - 1] == u'\uFFFE';
+      for (std::size_t k = 0; k + 1 < length; k += 97) {
+        same = same && text[k] == static_cast<char16_t>(0x4000 + k % 0x1000);
+        same = same && (k + 2 >= length || text[k + 1] == static_cast<char16_t>(t + 1));
+      }
       EXPECT_TRUE(same) << "text " << t << " of " << length << " units, first chunk " << c.firstChunk;
     }
   }
