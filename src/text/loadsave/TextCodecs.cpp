@@ -1,7 +1,8 @@
 /** @file TextCodecs.cpp
- *  The UTF-8 decoder runs ASCII stretches 16 bytes at a time and mixed text up to eight characters
- *  a step with a byte shuffle, anything rarer one character at a time; the encoder packs eight units a step with a byte shuffle where the processor has
- *  one. Ill-formed UTF-8 is replaced by the maximal-subpart rule, as ICU does. */
+ *  The UTF-8 decoder runs ASCII stretches 64 bytes at a time and mixed text up to sixteen
+ *  characters a step with a byte shuffle, anything rarer one character at a time; the encoder packs
+ *  eight units a step with a byte shuffle where the processor has one. Ill-formed UTF-8 is replaced
+ *  by the maximal-subpart rule, as ICU does. */
 #include "text/loadsave/TextCodecs.h"
 
 #include <algorithm>

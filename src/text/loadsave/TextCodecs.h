@@ -53,6 +53,8 @@ enum class TUtf8Decoder : std::uint8_t { Plain, Shuffle };
 /** DecodeUtf8 the given way (the plain one where the processor lacks it). */
 std::size_t DecodeUtf8Using(TUtf8Decoder decoder, const unsigned char* bytes, std::size_t count, char16_t* out,
                             bool flush, std::size_t& consumed, std::uint64_t& invalidBytes) noexcept;
+/** DecodeUtf8 the plain way: the same units, for processors without the wide steps and as the
+ *  measure of them. */
 std::size_t DecodeUtf8Plain(const unsigned char* bytes, std::size_t count, char16_t* out, bool flush,
                             std::size_t& consumed, std::uint64_t& invalidBytes) noexcept;
 
