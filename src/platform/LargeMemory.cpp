@@ -93,6 +93,17 @@ void adviseHugePages(void* block, std::size_t bytes) noexcept {
 #endif
 }
 
+void populatePages(void* block, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  const auto begin = reinterpret_cast<std::uintptr_t>(block) / pageSize() * pageSize();
+  const std::uintptr_t end = roundUp(reinterpret_cast<std::uintptr_t>(block) + bytes, pageSize());
+  if (block != nullptr && end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 void populateInParallel(void* block, std::size_t bytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
   constexpr std::size_t kParallelBytes = std::size_t{64} << 20;

@@ -29,6 +29,11 @@ void adviseHugePages(void* block, std::size_t bytes) noexcept;
  *  instead of met page by page by one writer. Contents stay as they are; nothing happens for a
  *  block below a few tens of megabytes or where the system cannot do it. */
 void populateInParallel(void* block, std::size_t bytes) noexcept;
+/** Puts the pages of `bytes` bytes at `block` (inside a block of allocateLarge) in place in one
+ *  call into the kernel, for memory about to be written: a page fault per page costs several
+ *  times the clearing of the page. Contents stay as they are; where the system cannot do it,
+ *  nothing happens and the pages come at their first touch as usual. */
+void populatePages(void* block, std::size_t bytes) noexcept;
 /** Gives back a block of allocateLarge; `bytes` is the size asked for. */
 void freeLarge(void* block, std::size_t bytes) noexcept;
 /** For tests of what a failed allocation leaves behind: after `count` more blocks have been

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 using namespace wexo::platform;
 
@@ -67,4 +68,18 @@ TEST(LargeMemory, PopulatingInParallelKeepsWhatTheBlockHolds) {
   populateInParallel(nullptr, kBytes);
   populateInParallel(large, 10);
   freeLarge(large, kBytes);
+}
+
+TEST(LargeMemory, PopulatingPagesKeepsWhatTheBlockHolds) {
+  // Stretches that begin and end inside pages, a stretch of one byte, and none.
+  constexpr std::size_t kBytes = (std::size_t{6} << 20) + 4097;
+  auto* block = static_cast<unsigned char*>(allocateLarge(kBytes, TPageSize::Small));
+  for (std::size_t i = 0; i < kBytes; i += 4093) block[i] = static_cast<unsigned char>(i % 251 + 1);
+  const std::pair<std::size_t, std::size_t> stretches[] = {{3, 1 << 20}, {(1 << 20) + 3, 1}, {5000, 0}, {2 << 20, kBytes - (2 << 20)}};
+  for (const auto& [from, bytes] : stretches) populatePages(block + from, bytes);
+  populatePages(nullptr, 100);
+  bool same = true;
+  for (std::size_t i = 0; i < kBytes; ++i) same = same && block[i] == (i % 4093 == 0 ? i % 251 + 1 : 0);
+  EXPECT_TRUE(same);
+  freeLarge(block, kBytes);
 }

@@ -4,7 +4,10 @@
  *  row records the break that stood before it, so that saving writes the same bytes back. */
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/Codec.h"
@@ -94,9 +97,7 @@ public:
     if (!FPlainRows && !FBinary && (cr || lf || before == TLineBreak::None) && Whole(text)) {
       // The common line: one row as it stands, its break in its flags. Its text goes to the
       // store now; the rows join the table a few hundred at a time.
-      FBatch[static_cast<std::size_t>(FBatched)] =
-          FStore.MakeRecord(text, static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) |
-                                                             (lf ? linestore::kRowLinefeedLF : 0)));
+      Batch(text, static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) | (lf ? linestore::kRowLinefeedLF : 0)));
       if (++FBatched == kBatchRows) FlushRows();
       return;
     }
@@ -163,6 +164,22 @@ private:
    *  is on and the line fits, and tabs stay tabs. */
   [[nodiscard]] bool Whole(std::u16string_view text) const noexcept {
     return FPreserveTab && !FWrapping && static_cast<std::int64_t>(text.size()) <= FForcedLength;
+  }
+  /** The next batch record, written in place: a record returned through memory and copied
+   *  field by field into the batch would be read back before its stores have settled. */
+  void Batch(std::u16string_view text, std::uint16_t bits) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+    char16_t* copy = nullptr;
+    if (!text.empty()) {
+      copy = FStore.FArena.Allocate(text.size());
+      std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+    }
+    linestore::RowRecord& record = FBatch[static_cast<std::size_t>(FBatched)];
+    record.text = copy;
+    record.length = static_cast<std::uint32_t>(text.size());
+    record.bits = bits;
+    record.style = 0;
+    record.attr = nullptr;
   }
   /** A line too long for a row turns forced wrap on. */
   void RefreshWrapping() {

@@ -80,6 +80,11 @@ BlockTotals TotalsTree::Prefix(int blocks) const noexcept {
 // ---------------------------------------------------------------------------------------------
 // TextArena
 
+namespace {
+/** Chunks from this size on get their pages a step ahead of the writer. */
+constexpr std::size_t kPopulatedChunkUnits = std::size_t{2} << 20;
+}  // namespace
+
 TextArena::TextArena(std::size_t firstChunkUnits, std::size_t maxChunkUnits) noexcept
     : FNextChunk(firstChunkUnits), FMaxChunk(std::max(maxChunkUnits, firstChunkUnits)) {}
 
@@ -88,6 +93,7 @@ TextArena::~TextArena() { Clear(); }
 TextArena::TextArena(TextArena&& other) noexcept
     : FChunks(std::move(other.FChunks)),
       FFree(std::exchange(other.FFree, nullptr)),
+      FPopulated(std::exchange(other.FPopulated, nullptr)),
       FRoom(std::exchange(other.FRoom, 0)),
       FNextChunk(other.FNextChunk),
       FMaxChunk(other.FMaxChunk),
@@ -102,6 +108,7 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept {
     FChunks = std::move(other.FChunks);
     other.FChunks.clear();
     FFree = std::exchange(other.FFree, nullptr);
+    FPopulated = std::exchange(other.FPopulated, nullptr);
     FRoom = std::exchange(other.FRoom, 0);
     FNextChunk = other.FNextChunk;
     FMaxChunk = other.FMaxChunk;
@@ -118,12 +125,26 @@ void TextArena::NewChunk(std::size_t atLeast) {
   FChunks.push_back(Chunk{data, units});
   FGarbage += FRoom;  // the unused end of the previous chunk
   FFree = data;
+  FPopulated = data;
   FRoom = units;
   FNextChunk = std::min(FNextChunk * 2, FMaxChunk);
 }
 
+void TextArena::PopulateAhead(std::size_t units) noexcept {
+  // A step ahead of the writer, never the whole chunk: the pages of a chunk's unused end must
+  // cost no memory.
+  constexpr std::size_t kStepUnits = std::size_t{512} << 10;
+  char16_t* const end = FFree + FRoom;
+  char16_t* const wanted = std::min(end, FFree + units + kStepUnits);
+  if (FPopulated >= wanted) return;
+  platform::populatePages(FPopulated, static_cast<std::size_t>(wanted - FPopulated) * sizeof(char16_t));
+  FPopulated = wanted;
+}
+
 char16_t* TextArena::Allocate(std::size_t units) {
   if (units > FRoom) NewChunk(units);
+  // Large chunks only: small documents should not pay for a megabyte they never write.
+  if (FFree + units > FPopulated && FChunks.back().units >= kPopulatedChunkUnits) PopulateAhead(units);
   char16_t* text = FFree;
   FFree += units;
   FRoom -= units;
@@ -177,6 +198,7 @@ void TextArena::Clear() noexcept {
   for (const Chunk& chunk : FChunks) platform::freeLarge(chunk.data, chunk.units * sizeof(char16_t));
   FChunks.clear();
   FFree = nullptr;
+  FPopulated = nullptr;
   FRoom = 0;
   FLive = 0;
   FGarbage = 0;

@@ -246,9 +246,11 @@ private:
     std::size_t units;
   };
   void NewChunk(std::size_t atLeast);
+  void PopulateAhead(std::size_t units) noexcept;
 
   std::vector<Chunk> FChunks;
   char16_t* FFree = nullptr;
+  char16_t* FPopulated = nullptr;  // the newest chunk's pages are in place up to here
   std::size_t FRoom = 0;
   std::size_t FNextChunk;
   std::size_t FMaxChunk;

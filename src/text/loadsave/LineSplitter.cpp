@@ -25,35 +25,55 @@ constexpr std::int64_t kProgressStep = 10'000;
          (quotes && c == kQuote);
 }
 
-/** The index of the next break, or of a tab or quote when asked for; n when there is none. */
+/** The index of the next break, or of a tab or quote when asked for; n when there is none. Where
+ *  tabs are asked for and quotes are not (most texts until their first tab), one range test finds
+ *  CR, LF and the tab together, and may also stop at the rarer units below CR: the caller passes
+ *  over any unit that is none of the characters it looks for. */
 std::size_t findSpecial(const char16_t* p, std::size_t i, std::size_t n, bool tabs, bool quotes,
                         bool separators) noexcept {
   const __m128i cr = _mm_set1_epi16(kCR);
   const __m128i lf = _mm_set1_epi16(kLF);
+  const __m128i zero = _mm_setzero_si128();
   const __m128i separatorMask = _mm_set1_epi16(static_cast<short>(separators ? 0xFFFE : 0xFFFF));
   const __m128i separator = _mm_set1_epi16(static_cast<short>(separators ? kLineSeparator : kCR));
   // Characters not asked for are replaced by CR, which is looked for anyway.
   const __m128i tab = _mm_set1_epi16(tabs ? kTab : kCR);
   const __m128i quote = _mm_set1_epi16(quotes ? kQuote : kCR);
-  auto hits = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_and_si128(v, separatorMask), separator));
-    return _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, quote)));
+  auto scan = [&](auto hits) {
+    // Two vectors a step: one test for 16 units, the position taken from the pair's one mask.
+    for (; i + 16 <= n; i += 16) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hits(low), hits(high))));
+      if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+    for (; i + 8 <= n; i += 8) {
+      const unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)))));
+      if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+    }
+    for (; i < n; ++i) {
+      if (isSpecial(p[i], tabs, quotes, separators)) return i;
+    }
+    return n;
   };
-  // Two vectors a step: one test for 16 units, the position taken from the pair's one mask.
-  for (; i + 16 <= n; i += 16) {
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(hits(i), hits(i + 8))));
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  auto separatorHits = [&](__m128i v) { return _mm_cmpeq_epi16(_mm_and_si128(v, separatorMask), separator); };
+  if (!quotes && tabs) {
+    const __m128i upToCR = _mm_set1_epi16(kCR);
+    return scan([&](__m128i v) {
+      return _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, upToCR), zero), separatorHits(v));
+    });
   }
-  for (; i + 8 <= n; i += 8) {
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(i)));
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+  if (!quotes) {
+    return scan([&](__m128i v) {
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)), separatorHits(v));
+    });
   }
-  for (; i < n; ++i) {
-    if (isSpecial(p[i], tabs, quotes, separators)) return i;
-  }
-  return n;
+  return scan([&](__m128i v) {
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+    hit = _mm_or_si128(hit, separatorHits(v));
+    return _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, quote)));
+  });
 }
 
 }  // namespace
@@ -133,6 +153,10 @@ void TLineSplitter::Split(std::u16string_view text) {
     }
     if (c == kQuote) {
       FInString = !FInString;
+      ++i;
+      continue;
+    }
+    if (c != kCR && c != kLF && (c & 0xFFFE) != kLineSeparator) {  // a unit below CR the range test met
       ++i;
       continue;
     }

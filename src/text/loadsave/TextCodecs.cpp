@@ -1,7 +1,8 @@
 /** @file TextCodecs.cpp
- *  The UTF-8 decoder runs ASCII stretches 16 bytes at a time and everything else one branch per
- *  character; the encoder packs eight units a step with a byte shuffle where the processor has
- *  one. Ill-formed UTF-8 is replaced by the maximal-subpart rule, as ICU does. */
+ *  The UTF-8 decoder runs ASCII stretches 64 bytes at a time and mixed text up to sixteen
+ *  characters a step with a byte shuffle, anything rarer one character at a time; the encoder packs
+ *  eight units a step with a byte shuffle where the processor has one. Ill-formed UTF-8 is replaced
+ *  by the maximal-subpart rule, as ICU does. */
 #include "text/loadsave/TextCodecs.h"
 
 #include <algorithm>
@@ -51,24 +52,135 @@ TTextForm TextFormOfCodePage(int codePage) noexcept {
   }
 }
 
-std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, char16_t* out, bool flush,
-                       std::size_t& consumed, std::uint64_t& invalidBytes) noexcept {
+namespace {
+
+/** The character at `i` the long way, for any lead byte: a well-formed one is written, an
+ *  ill-formed stretch becomes one U+FFFD. False when a well-formed start that the input cuts off
+ *  must wait for more bytes (never with `flush`). */
+inline bool decodeOneUtf8(const unsigned char* s, std::size_t n, std::size_t& i, char16_t*& o, bool flush,
+                          std::uint64_t& invalidBytes) noexcept {
+  const unsigned char b = s[i];
+  // A lead byte: how many continuation bytes follow, and the range its first one must lie in.
+  std::size_t need = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  std::uint32_t cp = 0;
+  if (b < 0x80) {
+    *o++ = b;
+    ++i;
+    return true;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    cp = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    cp = b & 0x0Fu;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    cp = b & 0x07u;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    *o++ = kReplacement;
+    ++invalidBytes;
+    ++i;
+    return true;
+  }
+  const std::size_t left = n - i;
+  std::size_t k = 1;
+  for (; k <= need && k < left; ++k) {
+    const unsigned char c = s[i + k];
+    if (k == 1 ? (c < low || c > high) : !isContinuation(c)) break;
+    cp = (cp << 6) | (c & 0x3Fu);
+  }
+  if (k <= need) {
+    // A well-formed start that the input cuts off waits for more, unless this is the end.
+    if (k == left && !flush) return false;
+    *o++ = kReplacement;
+    invalidBytes += k;
+    i += k;
+    return true;
+  }
+  if (cp >= 0x10000) {
+    *o++ = static_cast<char16_t>(0xD7C0 + (cp >> 10));
+    *o++ = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+  } else {
+    *o++ = static_cast<char16_t>(cp);
+  }
+  i += need + 1;
+  return true;
+}
+
+/** Sixteen bytes of ASCII at `s` as sixteen units at `o`. */
+inline void widenSixteen(const unsigned char* s, char16_t* o) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+}
+
+// For every pattern of character starts among twelve bytes (bit j: byte j is no continuation
+// byte), where the first characters lie: Pos[k] is where character k starts, for k up to Count,
+// which is where the bytes taken end; later entries repeat that end (so that their lengths come
+// out 0). Only characters of one to three bytes whose end is known are taken, at most eight;
+// Count 0 sends the bytes down the long way.
+struct TUtf8StartTable {
+  struct Entry {
+    alignas(16) unsigned char Pos[16];
+  };
+  Entry Entries[4096];
+};
+
+constexpr TUtf8StartTable makeUtf8StartTable() {
+  TUtf8StartTable table{};
+  for (unsigned pattern = 0; pattern < 4096; ++pattern) {
+    unsigned char starts[12] = {};
+    unsigned found = 0;
+    for (unsigned j = 0; j < 12; ++j) {
+      if ((pattern >> j & 1u) != 0) starts[found++] = static_cast<unsigned char>(j);
+    }
+    unsigned count = 0;
+    if ((pattern & 1u) != 0) {
+      while (count + 1 < found && count < 8 && starts[count + 1] - starts[count] <= 3) ++count;
+    }
+    auto& pos = table.Entries[pattern].Pos;
+    for (unsigned k = 0; k < 15; ++k) pos[k] = k <= count ? starts[k] : starts[count];
+    pos[15] = static_cast<unsigned char>(count);
+  }
+  return table;
+}
+
+constexpr TUtf8StartTable kUtf8StartTable = makeUtf8StartTable();
+
+// The bytes each pattern's characters take (its entry's Pos[14]), in a table small enough to stay
+// in the first-level cache: a step waits for this lookup alone.
+struct TUtf8StepTable {
+  unsigned char Bytes[4096];
+};
+
+constexpr TUtf8StepTable makeUtf8StepTable() {
+  TUtf8StepTable table{};
+  for (unsigned pattern = 0; pattern < 4096; ++pattern) table.Bytes[pattern] = kUtf8StartTable.Entries[pattern].Pos[14];
+  return table;
+}
+
+constexpr TUtf8StepTable kUtf8StepTable = makeUtf8StepTable();
+
+}  // namespace
+
+std::size_t DecodeUtf8Plain(const unsigned char* s, std::size_t n, char16_t* out, bool flush,
+                            std::size_t& consumed, std::uint64_t& invalidBytes) noexcept {
   std::size_t i = 0;
   char16_t* o = out;
-  // One U+FFFD for an ill-formed stretch of `length` bytes.
-  auto bad = [&](std::size_t length) {
-    *o++ = kReplacement;
-    invalidBytes += length;
-    i += length;
-  };
   while (i < n) {
     if (s[i] < 0x80 && i + 16 <= n) {
       // Units written never outrun bytes read, so the 16-unit store stays inside the caller's room.
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+      widenSixteen(s + i, o);
+      const unsigned mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))));
       if (mask == 0) {
         i += 16;
         o += 16;
@@ -85,7 +197,7 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, char16_t* out, boo
       continue;
     }
     // The well-formed two- and three-byte characters straight away; anything else, and any
-    // sequence the input cuts off, takes the general path below.
+    // sequence the input cuts off, takes the general path.
     if (b >= 0xC2 && b <= 0xDF && i + 1 < n && isContinuation(s[i + 1])) {
       *o++ = static_cast<char16_t>(((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
       i += 2;
@@ -100,52 +212,137 @@ std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, char16_t* out, boo
         continue;
       }
     }
-    // A lead byte: how many continuation bytes follow, and the range its first one must lie in.
-    std::size_t need = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    std::uint32_t cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      cp = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      cp = b & 0x0Fu;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      cp = b & 0x07u;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      bad(1);
-      continue;
-    }
-    const std::size_t left = n - i;
-    std::size_t k = 1;
-    for (; k <= need && k < left; ++k) {
-      const unsigned char c = s[i + k];
-      if (k == 1 ? (c < low || c > high) : !isContinuation(c)) break;
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if (k <= need) {
-      // A well-formed start that the input cuts off waits for more, unless this is the end.
-      if (k == left && !flush) break;
-      bad(k);
-      continue;
-    }
-    if (cp >= 0x10000) {
-      *o++ = static_cast<char16_t>(0xD7C0 + (cp >> 10));
-      *o++ = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
-    } else {
-      *o++ = static_cast<char16_t>(cp);
-    }
-    i += need + 1;
+    if (!decodeOneUtf8(s, n, i, o, flush, invalidBytes)) break;
   }
   consumed = i;
   return static_cast<std::size_t>(o - out);
 }
+
+namespace {
+
+/** Mixed text up to sixteen characters a step: the starts among twelve bytes pick where up to
+ *  eight characters of one to three bytes lie, and two such windows, one after the other, go
+ *  through the two halves of a 256-bit register: a byte shuffle gathers the characters' first,
+ *  second and third bytes into 16-bit lanes, and each lane's length is checked against its lead
+ *  byte, which also rules out overlong forms and surrogates, before the units count. The starts
+ *  are found for 64 bytes at once, so that a step waits only for the table, never for the check.
+ *  Anything else (four-byte characters, ill-formed bytes, the last 80 bytes) goes the long way,
+ *  one character. */
+__attribute__((target("avx2"))) std::size_t decodeUtf8Shuffled(const unsigned char* s, std::size_t n, char16_t* out,
+                                                               bool flush, std::size_t& consumed,
+                                                               std::uint64_t& invalidBytes) noexcept {
+  const __m128i continuationMask = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i zero = _mm_setzero_si128();
+  const __m256i zeroHigh = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i oneHigh = _mm256_set1_epi8(1);
+  const __m256i two8 = _mm256_set1_epi8(2);
+  const __m256i is1Length = _mm256_set1_epi16(0x0101);
+  const __m256i is2Length = _mm256_set1_epi16(0x0102);
+  const __m256i x3F = _mm256_set1_epi16(0x3F);
+  const __m256i x1F = _mm256_set1_epi16(0x1F);
+  const __m256i xFF80 = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m256i xF800 = _mm256_set1_epi16(static_cast<short>(0xF800));
+  const __m256i xD800 = _mm256_set1_epi16(static_cast<short>(0xD800));
+  const __m256i zero256 = _mm256_setzero_si256();
+  // The length a lead byte promises, by its high four bits, over a high byte of 1 (the shuffle
+  // reads that from index 0): 0 for a continuation byte, 4 for F0-FF.
+  const __m256i leadLength = _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 2, 2, 3, 4));
+  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kLastStep = kBlock - 12;  // a step reads twelve bits of the block's starts
+  std::size_t i = 0;
+  char16_t* o = out;
+  while (i < n) {
+    // Units written never outrun bytes read, so the 16-unit stores stay inside the caller's room.
+    if (i + kBlock + 16 <= n) {
+      std::uint64_t high = 0;
+      std::uint64_t follows = 0;
+      for (unsigned k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16 * k));
+        high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << (16 * k);
+        follows |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                       _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, continuationMask), continuation))))
+                   << (16 * k);
+      }
+      if (high == 0) {
+        for (unsigned k = 0; k < 4; ++k) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16 * k));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * k), _mm_unpacklo_epi8(v, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * k + 8), _mm_unpackhi_epi8(v, zero));
+        }
+        i += kBlock;
+        o += kBlock;
+        continue;
+      }
+      const std::uint64_t starts = ~follows;
+      std::size_t at = 0;
+      bool stopped = false;
+      while (at <= kLastStep) {
+        const unsigned firstPattern = static_cast<unsigned>(starts >> at) & 0xFFFu;
+        const TUtf8StartTable::Entry& first = kUtf8StartTable.Entries[firstPattern];
+        const std::size_t second = at + kUtf8StepTable.Bytes[firstPattern];
+        // Past the block's last step the second window repeats the first, its units unused.
+        const unsigned secondPattern = static_cast<unsigned>(starts >> (second <= kLastStep ? second : at)) & 0xFFFu;
+        const TUtf8StartTable::Entry& next = kUtf8StartTable.Entries[secondPattern];
+        const unsigned count0 = first.Pos[15];
+        const unsigned count1 = second <= kLastStep ? next.Pos[15] : 0;
+        if (count0 == 0) {
+          stopped = true;
+          break;
+        }
+        const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + i + (count1 > 0 ? second : at)),
+                                              reinterpret_cast<const __m128i*>(s + i + at));
+        const __m256i pos = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(next.Pos),
+                                                reinterpret_cast<const __m128i*>(first.Pos));
+        const __m256i length = _mm256_unpacklo_epi8(_mm256_sub_epi8(_mm256_srli_si256(pos, 1), pos), oneHigh);
+        const __m256i a = _mm256_shuffle_epi8(v, _mm256_unpacklo_epi8(pos, zeroHigh));
+        const __m256i b =
+            _mm256_and_si256(_mm256_shuffle_epi8(v, _mm256_unpacklo_epi8(_mm256_add_epi8(pos, oneHigh), zeroHigh)), x3F);
+        const __m256i c =
+            _mm256_and_si256(_mm256_shuffle_epi8(v, _mm256_unpacklo_epi8(_mm256_add_epi8(pos, two8), zeroHigh)), x3F);
+        const __m256i two = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(a, x1F), 6), b);
+        const __m256i three =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(a, 12), _mm256_slli_epi16(b, 6)), c);
+        const __m256i is1 = _mm256_cmpeq_epi16(length, is1Length);
+        const __m256i is2 = _mm256_cmpeq_epi16(length, is2Length);
+        const __m256i units = _mm256_blendv_epi8(_mm256_blendv_epi8(three, two, is2), a, is1);
+        // The lead byte promises the length the starts give; a two-byte character is U+0080 or
+        // above, a three-byte one U+0800 or above and no surrogate.
+        const __m256i promised = _mm256_shuffle_epi8(leadLength, _mm256_srli_epi16(a, 4));
+        const __m256i top = _mm256_and_si256(units, _mm256_blendv_epi8(xF800, xFF80, is2));
+        const __m256i bad = _mm256_or_si256(_mm256_andnot_si256(is1, _mm256_cmpeq_epi16(top, zero256)),
+                                            _mm256_cmpeq_epi16(top, xD800));
+        const __m256i ok = _mm256_andnot_si256(bad, _mm256_cmpeq_epi16(promised, length));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(units));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + count0), _mm256_extracti128_si256(units, 1));
+        const unsigned wanted = ((1u << (2 * count0)) - 1) | (((1u << (2 * count1)) - 1) << 16);
+        const unsigned failed = ~static_cast<unsigned>(_mm256_movemask_epi8(ok)) & wanted;
+        if (failed != 0) [[unlikely]] {
+          // The characters before the first bad one stand; that one goes the long way.
+          const unsigned lane = static_cast<unsigned>(std::countr_zero(failed)) / 2;
+          if (lane < 8) {
+            o += lane;
+            at += first.Pos[lane];
+          } else {
+            o += count0 + (lane - 8);
+            at = second + next.Pos[lane - 8];
+          }
+          stopped = true;
+          break;
+        }
+        o += count0 + count1;
+        at = count1 > 0 ? second + kUtf8StepTable.Bytes[secondPattern] : second;
+      }
+      i += at;
+      if (!stopped) continue;
+    }
+    if (!decodeOneUtf8(s, n, i, o, flush, invalidBytes)) break;
+  }
+  consumed = i;
+  return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace
 
 namespace {
 
@@ -529,6 +726,10 @@ WEXO_COMPRESS_TARGET std::optional<std::size_t> encodeUtf8RowsCompressed(const c
 #pragma GCC diagnostic pop
 
 // Asked while globals are initialised: the processor's description may not be read yet.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 const bool kHasSsse3 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3") != 0;
@@ -556,6 +757,24 @@ std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::siz
   if (encoder == TUtf8Encoder::Compress && kHasCompress) return encodeUtf8Compressed(text, n, out, out + room, flush, consumed, unencodable);
   if (encoder != TUtf8Encoder::Plain && kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
   return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
+}
+
+std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t count, char16_t* out, bool flush,
+                       std::size_t& consumed, std::uint64_t& invalidBytes) noexcept {
+  if (kHasAvx2) return decodeUtf8Shuffled(bytes, count, out, flush, consumed, invalidBytes);
+  return DecodeUtf8Plain(bytes, count, out, flush, consumed, invalidBytes);
+}
+
+bool Utf8DecoderAvailable(TUtf8Decoder decoder) noexcept {
+  return decoder == TUtf8Decoder::Plain || kHasAvx2;
+}
+
+std::size_t DecodeUtf8Using(TUtf8Decoder decoder, const unsigned char* bytes, std::size_t count, char16_t* out,
+                            bool flush, std::size_t& consumed, std::uint64_t& invalidBytes) noexcept {
+  if (decoder == TUtf8Decoder::Shuffle && kHasAvx2) {
+    return decodeUtf8Shuffled(bytes, count, out, flush, consumed, invalidBytes);
+  }
+  return DecodeUtf8Plain(bytes, count, out, flush, consumed, invalidBytes);
 }
 
 std::size_t EncodeUtf8Plain(const char16_t* text, std::size_t n, char* out, bool flush, std::size_t& consumed,

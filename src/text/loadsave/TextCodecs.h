@@ -45,6 +45,19 @@ enum class TTextForm : std::uint8_t {
 std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t count, char16_t* out, bool flush,
                        std::size_t& consumed, std::uint64_t& invalidBytes) noexcept;
 
+/** The ways DecodeUtf8 can go: sixteen bytes of ASCII a step and everything else one character
+ *  at a time, or mixed text up to sixteen characters a step with a byte shuffle (AVX2). DecodeUtf8
+ *  takes the fastest the processor has; all write the same units and count the same bytes. */
+enum class TUtf8Decoder : std::uint8_t { Plain, Shuffle };
+[[nodiscard]] bool Utf8DecoderAvailable(TUtf8Decoder decoder) noexcept;
+/** DecodeUtf8 the given way (the plain one where the processor lacks it). */
+std::size_t DecodeUtf8Using(TUtf8Decoder decoder, const unsigned char* bytes, std::size_t count, char16_t* out,
+                            bool flush, std::size_t& consumed, std::uint64_t& invalidBytes) noexcept;
+/** DecodeUtf8 the plain way: the same units, for processors without the wide steps and as the
+ *  measure of them. */
+std::size_t DecodeUtf8Plain(const unsigned char* bytes, std::size_t count, char16_t* out, bool flush,
+                            std::size_t& consumed, std::uint64_t& invalidBytes) noexcept;
+
 /** Encodes UTF-16 as UTF-8 into `out`, which must have room for 3 bytes per unit. Returns the
  *  bytes written. A lone surrogate becomes U+FFFD and is counted in `unencodable`; a high
  *  surrogate that ends the text is left unconsumed unless `flush` (`consumed` tells). */

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/Codec.h"
+#include "text/loadsave/TextCodecs.h"
 #include "RecordingLineSink.h"
 
 using namespace wexo;
@@ -281,5 +283,41 @@ TEST(DocumentReaderTest, DeclaredCodePageWithoutConverterIsNotTaken) {
     EXPECT_NE(outcome.CodePage, 9999) << detectAll;
     EXPECT_TRUE(wexo::platform::isCodePageSupported(outcome.CodePage)) << outcome.CodePage;
     ASSERT_EQ(sink.texts().size(), 1u);
+  }
+}
+
+TEST(DocumentReaderTest, RandomUtf8ReadsAsItsWholeTextSplitsAtAnyChunkSize) {
+  // Mixed text long enough for the wide decoding steps, with ill-formed bytes, overlong forms,
+  // encoded surrogates, a mark, and CR, LF and CR LF side by side: read in chunks of any size,
+  // the lines and counts are those of the whole text decoded the plain way and split at once.
+  static const std::vector<std::string> pieces = {
+      "abc", " ", "\t", "\r", "\n", "\r\n", "\xC3\xA9", "\xD0\xB4\xD0\xB0", "\xE6\x96\x87", "\xE2\x80\xA8",
+      "\xF0\x9F\x98\x80", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xE0\x9F\xBF", "\xF4\x90\x80\x80", "\xFF", "\xE2\x82",
+      "\xEF\xBB\xBF", "0123456789abcdefghij"};
+  std::mt19937 random(2026);
+  for (int round = 0; round < 40; ++round) {
+    // Without the mark the text starts with a letter: a drawn mark must not begin it.
+    std::string bytes = round % 4 == 0 ? "\xEF\xBB\xBF" : "x";
+    while (bytes.size() < 300 + static_cast<std::size_t>(round) * 40) bytes += pieces[random() % pieces.size()];
+    const std::string_view text = std::string_view(bytes).substr(round % 4 == 0 ? 3 : 0);
+    std::u16string units(text.size() + 16, u'\0');
+    std::size_t used = 0;
+    std::uint64_t invalid = 0;
+    units.resize(DecodeUtf8Using(TUtf8Decoder::Plain, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                 units.data(), true, used, invalid));
+    RecordingSink whole;
+    TLineSplitter splitter(whole);
+    splitter.Reset(false);
+    splitter.Split(units);
+    splitter.Finish();
+    for (const std::size_t chunk : {std::size_t{5}, std::size_t{97}, std::size_t{1000}, kLoadChunkSize}) {
+      const Read r = read(bytes, 65001, chunk);
+      EXPECT_EQ(r.sink.lines, whole.lines) << "round " << round << ", chunks of " << chunk;
+      EXPECT_EQ(r.outcome.InvalidBytes, invalid) << "round " << round << ", chunks of " << chunk;
+      EXPECT_EQ(r.outcome.UseBOM, round % 4 == 0);
+      EXPECT_EQ(r.outcome.Totals.CR, splitter.Totals().CR);
+      EXPECT_EQ(r.outcome.Totals.LF, splitter.Totals().LF);
+      EXPECT_EQ(r.outcome.Totals.CRLF, splitter.Totals().CRLF);
+    }
   }
 }

@@ -192,3 +192,31 @@ TEST(LineSplitterTest, EveryLookedForCharacterIsFoundAtEveryPlaceOfAStep) {
     }
   }
 }
+
+TEST(LineSplitterTest, ControlUnitsBelowCRAreTextBeforeAndAfterTheFirstTab) {
+  // Every unit from U+0000 to U+000C but the breaks, at every place of a 16-unit step, before any
+  // tab is seen, after one, and in CSV mode: they stay in their lines and break nothing.
+  for (const bool csv : {false, true}) {
+    for (const bool tabFirst : {false, true}) {
+      for (std::size_t place = 0; place < 20; ++place) {
+        std::u16string first(place, u'a');
+        for (char16_t c = 0; c <= 0x0C; ++c) {
+          if (c != u'\n' && c != u'\t') first += c;
+        }
+        first += u"xyz";
+        const std::u16string second = std::u16string(place % 7, u'b') + u"\v\f" + std::u16string(18, u'c');
+        const std::u16string text = (tabFirst ? u"\t\r" : u"-\r") + first + u"\r\n" + second + u"\n\tend";
+        TSplitTotals totals;
+        const std::vector<Line> expected = {{tabFirst ? u"\t" : u"-", B::None},
+                                            {first, B::CR},
+                                            {second, B::CRLF},
+                                            {u"\tend", B::LF}};
+        EXPECT_EQ(splitWhole(text, csv, &totals), expected) << "place " << place << " csv " << csv;
+        EXPECT_TRUE(totals.HasTabs);
+        EXPECT_EQ(totals.CR, 1u);
+        EXPECT_EQ(totals.CRLF, 1u);
+        EXPECT_EQ(totals.LF, 1u);
+      }
+    }
+  }
+}

@@ -374,3 +374,82 @@ TEST(Utf8DecodeTest, ShortSequencesAtEveryLanePlaceAndChunkCut) {
     }
   }
 }
+
+namespace {
+
+// Bytes that meet every branch of a multi-byte step: runs of ASCII of every length, characters of
+// one to four bytes, and each kind of ill-formed byte, overlong form and encoded surrogate.
+std::string randomMixedBytes(std::mt19937& random, std::size_t length, bool anyByte) {
+  static const std::vector<std::string> pieces = {
+      "a", "x", " ", "\t", "\r", "\n", "\r\n", "\"", "\xC2\x80", "\xC3\xA9", "\xD0\xB4", "\xDF\xBF", "\xE0\xA0\x80",
+      "\xE6\x96\x87", "\xE3\x83\x87", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF", "\xEF\xBB\xBF", "\xE2\x80\xA8",
+      "\xE2\x80\xA9", "\xF0\x90\x80\x80", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\x80", "\xBF", "\xC0\xAF",
+      "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5",
+      "\xFF", "\xE2\x82", "\xC3", "\xF0\x9F\x98", "\xE6\x41\x87", "0123456789abcdef"};
+  std::string out;
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  while (out.size() < length) {
+    if (anyByte && random() % 4 == 0) {
+      out += static_cast<char>(random() & 0xFF);
+    } else {
+      const std::string& piece = pieces[pick(random)];
+      // Well-formed text in long stretches, as the wide steps see it most.
+      const std::size_t repeat = random() % 3 == 0 ? 1 + random() % 12 : 1;
+      for (std::size_t k = 0; k < repeat; ++k) out += piece;
+    }
+  }
+  out.resize(length);
+  return out;
+}
+
+struct DecodeResult {
+  std::u16string text;
+  std::size_t consumed = 0;
+  std::uint64_t invalid = 0;
+  bool operator==(const DecodeResult&) const = default;
+};
+
+DecodeResult decodeUsing(TUtf8Decoder decoder, std::string_view bytes, bool flush) {
+  DecodeResult result;
+  result.text.assign(bytes.size() + 16, u'\0');
+  const std::size_t n = DecodeUtf8Using(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                        result.text.data(), flush, result.consumed, result.invalid);
+  result.text.resize(n);
+  return result;
+}
+
+}  // namespace
+
+TEST(Utf8DecodeTest, TheWideDecoderMatchesThePlainOneOnRandomBytes) {
+  if (!Utf8DecoderAvailable(TUtf8Decoder::Shuffle)) GTEST_SKIP() << "the processor lacks the wide decoder";
+  std::mt19937 random(26);
+  for (int round = 0; round < 600; ++round) {
+    const bool anyByte = round % 3 == 0;
+    const std::string bytes = randomMixedBytes(random, 1 + random() % 700, anyByte);
+    for (const bool flush : {true, false}) {
+      const DecodeResult plain = decodeUsing(TUtf8Decoder::Plain, bytes, flush);
+      EXPECT_EQ(decodeUsing(TUtf8Decoder::Shuffle, bytes, flush), plain) << "round " << round << " flush " << flush;
+    }
+    if (round % 10 == 0) {
+      // The plain decoder is the one ICU agrees with.
+      std::size_t icu = 0;
+      const DecodeResult wide = decodeUsing(TUtf8Decoder::Shuffle, bytes, true);
+      EXPECT_EQ(wide.text, wexo::platform::decodeBytes(65001, bytes, &icu)) << "round " << round;
+      EXPECT_EQ(wide.invalid, icu) << "round " << round;
+    }
+  }
+}
+
+TEST(Utf8DecodeTest, TheWideDecoderMatchesThePlainOneAtEveryOffsetOfABlock) {
+  if (!Utf8DecoderAvailable(TUtf8Decoder::Shuffle)) GTEST_SKIP() << "the processor lacks the wide decoder";
+  std::mt19937 random(7);
+  const std::string bytes = randomMixedBytes(random, 400, false) + randomMixedBytes(random, 400, true);
+  // Every start shifts where the 64-byte blocks and the twelve-byte windows fall.
+  for (std::size_t from = 0; from < 80; ++from) {
+    for (const std::size_t to : {bytes.size(), bytes.size() - 1, bytes.size() - 2, from + 81, from + 95}) {
+      const std::string_view piece = std::string_view(bytes).substr(from, to - from);
+      EXPECT_EQ(decodeUsing(TUtf8Decoder::Shuffle, piece, false), decodeUsing(TUtf8Decoder::Plain, piece, false))
+          << from << ".." << to;
+    }
+  }
+}
