@@ -4,10 +4,13 @@
 // model that rebuilds every row from its text between the occurrences and the current word.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../../common/TemporaryFolder.h"
 #include "../MemoTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -245,6 +248,43 @@ TEST_F(SyncEditTest, UndoDuringASyncEditUndoesTheWholeSyncEdit) {
   EXPECT_FALSE(memo.SyncEdit());
   EXPECT_EQ(Text(), "x1 x1\r\nx1");
   EXPECT_EQ(Records(), 1);
+}
+
+TEST_F(SyncEditTest, TheKeysMoveTheCaretOntoAWordAndEditIt) {
+  Load(u"n = m + n;\r\nm(n)");
+  Start(0, 0, 4, 1);
+  memo.SetTextCursor(0, 0, true);
+  memo.show();
+  QTest::keyClick(&memo, Qt::Key_Right);  // onto n's end: n is the sync word
+  EXPECT_EQ(SyncUtf8(memo.SyncData().WordAtCaret), "n");
+  QTest::keyClicks(&memo, "um");
+  EXPECT_EQ(Text(), "num = m + num;\r\nm(num)");
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  QTest::keyClick(&memo, Qt::Key_Left);
+  QTest::keyClick(&memo, Qt::Key_Delete);
+  EXPECT_EQ(Text(), "n = m + n;\r\nm(n)");
+  QTest::keyClick(&memo, Qt::Key_Down);  // row 1, column 1: the end of m
+  EXPECT_EQ(SyncUtf8(memo.SyncData().WordAtCaret), "m");
+  QTest::keyClick(&memo, Qt::Key_Return);  // no line break goes into a word
+  QTest::keyClicks(&memo, "ax");
+  EXPECT_EQ(Text(), "n = max + n;\r\nmax(n)");
+  EXPECT_EQ(memo.CurX(), 3);
+}
+
+TEST_F(SyncEditTest, SavingEndsTheSyncEditFirst) {
+  test::TemporaryFolder folder;
+  Load(u"a+a");
+  Start(0, 0, 3, 0);
+  CaretTo(1, 0);
+  Type(u"b");
+  EXPECT_TRUE(memo.Modified());
+  ASSERT_TRUE(memo.SaveToFile(folder / "sync.txt", {}).Ok());
+  EXPECT_FALSE(memo.SyncEdit());
+  EXPECT_FALSE(memo.Modified());
+  EXPECT_EQ(Records(), 1);
+  memo.Undo();
+  EXPECT_EQ(Text(), "a+a");
+  EXPECT_TRUE(memo.Modified());
 }
 
 TEST_F(SyncEditTest, TheBlockAndTheFramesArePainted) {
