@@ -356,7 +356,8 @@ TActionState ActionState(TUpdateRule rule, const TEditorState& s) noexcept {
     case TUpdateRule::CutCopy: return {s.HasMemo && s.CanCopy, false};
     case TUpdateRule::Paste: return {s.HasMemo && s.CanPaste, false};
     case TUpdateRule::SmartPaste: return {s.HasMemo && s.CanPaste, false};
-    case TUpdateRule::Delete: return {IsTextMemoActive(s) && s.CanCopy, false};
+    // A sync edit's selection deletes from its word.
+    case TUpdateRule::Delete: return {(IsTextMemoActive(s) || (s.HasMemo && s.SyncEdit)) && s.CanCopy, false};
     case TUpdateRule::SyncEdit: return {s.HasMemo && (s.CanCopy || s.SyncEdit), s.HasMemo && s.SyncEdit};
     case TUpdateRule::ColumnMode: return {IsTextMemoActive(s), s.HasMemo && s.ColumnMode};
     case TUpdateRule::Unbound: return {false, false};

@@ -22,6 +22,7 @@
 #include "memo/column/QXMemoColumn.h"
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/carets/QXMemoCarets.h"
+#include "memo/syncedit/QXMemoSyncEdit.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
@@ -136,6 +137,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FFind = std::make_unique<TQXMemoFind>(*this);
   FHighlights = std::make_unique<TQXMemoHighlights>(*this);
   FCarets = std::make_unique<TQXMemoCarets>(*this);
+  FSyncEditor = std::make_unique<TQXMemoSyncEdit>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });

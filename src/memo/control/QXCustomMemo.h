@@ -70,6 +70,7 @@ class TQXMemoWrap;
 class TQXMemoRewrap;
 class TQXMemoColumn;
 class TQXMemoCarets;
+class TQXMemoSyncEdit;
 struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -218,8 +219,8 @@ public:
   [[nodiscard]] virtual bool IsClosedNode(int Line) const;
   /** Overlays drawn over a painted row, in this order, by the features that own them. Band is
    *  the row across the text area. */
-  virtual void DrawSyncWordBoxes(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*RowRect*/,
-                                 TDrawMode /*DrawMode*/) {}
+  virtual void DrawSyncWordBoxes(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& RowRect,
+                                 TDrawMode DrawMode);
   virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   /** The highlight lists' overlay passes over the row (memo/highlights). */
@@ -925,10 +926,10 @@ public:
   virtual void MultiEditOverwriteChar(char16_t C);
   virtual void MultiEditDelete();
   virtual void MultiEditPaste(std::u16string_view Text);
-  virtual void SyncInsertChar(char16_t C) { static_cast<void>(C); }
-  virtual void SyncDeleteChar() {}
-  virtual void SyncDeleteSelection() {}
-  virtual void SyncInsertString(std::u16string_view Text) { static_cast<void>(Text); }
+  virtual void SyncInsertChar(char16_t C);
+  virtual void SyncDeleteChar();
+  virtual void SyncDeleteSelection();
+  virtual void SyncInsertString(std::u16string_view Text);
   /** The token at the caret: the run of characters between token separators. */
   [[nodiscard]] virtual std::u16string TokenAtCursor() const;
 
@@ -2231,6 +2232,21 @@ public:
 
 protected:
   std::unique_ptr<TQXMemoCarets> FCarets;
+
+  // ---- Synchronised editing (memo/syncedit) ----------------------------------------------------
+public:
+  friend class TQXMemoSyncEdit;
+  [[nodiscard]] TQXMemoSyncEdit& SyncEditor() const noexcept { return *FSyncEditor; }
+  /** The mode; DrawSyncBlock then starts or ends the sync edit. */
+  void SetSyncEdit(bool Value);
+  void DrawSyncBlock();
+  /** True when the sync word or its occurrences changed (the caller repaints). */
+  bool FindSyncWordPositions();
+  /** Ends a running sync edit, its one undo record pushed when it changed text. */
+  void EndSyncEdit();
+
+protected:
+  std::unique_ptr<TQXMemoSyncEdit> FSyncEditor;
 
   // ---- 20. Mouse, keyboard and drag state ----------------------------------------------------
   int FX = 0, FY = 0;

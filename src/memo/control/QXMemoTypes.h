@@ -14,6 +14,7 @@
 
 #include "platform/qt/Colors.h"
 #include "platform/qt/Fonts.h"
+#include "syntax/QXKeyWord.h"
 #include "text/linestore/QXLexerState.h"
 
 namespace wexo {
@@ -89,7 +90,7 @@ struct TSyncData {
   std::u16string WordAtCaret;
   std::u16string oldWordAtCaret;
   int WordStartCurY = 0, WordStartCurX = 0, xStart = 0, yStart = 0, xEnd = 0, yEnd = 0;
-  std::vector<QPoint> aPos;  // per-row sync positions
+  std::vector<TSyncRow> aPos;  // the block rows holding occurrences, in row order
 };
 
 struct DocumentMapRecord {

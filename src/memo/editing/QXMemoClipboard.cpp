@@ -269,12 +269,12 @@ void TQXCustomMemo::PasteFromClipboard(bool bAddLineFeed) {
 void TQXCustomMemo::SmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos,
                                    bool bReplaceSelVariable) {
   if (FReadOnly || !CanModify()) return;
-  if (FOverwrite && FOverwritePasteMode) {
-    OverwriteWithString(str);
-    return;
-  }
   if (FSyncEdit) {
     SyncInsertString(str);
+    return;
+  }
+  if (FOverwrite && FOverwritePasteMode) {
+    OverwriteWithString(str);
     return;
   }
   // A whole line goes in above the logical line, never into the middle of a wrapped one.

@@ -5,6 +5,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemo.h"
+#include "memo/syncedit/QXMemoSyncEdit.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
@@ -46,7 +47,11 @@ void TQXCustomMemo::OpenFoldForEdit(int head) {
 }
 
 void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
-  if (!CanModify() || FReadOnly || FSyncEdit) return;
+  if (!CanModify() || FReadOnly) return;
+  if (FSyncEdit) {
+    SyncDeleteChar();
+    return;
+  }
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) return;
   const bool bBackspace = OldX >= 0;
@@ -210,6 +215,11 @@ int TQXCustomMemo::GetIndentStopAbove(int Index, int a) const {
 void TQXCustomMemo::Backspace() {
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0 || FReadOnly || !CanModify()) return;
+  if (FSyncEdit) {
+    // Inside the caret's occurrence only: stepping out of the word first would edit another.
+    SyncEditor().Backspace();
+    return;
+  }
   if (CanCopy()) {
     DeleteSelection(true, true, false, false);
     return;

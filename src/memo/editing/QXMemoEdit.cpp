@@ -127,7 +127,8 @@ void TQXCustomMemo::SetLineAttributes(int Index, const TTextAttribute& Value) {
 // ---- Modified ---------------------------------------------------------------------------------
 
 bool TQXCustomMemo::Modified() const {
-  return !InternalUndoList().AtSavePoint() || FChangedWithoutRecord;
+  // A running sync edit has rewritten rows whose record comes when it ends.
+  return !InternalUndoList().AtSavePoint() || FChangedWithoutRecord || FSyncModified;
 }
 
 void TQXCustomMemo::SetModified(bool Value) {
@@ -168,18 +169,23 @@ void TQXCustomMemo::SetUndoLimit(int Value) {
 // ---- Undo and redo ----------------------------------------------------------------------------
 
 void TQXCustomMemo::Undo() {
+  // A running sync edit ends first: its one record is then the step undone.
+  if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanUndo()) return;
   InternalUndoList().Undo();
   FModified = Modified();
 }
 
 void TQXCustomMemo::Redo() {
+  if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanRedo()) return;
   InternalUndoList().Redo();
   FModified = Modified();
 }
 
-bool TQXCustomMemo::CanUndo() const { return !Closing() && !FReadOnly && InternalUndoList().CanUndo(); }
+bool TQXCustomMemo::CanUndo() const {
+  return !Closing() && !FReadOnly && (InternalUndoList().CanUndo() || FSyncModified);
+}
 
 bool TQXCustomMemo::CanRedo() const { return !Closing() && !FReadOnly && InternalUndoList().CanRedo(); }
 

@@ -21,7 +21,11 @@ bool IsPlainSymbol(char16_t c) {
 }  // namespace
 
 int TQXCustomMemo::InsertChar(char16_t C) {
-  if (FReadOnly || FSyncEdit) return 0;
+  if (FReadOnly) return 0;
+  if (FSyncEdit) {
+    SyncInsertChar(C);
+    return 0;
+  }
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
   if (FColumnMode && FSelStartY != FSelEndY) {

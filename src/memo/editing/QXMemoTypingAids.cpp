@@ -245,6 +245,11 @@ bool TQXCustomMemo::EncloseSelection(std::u16string_view AStartString) {
 
 bool TQXCustomMemo::TypeCharWithAids(char16_t C) {
   if (FReadOnly || !CanModify()) return false;
+  if (FSyncEdit) {
+    // The character belongs to the sync word: no pairs, block ends or tags come with it.
+    SyncInsertChar(C);
+    return true;
+  }
   if (HasMultiCarets()) {
     // The aids look at one caret's surroundings: every caret gets the plain character.
     if (FOverwrite && !MultiCaretsSelect()) MultiEditOverwriteChar(C);

@@ -233,6 +233,11 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
     default:
       break;
   }
+  // A caret moved by the keys picks the sync word it now stands in.
+  if (FSyncEdit && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down ||
+                    Key == Qt::Key_Home || Key == Qt::Key_End)) {
+    if (FindSyncWordPositions()) Invalidate();
+  }
 }
 
 // ---- KeyPress -----------------------------------------------------------------------------------
@@ -333,7 +338,9 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       break;
     case 8:
       if (!CanModify() || RO) break;
-      if (HasColumnBlock()) {
+      if (FSyncEdit) {
+        Backspace();
+      } else if (HasColumnBlock()) {
         // One column per row at a column caret, else the block.
         DeleteColSelection(true, true, !CanCopy(), true);
       } else if (ctrl && !CanCopy()) {
@@ -414,7 +421,10 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       break;
     case Qt::Key_Delete:
       if (RO) break;
-      if (shift) {
+      if (FSyncEdit && !shift) {
+        if (CanCopy()) SyncDeleteSelection();
+        else SyncDeleteChar();
+      } else if (shift) {
         if (PS) CutToClipboard();
       } else if (HasMultiCarets()) {
         if (MultiCaretsSelect()) MultiEditDelete();

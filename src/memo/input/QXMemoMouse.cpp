@@ -171,6 +171,8 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
   }
   if (Button == Qt::LeftButton) FCarets->MousePressed(Shift);
   if (MouseSelect(Button, Shift, true, X, Y) && Button == Qt::LeftButton) FLeftButtonDown = true;
+  // A press on a row outside the sync block ends the sync edit.
+  if (FSyncEdit && (FCurY < FSyncData.yStart || FCurY > FSyncData.yEnd)) EndSyncEdit();
   if (Button == Qt::LeftButton && FAllowMultiEditMode && (Shift & Qt::ControlModifier)) FLeftButtonDown = true;
   // The fold block around the caret's new row is marked in the gutter and the annotation bar.
   if (CheckFoldHighlight()) InvalidateAnnotationNodes();
@@ -557,6 +559,7 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
   }
   // Ctrl+click adds a caret (or the selection), a plain click leaves multi-caret mode.
   if (!urlClicked && Button == Qt::LeftButton) FCarets->MouseReleased(Shift);
+  if (FSyncEdit && FSyncData.yStart <= FCurY && FCurY <= FSyncData.yEnd && FindSyncWordPositions()) Invalidate();
   FDoubleClickStart = FDoubleClickEnd = QPoint(-1, -1);
   FDoubleClick = false;
   FFileDrag = false;

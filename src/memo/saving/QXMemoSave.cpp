@@ -63,6 +63,8 @@ bool TQXCustomMemo::SaveToFile(const std::string& FileName) {
 }
 
 TSaveResult TQXCustomMemo::SaveToFile(const std::string& FileName, const TMemoSaveFlags& Flags) {
+  // A sync edit ends before a real save, so that its record lies before the saved state.
+  if (!Flags.bSaveTempFile && FSyncEdit) EndSyncEdit();
   HaltScope halt(*this);
   TSaveResult result;
   try {

@@ -176,7 +176,7 @@ bool expectedEnabled(TableRule rule, const TableState& s) {
     // Where the keyboard is does not count: a menu holds it while its items are chosen.
     case TableRule::CutCopy: return s.HasMemo && s.Selection;
     case TableRule::Paste: return s.HasMemo && !s.ReadOnly;  // nothing goes into a read-only text
-    case TableRule::Delete: return text && s.Selection;
+    case TableRule::Delete: return (text || (s.HasMemo && s.Sync)) && s.Selection;
     case TableRule::SyncEdit: return s.HasMemo && (s.Selection || s.Sync);
     case TableRule::Owner: return false;
   }
