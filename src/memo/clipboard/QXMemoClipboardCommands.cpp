@@ -1,5 +1,8 @@
 #include "memo/clipboard/QXMemoClipboardCommands.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -77,6 +80,11 @@ bool TQXMemoClipboardCommands::Append(TClipboardText& result) {
     }
   }
   if (text.empty()) return false;
+  // A clipboard whose text cannot be read is not written over: its text would be lost.
+  if (QGuiApplication::instance() == nullptr || QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard) == nullptr) {
+    M.ShowErrorMessage("Cannot access the clipboard!");
+    return false;
+  }
   bool oldWholeLine = false;
   const TClipboardText old = M.SharedClipboardText(oldWholeLine);
   // A whole line keeps its marker with text after it; onto nothing the append is a plain copy.
