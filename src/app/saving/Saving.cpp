@@ -360,6 +360,7 @@ bool TSaving::CloseAllDocuments(bool bCheckNoFiles) {
     if (page >= FWindow.PageCount()) continue;
     if (TQXMemo* memo = FWindow.PageMemo(page)) {
       memo->StopTimersAndThreads(false);
+      if (FWindow.ClosingApplication() && memo->CaptureClipboard()) memo->acnRemoveClipboardCapture();
       if (memo->AddToMRU() && !memo->Modified() && !memo->NewDocument()) AddToRecent(memo->FilePath());
     }
     FWindow.RemovePage(page);

@@ -957,6 +957,15 @@ public:
   void WMClear();
   /** Attempts to reach the clipboard before giving up, and the waits between them (ms). */
   static constexpr int kClipboardAttempts = 4;
+  /** Puts text on the clipboard as this editor's copy, with the whole-line marker when asked;
+   *  false (with the message shown) when the clipboard cannot be reached. */
+  bool WriteClipboardText(TClipboardText text, bool bWholeLine);
+  /** The editor of this process whose copy the clipboard holds; nullptr for anyone else's. Only
+   *  for comparing: the editor may be gone. */
+  [[nodiscard]] static const TQXCustomMemo* ClipboardCopySource();
+  /** The deletion of a cut after its copy: every caret, the synchronised block, the column block,
+   *  the caret's whole line (nothing selected and bLineCopied) or the selection. */
+  void DeleteCutText(bool bHadSelection, bool bCaretsSelect, bool bLineCopied);
 
   // Typing aids (QXMemoTypingAids.cpp).
   /** The syntax properties the typing aids read (the syntax definition fills them). */

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "memo/clipboard/QXClipboardCapture.h"
 #include "memo/worker/BkThread.h"
 #include "memo/wrap/QXMemoRewrap.h"
 #include "platform/Dpi.h"

@@ -13,6 +13,8 @@
 
 namespace wexo {
 
+class TQXClipboardCapture;
+
 class TQXMemo : public TQXCustomMemo {
   Q_OBJECT
 
@@ -285,6 +287,24 @@ public:
   /** The size in points of the font in use, before zoom steps. */
   [[nodiscard]] int BaseFontSize() const;
 
+  // ---- Clipboard commands and capture (memo/clipboard) ----------------------------------------
+  /** The selection (or, with CopyLineToClipboard, the caret's line) onto the end of the
+   *  clipboard's text; the clipboard's new text. The cut deletes what it appended. */
+  TClipboardText acnCopyAndAppend();
+  TClipboardText acnCutAndAppend();
+  /** The selection and the clipboard's text change places; the text now on the clipboard. */
+  TClipboardText acnCopyAndPaste();
+  /** Pastes the clipboard's text and leaves it selected. */
+  void acnPasteAndSelect();
+  /** The lines with a bookmark or a line mark, each with the document's line break, as the
+   *  clipboard's text; the cut then deletes them. */
+  void CopyBookmarkedLines();
+  void acnCopyBookmarkedLines();
+  void acnCutBookmarkedLines();
+  /** While on, what other programs and editors copy is pasted here, each with a line break. */
+  void acnSetClipboardCapture();
+  void acnRemoveClipboardCapture();
+
   // ---- Update brackets and window state ------------------------------------------------------
   void BeginUpdate();
   void EndUpdate();
@@ -492,6 +512,7 @@ private:
   TBackupResult FLastBackup;
   std::unique_ptr<TQXMemoStructure> FStructure = std::make_unique<TQXMemoStructure>(*this);
   std::unique_ptr<TQXAnnotationBar> FAnnotationBar;
+  std::unique_ptr<TQXClipboardCapture> FClipboardCapture;  // made when capture first starts
 };
 
 }  // namespace wexo

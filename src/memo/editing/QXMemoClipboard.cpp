@@ -49,10 +49,6 @@ TClipboardText FromUtf16Bytes(const QByteArray& bytes) {
   });
 }
 
-bool EndsWithBreak(std::u16string_view text) {
-  return !text.empty() && (text.back() == u'\n' || text.back() == u'\r');
-}
-
 /** The text other programs get: every CR LF and lone CR an LF, as Linux programs expect. */
 QString PlainText(std::u16string_view text) {
   QString plain(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
@@ -87,9 +83,11 @@ QByteArray LineMarker(std::u16string_view text) {
  *  only when a program asks for them, so that copying a large document costs one copy of it. */
 class TCopiedText : public QMimeData {
 public:
-  TCopiedText(TClipboardText text, bool wholeLine) : FText(std::move(text)), FWholeLine(wholeLine) {}
+  TCopiedText(TClipboardText text, bool wholeLine, const TQXCustomMemo* source)
+      : FText(std::move(text)), FWholeLine(wholeLine), FSource(source) {}
 
   [[nodiscard]] const TClipboardText& Text() const noexcept { return FText; }
+  [[nodiscard]] const TQXCustomMemo* Source() const noexcept { return FSource; }
 
   [[nodiscard]] QStringList formats() const override {
     QStringList types{QStringLiteral("text/plain"), QString::fromLatin1(TQXCustomMemo::kUtf16MimeType)};
@@ -109,6 +107,7 @@ protected:
 private:
   const TClipboardText FText;
   const bool FWholeLine;
+  const TQXCustomMemo* const FSource;
 };
 
 /** Whether a line of the text starts with blanks that hold a tab (which smart paste turns into
@@ -171,15 +170,26 @@ TClipboardText TQXCustomMemo::CopyToClipboard() {
     bWholeLine = true;
   }
   if (text.empty()) return text;
+  if (!WriteClipboardText(text, bWholeLine)) return {};
+  return text;
+}
+
+bool TQXCustomMemo::WriteClipboardText(TClipboardText text, bool bWholeLine) {
   QClipboard* clipboard = OpenClipboard();
   if (clipboard == nullptr) {
     ShowErrorMessage("Cannot access the clipboard!");
-    return {};
+    return false;
   }
   // The clipboard shares the text with the caller: no copy of it is made.
-  auto data = std::make_unique<TCopiedText>(text, bWholeLine && !FBinaryMode);
+  auto data = std::make_unique<TCopiedText>(std::move(text), bWholeLine && !FBinaryMode, this);
   clipboard->setMimeData(data.release(), QClipboard::Clipboard);
-  return text;
+  return true;
+}
+
+const TQXCustomMemo* TQXCustomMemo::ClipboardCopySource() {
+  if (QGuiApplication::instance() == nullptr) return nullptr;
+  const auto* own = dynamic_cast<const TCopiedText*>(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+  return own != nullptr ? own->Source() : nullptr;
 }
 
 TClipboardText TQXCustomMemo::CutToClipboard() {
@@ -187,14 +197,19 @@ TClipboardText TQXCustomMemo::CutToClipboard() {
   const bool hadSelection = CanCopy();
   const bool caretsSelect = HasMultiCarets() && MultiCaretsSelect();
   TClipboardText text = CopyToClipboard();
-  if (caretsSelect) {
+  DeleteCutText(hadSelection, caretsSelect, !text.empty());
+  return text;
+}
+
+void TQXCustomMemo::DeleteCutText(bool bHadSelection, bool bCaretsSelect, bool bLineCopied) {
+  if (bCaretsSelect) {
     MultiEditDelete();
   } else if (FSyncEdit) {
     SyncDeleteSelection();
   } else if (FColumnMode) {
     DeleteColSelection(true, true, false, false);
-  } else if (!hadSelection) {
-    if (!FCopyLineToClipboard || text.empty() || Lines().Count() == 0) return text;
+  } else if (!bHadSelection) {
+    if (!FCopyLineToClipboard || !bLineCopied || Lines().Count() == 0) return;
     // The whole logical line goes, with its line break.
     TQXMemoStrings& store = Lines();
     const int head = GetWrapStartLine(FCurY);
@@ -207,7 +222,6 @@ TClipboardText TQXCustomMemo::CutToClipboard() {
   } else {
     DeleteSelection(true, true, false, false);
   }
-  return text;
 }
 
 TClipboardText TQXCustomMemo::SharedClipboardText(bool& bWholeLine) {
@@ -229,8 +243,9 @@ TClipboardText TQXCustomMemo::SharedClipboardText(bool& bWholeLine) {
     ShowErrorMessage("Clipboard content is too big!!!" + std::to_string(kMaxClipboardChars * sizeof(char16_t)) +
                      " bytes have been retrieved. The rest was discarded.");
   }
-  // The marker counts only beside the exact line it was written with.
-  if (!FBinaryMode && exact && EndsWithBreak(text.View()) &&
+  // The marker counts only beside the exact text it was written with: a copied line, or lines
+  // with more text appended to them.
+  if (!FBinaryMode && exact && !text.empty() &&
       MarkerMatches(data->data(QString::fromLatin1(kLineCopyMimeType)), text.View())) {
     bWholeLine = true;
   }

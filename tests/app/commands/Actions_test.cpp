@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QTest>
@@ -245,6 +247,18 @@ TEST_F(ActionsTest, BookmarkCommandsToggleStepThroughAndClearTheMarks) {
   EXPECT_FALSE(FMemo->Lines().GetLineAttribute(1).Linemark()) << "line marks are bookmarks to the user";
   EXPECT_EQ(FMemo->GetBookmark(3), -1);
   EXPECT_FALSE(FMemo->HasBookmarks());
+}
+
+TEST_F(ActionsTest, BookmarkedLinesAreCopiedAndCutFromTheirActions) {
+  FMemo->SetText(u"a\r\nb\r\nc");
+  FMemo->SetBookmark(1, 2);
+  FActions->UpdateAll();
+  ASSERT_TRUE(enabled("CopyBookmarkedLinesAction"));
+  ASSERT_TRUE(FActions->Execute("CopyBookmarkedLinesAction"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("b\n"));
+  EXPECT_EQ(FMemo->GetText(), u"a\r\nb\r\nc");
+  ASSERT_TRUE(FActions->Execute("CutBookmarkedLinesAction"));
+  EXPECT_EQ(FMemo->GetText(), u"a\r\nc");
 }
 
 TEST_F(ActionsTest, BookmarkKeysReachTheirCommands) {

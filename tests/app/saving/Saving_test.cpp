@@ -561,6 +561,33 @@ TEST_F(SavingTest, LastTabClosedMinimisesOrClosesTheWindowAsSet) {
   EXPECT_EQ(window.Closed, 1);
 }
 
+TEST_F(SavingTest, ClosingTheApplicationEndsClipboardCaptureInEveryTab) {
+  /** Keeps the closed editors, so that their state can be read afterwards. */
+  struct TClosingWindow : TTestWindow {
+    bool Quitting = true;
+    std::vector<std::unique_ptr<TQXMemo>> Closed;
+    bool ClosingApplication() const override { return Quitting; }
+    void RemovePage(int index) override {
+      Closed.push_back(std::move(Pages.at(static_cast<std::size_t>(index))));
+      TTestWindow::RemovePage(index);
+    }
+  };
+  for (const bool quitting : {true, false}) {
+    TClosingWindow w;
+    w.Quitting = quitting;
+    TScriptedPrompts p;
+    TQXMRUList list;
+    TSaving s(w, p, list, &settings);
+    w.Add(folder / "new1.txt").acnSetClipboardCapture();
+    w.Add(folder / "new2.txt");
+    w.Add(folder / "new3.txt").acnSetClipboardCapture();
+    ASSERT_TRUE(s.CloseAllDocuments(false));
+    ASSERT_EQ(w.Closed.size(), 3u);
+    // Closing tabs one by one leaves capture to the editor's own end.
+    for (const auto& memo : w.Closed) EXPECT_EQ(memo->CaptureClipboard(), !quitting && memo->FilePath() != folder / "new2.txt");
+  }
+}
+
 // ---- Reload ---------------------------------------------------------------------------------------
 
 TEST_F(SavingTest, ReloadOfAModifiedDocumentAsks) {
