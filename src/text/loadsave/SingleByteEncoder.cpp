@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint16_t kNotHeld = 0x100;
 constexpr std::uint16_t kSurrogate = 0x200;
+constexpr std::size_t kPlaceStep = 16;
 
 }  // namespace
 
@@ -175,12 +176,31 @@ std::optional<std::size_t> TSingleByteEncoder::EncodeRows(const char16_t* text, 
   if (!lost) return std::nullopt;
   char* at = out;
   const char* from = encoded;
-  for (std::size_t k = 0; k < rows; ++k) {
-    std::memcpy(at, breakBytes, breakLength);
-    at += breakLength;
-    std::memcpy(at, from, lengths[k]);
-    at += lengths[k];
-    from += lengths[k];
+  if (units >= kPlaceStep && breakLength <= 8) {
+    // Rows are short: a call of memcpy a row costs more than the copy. Whole steps of 16 bytes
+    // instead, each row's last one running on past its end, where the next row is written over
+    // it. The source stays ahead of the writes by the room between them (at least `units`), and
+    // the room after the encoded bytes takes the last step's overrun.
+    std::uint64_t lineBreak = 0;
+    std::memcpy(&lineBreak, breakBytes, breakLength);
+    for (std::size_t k = 0; k < rows; ++k) {
+      std::memcpy(at, &lineBreak, sizeof lineBreak);
+      at += breakLength;
+      const std::size_t length = lengths[k];
+      for (std::size_t i = 0; i < length; i += kPlaceStep) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+      }
+      at += length;
+      from += length;
+    }
+  } else {
+    for (std::size_t k = 0; k < rows; ++k) {
+      std::memcpy(at, breakBytes, breakLength);
+      at += breakLength;
+      std::memcpy(at, from, lengths[k]);
+      at += lengths[k];
+      from += lengths[k];
+    }
   }
   if (*lost != 0) {
     loss.Count = *lost;
