@@ -321,6 +321,11 @@ void BM_Save_1252SourceLike200MB(benchmark::State& state) {
 }
 void BM_Load_Utf16_1GB(benchmark::State& state) { loadCase(state, utf16File(), 50001); }
 void BM_Load_ShiftJis200MB(benchmark::State& state) { loadCase(state, shiftJisFile(), 932); }
+// The Japanese file saved back in its own page, and the standard document in Simplified Chinese
+// (936), which lacks some of its characters: the double-byte pages' converter takes stretches of
+// rows, in pieces on several threads.
+void BM_Save_ShiftJis200MB(benchmark::State& state) { saveCase(state, shiftJisFile(), 932); }
+void BM_Save_936SourceLike200MB(benchmark::State& state) { saveCase(state, StandardInput(), 65001, 936); }
 // What the load of the same file spends in decoding, in the loader's chunks, without (0) and with
 // (1) the check for sequences that would not come back: the difference is the check's cost.
 void BM_Decode_ShiftJis200MB(benchmark::State& state) {
@@ -358,6 +363,8 @@ BENCHMARK(BM_Save_Utf16LESourceLike200MB)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_Save_1252SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Save_Gb18030SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_ShiftJis200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Save_ShiftJis200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Save_936SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Decode_ShiftJis200MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf16_1GB)->Unit(benchmark::kMillisecond)->Iterations(1);

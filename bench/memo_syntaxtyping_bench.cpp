@@ -11,7 +11,9 @@
 //                               until the worker has rescanned the document (asked for by the
 //                               benchmark 1.5 s after the key when typing did not ask), the time
 //                               from the opening key to the end of the next paint, the worker's
-//                               rescan time, and whether the screen painted after the key (and
+//                               rescan time, the rows its passes read from the key on (rows_read;
+//                               rescan_rows counts from the last pass's first row to the end), and
+//                               whether the screen painted after the key (and
 //                               after the pass) matches one painted from a fresh scan
 //   BM_OpenOneLineJs20MB        minified_20mb.js (one 20 MB row) opened with the JavaScript
 //                               highlighter, its rows read on another thread as the window does:
@@ -430,7 +432,7 @@ int RowsStartingInComment(TQXMemo& memo, int first, int last) {
 }
 
 void BM_CommentOpenerAtTop(benchmark::State& state) {
-  std::vector<double> stalls, quietStalls, passStalls, toPaint, rescan, rescanCpu, rescanRows, idles;
+  std::vector<double> stalls, quietStalls, passStalls, toPaint, rescan, rescanCpu, rescanRows, rowsRead, idles;
   int keyAsks = 0;
   int correct = 1, correctAfterPass = 1, differing = 0, commentRows = 0, over16 = 0, top = 0;
   for (auto _ : state) {
@@ -456,6 +458,7 @@ void BM_CommentOpenerAtTop(benchmark::State& state) {
     StallProbe probe;
     state.ResumeTiming();
 
+    const std::uint64_t readBefore = memo->BkThread()->RowsRead();
     probe.Start();
     Clock::time_point start;
     watch.WantedRow = top;
@@ -505,6 +508,7 @@ void BM_CommentOpenerAtTop(benchmark::State& state) {
     rescan.push_back(MsSince(rescanStart, rescanEnd));
     rescanCpu.push_back(static_cast<double>(memo->BkThread()->LastPassCpuNs()) / 1e6);
     rescanRows.push_back(static_cast<double>(memo->Lines().Count() - memo->BkThread()->LastPassFirstRow()));
+    rowsRead.push_back(static_cast<double>(memo->BkThread()->RowsRead() - readBefore));
     const QImage afterPass = TextArea(*memo, screenRows);
     const QImage fresh = FreshScreen(*memo, screenRows);
     const int d = DifferingSlots(afterKey, fresh, screenRows, memo->CellSize().H);
@@ -525,6 +529,7 @@ void BM_CommentOpenerAtTop(benchmark::State& state) {
   state.counters["rescan_ms"] = Median(rescan);
   state.counters["rescan_cpu_ms"] = Median(rescanCpu);
   state.counters["rescan_rows"] = Median(rescanRows);
+  state.counters["rows_read"] = Median(rowsRead);
   state.counters["key_asks_pass"] = keyAsks;
   state.counters["stall_before_pass_ms"] = Median(quietStalls);
   state.counters["stall_during_pass_ms"] = Median(passStalls);

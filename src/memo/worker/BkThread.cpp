@@ -617,15 +617,19 @@ bool TBackgroundThread::RescanLineStyles(WorkerHalt& halt, bool bApply) {
       changedLast = row;
     }
     carry.SetCachedValid(false);
-    if (oldBeforeClear && same) {
+    // Brackets that the change put into a comment or a string (or took out) leave every row
+    // below with the same state but for its depths: the change runs out there too, the rows
+    // below taking the depths' difference.
+    TBraceShift shift;
+    if (oldBeforeClear && (same || SameButBraceLevels(old, carry, shift))) {
       // The change ran out here. The window takes the clear back (the worker halted), and the
       // next pass finds the rows below valid again; refused, the next pass scans on.
       repaintChanged(false);
       halt.LeaveRows();
-      FGate->Post([memo = &FMemo, seq = clearSeq, row] {
+      FGate->Post([memo = &FMemo, seq = clearSeq, row, shift] {
         if (memo->Closing()) return;
         const TQXCustomMemo::HaltScope halted(*memo);
-        const bool kept = memo->LineStyles().KeepStatesBelowChange(seq, row);
+        const bool kept = memo->LineStyles().KeepStatesBelowChange(seq, row, shift);
         if (TBackgroundThread* worker = memo->BkThread()) worker->ClearRanOut(seq, row, kept);
         memo->RequestFullScanFromWorker();
       });

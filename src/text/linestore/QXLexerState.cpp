@@ -46,6 +46,35 @@ const TStyle& StartOfDocumentStyle() {
 
 namespace {
 
+[[nodiscard]] std::int8_t DepthByte(int value) noexcept { return static_cast<std::int8_t>(static_cast<std::uint8_t>(value & 0xFF)); }
+
+}  // namespace
+
+bool SameButBraceLevels(const TStyle& from, const TStyle& to, TBraceShift& shift) noexcept {
+  const TStyleProperties& a = from.Properties;
+  const TStyleProperties& b = to.Properties;
+  shift = {DepthByte(b.Brace1Level - a.Brace1Level), DepthByte(b.Brace2Level - a.Brace2Level),
+           DepthByte(b.Brace3Level - a.Brace3Level)};
+  // Compared field by field before the lists, which differ seldom but cost the most.
+  TStyleProperties aligned = a;
+  aligned.Brace1Level = b.Brace1Level;
+  aligned.Brace2Level = b.Brace2Level;
+  aligned.Brace3Level = b.Brace3Level;
+  if (!(aligned == b) || from.NodeSection != to.NodeSection || !(from.Block == to.Block)) return false;
+  constexpr unsigned kValid = 1u << sfCachedValid;
+  if ((from.Flags() & ~kValid) != (to.Flags() & ~kValid)) return false;
+  return from.NodeStyles == to.NodeStyles && from.RegionStyles == to.RegionStyles;
+}
+
+void ShiftBraceLevels(TStyle& style, const TBraceShift& shift) noexcept {
+  TStyleProperties& p = style.Properties;
+  p.Brace1Level = DepthByte(p.Brace1Level + shift.Brace1);
+  p.Brace2Level = DepthByte(p.Brace2Level + shift.Brace2);
+  p.Brace3Level = DepthByte(p.Brace3Level + shift.Brace3);
+}
+
+namespace {
+
 void Mix(std::size_t& seed, std::size_t value) noexcept {
   seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
 }

@@ -219,6 +219,23 @@ private:
 
 #undef WEXO_STYLE_FLAG
 
+/** Bracket depths to add to states, each modulo 256 as the state keeps it. The scanner only counts
+ *  the depths on, never reads them, so a row scanned from a state shifted by these depths ends in
+ *  its old end state shifted by the same: rows below an edit that changed only the depths keep
+ *  their states, shifted, instead of being scanned again. */
+struct TBraceShift {
+  std::int8_t Brace1 = 0;
+  std::int8_t Brace2 = 0;
+  std::int8_t Brace3 = 0;
+  [[nodiscard]] bool None() const noexcept { return Brace1 == 0 && Brace2 == 0 && Brace3 == 0; }
+  bool operator==(const TBraceShift&) const = default;
+};
+/** Whether `to` equals `from` but for the bracket depths (the valid bit ignored); `shift`
+ *  receives the depths to add to `from` to get `to` (none when equal). */
+[[nodiscard]] bool SameButBraceLevels(const TStyle& from, const TStyle& to, TBraceShift& shift) noexcept;
+/** Adds `shift` to the bracket depths of `style`. */
+void ShiftBraceLevels(TStyle& style, const TBraceShift& shift) noexcept;
+
 /** Sets aStyle to the start-of-document state (TStyle::Clear). */
 void ClearStyle(TStyle& aStyle, bool bFolding);
 /** A full copy of Style; bFolding has no effect. */

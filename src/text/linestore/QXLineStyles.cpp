@@ -129,9 +129,9 @@ bool TLineStyleCache::EditedRowChangedBelow(int row) {
   return false;
 }
 
-bool TLineStyleCache::KeepStatesBelowChange(std::uint64_t seq, int row) {
+bool TLineStyleCache::KeepStatesBelowChange(std::uint64_t seq, int row, const TBraceShift& shift) {
   if (FHost.Closing()) return false;
-  return FLines.RetractLineStylesClearAt(seq, row);
+  return FLines.RetractLineStylesClearAt(seq, row, shift);
 }
 
 void TLineStyleCache::UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept {

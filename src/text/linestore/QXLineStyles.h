@@ -70,8 +70,9 @@ public:
   void ClearLineStylesFrom(int index);
   /** A rescan after a change of text found row handing on the state it held before the store's
    *  clear seq: the clear is taken back, so that the rows below count as valid again (only
-   *  while seq is the store's last clear and every changed row lies at or above row). */
-  bool KeepStatesBelowChange(std::uint64_t seq, int row);
+   *  while seq is the store's last clear and every changed row lies at or above row). When row
+   *  hands on its old state with other bracket depths, the rows below take the same shift. */
+  bool KeepStatesBelowChange(std::uint64_t seq, int row, const TBraceShift& shift = {});
   /** When bForce, or when the stored state of line is valid: stores Style (bForce) or the
    *  stored state with Style's node and region lists, as valid. */
   void UpdateCachedLineStyle(int line, const TStyle& Style, bool bForce) noexcept;

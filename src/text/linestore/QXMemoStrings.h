@@ -189,6 +189,9 @@ public:
   [[nodiscard]] std::uint64_t RetractableStyleClear() const;
   [[nodiscard]] bool StyleValidBeforeLastClear(int Index) const;
   bool RetractLineStylesClearAt(std::uint64_t Seq, int Index);
+  /** The same when row Index hands on what it held before with its bracket depths shifted by
+   *  Shift: the rows below whose old states count as valid again take the same shift. */
+  bool RetractLineStylesClearAt(std::uint64_t Seq, int Index, const TBraceShift& Shift);
   /** Counts what can make a stored state describe other text than its row's: clears of the
    *  states, whole-store replacements and row reorders. Main thread. */
   [[nodiscard]] std::uint64_t StyleEpoch() const noexcept { return FStyleEpoch; }
@@ -654,6 +657,9 @@ private:
   // Lexer states and visible rows.
   /** Renumbers the states the rows use, dropping the others; under the lock. */
   void CollectStyles();
+  /** Shifts the bracket depths of the states of rows First to the last that hold a valid bit;
+   *  a row whose shifted state finds no room in the table is left not valid. Under the lock. */
+  void ShiftValidStylesFrom(int First, const TBraceShift& Shift);
   /** The row of the visible row with 0-based ordinal k (k below VisibleCount). */
   [[nodiscard]] int VisibleRowByOrdinal(std::int64_t k) const;
 

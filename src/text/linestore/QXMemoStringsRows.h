@@ -391,6 +391,8 @@ public:
    *  valid, rows inserted or erased) since the last call; from then on it counts afresh. Every
    *  row above it that counted as valid at the last call still does. */
   [[nodiscard]] int TakeStyleLowWater() noexcept;
+  /** The highest row stored valid since the last clear (-1: none). */
+  [[nodiscard]] int ValidStoredSinceClear() const noexcept { return FValidStoredSinceClear; }
   /** Lowers that row again to `row`: whoever took it could not vouch for the rows from there. */
   void LowerStyleLowWater(int row) noexcept;
   /** The row's lexer-state word as it counts: its valid bit dropped when a clear reaches it. */

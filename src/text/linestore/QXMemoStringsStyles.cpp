@@ -186,6 +186,48 @@ bool TQXMemoStrings::RetractLineStylesClearAt(std::uint64_t Seq, int Index) {
   return InStore(Index) && FRows.RetractStyleClearAt(Seq, Index);
 }
 
+bool TQXMemoStrings::RetractLineStylesClearAt(std::uint64_t Seq, int Index, const TBraceShift& Shift) {
+  const std::lock_guard guard(FLock);
+  if (!InStore(Index) || !FRows.RetractStyleClearAt(Seq, Index)) return false;
+  // Rows stored valid since the clear below the row (the window painting on from it) hold new
+  // states already; the old ones follow them.
+  if (!Shift.None()) ShiftValidStylesFrom(std::max(Index, FRows.ValidStoredSinceClear()) + 1, Shift);
+  return true;
+}
+
+void TQXMemoStrings::ShiftValidStylesFrom(int First, const TBraceShift& Shift) {
+  // A document holds few distinct states: each is shifted and interned once, and every row is a
+  // look-up, so that a million rows cost a few milliseconds instead of a rescan.
+  constexpr int kUnknown = -1;
+  constexpr int kNoRoom = -2;
+  std::vector<int> shifted(static_cast<std::size_t>(FStyles.Size()), kUnknown);
+  const int blocks = FRows.BlockCount();
+  int first = 0;  // of the block
+  for (int b = 0; b < blocks; ++b) {
+    const linestore::RowBlock& block = FRows.Block(b);
+    const RowRecord* rows = block.rows();
+    for (int i = std::max(First - first, 0); i < block.count; ++i) {
+      const std::uint16_t word = LoadStyleWord(rows[i]);
+      const std::size_t id = word & kStyleIdMask;
+      if ((word & kStyleValid) == 0 || id >= shifted.size()) continue;
+      int& to = shifted[id];
+      if (to == kUnknown) {
+        TStyle style = FStyles.At(static_cast<std::uint16_t>(id));
+        ShiftBraceLevels(style, Shift);
+        to = FStyles.Intern(style);
+        if (to < 0) to = kNoRoom;
+      }
+      if (to == kNoRoom) {
+        StoreStyleWord(rows[i], 0);
+        FRows.LowerStyleLowWater(first + i);
+      } else {
+        StoreStyleWord(rows[i], static_cast<std::uint16_t>(to | kStyleValid));
+      }
+    }
+    first += block.count;
+  }
+}
+
 void TQXMemoStrings::LowerStyleLowWater(int Index) {
   const std::lock_guard guard(FLock);
   FRows.LowerStyleLowWater(Index);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::uint16_t kNotHeld = 0x100;
 constexpr std::uint16_t kSurrogate = 0x200;
+// Rows up to this many bytes are placed in one fixed run of moves.
+constexpr std::size_t kPlaceRun = 64;
 
 }  // namespace
 
@@ -175,12 +177,44 @@ std::optional<std::size_t> TSingleByteEncoder::EncodeRows(const char16_t* text, 
   if (!lost) return std::nullopt;
   char* at = out;
   const char* from = encoded;
-  for (std::size_t k = 0; k < rows; ++k) {
-    std::memcpy(at, breakBytes, breakLength);
-    at += breakLength;
-    std::memcpy(at, from, lengths[k]);
-    at += lengths[k];
-    from += lengths[k];
+  if (units >= kPlaceRun && breakLength <= 8) {
+    // Rows are short: a call of memcpy a row costs more than the copy. A row of up to 64 bytes
+    // goes in four moves of 16 whatever its length (no branch on it), a longer one in steps of
+    // 16; the moves run on past the row's end, where the next row is written over them. The
+    // source stays ahead of the writes by the room between them (at least `units`), and the room
+    // after the encoded bytes takes the last row's overrun.
+    std::uint64_t lineBreak = 0;
+    std::memcpy(&lineBreak, breakBytes, breakLength);
+    const auto move = [](char* to, const char* source) noexcept {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(source)));
+    };
+    for (std::size_t k = 0; k < rows; ++k) {
+      std::memcpy(at, &lineBreak, sizeof lineBreak);
+      at += breakLength;
+      const std::size_t length = lengths[k];
+      if (length <= kPlaceRun) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 48), d);
+      } else {
+        for (std::size_t i = 0; i < length; i += 16) move(at + i, from + i);
+      }
+      at += length;
+      from += length;
+    }
+  } else {
+    for (std::size_t k = 0; k < rows; ++k) {
+      std::memcpy(at, breakBytes, breakLength);
+      at += breakLength;
+      std::memcpy(at, from, lengths[k]);
+      at += lengths[k];
+      from += lengths[k];
+    }
   }
   if (*lost != 0) {
     loss.Count = *lost;

@@ -31,8 +31,9 @@ public:
     std::size_t Column = 0;
   };
   /** Rows whose texts lie one after another from `text` on, each after the `breakLength` bytes at
-   *  `breakBytes`, into `out` (room for the breaks and twice the text's units: the second half
-   *  is scratch space). Returns the bytes written, or nothing when the text holds a surrogate. */
+   *  `breakBytes`, into `out` (room for the breaks, twice the text's units and 64 bytes: what
+   *  follows the written bytes is scratch space). Returns the bytes written, or nothing when the
+   *  text holds a surrogate. */
   [[nodiscard]] std::optional<std::size_t> EncodeRows(const char16_t* text, const std::uint32_t* lengths,
                                                       std::size_t rows, const char* breakBytes,
                                                       std::size_t breakLength, char* out, TRowsLoss& loss) const noexcept;

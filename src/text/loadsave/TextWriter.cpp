@@ -38,10 +38,10 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
   }
   const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
-  // Stretches of lines go in UTF-8 (with the byte compress), UTF-16 and the stateless one-byte
-  // code pages, through the page's table.
+  // Stretches of lines go in UTF-8 (with the byte compress), UTF-16 and the stateless code pages:
+  // the one-byte ones through the page's table, the others through one converter call a stretch.
   FWritesLines = (form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress)) || wide ||
-                 (form == TTextForm::CodePage && !FStateful && TSingleByteEncoder::For(codePage) != nullptr);
+                 (form == TTextForm::CodePage && !FStateful);
   const bool bigEndian = form == TTextForm::Utf16BE;
   for (std::size_t k = 0; k < 3; ++k) {
     std::string bytes;
@@ -222,6 +222,11 @@ bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths,
       TSingleByteEncoder::TRowsLoss loss;
       if (const TSingleByteEncoder* table = TSingleByteEncoder::For(FCodePage)) {
         written = table->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k], Room(room), loss);
+      } else {
+        const std::u16string_view lineBreaks[3] = {u"\r", u"\n", u"\r\n"};
+        std::uint64_t lost = 0;
+        written = WriteLinesThroughConverter(text, lengths, rows, units, lineBreaks[k], lost, loss.Row, loss.Column);
+        loss.Count = static_cast<std::size_t>(lost);
       }
       if (!written) break;
       FEncodedText = true;
@@ -240,6 +245,48 @@ bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths,
   FRow = firstRow + static_cast<std::int64_t>(rows) - 1;
   FLineColumn = lengths[rows - 1];
   return true;
+}
+
+std::optional<std::size_t> TTextWriter::WriteLinesThroughConverter(const char16_t* text, const std::uint32_t* lengths,
+                                                                    std::size_t rows, std::size_t units,
+                                                                    std::u16string_view lineBreak, std::uint64_t& lost,
+                                                                    std::size_t& lostRow, std::size_t& lostColumn) {
+  const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  // Row by row, the converter is flushed between a row's text and the break after it; in one
+  // call it is not. Only a half of a pair at a row's edge can tell the two apart.
+  const char16_t* at = text;
+  for (std::size_t k = 0; k < rows; ++k) {
+    if (lengths[k] != 0 && (isLow(at[0]) || isHigh(at[lengths[k] - 1]))) return std::nullopt;
+    at += lengths[k];
+  }
+  FLinesText.resize(units + rows * lineBreak.size());
+  char16_t* out = FLinesText.data();
+  at = text;
+  for (std::size_t k = 0; k < rows; ++k) {
+    out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+    out = std::copy(at, at + lengths[k], out);
+    at += lengths[k];
+  }
+  const std::size_t room = FCodec->maxEncodedBytes(FLinesText.size());
+  char* target = Room(room);
+  const std::uint64_t before = FCodec->unmappableChars();
+  const std::size_t written = FCodec->encodeInto(FLinesText, {target, room}, true);
+  lost = FCodec->unmappableChars() - before;
+  if (lost != 0 && FFirstUnencodable.Row < 0) {
+    // Found once a save: the first row that loses a character, and where in it.
+    at = text;
+    for (std::size_t k = 0; k < rows; at += lengths[k], ++k) {
+      const std::u16string_view row(at, lengths[k]);
+      std::size_t rowLost = 0;
+      static_cast<void>(platform::encodeText(FCodePage, row, &rowLost));
+      if (rowLost == 0) continue;
+      lostRow = k;
+      lostColumn = FirstUnencodableIn(row);
+      break;
+    }
+  }
+  return written;
 }
 
 void TTextWriter::WriteRowText(std::u16string_view text) {

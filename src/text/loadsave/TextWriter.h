@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,7 +84,7 @@ public:
   /** Rows `firstRow` on, each a line of its own after a break of `kind` (CR, LF or CR LF), their
    *  texts one after another from `text` on, `lengths[k]` units each and `units` in all (at most
    *  kUtf8RowsUnits): the same bytes, counts and places as WriteBreak and WriteRow for each.
-   *  UTF-8, UTF-16 and the stateless one-byte code pages take them. Returns false, having written
+   *  UTF-8, UTF-16 and the stateless code pages take them. Returns false, having written
    *  nothing, where they must go that way instead (another form, a surrogate in UTF-8 or in a
    *  code page, a line whose text is still open). */
   bool WriteLines(const char16_t* text, const std::uint32_t* lengths, std::size_t rows, std::size_t units,
@@ -128,6 +129,15 @@ private:
    *  its low half; returns whether `next` was taken. */
   bool WriteHeldSurrogate(char16_t next);
   [[nodiscard]] std::size_t FirstUnencodableIn(std::u16string_view text) const;
+  /** WriteLines for a stateless page of more than one byte a character: the rows with their
+   *  breaks in one call of the converter. Nothing, having written nothing, when a row begins or
+   *  ends with half of a surrogate pair. `lostRow` and `lostColumn` receive where the first
+   *  substitute stands when one was written and none was reported before. */
+  [[nodiscard]] std::optional<std::size_t> WriteLinesThroughConverter(const char16_t* text, const std::uint32_t* lengths,
+                                                                      std::size_t rows, std::size_t units,
+                                                                      std::u16string_view lineBreak,
+                                                                      std::uint64_t& lost, std::size_t& lostRow,
+                                                                      std::size_t& lostColumn);
 
   TTextForm FForm;
   int FCodePage;
@@ -155,6 +165,7 @@ private:
   bool FWritesLines = false;
   // WriteLines' stretch of text and its steps, made on first use.
   std::unique_ptr<char[]> FLinesScratch;
+  std::u16string FLinesText;  // the rows with their breaks, for a converter
   // CR, LF and CR LF as bytes of the form, made once (eight for CR LF in UTF-32).
   char FBreakBytes[3][8] = {};
   std::size_t FBreakLength[3] = {};

@@ -213,6 +213,55 @@ TEST_F(LexerPassTest, ATypedCharacterCostsThePassItsRowUnlessItChangesTheRowsBel
   }
 }
 
+// Brackets the opener puts into the comment leave every row below the comment's end with the
+// state it had but for its bracket depths: the rescan stops soon after the comment closes, the
+// rows below taking the depths' difference, not at the end of the document.
+TEST_F(LexerPassTest, AnOpenerThatCommentsOutBracketsStopsSoonAfterTheCommentCloses) {
+  struct Case {
+    const char* name;
+    std::u16string keys;
+    int column;
+  };
+  const std::vector<Case> cases = {
+      {"an opener before a brace and a paren", u"/*", 0},
+      {"an opener after a paren", u"/*", 4},
+  };
+  constexpr int kRows = 12'000;
+  // After the document's first, empty row: the first code row of a cycle.
+  constexpr int kRow = 6'000 - 6'000 % 7 + 4;
+  for (const Case& c : cases) {
+    TQXMemo memo;
+    ShowUnfocused(memo);
+    test::installStubDefinition(memo);
+    memo.Lines().SetOnChange(nullptr);
+    // Every cycle opens one brace and one paren more than it closes, so the depths grow all the
+    // way down and a shifted row differs from its old state everywhere below the edit.
+    for (int i = 0; i < kRows; ++i) {
+      switch (i % 7) {
+        case 0: memo.Lines().Add(u"int value = 1; /* opens"); break;
+        case 2: memo.Lines().Add(u"   still inside */ x = 2;"); break;
+        case 3: memo.Lines().Add(u"if (a) { call(b[0]"); break;
+        case 4: memo.Lines().Add(u"call(); // a line comment {"); break;
+        default: memo.Lines().Add(u"plain code row"); break;
+      }
+    }
+    RequestFullScan(memo);
+    memo.SuspendThread(false);
+    ASSERT_TRUE(PassesDone(memo, 1, 240s)) << c.name;
+    ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }, 240s)) << c.name;
+    const std::uint64_t passes = memo.BkThread()->FullPasses();
+    const std::uint64_t read = memo.BkThread()->RowsRead();
+    memo.SetTextCursor(c.column, kRow, true);
+    for (const char16_t key : c.keys) ASSERT_TRUE(memo.InsertChar(key)) << c.name;
+    ASSERT_TRUE(PassesDone(memo, passes + 1, 240s)) << c.name;
+    ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }, 240s)) << c.name;
+    EXPECT_TRUE(memo.Lines().GetStoredLineStyle(kRow + 1).Properties.InComment()) << c.name;
+    EXPECT_LT(memo.BkThread()->RowsRead() - read, 1500u) << c.name;
+    const TQXCustomMemo::HaltScope halt(memo);
+    EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{}) << c.name;
+  }
+}
+
 TEST_F(LexerPassTest, APlainEditorKeepsNoStates) {
   TQXMemo memo;
   ShowUnfocused(memo);

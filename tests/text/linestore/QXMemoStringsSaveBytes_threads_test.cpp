@@ -11,6 +11,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Codec.h"
 #include "text/strings/Streams.h"
@@ -167,5 +169,70 @@ TEST_F(SavedBytesTest, EveryEncodingBreakAndMarkWritesTheBytesItAlwaysWrote) {
     TMemoryStream stream;
     store.SaveTextToStream(stream);
     EXPECT_EQ(std::string(stream.View()), wholeBytes) << "the stream writer";
+  }
+}
+
+// The double-byte pages write stretches of rows in one converter call a piece: whatever the piece
+// size, so wherever a piece edge falls, the file is what the converter makes of the whole text,
+// with the same count of substitutes and the first one at the same place; rows that begin or end
+// with half of a surrogate pair among them.
+TEST_F(SavedBytesTest, DoubleBytePagesWriteWhatTheConverterMakesOfTheWholeTextAtEveryPieceEdge) {
+  const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  for (const int codePage : {932, 936, 949, 950}) {
+    for (const std::u16string breakText : {u"\r\n", u"\n"}) {
+      SCOPED_TRACE(std::to_string(codePage) + (breakText.size() == 2 ? " CR LF" : " LF"));
+      // The document's lines, three of them replaced: the rows of those lines (before the long
+      // lines that wrap) are changed in the store the same way.
+      std::vector<std::u16string> lines;
+      const std::u16string text = pinnedDocument(breakText, false, false);
+      for (std::size_t from = 0;;) {
+        const std::size_t end = text.find(breakText, from);
+        lines.push_back(text.substr(from, end == std::u16string::npos ? std::u16string::npos : end - from));
+        if (end == std::u16string::npos) break;
+        from = end + breakText.size();
+      }
+      const std::pair<int, std::u16string> changed[] = {{5, std::u16string(u"ends with a lone \xD83D")},
+                                                         {6, std::u16string(u"\xDE00 begins with a lone low half")},
+                                                         {9, u"a pair \U0001F600 inside"}};
+      put(path("source.txt"), platform::encodeText(platform::kCodePageUtf8, text));
+      TQXMemoStrings store(&FHost);
+      store.SetCodePage(platform::kCodePageUtf8);
+      store.LoadFromFile(path("source.txt"), true, nullptr);
+      ASSERT_GT(store.Count(), 300);
+      for (const auto& [row, replaced] : changed) {
+        store.SetAt(row, replaced);
+        lines[static_cast<std::size_t>(row)] = replaced;
+      }
+      store.SetCodePage(static_cast<std::uint32_t>(codePage));
+      FHost.SetUseBOM(false);
+
+      std::u16string whole;
+      TTextPosition first{-1, -1, -1};
+      for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
+        if (r > 0) whole += breakText;
+        const std::u16string& row = lines[static_cast<std::size_t>(r)];
+        whole += row;
+        for (std::size_t i = 0; i < row.size() && first.Row < 0; ++i) {
+          const std::size_t length = isHigh(row[i]) && i + 1 < row.size() ? 2 : 1;
+          std::size_t lost = 0;
+          static_cast<void>(platform::encodeText(codePage, row.substr(i, length), &lost));
+          if (lost != 0) first = {r, static_cast<std::int64_t>(i), r};
+          i += length - 1;
+        }
+      }
+      std::size_t lost = 0;
+      const std::string expected = platform::encodeText(codePage, whole, &lost);
+      ASSERT_GT(lost, 0u);
+      for (const std::size_t units : {std::size_t{1}, std::size_t{50}, std::size_t{700}, std::size_t{3000}, kInOnePiece}) {
+        const auto [result, bytes] = save(store, units);
+        EXPECT_TRUE(result.Ok()) << units;
+        EXPECT_TRUE(bytes == expected) << "in pieces of " << units << ": " << bytes.size() << " bytes, " << expected.size()
+                                       << " expected";
+        EXPECT_EQ(result.Unencodable, lost) << units;
+        EXPECT_EQ(result.FirstUnencodable.Line, first.Line) << units;
+        EXPECT_EQ(result.FirstUnencodable.Column, first.Column) << units;
+        EXPECT_EQ(result.FirstUnencodable.Row, first.Row) << units;
+      }
+    }
   }
 }

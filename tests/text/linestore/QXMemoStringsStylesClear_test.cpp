@@ -350,3 +350,73 @@ TEST(LineStyleClear, TheLowWaterMarkReachesEveryRowThatStoppedCounting) {
   store.LowerStyleLowWater(170);  // handed back by a pass that ended early
   EXPECT_EQ(store.TakeStyleLowWater(), 170);
 }
+
+// A rescan after an edit that found a row handing on its old state with other bracket depths:
+// the clear is taken back and the rows below whose old states count again take the depths'
+// difference; rows stored since the clear (new already) and guesses keep what they hold, and a
+// shifted state the table has no room for leaves its row to be rescanned.
+TEST(LineStyleClear, ATakenBackClearShiftsTheDepthsOfTheOldStatesBelow) {
+  constexpr int kRows = 3000;
+  constexpr int kRow = 1500;
+  constexpr int kRunOut = kRow + 20;  // where the rescan found the old state, shifted
+  constexpr int kPainted = kRow + 30;  // the window stored new states on from there to here
+  constexpr int kGuess = 2000;
+  constexpr int kDeeper = 2500;  // a brace no row above it reaches: its shifted depth is new
+  // Depths 0 .. 100 in the first thousand rows, 101 from kDeeper on: 102 states.
+  constexpr int kStatesInUse = 102;
+  struct Case {
+    const char* name;
+    int maxStates;
+  };
+  const std::vector<Case> cases = {{"room in the table", linestore::kMaxStyleIds}, {"a full table", kStatesInUse}};
+  for (const Case& c : cases) {
+    LineStoreTestHost host;
+    TLineStoreTuning tuning;
+    tuning.MaxStoredStyles = c.maxStates;
+    TQXMemoStrings store(&host, tuning);
+    BraceScanner scanner(store);
+    TLineStyleCache cache(store, scanner);
+    for (int i = 0; i < kRows; ++i) store.DoAdd((i < 1000 && i % 10 == 0) || i == kDeeper ? u"  {" : u"  x = y;");
+    static_cast<void>(cache.GetUpStyle(kRows - 1, false));
+    static_cast<void>(store.TakeStyleLowWater());
+    ASSERT_EQ(store.StoredStyleCount(), kStatesInUse) << c.name;
+    store.Put(kRow, u"{" + std::u16string(store.GetLineView(kRow)));
+    cache.ClearLineStylesFrom(kRow);
+    const std::uint64_t seq = store.RetractableStyleClear();
+    ASSERT_NE(seq, 0u) << c.name;
+    // The rescan down to the run-out row, the window's paint below it and a guess further down.
+    TStyle state = cache.GetUpStyle(kRow - 1, false);
+    for (int r = kRow; r <= kPainted; ++r) {
+      static_cast<void>(scanner.GetUpLineStyle(r, 0, -1, state, false));
+      cache.SetLineStyle(r, state);
+    }
+    store.SetLineStyle(kGuess, DepthState(7, false));
+    TBraceShift shift;
+    shift.Brace2 = 1;
+    ASSERT_TRUE(cache.KeepStatesBelowChange(seq, kRunOut, shift)) << c.name;
+
+    const bool room = c.maxStates > kStatesInUse;
+    // The rest of the painted rows' block dropped its bits when the paint stored into it.
+    const int blockRows = TLineStoreTuning{}.BlockRows;
+    const int blockEnd = (kPainted / blockRows + 1) * blockRows;
+    TStyle expected = StartOfDocumentStyle();
+    for (int r = 0; r < kRows; ++r) {
+      static_cast<void>(scanner.GetUpLineStyle(r, 0, -1, expected, false));
+      bool valid = false;
+      const TStyle stored = store.GetLineStyle(r, valid);
+      if (r == kGuess) {
+        EXPECT_FALSE(valid) << c.name;
+        EXPECT_EQ(stored.Properties.Brace2Level, 7) << c.name;
+        continue;
+      }
+      if (valid) {
+        ASSERT_EQ(stored.Properties.Brace2Level, expected.Properties.Brace2Level) << c.name << ", row " << r;
+      }
+      if (r <= kPainted || r >= blockEnd) {
+        ASSERT_EQ(valid, r < kDeeper || room) << c.name << ", row " << r;
+      }
+    }
+    // The next pass is sent to the rows without a valid state.
+    EXPECT_LE(store.TakeStyleLowWater(), kPainted + 1) << c.name;
+  }
+}

@@ -313,7 +313,8 @@ TEST(TextWriterTest, LinesRefuseWhatTheyCannotWriteAndWriteNothing) {
       {"a separator", TTextForm::Utf8, 65001, u"abcdefg", TLineBreak::LineSeparator},
       {"UTF-16 and a separator", TTextForm::Utf16LE, 1200, u"abcdefg", TLineBreak::ParagraphSeparator},
       {"a surrogate pair in a code page", TTextForm::CodePage, 1252, text, TLineBreak::LF},
-      {"a code page of two bytes", TTextForm::CodePage, 932, u"abcdefg", TLineBreak::LF},
+      {"a stateful code page", TTextForm::CodePage, 50220, u"abcdefg", TLineBreak::LF},
+      {"a row of a two-byte page that ends with half of a pair", TTextForm::CodePage, 932, u"ab\xD83D" u"defg", TLineBreak::LF},
       {"a byte a character", TTextForm::BytePerChar, 28591, u"abcdefg", TLineBreak::LF},
   };
   for (const Case& c : cases) {
