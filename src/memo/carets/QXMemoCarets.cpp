@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "memo/blocktools/QXMemoBlockTools.h"
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
@@ -55,6 +56,11 @@ bool TQXMemoCarets::AnySelection() const {
   return std::any_of(FList.begin(), FList.end(), [](const TMultiCursorPos& e) {
     return e.aSelectMode && (e.aSelStartX != e.aSelEndX || e.aSelStartY != e.aSelEndY);
   });
+}
+
+bool TQXMemoCarets::AnySpansRows() const {
+  return std::any_of(FList.begin(), FList.end(),
+                     [](const TMultiCursorPos& e) { return e.aSelectMode && e.aSelStartY != e.aSelEndY; });
 }
 
 // ---- The list ------------------------------------------------------------------------------------
@@ -402,6 +408,30 @@ void TQXMemoCarets::ForEachCaret(const std::function<void()>& Command, bool bRev
   std::reverse(FList.begin(), FList.end());
 }
 
+void TQXMemoCarets::BlockCommand(const std::function<void()>& Command, bool bOncePerLine, bool bRowsOnly) {
+  int doneTo = -1;  // the last logical line an earlier caret's command took
+  EditLoop(
+      [&](std::size_t) {
+        int sx = 0, sy = 0, ex = 0, ey = 0;
+        if (M.CanCopy()) {
+          M.OrderedSelection(sx, sy, ex, ey);
+        } else {
+          sx = ex = M.FCurX;
+          sy = ey = M.FCurY;
+        }
+        if (bRowsOnly && sy == ey) return;
+        const TQXMemoUndo& u = *M.FUndo;
+        const TUndoPos first = u.LogicalPos({sx, sy});
+        const TUndoPos end = u.LogicalPos({ex, ey});
+        // A selection that ends at a line's start leaves that line alone.
+        const int last = end.Y > first.Y && end.X == 0 ? end.Y - 1 : end.Y;
+        if (bOncePerLine && last <= doneTo) return;
+        Command();
+        doneTo = std::max(doneTo, last);
+      },
+      TSelectModeAfter::Unchanged, true);
+}
+
 // ---- Moves -----------------------------------------------------------------------------------------
 
 void TQXMemoCarets::SortList() {
@@ -687,6 +717,12 @@ void TQXMemo::acnMultiSelectionSkipWord() { FCarets->SkipWord(); }
 void TQXMemo::acnMultiSelectionUndoAddWord() { FCarets->UndoAddWord(); }
 void TQXMemo::MultiEditMoveLinesDown() { FCarets->ForEachCaret([this] { MoveLinesDown(); }, true); }
 void TQXMemo::MultiEditMoveLinesUp() { FCarets->ForEachCaret([this] { MoveLinesUp(); }, false); }
+void TQXMemo::MultiEditChangeCase(TCaseType ctype) {
+  FCarets->BlockCommand([this, ctype] { SelToCase(ctype); }, false, false);
+}
+void TQXMemo::MultiEditIndent() { FCarets->BlockCommand([this] { IndentSelectedBlock(false); }, true, false); }
+void TQXMemo::MultiEditUnindent() { FCarets->BlockCommand([this] { UnIndentSelectedBlock(false); }, true, false); }
+void TQXMemo::MultiEditToggleComment() { FCarets->BlockCommand([this] { ToggleCommentBlock(); }, true, false); }
 void TQXCustomMemo::MultiCursorTimerTimer() { FCarets->TimerTick(); }
 void TQXCustomMemo::DrawMultiCursorSelections(TCanvas& Canvas, int Line, const TRect& Band, bool bDocumentMap) {
   FCarets->Draw(Canvas, Line, Band, bDocumentMap);

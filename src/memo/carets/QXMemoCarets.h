@@ -41,6 +41,8 @@ public:
   [[nodiscard]] const std::vector<TMultiCursorPos>& List() const noexcept { return FList; }
   /** Some caret selects something. */
   [[nodiscard]] bool AnySelection() const;
+  /** Some caret's selection spans rows. */
+  [[nodiscard]] bool AnySpansRows() const;
   /** The text the add-next-occurrence commands look for. */
   [[nodiscard]] const std::u16string& SearchWord() const noexcept { return FHighlightSelectionWord; }
 
@@ -73,6 +75,11 @@ public:
   /** Runs a command once per caret on the caret's own selection, with no carrying (commands
    *  that keep the row count and the caret's place: case, indent); bReverse from the last. */
   void ForEachCaret(const std::function<void()>& Command, bool bReverse);
+  /** Runs a command on every caret's own selection with the carets carried. bOncePerLine: a
+   *  caret whose lines earlier carets already took is left out (a line is indented or commented
+   *  once); bRowsOnly: a caret whose selection stays within one row is left out (a sort would
+   *  otherwise take the whole document). */
+  void BlockCommand(const std::function<void()>& Command, bool bOncePerLine, bool bRowsOnly);
 
   // ---- Moves of every caret (no undo) --------------------------------------------------------
   void MoveCursors(int ax, int ay, TShiftState Shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord);

@@ -12,7 +12,10 @@
 
 #include "../MemoTestSupport.h"
 #include "memo/carets/QXMemoCarets.h"
+#include "memo/blocktools/QXMemoBlockTools.h"
 #include "memo/control/QXMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "syntax/QXMemoStyles.h"
 #include "text/undo/QXUndo.h"
 
 namespace wexo {
@@ -234,6 +237,151 @@ TEST_F(CaretsTest, AnEditAtManyCaretsStaysOneStepPastTheUndoLimit) {
   EXPECT_EQ(memo.GetText(), text);
   ASSERT_EQ(memo.MultiCursorList().size(), 300u);
   EXPECT_EQ(memo.MultiCursorList().back().aCurX, 2);
+}
+
+// ---- Block commands at every caret -----------------------------------------------------------------
+
+/** A caret with its selection; the caret at the selection's end. */
+struct CaretSel {
+  int SX, SY, EX, EY;
+};
+
+TEST_F(CaretsTest, BlockCommandsActOnEveryCaretsOwnSelectionAsOneUndoStep) {
+  struct Case {
+    const char* What;
+    std::u16string Text;
+    std::vector<CaretSel> At;
+    std::function<void(TQXMemo&)> Run;
+    const char* Expected;
+    std::vector<CaretAt> After;
+  };
+  memo.SetTabAsSpaces(false);
+  const std::vector<Case> cases = {
+      {"upper case of two selections on one row", u"foo bar baz\r\n", {{0, 0, 3, 0}, {8, 0, 11, 0}},
+       [](TQXMemo& m) { m.MultiEditChangeCase(TCaseType::ctUpper); }, "FOO bar BAZ\r\n", {{3, 0}, {11, 0}}},
+      {"capitalize at carets without selections takes the character at each",
+       u"abc def\r\nghi\r\n", {{0, 0, 0, 0}, {4, 0, 4, 0}, {1, 1, 1, 1}},
+       [](TQXMemo& m) { m.MultiEditChangeCase(TCaseType::ctCapitalize); }, "Abc Def\r\ngHi\r\n",
+       {{1, 0}, {5, 0}, {2, 1}}},
+      {"invert case over rows", u"aB\r\ncD\r\neF\r\n", {{1, 0, 1, 1}, {0, 2, 2, 2}},
+       [](TQXMemo& m) { m.MultiEditChangeCase(TCaseType::ctInvert); }, "ab\r\nCD\r\nEf\r\n", {{1, 1}, {2, 2}}},
+      {"indent of the carets' rows", u"a\r\nb\r\nc\r\n", {{1, 0, 1, 0}, {0, 2, 0, 2}},
+       [](TQXMemo& m) { m.MultiEditIndent(); }, "\ta\r\nb\r\n\tc\r\n", {{2, 0}, {1, 2}}},
+      // Two carets on one row: the row is indented once, and both carets move with their text.
+      {"indent with two carets on one row", u"abcd\r\n", {{1, 0, 1, 0}, {3, 0, 3, 0}},
+       [](TQXMemo& m) { m.MultiEditIndent(); }, "\tabcd\r\n", {{2, 0}, {4, 0}}},
+      {"indent of a selection over rows and of a caret below it", u"a\r\nb\r\nc\r\nd\r\n",
+       {{0, 0, 0, 2}, {1, 3, 1, 3}}, [](TQXMemo& m) { m.MultiEditIndent(); }, "\ta\r\n\tb\r\nc\r\n\td\r\n",
+       {{0, 2}, {2, 3}}},
+      {"a caret inside another caret's rows does not indent them twice", u"a\r\nb\r\nc\r\n",
+       {{0, 0, 1, 1}, {1, 2, 1, 2}}, [](TQXMemo& m) { m.MultiEditIndent(); }, "\ta\r\n\tb\r\n\tc\r\n",
+       {{2, 1}, {2, 2}}},
+      {"unindent", u"\ta\r\n    b\r\nc\r\n", {{1, 0, 1, 0}, {5, 1, 5, 1}, {1, 2, 1, 2}},
+       [](TQXMemo& m) { m.MultiEditUnindent(); }, "a\r\nb\r\nc\r\n", {{0, 0}, {1, 1}, {1, 2}}},
+      {"sort of each caret's rows; a caret without rows sorts nothing",
+       u"c\r\nb\r\na\r\nz\r\ny\r\nx\r\nm\r\nk\r\n", {{0, 0, 1, 2}, {0, 3, 1, 5}, {0, 6, 0, 6}},
+       [](TQXMemo& m) { m.MultiEditSortSelectedLines(); }, "a\r\nb\r\nc\r\nx\r\ny\r\nz\r\nm\r\nk\r\n",
+       {{1, 2}, {1, 5}, {0, 6}}},
+      {"descending numeric sort", u"2\r\n10\r\n1\r\n-\r\n3\r\n20\r\n", {{0, 0, 1, 2}, {0, 4, 2, 5}},
+       [](TQXMemo& m) { m.MultiEditSortSelectedLinesNumericDesc(); }, "10\r\n2\r\n1\r\n-\r\n20\r\n3\r\n",
+       {{1, 2}, {1, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Load(c.Text);
+    memo.InternalUndoList().Clear();
+    for (const CaretSel& a : c.At) memo.AddMultiCursorPos(a.SX, a.SY, a.EX, a.EY, a.EX, a.EY);
+    memo.SetMultiEditMode(true);
+    const std::vector<TMultiCursorPos> before = memo.MultiCursorList();
+    c.Run(memo);
+    EXPECT_EQ(Text(), c.Expected);
+    EXPECT_EQ(CaretsNow(), c.After);
+    const std::vector<TMultiCursorPos> after = memo.MultiCursorList();
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), c.Text);
+    EXPECT_EQ(memo.MultiCursorList(), before);
+    EXPECT_FALSE(memo.CanUndo());
+    memo.Redo();
+    EXPECT_EQ(Text(), c.Expected);
+    EXPECT_EQ(memo.MultiCursorList(), after);
+    memo.ExitMultiEditMode();
+  }
+}
+
+TEST_F(CaretsTest, ToggleCommentAtEveryCaretCommentsEachRowOnce) {
+  auto d = std::make_shared<TQXCustomMemoStyles>();
+  d->SyntaxName = u"Test";
+  d->LineCommentA = u"//";
+  memo.Syntax().FreeSyntaxStyles();
+  memo.Syntax().Slots().SyntaxStyles = d;
+  memo.Syntax().Installed();
+  Load(u"one\r\ntwo\r\nthree\r\n");
+  memo.InternalUndoList().Clear();
+  memo.AddMultiCursorPos(0, 0, 3, 0, 3, 0);
+  memo.AddMultiCursorPos(1, 2, 3, 2, 3, 2);
+  memo.AddMultiCursorPos(4, 2, 5, 2, 5, 2);  // the same row again: left alone
+  memo.SetMultiEditMode(true);
+  memo.MultiEditToggleComment();
+  EXPECT_EQ(Text(), "//one\r\ntwo\r\n//three\r\n");
+  memo.MultiEditToggleComment();
+  EXPECT_EQ(Text(), "one\r\ntwo\r\nthree\r\n");
+  memo.Undo();
+  EXPECT_EQ(Text(), "//one\r\ntwo\r\n//three\r\n");
+  memo.Undo();
+  EXPECT_EQ(Text(), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_FALSE(memo.CanUndo());
+}
+
+TEST_F(CaretsTest, TheCaseIndentAndSortCommandsAndTabKeysActAtEveryCaret) {
+  memo.SetProcessShortcuts(true);
+  memo.SetTabAsSpaces(false);
+  Load(u"b\r\na\r\nd\r\nc\r\n");
+  memo.AddMultiCursorPos(0, 0, 0, 2, 0, 2);
+  memo.AddMultiCursorPos(0, 2, 1, 3, 1, 3);
+  memo.SetMultiEditMode(true);
+  memo.acnSortSelectedLines();
+  EXPECT_EQ(Text(), "a\r\nb\r\nc\r\nd\r\n");
+  memo.acnUpperCase();
+  EXPECT_EQ(Text(), "A\r\nB\r\nC\r\nD\r\n");
+  memo.ExitMultiEditMode();
+  memo.AddMultiCursorPos(0, 0, 0, 1, 0, 1);
+  memo.AddMultiCursorPos(0, 2, 1, 3, 1, 3);
+  memo.SetMultiEditMode(true);
+  QTest::keyClick(&memo, Qt::Key_Tab);  // selections over rows: indented, not replaced
+  EXPECT_EQ(Text(), "\tA\r\nB\r\n\tC\r\n\tD\r\n");
+  QTest::keyClick(&memo, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Text(), "A\r\nB\r\nC\r\nD\r\n");
+  memo.acnIndent();
+  EXPECT_EQ(Text(), "\tA\r\nB\r\n\tC\r\n\tD\r\n");
+  memo.acnUnIndent();
+  EXPECT_EQ(Text(), "A\r\nB\r\nC\r\nD\r\n");
+  memo.ExitMultiEditMode();
+  Carets({{0, 0}, {0, 1}});
+  QTest::keyClick(&memo, Qt::Key_Tab);  // plain carets: a tab at each
+  EXPECT_EQ(Text(), "\tA\r\n\tB\r\nC\r\nD\r\n");
+}
+
+TEST_F(CaretsTest, SortingAtCaretsUnderWordWrapMovesWrappedLinesWhole) {
+  Load(u"zz zz zz zz zz zz zz zz zz zz zz zz\r\naa\r\nq\r\nyy yy yy yy yy yy yy yy yy yy yy yy\r\nbb\r\n");
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  const int rows = memo.Lines().Count();
+  ASSERT_GT(rows, 6);
+  // The first caret selects the first two lines, the second the last two.
+  const std::u16string before = memo.GetText();
+  int y3 = 0;
+  while (y3 < rows && memo.Lines().GetLineView(y3) != u"q") ++y3;
+  ASSERT_LT(y3, rows);
+  memo.AddMultiCursorPos(0, 0, 0, y3, 0, y3);
+  memo.AddMultiCursorPos(0, y3 + 1, 2, rows - 2, 2, rows - 2);
+  memo.SetMultiEditMode(true);
+  memo.MultiEditSortSelectedLines();
+  memo.ExitMultiEditMode();
+  memo.SetWordWrap(false);
+  EXPECT_EQ(Text(), "aa\r\nzz zz zz zz zz zz zz zz zz zz zz zz\r\nq\r\nbb\r\nyy yy yy yy yy yy yy yy yy yy yy yy\r\n");
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), before);
 }
 
 // ---- Moves and keys ------------------------------------------------------------------------------
