@@ -93,6 +93,23 @@ TEST_F(CaretsTest, TheSelectionBecomesAnEntryAndTheEditorsSelectionCollapses) {
   EXPECT_TRUE(memo.MultiEditMode());
 }
 
+TEST_F(CaretsTest, AWholeRowSelectionTogglesTheEntryOverItsRows) {
+  Load(u"a\r\nb\r\nc\r\nd\r\n");
+  memo.SetSelection(0, 1, 0, 3);  // rows 1 and 2, whole
+  memo.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  memo.SetSelection(0, 0, 0, 1);  // row 0: another entry
+  memo.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(memo.MultiCursorList().size(), 2u);
+  memo.SetSelection(0, 2, 0, 3);  // inside the first entry's rows: that entry goes
+  memo.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  EXPECT_EQ(memo.MultiCursorList().front().aSelStartY, 0);
+  memo.SetSelection(0, 0, 0, 1);  // the same rows again: taken away
+  memo.AddSelectionAsMultiSelection(false);
+  EXPECT_TRUE(memo.MultiCursorList().empty());
+}
+
 TEST_F(CaretsTest, CtrlClicksAddCaretsAndAPlainClickLeaves) {
   Load(u"abcdef\r\nghijkl\r\n");
   const auto click = [&](int x, int y, TShiftState shift) {
