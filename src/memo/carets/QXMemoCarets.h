@@ -123,6 +123,11 @@ private:
   void StoreBack(TMultiCursorPos& e, bool bSelectMode) const;
   /** The loop of every edit: start record, one primitive per caret in order, end record. */
   void EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After, bool bCarry);
+  /** Paste and Enter with every caret plain on unwrapped rows: the rows are cut at all carets in
+   *  one pass over the store, one record for all. TextAt gives a caret's text (the editor's
+   *  caret placed there). False, with nothing changed, when a caret or a setting needs the
+   *  caret-by-caret loop. */
+  bool Splice(const std::function<std::u16string()>& TextAt, bool bEnter);
   void MoveLoop(const std::function<void()>& Step, bool bSelectMode);
   void Repaint();
   void Changed();

@@ -494,7 +494,11 @@ TEST_F(CaretsTest, EveryCaretIsDrawnAndBlinksAndSelectionsAreFilled) {
 struct CaretModel {
   std::vector<std::u16string> Lines;
 
+  /** A caret past its row's end (an equal caret after an edit that shortened the row) is at
+   *  the end. */
+  CaretAt Clamp(CaretAt c) const { return {std::min(c.X, static_cast<int>(Lines[c.Y].size())), c.Y}; }
   void Insert(CaretAt c, std::u16string_view text) {
+    c = Clamp(c);
     std::u16string tail = Lines[c.Y].substr(c.X);
     Lines[c.Y].resize(c.X);
     std::size_t from = 0;
@@ -510,6 +514,7 @@ struct CaretModel {
     Lines[y] += tail;
   }
   void Backspace(CaretAt c) {
+    c = Clamp(c);
     if (c.X > 0) Lines[c.Y].erase(c.X - 1, 1);
     else if (c.Y > 0) {
       Lines[c.Y - 1] += Lines[c.Y];
@@ -517,6 +522,7 @@ struct CaretModel {
     }
   }
   void Delete(CaretAt c) {
+    c = Clamp(c);
     if (c.X < static_cast<int>(Lines[c.Y].size())) Lines[c.Y].erase(c.X, 1);
     else if (c.Y + 1 < static_cast<int>(Lines.size())) {
       Lines[c.Y] += Lines[c.Y + 1];
@@ -534,9 +540,10 @@ struct CaretModel {
 };
 
 TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
+  memo.SetTabAsSpaces(false);
   std::mt19937 rng(20261216);
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 40; ++round) {
     CaretModel model;
     const int rows = 1 + pick(6);
     for (int i = 0; i < rows; ++i) {
@@ -556,17 +563,38 @@ TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
     ASSERT_EQ(memo.MultiCursorList().size(), at.size());
     for (int step = 0; step < 6; ++step) {
       at = CaretsNow();
+      // Carets that met, or stand past a shortened row's end, act in ways the model does not
+      // follow: they start again as distinct carets within their rows.
+      std::vector<CaretAt> plain;
+      for (const CaretAt& c : at) plain.push_back(model.Clamp(c));
+      plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+      if (plain != at) {
+        memo.ExitMultiEditMode();
+        at = plain;
+        Carets(at);
+      }
       const std::u16string before = memo.GetText();
       const std::vector<TMultiCursorPos> caretsBefore = memo.MultiCursorList();
-      const int op = pick(4);
+      const int op = pick(6);
       const std::u16string pasted = pick(2) == 0 ? u"Q" : u"P\r\nR";
       SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) + " op " + std::to_string(op) +
-                   " text " + CaretUtf8(before));
+                   " text " + CaretUtf8(before) + " carets " + [&] {
+                     std::string r;
+                     for (const CaretAt& c : at) r += "(" + std::to_string(c.X) + "," + std::to_string(c.Y) + ")";
+                     return r;
+                   }());
+      int indented = -1;
       for (auto it = at.rbegin(); it != at.rend(); ++it) {
         switch (op) {
           case 0: model.Insert(*it, u"x"); break;
           case 1: model.Backspace(*it); break;
           case 2: model.Delete(*it); break;
+          case 3: model.Insert(*it, u"\r\n"); break;
+          case 4:
+            // Each row with a caret once; an empty row stays as it is.
+            if (it->Y != indented && !model.Lines[it->Y].empty()) model.Lines[it->Y].insert(0, u"\t");
+            indented = it->Y;
+            break;
           default: model.Insert(*it, pasted); break;
         }
       }
@@ -574,6 +602,8 @@ TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
         case 0: memo.MultiEditInsertChar(u'x'); break;
         case 1: memo.MultiEditBackspace(); break;
         case 2: memo.MultiEditDeleteChar(-1, -1); break;
+        case 3: memo.MultiEditEnterPress(); break;
+        case 4: memo.MultiEditIndent(); break;
         default: memo.MultiEditPaste(pasted); break;
       }
       ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(model.Text()));
