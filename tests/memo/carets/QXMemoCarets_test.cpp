@@ -186,6 +186,34 @@ TEST_F(CaretsTest, EachEditLandsAtEveryCaret) {
   }
 }
 
+TEST_F(CaretsTest, EnterAndPasteAtManyCaretsKeepTheRowsMarksWithTheirText) {
+  Load(u"a\r\n  b\r\ncd\r\nef\r\n");
+  memo.InternalUndoList().Clear();
+  memo.SetBookmark(1, 1);
+  memo.SetBookmark(2, 2);
+  // At the start of a row its mark goes down with its text; inside a row it stays.
+  Carets({{0, 1}, {1, 2}});
+  memo.MultiEditEnterPress();
+  EXPECT_EQ(Text(), "a\r\n\r\n  b\r\nc\r\nd\r\nef\r\n");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{0, 2}, {0, 4}}));
+  EXPECT_EQ(memo.GetBookmark(2), 1);
+  EXPECT_EQ(memo.GetBookmark(3), 2);
+  memo.Undo();
+  EXPECT_EQ(Text(), "a\r\n  b\r\ncd\r\nef\r\n");
+  EXPECT_EQ(memo.GetBookmark(1), 1);
+  EXPECT_EQ(memo.GetBookmark(2), 2);
+  memo.ExitMultiEditMode();
+  // Three carets on one row, the same three-line text at each.
+  Carets({{0, 3}, {1, 3}, {2, 3}});
+  memo.MultiEditPaste(u"1\n2\r3");
+  EXPECT_EQ(Text(), "a\r\n  b\r\ncd\r\n1\r\n2\r\n3e1\r\n2\r\n3f1\r\n2\r\n3\r\n");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 5}, {1, 7}, {1, 9}}));
+  memo.Undo();
+  EXPECT_EQ(Text(), "a\r\n  b\r\ncd\r\nef\r\n");
+  memo.Redo();
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 5}, {1, 7}, {1, 9}}));
+}
+
 TEST_F(CaretsTest, TypingReplacesEveryCaretsSelection) {
   Load(u"foo bar foo\r\n");
   memo.AddMultiCursorPos(0, 0, 3, 0, 3, 0);
