@@ -3,6 +3,9 @@
 //   BM_TypeAtCarets    a typed character lands at every caret, then the view paints (repaint)
 //   BM_UndoAtCarets    the one undo step of that edit, then the view paints
 //   BM_PasteAtCarets   a two-line paste at every caret, then the view paints
+//   BM_UndoPasteAtCarets  the one undo step of that paste, then the view paints
+//   BM_EnterAtCarets   Enter at every caret, then the view paints
+//   BM_UndoEnterAtCarets  the one undo step of that Enter, then the view paints
 // The target is 50 ms for typing and for its undo. Counters: carets and rows.
 #include <QApplication>
 #include <QFont>
@@ -106,5 +109,38 @@ void BM_PasteAtCarets(benchmark::State& state) {
   state.counters["rows"] = memo->Lines().Count();
 }
 BENCHMARK(BM_PasteAtCarets)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/** Times the edit or its undo; the other half runs untimed. */
+template <bool kUndo, typename Edit>
+void EditAndUndo(benchmark::State& state, Edit edit) {
+  auto memo = CaretsEditor();
+  for (auto _ : state) {
+    if (kUndo) state.PauseTiming();
+    edit(*memo);
+    Paint(*memo);
+    if (kUndo) state.ResumeTiming();
+    else state.PauseTiming();
+    memo->Undo();
+    Paint(*memo);
+    if (!kUndo) state.ResumeTiming();
+  }
+  state.counters["carets"] = static_cast<double>(memo->MultiCursorList().size());
+  state.counters["rows"] = memo->Lines().Count();
+}
+
+void BM_UndoPasteAtCarets(benchmark::State& state) {
+  EditAndUndo<true>(state, [](TQXMemo& m) { m.MultiEditPaste(u"first\r\nsecond "); });
+}
+BENCHMARK(BM_UndoPasteAtCarets)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_EnterAtCarets(benchmark::State& state) {
+  EditAndUndo<false>(state, [](TQXMemo& m) { m.MultiEditEnterPress(); });
+}
+BENCHMARK(BM_EnterAtCarets)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_UndoEnterAtCarets(benchmark::State& state) {
+  EditAndUndo<true>(state, [](TQXMemo& m) { m.MultiEditEnterPress(); });
+}
+BENCHMARK(BM_UndoEnterAtCarets)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

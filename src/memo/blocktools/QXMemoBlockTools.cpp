@@ -514,6 +514,10 @@ bool TQXMemo::CanUseBlockComment() { return TQXMemoBlockTools(*this).CanUseBlock
 
 void TQXMemo::acnIndent() {
   if (ReadOnly()) return;
+  if (HasMultiCarets()) {
+    MultiEditIndent();
+    return;
+  }
   if (ColumnMode()) {
     InsertChar(u'\t');
     return;
@@ -523,6 +527,10 @@ void TQXMemo::acnIndent() {
 
 void TQXMemo::acnUnIndent() {
   if (HexView() || ReadOnly()) return;
+  if (HasMultiCarets()) {
+    MultiEditUnindent();
+    return;
+  }
   if (ColumnMode()) {
     MoveCursor(-1, 0, Qt::ControlModifier, false, false, false);
     return;
@@ -548,7 +556,8 @@ void TQXMemo::CaseCommand(TCaseType ctype) {
   const bool recording = RecordMacro();
   SetRecordMacro(false);
   try {
-    SelToCase(ctype);
+    if (HasMultiCarets()) MultiEditChangeCase(ctype);
+    else SelToCase(ctype);
   } catch (...) {
     SetRecordMacro(recording);
     throw;

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "memo/blocktools/QXMemoBlockTools.h"
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "memo/painter/QXMemoLinePainter.h"
 #include "platform/qt/Canvas.h"
 #include "text/undo/GroupUndo.h"
+#include "text/undo/LineToolsUndo.h"
 
 namespace wexo {
 
@@ -55,6 +57,11 @@ bool TQXMemoCarets::AnySelection() const {
   return std::any_of(FList.begin(), FList.end(), [](const TMultiCursorPos& e) {
     return e.aSelectMode && (e.aSelStartX != e.aSelEndX || e.aSelStartY != e.aSelEndY);
   });
+}
+
+bool TQXMemoCarets::AnySpansRows() const {
+  return std::any_of(FList.begin(), FList.end(),
+                     [](const TMultiCursorPos& e) { return e.aSelectMode && e.aSelStartY != e.aSelEndY; });
 }
 
 // ---- The list ------------------------------------------------------------------------------------
@@ -321,6 +328,8 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
   }
   M.FLetRefresh = letRefresh;
   M.FDoNotScroll = doNotScroll;
+  // Equal carets that each deleted backwards end in reverse order: the list stays ordered.
+  if (bCarry) SortList();
   closeGroup();
   Repaint();
 }
@@ -364,12 +373,143 @@ void TQXMemoCarets::Delete() {
   M.DoSelectionChange(true);
 }
 
+bool TQXMemoCarets::Splice(const std::function<std::u16string()>& TextAt, bool bEnter) {
+  using TLooseRow = TQXMemoStrings::TLooseRow;
+  TQXMemoStrings& store = M.Lines();
+  const int count = store.Count();
+  if (FList.empty() || count == 0 || M.FReadOnly || M.FSyncEdit || M.FColumnMode || M.FBinaryMode || M.FHexView ||
+      M.FTextDiffMode || M.FWordWrap || M.FForceWrap || M.FReplaceAll || M.FChangeHistoryUndo || M.FChangeHistoryRedo)
+    return false;
+  if (bEnter && (M.FOverwrite || !M.CanModify())) return false;
+  const int curX = M.FCurX, curY = M.FCurY;
+  const auto giveUp = [&] {
+    M.FCurX = curX, M.FCurY = curY;
+    return false;
+  };
+  // Every caret plain, in order, on a shown row within its text; every text with a break.
+  std::vector<std::vector<std::u16string_view>> pieces;
+  std::vector<std::u16string> texts;
+  texts.reserve(FList.size());
+  pieces.reserve(FList.size());
+  int prevX = -1, prevY = -1;
+  for (const TMultiCursorPos& e : FList) {
+    if (e.aSelectMode && (e.aSelStartX != e.aSelEndX || e.aSelStartY != e.aSelEndY)) return giveUp();
+    if (e.aCurY < 0 || e.aCurY >= count || e.aCurX < 0 || e.aCurX > store.GetLineLength(e.aCurY)) return giveUp();
+    if (After(prevX, prevY, e.aCurX, e.aCurY)) return giveUp();
+    if (e.aCurY != prevY && (M.IsLineHidden(e.aCurY) || M.IsClosedNode(e.aCurY) || M.IsClosedRegion(e.aCurY)))
+      return giveUp();
+    prevX = e.aCurX, prevY = e.aCurY;
+    M.FCurX = e.aCurX, M.FCurY = e.aCurY;
+    std::u16string text = TextAt();
+    if (text.find_first_of(u"\r\n") == std::u16string::npos) return giveUp();
+    if (!M.FPreserveTab && text.find(u'\t') != std::u16string::npos) return giveUp();
+    texts.push_back(std::move(text));
+  }
+  for (const std::u16string& t : texts) pieces.push_back(SplitLines(t));
+  M.FCurX = curX, M.FCurY = curY;
+
+  // One run a row: the row's text cut at its carets, each caret's pieces put in between.
+  std::vector<TLineRun> runs;
+  std::vector<TRowPoint> after(FList.size());
+  int added = 0;
+  for (std::size_t i = 0; i < FList.size();) {
+    const int row = FList[i].aCurY;
+    const std::u16string_view line = store.GetLineView(row);
+    std::size_t j = i;
+    while (j < FList.size() && FList[j].aCurY == row) ++j;
+    // Enter within a row's leading blanks moves the row's marks down with its text, as the
+    // single caret does; the row's object goes to the piece that holds the rest of the row.
+    std::size_t keeper = 0;
+    std::vector<std::u16string> rows;
+    std::u16string current(line.substr(0, static_cast<std::size_t>(FList[i].aCurX)));
+    for (std::size_t k = i; k < j; ++k) {
+      const std::vector<std::u16string_view>& p = pieces[k];
+      const std::u16string_view lead = current;
+      const bool moveMarks = row > 0 && !line.empty() && std::all_of(lead.begin(), lead.end(), [](char16_t c) {
+        return c == u' ' || c == u'\t';
+      }) && p.back() == lead;
+      if (moveMarks && k > i) return false;  // a later caret would move them again
+      current += p.front();
+      rows.push_back(std::move(current));
+      for (std::size_t n = 1; n + 1 < p.size(); ++n) rows.emplace_back(p[n]);
+      if (moveMarks) keeper = rows.size();
+      after[k] = {static_cast<int>(p.back().size()), row + added + static_cast<int>(rows.size())};
+      current = std::u16string(p.back());
+      const std::size_t from = static_cast<std::size_t>(FList[k].aCurX);
+      const std::size_t to = k + 1 < j ? static_cast<std::size_t>(FList[k + 1].aCurX) : line.size();
+      current += line.substr(from, to - from);
+    }
+    rows.push_back(std::move(current));
+    std::vector<TLooseRow> loose;
+    loose.reserve(rows.size());
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+      if (n == keeper) {
+        loose.push_back(store.CopyLooseRow(row));
+        loose.back().Text = std::move(rows[n]);
+      } else {
+        loose.push_back(store.NewLooseRow(std::move(rows[n])));
+      }
+    }
+    added += static_cast<int>(rows.size()) - 1;
+    runs.push_back(TLineRun{row, 1, std::move(loose)});
+    i = j;
+  }
+
+  TQXCustomMemo::HaltScope halt(M);
+  const TUndoPos caret = M.UndoPosOf(M.FCurX, M.FCurY);
+  const int firstRow = runs.front().Line;
+  TLineRunsUndo::ApplyRuns(M.UndoEditor(), store, runs);
+  for (const TLineRun& run : runs) {
+    for (int k = 0; k < run.Count; ++k) {
+      M.ChangeLineHistory(run.Line + k);
+      M.CheckMaxLength(run.Line + k);
+    }
+  }
+  auto& list = M.InternalUndoList();
+  {
+    auto start = std::make_unique<TMultiEditStartUndo>(M.FUndo.get(), caret, caret, false);
+    start->SetCursorList(FList);
+    list.Add(std::move(start));
+  }
+  for (std::size_t k = 0; k < FList.size(); ++k) {
+    TMultiCursorPos& e = FList[k];
+    e.aCurX = e.aSelStartX = e.aSelEndX = after[k].x;
+    e.aCurY = e.aSelStartY = e.aSelEndY = after[k].y;
+    e.aSelectMode = false;
+    e.aOldCurXPos = M.TextLength(e.aCurY, e.aCurX, false, false);
+  }
+  const TMultiCursorPos& last = FList.back();
+  M.FCurX = M.FSelStartX = M.FSelEndX = M.FPrevSelX = last.aCurX;
+  M.FCurY = M.FSelStartY = M.FSelEndY = M.FPrevSelY = last.aCurY;
+  M.FOldCurX = last.aOldCurXPos;
+  const TUndoPos caretAfter = M.UndoPosOf(M.FCurX, M.FCurY);
+  auto record = std::make_unique<TMultiPasteUndo>(M.FUndo.get(), caret, caretAfter);
+  record->SetRuns(std::move(runs));
+  list.Add(std::move(record));
+  {
+    auto end = std::make_unique<TMultiEditEndUndo>(M.FUndo.get(), caret, caretAfter, false);
+    end->SetCursorList(FList);
+    list.Add(std::move(end));
+  }
+  if (bEnter) M.FMoveCaretXY = false;
+  M.ClearLineStylesFrom(std::max(0, firstRow - 1));
+  M.SetSyntaxUpdate(true);
+  M.SetUpdateFolding(true);
+  M.FRepositionCaret = true;
+  M.InvalidateEditedRows(firstRow, -1);
+  M.LinesChanged(false, false, true);
+  Repaint();
+  return true;
+}
+
 void TQXMemoCarets::EnterPress() {
-  EditLoop([&](std::size_t) { M.EnterPress(); }, TSelectModeAfter::Cleared, true);
+  if (!Splice([this] { return u"\r\n" + M.GetAutoIndentText(); }, true))
+    EditLoop([&](std::size_t) { M.EnterPress(); }, TSelectModeAfter::Cleared, true);
   M.DoSelectionChange(true);
 }
 
 void TQXMemoCarets::Paste(std::u16string_view Text) {
+  if (Splice([Text] { return std::u16string(Text); }, false)) return;
   EditLoop([&](std::size_t) { M.InsertText(Text, false); }, TSelectModeAfter::Cleared, true);
 }
 
@@ -410,12 +550,38 @@ void TQXMemoCarets::ForEachCaret(const std::function<void()>& Command, bool bRev
   std::reverse(FList.begin(), FList.end());
 }
 
+void TQXMemoCarets::BlockCommand(const std::function<void()>& Command, bool bOncePerLine, bool bRowsOnly) {
+  int doneTo = -1;  // the last logical line an earlier caret's command took
+  EditLoop(
+      [&](std::size_t) {
+        int sx = 0, sy = 0, ex = 0, ey = 0;
+        if (M.CanCopy()) {
+          M.OrderedSelection(sx, sy, ex, ey);
+        } else {
+          sx = ex = M.FCurX;
+          sy = ey = M.FCurY;
+        }
+        if (bRowsOnly && sy == ey) return;
+        const TQXMemoUndo& u = *M.FUndo;
+        const TUndoPos first = u.LogicalPos({sx, sy});
+        const TUndoPos end = u.LogicalPos({ex, ey});
+        // A selection that ends at a line's start leaves that line alone.
+        const int last = end.Y > first.Y && end.X == 0 ? end.Y - 1 : end.Y;
+        if (bOncePerLine && last <= doneTo) return;
+        Command();
+        doneTo = std::max(doneTo, last);
+      },
+      TSelectModeAfter::Unchanged, true);
+}
+
 // ---- Moves -----------------------------------------------------------------------------------------
 
 void TQXMemoCarets::SortList() {
-  std::stable_sort(FList.begin(), FList.end(), [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
+  const auto before = [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
     return After(b.aCurX, b.aCurY, a.aCurX, a.aCurY);
-  });
+  };
+  if (std::is_sorted(FList.begin(), FList.end(), before)) return;
+  std::stable_sort(FList.begin(), FList.end(), before);
 }
 
 void TQXMemoCarets::MoveLoop(const std::function<void()>& Step, bool bSelectMode) {
@@ -695,6 +861,12 @@ void TQXMemo::acnMultiSelectionSkipWord() { FCarets->SkipWord(); }
 void TQXMemo::acnMultiSelectionUndoAddWord() { FCarets->UndoAddWord(); }
 void TQXMemo::MultiEditMoveLinesDown() { FCarets->ForEachCaret([this] { MoveLinesDown(); }, true); }
 void TQXMemo::MultiEditMoveLinesUp() { FCarets->ForEachCaret([this] { MoveLinesUp(); }, false); }
+void TQXMemo::MultiEditChangeCase(TCaseType ctype) {
+  FCarets->BlockCommand([this, ctype] { SelToCase(ctype); }, false, false);
+}
+void TQXMemo::MultiEditIndent() { FCarets->BlockCommand([this] { IndentSelectedBlock(false); }, true, false); }
+void TQXMemo::MultiEditUnindent() { FCarets->BlockCommand([this] { UnIndentSelectedBlock(false); }, true, false); }
+void TQXMemo::MultiEditToggleComment() { FCarets->BlockCommand([this] { ToggleCommentBlock(); }, true, false); }
 void TQXCustomMemo::MultiCursorTimerTimer() { FCarets->TimerTick(); }
 void TQXCustomMemo::DrawMultiCursorSelections(TCanvas& Canvas, int Line, const TRect& Band, bool bDocumentMap) {
   FCarets->Draw(Canvas, Line, Band, bDocumentMap);

@@ -41,6 +41,8 @@ public:
   [[nodiscard]] const std::vector<TMultiCursorPos>& List() const noexcept { return FList; }
   /** Some caret selects something. */
   [[nodiscard]] bool AnySelection() const;
+  /** Some caret's selection spans rows. */
+  [[nodiscard]] bool AnySpansRows() const;
   /** The text the add-next-occurrence commands look for. */
   [[nodiscard]] const std::u16string& SearchWord() const noexcept { return FHighlightSelectionWord; }
 
@@ -76,6 +78,11 @@ public:
   /** Runs a command once per caret on the caret's own selection, with no carrying (commands
    *  that keep the row count and the caret's place: case, indent); bReverse from the last. */
   void ForEachCaret(const std::function<void()>& Command, bool bReverse);
+  /** Runs a command on every caret's own selection with the carets carried. bOncePerLine: a
+   *  caret whose lines earlier carets already took is left out (a line is indented or commented
+   *  once); bRowsOnly: a caret whose selection stays within one row is left out (a sort would
+   *  otherwise take the whole document). */
+  void BlockCommand(const std::function<void()>& Command, bool bOncePerLine, bool bRowsOnly);
 
   // ---- Moves of every caret (no undo) --------------------------------------------------------
   void MoveCursors(int ax, int ay, TShiftState Shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord);
@@ -119,6 +126,11 @@ private:
   void StoreBack(TMultiCursorPos& e, bool bSelectMode) const;
   /** The loop of every edit: start record, one primitive per caret in order, end record. */
   void EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After, bool bCarry);
+  /** Paste and Enter with every caret plain on unwrapped rows: the rows are cut at all carets in
+   *  one pass over the store, one record for all. TextAt gives a caret's text (the editor's
+   *  caret placed there). False, with nothing changed, when a caret or a setting needs the
+   *  caret-by-caret loop. */
+  bool Splice(const std::function<std::u16string()>& TextAt, bool bEnter);
   void MoveLoop(const std::function<void()>& Step, bool bSelectMode);
   void Repaint();
   void Changed();

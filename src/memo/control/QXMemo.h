@@ -96,6 +96,16 @@ public:
   /** Move Lines at every caret (down: from the last caret), one undo step. */
   void MultiEditMoveLinesDown();
   void MultiEditMoveLinesUp();
+  /** Case, indentation, comments and the four sorts at every caret's own selection, one undo
+   *  step each; a line two carets share is indented, commented or sorted once. */
+  void MultiEditChangeCase(TCaseType ctype);
+  void MultiEditIndent();
+  void MultiEditUnindent();
+  void MultiEditToggleComment();
+  void MultiEditSortSelectedLines();
+  void MultiEditSortSelectedLinesDesc();
+  void MultiEditSortSelectedLinesNumeric();
+  void MultiEditSortSelectedLinesNumericDesc();
   /** nFrom < 0: the selection's rows when it spans rows, else the whole document. */
   void DeleteBlankLines(int nFrom, int nTo);
   void acnDeleteBlankLines();

@@ -165,8 +165,11 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
     case Qt::Key_Tab:
       if (Shift & Qt::ControlModifier) break;
       if (RO) break;
-      if (HasMultiCarets() && !(Shift & Qt::ShiftModifier)) {
-        MultiEditInsertChar(u'\t');
+      if (HasMultiCarets()) {
+        // As with one caret: a selection over rows is indented rather than replaced by a tab.
+        if (Shift & Qt::ShiftModifier) Carets().BlockCommand([this] { UnIndentSelectedBlock(false); }, true, false);
+        else if (Carets().AnySpansRows()) Carets().BlockCommand([this] { IndentSelectedBlock(false); }, true, false);
+        else MultiEditInsertChar(u'\t');
       } else if (!(Shift & Qt::ShiftModifier) || FBinaryMode) {
         if (CanCopy() && FSelStartY != FSelEndY && !FColumnMode && !FBinaryMode) {
           IndentSelectedBlock(true);

@@ -12,7 +12,9 @@
 #include <numeric>
 #include <utility>
 
+#include "memo/carets/QXMemoCarets.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "text/sort/AdvancedSort.h"
 #include "text/undo/SortUndo.h"
@@ -156,11 +158,19 @@ bool SortAllowed(const TQXCustomMemo& M) { return !M.ReadOnly() && !M.TextDiffMo
 /** The four one-key commands: nothing in column mode within one row. */
 void SortWholeLines(TQXCustomMemo& M, TSuperSortOptionSet options, TMacroCmd step) {
   if (!SortAllowed(M)) return;
-  if (M.ColumnMode() && M.SelStartY() == M.SelEndY()) return;
   const int tab = M.TabSize();
-  linetools::RunSort(M, RangeRule::DropEndAtColumn0, [tab, options](std::span<const std::u16string_view> lines) {
-    return SortLinesByKey(lines, tab, {}, options, false);
-  });
+  const auto sort = [&M, tab, options] {
+    linetools::RunSort(M, RangeRule::DropEndAtColumn0, [tab, options](std::span<const std::u16string_view> lines) {
+      return SortLinesByKey(lines, tab, {}, options, false);
+    });
+  };
+  if (M.HasMultiCarets()) {
+    // Each caret sorts the rows it selects; sorting keeps the row count, so the carets below stay.
+    M.Carets().BlockCommand(sort, true, true);
+  } else {
+    if (M.ColumnMode() && M.SelStartY() == M.SelEndY()) return;
+    sort();
+  }
   M.RecordMacroStep(step);
 }
 
@@ -175,6 +185,18 @@ void TQXCustomMemo::SortSelectedLinesNumeric() {
 }
 void TQXCustomMemo::SortSelectedLinesNumericDesc() {
   SortWholeLines(*this, {srtIgnoreBlank, srtEvalNumeric, srtDescending}, TMacroCmd::cmdSortNumericDesc);
+}
+void TQXMemo::MultiEditSortSelectedLines() {
+  if (HasMultiCarets()) SortSelectedLines();
+}
+void TQXMemo::MultiEditSortSelectedLinesDesc() {
+  if (HasMultiCarets()) SortSelectedLinesDesc();
+}
+void TQXMemo::MultiEditSortSelectedLinesNumeric() {
+  if (HasMultiCarets()) SortSelectedLinesNumeric();
+}
+void TQXMemo::MultiEditSortSelectedLinesNumericDesc() {
+  if (HasMultiCarets()) SortSelectedLinesNumericDesc();
 }
 void TQXCustomMemo::acnSortSelectedLines() { SortSelectedLines(); }
 void TQXCustomMemo::acnSortSelectedLinesDesc() { SortSelectedLinesDesc(); }

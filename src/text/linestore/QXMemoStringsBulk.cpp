@@ -51,6 +51,7 @@ bool TQXMemoStrings::SetPlainRowMarks(int Index, std::int32_t ChangeHistory, boo
 }
 
 void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
+  constexpr std::size_t kPlainBatch = 1024;
   if (runs.empty()) return;
   const int count = FRows.Count();
   std::size_t moved = 0;
@@ -109,7 +110,16 @@ void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
       linestore::RowTable::Cursor cursor = FRows.MainCursor();
       const int firstChanged = runs.front().Row;
       std::size_t k = 0;
+      // Kept rows that keep every default go over by the batch, a block at a time.
+      std::vector<RowRecord> plain;
+      plain.reserve(kPlainBatch);
+      auto flush = [&] {
+        if (plain.empty()) return;
+        fresh.AppendPlain(plain.data(), static_cast<int>(plain.size()));
+        plain.clear();
+      };
       auto putIn = [&](TRowRun& run) {
+        flush();
         for (TLooseRow& row : run.Rows) {
           fresh.Append(makeRecord(row));
           static_cast<void>(row.Attr.release());
@@ -128,9 +138,16 @@ void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
         RowRecord copy = record;
         // States above the first change stay valid; the caller drops the rest.
         copy.style = index < firstChanged ? FRows.StyleWord(index, cursor) : std::uint16_t{0};
-        fresh.Append(copy);
+        if (copy.style == 0 && linestore::LoadAttr(copy) == nullptr && (copy.bits & linestore::kRowWrapped) == 0) {
+          plain.push_back(copy);
+          if (plain.size() == kPlainBatch) flush();
+        } else {
+          flush();
+          fresh.Append(copy);
+        }
       }
       while (k < runs.size()) putIn(runs[k++]);
+      flush();
       FRows.SwapContents(fresh);
       fresh.Clear();
       for (const auto& [text, length] : released) FArena.Release(text, length);

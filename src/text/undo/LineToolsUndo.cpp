@@ -270,6 +270,7 @@ WEXO_LINE_RUNS_CLONE(TDuplicateLinesExUndo, copy->FCount = FCount;)
 WEXO_LINE_RUNS_CLONE(TDelBookmarkedLinesUndo)
 WEXO_LINE_RUNS_CLONE(TDeleteTrailingBlankLinesUndo)
 WEXO_LINE_RUNS_CLONE(TDeleteLinesUndo)
+WEXO_LINE_RUNS_CLONE(TMultiPasteUndo)
 
 #undef WEXO_LINE_RUNS_CLONE
 

@@ -136,6 +136,10 @@ WEXO_LINE_RUNS_RECORD(TDeleteLinesUndo, u"031")
   [[nodiscard]] std::u16string UndoText() const override;
 };
 
+/** A paste or Enter at many carets at once: each run one row cut where its carets stood. */
+WEXO_LINE_RUNS_RECORD(TMultiPasteUndo, u"015")
+};
+
 #undef WEXO_LINE_RUNS_RECORD
 
 }  // namespace wexo

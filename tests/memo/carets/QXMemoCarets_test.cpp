@@ -12,7 +12,10 @@
 
 #include "../MemoTestSupport.h"
 #include "memo/carets/QXMemoCarets.h"
+#include "memo/blocktools/QXMemoBlockTools.h"
 #include "memo/control/QXMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "syntax/QXMemoStyles.h"
 #include "text/undo/QXUndo.h"
 
 namespace wexo {
@@ -88,6 +91,23 @@ TEST_F(CaretsTest, TheSelectionBecomesAnEntryAndTheEditorsSelectionCollapses) {
   EXPECT_TRUE(memo.MultiCursorList().front().aSelectMode);
   EXPECT_FALSE(memo.CanCopy());
   EXPECT_TRUE(memo.MultiEditMode());
+}
+
+TEST_F(CaretsTest, AWholeRowSelectionTogglesTheEntryOverItsRows) {
+  Load(u"a\r\nb\r\nc\r\nd\r\n");
+  memo.SetSelection(0, 1, 0, 3);  // rows 1 and 2, whole
+  memo.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  memo.SetSelection(0, 0, 0, 1);  // row 0: another entry
+  memo.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(memo.MultiCursorList().size(), 2u);
+  memo.SetSelection(0, 2, 0, 3);  // inside the first entry's rows: that entry goes
+  memo.AddSelectionAsMultiSelection(false);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  EXPECT_EQ(memo.MultiCursorList().front().aSelStartY, 0);
+  memo.SetSelection(0, 0, 0, 1);  // the same rows again: taken away
+  memo.AddSelectionAsMultiSelection(false);
+  EXPECT_TRUE(memo.MultiCursorList().empty());
 }
 
 TEST_F(CaretsTest, CtrlClicksAddCaretsAndAPlainClickLeaves) {
@@ -166,6 +186,34 @@ TEST_F(CaretsTest, EachEditLandsAtEveryCaret) {
   }
 }
 
+TEST_F(CaretsTest, EnterAndPasteAtManyCaretsKeepTheRowsMarksWithTheirText) {
+  Load(u"a\r\n  b\r\ncd\r\nef\r\n");
+  memo.InternalUndoList().Clear();
+  memo.SetBookmark(1, 1);
+  memo.SetBookmark(2, 2);
+  // At the start of a row its mark goes down with its text; inside a row it stays.
+  Carets({{0, 1}, {1, 2}});
+  memo.MultiEditEnterPress();
+  EXPECT_EQ(Text(), "a\r\n\r\n  b\r\nc\r\nd\r\nef\r\n");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{0, 2}, {0, 4}}));
+  EXPECT_EQ(memo.GetBookmark(2), 1);
+  EXPECT_EQ(memo.GetBookmark(3), 2);
+  memo.Undo();
+  EXPECT_EQ(Text(), "a\r\n  b\r\ncd\r\nef\r\n");
+  EXPECT_EQ(memo.GetBookmark(1), 1);
+  EXPECT_EQ(memo.GetBookmark(2), 2);
+  memo.ExitMultiEditMode();
+  // Three carets on one row, the same three-line text at each.
+  Carets({{0, 3}, {1, 3}, {2, 3}});
+  memo.MultiEditPaste(u"1\n2\r3");
+  EXPECT_EQ(Text(), "a\r\n  b\r\ncd\r\n1\r\n2\r\n3e1\r\n2\r\n3f1\r\n2\r\n3\r\n");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 5}, {1, 7}, {1, 9}}));
+  memo.Undo();
+  EXPECT_EQ(Text(), "a\r\n  b\r\ncd\r\nef\r\n");
+  memo.Redo();
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 5}, {1, 7}, {1, 9}}));
+}
+
 TEST_F(CaretsTest, TypingReplacesEveryCaretsSelection) {
   Load(u"foo bar foo\r\n");
   memo.AddMultiCursorPos(0, 0, 3, 0, 3, 0);
@@ -234,6 +282,151 @@ TEST_F(CaretsTest, AnEditAtManyCaretsStaysOneStepPastTheUndoLimit) {
   EXPECT_EQ(memo.GetText(), text);
   ASSERT_EQ(memo.MultiCursorList().size(), 300u);
   EXPECT_EQ(memo.MultiCursorList().back().aCurX, 2);
+}
+
+// ---- Block commands at every caret -----------------------------------------------------------------
+
+/** A caret with its selection; the caret at the selection's end. */
+struct CaretSel {
+  int SX, SY, EX, EY;
+};
+
+TEST_F(CaretsTest, BlockCommandsActOnEveryCaretsOwnSelectionAsOneUndoStep) {
+  struct Case {
+    const char* What;
+    std::u16string Text;
+    std::vector<CaretSel> At;
+    std::function<void(TQXMemo&)> Run;
+    const char* Expected;
+    std::vector<CaretAt> After;
+  };
+  memo.SetTabAsSpaces(false);
+  const std::vector<Case> cases = {
+      {"upper case of two selections on one row", u"foo bar baz\r\n", {{0, 0, 3, 0}, {8, 0, 11, 0}},
+       [](TQXMemo& m) { m.MultiEditChangeCase(TCaseType::ctUpper); }, "FOO bar BAZ\r\n", {{3, 0}, {11, 0}}},
+      {"capitalize at carets without selections takes the character at each",
+       u"abc def\r\nghi\r\n", {{0, 0, 0, 0}, {4, 0, 4, 0}, {1, 1, 1, 1}},
+       [](TQXMemo& m) { m.MultiEditChangeCase(TCaseType::ctCapitalize); }, "Abc Def\r\ngHi\r\n",
+       {{1, 0}, {5, 0}, {2, 1}}},
+      {"invert case over rows", u"aB\r\ncD\r\neF\r\n", {{1, 0, 1, 1}, {0, 2, 2, 2}},
+       [](TQXMemo& m) { m.MultiEditChangeCase(TCaseType::ctInvert); }, "ab\r\nCD\r\nEf\r\n", {{1, 1}, {2, 2}}},
+      {"indent of the carets' rows", u"a\r\nb\r\nc\r\n", {{1, 0, 1, 0}, {0, 2, 0, 2}},
+       [](TQXMemo& m) { m.MultiEditIndent(); }, "\ta\r\nb\r\n\tc\r\n", {{2, 0}, {1, 2}}},
+      // Two carets on one row: the row is indented once, and both carets move with their text.
+      {"indent with two carets on one row", u"abcd\r\n", {{1, 0, 1, 0}, {3, 0, 3, 0}},
+       [](TQXMemo& m) { m.MultiEditIndent(); }, "\tabcd\r\n", {{2, 0}, {4, 0}}},
+      {"indent of a selection over rows and of a caret below it", u"a\r\nb\r\nc\r\nd\r\n",
+       {{0, 0, 0, 2}, {1, 3, 1, 3}}, [](TQXMemo& m) { m.MultiEditIndent(); }, "\ta\r\n\tb\r\nc\r\n\td\r\n",
+       {{0, 2}, {2, 3}}},
+      {"a caret inside another caret's rows does not indent them twice", u"a\r\nb\r\nc\r\n",
+       {{0, 0, 1, 1}, {1, 2, 1, 2}}, [](TQXMemo& m) { m.MultiEditIndent(); }, "\ta\r\n\tb\r\n\tc\r\n",
+       {{2, 1}, {2, 2}}},
+      {"unindent", u"\ta\r\n    b\r\nc\r\n", {{1, 0, 1, 0}, {5, 1, 5, 1}, {1, 2, 1, 2}},
+       [](TQXMemo& m) { m.MultiEditUnindent(); }, "a\r\nb\r\nc\r\n", {{0, 0}, {1, 1}, {1, 2}}},
+      {"sort of each caret's rows; a caret without rows sorts nothing",
+       u"c\r\nb\r\na\r\nz\r\ny\r\nx\r\nm\r\nk\r\n", {{0, 0, 1, 2}, {0, 3, 1, 5}, {0, 6, 0, 6}},
+       [](TQXMemo& m) { m.MultiEditSortSelectedLines(); }, "a\r\nb\r\nc\r\nx\r\ny\r\nz\r\nm\r\nk\r\n",
+       {{1, 2}, {1, 5}, {0, 6}}},
+      {"descending numeric sort", u"2\r\n10\r\n1\r\n-\r\n3\r\n20\r\n", {{0, 0, 1, 2}, {0, 4, 2, 5}},
+       [](TQXMemo& m) { m.MultiEditSortSelectedLinesNumericDesc(); }, "10\r\n2\r\n1\r\n-\r\n20\r\n3\r\n",
+       {{1, 2}, {1, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Load(c.Text);
+    memo.InternalUndoList().Clear();
+    for (const CaretSel& a : c.At) memo.AddMultiCursorPos(a.SX, a.SY, a.EX, a.EY, a.EX, a.EY);
+    memo.SetMultiEditMode(true);
+    const std::vector<TMultiCursorPos> before = memo.MultiCursorList();
+    c.Run(memo);
+    EXPECT_EQ(Text(), c.Expected);
+    EXPECT_EQ(CaretsNow(), c.After);
+    const std::vector<TMultiCursorPos> after = memo.MultiCursorList();
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), c.Text);
+    EXPECT_EQ(memo.MultiCursorList(), before);
+    EXPECT_FALSE(memo.CanUndo());
+    memo.Redo();
+    EXPECT_EQ(Text(), c.Expected);
+    EXPECT_EQ(memo.MultiCursorList(), after);
+    memo.ExitMultiEditMode();
+  }
+}
+
+TEST_F(CaretsTest, ToggleCommentAtEveryCaretCommentsEachRowOnce) {
+  auto d = std::make_shared<TQXCustomMemoStyles>();
+  d->SyntaxName = u"Test";
+  d->LineCommentA = u"//";
+  memo.Syntax().FreeSyntaxStyles();
+  memo.Syntax().Slots().SyntaxStyles = d;
+  memo.Syntax().Installed();
+  Load(u"one\r\ntwo\r\nthree\r\n");
+  memo.InternalUndoList().Clear();
+  memo.AddMultiCursorPos(0, 0, 3, 0, 3, 0);
+  memo.AddMultiCursorPos(1, 2, 3, 2, 3, 2);
+  memo.AddMultiCursorPos(4, 2, 5, 2, 5, 2);  // the same row again: left alone
+  memo.SetMultiEditMode(true);
+  memo.MultiEditToggleComment();
+  EXPECT_EQ(Text(), "//one\r\ntwo\r\n//three\r\n");
+  memo.MultiEditToggleComment();
+  EXPECT_EQ(Text(), "one\r\ntwo\r\nthree\r\n");
+  memo.Undo();
+  EXPECT_EQ(Text(), "//one\r\ntwo\r\n//three\r\n");
+  memo.Undo();
+  EXPECT_EQ(Text(), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_FALSE(memo.CanUndo());
+}
+
+TEST_F(CaretsTest, TheCaseIndentAndSortCommandsAndTabKeysActAtEveryCaret) {
+  memo.SetProcessShortcuts(true);
+  memo.SetTabAsSpaces(false);
+  Load(u"b\r\na\r\nd\r\nc\r\n");
+  memo.AddMultiCursorPos(0, 0, 0, 2, 0, 2);
+  memo.AddMultiCursorPos(0, 2, 1, 3, 1, 3);
+  memo.SetMultiEditMode(true);
+  memo.acnSortSelectedLines();
+  EXPECT_EQ(Text(), "a\r\nb\r\nc\r\nd\r\n");
+  memo.acnUpperCase();
+  EXPECT_EQ(Text(), "A\r\nB\r\nC\r\nD\r\n");
+  memo.ExitMultiEditMode();
+  memo.AddMultiCursorPos(0, 0, 0, 1, 0, 1);
+  memo.AddMultiCursorPos(0, 2, 1, 3, 1, 3);
+  memo.SetMultiEditMode(true);
+  QTest::keyClick(&memo, Qt::Key_Tab);  // selections over rows: indented, not replaced
+  EXPECT_EQ(Text(), "\tA\r\nB\r\n\tC\r\n\tD\r\n");
+  QTest::keyClick(&memo, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Text(), "A\r\nB\r\nC\r\nD\r\n");
+  memo.acnIndent();
+  EXPECT_EQ(Text(), "\tA\r\nB\r\n\tC\r\n\tD\r\n");
+  memo.acnUnIndent();
+  EXPECT_EQ(Text(), "A\r\nB\r\nC\r\nD\r\n");
+  memo.ExitMultiEditMode();
+  Carets({{0, 0}, {0, 1}});
+  QTest::keyClick(&memo, Qt::Key_Tab);  // plain carets: a tab at each
+  EXPECT_EQ(Text(), "\tA\r\n\tB\r\nC\r\nD\r\n");
+}
+
+TEST_F(CaretsTest, SortingAtCaretsUnderWordWrapMovesWrappedLinesWhole) {
+  Load(u"zz zz zz zz zz zz zz zz zz zz zz zz\r\naa\r\nq\r\nyy yy yy yy yy yy yy yy yy yy yy yy\r\nbb\r\n");
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  const int rows = memo.Lines().Count();
+  ASSERT_GT(rows, 6);
+  // The first caret selects the first two lines, the second the last two.
+  const std::u16string before = memo.GetText();
+  int y3 = 0;
+  while (y3 < rows && memo.Lines().GetLineView(y3) != u"q") ++y3;
+  ASSERT_LT(y3, rows);
+  memo.AddMultiCursorPos(0, 0, 0, y3, 0, y3);
+  memo.AddMultiCursorPos(0, y3 + 1, 2, rows - 2, 2, rows - 2);
+  memo.SetMultiEditMode(true);
+  memo.MultiEditSortSelectedLines();
+  memo.ExitMultiEditMode();
+  memo.SetWordWrap(false);
+  EXPECT_EQ(Text(), "aa\r\nzz zz zz zz zz zz zz zz zz zz zz zz\r\nq\r\nbb\r\nyy yy yy yy yy yy yy yy yy yy yy yy\r\n");
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), before);
 }
 
 // ---- Moves and keys ------------------------------------------------------------------------------
@@ -329,7 +522,11 @@ TEST_F(CaretsTest, EveryCaretIsDrawnAndBlinksAndSelectionsAreFilled) {
 struct CaretModel {
   std::vector<std::u16string> Lines;
 
+  /** A caret past its row's end (an equal caret after an edit that shortened the row) is at
+   *  the end. */
+  CaretAt Clamp(CaretAt c) const { return {std::min(c.X, static_cast<int>(Lines[c.Y].size())), c.Y}; }
   void Insert(CaretAt c, std::u16string_view text) {
+    c = Clamp(c);
     std::u16string tail = Lines[c.Y].substr(c.X);
     Lines[c.Y].resize(c.X);
     std::size_t from = 0;
@@ -345,6 +542,7 @@ struct CaretModel {
     Lines[y] += tail;
   }
   void Backspace(CaretAt c) {
+    c = Clamp(c);
     if (c.X > 0) Lines[c.Y].erase(c.X - 1, 1);
     else if (c.Y > 0) {
       Lines[c.Y - 1] += Lines[c.Y];
@@ -352,6 +550,7 @@ struct CaretModel {
     }
   }
   void Delete(CaretAt c) {
+    c = Clamp(c);
     if (c.X < static_cast<int>(Lines[c.Y].size())) Lines[c.Y].erase(c.X, 1);
     else if (c.Y + 1 < static_cast<int>(Lines.size())) {
       Lines[c.Y] += Lines[c.Y + 1];
@@ -369,9 +568,10 @@ struct CaretModel {
 };
 
 TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
+  memo.SetTabAsSpaces(false);
   std::mt19937 rng(20261216);
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 40; ++round) {
     CaretModel model;
     const int rows = 1 + pick(6);
     for (int i = 0; i < rows; ++i) {
@@ -391,17 +591,38 @@ TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
     ASSERT_EQ(memo.MultiCursorList().size(), at.size());
     for (int step = 0; step < 6; ++step) {
       at = CaretsNow();
+      // Carets that met, or stand past a shortened row's end, act in ways the model does not
+      // follow: they start again as distinct carets within their rows.
+      std::vector<CaretAt> plain;
+      for (const CaretAt& c : at) plain.push_back(model.Clamp(c));
+      plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+      if (plain != at) {
+        memo.ExitMultiEditMode();
+        at = plain;
+        Carets(at);
+      }
       const std::u16string before = memo.GetText();
       const std::vector<TMultiCursorPos> caretsBefore = memo.MultiCursorList();
-      const int op = pick(4);
+      const int op = pick(6);
       const std::u16string pasted = pick(2) == 0 ? u"Q" : u"P\r\nR";
       SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) + " op " + std::to_string(op) +
-                   " text " + CaretUtf8(before));
+                   " text " + CaretUtf8(before) + " carets " + [&] {
+                     std::string r;
+                     for (const CaretAt& c : at) r += "(" + std::to_string(c.X) + "," + std::to_string(c.Y) + ")";
+                     return r;
+                   }());
+      int indented = -1;
       for (auto it = at.rbegin(); it != at.rend(); ++it) {
         switch (op) {
           case 0: model.Insert(*it, u"x"); break;
           case 1: model.Backspace(*it); break;
           case 2: model.Delete(*it); break;
+          case 3: model.Insert(*it, u"\r\n"); break;
+          case 4:
+            // Each row with a caret once; an empty row stays as it is.
+            if (it->Y != indented && !model.Lines[it->Y].empty()) model.Lines[it->Y].insert(0, u"\t");
+            indented = it->Y;
+            break;
           default: model.Insert(*it, pasted); break;
         }
       }
@@ -409,6 +630,8 @@ TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
         case 0: memo.MultiEditInsertChar(u'x'); break;
         case 1: memo.MultiEditBackspace(); break;
         case 2: memo.MultiEditDeleteChar(-1, -1); break;
+        case 3: memo.MultiEditEnterPress(); break;
+        case 4: memo.MultiEditIndent(); break;
         default: memo.MultiEditPaste(pasted); break;
       }
       ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(model.Text()));
