@@ -78,6 +78,14 @@ private:
   [[nodiscard]] TColor Faded(TColor Color, TColor Background) const;
   [[nodiscard]] TColor BackgroundColor() const;
   void DrawMarginLine(platform::qt::TCanvas& Canvas, int BandHeight, int ClipTop);
+  /** The gradient background into the band bitmap's top left, `width` pixels wide and `height`
+   *  high, from one row of it kept until the colours or the width change (drawn band by band on
+   *  every paint it cost more than the typed row). */
+  void DrawGradient(platform::qt::TBitmap& Target, int width, int height);
+
+  platform::qt::TBitmap FGradientRow;
+  TColor FGradientFrom = colors::clNone;
+  TColor FGradientTo = colors::clNone;
 };
 
 /** What a ruler paint drew: the column labels with their tick's x, and the caret marker. */

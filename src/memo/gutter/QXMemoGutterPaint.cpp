@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
@@ -190,7 +192,7 @@ void TQXGutter::PaintGutter(TCanvas& Canvas, int Top, int Bottom, bool bNodesOnl
     const int s = folding ? fw - 2 : 2;
     band.Brush().Color = FColorTo;
     band.FillRect({W - s, 0, W + 1, bandHeight});
-    DrawGradientRect(band, FColor, FColorTo, std::max(1, W - s), {0, 0, std::max(0, W - s), bandHeight}, true);
+    DrawGradient(bmp, std::max(0, W - s), bandHeight);
   }
   DrawMarginLine(band, bandHeight, clip.Top);
 
@@ -255,6 +257,23 @@ void TQXGutter::PaintGutter(TCanvas& Canvas, int Top, int Bottom, bool bNodesOnl
   m.FoldNodeFadeTimer.SetEnabled(fade.Inc > 0);
   if (fade.Inc > 0) --fade.Inc;
   if (oldWidth != m.FGutterWidth) m.FRepositionCaret = true;
+}
+
+void TQXGutter::DrawGradient(platform::qt::TBitmap& Target, int width, int height) {
+  width = std::min(width, Target.Width());
+  height = std::min(height, Target.Height());
+  if (width <= 0 || height <= 0) return;
+  if (FGradientRow.Width() != width || FGradientFrom != FColor || FGradientTo != FColorTo) {
+    // Every band is one colour from top to bottom: one row of them serves the whole height.
+    FGradientRow.SetSize(width, 1);
+    DrawGradientRect(FGradientRow.Canvas(), FColor, FColorTo, std::max(1, width), {0, 0, width, 1}, true);
+    FGradientFrom = FColor;
+    FGradientTo = FColorTo;
+  }
+  // Copied row by row: a pattern fill of this size went to Qt's thread pool.
+  const std::uint32_t* row = FGradientRow.ScanLine(0);
+  const std::size_t bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+  for (int y = 0; y < height; ++y) std::memcpy(Target.ScanLine(y), row, bytes);
 }
 
 void TQXGutter::PaintGutterRow(TQXCustomMemo& Editor, TCanvas& Canvas, int Row, const TRect& Rect, int LogicalLine,

@@ -4,7 +4,9 @@
  *  QXMemoLinePainterOutput.cpp. */
 #include "memo/painter/QXMemoLinePainter.h"
 
+#include <QBrush>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -358,11 +360,20 @@ void TLinePainter::DrawScreenLine() {
         x0 = SaturatedInt(EditorRect.Left - static_cast<std::int64_t>(M.FLeftCol) * cellW);
       else if (WrapIndent > 0)
         x0 = EditorRect.Left - WrapIndent;
-      QPainter& painter = DrawCanvas.Painter();
-      const QColor qcolor = platform::qt::toQColor(platform::qt::colorToRGB(color));
-      for (int x = x0; x < EditorRect.Right; x += 2) {
-        painter.fillRect(QRect(x, RowRect.Top, 1, 1), qcolor);
-        painter.fillRect(QRect(x, RowRect.Bottom - 1, 1, 1), qcolor);
+      if (x0 < EditorRect.Right) {
+        // Every other pixel from x0 on, as one fill with a two-pixel pattern: a fill per pixel
+        // made the frame most of a typed row's paint.
+        QPainter& painter = DrawCanvas.Painter();
+        QImage dots(2, 1, QImage::Format_ARGB32_Premultiplied);
+        dots.setPixel(0, 0, platform::qt::toQColor(platform::qt::colorToRGB(color)).rgba());
+        dots.setPixel(1, 0, 0);
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBrushOrigin(x0, 0);
+        const QBrush brush(dots);
+        painter.fillRect(QRect(x0, RowRect.Top, EditorRect.Right - x0, 1), brush);
+        painter.fillRect(QRect(x0, RowRect.Bottom - 1, EditorRect.Right - x0, 1), brush);
+        painter.restore();
       }
     }
   }

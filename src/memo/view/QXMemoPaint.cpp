@@ -229,6 +229,8 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
   // The control's own parts: gutter and ruler over a background, the text from the buffer.
   {
     platform::qt::TCanvas control(painter);
+    // Nothing outside the region reaches the screen: the gutter draws the rows inside it only.
+    control.SetClipRect({clipIn.left(), clipIn.top(), clipIn.left() + clipIn.width(), clipIn.top() + clipIn.height()});
     const QRect left(0, 0, gutterLeft, whole.height());
     if (clipIn.intersects(left)) painter.fillRect(clipIn.intersected(left), background);  // the gutter paints over it
     if (textTop > 0) painter.fillRect(clipIn.intersected(QRect(0, 0, whole.width(), textTop)), background);

@@ -40,10 +40,16 @@ void TCaret::TellInputMethod() const {
 
 void TCaret::RestartBlink() {
   FBlinkOn = true;
-  if (IsShown() && FBlinkInterval > 0)
-    FTimer.start(FBlinkInterval);
-  else
+  if (!IsShown() || FBlinkInterval <= 0) {
     FTimer.stop();
+  } else if (FTimer.isActive() && FTimer.interval() == FBlinkInterval) {
+    // A running timer is not restarted (a key moves the caret every time): its next tick keeps
+    // the caret drawn instead, so the caret stays on for at least a whole phase.
+    FKeepNextTick = true;
+  } else {
+    FKeepNextTick = false;
+    FTimer.start(FBlinkInterval);
+  }
 }
 
 void TCaret::Create(int width, int height) {
@@ -87,10 +93,9 @@ void TCaret::Show() {
 
 void TCaret::Hide() {
   if (!FExists) return;
-  if (FHideCount++ == 0) {
-    FTimer.stop();
-    RepaintArea();
-  }
+  // The timer runs on: a caret hidden for a move and shown again at once costs no timer; a
+  // tick that finds it hidden stops the timer.
+  if (FHideCount++ == 0) RepaintArea();
 }
 
 void TCaret::SetBlinkInterval(int milliseconds) {
@@ -99,6 +104,14 @@ void TCaret::SetBlinkInterval(int milliseconds) {
 }
 
 void TCaret::Toggle() {
+  if (!IsShown()) {
+    FTimer.stop();
+    return;
+  }
+  if (FKeepNextTick) {
+    FKeepNextTick = false;
+    return;
+  }
   FBlinkOn = !FBlinkOn;
   RepaintArea();
 }

@@ -62,6 +62,7 @@ private:
   bool FExists = false;
   int FHideCount = 0;
   bool FBlinkOn = true;
+  bool FKeepNextTick = false;  // shown again since the last tick: that tick leaves it drawn
   int FBlinkInterval = 530;
 };
 

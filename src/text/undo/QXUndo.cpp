@@ -383,6 +383,7 @@ TUndo* TQXUndoList::Get(int Index) const noexcept {
 
 void TQXUndoList::FreeAll() noexcept {
   FItems.clear();
+  FGroupMarks = 0;
   FMultiEditOpen = false;
   FBytes = 0;
 }
@@ -394,12 +395,14 @@ void TQXUndoList::DeleteOldest() noexcept {
   if (FSavedStateId == oldest) FSavedStateId = 0;
   else if (FSavedStateId == 0) FSavedStateId = kUnreachableState;
   const std::size_t bytes = FItems.back()->MemoryBytes();
+  if (IsGroupMark(*FItems.back())) --FGroupMarks;
   FItems.pop_back();
   FBytes -= std::min(FBytes, bytes);
   FPos = std::min(FPos, Count());
 }
 
 int TQXUndoList::StepCount() const noexcept {
+  if (FGroupMarks == 0) return Count();
   // A multi-caret group counts once, however many records it holds.
   int steps = 0;
   bool inGroup = false;
@@ -433,6 +436,7 @@ void TQXUndoList::DeleteOldestStep() noexcept {
 void TQXUndoList::DeleteNewest() noexcept {
   if (FItems.empty()) return;
   const std::size_t bytes = FItems.front()->MemoryBytes();
+  if (IsGroupMark(*FItems.front())) --FGroupMarks;
   FItems.pop_front();
   FBytes -= std::min(FBytes, bytes);
 }
@@ -517,6 +521,7 @@ int TQXUndoList::Add(std::unique_ptr<TUndo> Item) {
   if (role == TUndoGroupRole::ScriptStart) FScriptUndo = true;
   FBytes += Item->MemoryBytes();
   Restamp(*Item);
+  if (IsGroupMark(*Item)) ++FGroupMarks;
   FItems.push_front(std::move(Item));
   if (role == TUndoGroupRole::MultiEditStart) FMultiEditOpen = true;
   else if (role == TUndoGroupRole::MultiEditEnd) FMultiEditOpen = false;

@@ -360,6 +360,13 @@ private:
   std::size_t FByteLimit = kDefaultByteLimit;
   std::size_t FBytes = 0;
   bool FMultiEditOpen = false;  // a multi-caret group's records are coming in
+  // Records that start or end a multi-caret group: without any, every record is a step and the
+  // count needs no walk over the list (a walk on every typed character costs cache misses).
+  int FGroupMarks = 0;
+  [[nodiscard]] static bool IsGroupMark(const TUndo& R) {
+    const TUndoGroupRole role = R.GroupRole();
+    return role == TUndoGroupRole::MultiEditStart || role == TUndoGroupRole::MultiEditEnd;
+  }
 };
 
 }  // namespace wexo

@@ -399,6 +399,13 @@ TEST_F(GutterTest, GradientBackgroundEndsInASolidStrip) {
   const QColor middle = test::PixelOf(target, (W - 13) / 2, 17);
   EXPECT_LT(left.red(), middle.red());
   EXPECT_EQ(test::PixelOf(target, W - 3, 20), QColor(255, 255, 255)) << "the strip under the fold column";
+  for (int y = 1; y < 3 * memo.CellSize().H; y += 5) EXPECT_EQ(test::PixelOf(target, 0, y), left) << y;
+
+  // New colours make a new gradient, not the one kept from the last paint.
+  memo.SetGutterColor(colors::RGB(200, 0, 0));
+  PaintGutter(memo, target, 3);
+  EXPECT_EQ(test::PixelOf(target, 0, 17), QColor(200, 0, 0));
+  EXPECT_EQ(test::PixelOf(target, W - 3, 20), QColor(255, 255, 255));
 
   memo.SetGutterColorTo(colors::clNone);
   memo.SetGutterColor(colors::RGB(10, 20, 30));

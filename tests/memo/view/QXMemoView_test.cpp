@@ -14,6 +14,7 @@
 
 #include "../MemoTestSupport.h"
 #include "memo/control/QXMemo.h"
+#include "memo/gutter/QXGutter.h"
 
 namespace wexo {
 namespace {
@@ -86,6 +87,28 @@ TEST_F(ViewTest, ATypedCharacterRepaintsItsRowOnly) {
   EXPECT_GE(FRecorder.Paints, 1);
   EXPECT_EQ(FRecorder.RowSet(), std::set<int>{5});
   EXPECT_EQ(FMemo.Lines().GetLineString(5), u"rowx 5");
+}
+
+TEST_F(ViewTest, ATypedCharacterRepaintsItsGutterRowOnly) {
+  FMemo.SetText(numberedLfRows(200));
+  FMemo.SetLineNumbers(true);
+  ShowAndSettle();
+  FMemo.SetTextCursor(3, 5, true);
+  Settle();
+  TGutterTrace trace;
+  FMemo.Gutter().Trace = &trace;
+  FMemo.InsertChar(u'x');
+  Settle();
+  FMemo.Gutter().Trace = nullptr;
+  EXPECT_GE(trace.RowsVisited, 1);
+  EXPECT_LE(trace.RowsVisited, 2);
+  // A full paint still draws every row's number.
+  trace.Clear();
+  FMemo.Gutter().Trace = &trace;
+  FMemo.Invalidate();
+  Settle();
+  FMemo.Gutter().Trace = nullptr;
+  EXPECT_GE(trace.RowsVisited, FMemo.VisibleRowMax());
 }
 
 TEST_F(ViewTest, AOneRowScrollShiftsTheBufferAndRepaintsAtMostTwoRows) {

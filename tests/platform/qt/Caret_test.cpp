@@ -106,9 +106,20 @@ TEST_F(CaretTest, BlinksAndDrawsAnInvertedBar) {
     sawOff = !caret.IsDrawn();
   }
   EXPECT_TRUE(sawOff);
-  // Moving the caret shows it at once, whatever the phase.
+  // Moving the caret shows it at once, whatever the phase, and for a whole phase at least: the
+  // running timer is not restarted but its next tick leaves the caret drawn.
+  caret.SetBlinkInterval(60);
+  caret.Hide();
+  caret.Show();
   caret.SetPos(8, 3);
   EXPECT_TRUE(caret.IsDrawn());
+  clock.restart();
+  bool stayed = true;
+  while (clock.elapsed() < 40) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (clock.elapsed() < 60) stayed = stayed && caret.IsDrawn();
+  }
+  EXPECT_TRUE(stayed);
   caret.Hide();
   EXPECT_FALSE(caret.IsDrawn());
   image.fill(Qt::white);

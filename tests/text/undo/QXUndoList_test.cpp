@@ -184,6 +184,31 @@ TEST_F(UndoListTest, LimitTrimsTheOldestAndSetLimitEmpties) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(UndoListTest, LimitCountsAMultiCaretGroupAsOneStepAndTrimsItWhole) {
+  list.SetLimit(10);
+  const auto group = [&] {
+    AddProbe(TUndoGroupRole::MultiEditStart);
+    for (int i = 0; i < 3; ++i) AddProbe();
+    AddProbe(TUndoGroupRole::MultiEditEnd);
+  };
+  group();
+  for (int i = 0; i < 9; ++i) AddProbe();
+  EXPECT_EQ(list.Count(), 14);  // ten steps
+  AddProbe();                   // the oldest step, the whole group, goes
+  EXPECT_EQ(list.Count(), 10);
+  AddProbe();  // plain records alone: one in, one out
+  EXPECT_EQ(list.Count(), 10);
+
+  // A group undone and then replaced by a new record leaves plain records counted one by one.
+  group();
+  EXPECT_EQ(list.Count(), 14);  // the oldest plain record went with the group's arrival
+  list.Undo();
+  AddProbe();
+  EXPECT_EQ(list.Count(), 10);
+  for (int i = 0; i < 5; ++i) AddProbe();
+  EXPECT_EQ(list.Count(), 10);
+}
+
 TEST_F(UndoListTest, ChangingTheLimitKeepsAModifiedDocumentModified) {
   Type(u"x");
   ASSERT_FALSE(list.AtSavePoint());
