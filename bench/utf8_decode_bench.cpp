@@ -1,7 +1,7 @@
 // The UTF-8 decoder on the first 50 MB of the standard input (24 % non-ASCII bytes), by each way
 // of decoding the processor has, in pieces of the given size into one reused buffer, as a load
 // feeds it. The rate counts the bytes read; ns_per_byte is the same figure turned round.
-// Argument 0 is the decoder (0 one character at a time, 1 byte shuffle), argument 1 the piece size.
+// Argument 0 is the decoder (0 one character at a time, 1 byte shuffle, 2 spread steps), argument 1 the piece size.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,7 +60,7 @@ void BM_DecodeUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeUtf8)
     ->ArgNames({"decoder", "piece"})
-    ->ArgsProduct({{0, 1}, {16384, 65536, 500000}})
+    ->ArgsProduct({{0, 1, 2}, {16384, 65536, 500000}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 

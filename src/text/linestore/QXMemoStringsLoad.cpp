@@ -119,6 +119,27 @@ public:
     }
   }
 
+  [[nodiscard]] std::size_t DirectLineLimit() const override {
+    if (FPlainRows || FBinary || !FPreserveTab || FWrapping || FForcedLength <= 0) return 0;
+    return static_cast<std::size_t>(std::min<std::int64_t>(FForcedLength, std::numeric_limits<std::uint32_t>::max()));
+  }
+  [[nodiscard]] char16_t* DirectRoom(std::size_t units) override { return FStore.FArena.Room(std::max<std::size_t>(units, 1)); }
+  void TakeDirectLines(const TDirectLine* lines, std::size_t count) override {
+    // Every text lies where the next allocation begins: allocating it keeps it.
+    for (std::size_t k = 0; k < count; ++k) {
+      const TDirectLine& line = lines[k];
+      const bool cr = line.Before == TLineBreak::CR || line.Before == TLineBreak::CRLF;
+      const bool lf = line.Before == TLineBreak::LF || line.Before == TLineBreak::CRLF;
+      linestore::RowRecord& record = FBatch[static_cast<std::size_t>(FBatched)];
+      record.text = line.Length > 0 ? FStore.FArena.Allocate(line.Length) : nullptr;
+      record.length = line.Length;
+      record.bits = static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) | (lf ? linestore::kRowLinefeedLF : 0));
+      record.style = 0;
+      record.attr = nullptr;
+      if (++FBatched == kBatchRows) FlushRows();
+    }
+  }
+
   void ContinueSplitLine(std::u16string_view text) override {
     FlushRows();
     const int last = FStore.Count() - 1;

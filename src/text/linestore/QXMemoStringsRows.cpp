@@ -156,6 +156,12 @@ void TextArena::Reserve(std::size_t units) {
   if (units > FRoom) NewChunk(units);
 }
 
+char16_t* TextArena::Room(std::size_t units) {
+  Reserve(units);
+  if (FChunks.back().units >= kPopulatedChunkUnits) PopulateAhead(units);
+  return FFree;
+}
+
 bool TextArena::Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept {
   const bool latest = text != nullptr && text + length == FFree;
   if (newLength <= length) {

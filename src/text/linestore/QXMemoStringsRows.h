@@ -225,6 +225,9 @@ public:
   /** Makes sure that allocations of `units` code units in all come without a new chunk, so that
    *  they cannot fail; throws std::bad_alloc. */
   void Reserve(std::size_t units);
+  /** Reserve, with the room's first pages in place: text is written there before it is
+   *  allocated (in the order it was written). Returns the room's start. */
+  [[nodiscard]] char16_t* Room(std::size_t units);
   /** Where the next allocation will be (after Reserve, the start of the reserved room). */
   [[nodiscard]] char16_t* NextFree() const noexcept { return FFree; }
   /** Lengthens or shortens the text at `text` in place when it is the latest allocation (and,

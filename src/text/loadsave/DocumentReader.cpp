@@ -11,6 +11,7 @@
 #include "text/codepages/CharsetMap.h"
 #include "text/strings/QXUniUtils.h"
 #include "text/loadsave/TextCodecs.h"
+#include "text/loadsave/Utf8Lines.h"
 
 namespace wexo {
 
@@ -84,6 +85,16 @@ public:
   }
   void Start() const {
     if (FProgress) FProgress(0, FTotal);
+  }
+  /** What lines decoded straight into the sink report: nothing when no one listens. */
+  [[nodiscard]] std::function<void(std::int64_t, std::int64_t)> DirectProgress() {
+    if (!FProgress) return {};
+    return [this](std::int64_t characters, std::int64_t position) { Report(characters, position); };
+  }
+  /** Whole lines went to the sink straight; the text fed next begins a new line after `before`. */
+  void ContinueAfterDirectLines(const TSplitTotals& totals, TLineBreak before, std::int64_t characters) {
+    FSplitter.ContinueAfterDirectLines(totals, before, characters);
+    FCharacters += characters;
   }
   /** The chunk is split: its end is reported when far enough from the last report, or when it is
    *  the end of the stream. */
@@ -221,7 +232,8 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
     return outcome;
   }
   const std::size_t chunkSize = std::max<std::size_t>(request.ChunkSize, 4);
-  const std::unique_ptr<char[]> buffer(new char[chunkSize]);
+  // The padding lets the line decoder read a step past the data.
+  const std::unique_ptr<char[]> buffer(new char[chunkSize + TUtf8DirectLines::kPadding]());
   std::size_t got = readFully(stream, buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(chunkSize))));
   std::int64_t readSoFar = static_cast<std::int64_t>(got);
   const std::string_view first(buffer.get(), got);
@@ -292,6 +304,38 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
 
   std::string_view piece = first.substr(skip);
   std::int64_t chunkStart = 0;
+  std::uint64_t directInvalid = 0;
+  if (form == TTextForm::Utf8 && !request.BinaryMode && !request.Csv && TUtf8DirectLines::Available() &&
+      sink.DirectLineLimit() > 0) {
+    // Whole lines are decoded straight into the sink, chunk by chunk, the line a chunk's end cuts
+    // moved to the buffer's front to be read on. The decoder and the splitter take over from a
+    // line's start for the last line and for anything the direct way leaves.
+    TUtf8DirectLines lines(sink, feed.DirectProgress());
+    std::size_t have = piece.size();
+    if (skip > 0) std::memmove(buffer.get(), buffer.get() + skip, have);
+    auto bufferAt = static_cast<std::int64_t>(skip);  // the stream position of the buffer's start
+    bool ended = false;
+    for (;;) {
+      if (!ended && have < chunkSize) {
+        const std::size_t wanted = chunkSize - have;
+        const std::size_t more = readFully(stream, buffer.get() + have, wanted);
+        readSoFar += static_cast<std::int64_t>(more);
+        have += more;
+        ended = more < wanted;
+      }
+      const TUtf8DirectLines::TTaken taken =
+          lines.Take(reinterpret_cast<const unsigned char*>(buffer.get()), have, bufferAt);
+      std::memmove(buffer.get(), buffer.get() + taken.Bytes, have - taken.Bytes);
+      have -= taken.Bytes;
+      bufferAt += static_cast<std::int64_t>(taken.Bytes);
+      // A line that fills the buffer goes the splitter's way too.
+      if (taken.Stop || ended || have == chunkSize) break;
+    }
+    feed.ContinueAfterDirectLines(lines.Totals(), lines.Before(), lines.Characters());
+    directInvalid = lines.InvalidBytes();
+    piece = std::string_view(buffer.get(), have);
+    chunkStart = bufferAt;
+  }
   for (;;) {
     feed.Feed(decoder.Decode(piece, false), chunkStart, readSoFar);
     chunkStart = readSoFar;
@@ -324,7 +368,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
     }
   }
 
-  outcome.InvalidBytes = decoder.InvalidBytes();
+  outcome.InvalidBytes = decoder.InvalidBytes() + directInvalid;
   outcome.ChangedBytes = decoder.ChangedBytes();
   outcome.OddTrailingByte = decoder.OddTrailingByte();
   outcome.Totals = feed.Splitter().Totals();

@@ -99,6 +99,16 @@ void TLineSplitter::ResetContinuing(bool csv, bool inQuotes, bool afterParagraph
   if (afterParagraph) FBefore = TLineBreak::AfterParagraph;
 }
 
+void TLineSplitter::ContinueAfterDirectLines(const TSplitTotals& totals, TLineBreak before,
+                                             std::int64_t characters) noexcept {
+  FTotals = totals;
+  FBefore = before;
+  FPendingCR = false;
+  FLineOpen = false;
+  FLineLength = 0;
+  FPassed += characters;
+}
+
 void TLineSplitter::Place(std::u16string_view piece) {
   if (FLineOpen) {
     if (!piece.empty()) FSink.ContinueSplitLine(piece);

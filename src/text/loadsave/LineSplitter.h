@@ -15,6 +15,12 @@ namespace wexo {
  *  U+2029 makes: no character of its own stands before it. */
 enum class TLineBreak : std::uint8_t { None, CR, LF, CRLF, LineSeparator, ParagraphSeparator, AfterParagraph };
 
+/** A line decoded straight into a sink's room: its length in code units and the break before it. */
+struct TDirectLine {
+  std::uint32_t Length = 0;
+  TLineBreak Before = TLineBreak::None;
+};
+
 /** Where split lines go (the line store). */
 class TLineSink {
 public:
@@ -26,6 +32,23 @@ public:
   virtual void AddSplitLine(std::u16string_view text, TLineBreak before) = 0;
   /** More text of the last line (a chunk's end had cut it). */
   virtual void ContinueSplitLine(std::u16string_view text) = 0;
+
+  /** Lines decoded straight into place: the longest line the sink takes so, as it stands, with a
+   *  break before it of CR, LF, CR LF or none; 0 when lines come only through AddSplitLine. */
+  [[nodiscard]] virtual std::size_t DirectLineLimit() const { return 0; }
+  /** Room for `units` code units where the text of the next direct lines is written, one line
+   *  after another; what is written there and not handed over with TakeDirectLines is not kept.
+   *  Only called when DirectLineLimit is not 0. */
+  [[nodiscard]] virtual char16_t* DirectRoom(std::size_t units) {
+    static_cast<void>(units);
+    return nullptr;
+  }
+  /** Takes the next `count` lines whose texts lie one after another in the room, from the end of
+   *  the lines taken before (from the room's start after a call of DirectRoom). */
+  virtual void TakeDirectLines(const TDirectLine* lines, std::size_t count) {
+    static_cast<void>(lines);
+    static_cast<void>(count);
+  }
 };
 
 /** Break counts and measures of one split (over all chunks of a load). */
@@ -48,6 +71,9 @@ public:
    *  the empty row of a paragraph separator (`afterParagraph`), the text begins the line after
    *  it instead, as it would in one split. */
   void ResetContinuing(bool csv, bool inQuotes, bool afterParagraph = false);
+  /** Whole lines of `characters` characters in all (breaks included) went to the sink straight
+   *  (TakeDirectLines) with these totals: the next text begins a new line after `before`. */
+  void ContinueAfterDirectLines(const TSplitTotals& totals, TLineBreak before, std::int64_t characters) noexcept;
   /** Splits the next chunk. */
   void Split(std::u16string_view text);
   /** Ends the text: a final CR, LF or CR LF (or U+2028) gets its empty last row. */

@@ -4,6 +4,8 @@
  *  eight units a step with a byte shuffle where the processor has one. Ill-formed UTF-8 is replaced
  *  by the maximal-subpart rule, as ICU does. */
 #include "text/loadsave/TextCodecs.h"
+#include "text/loadsave/Utf8Character.h"
+#include "text/loadsave/Utf8Spread.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,11 +19,10 @@ namespace wexo {
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-
 [[nodiscard]] inline bool isHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 [[nodiscard]] inline bool isLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
-[[nodiscard]] inline bool isContinuation(unsigned char c) noexcept { return (c & 0xC0) == 0x80; }
+using utf8::decodeOneUtf8;
+using utf8::isContinuation;
 
 void copyUnits(const unsigned char* bytes, std::size_t units, char16_t* out, bool bigEndian) noexcept {
   constexpr bool hostLittle = std::endian::native == std::endian::little;
@@ -53,66 +54,6 @@ TTextForm TextFormOfCodePage(int codePage) noexcept {
 }
 
 namespace {
-
-/** The character at `i` the long way, for any lead byte: a well-formed one is written, an
- *  ill-formed stretch becomes one U+FFFD. False when a well-formed start that the input cuts off
- *  must wait for more bytes (never with `flush`). */
-inline bool decodeOneUtf8(const unsigned char* s, std::size_t n, std::size_t& i, char16_t*& o, bool flush,
-                          std::uint64_t& invalidBytes) noexcept {
-  const unsigned char b = s[i];
-  // A lead byte: how many continuation bytes follow, and the range its first one must lie in.
-  std::size_t need = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  std::uint32_t cp = 0;
-  if (b < 0x80) {
-    *o++ = b;
-    ++i;
-    return true;
-  }
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-    cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    cp = b & 0x0Fu;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    cp = b & 0x07u;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    *o++ = kReplacement;
-    ++invalidBytes;
-    ++i;
-    return true;
-  }
-  const std::size_t left = n - i;
-  std::size_t k = 1;
-  for (; k <= need && k < left; ++k) {
-    const unsigned char c = s[i + k];
-    if (k == 1 ? (c < low || c > high) : !isContinuation(c)) break;
-    cp = (cp << 6) | (c & 0x3Fu);
-  }
-  if (k <= need) {
-    // A well-formed start that the input cuts off waits for more, unless this is the end.
-    if (k == left && !flush) return false;
-    *o++ = kReplacement;
-    invalidBytes += k;
-    i += k;
-    return true;
-  }
-  if (cp >= 0x10000) {
-    *o++ = static_cast<char16_t>(0xD7C0 + (cp >> 10));
-    *o++ = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
-  } else {
-    *o++ = static_cast<char16_t>(cp);
-  }
-  i += need + 1;
-  return true;
-}
 
 /** Sixteen bytes of ASCII at `s` as sixteen units at `o`. */
 inline void widenSixteen(const unsigned char* s, char16_t* o) noexcept {
@@ -761,7 +702,7 @@ std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::siz
 
 std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t count, char16_t* out, bool flush,
                        std::size_t& consumed, std::uint64_t& invalidBytes) noexcept {
-  if (kHasAvx2) return decodeUtf8Shuffled(bytes, count, out, flush, consumed, invalidBytes);
+  if (kHasAvx2) return utf8::decodeUtf8Spread(bytes, count, out, flush, consumed, invalidBytes);
   return DecodeUtf8Plain(bytes, count, out, flush, consumed, invalidBytes);
 }
 
@@ -771,6 +712,7 @@ bool Utf8DecoderAvailable(TUtf8Decoder decoder) noexcept {
 
 std::size_t DecodeUtf8Using(TUtf8Decoder decoder, const unsigned char* bytes, std::size_t count, char16_t* out,
                             bool flush, std::size_t& consumed, std::uint64_t& invalidBytes) noexcept {
+  if (decoder == TUtf8Decoder::Spread && kHasAvx2) return utf8::decodeUtf8Spread(bytes, count, out, flush, consumed, invalidBytes);
   if (decoder == TUtf8Decoder::Shuffle && kHasAvx2) {
     return decodeUtf8Shuffled(bytes, count, out, flush, consumed, invalidBytes);
   }

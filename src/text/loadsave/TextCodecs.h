@@ -46,9 +46,10 @@ std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t count, char16_t* 
                        std::size_t& consumed, std::uint64_t& invalidBytes) noexcept;
 
 /** The ways DecodeUtf8 can go: sixteen bytes of ASCII a step and everything else one character
- *  at a time, or mixed text up to sixteen characters a step with a byte shuffle (AVX2). DecodeUtf8
- *  takes the fastest the processor has; all write the same units and count the same bytes. */
-enum class TUtf8Decoder : std::uint8_t { Plain, Shuffle };
+ *  at a time, or mixed text up to sixteen characters a step with a byte shuffle (AVX2), or
+ *  sixteen bytes a step decoded at every byte and packed (AVX2). DecodeUtf8 takes the fastest the
+ *  processor has; all write the same units and count the same bytes. */
+enum class TUtf8Decoder : std::uint8_t { Plain, Shuffle, Spread };
 [[nodiscard]] bool Utf8DecoderAvailable(TUtf8Decoder decoder) noexcept;
 /** DecodeUtf8 the given way (the plain one where the processor lacks it). */
 std::size_t DecodeUtf8Using(TUtf8Decoder decoder, const unsigned char* bytes, std::size_t count, char16_t* out,

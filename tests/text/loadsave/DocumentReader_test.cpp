@@ -9,6 +9,7 @@
 
 #include "platform/Codec.h"
 #include "text/loadsave/TextCodecs.h"
+#include "text/loadsave/Utf8Lines.h"
 #include "RecordingLineSink.h"
 
 using namespace wexo;
@@ -319,5 +320,126 @@ TEST(DocumentReaderTest, RandomUtf8ReadsAsItsWholeTextSplitsAtAnyChunkSize) {
       EXPECT_EQ(r.outcome.Totals.LF, splitter.Totals().LF);
       EXPECT_EQ(r.outcome.Totals.CRLF, splitter.Totals().CRLF);
     }
+  }
+}
+
+namespace {
+
+/** The whole of `bytes` read as UTF-8 the plain way and split at once: what every load must give. */
+struct PlainRead {
+  std::vector<wexo::test::SplitLine> lines;
+  TSplitTotals totals;
+  std::uint64_t invalid = 0;
+  bool endedWithLoneCR = false;
+};
+
+PlainRead plainRead(std::string_view text) {
+  PlainRead result;
+  std::u16string units(text.size() + 16, u'\0');
+  std::size_t used = 0;
+  units.resize(DecodeUtf8Using(TUtf8Decoder::Plain, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                               units.data(), true, used, result.invalid));
+  RecordingSink whole;
+  TLineSplitter splitter(whole);
+  splitter.Reset(false);
+  splitter.Split(units);
+  splitter.Finish();
+  result.lines = whole.lines;
+  result.totals = splitter.Totals();
+  result.endedWithLoneCR = splitter.EndedWithLoneCR();
+  return result;
+}
+
+TLoadOutcome readDirect(std::string_view bytes, std::size_t chunkSize, wexo::test::DirectRecordingLineSink& sink) {
+  TMemoryStream stream(bytes);
+  TLoadRequest request;
+  request.CodePage = 65001;
+  request.ChunkSize = chunkSize;
+  return ReadDocument(stream, request, sink);
+}
+
+}  // namespace
+
+TEST(DocumentReaderTest, LinesDecodedStraightIntoPlaceMatchThePlainDecoderAndSplitter) {
+  // Random bytes of every kind (ill-formed, overlong, encoded surrogates, four-byte characters,
+  // CR, LF and CR LF mixed, separators, lines longer than the sink takes), read at every chunk
+  // size from the smallest up, so that a chunk's end falls at every offset: lines, breaks and
+  // counts are those of the plain way, whoever took each line.
+  static const std::vector<std::string> pieces = {
+      "abc", " ", "\t", "\r", "\n", "\r\n", "\n\n", "\r\r\n", "\xC3\xA9", "\xD0\xB4\xD0\xB0", "\xE6\x96\x87\xE5\xAD\x97",
+      "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xA6", "\xF0\x9F\x98\x80", "\x80", "\xC0\xAF", "\xC1\xBF", "\xED\xA0\x80",
+      "\xE0\x9F\xBF", "\xED\x9F\xBF", "\xF4\x90\x80\x80", "\xF5", "\xFF", "\xE2\x82", "\xC3", "\xEF\xBB\xBF",
+      "0123456789abcdefghijklmnopqrstuvwxyz", "\xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82 \xE3\x83\x87\xE3\x83\xBC"};
+  std::mt19937 random(4711);
+  std::size_t direct = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes;
+    const std::size_t length = 40 + random() % 260;
+    // Some rounds are well-formed text alone, as most files are, so that the wide steps run long.
+    const std::size_t kinds = round % 3 == 0 ? 8 : pieces.size();
+    while (bytes.size() < length) {
+      const std::size_t pick = random() % kinds;
+      bytes += pieces[round % 3 == 0 ? std::vector<std::size_t>{0, 1, 3, 4, 5, 8, 9, 10}[pick] : pick];
+      if (round % 5 == 1 && random() % 7 == 0) bytes += static_cast<char>(random() & 0xFF);
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.insert(0, "x");  // never a mark by chance
+    const PlainRead expected = plainRead(bytes);
+    const std::size_t limit = round % 6 == 5 ? 7 : 4096;
+    std::vector<std::size_t> chunks;
+    for (std::size_t chunk = 4; chunk <= bytes.size() + 1; ++chunk) chunks.push_back(chunk);
+    chunks.push_back(kLoadChunkSize);
+    for (const std::size_t chunk : chunks) {
+      wexo::test::DirectRecordingLineSink sink(limit, round % 2 == 0 ? 48 : 4096);
+      const TLoadOutcome outcome = readDirect(bytes, chunk, sink);
+      const std::string where = "round " + std::to_string(round) + ", chunks of " + std::to_string(chunk);
+      ASSERT_EQ(sink.lines, expected.lines) << where;
+      EXPECT_EQ(outcome.CodePage, 65001) << where;
+      EXPECT_EQ(outcome.InvalidBytes, expected.invalid) << where;
+      EXPECT_EQ(outcome.Totals.CR, expected.totals.CR) << where;
+      EXPECT_EQ(outcome.Totals.LF, expected.totals.LF) << where;
+      EXPECT_EQ(outcome.Totals.CRLF, expected.totals.CRLF) << where;
+      EXPECT_EQ(outcome.Totals.HasTabs, expected.totals.HasTabs) << where;
+      EXPECT_EQ(outcome.Totals.LongestLine, expected.totals.LongestLine) << where;
+      EXPECT_EQ(outcome.HeldLoneCR, expected.endedWithLoneCR) << where;
+      direct += sink.direct;
+    }
+  }
+  if (TUtf8DirectLines::Available()) {
+    EXPECT_GT(direct, 100'000u) << "most lines are taken straight";
+  }
+}
+
+TEST(DocumentReaderTest, LinesDecodedStraightIntoPlaceKeepTheHeldTailAndProgress) {
+  if (!TUtf8DirectLines::Available()) GTEST_SKIP() << "the processor lacks the wide steps";
+  // A character the writer has only begun at the end is held, as the plain way holds it.
+  {
+    wexo::test::DirectRecordingLineSink sink(4096, 4096);
+    const TLoadOutcome outcome = readDirect("line one\nline two\n\xE6\x96", 12, sink);
+    EXPECT_EQ(sink.texts(), (Texts{u"line one", u"line two", u"\uFFFD"}));
+    EXPECT_EQ(outcome.HeldBytes, 2u);
+    EXPECT_EQ(outcome.HeldUnits, 1u);
+    EXPECT_EQ(outcome.InvalidBytes, 2u);
+    EXPECT_EQ(sink.direct, 2u);
+  }
+  // Rows of 50 characters and CR LF: reports more than 10,000 and at most 10,052 characters apart,
+  // the first at 0 and the last at the end of the stream.
+  std::string bytes;
+  while (bytes.size() + 52 <= 270'000) bytes.append(50, 'x').append("\r\n");
+  TMemoryStream stream(bytes);
+  TLoadRequest request;
+  request.CodePage = 65001;
+  request.ChunkSize = 30'000;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+  request.OnProgress = [&](std::int64_t i, std::int64_t len) { reports.emplace_back(i, len); };
+  wexo::test::DirectRecordingLineSink sink(4096, 1 << 20);
+  (void)ReadDocument(stream, request, sink);
+  const auto total = static_cast<std::int64_t>(bytes.size());
+  EXPECT_GT(sink.direct, 5000u);
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.front(), std::make_pair(std::int64_t{0}, total));
+  EXPECT_EQ(reports.back(), std::make_pair(total, total));
+  for (std::size_t i = 1; i + 1 < reports.size(); ++i) {
+    EXPECT_GT(reports[i].first - reports[i - 1].first, 10'000) << i;
+    EXPECT_LE(reports[i].first - reports[i - 1].first, 10'052) << i;
   }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,15 @@ struct SplitLine {
   TLineBreak before;
   bool operator==(const SplitLine&) const = default;
 };
+
+inline void PrintTo(const SplitLine& line, std::ostream* out) {
+  *out << static_cast<int>(line.before) << ":\"";
+  for (const char16_t c : line.text) {
+    if (c >= 0x20 && c < 0x7F) *out << static_cast<char>(c);
+    else *out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
+  }
+  *out << '"';
+}
 
 class RecordingLineSink : public TLineSink {
 public:
@@ -29,6 +40,39 @@ public:
     return out;
   }
   std::vector<SplitLine> lines;
+};
+
+/** The same, taking lines straight into rooms as the line store does: rooms come from blocks of
+ *  `blockUnits` (or larger), so that lines begun in one block move on to the next, and whatever a
+ *  room held before is garbage that must never show. */
+class DirectRecordingLineSink : public RecordingLineSink {
+public:
+  DirectRecordingLineSink(std::size_t limit, std::size_t blockUnits) : limit(limit), blockUnits(blockUnits) {}
+  [[nodiscard]] std::size_t DirectLineLimit() const override { return limit; }
+  [[nodiscard]] char16_t* DirectRoom(std::size_t units) override {
+    if (blocks.empty() || used + units > blockSize) {
+      blockSize = std::max(units, blockUnits);
+      blocks.emplace_back(blockSize, static_cast<char16_t>(0xDEAD));
+      used = 0;
+    }
+    ++rooms;
+    return blocks.back().data() + used;
+  }
+  void TakeDirectLines(const TDirectLine* taken, std::size_t count) override {
+    for (std::size_t k = 0; k < count; ++k) {
+      EXPECT_LE(taken[k].Length, limit);
+      lines.push_back({std::u16string(blocks.back().data() + used, taken[k].Length), taken[k].Before});
+      used += taken[k].Length;
+      ++direct;
+    }
+  }
+  std::size_t limit;
+  std::size_t blockUnits;
+  std::vector<std::u16string> blocks;
+  std::size_t blockSize = 0;
+  std::size_t used = 0;
+  std::size_t rooms = 0;
+  std::size_t direct = 0;  // lines taken straight
 };
 
 }  // namespace wexo::test

@@ -420,15 +420,18 @@ DecodeResult decodeUsing(TUtf8Decoder decoder, std::string_view bytes, bool flus
 
 }  // namespace
 
-TEST(Utf8DecodeTest, TheWideDecoderMatchesThePlainOneOnRandomBytes) {
-  if (!Utf8DecoderAvailable(TUtf8Decoder::Shuffle)) GTEST_SKIP() << "the processor lacks the wide decoder";
+TEST(Utf8DecodeTest, TheWideDecodersMatchThePlainOneOnRandomBytes) {
+  if (!Utf8DecoderAvailable(TUtf8Decoder::Shuffle)) GTEST_SKIP() << "the processor lacks the wide decoders";
   std::mt19937 random(26);
   for (int round = 0; round < 600; ++round) {
     const bool anyByte = round % 3 == 0;
     const std::string bytes = randomMixedBytes(random, 1 + random() % 700, anyByte);
-    for (const bool flush : {true, false}) {
-      const DecodeResult plain = decodeUsing(TUtf8Decoder::Plain, bytes, flush);
-      EXPECT_EQ(decodeUsing(TUtf8Decoder::Shuffle, bytes, flush), plain) << "round " << round << " flush " << flush;
+    for (const TUtf8Decoder wide : {TUtf8Decoder::Shuffle, TUtf8Decoder::Spread}) {
+      for (const bool flush : {true, false}) {
+        const DecodeResult plain = decodeUsing(TUtf8Decoder::Plain, bytes, flush);
+        EXPECT_EQ(decodeUsing(wide, bytes, flush), plain)
+            << "round " << round << " flush " << flush << " decoder " << static_cast<int>(wide);
+      }
     }
     if (round % 10 == 0) {
       // The plain decoder is the one ICU agrees with.
@@ -440,16 +443,18 @@ TEST(Utf8DecodeTest, TheWideDecoderMatchesThePlainOneOnRandomBytes) {
   }
 }
 
-TEST(Utf8DecodeTest, TheWideDecoderMatchesThePlainOneAtEveryOffsetOfABlock) {
-  if (!Utf8DecoderAvailable(TUtf8Decoder::Shuffle)) GTEST_SKIP() << "the processor lacks the wide decoder";
+TEST(Utf8DecodeTest, TheWideDecodersMatchThePlainOneAtEveryOffsetOfABlock) {
+  if (!Utf8DecoderAvailable(TUtf8Decoder::Shuffle)) GTEST_SKIP() << "the processor lacks the wide decoders";
   std::mt19937 random(7);
   const std::string bytes = randomMixedBytes(random, 400, false) + randomMixedBytes(random, 400, true);
   // Every start shifts where the 64-byte blocks and the twelve-byte windows fall.
   for (std::size_t from = 0; from < 80; ++from) {
     for (const std::size_t to : {bytes.size(), bytes.size() - 1, bytes.size() - 2, from + 81, from + 95}) {
       const std::string_view piece = std::string_view(bytes).substr(from, to - from);
-      EXPECT_EQ(decodeUsing(TUtf8Decoder::Shuffle, piece, false), decodeUsing(TUtf8Decoder::Plain, piece, false))
-          << from << ".." << to;
+      for (const TUtf8Decoder wide : {TUtf8Decoder::Shuffle, TUtf8Decoder::Spread}) {
+        EXPECT_EQ(decodeUsing(wide, piece, false), decodeUsing(TUtf8Decoder::Plain, piece, false))
+            << from << ".." << to << " decoder " << static_cast<int>(wide);
+      }
     }
   }
 }

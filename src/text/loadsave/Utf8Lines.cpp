@@ -1,0 +1,174 @@
+/** @file Utf8Lines.cpp
+ *  Sixteen bytes a step: the CR and LF bytes among them are found with the other byte masks, their
+ *  units are left out of the packed step, and each break's place in the text is the count of the
+ *  characters kept before it. */
+#include "text/loadsave/Utf8Lines.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "text/loadsave/TextCodecs.h"
+#include "text/loadsave/Utf8Character.h"
+#include "text/loadsave/Utf8Spread.h"
+
+namespace wexo {
+
+namespace {
+
+/** Where the lines that `count` bytes settle end: after the last LF, or after the last CR that a
+ *  byte follows (an LF may yet come after a CR at the very end); 0 when there is neither. */
+std::size_t settledEnd(const unsigned char* s, std::size_t count) noexcept {
+  const void* lf = ::memrchr(s, '\n', count);
+  const std::size_t from = lf != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - s) + 1 : 0;
+  if (count - from >= 2) {
+    if (const void* cr = ::memrchr(s + from, '\r', count - 1 - from); cr != nullptr) {
+      return static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - s) + 1;
+    }
+  }
+  return from;
+}
+
+/** Whether one of the E2 bytes marked in `leads` (bit j: byte j) begins U+2028 or U+2029. */
+bool holdsSeparator(const unsigned char* s, std::uint32_t leads) noexcept {
+  for (; leads != 0; leads &= leads - 1) {
+    const unsigned j = static_cast<unsigned>(std::countr_zero(leads));
+    if (s[j + 1] == 0x80 && (s[j + 2] & 0xFE) == 0xA8) return true;
+  }
+  return false;
+}
+
+WEXO_SPREAD_TARGET inline std::uint32_t bytesEqual(__m256i v, char byte) noexcept {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(byte))));
+}
+
+}  // namespace
+
+bool TUtf8DirectLines::Available() noexcept { return Utf8DecoderAvailable(TUtf8Decoder::Spread); }
+
+TUtf8DirectLines::TUtf8DirectLines(TLineSink& sink, std::function<void(std::int64_t, std::int64_t)> reached)
+    : FSink(sink), FReached(std::move(reached)), FLimit(sink.DirectLineLimit()) {}
+
+void TUtf8DirectLines::Flush() {
+  if (FPending == 0) return;
+  const std::size_t count = FPending;
+  FPending = 0;
+  FSink.TakeDirectLines(FLines.data(), count);
+}
+
+WEXO_SPREAD_TARGET TUtf8DirectLines::TTaken TUtf8DirectLines::Take(const unsigned char* s, std::size_t count,
+                                                                   std::int64_t position) {
+  const std::size_t end = settledEnd(s, count);
+  if (end == 0 || FLimit == 0) return {};
+  constexpr std::size_t kRoomBytes = 32'768;
+  constexpr std::size_t kNoLF = std::numeric_limits<std::size_t>::max();
+  char16_t* room = nullptr;
+  char16_t* roomEnd = nullptr;
+  char16_t* lineStart = nullptr;
+  char16_t* o = nullptr;
+  std::size_t lineByte = 0;    // where the line being decoded starts
+  std::size_t takenLF = kNoLF;  // an LF taken with the CR before it
+  std::uint64_t lineInvalid = 0;  // counted once the line is taken
+
+  // Ends the line at `unit`; false when the sink would not take it as it stands.
+  auto endLine = [&](char16_t* unit, TLineBreak kind, std::size_t breakBytes, std::size_t next) {
+    const auto length = static_cast<std::size_t>(unit - lineStart);
+    if (length > FLimit) return false;
+    FLines[FPending++] = TDirectLine{static_cast<std::uint32_t>(length), FBefore};
+    if (FPending == kBatch) Flush();
+    if (kind == TLineBreak::CR) ++FTotals.CR;
+    else if (kind == TLineBreak::LF) ++FTotals.LF;
+    else ++FTotals.CRLF;
+    const auto line = static_cast<std::int64_t>(length + breakBytes);  // a break byte is one unit
+    FTotals.LongestLine = std::max(FTotals.LongestLine, line);
+    FCharacters += line;
+    FInvalidBytes += lineInvalid;
+    lineInvalid = 0;
+    FBefore = kind;
+    lineStart = unit;
+    lineByte = next;
+    if (FReached && FCharacters - FReportedCharacters > kProgressStep) {
+      FReportedCharacters = FCharacters;
+      FReached(FCharacters, position + static_cast<std::int64_t>(next));
+    }
+    return true;
+  };
+  auto stopHere = [&] {
+    Flush();
+    return TTaken{lineByte, true};
+  };
+
+  std::size_t i = 0;
+  while (i < end) {
+    if (roomEnd - o < 64) {
+      // The line begun so far moves along when the room comes from a new block.
+      Flush();
+      const auto partial = static_cast<std::size_t>(o - lineStart);
+      if (partial > FLimit) return stopHere();
+      const std::size_t want = partial + std::min(end - i, kRoomBytes) + 64;
+      room = FSink.DirectRoom(want);
+      if (partial > 0 && room != lineStart) std::memmove(room, lineStart, partial * sizeof(char16_t));
+      lineStart = room;
+      o = room + partial;
+      roomEnd = room + want;
+    }
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const std::uint32_t inside = end - i >= 16 ? 0xFFFFu : (1u << (end - i)) - 1;
+    const std::uint32_t drop = (bytesEqual(v, '\n') | bytesEqual(v, '\r')) & inside;
+    std::uint32_t breaks = takenLF == i ? drop & ~1u : drop;
+    if (!FTotals.HasTabs && (bytesEqual(v, '\t') & inside) != 0) FTotals.HasTabs = true;
+    // A line or paragraph separator: its line and all after it go the splitter's way.
+    if (const std::uint32_t leads = bytesEqual(v, static_cast<char>(0xE2)) & inside; leads != 0 && holdsSeparator(s + i, leads)) {
+      return stopHere();
+    }
+    char16_t* const stepStart = o;
+    utf8::TSpreadStep step;
+    if (utf8::spreadStep(s + i, drop, o, step)) {
+      const std::uint32_t kept = step.Starts & ~drop;
+      while (breaks != 0) {
+        const auto b = static_cast<unsigned>(std::countr_zero(breaks));
+        breaks &= breaks - 1;
+        char16_t* const unit = stepStart + std::popcount(kept & ((1u << b) - 1));
+        TLineBreak kind = TLineBreak::LF;
+        std::size_t bytes = 1;
+        if (s[i + b] == '\r') {
+          kind = TLineBreak::CR;
+          if (s[i + b + 1] == '\n') {
+            kind = TLineBreak::CRLF;
+            bytes = 2;
+            if (b + 1 < 16) breaks &= ~(1u << (b + 1));
+            else takenLF = i + 16;
+          }
+        }
+        if (!endLine(unit, kind, bytes, i + b + bytes)) return stopHere();
+      }
+      i += step.Taken;
+      continue;
+    }
+    // The long way, one character at a time, to the end of the sixteen bytes.
+    for (const std::size_t stop = std::min(i + 16, end); i < stop;) {
+      const unsigned char c = s[i];
+      if (c == '\n' && i == takenLF) {
+        ++i;
+        continue;
+      }
+      if (c == '\n' || c == '\r') {
+        TLineBreak kind = TLineBreak::LF;
+        std::size_t bytes = 1;
+        if (c == '\r') {
+          kind = s[i + 1] == '\n' ? TLineBreak::CRLF : TLineBreak::CR;
+          bytes = kind == TLineBreak::CRLF ? 2 : 1;
+        }
+        if (!endLine(o, kind, bytes, i + bytes)) return stopHere();
+        i += bytes;
+        continue;
+      }
+      (void)utf8::decodeOneUtf8(s, count, i, o, true, lineInvalid);
+    }
+  }
+  Flush();
+  return {lineByte, false};
+}
+
+}  // namespace wexo
