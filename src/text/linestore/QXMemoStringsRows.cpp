@@ -222,6 +222,10 @@ std::size_t TextArena::Reserved() const noexcept {
 namespace {
 
 constexpr std::size_t kMaxSlabBlocks = 512;
+/** Slabs from this size on get their pages a step ahead of the blocks taken: one call into the
+ *  kernel instead of a fault per page, and never the pages of blocks not taken yet. */
+constexpr std::size_t kPopulatedSlabBytes = std::size_t{2} << 20;
+constexpr std::size_t kPopulateStepBytes = std::size_t{512} << 10;
 
 }  // namespace
 
@@ -242,8 +246,15 @@ void* BlockPool::Take() {
     FSlabs.push_back(Slab{data, bytes});
     FSlabBlocks += blocks;
     FNext = data;
+    FPopulated = bytes >= kPopulatedSlabBytes ? data : nullptr;
     FLeft = blocks;
     FNextSlabBlocks = std::min(FNextSlabBlocks * 2, kMaxSlabBlocks);
+  }
+  if (FPopulated != nullptr && FNext + FBlockBytes > FPopulated) {
+    char* const slabEnd = FNext + FLeft * FBlockBytes;
+    char* const wanted = std::min(slabEnd, FNext + FBlockBytes + kPopulateStepBytes);
+    platform::populatePages(FPopulated, static_cast<std::size_t>(wanted - FPopulated));
+    FPopulated = wanted;
   }
   void* block = FNext;
   FNext += FBlockBytes;
@@ -258,6 +269,7 @@ void BlockPool::Reset() noexcept {
   FSlabs.clear();
   FFree.clear();
   FNext = nullptr;
+  FPopulated = nullptr;
   FLeft = 0;
   FSlabBlocks = 0;
   FNextSlabBlocks = 8;
@@ -269,6 +281,7 @@ void BlockPool::Swap(BlockPool& other) noexcept {
   FFree.swap(other.FFree);
   std::swap(FNext, other.FNext);
   std::swap(FLeft, other.FLeft);
+  std::swap(FPopulated, other.FPopulated);
   std::swap(FSlabBlocks, other.FSlabBlocks);
   std::swap(FNextSlabBlocks, other.FNextSlabBlocks);
 }

@@ -287,6 +287,7 @@ private:
   std::vector<void*> FFree;
   char* FNext = nullptr;
   std::size_t FLeft = 0;  // blocks left in the newest slab
+  char* FPopulated = nullptr;  // the newest slab's pages are in place up to here
   std::size_t FSlabBlocks = 0;  // blocks in all slabs
   std::size_t FNextSlabBlocks = 8;
 };
