@@ -30,17 +30,12 @@ std::size_t settledEnd(const unsigned char* s, std::size_t count) noexcept {
   return from;
 }
 
-/** Whether one of the E2 bytes marked in `leads` (bit j: byte j) begins U+2028 or U+2029. */
-bool holdsSeparator(const unsigned char* s, std::uint32_t leads) noexcept {
-  for (; leads != 0; leads &= leads - 1) {
-    const unsigned j = static_cast<unsigned>(std::countr_zero(leads));
-    if (s[j + 1] == 0x80 && (s[j + 2] & 0xFE) == 0xA8) return true;
-  }
-  return false;
-}
-
-WEXO_SPREAD_TARGET inline std::uint32_t bytesEqual(__m256i v, char byte) noexcept {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(byte))));
+/** Bit j: byte j of the 64 in `low` and `high` is `byte`, for the bits of `inside`. */
+WEXO_SPREAD_TARGET inline std::uint64_t blockBytesEqual(__m256i low, __m256i high, char byte, std::uint64_t inside) noexcept {
+  const __m256i wanted = _mm256_set1_epi8(byte);
+  const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+  const auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+  return (static_cast<std::uint64_t>(highBits) << 32 | lowBits) & inside;
 }
 
 }  // namespace
@@ -99,73 +94,88 @@ WEXO_SPREAD_TARGET TUtf8DirectLines::TTaken TUtf8DirectLines::Take(const unsigne
     return TTaken{lineByte, true};
   };
 
+  // Blocks of 64 bytes: their break, tab and separator bytes are found at once; the steps within
+  // a block take sixteen bytes each (up to two more for a character the sixteenth begins).
+  constexpr std::size_t kLastStep = 64 - 18;
   std::size_t i = 0;
   while (i < end) {
-    if (roomEnd - o < 64) {
+    if (roomEnd - o < 128) {
       // The line begun so far moves along when the room comes from a new block.
       Flush();
       const auto partial = static_cast<std::size_t>(o - lineStart);
       if (partial > FLimit) return stopHere();
-      const std::size_t want = partial + std::min(end - i, kRoomBytes) + 64;
+      const std::size_t want = partial + std::min(end - i, kRoomBytes) + 128;
       room = FSink.DirectRoom(want);
       if (partial > 0 && room != lineStart) std::memmove(room, lineStart, partial * sizeof(char16_t));
       lineStart = room;
       o = room + partial;
       roomEnd = room + want;
     }
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const std::uint32_t inside = end - i >= 16 ? 0xFFFFu : (1u << (end - i)) - 1;
-    const std::uint32_t drop = (bytesEqual(v, '\n') | bytesEqual(v, '\r')) & inside;
-    std::uint32_t breaks = takenLF == i ? drop & ~1u : drop;
-    if (!FTotals.HasTabs && (bytesEqual(v, '\t') & inside) != 0) FTotals.HasTabs = true;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+    const std::uint64_t inside = end - i >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - i)) - 1;
+    std::uint64_t blockBreaks = blockBytesEqual(low, high, '\n', inside) | blockBytesEqual(low, high, '\r', inside);
+    if (!FTotals.HasTabs && blockBytesEqual(low, high, '\t', inside) != 0) FTotals.HasTabs = true;
     // A line or paragraph separator: its line and all after it go the splitter's way.
-    if (const std::uint32_t leads = bytesEqual(v, static_cast<char>(0xE2)) & inside; leads != 0 && holdsSeparator(s + i, leads)) {
-      return stopHere();
+    if (const std::uint64_t leads = blockBytesEqual(low, high, static_cast<char>(0xE2), inside); leads != 0) {
+      for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
+        const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(rest));
+        if (s[j + 1] == 0x80 && (s[j + 2] & 0xFE) == 0xA8) return stopHere();
+      }
     }
-    char16_t* const stepStart = o;
-    utf8::TSpreadStep step;
-    if (utf8::spreadStep(s + i, drop, o, step)) {
-      const std::uint32_t kept = step.Starts & ~drop;
-      while (breaks != 0) {
-        const auto b = static_cast<unsigned>(std::countr_zero(breaks));
-        breaks &= breaks - 1;
-        char16_t* const unit = stepStart + std::popcount(kept & ((1u << b) - 1));
-        TLineBreak kind = TLineBreak::LF;
-        std::size_t bytes = 1;
-        if (s[i + b] == '\r') {
-          kind = TLineBreak::CR;
-          if (s[i + b + 1] == '\n') {
-            kind = TLineBreak::CRLF;
-            bytes = 2;
-            if (b + 1 < 16) breaks &= ~(1u << (b + 1));
-            else takenLF = i + 16;
+    std::size_t off = 0;
+    while (off <= kLastStep && i + off < end) {
+      const std::size_t at = i + off;
+      const auto drop = static_cast<std::uint32_t>(blockBreaks >> off) & 0xFFFFu;
+      std::uint32_t breaks = takenLF == at ? drop & ~1u : drop;
+      char16_t* const stepStart = o;
+      utf8::TSpreadStep step;
+      if (utf8::spreadStep(s + at, drop, o, step)) {
+        const std::uint32_t kept = step.Starts & ~drop;
+        while (breaks != 0) {
+          const auto b = static_cast<unsigned>(std::countr_zero(breaks));
+          breaks &= breaks - 1;
+          char16_t* const unit = stepStart + std::popcount(kept & ((1u << b) - 1));
+          TLineBreak kind = TLineBreak::LF;
+          std::size_t bytes = 1;
+          if (s[at + b] == '\r') {
+            kind = TLineBreak::CR;
+            if (s[at + b + 1] == '\n') {
+              kind = TLineBreak::CRLF;
+              bytes = 2;
+              if (b + 1 < 16) breaks &= ~(1u << (b + 1));
+              else takenLF = at + 16;
+            }
           }
+          if (!endLine(unit, kind, bytes, at + b + bytes)) return stopHere();
         }
-        if (!endLine(unit, kind, bytes, i + b + bytes)) return stopHere();
-      }
-      i += step.Taken;
-      continue;
-    }
-    // The long way, one character at a time, to the end of the sixteen bytes.
-    for (const std::size_t stop = std::min(i + 16, end); i < stop;) {
-      const unsigned char c = s[i];
-      if (c == '\n' && i == takenLF) {
-        ++i;
+        off += step.Taken;
         continue;
       }
-      if (c == '\n' || c == '\r') {
-        TLineBreak kind = TLineBreak::LF;
-        std::size_t bytes = 1;
-        if (c == '\r') {
-          kind = s[i + 1] == '\n' ? TLineBreak::CRLF : TLineBreak::CR;
-          bytes = kind == TLineBreak::CRLF ? 2 : 1;
+      // The long way, one character at a time, to the end of the sixteen bytes.
+      std::size_t k = at;
+      for (const std::size_t stop = std::min(at + 16, end); k < stop;) {
+        const unsigned char c = s[k];
+        if (c == '\n' && k == takenLF) {
+          ++k;
+          continue;
         }
-        if (!endLine(o, kind, bytes, i + bytes)) return stopHere();
-        i += bytes;
-        continue;
+        if (c == '\n' || c == '\r') {
+          TLineBreak kind = TLineBreak::LF;
+          std::size_t bytes = 1;
+          if (c == '\r') {
+            kind = s[k + 1] == '\n' ? TLineBreak::CRLF : TLineBreak::CR;
+            bytes = kind == TLineBreak::CRLF ? 2 : 1;
+          }
+          if (!endLine(o, kind, bytes, k + bytes)) return stopHere();
+          k += bytes;
+          continue;
+        }
+        (void)utf8::decodeOneUtf8(s, count, k, o, true, lineInvalid);
       }
-      (void)utf8::decodeOneUtf8(s, count, i, o, true, lineInvalid);
+      off = k - i;
     }
+    i += off;
   }
   Flush();
   return {lineByte, false};

@@ -18,7 +18,7 @@ namespace wexo {
 class TUtf8DirectLines {
 public:
   /** Bytes past the data that Take may read (never uses): the buffer must have them. */
-  static constexpr std::size_t kPadding = 64;
+  static constexpr std::size_t kPadding = 128;
 
   /** Whether the processor can take this path. */
   [[nodiscard]] static bool Available() noexcept;
