@@ -232,8 +232,9 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
     return outcome;
   }
   const std::size_t chunkSize = std::max<std::size_t>(request.ChunkSize, 4);
-  // The padding lets the line decoder read a step past the data.
-  const std::unique_ptr<char[]> buffer(new char[chunkSize + TUtf8DirectLines::kPadding]());
+  // The padding lets the line decoder read a step past the data (cleared there as it goes); the
+  // rest is never cleared, as it is read into before it is looked at.
+  const std::unique_ptr<char[]> buffer(new char[chunkSize + TUtf8DirectLines::kPadding]);
   std::size_t got = readFully(stream, buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(chunkSize))));
   std::int64_t readSoFar = static_cast<std::int64_t>(got);
   const std::string_view first(buffer.get(), got);
@@ -323,6 +324,7 @@ TLoadOutcome ReadDocument(TStream& stream, const TLoadRequest& request, TLineSin
         have += more;
         ended = more < wanted;
       }
+      std::memset(buffer.get() + have, 0, TUtf8DirectLines::kPadding);
       const TUtf8DirectLines::TTaken taken =
           lines.Take(reinterpret_cast<const unsigned char*>(buffer.get()), have, bufferAt);
       std::memmove(buffer.get(), buffer.get() + taken.Bytes, have - taken.Bytes);
