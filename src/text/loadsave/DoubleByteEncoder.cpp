@@ -2,6 +2,7 @@
 #include "text/loadsave/DoubleByteEncoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -171,41 +172,127 @@ const TDoubleByteEncoder* TDoubleByteEncoder::For(int codePage) {
   return lastTable;
 }
 
+namespace {
+
+/** For each choice of which of eight units take two bytes (bit k for unit k), the shuffle that
+ *  keeps, of the eight units' byte pairs, the first byte of each and the second of those. */
+struct TCompaction {
+  alignas(16) std::uint8_t Shuffle[256][16] = {};
+};
+constexpr TCompaction makeCompaction() {
+  TCompaction result;
+  for (unsigned two = 0; two < 256; ++two) {
+    unsigned n = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      result.Shuffle[two][n++] = static_cast<std::uint8_t>(2 * k);
+      if (((two >> k) & 1) != 0) result.Shuffle[two][n++] = static_cast<std::uint8_t>(2 * k + 1);
+    }
+    while (n < 16) result.Shuffle[two][n++] = 0x80;
+  }
+  return result;
+}
+constexpr TCompaction kCompaction = makeCompaction();
+
+/** Both bytes of each entry stored, the second kept only when the entry has it. */
+inline char* lookUpUnits(const std::uint32_t* table, const char16_t* text, std::size_t from, std::size_t to, char* at,
+                         std::uint32_t& flags) noexcept {
+  for (std::size_t i = from; i < to; ++i) {
+    const std::uint32_t entry = table[text[i]];
+    const auto pair = static_cast<std::uint16_t>(entry);
+    std::memcpy(at, &pair, sizeof pair);
+    at += 1 + ((entry >> 16) & 1);
+    flags |= entry;
+  }
+  return at;
+}
+
+/** ASCII 16 units at a time where the page writes it as itself. */
+inline bool asciiStep(const char16_t* text, char* at) noexcept {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8));
+  const __m128i others = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(others, _mm_setzero_si128())) != 0xFFFF) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(a, b));
+  return true;
+}
+
+#define WEXO_PACK_TARGET __attribute__((target("avx2,popcnt")))
+
+/** Eight units: their entries looked up one by one (faster here than a gather instruction),
+ *  their byte pairs closed up by one shuffle. */
+WEXO_PACK_TARGET inline char* packStep(const std::uint32_t* table, const char16_t* units, char* at,
+                                           __m256i& any) noexcept {
+  const __m256i entries = _mm256_setr_epi32(
+      static_cast<int>(table[units[0]]), static_cast<int>(table[units[1]]), static_cast<int>(table[units[2]]),
+      static_cast<int>(table[units[3]]), static_cast<int>(table[units[4]]), static_cast<int>(table[units[5]]),
+      static_cast<int>(table[units[6]]), static_cast<int>(table[units[7]]));
+  any = _mm256_or_si256(any, entries);
+  // Bit 16 (two bytes) moved to each lane's sign.
+  const auto two = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(entries, 15))));
+  const __m256i packed = _mm256_packus_epi32(_mm256_and_si256(entries, _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
+  const __m128i pairs = _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+  const __m128i bytes = _mm_shuffle_epi8(pairs, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompaction.Shuffle[two])));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+  return at + 8 + _mm_popcnt_u32(two);
+}
+
+WEXO_PACK_TARGET char* encodePacked(const std::uint32_t* table, const char16_t* text, std::size_t count, char* at,
+                                        bool asciiSame, std::uint32_t& flags) noexcept {
+  __m256i any = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    if (asciiSame && asciiStep(text + i, at)) {
+      at += 16;
+      continue;
+    }
+    at = packStep(table, text + i, at, any);
+    at = packStep(table, text + i + 8, at, any);
+  }
+  if (i + 8 <= count) {
+    at = packStep(table, text + i, at, any);
+    i += 8;
+  }
+  __m128i folded = _mm_or_si128(_mm256_castsi256_si128(any), _mm256_extracti128_si256(any, 1));
+  folded = _mm_or_si128(folded, _mm_srli_si128(folded, 8));
+  folded = _mm_or_si128(folded, _mm_srli_si128(folded, 4));
+  flags |= static_cast<std::uint32_t>(_mm_cvtsi128_si32(folded));
+  return lookUpUnits(table, text, i, count, at, flags);
+}
+
+std::atomic<bool> gPacking{__builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0};
+
+}  // namespace
+
+bool test_hooks::exchangeDoubleBytePacking(bool on) noexcept {
+  return gPacking.exchange(on && __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0);
+}
+
 std::optional<std::size_t> TDoubleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out,
                                                       std::size_t& lost) const noexcept {
   const std::uint32_t* const table = FTable.get();
   std::uint32_t flags = 0;
-  std::size_t lostHere = 0;
   char* at = out;
-  // Without branches: both bytes are stored, the second kept only when the entry has it.
-  const auto lookUp = [&](std::size_t from, std::size_t to) noexcept {
-    for (std::size_t i = from; i < to; ++i) {
-      const std::uint32_t entry = table[text[i]];
-      const auto pair = static_cast<std::uint16_t>(entry);
-      std::memcpy(at, &pair, sizeof pair);
-      at += 1 + ((entry >> 16) & 1);
-      lostHere += (entry >> 17) & 1;
-      flags |= entry;
-    }
-  };
-  std::size_t i = 0;
-  if (FAsciiSame) {
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; i + 16 <= count; i += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
-      const __m128i others = _mm_and_si128(_mm_or_si128(a, b), high);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(others, _mm_setzero_si128())) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(a, b));
-        at += 16;
-        continue;
+  if (gPacking.load(std::memory_order_relaxed)) {
+    at = encodePacked(table, text, count, at, FAsciiSame, flags);
+  } else {
+    std::size_t i = 0;
+    if (FAsciiSame) {
+      for (; i + 16 <= count; i += 16) {
+        if (asciiStep(text + i, at)) {
+          at += 16;
+        } else {
+          at = lookUpUnits(table, text, i, i + 16, at, flags);
+        }
       }
-      lookUp(i, i + 16);
     }
+    at = lookUpUnits(table, text, i, count, at, flags);
   }
-  lookUp(i, count);
   if ((flags & kConverter) != 0) return std::nullopt;
-  lost += lostHere;
+  if ((flags & kNotHeld) != 0) {
+    // Rare: a save that loses characters. They are counted apart, so that the common text pays
+    // nothing for it.
+    for (std::size_t i = 0; i < count; ++i) lost += (table[text[i]] >> 17) & 1;
+  }
   return static_cast<std::size_t>(at - out);
 }
 

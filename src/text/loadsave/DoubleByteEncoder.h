@@ -57,4 +57,10 @@ private:
   bool FAsciiSame = false;
 };
 
+namespace test_hooks {
+/** Whether Encode packs eight units a step with AVX2 (where the processor has it) or takes them
+ *  one by one; returns the previous choice. */
+bool exchangeDoubleBytePacking(bool on) noexcept;
+}  // namespace test_hooks
+
 }  // namespace wexo

@@ -84,7 +84,19 @@ Written write(int page, const std::vector<std::u16string>& rows, std::size_t str
 
 }  // namespace
 
-TEST(DoubleByteEncoderTest, EveryUnitOfTheBasicPlaneComesOutAsTheConverterWritesIt) {
+// Eight units a step where the processor allows, and one by one: the same bytes.
+class DoubleByteEncoderTest : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override { FBefore = test_hooks::exchangeDoubleBytePacking(GetParam()); }
+  void TearDown() override { test_hooks::exchangeDoubleBytePacking(FBefore); }
+
+private:
+  bool FBefore = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Packed, DoubleByteEncoderTest, ::testing::Bool());
+
+TEST_P(DoubleByteEncoderTest, EveryUnitOfTheBasicPlaneComesOutAsTheConverterWritesIt) {
   ASSERT_GE(supportedPages().size(), 4u);
   for (const int page : supportedPages()) {
     SCOPED_TRACE(page);
@@ -112,6 +124,18 @@ TEST(DoubleByteEncoderTest, EveryUnitOfTheBasicPlaneComesOutAsTheConverterWrites
       ASSERT_EQ(std::string(mine, *written), std::string(theirs, expected)) << std::hex << static_cast<unsigned>(c);
       ASSERT_EQ(lost, codec.unmappableChars() - before) << std::hex << static_cast<unsigned>(c);
     }
+    // All of them in one text, eight or sixteen a step.
+    std::u16string all;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      if ((table->Entry(static_cast<char16_t>(c)) & TDoubleByteEncoder::kConverter) == 0) all += static_cast<char16_t>(c);
+    }
+    std::string mine(2 * all.size() + 16, '\0');
+    std::size_t lost = 0;
+    const std::optional<std::size_t> written = table->Encode(all.data(), all.size(), mine.data(), lost);
+    ASSERT_TRUE(written.has_value());
+    std::size_t expectedLost = 0;
+    EXPECT_TRUE(mine.substr(0, *written) == platform::encodeText(page, all, &expectedLost));
+    EXPECT_EQ(lost, expectedLost);
     // Only what the table cannot hold is left to the converter: the two-byte pages lack no
     // unit but the surrogates, GB18030 writes the rarer ones in four bytes.
     if (page == 932 || page == 936 || page == 949 || page == 950) {
@@ -121,7 +145,7 @@ TEST(DoubleByteEncoderTest, EveryUnitOfTheBasicPlaneComesOutAsTheConverterWrites
   }
 }
 
-TEST(DoubleByteEncoderTest, OtherPagesHaveNoTable) {
+TEST(DoubleByteEncoderPagesTest, OtherPagesHaveNoTable) {
   for (const int page : {1252, 437, 65001, 1200, 12000, 50220, 52936}) {
     if (platform::isCodePageSupported(page)) {
       EXPECT_EQ(TDoubleByteEncoder::For(page), nullptr) << page;
@@ -132,7 +156,7 @@ TEST(DoubleByteEncoderTest, OtherPagesHaveNoTable) {
 // Rows through the text writer in stretches of every length, against the same rows row by row:
 // the same bytes, substitutes and first substitute's place; a stretch with a surrogate or a
 // longer sequence goes to the converter.
-TEST(DoubleByteEncoderTest, StretchesOfRowsWriteWhatRowByRowWrites) {
+TEST_P(DoubleByteEncoderTest, StretchesOfRowsWriteWhatRowByRowWrites) {
   std::mt19937 random(20261217);
   for (const int page : supportedPages()) {
     SCOPED_TRACE(page);
