@@ -194,13 +194,14 @@ constexpr TCompaction makeCompaction() {
 constexpr TCompaction kCompaction = makeCompaction();
 
 /** Both bytes of each entry stored, the second kept only when the entry has it. */
-inline char* lookUpUnits(const std::uint32_t* table, const char16_t* text, std::size_t from, std::size_t to, char* at,
-                         std::uint32_t& flags) noexcept {
-  for (std::size_t i = from; i < to; ++i) {
+inline char* lookUpUnits(const std::uint32_t* table, const char16_t* text, std::size_t count, char* at,
+                         std::uint32_t& flags, std::size_t& lost) noexcept {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t entry = table[text[i]];
     const auto pair = static_cast<std::uint16_t>(entry);
     std::memcpy(at, &pair, sizeof pair);
     at += 1 + ((entry >> 16) & 1);
+    lost += (entry >> 17) & 1;
     flags |= entry;
   }
   return at;
@@ -216,47 +217,132 @@ inline bool asciiStep(const char16_t* text, char* at) noexcept {
   return true;
 }
 
+/** `count` units one by one, ASCII 16 at a time where it can be. */
+inline char* encodeUnitByUnit(const std::uint32_t* table, const char16_t* text, std::size_t count, char* at,
+                              bool asciiSame, std::uint32_t& flags, std::size_t& lost) noexcept {
+  std::size_t i = 0;
+  if (asciiSame) {
+    for (; i + 16 <= count; i += 16) {
+      if (asciiStep(text + i, at)) {
+        at += 16;
+      } else {
+        at = lookUpUnits(table, text + i, 16, at, flags, lost);
+      }
+    }
+  }
+  return lookUpUnits(table, text + i, count - i, at, flags, lost);
+}
+
 #define WEXO_PACK_TARGET __attribute__((target("avx2,popcnt")))
 
-/** Eight units: their entries looked up one by one (faster here than a gather instruction),
- *  their byte pairs closed up by one shuffle. */
-WEXO_PACK_TARGET inline char* packStep(const std::uint32_t* table, const char16_t* units, char* at,
-                                           __m256i& any) noexcept {
-  const __m256i entries = _mm256_setr_epi32(
+// Loaded from element 8 - n: the first n lanes set.
+alignas(32) constexpr std::int32_t kLaneMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/** The first `valid` of eight units (the others are read but left out): their entries looked up
+ *  one by one (faster here than a gather instruction), their byte pairs closed up by one shuffle.
+ *  16 bytes are stored. */
+WEXO_PACK_TARGET inline char* packStep(const std::uint32_t* table, const char16_t* units, unsigned valid, char* at,
+                                       __m256i& any, std::size_t& lost) noexcept {
+  __m256i entries = _mm256_setr_epi32(
       static_cast<int>(table[units[0]]), static_cast<int>(table[units[1]]), static_cast<int>(table[units[2]]),
       static_cast<int>(table[units[3]]), static_cast<int>(table[units[4]]), static_cast<int>(table[units[5]]),
       static_cast<int>(table[units[6]]), static_cast<int>(table[units[7]]));
+  if (valid < 8) entries = _mm256_and_si256(entries, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneMask + 8 - valid)));
   any = _mm256_or_si256(any, entries);
-  // Bit 16 (two bytes) moved to each lane's sign.
+  // Bit 16 (two bytes) and bit 17 (a substitute) moved to each lane's sign.
   const auto two = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(entries, 15))));
+  const auto substituted = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(entries, 14))));
+  lost += static_cast<std::size_t>(_mm_popcnt_u32(substituted));
   const __m256i packed = _mm256_packus_epi32(_mm256_and_si256(entries, _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
   const __m128i pairs = _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
   const __m128i bytes = _mm_shuffle_epi8(pairs, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompaction.Shuffle[two])));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
-  return at + 8 + _mm_popcnt_u32(two);
+  return at + valid + static_cast<unsigned>(_mm_popcnt_u32(two));
 }
 
-WEXO_PACK_TARGET char* encodePacked(const std::uint32_t* table, const char16_t* text, std::size_t count, char* at,
-                                        bool asciiSame, std::uint32_t& flags) noexcept {
-  __m256i any = _mm256_setzero_si256();
+/** `count` units, of `readable` that may be read from `text` on: a row's last step reads into the
+ *  next row's units where there are enough of them, and leaves them out. */
+WEXO_PACK_TARGET inline char* encodePacked(const std::uint32_t* table, const char16_t* text, std::size_t count,
+                                           std::size_t readable, char* at, bool asciiSame, __m256i& any,
+                                           std::size_t& lost) noexcept {
   std::size_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    if (asciiSame && asciiStep(text + i, at)) {
-      at += 16;
-      continue;
+  if (asciiSame) {
+    // Source text is mostly ASCII with words of other scripts: a half of 16 units that is all
+    // ASCII is stored as it is.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+      const __m128i aOthers = _mm_cmpeq_epi16(_mm_and_si128(a, high), _mm_setzero_si128());
+      const __m128i bOthers = _mm_cmpeq_epi16(_mm_and_si128(b, high), _mm_setzero_si128());
+      // One byte of mask a unit's half: the low eight bits tell a, the high eight b.
+      const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(aOthers, bOthers)));
+      if (ascii == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(a, b));
+        at += 16;
+        continue;
+      }
+      if ((ascii & 0xFF) == 0xFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(a, a));
+        at += 8;
+      } else {
+        at = packStep(table, text + i, 8, at, any, lost);
+      }
+      if ((ascii >> 8) == 0xFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(b, b));
+        at += 8;
+      } else {
+        at = packStep(table, text + i + 8, 8, at, any, lost);
+      }
     }
-    at = packStep(table, text + i, at, any);
-    at = packStep(table, text + i + 8, at, any);
+  } else {
+    for (; i + 8 <= count; i += 8) at = packStep(table, text + i, 8, at, any, lost);
   }
-  if (i + 8 <= count) {
-    at = packStep(table, text + i, at, any);
-    i += 8;
+  for (; i < count && i + 8 <= readable; i += 8) {
+    at = packStep(table, text + i, static_cast<unsigned>(std::min<std::size_t>(count - i, 8)), at, any, lost);
   }
+  if (i >= count) return at;
+  std::uint32_t flags = 0;
+  at = lookUpUnits(table, text + i, count - i, at, flags, lost);
+  any = _mm256_or_si256(any, _mm256_set1_epi32(static_cast<int>(flags)));
+  return at;
+}
+
+WEXO_PACK_TARGET std::uint32_t foldFlags(__m256i any) noexcept {
   __m128i folded = _mm_or_si128(_mm256_castsi256_si128(any), _mm256_extracti128_si256(any, 1));
   folded = _mm_or_si128(folded, _mm_srli_si128(folded, 8));
   folded = _mm_or_si128(folded, _mm_srli_si128(folded, 4));
-  flags |= static_cast<std::uint32_t>(_mm_cvtsi128_si32(folded));
-  return lookUpUnits(table, text, i, count, at, flags);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(folded));
+}
+
+WEXO_PACK_TARGET char* encodeTextPacked(const std::uint32_t* table, const char16_t* text, std::size_t count, char* at,
+                                        bool asciiSame, std::uint32_t& flags, std::size_t& lost) noexcept {
+  __m256i any = _mm256_setzero_si256();
+  std::size_t lostHere = 0;
+  at = encodePacked(table, text, count, count, at, asciiSame, any, lostHere);
+  flags |= foldFlags(any);
+  lost += lostHere;
+  return at;
+}
+
+WEXO_PACK_TARGET char* encodeRowsPacked(const std::uint32_t* table, const char16_t* text, const std::uint32_t* lengths,
+                                        std::size_t rows, std::size_t units, std::uint64_t lineBreak,
+                                        std::size_t breakLength, char* at, bool asciiSame, std::uint32_t& flags,
+                                        std::size_t& lost) noexcept {
+  // Kept here, where the stores through `at` cannot touch them.
+  __m256i any = _mm256_setzero_si256();
+  std::size_t lostHere = 0;
+  std::size_t readable = units;
+  for (std::size_t k = 0; k < rows; ++k) {
+    std::memcpy(at, &lineBreak, sizeof lineBreak);
+    at += breakLength;
+    at = encodePacked(table, text, lengths[k], readable, at, asciiSame, any, lostHere);
+    text += lengths[k];
+    readable -= lengths[k];
+  }
+  flags |= foldFlags(any);
+  lost += lostHere;
+  return at;
 }
 
 std::atomic<bool> gPacking{__builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0};
@@ -269,30 +355,13 @@ bool test_hooks::exchangeDoubleBytePacking(bool on) noexcept {
 
 std::optional<std::size_t> TDoubleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out,
                                                       std::size_t& lost) const noexcept {
-  const std::uint32_t* const table = FTable.get();
   std::uint32_t flags = 0;
-  char* at = out;
-  if (gPacking.load(std::memory_order_relaxed)) {
-    at = encodePacked(table, text, count, at, FAsciiSame, flags);
-  } else {
-    std::size_t i = 0;
-    if (FAsciiSame) {
-      for (; i + 16 <= count; i += 16) {
-        if (asciiStep(text + i, at)) {
-          at += 16;
-        } else {
-          at = lookUpUnits(table, text, i, i + 16, at, flags);
-        }
-      }
-    }
-    at = lookUpUnits(table, text, i, count, at, flags);
-  }
+  std::size_t lostHere = 0;
+  char* const at = gPacking.load(std::memory_order_relaxed)
+                       ? encodeTextPacked(FTable.get(), text, count, out, FAsciiSame, flags, lostHere)
+                       : encodeUnitByUnit(FTable.get(), text, count, out, FAsciiSame, flags, lostHere);
   if ((flags & kConverter) != 0) return std::nullopt;
-  if ((flags & kNotHeld) != 0) {
-    // Rare: a save that loses characters. They are counted apart, so that the common text pays
-    // nothing for it.
-    for (std::size_t i = 0; i < count; ++i) lost += (table[text[i]] >> 17) & 1;
-  }
+  lost += lostHere;
   return static_cast<std::size_t>(at - out);
 }
 
@@ -304,20 +373,26 @@ std::optional<std::size_t> TDoubleByteEncoder::EncodeRows(const char16_t* text, 
   if (breakLength > 8) return std::nullopt;
   std::uint64_t lineBreak = 0;
   std::memcpy(&lineBreak, breakBytes, breakLength);
-  char* at = out;
-  const char16_t* from = text;
+  std::uint32_t flags = 0;
   std::size_t lost = 0;
-  for (std::size_t k = 0; k < rows; ++k) {
-    std::memcpy(at, &lineBreak, sizeof lineBreak);
-    at += breakLength;
-    const std::optional<std::size_t> written = Encode(from, lengths[k], at, lost);
-    if (!written) return std::nullopt;
-    at += *written;
-    from += lengths[k];
+  char* at = out;
+  if (gPacking.load(std::memory_order_relaxed)) {
+    std::size_t units = 0;
+    for (std::size_t k = 0; k < rows; ++k) units += lengths[k];
+    at = encodeRowsPacked(FTable.get(), text, lengths, rows, units, lineBreak, breakLength, at, FAsciiSame, flags, lost);
+  } else {
+    const char16_t* from = text;
+    for (std::size_t k = 0; k < rows; ++k) {
+      std::memcpy(at, &lineBreak, sizeof lineBreak);
+      at += breakLength;
+      at = encodeUnitByUnit(FTable.get(), from, lengths[k], at, FAsciiSame, flags, lost);
+      from += lengths[k];
+    }
   }
+  if ((flags & kConverter) != 0) return std::nullopt;
   if (lost != 0) {
     loss.Count = lost;
-    from = text;
+    const char16_t* from = text;
     for (std::size_t k = 0; k < rows; from += lengths[k], ++k) {
       std::size_t column = 0;
       while (column < lengths[k] && (FTable[from[column]] & kNotHeld) == 0) ++column;
