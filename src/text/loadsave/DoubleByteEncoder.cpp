@@ -57,7 +57,11 @@ TConverter openConverter(int codePage, std::vector<std::uint8_t>& notHeld) {
 
 }  // namespace
 
-TDoubleByteEncoder::TDoubleByteEncoder(int codePage) : FTable(new std::uint32_t[0x10000]) {
+// A longer sequence's bytes stand in the second half of the table, which is touched only where
+// the page has such sequences.
+constexpr std::size_t kLongBytes = 0x10000;
+
+TDoubleByteEncoder::TDoubleByteEncoder(int codePage) : FTable(new std::uint32_t[2 * 0x10000]) {
   std::fill_n(FTable.get(), 0x10000, kConverter);
   FUsable = BuildInOneConversion(codePage);
   if (FUsable) MarkSequenceStarts(codePage);
@@ -102,6 +106,12 @@ bool TDoubleByteEncoder::BuildInOneConversion(int codePage) {
     if (length <= 2) {
       entry = static_cast<unsigned char>(bytes[j]);
       if (length == 2) entry |= (std::uint32_t{static_cast<unsigned char>(bytes[j + 1])} << 8) | kTwoBytes;
+    } else if (length <= 4) {
+      std::uint32_t sequence = 0;
+      std::memcpy(&sequence, bytes.data() + j, length);
+      FTable[kLongBytes + unit] = sequence;
+      entry = kLong | static_cast<std::uint32_t>(length);
+      FMaxUnitBytes = std::max(FMaxUnitBytes, length);
     }
     if (notHeld[unit] != 0) entry = length == 1 && bytes[j] == '?' ? (entry | kNotHeld) : kConverter;
     FTable[unit] = entry;
@@ -198,6 +208,13 @@ inline char* lookUpUnits(const std::uint32_t* table, const char16_t* text, std::
                          std::uint32_t& flags, std::size_t& lost) noexcept {
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t entry = table[text[i]];
+    if ((entry & TDoubleByteEncoder::kLong) != 0) [[unlikely]] {
+      const std::uint32_t sequence = table[kLongBytes + text[i]];
+      std::memcpy(at, &sequence, sizeof sequence);
+      at += entry & 0xFF;
+      flags |= entry;
+      continue;
+    }
     const auto pair = static_cast<std::uint16_t>(entry);
     std::memcpy(at, &pair, sizeof pair);
     at += 1 + ((entry >> 16) & 1);
@@ -249,6 +266,13 @@ WEXO_PACK_TARGET inline char* packStep(const std::uint32_t* table, const char16_
       static_cast<int>(table[units[6]]), static_cast<int>(table[units[7]]));
   if (valid < 8) entries = _mm256_and_si256(entries, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneMask + 8 - valid)));
   any = _mm256_or_si256(any, entries);
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(entries, 12))) != 0) {
+    // A sequence of three or four bytes among them (GB18030): these one by one.
+    std::uint32_t flags = 0;
+    at = lookUpUnits(table, units, valid, at, flags, lost);
+    any = _mm256_or_si256(any, _mm256_set1_epi32(static_cast<int>(flags)));
+    return at;
+  }
   // Bit 16 (two bytes) and bit 17 (a substitute) moved to each lane's sign.
   const auto two = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(entries, 15))));
   const auto substituted = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(entries, 14))));

@@ -129,19 +129,15 @@ TEST_P(DoubleByteEncoderTest, EveryUnitOfTheBasicPlaneComesOutAsTheConverterWrit
     for (char32_t c = 0; c < 0x10000; ++c) {
       if ((table->Entry(static_cast<char16_t>(c)) & TDoubleByteEncoder::kConverter) == 0) all += static_cast<char16_t>(c);
     }
-    std::string mine(2 * all.size() + 16, '\0');
+    std::string mine(table->RoomFor(all.size(), 0), '\0');
     std::size_t lost = 0;
     const std::optional<std::size_t> written = table->Encode(all.data(), all.size(), mine.data(), lost);
     ASSERT_TRUE(written.has_value());
     std::size_t expectedLost = 0;
     EXPECT_TRUE(mine.substr(0, *written) == platform::encodeText(page, all, &expectedLost));
     EXPECT_EQ(lost, expectedLost);
-    // Only what the table cannot hold is left to the converter: the two-byte pages lack no
-    // unit but the surrogates, GB18030 writes the rarer ones in four bytes.
-    if (page == 932 || page == 936 || page == 949 || page == 950) {
-      EXPECT_EQ(fromTable, 0x10000u - 0x800u);
-    }
-    EXPECT_GT(fromTable, 0x4000u);
+    // Only the surrogates are left to the converter.
+    EXPECT_EQ(fromTable, 0x10000u - 0x800u);
   }
 }
 
@@ -196,13 +192,13 @@ TEST_P(DoubleByteEncoderTest, StretchesOfRowsWriteWhatRowByRowWrites) {
           lengths.push_back(static_cast<std::uint32_t>(row.size()));
           converted += "\r\n" + platform::encodeText(page, row);
         }
-        std::string out(2 * text.size() + 8 * rows.size() + 16, '\0');
+        std::string out(table->RoomFor(text.size(), rows.size()), '\0');
         TDoubleByteEncoder::TRowsLoss loss;
         const std::optional<std::size_t> written = table->EncodeRows(text.data(), lengths.data(), rows.size(), "\r\n", 2, out.data(), loss);
-        if (page == 932 || page == 936 || page == 949 || page == 950) {
-          ASSERT_TRUE(written.has_value());
-          EXPECT_TRUE(out.substr(0, *written) == converted);
-          EXPECT_EQ(loss.Count, expected.lost);
+        ASSERT_TRUE(written.has_value());
+        EXPECT_TRUE(out.substr(0, *written) == converted);
+        EXPECT_EQ(loss.Count, expected.lost);
+        if (expected.lost != 0) {
           EXPECT_EQ(loss.Row, static_cast<std::size_t>(expected.first.Row));
           EXPECT_EQ(loss.Column, static_cast<std::size_t>(expected.first.Column));
         }
