@@ -369,12 +369,17 @@ WEXO_PACK_TARGET char* encodeRowsPacked(const std::uint32_t* table, const char16
   return at;
 }
 
-std::atomic<bool> gPacking{__builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0};
+bool packingAvailable() noexcept {
+  __builtin_cpu_init();  // set up before the constructors that would ask it otherwise
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+}
+
+std::atomic<bool> gPacking{packingAvailable()};
 
 }  // namespace
 
 bool test_hooks::exchangeDoubleBytePacking(bool on) noexcept {
-  return gPacking.exchange(on && __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0);
+  return gPacking.exchange(on && packingAvailable());
 }
 
 std::optional<std::size_t> TDoubleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out,
