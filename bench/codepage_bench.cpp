@@ -1,12 +1,15 @@
 // Code-page conversion throughput: 100 MB of Windows-1252 and of Shift-JIS text to UTF-16 in the
 // loader's 500,000-byte chunks through one streaming converter, and back to bytes. The input is
 // generated from a fixed seed. The "MB/s" counter counts bytes of the code page (10^6 per MB).
+// Also the two-byte pages' table: its build, and Shift-JIS written through it.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/Codec.h"
+#include "text/loadsave/DoubleByteEncoder.h"
 
 namespace {
 
@@ -133,8 +136,54 @@ void BM_FromUtf16(benchmark::State& state) {
   SetRate(state, InputBytes(codePage).size());
 }
 
+// A two-byte page's table built from its converter: what the first save in that page pays once.
+void BM_DoubleByteTableBuild(benchmark::State& state) {
+  for (auto _ : state) {
+    const wexo::TDoubleByteEncoder table(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(table.Usable());
+  }
+}
+
+// UTF-16 to Shift-JIS through the page's table, as a save hands it rows: stretches of rows of at
+// most 8192 units with their breaks, into one reused buffer.
+void BM_FromUtf16Table(benchmark::State& state) {
+  const std::u16string& text = InputText(932);
+  const wexo::TDoubleByteEncoder* table = wexo::TDoubleByteEncoder::For(932);
+  if (table == nullptr) {
+    state.SkipWithError("no table for 932");
+    return;
+  }
+  std::u16string rows;
+  std::vector<std::uint32_t> lengths;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find(u"\r\n", from);
+    if (end == std::u16string::npos) end = text.size();
+    rows.append(text, from, end - from);
+    lengths.push_back(static_cast<std::uint32_t>(end - from));
+    from = end + 2;
+  }
+  std::string out(2 * 8192 + 8 * 8192 + 64, '\0');
+  for (auto _ : state) {
+    std::size_t written = 0;
+    const char16_t* at = rows.data();
+    for (std::size_t row = 0; row < lengths.size();) {
+      std::size_t units = 0;
+      std::size_t end = row;
+      while (end < lengths.size() && (end == row || units + lengths[end] <= 8192)) units += lengths[end++];
+      wexo::TDoubleByteEncoder::TRowsLoss loss;
+      written += table->EncodeRows(at, lengths.data() + row, end - row, "\r\n", 2, out.data(), loss).value_or(0);
+      at += units;
+      row = end;
+    }
+    benchmark::DoNotOptimize(written);
+  }
+  SetRate(state, InputBytes(932).size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_DoubleByteTableBuild)->Arg(932)->Arg(936)->Arg(949)->Arg(950)->Arg(54936)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FromUtf16Table)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToUtf16)->Arg(1252)->Arg(932)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToUtf16Buffer)->Arg(1252)->Arg(932)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FromUtf16)->Arg(1252)->Arg(932)->Unit(benchmark::kMillisecond)->UseRealTime();

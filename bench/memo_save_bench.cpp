@@ -211,7 +211,8 @@ void BM_SaveVersusCopy200MB(benchmark::State& state) {
     const double systemBefore = ProcessSystemMs();
     const double faultsBefore = ProcessFaults();
     const double wallBefore = NowMs();
-    // 1252 lacks some characters of the document: they go as its substitute, as a user allows.
+    // 1252 and the two-byte pages lack some characters of the document: they go as the page's
+    // substitute, as a user allows.
     TSaveOptions options;
     options.AllowLossy = true;
     const TSaveResult result = store.SaveToFile(target, nullptr, options);
@@ -267,6 +268,13 @@ BENCHMARK(BM_SaveVersusCopy200MB)
     ->Args({1200, 1})
     ->Args({1252, 0})
     ->Args({1252, 1})
+    ->Args({932, 0})
+    ->Args({932, 1})
+    ->Args({936, 0})
+    ->Args({936, 1})
+    ->Args({949, 0})
+    ->Args({950, 0})
+    ->Args({54936, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/loadsave/DoubleByteEncoder.h"
 #include "text/loadsave/SingleByteEncoder.h"
 
 namespace wexo {
@@ -222,6 +223,11 @@ bool TTextWriter::WriteLines(const char16_t* text, const std::uint32_t* lengths,
       TSingleByteEncoder::TRowsLoss loss;
       if (const TSingleByteEncoder* table = TSingleByteEncoder::For(FCodePage)) {
         written = table->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k], Room(room), loss);
+      } else if (const TDoubleByteEncoder* pairs = TDoubleByteEncoder::For(FCodePage);
+                 pairs != nullptr &&
+                 (written = pairs->EncodeRows(text, lengths, rows, FBreakBytes[k], FBreakLength[k],
+                                              Room(pairs->RoomFor(units, rows)), loss))) {
+        // A two-byte page's table took the stretch; what it cannot take goes to the converter.
       } else {
         const std::u16string_view lineBreaks[3] = {u"\r", u"\n", u"\r\n"};
         std::uint64_t lost = 0;
