@@ -58,8 +58,9 @@ void TQXCustomMemo::paintEvent(QPaintEvent* event) {
     // Painting never throws into the event loop; the next paint starts afresh.
     FBufferValid = false;
   }
-  // The paint measured the gutter again: a new text width re-wraps once it has settled.
-  if (FRewrap) FRewrap->CheckWidth();
+  // The paint measured the gutter again: a new text width re-wraps once it has settled. Unwrapped
+  // rows have nothing to re-cut, and the check formats the font's key.
+  if (FRewrap && FWordWrap) FRewrap->CheckWidth();
 }
 
 QFont TQXCustomMemo::PlainTextFont() const {
