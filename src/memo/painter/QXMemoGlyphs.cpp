@@ -178,8 +178,10 @@ void TGlyphCache::DrawText(QPainter& painter, const QFont& font, int x, int base
     shaped.HasRuns = true;
   }
   // A painter set to right-to-left, or text that sets it, orders neutral characters its own way.
+  // Lines through or under the text are placed by drawText its own way.
   const Qt::LayoutDirection direction = painter.layoutDirection();
-  if (direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && shaped.RightToLeft)) {
+  if (direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && shaped.RightToLeft) || face.Underline ||
+      face.StrikeOut || face.Font.overline()) {
     painter.setFont(font);
     painter.drawText(QPoint(x, baseline), q);
     return;
