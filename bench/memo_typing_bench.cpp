@@ -4,7 +4,8 @@
 //                         handler's p50/p99 (QTest::keyPress returns once the handler has run)
 //   BM_InsertCall200MB    the insert call alone (InsertChar) at random places of the same document
 //   BM_KeyToRowPaint1M    key press → end of the paint that draws its row, in a 1-million-row
-//                         document (the first million rows of the standard input)
+//                         document (the first million rows of the standard input); handler_p50_us
+//                         and paint_p50_us split it into the key handler and the paint event
 // Each reports p50_us, p99_us and max_us of single keys.
 #include <QApplication>
 #include <QFont>
@@ -43,12 +44,16 @@ public:
   bool WantedRowSeen = false;
   long long WantedPaints = 0;
   Clock::time_point LastPaintEnd;
+  Clock::time_point PaintStart;
+  Clock::time_point LastPaintStart;
 
   bool notify(QObject* receiver, QEvent* event) override {
     const bool watched = event->type() == QEvent::Paint && receiver == PaintTarget;
+    if (watched) PaintStart = Clock::now();
     const bool result = QApplication::notify(receiver, event);
     if (watched && WantedRowSeen) {
       LastPaintEnd = Clock::now();
+      LastPaintStart = PaintStart;
       ++WantedPaints;
       WantedRowSeen = false;
     }
@@ -195,6 +200,8 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
   memo->SetTopLine(top);
   Drain();
   Latencies latencies(static_cast<std::size_t>(state.max_iterations));
+  Latencies handler(static_cast<std::size_t>(state.max_iterations));
+  Latencies paint(static_cast<std::size_t>(state.max_iterations));
   int row = top + 10;
   int keys = 0;
   int missed = 0;
@@ -212,17 +219,30 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
     const long long painted = App().WantedPaints;
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
-    QTest::keyClick(memo.get(), Qt::Key_X);
+    QTest::keyPress(memo.get(), Qt::Key_X);
+    const Clock::time_point handled = Clock::now();
+    QTest::keyRelease(memo.get(), Qt::Key_X);
     const bool seen = PumpUntil([&] { return App().WantedPaints > painted; }, 2000);
     state.PauseTiming();
-    if (seen) latencies.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count());
-    else ++missed;
+    if (seen) {
+      latencies.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count());
+      handler.Add(std::chrono::duration<double, std::micro>(handled - start).count());
+      paint.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - App().LastPaintStart).count());
+    } else {
+      ++missed;
+    }
     Drain();
     state.ResumeTiming();
   }
   memo->SetPaintRecorder(nullptr);
   App().PaintTarget = nullptr;
+  handler.Report(state);
+  const double handlerMedian = state.counters["p50_us"];
+  paint.Report(state);
+  const double paintMedian = state.counters["p50_us"];
   latencies.Report(state);
+  state.counters["handler_p50_us"] = handlerMedian;
+  state.counters["paint_p50_us"] = paintMedian;
   state.counters["missed"] = missed;
 }
 BENCHMARK(BM_KeyToRowPaint1M)->Iterations(2000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 /** @file QXMemoGlyphs.cpp */
 #include "memo/painter/QXMemoGlyphs.h"
 
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QTextOption>
@@ -131,6 +132,64 @@ bool TGlyphCache::DrawCells(QPainter& painter, const QFont& font, int x, int bas
   run.setStrikeOut(face.StrikeOut);
   painter.drawGlyphRun(QPointF(x, baseline), run);
   return true;
+}
+
+TGlyphCache::Shaped& TGlyphCache::ShapedFor(Face& face, std::u16string_view text) {
+  const auto found = face.Texts.find(text);
+  if (found != face.Texts.end()) return found->second;
+  if (face.Texts.size() >= kTextCapacity) face.Texts.clear();
+  return face.Texts.try_emplace(std::u16string(text)).first->second;
+}
+
+int TGlyphCache::Advance(const QFont& font, std::u16string_view text) {
+  if (text.empty()) return 0;
+  Face& face = FaceFor(font);
+  Shaped& shaped = ShapedFor(face, text);
+  if (shaped.Advance < 0) {
+    const QString q(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    shaped.Advance = std::max(0, QFontMetrics(face.Font).horizontalAdvance(q));
+  }
+  return shaped.Advance;
+}
+
+void TGlyphCache::DrawText(QPainter& painter, const QFont& font, int x, int baseline, std::u16string_view text) {
+  if (text.empty()) return;
+  const QString q(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  Face& face = FaceFor(font);
+  Shaped& shaped = ShapedFor(face, text);
+  if (!shaped.HasRuns) {
+    shaped.RightToLeft = std::any_of(q.begin(), q.end(), [](QChar c) {
+      const QChar::Direction d = c.direction();
+      return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
+    });
+    QTextLayout layout(q, face.Font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1.0e7);
+    layout.endLayout();
+    if (line.isValid()) {
+      shaped.Runs = layout.glyphRuns();
+      shaped.Ascent = line.ascent();
+    }
+    shaped.HasRuns = true;
+  }
+  // A painter set to right-to-left, or text that sets it, orders neutral characters its own way.
+  // Lines through or under the text are placed by drawText its own way.
+  const Qt::LayoutDirection direction = painter.layoutDirection();
+  if (direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && shaped.RightToLeft) || face.Underline ||
+      face.StrikeOut || face.Font.overline()) {
+    painter.setFont(font);
+    painter.drawText(QPoint(x, baseline), q);
+    return;
+  }
+  ++FShapedHits;
+  // The runs' positions hold the line's baseline: the origin moves up by it.
+  const QPointF origin(x, baseline - shaped.Ascent);
+  for (const QGlyphRun& run : shaped.Runs) painter.drawGlyphRun(origin, run);
 }
 
 std::size_t TGlyphCache::LayoutKeyHash::operator()(const LayoutKey& key) const noexcept {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +45,17 @@ public:
    *  False (nothing drawn) when a character has no glyph of its own in the face. */
   bool DrawCells(QPainter& painter, const QFont& font, int x, int baseline, std::u16string_view text, int cellWidth);
 
+  /** The advance of `text` (no tabs) in `font`, as the font's metrics give it, kept per face and
+   *  text: the same words come back on every repaint. */
+  [[nodiscard]] int Advance(const QFont& font, std::u16string_view text);
+
+  /** Draws `text` (no tabs) from x, baseline at `baseline`, as QPainter::drawText would with
+   *  `font`, the glyphs it shapes to kept per face and text. */
+  void DrawText(QPainter& painter, const QFont& font, int x, int baseline, std::u16string_view text);
+
+  /** Texts measured or shaped kept per face at most; a full face starts afresh. */
+  static constexpr std::size_t kTextCapacity = 4096;
+
   /** The shaped layout of `text` in `font` with tab stops every `tabWidth` pixels counted from
    *  `tabOffset` pixels left of the text's start. Kept until the cache is full or cleared. */
   QTextLayout& Layout(const QString& text, const QFont& font, int tabOffset, int tabWidth, bool rtl);
@@ -50,19 +63,34 @@ public:
   void Clear();
   [[nodiscard]] std::uint64_t LayoutHits() const noexcept { return FLayoutHits; }
   [[nodiscard]] std::uint64_t LayoutMisses() const noexcept { return FLayoutMisses; }
+  /** Texts DrawText drew from kept glyphs rather than through the painter's own shaping. */
+  [[nodiscard]] std::uint64_t ShapedDraws() const noexcept { return FShapedHits; }
 
   /** Layouts kept at most (the screen's rows several times over). */
   static constexpr std::size_t kLayoutCapacity = 1024;
 
 private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const noexcept { return std::hash<std::u16string_view>{}(text); }
+  };
+  struct Shaped {
+    int Advance = -1;  // -1: not measured yet
+    bool HasRuns = false;
+    bool RightToLeft = false;  // a character of the text sets the direction right to left
+    QList<QGlyphRun> Runs;
+    qreal Ascent = 0;
+  };
   struct Face {
     QFont Font;
     QRawFont Raw;
     std::array<quint32, 256> Glyphs{};
     bool Underline = false;
     bool StrikeOut = false;
+    std::unordered_map<std::u16string, Shaped, TextHash, std::equal_to<>> Texts;
   };
   Face& FaceFor(const QFont& font);
+  Shaped& ShapedFor(Face& face, std::u16string_view text);
 
   struct StyledKey {
     QString BaseKey;
@@ -99,6 +127,7 @@ private:
   std::unordered_map<LayoutKey, std::list<LayoutEntry>::iterator, LayoutKeyHash> FLayouts;
   std::uint64_t FLayoutHits = 0;
   std::uint64_t FLayoutMisses = 0;
+  std::uint64_t FShapedHits = 0;
 };
 
 }  // namespace wexo

@@ -381,8 +381,7 @@ int TLinePainter::CellsWidth(std::u16string_view text, int x) const {
     }
     std::size_t j = i;
     while (j < text.size() && text[j] > 0xFF) ++j;
-    const QFontMetrics metrics(const_cast<TLinePainter*>(this)->SegmentFont());
-    pos += metrics.horizontalAdvance(ToQ(text.substr(i, j - i)));
+    pos += M.GlyphCache().Advance(const_cast<TLinePainter*>(this)->SegmentFont(), text.substr(i, j - i));
     i = j;
   }
   return static_cast<int>(std::clamp<std::int64_t>(pos - x, 0, INT_MAX / 4));
@@ -423,12 +422,12 @@ int TLinePainter::DrawCells(int x, std::u16string_view text) {
                                          part.substr(skip, take), cellW);
       }
       if (!drawn) {
-        painter.setFont(font);
         if (latin) {
+          painter.setFont(font);
           for (std::size_t k = 0; k < part.size(); ++k)
             painter.drawText(QPoint(pos + static_cast<int>(k) * cellW, baseline), QString(QChar(part[k])));
         } else {
-          painter.drawText(QPoint(pos, baseline), ToQ(part));
+          M.GlyphCache().DrawText(painter, font, pos, baseline, part);
         }
       }
     }

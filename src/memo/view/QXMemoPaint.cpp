@@ -58,8 +58,9 @@ void TQXCustomMemo::paintEvent(QPaintEvent* event) {
     // Painting never throws into the event loop; the next paint starts afresh.
     FBufferValid = false;
   }
-  // The paint measured the gutter again: a new text width re-wraps once it has settled.
-  if (FRewrap) FRewrap->CheckWidth();
+  // The paint measured the gutter again: a new text width re-wraps once it has settled. Unwrapped
+  // rows have nothing to re-cut, and the check formats the font's key.
+  if (FRewrap && FWordWrap) FRewrap->CheckWidth();
 }
 
 QFont TQXCustomMemo::PlainTextFont() const {
@@ -197,11 +198,21 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
         // Each slot starts from the background: the row drawn above leaves its own brush behind.
         canvas.Brush().Color = FBkColor;
         canvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
-        canvas.FillRect({0, slot * H, bufferWidth, (slot + 1) * H});
         const int row = GetLineFromRow(slot, false);
         if (row < 0 || row >= FLines->Count()) {
+          canvas.FillRect({0, slot * H, bufferWidth, (slot + 1) * H});
           if (belowText < 0 || slot * H < belowText) belowText = slot * H;
           continue;
+        }
+        if (FMonospacedFont) {
+          // A monospaced row fills its own rectangle before its text: only what lies beside it is
+          // filled here, so that the row's pixels are written once.
+          const platform::TRect own = EditorRect(false, row);
+          const int ownLeft = own.Left < 2 ? 0 : own.Left;
+          canvas.FillRect({0, slot * H, std::min(ownLeft, bufferWidth), (slot + 1) * H});
+          canvas.FillRect({std::max(0, own.Right), slot * H, bufferWidth, (slot + 1) * H});
+        } else {
+          canvas.FillRect({0, slot * H, bufferWidth, (slot + 1) * H});
         }
         if (row != previous + 1) {
           FLetRefresh = false;
