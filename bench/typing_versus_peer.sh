@@ -13,12 +13,15 @@
 #                    (its first million rows) and the one-line file are written there if missing
 #   STEPS            steps to run, default "key api paint save oneline"
 #   CPUS             taskset list, default 6,7 ("" to leave the processes unpinned)
-#   KEYS             keys (and insert calls) per typing run, default 2000
-#   QSCI_KEYS        the same for QScintilla, default 3: its key press and insert call cost
-#                    seconds each on the 200 MB document (its figures come from few samples)
-#   PAINT_KEYS       keys of the paint step, default 400
+#   KEYS             keys (and insert calls) per typing run, default 400; from 1000 on, the undo
+#                    of 1000 of them is compared too (with fewer, a peer's undo runs out of steps)
+#   PAINT_KEYS       keys of the paint step, default 200
+#   QSCI_KEYS        keys, insert calls and painted keys per QScintilla run, default 3: each costs
+#                    QScintilla about a second on these documents (its figures come from few samples)
 #   SAVE_REPS        saves per save run, default 3
-#   ONELINE_MB       size of the one-line file, default 20 (MB)
+#   ONELINE_MB       size of the one-line file, default 10 (MB)
+#   QSCI_ONELINE_ROUNDS  rounds QScintilla joins in the one-line step, default 1 (it takes a
+#                    minute or more there)
 #   RUN_TIMEOUT      seconds one process may take, default 300 (a timed-out run counts as missing)
 #   GENERATORS       folder of gen_oneline_json.py, default /work/shared/bench
 #   KEEP_LOGS        a folder that keeps every process's output
@@ -32,11 +35,12 @@ rounds=${4:-5}
 data=${WEXO_BENCH_DATA:-build/bench-data}
 steps=${STEPS:-key api paint save oneline}
 cpus=${CPUS-6,7}
-keys=${KEYS:-2000}
+keys=${KEYS:-400}
 qsciKeys=${QSCI_KEYS:-3}
-paintKeys=${PAINT_KEYS:-400}
+paintKeys=${PAINT_KEYS:-200}
 saveReps=${SAVE_REPS:-3}
-onelineMB=${ONELINE_MB:-20}
+onelineMB=${ONELINE_MB:-10}
+qsciOnelineRounds=${QSCI_ONELINE_ROUNDS:-1}
 runTimeout=${RUN_TIMEOUT:-300}
 generators=${GENERATORS:-/work/shared/bench}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -104,7 +108,7 @@ argsOf() {
   case $step in
     key) echo "type $big $n key $round" ;;
     api) echo "type $big $n api $round" ;;
-    paint) echo "paint $rows1m $paintKeys" ;;
+    paint) [ "$side" = qsci ] || n=$paintKeys; echo "paint $rows1m $n" ;;
     save) echo "save $big $work/saved.txt $work/copied.txt $saveReps" ;;
     oneline) echo "oneline $oneline" ;;
   esac
@@ -118,6 +122,7 @@ for step in $steps; do
       i=$(((round - 1 + k) % 3))
       program=${programs[$i]}
       [ "$program" = "-" ] && continue
+      [ "$step" = oneline ] && [ "${names[$i]}" = qsci ] && [ "$round" -gt "$qsciOnelineRounds" ] && continue
       # shellcheck disable=SC2046
       run "$step" "$round" "${names[$i]}" "$program" $(argsOf "$step" "${names[$i]}" "$round")
       rm -f "$work/saved.txt" "$work/copied.txt"
@@ -127,69 +132,78 @@ for step in $steps; do
 done
 echo "ran in $(($(date +%s) - start)) s; CPUs ${cpus:-unpinned}; load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
-python3 - "$results" "$rounds" "$keys" "$qsciKeys" "$paintKeys" "$onelineMB" <<'EOF'
+python3 - "$results" "$rounds" "$keys" "$qsciKeys" "$paintKeys" "$onelineMB" "$qsciOnelineRounds" <<'EOF'
 import sys, collections
-path, rounds, keys, qsciKeys, paintKeys, onelineMB = sys.argv[1:]
+path, rounds, keys, qsciKeys, paintKeys, onelineMB, qsciOneline = sys.argv[1:]
 values = collections.defaultdict(dict)  # (step, figure) -> {(side, round): value}
 for line in open(path):
     step, rnd, side, figure, value = line.rstrip("\n").split("\t")
     values[(step, figure)][(side, int(rnd))] = float(value)
+
+# A peer that refused the key on the one-line file typed nothing: its timing of that key is left out.
+refused = sorted(r for (s, r), v in values.get(("oneline", "chars_added"), {}).items() if v == 0)
+for (step, figure), got in values.items():
+    if step == "oneline" and figure.startswith("P8_type_x."):
+        for r in refused:
+            got.pop(("kte", r), None)
 
 def median(v):
     v = sorted(v)
     n = len(v)
     return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
-def form(v, digits):
+def number(x):
+    return "%.0f" % x if abs(x) >= 100 else "%.1f" % x if abs(x) >= 10 else "%.2f" % x
+
+def form(v, fmt=number):
     if not v:
         return "n/a"
-    f = "%%.%df" % digits
-    return (f % median(v)) + " (" + (f % min(v)) + "-" + (f % max(v)) + ")"
+    if len(v) == 1:
+        return fmt(v[0]) + " (1 run)"
+    return "%s (%s-%s)" % (fmt(median(v)), fmt(min(v)), fmt(max(v)))
 
-# step, figure, label, unit, target, digits
+ratio = lambda x: "%.3g" % x
+# step, figure, label, target
 rows = [
-    ("key", "P3_insert_key.p50_us", "key handler p50, 200 MB", "us", "<= 50 us", 1),
-    ("key", "P3_insert_key.p99_us", "key handler p99, 200 MB", "us", "<= 150 us", 1),
-    ("key", "P5_undo.p50_us", "undo of one key p50", "us", "-", 1),
-    ("key", "peak_MB", "peak memory, typing 200 MB", "MB", "-", 0),
-    ("api", "P3_insert_api.p50_us", "insert call p50, 200 MB", "us", "-", 1),
-    ("api", "P3_insert_api.p99_us", "insert call p99, 200 MB", "us", "<= 50 us", 1),
-    ("paint", "P6_key_to_paint.p50_us", "key -> row painted p50, 1 M rows", "us", "<= 150 us", 1),
-    ("paint", "P6_key_to_paint.p99_us", "key -> row painted p99, 1 M rows", "us", "<= 300 us", 1),
-    ("paint", "P6_rows_per_paint.p50_rows", "rows per paint p50", "rows", "-", 1),
-    ("save", "P2_save.p50_ms", "save after one-line edit, 200 MB", "ms", "-", 1),
-    ("save", "P2_ratio.p50_x", "save / plain copy (no flush)", "x", "<= 2x copy+fdatasync*", 2),
-    ("oneline", "P8_open.to_paint_ms", "one-line file: open to paint", "ms", "-", 1),
-    ("oneline", "P8_open.longest_stall_ms", "one-line: open, longest stall", "ms", "-", 1),
-    ("oneline", "P8_ctrl_end.to_paint_ms", "one-line: Ctrl+End to paint", "ms", "-", 1),
-    ("oneline", "P8_type_x.to_paint_ms", "one-line: key to paint", "ms", "-", 1),
-    ("oneline", "P8_type_x.longest_stall_ms", "one-line: key, longest stall", "ms", "-", 1),
-    ("oneline", "peak_MB", "one-line: peak memory", "MB", "-", 0),
+    ("key", "P3_insert_key.p50_us", "key handler p50, 200 MB (us)", "<= 50"),
+    ("key", "P3_insert_key.p99_us", "key handler p99, 200 MB (us)", "<= 150"),
+    ("key", "P5_undo.p50_us", "undo of one key p50 (us)", "-"),
+    ("key", "peak_MB", "peak memory, typing 200 MB (MB)", "-"),
+    ("api", "P3_insert_api.p50_us", "insert call p50, 200 MB (us)", "-"),
+    ("api", "P3_insert_api.p99_us", "insert call p99, 200 MB (us)", "<= 50"),
+    ("paint", "P6_key_to_paint.p50_us", "key to row painted p50, 1 M rows (us)", "<= 150"),
+    ("paint", "P6_key_to_paint.p99_us", "key to row painted p99, 1 M rows (us)", "<= 300"),
+    ("paint", "P6_rows_per_paint.p50_rows", "rows per paint p50", "-"),
+    ("save", "P2_save.p50_ms", "save after a one-line edit (ms)", "-"),
+    ("save", "P2_ratio.p50_x", "save / plain copy of the file", "(*)"),
+    ("oneline", "P8_open.to_paint_ms", "one-line: open to paint (ms)", "-"),
+    ("oneline", "P8_open.longest_stall_ms", "one-line: open, longest stall (ms)", "-"),
+    ("oneline", "P8_ctrl_end.to_paint_ms", "one-line: Ctrl+End to paint (ms)", "-"),
+    ("oneline", "P8_type_x.to_paint_ms", "one-line: key to paint (ms)", "-"),
+    ("oneline", "P8_type_x.longest_stall_ms", "one-line: key, longest stall (ms)", "-"),
+    ("oneline", "peak_MB", "one-line: peak memory (MB)", "-"),
 ]
+if int(keys) < 1000:
+    rows = [r for r in rows if not r[1].startswith("P5_undo")]
 sides = ["wexo", "kte", "qsci"]
-titles = {"wexo": "Wexo", "kte": "KTextEditor", "qsci": "QScintilla"}
-print("Medians over %s rounds (spread lowest-highest); ratios are per round, Wexo / peer." % rounds)
-print("Keys per typing run: Wexo and KTextEditor %s, QScintilla %s; paint step %s keys; one-line file %s MB."
-      % (keys, qsciKeys, paintKeys, onelineMB))
-print("%-36s %-12s | %-24s %-24s %-24s | %-22s %-22s" % ("figure", "target", "Wexo", "KTextEditor", "QScintilla",
-                                                         "Wexo/KTE", "Wexo/QSci"))
-for step, figure, label, unit, target, digits in rows:
+layout = "%-38s %-7s| %-22s %-22s %-22s| %-22s %-22s"
+print("Medians over %s rounds with their spread (lowest-highest); ratios per round, Wexo / peer." % rounds)
+print("Typing runs: %s keys (QScintilla %s); paint: %s keys (QScintilla %s); one-line file %s MB (QScintilla in %s round(s))."
+      % (keys, qsciKeys, paintKeys, qsciKeys, onelineMB, qsciOneline))
+print(layout % ("figure", "target", "Wexo", "KTextEditor", "QScintilla", "Wexo / KTextEditor", "Wexo / QScintilla"))
+for step, figure, label, target in rows:
     got = values.get((step, figure))
     if not got:
         continue
-    cells = []
-    for side in sides:
-        cells.append(form([v for (s, r), v in got.items() if s == side], digits))
+    cells = [form([v for (s, r), v in got.items() if s == side]) for side in sides]
     ratios = []
     for peer in ("kte", "qsci"):
-        ratio = [got[("wexo", r)] / got[(peer, r)] for (s, r) in got if s == peer and ("wexo", r) in got and got[(peer, r)] > 0]
-        ratios.append(form(ratio, 3 if not ratio or median(ratio) >= 0.01 else 6))
-    print("%-36s %-12s | %-24s %-24s %-24s | %-22s %-22s" % (label + " (" + unit + ")", target, *cells, *ratios))
-typed = values.get(("oneline", "chars_added"))
-if typed:
-    refused = sorted(r for (s, r), v in typed.items() if s == "kte" and v == 0)
-    if refused:
-        print("KTextEditor did not take the key on the one-line file in rounds %s (read-only past its line-length limit)." % refused)
-print("* the harnesses' copy is a plain cp without fdatasync; Wexo's own save against copy + fdatasync is"
-      " memo_save_bench's BM_SaveVersusCopy200MB (run by peer_kit.sh).")
+        per = [got[("wexo", r)] / got[(peer, r)] for (s, r) in got if s == peer and ("wexo", r) in got and got[(peer, r)] > 0]
+        ratios.append(form(per, ratio))
+    print(layout % (label, target, *cells, *ratios))
+if refused:
+    print("KTextEditor did not take the key on the one-line file (read-only past its line-length limit) in rounds %s:"
+          " its key figures there are left out." % refused)
+print("(*) Wexo's target is a save within 250 ms of CPU and twice a copy with fdatasync; the harnesses' copy is a plain cp"
+      " without it. memo_save_bench's BM_SaveVersusCopy200MB measures the target (peer_kit.sh runs it).")
 EOF
