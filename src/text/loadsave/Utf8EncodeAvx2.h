@@ -1,8 +1,9 @@
 /** @file Utf8EncodeAvx2.h
  *  The UTF-8 encoder for processors with AVX2 but without the AVX-512 byte compress: sixteen
  *  units a step, every step the same way whatever its mix of one-, two- and three-byte
- *  characters (mixed text makes any guess of a step's kind a costly miss), packed by four table
- *  shuffles. TextCodecs dispatches to it; callers use the functions of TextCodecs.h. */
+ *  characters (in mixed text any guess of a step's kind misses often, and a miss costs more
+ *  than the step), packed by four table shuffles; a step with a surrogate goes one character at
+ *  a time. TextCodecs dispatches to it; callers use the functions of TextCodecs.h. */
 #pragma once
 
 #include <cstddef>
