@@ -1,11 +1,9 @@
 /** @file TextCodecs.cpp
  *  The UTF-8 decoder runs ASCII stretches 64 bytes at a time and mixed text up to sixteen
  *  characters a step with a byte shuffle, anything rarer one character at a time; the encoder packs
- *  eight units a step with a byte shuffle where the processor has one. Ill-formed UTF-8 is replaced
- *  by the maximal-subpart rule, as ICU does. */
+ *  eight units a step with a byte shuffle where the processor has one (sixteen with AVX2, in
+ *  Utf8EncodeAvx2.cpp). Ill-formed UTF-8 is replaced by the maximal-subpart rule, as ICU does. */
 #include "text/loadsave/TextCodecs.h"
-
-#include "text/loadsave/Utf8EncodeAvx2.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +12,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <tmmintrin.h>
+
+#include "text/loadsave/Utf8EncodeAvx2.h"
 
 namespace wexo {
 
