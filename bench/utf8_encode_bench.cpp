@@ -2,7 +2,7 @@
 // UTF-16 rows, by each way of encoding the processor has: row by row as a save calls it (with the
 // room a save gives) and as one text. The rate counts the bytes written; ns_per_byte is the same
 // figure turned round. Argument 0 is the encoder (0 one character at a time, 1 byte shuffle,
-// 2 byte compress), argument 1 is 0 for rows and 1 for one text.
+// 2 byte compress, 3 wide byte shuffle), argument 1 is 0 for rows and 1 for one text.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -85,7 +85,7 @@ void BM_EncodeUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeUtf8)
     ->ArgNames({"encoder", "whole"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

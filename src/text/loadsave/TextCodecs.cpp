@@ -1,8 +1,8 @@
 /** @file TextCodecs.cpp
  *  The UTF-8 decoder runs ASCII stretches 64 bytes at a time and mixed text up to sixteen
  *  characters a step with a byte shuffle, anything rarer one character at a time; the encoder packs
- *  eight units a step with a byte shuffle where the processor has one. Ill-formed UTF-8 is replaced
- *  by the maximal-subpart rule, as ICU does. */
+ *  eight units a step with a byte shuffle where the processor has one (sixteen with AVX2, in
+ *  Utf8EncodeAvx2.cpp). Ill-formed UTF-8 is replaced by the maximal-subpart rule, as ICU does. */
 #include "text/loadsave/TextCodecs.h"
 #include "text/loadsave/Utf8Character.h"
 #include "text/loadsave/Utf8Spread.h"
@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <tmmintrin.h>
+
+#include "text/loadsave/Utf8EncodeAvx2.h"
 
 namespace wexo {
 
@@ -689,13 +691,19 @@ bool Utf8EncoderAvailable(TUtf8Encoder encoder) noexcept {
     case TUtf8Encoder::Plain: return true;
     case TUtf8Encoder::Shuffle: return kHasSsse3;
     case TUtf8Encoder::Compress: return kHasCompress;
+    case TUtf8Encoder::WideShuffle: return utf8avx2::Available();
   }
   return false;
 }
 
+bool Utf8RowsEncoderAvailable() noexcept { return kHasCompress || utf8avx2::Available(); }
+
 std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::size_t n, char* out, std::size_t room,
                             bool flush, std::size_t& consumed, std::uint64_t& unencodable) noexcept {
   if (encoder == TUtf8Encoder::Compress && kHasCompress) return encodeUtf8Compressed(text, n, out, out + room, flush, consumed, unencodable);
+  if ((encoder == TUtf8Encoder::Compress || encoder == TUtf8Encoder::WideShuffle) && utf8avx2::Available()) {
+    return utf8avx2::Encode(text, n, out, out + room, flush, consumed, unencodable);
+  }
   if (encoder != TUtf8Encoder::Plain && kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
   return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
 }
@@ -738,6 +746,7 @@ std::size_t EncodeUtf8(const char16_t* text, std::size_t n, char* out, bool flus
 std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t n, char* out, std::size_t room, bool flush,
                                std::size_t& consumed, std::uint64_t& unencodable) noexcept {
   if (kHasCompress) return encodeUtf8Compressed(text, n, out, out + room, flush, consumed, unencodable);
+  if (utf8avx2::Available()) return utf8avx2::Encode(text, n, out, out + room, flush, consumed, unencodable);
   if (kHasSsse3) return encodeUtf8Packed(text, n, out, out + room, flush, consumed, unencodable);
   return EncodeUtf8Plain(text, n, out, flush, consumed, unencodable);
 }
@@ -745,7 +754,11 @@ std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t n, char* out, s
 std::optional<std::size_t> EncodeUtf8Rows(const char16_t* text, const std::uint32_t* lengths, std::size_t rows,
                                           std::size_t units, const char* breakBytes, std::size_t breakLength,
                                           char* out, char* scratch) noexcept {
-  if (!kHasCompress || units > kUtf8RowsUnits || breakLength > 8) return std::nullopt;
+  if (units > kUtf8RowsUnits || breakLength > 8) return std::nullopt;
+  if (!kHasCompress) {
+    if (!utf8avx2::Available()) return std::nullopt;
+    return utf8avx2::EncodeRows(text, lengths, rows, units, breakBytes, breakLength, out, scratch);
+  }
   return encodeUtf8RowsCompressed(text, lengths, rows, units, breakBytes, breakLength, out, scratch);
 }
 

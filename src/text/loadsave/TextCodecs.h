@@ -70,24 +70,27 @@ std::size_t EncodeUtf8(const char16_t* text, std::size_t count, char* out, bool 
 std::size_t EncodeUtf8WithRoom(const char16_t* text, std::size_t count, char* out, std::size_t room, bool flush,
                                std::size_t& consumed, std::uint64_t& unencodable) noexcept;
 /** The ways EncodeUtf8 can go: one character at a time, eight units a step with a byte shuffle
- *  (SSSE3), thirty-two a step with a byte compress (AVX-512 VBMI2). EncodeUtf8 takes the fastest
- *  the processor has; all write the same bytes. */
-enum class TUtf8Encoder : std::uint8_t { Plain, Shuffle, Compress };
+ *  (SSSE3), thirty-two a step with a byte compress (AVX-512 VBMI2), sixteen a step with a wide
+ *  byte shuffle (AVX2). EncodeUtf8 takes the fastest the processor has; all write the same bytes. */
+enum class TUtf8Encoder : std::uint8_t { Plain, Shuffle, Compress, WideShuffle };
 [[nodiscard]] bool Utf8EncoderAvailable(TUtf8Encoder encoder) noexcept;
-/** EncodeUtf8WithRoom the given way (the next slower one where the processor lacks it). */
+/** EncodeUtf8WithRoom the given way (the next slower one where the processor lacks it: Compress,
+ *  WideShuffle, Shuffle, Plain). */
 std::size_t EncodeUtf8Using(TUtf8Encoder encoder, const char16_t* text, std::size_t count, char* out, std::size_t room,
                             bool flush, std::size_t& consumed, std::uint64_t& unencodable) noexcept;
 /** The most units EncodeUtf8Rows takes at a time. */
 inline constexpr std::size_t kUtf8RowsUnits = 8192;
 /** Bytes of the scratch space EncodeUtf8Rows needs. */
 inline constexpr std::size_t kUtf8RowsScratch = 3 * kUtf8RowsUnits + 192 + (kUtf8RowsUnits / 16 + 2) * 16;
+/** Whether EncodeUtf8Rows can take rows on this processor (a byte compress or AVX2). */
+[[nodiscard]] bool Utf8RowsEncoderAvailable() noexcept;
 /** UTF-8 of rows whose texts lie one after another from `text` on (`lengths[k]` units each,
  *  `units` in all, at most kUtf8RowsUnits), each after the `breakLength` (at most 8) bytes at
  *  `breakBytes`, into `out`, which has room for 3 bytes a unit, 8 a row and 128 more. The text is
  *  encoded in one stretch and the rows are then cut from it, so that rows of any length cost
  *  about the same. `scratch` holds kUtf8RowsScratch bytes. Returns the bytes written, or nothing
- *  (and `out` holds garbage) when the text holds a surrogate or the processor lacks the byte
- *  compress: the caller then encodes the rows one by one. */
+ *  (and `out` holds garbage) when the text holds a surrogate or the processor lacks the wide
+ *  steps (see Utf8RowsEncoderAvailable): the caller then encodes the rows one by one. */
 [[nodiscard]] std::optional<std::size_t> EncodeUtf8Rows(const char16_t* text, const std::uint32_t* lengths,
                                                         std::size_t rows, std::size_t units, const char* breakBytes,
                                                         std::size_t breakLength, char* out, char* scratch) noexcept;

@@ -39,9 +39,9 @@ TTextWriter::TTextWriter(TTextForm form, int codePage, TOutput output, std::size
   }
   const std::u16string_view breaks[3] = {u"\r", u"\n", u"\r\n"};
   const bool wide = form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
-  // Stretches of lines go in UTF-8 (with the byte compress), UTF-16 and the stateless code pages:
+  // Stretches of lines go in UTF-8 (with the wide steps), UTF-16 and the stateless code pages:
   // the one-byte ones through the page's table, the others through one converter call a stretch.
-  FWritesLines = (form == TTextForm::Utf8 && Utf8EncoderAvailable(TUtf8Encoder::Compress)) || wide ||
+  FWritesLines = (form == TTextForm::Utf8 && Utf8RowsEncoderAvailable()) || wide ||
                  (form == TTextForm::CodePage && !FStateful);
   const bool bigEndian = form == TTextForm::Utf16BE;
   for (std::size_t k = 0; k < 3; ++k) {

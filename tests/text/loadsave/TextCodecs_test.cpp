@@ -208,7 +208,7 @@ namespace {
 const std::pair<TUtf8Encoder, std::size_t> kEncodings[] = {
     {TUtf8Encoder::Plain, 0},   {TUtf8Encoder::Shuffle, 0},  {TUtf8Encoder::Shuffle, 28},
     {TUtf8Encoder::Compress, 0}, {TUtf8Encoder::Compress, 28},
-    {TUtf8Encoder::Compress, 64}};
+    {TUtf8Encoder::Compress, 64}, {TUtf8Encoder::WideShuffle, 0}, {TUtf8Encoder::WideShuffle, 64}};
 
 }  // namespace
 

@@ -237,7 +237,7 @@ TEST(TextWriterTest, LinesGiveTheBytesOfRowsWrittenOneByOne) {
                              {TTextForm::Utf16BE, 1201, kTextWriterUnicodePool},
                              {TTextForm::CodePage, 1252, kTextWriterWesternPool},
                              {TTextForm::CodePage, 1251, kTextWriterCyrillicPool}};
-  if (Utf8EncoderAvailable(TUtf8Encoder::Compress)) cases.push_back({TTextForm::Utf8, 65001, kTextWriterUnicodePool});
+  if (Utf8RowsEncoderAvailable()) cases.push_back({TTextForm::Utf8, 65001, kTextWriterUnicodePool});
   for (const Case& c : cases) {
     for (const TLineBreak kind : {TLineBreak::CR, TLineBreak::LF, TLineBreak::CRLF}) {
       for (const std::size_t buffer : {std::size_t{64}, std::size_t{1} << 20}) {
@@ -349,7 +349,7 @@ TEST(TextWriterTest, LinesOfEmptyRowsAreTheirBreaksAlone) {
   std::vector<Case> cases = {{TTextForm::Utf16LE, 1200, std::string("x\0\n\0\n\0\n\0", 8)},
                              {TTextForm::Utf16BE, 1201, std::string("\0x\0\n\0\n\0\n", 8)},
                              {TTextForm::CodePage, 1252, "x\n\n\n"}};
-  if (Utf8EncoderAvailable(TUtf8Encoder::Compress)) cases.push_back({TTextForm::Utf8, 65001, "x\n\n\n"});
+  if (Utf8RowsEncoderAvailable()) cases.push_back({TTextForm::Utf8, 65001, "x\n\n\n"});
   for (const Case& c : cases) {
     Collected out;
     TTextWriter writer(c.form, c.codePage, out.output());
