@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ private:
 
 bool TQXMemoWrap::FixedRows() const { return FMemo.BinaryMode() || (FMemo.FForceWrap && !FMemo.FWordWrap); }
 
-int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
+int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited, int editedLast) {
   TQXCustomMemo& memo = FMemo;
   TQXMemoStrings& store = memo.Lines();
   const int count = store.Count();
@@ -136,8 +137,10 @@ int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
       std::size_t between = 0;
       while (start > head && between < kClusterReach) between += store.GetLineView(start--).size();
     }
-    FFirstRecut = start;
-    return store.RecutFixedRowsFrom(start);
+    const int delta = store.RecutFixedRowsFrom(start, editedLast < 0 ? std::numeric_limits<int>::max() : editedLast);
+    // Rows the re-cut left as they were keep their lexer states, down to the edited one.
+    FFirstRecut = std::max(start, std::min(store.FirstRowRecut(), edited >= start ? edited : start));
+    return delta;
   }
   const int head = store.GetWrappedMainLineNumber(row);
   FFirstRecut = head;
@@ -229,7 +232,7 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
     int firstChanged = start;
     while (row <= last && row < store.Count()) {
       FFirstRecut = row;
-      const int delta = WrapRange(row, bAllowHardWrap, row == start ? from : -1);
+      const int delta = WrapRange(row, bAllowHardWrap, row == start ? from : -1, last);
       if (row == start) firstChanged = std::max(start, FFirstRecut);
       last += delta;
       // On to the next logical line.
