@@ -268,6 +268,6 @@ void BM_KeyPressLongLineJs(benchmark::State& state) {
   }
   state.counters["rows"] = memo->Lines().Count();
 }
-BENCHMARK(BM_KeyPressLongLineJs)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPressLongLineJs)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

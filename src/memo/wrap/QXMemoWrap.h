@@ -59,6 +59,8 @@ private:
   int FLastPercent = -1;
   // The first row whose text the last WrapRange changed (rows above it kept their cut).
   int FFirstRecut = 0;
+  // Whether the last WrapRange changed a row (fixed rows that kept their edges change none).
+  bool FRowsMoved = true;
 };
 
 }  // namespace wexo
