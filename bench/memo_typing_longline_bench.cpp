@@ -10,6 +10,14 @@
 //                        gap of the window's thread; idle_stall_ms, the same with nothing to do;
 //                        keys_over_100ms, slowest_key (its number, from 0) and
 //                        slowest_key_cpu_us (the processor time its handler had)
+//   BM_KeyPressLongLineJs/0 and /1  the 20 MB one-line JavaScript file (minified_20mb.js, made
+//                        by gen_code_like.py when missing) with the JavaScript highlighter and its
+//                        worker running, forced rows of 4,096 columns: runs of keys typed near the
+//                        middle (/0) or near the end (/1) of the line, the place moved untimed
+//                        every 20 keys; p50_us, p99_us, max_us of the key handler, key_paint_p50_us
+//                        and key_paint_p99_us to the end of the repaint, rows_recut (the rows the
+//                        keys' re-cuts wrote, per key) and rows_scanned (the rows the window's
+//                        thread ran the lexer over, per key)
 #include <QApplication>
 #include <QTest>
 
@@ -28,6 +36,9 @@
 #include <time.h>
 
 #include "memo/control/QXMemo.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "memo/worker/BkThread.h"
+#include "syntax/QXSyntax.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
 #include "StallProbe.h"
@@ -78,11 +89,12 @@ void LongLineDrain() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-std::unique_ptr<TQXMemo> LongLineEditor(const std::string& path) {
+std::unique_ptr<TQXMemo> LongLineEditor(const std::string& path, int rowLength = kProgramRowLength,
+                                        const char* syntaxFile = nullptr, const char16_t* syntaxName = nullptr) {
   Application();
   auto memo = std::make_unique<TQXMemo>();
   UseStandardScreen(*memo);
-  memo->SetForcewrapLength(kProgramRowLength);
+  memo->SetForcewrapLength(rowLength);
   memo->SetProcessShortcuts(true);
   memo->show();
   LongLineDrain();
@@ -90,6 +102,16 @@ std::unique_ptr<TQXMemo> LongLineEditor(const std::string& path) {
   memo->SetLetRefresh(false);
   memo->SetHasLoaded(false);
   memo->Lines().SetCodePage(65001);
+  if (syntaxFile != nullptr) {
+    // Installed as the window does: loaded into the slots with the worker halted.
+    const TQXCustomMemo::HaltScope halt(*memo);
+    memo->Syntax().FreeSyntaxStyles();
+    TQXSyntax loader;
+    if (!loader.LoadStyleFromFile(&memo->Syntax().Slots(), std::string(WEXO_SHIPPED_SYNTAX) + "/" + syntaxFile, syntaxName)
+             .Ok())
+      return nullptr;
+    memo->Syntax().Installed();
+  }
   {
     const TQXCustomMemo::HaltScope halt(*memo);
     memo->Lines().LoadFromFile(path, true, nullptr);
@@ -161,5 +183,91 @@ void BM_KeyPressLongLine(benchmark::State& state) {
   state.counters["idle_stall_ms"] = IdleStallMs(300);
 }
 BENCHMARK(BM_KeyPressLongLine)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+constexpr int kJsRowLength = 4096;
+constexpr int kKeysPerPlace = 20;
+
+/** The one-line JavaScript input, generated once into the data folder when missing. */
+std::string OneLineJsFile() {
+  if (std::string found = InputPath("minified_20mb.js"); !found.empty()) return found;
+  const std::string target = DataPath("minified_20mb.js");
+  std::filesystem::create_directories(DataFolder());
+  const std::string generator = (std::filesystem::path(WEXO_BENCH_GENERATOR).parent_path() / "gen_code_like.py").string();
+  const std::string command = "python3 '" + generator + "' js '" + target + "'";
+  return std::system(command.c_str()) == 0 && std::filesystem::exists(target) ? target : std::string();
+}
+
+/** Serves events until the worker has no lexer pass left to do; false after `timeoutMs`. */
+bool AwaitWorker(TQXMemo& memo, std::uint64_t passes, int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (memo.BkThread() == nullptr || memo.BkThread()->FullPasses() <= passes || memo.UpdateSyntax()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+void BM_KeyPressLongLineJs(benchmark::State& state) {
+  const bool nearEnd = state.range(0) != 0;
+  const std::string path = OneLineJsFile();
+  if (path.empty()) {
+    state.SkipWithError("no minified_20mb.js");
+    return;
+  }
+  const std::uint64_t passes = 0;
+  const std::unique_ptr<TQXMemo> memo = LongLineEditor(path, kJsRowLength, "JavaScript.syx", u"JavaScript");
+  if (!memo || !memo->HasSyntax()) {
+    state.SkipWithError("the highlighter did not load");
+    return;
+  }
+  if (!memo->ForceWrap() || memo->Lines().Count() < 2) {
+    state.SkipWithError("the long line did not load as forced-wrap rows");
+    return;
+  }
+  if (!AwaitWorker(*memo, passes, 300'000)) {
+    state.SkipWithError("the worker's pass did not finish");
+    return;
+  }
+  LongLineDrain();
+  std::mt19937 random(nearEnd ? 11 : 7);
+  Latencies keys(static_cast<std::size_t>(state.max_iterations));
+  std::vector<double> keyPaints;
+  keyPaints.reserve(static_cast<std::size_t>(state.max_iterations));
+  std::int64_t recut = 0;
+  std::int64_t scanned = 0;
+  int typed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (typed++ % kKeysPerPlace == 0) {
+      const int rows = memo->Lines().Count();
+      const int row = nearEnd ? rows - 1 - static_cast<int>(random() % 2u)
+                              : rows / 2 - 20 + static_cast<int>(random() % 40u);
+      memo->SetTextCursor(static_cast<int>(random() % static_cast<unsigned>(memo->GetLineLength(row) + 1)), row, true);
+      LongLineDrain();
+    }
+    const std::uint64_t recutBefore = memo->Lines().RowsRecut();
+    memo->LineStyles().ResetRowsScanned();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    keys.Time([&] { QTest::keyPress(memo.get(), Qt::Key_X); });
+    LongLineDrain();
+    keyPaints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    recut += static_cast<std::int64_t>(memo->Lines().RowsRecut() - recutBefore);
+    scanned += memo->LineStyles().RowsScanned();
+    QTest::keyRelease(memo.get(), Qt::Key_X);
+    state.ResumeTiming();
+  }
+  keys.Report(state);
+  if (!keyPaints.empty()) {
+    std::sort(keyPaints.begin(), keyPaints.end());
+    state.counters["key_paint_p50_us"] = keyPaints[keyPaints.size() / 2];
+    state.counters["key_paint_p99_us"] = keyPaints[std::min(keyPaints.size() - 1, keyPaints.size() * 99 / 100)];
+    state.counters["rows_recut"] = static_cast<double>(recut) / static_cast<double>(keyPaints.size());
+    state.counters["rows_scanned"] = static_cast<double>(scanned) / static_cast<double>(keyPaints.size());
+  }
+  state.counters["rows"] = memo->Lines().Count();
+}
+BENCHMARK(BM_KeyPressLongLineJs)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ private:
 
 bool TQXMemoWrap::FixedRows() const { return FMemo.BinaryMode() || (FMemo.FForceWrap && !FMemo.FWordWrap); }
 
-int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
+int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited, int editedLast) {
   TQXCustomMemo& memo = FMemo;
   TQXMemoStrings& store = memo.Lines();
   const int count = store.Count();
@@ -136,11 +137,15 @@ int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited) {
       std::size_t between = 0;
       while (start > head && between < kClusterReach) between += store.GetLineView(start--).size();
     }
-    FFirstRecut = start;
-    return store.RecutFixedRowsFrom(start);
+    const int delta = store.RecutFixedRowsFrom(start, editedLast < 0 ? std::numeric_limits<int>::max() : editedLast);
+    // Rows the re-cut left as they were keep their lexer states, down to the edited one.
+    FFirstRecut = std::max(start, std::min(store.FirstRowRecut(), edited >= start ? edited : start));
+    FRowsMoved = delta != 0 || store.FirstRowRecut() < store.Count();
+    return delta;
   }
   const int head = store.GetWrappedMainLineNumber(row);
   FFirstRecut = head;
+  FRowsMoved = true;
   // The rows are re-pointed into the line's text: a re-wrap of a large document copies nothing.
   return store.RecutLine(head);
 }
@@ -218,6 +223,7 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
   TLogicalPlaces places(memo);
   if (carry) places.Take(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);
   const int start = store.GetWrappedMainLineNumber(from);
+  bool moved = full;  // whether any row's text or place changed
 
   if (full) {
     FLastPercent = -1;
@@ -229,7 +235,9 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
     int firstChanged = start;
     while (row <= last && row < store.Count()) {
       FFirstRecut = row;
-      const int delta = WrapRange(row, bAllowHardWrap, row == start ? from : -1);
+      FRowsMoved = true;
+      const int delta = WrapRange(row, bAllowHardWrap, row == start ? from : -1, last);
+      moved = moved || FRowsMoved;
       if (row == start) firstChanged = std::max(start, FFirstRecut);
       last += delta;
       // On to the next logical line.
@@ -238,6 +246,13 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
     // The rows above the first one cut again kept their text, and with it their lexer states:
     // in a long line of fixed rows the worker need not scan it again from its head.
     memo.ClearLineStylesFrom(firstChanged);
+  }
+  if (!moved) {
+    // Every row kept its edges (an edit inside a forced row within its slack): as without wrap,
+    // the edit has drawn its rows and placed the caret, and nothing else moved.
+    memo.FLetRefresh = true;
+    memo.FSuspendPainting = false;
+    return;
   }
 
   if (carry) places.Give(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);

@@ -23,8 +23,9 @@ public:
 
   /** Re-cuts the logical line holding `row`; the change of its row count. `edited` (when not
    *  below the line's head) is the first row whose text changed: with fixed-width rows the rows
-   *  before the one above it cannot change and are left alone. */
-  int WrapRange(int row, bool bAllowHardWrap, int edited = -1);
+   *  before the one above it cannot change and are left alone; `editedLast` the last one (such
+   *  rows after it keep their cut: the re-cut stops at the first edge it need not move). */
+  int WrapRange(int row, bool bAllowHardWrap, int edited = -1, int editedLast = -1);
   /** Re-cuts the logical lines of rows from .. last (bWrapAll: every line, in one pass). */
   void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
   void WrapAll(bool bRepaint);
@@ -58,6 +59,8 @@ private:
   int FLastPercent = -1;
   // The first row whose text the last WrapRange changed (rows above it kept their cut).
   int FFirstRecut = 0;
+  // Whether the last WrapRange changed a row (fixed rows that kept their edges change none).
+  bool FRowsMoved = true;
 };
 
 }  // namespace wexo

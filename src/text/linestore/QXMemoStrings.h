@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -360,10 +361,24 @@ public:
    *  row written. */
   int PutQuickLine(int Index, std::u16string_view ws);
   /** Re-cuts the rows of a logical line from row `from` on, when its rows have a fixed width
-   *  (forced wrap, binary mode): the rows before `from` keep their cut. Text moves from row to
-   *  row through a window of about two rows, so no copy of the line is made. The change of the
-   *  line's row count. */
-  int RecutFixedRowsFrom(int from);
+   *  (forced wrap, binary mode): the rows before `from` keep their cut. Binary rows are cut
+   *  exactly again, text moving from row to row through a window of about two rows. Forced rows
+   *  after an edit of rows up to editedLast keep their edges where they can: a row stays while
+   *  it is no longer than the width and ForcedRowSlack, one longer gives a row of the width and
+   *  keeps the rest, short neighbours join, so that a typed character re-cuts a row or two
+   *  whatever the line's length; the walk stops at the first untouched edge past editedLast.
+   *  The change of the line's row count. */
+  int RecutFixedRowsFrom(int from, int editedLast = std::numeric_limits<int>::max());
+  /** The first row the last RecutFixedRowsFrom wrote, inserted or erased (Count when none). */
+  [[nodiscard]] int FirstRowRecut() const noexcept { return FFirstRowRecut; }
+  /** How far past the forced width an edited row may grow before it is cut again: none below
+   *  1,024 columns, where the painter's pieces of a row are as long as the width. */
+  [[nodiscard]] static constexpr std::size_t ForcedRowSlack(int width) noexcept {
+    return width >= 1024 ? static_cast<std::size_t>(width) / 8 : 0;
+  }
+  /** Rows RecutFixedRowsFrom has written, inserted or erased so far (for tests and
+   *  measurements: a key should cost a few, whatever the line's length). */
+  [[nodiscard]] std::uint64_t RowsRecut() const noexcept { return FRowsRecut; }
   /** Re-cuts the logical line holding `row` as the editor's wrap settings say, the rows pointing
    *  into the line's text where it stands: when the line's rows follow one another in memory
    *  (as a load or a pass leaves them) no text is copied or freed, so that re-wrapping a large
@@ -623,6 +638,8 @@ private:
                                                 TAttribute* attr = nullptr);
   void ReleaseRecord(const linestore::RowRecord& record) noexcept;
   void ReplaceText(int Index, std::u16string_view text);
+  /** RecutFixedRowsFrom for forced rows (see there). */
+  int RecutForcedRowsFrom(int from, int editedLast);
   /** Compacts the texts when the garbage outgrows them; never fails the change before it. */
   void AfterGarbage() noexcept;
   void Compact();
@@ -727,6 +744,8 @@ private:
   TLineStoreTuning FTuning;
   mutable std::recursive_mutex FLock;
   mutable linestore::RowTable FRows;
+  std::uint64_t FRowsRecut = 0;  // rows written by RecutFixedRowsFrom
+  int FFirstRowRecut = 0;
   linestore::TextArena FArena;
   mutable linestore::StyleTable FStyles;  // guarded by FLock, as are the next two
   int FStyleSetsSinceCollect = 0;

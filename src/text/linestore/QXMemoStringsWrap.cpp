@@ -133,10 +133,12 @@ int TQXMemoStrings::PutQuickLine(int Index, std::u16string_view ws) {
   return next;
 }
 
-int TQXMemoStrings::RecutFixedRowsFrom(int from) {
+int TQXMemoStrings::RecutFixedRowsFrom(int from, int editedLast) {
   if (FMemo == nullptr || !InStore(from)) return 0;
   const MemoStringsHost& host = *FMemo;
   const bool binary = host.BinaryMode();
+  FFirstRowRecut = from;
+  if (!binary) return RecutForcedRowsFrom(from, editedLast);
   const int width = std::max(binary ? kBinaryRowLength : host.ForcewrapLength(), 1);
   const int head = FirstRowOfLine(from);
   int last = LastRowOfLine(from);
@@ -234,7 +236,113 @@ int TQXMemoStrings::RecutFixedRowsFrom(int from) {
   // Rows whose text went to the rows before them.
   if (out <= last) EraseRows(out, last - out + 1);
   Changed();
+  FRowsRecut += static_cast<std::uint64_t>(std::max(out, in) - from);
   return (out - head) - rowsBefore;
+}
+
+int TQXMemoStrings::RecutForcedRowsFrom(int from, int editedLast) {
+  const int width = std::max(FMemo->ForcewrapLength(), 1);
+  const std::size_t W = static_cast<std::size_t>(width);
+  const std::size_t slack = ForcedRowSlack(width);
+  const std::size_t most = W + slack;  // the longest row an edit leaves in place
+  const std::size_t least = W / 2;     // shorter rows join a neighbour when the two fit in W
+  const int last = LastRowOfLine(from);
+  editedLast = std::clamp(editedLast, from, last);
+  // The cluster and pair rules look this far past a cut.
+  constexpr std::size_t kLookAhead = 64;
+
+  // The rows from `from` on, read as they are needed: their text one after the other, with the
+  // old row edges. The walk cuts new rows from it and stops at the first old edge past the
+  // edited rows that it reaches with nothing carried over: the rows from there keep their cut.
+  std::u16string text;
+  std::vector<std::size_t> edges;  // where each read row ends in text
+  int in = from;
+  auto readRow = [&]() {
+    if (in > last) return false;
+    text.append(GetLineView(in++));
+    edges.push_back(text.size());
+    return true;
+  };
+  auto readPast = [&](std::size_t until) {
+    while (text.size() < until && readRow()) {
+    }
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;  // start, length in text
+  std::size_t pos = 0;
+  std::size_t edge = 0;  // the first old edge after pos
+  readRow();
+  while (true) {
+    while (edge < edges.size() && edges[edge] <= pos) ++edge;
+    // At an old edge with every edited row behind: the rest keeps its cut.
+    if (edge > 0 && pos > 0 && edges[edge - 1] == pos && from + static_cast<int>(edge) - 1 >= editedLast) break;
+    if (edge == edges.size() && !readRow()) break;  // the line's end
+    if (edge == edges.size()) continue;
+    const std::size_t rowEnd = edges[edge];
+    const std::size_t length = rowEnd - pos;
+    if (length > most) {
+      // Too long to keep: a row of the width is cut off its front, as a fresh cut would.
+      readPast(pos + W + kLookAhead);
+      const std::u16string_view rest(text.data() + pos, text.size() - pos);
+      int f = KeepClustersWhole(rest, 1, KeepPairsWhole(rest, 1, width));
+      f = std::clamp(f, 1, static_cast<int>(rest.size()));
+      pieces.emplace_back(pos, static_cast<std::size_t>(f));
+      pos += static_cast<std::size_t>(f);
+      continue;
+    }
+    if (edge + 1 == edges.size()) readRow();  // the row after: a neighbour to join, the edge's context
+    if (edge + 1 < edges.size()) {
+      const std::size_t next = edges[edge + 1] - rowEnd;
+      if ((length < least || next < least) && length + next <= W) {
+        ++edge;  // the two rows become one
+        continue;
+      }
+      // An edge that would part a pair or a cluster moves as a fresh cut would move it.
+      readPast(rowEnd + kLookAhead);
+      const std::u16string_view rest(text.data() + pos, text.size() - pos);
+      int f = KeepClustersWhole(rest, 1, KeepPairsWhole(rest, 1, static_cast<int>(length)));
+      f = std::clamp(f, 1, static_cast<int>(rest.size()));
+      if (static_cast<std::size_t>(f) != length) {
+        pieces.emplace_back(pos, static_cast<std::size_t>(f));
+        pos += static_cast<std::size_t>(f);
+        continue;
+      }
+    }
+    pieces.emplace_back(pos, length);
+    pos = rowEnd;
+  }
+  // The rows read up to pos are replaced by the pieces.
+  int consumed = 0;
+  while (consumed < static_cast<int>(edges.size()) && edges[static_cast<std::size_t>(consumed)] <= pos) ++consumed;
+  if (pieces.empty()) pieces.emplace_back(0, 0);  // an empty line keeps its head row
+  const int made = static_cast<int>(pieces.size());
+  bool same = made == consumed;
+  for (int k = 0; k < made && same; ++k) {
+    const auto [start, length] = pieces[static_cast<std::size_t>(k)];
+    same = GetLineView(from + k) == std::u16string_view(text.data() + start, length);
+  }
+  FRowsRecut += static_cast<std::uint64_t>(std::max(made, consumed));
+  FFirstRowRecut = FRows.Count();
+  if (same) return 0;
+  Changing();
+  for (int k = 0; k < made; ++k) {
+    const auto [start, length] = pieces[static_cast<std::size_t>(k)];
+    const std::u16string_view piece(text.data() + start, length);
+    if (k < consumed) {
+      if (GetLineView(from + k) == piece) continue;
+      FFirstRowRecut = std::min(FFirstRowRecut, from + k);
+      ReplaceText(from + k, piece);
+    } else {
+      FFirstRowRecut = std::min(FFirstRowRecut, from + k);
+      // A new continuation row, its text as it stands (a re-cut never changes the text).
+      InsertRecord(from + k, piece, static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck));
+    }
+  }
+  if (consumed > made) {
+    FFirstRowRecut = std::min(FFirstRowRecut, from + made);
+    EraseRows(from + made, consumed - made);
+  }
+  Changed();
+  return made - consumed;
 }
 
 int TQXMemoStrings::RecutLine(int row) {

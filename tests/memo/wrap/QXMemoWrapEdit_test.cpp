@@ -4,12 +4,14 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../MemoTestSupport.h"
 #include "memo/control/QXMemo.h"
+#include "text/linestore/QXMemoWrapHelpers.h"
 
 namespace wexo {
 namespace {
@@ -28,9 +30,29 @@ std::size_t WrapEditOffsetOf(const TQXCustomMemo& memo, int x, int y) {
 
 std::size_t WrapEditCaretOffset(const TQXCustomMemo& memo) { return WrapEditOffsetOf(memo, memo.CurX(), memo.CurY()); }
 
-/** Empty when every logical line is cut where a cut of the whole line puts its rows; else the
- *  first line that is not. */
+/** Forced rows after edits: every row but an empty line's holds text, none is longer than the
+ *  width and its slack, and no row edge parts a surrogate pair or a CR LF. */
+std::string ForcedLayoutFault(TQXCustomMemo& memo) {
+  const TQXMemoStrings& store = memo.Lines();
+  const std::size_t most =
+      static_cast<std::size_t>(memo.ForcewrapLength()) + TQXMemoStrings::ForcedRowSlack(memo.ForcewrapLength());
+  for (int row = 0; row < store.Count(); ++row) {
+    const std::u16string_view text = store.GetLineView(row);
+    const bool continued = row + 1 < store.Count() && store.IsLineWrapped(row + 1);
+    if (row == 0 && store.IsLineWrapped(row)) return "continuation row without head at 0";
+    if (text.size() > most) return "row " + std::to_string(row) + " longer than the width and its slack";
+    if (text.empty() && (continued || store.IsLineWrapped(row))) return "empty row in a cut line at " + std::to_string(row);
+    if (continued && !text.empty() && !store.GetLineView(row + 1).empty() &&
+        IsInseparablePair(text.back(), store.GetLineView(row + 1).front()))
+      return "row edge parts a pair at " + std::to_string(row);
+  }
+  return {};
+}
+
+/** Empty when every logical line is cut where a cut of the whole line puts its rows (forced
+ *  rows: as edits may leave them); else the first line that is not. */
 std::string WrapEditLayoutFault(TQXCustomMemo& memo) {
+  if (memo.ForceWrap() && !memo.WordWrap()) return ForcedLayoutFault(memo);
   TQXMemoStrings& store = memo.Lines();
   int row = 0;
   while (row < store.Count()) {
@@ -138,6 +160,18 @@ void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
     ASSERT_EQ(memo.GetMemoText(), expected);
     ASSERT_EQ(WrapEditCaretOffset(memo), caret);
     ASSERT_EQ(WrapEditLayoutFault(memo), "");
+    if (step % 10 == 0) {
+      // A selection across rows takes the characters between its ends.
+      const int sy = static_cast<int>(random() % static_cast<unsigned>(store.Count()));
+      const int sx = static_cast<int>(random() % (store.GetLineView(sy).size() + 1));
+      const int ey = std::min(sy + static_cast<int>(random() % 3), store.Count() - 1);
+      const int ex = static_cast<int>(random() % (store.GetLineView(ey).size() + 1));
+      std::size_t a = WrapEditOffsetOf(memo, sx, sy), b = WrapEditOffsetOf(memo, ex, ey);
+      memo.SetSelection(sx, sy, ex, ey);
+      if (a > b) std::swap(a, b);
+      ASSERT_EQ(memo.GetSelectionText(), expected.substr(a, b - a));
+      memo.ClearSelection(false);
+    }
   }
   const std::u16string end = memo.GetMemoText();
   while (memo.CanUndo()) {
@@ -195,14 +229,83 @@ TEST_F(WrapEditTest, ForcedWrapEditsKeepRowsAtTheForcedLength) {
   ASSERT_FALSE(memo.WordWrap());
   ASSERT_EQ(lines.Count(), 1 + 32 + 1);
   WrapEditRandomRun(memo, 7, 300);
-  // The long line's rows hold exactly the forced length, the last one at most that.
+  // Below 1,024 columns rows get no slack: none is longer than the forced length.
   const TQXMemoStrings& store = memo.Lines();
+  for (int r = 0; r < store.Count(); ++r) EXPECT_LE(store.GetLineView(r).size(), 64u) << r;
+  // A whole pass cuts them at the forced length again, the text as it was.
+  const std::u16string text = memo.GetMemoText();
+  memo.RefreshWrap();
+  EXPECT_EQ(memo.GetMemoText(), text);
   for (int r = 0; r + 1 < store.Count(); ++r) {
     if (store.IsLineWrapped(r + 1)) {
       EXPECT_EQ(store.GetLineView(r).size(), 64u) << r;
     }
-    EXPECT_LE(store.GetLineView(r).size(), 64u) << r;
   }
+}
+
+/** A one-line document of `length` characters (words, with `mixed` a few combining marks,
+ *  conjuncts and surrogate pairs) cut into forced rows of `width`. */
+void LoadForcedLine(TQXMemo& memo, int width, std::size_t length, bool mixed) {
+  memo.SetForcewrapLength(width);
+  std::mt19937 random(3);
+  std::u16string line;
+  while (line.size() < length) {
+    switch (mixed ? random() % 16 : 15) {
+      case 0: line += u"\u00e9\u0301"; break;        // a letter and its combining mark
+      case 1: line += u"\U0001D400"; break;           // a surrogate pair
+      case 2: line += u"\u0928\u094D\u0928"; break;  // a conjunct
+      default: line += static_cast<char16_t>(u'a' + random() % 26); break;
+    }
+    if (random() % 9 == 0) line += u' ';
+  }
+  TQXMemoStrings& lines = memo.Lines();
+  lines.Clear();
+  lines.AddQuickLine(line, false);
+  memo.ClearUndoList();
+}
+
+TEST_F(WrapEditTest, TypingInALongForcedLineRecutsAFewRows) {
+  LoadForcedLine(memo, 1024, 60'000, true);
+  ASSERT_TRUE(memo.ForceWrap());
+  TQXMemoStrings& store = memo.Lines();
+  ASSERT_GE(store.Count(), 55);
+  const std::u16string start = memo.GetMemoText();
+  std::mt19937 random(17);
+  std::uint64_t most = 0;
+  for (int place = 0; place < 12; ++place) {
+    const int y = place % 3 == 0 ? 0 : place % 3 == 1 ? store.Count() / 2 : store.Count() - 1;
+    memo.SetTextCursor(static_cast<int>(random() % (store.GetLineView(y).size() + 1)), y, true);
+    for (int key = 0; key < 40; ++key) {
+      const std::uint64_t before = store.RowsRecut();
+      if (key % 10 == 9) memo.Backspace();
+      else memo.InsertChar(u'x');
+      most = std::max(most, store.RowsRecut() - before);
+    }
+  }
+  // The rows from the one above the edit to the one after it, whatever the line's length.
+  EXPECT_LE(most, 4u);
+  EXPECT_EQ(ForcedLayoutFault(memo), "");
+  // Undo takes everything back, rows cut as edits leave them.
+  while (memo.CanUndo()) memo.Undo();
+  EXPECT_EQ(memo.GetMemoText(), start);
+  EXPECT_EQ(ForcedLayoutFault(memo), "");
+}
+
+TEST_F(WrapEditTest, EditsInALongForcedLineKeepTextCaretAndSelection) {
+  LoadForcedLine(memo, 1024, 30'000, false);
+  ASSERT_TRUE(memo.ForceWrap());
+  WrapEditRandomRun(memo, 23, 400);
+  // A fresh cut of the same text has the same text, caret and selection on the same characters.
+  const std::u16string text = memo.GetMemoText();
+  TQXMemoStrings& store = memo.Lines();
+  const int y = store.Count() / 2;
+  memo.SetSelection(5, y - 1, 7, y + 1);
+  const std::u16string selected = memo.GetSelectionText();
+  const std::size_t caret = WrapEditCaretOffset(memo);
+  memo.RefreshWrap();
+  EXPECT_EQ(memo.GetMemoText(), text);
+  EXPECT_EQ(memo.GetSelectionText(), selected);
+  EXPECT_EQ(WrapEditCaretOffset(memo), caret);
 }
 
 TEST_F(WrapEditTest, EditsWithoutWrapLeaveRowsAlone) {

@@ -153,11 +153,13 @@ TEST_F(WrapTest, ForcedRewrapStartsAboveTheEditedRow) {
   row6.insert(10, u"Z");
   store.Put(6, row6);
   memo.InvalidateWrap(6, 6, false, true, false);
-  EXPECT_EQ(WrapRowLengths(memo), (std::vector<std::size_t>{100, 99, 101, 100, 100, 100, 100, 100, 100, 100, 1}));
+  // Row 6 is cut at the width and keeps the rest as a row of its own: the rows after it keep
+  // their cut.
+  EXPECT_EQ(WrapRowLengths(memo), (std::vector<std::size_t>{100, 99, 101, 100, 100, 100, 100, 1, 100, 100, 100}));
   line.insert(610, u"Z");
   EXPECT_EQ(memo.GetText(), line);
-  // The whole line again: all rows at the forced width.
-  memo.InvalidateWrap(0, 0, false, true, false);
+  // The whole document again: all rows at the forced width.
+  memo.InvalidateWrap(0, store.Count() - 1, false, true, false);
   EXPECT_EQ(WrapRowLengths(memo), (std::vector<std::size_t>{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 1}));
   EXPECT_EQ(memo.GetText(), line);
 }
