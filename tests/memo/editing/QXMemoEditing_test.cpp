@@ -136,6 +136,38 @@ TEST_F(EditingTest, NeverSavedRowLosesItsMarksWhenUndoneToTheLoadedText) {
   EXPECT_EQ(memo.Lines().GetLineAttribute(0).ChangeHistory, 0);
 }
 
+TEST_F(EditingTest, ChangeCountsStepFromARowsFirstChangeOnAndBack) {
+  // The first change of a row is kept in its record, later ones in its object: the count
+  // carries across, both ways.
+  Load(memo, {u"abc", u"def"});
+  struct Step {
+    const char* what;
+    std::u16string row0;
+    int history;
+  };
+  const Step steps[] = {{"type x at 3", u"abcx", 1}, {"type y at 0", u"yabcx", 2}, {"undo", u"abcx", 1},
+                        {"undo", u"abc", 0},         {"redo", u"abcx", 1},          {"redo", u"yabcx", 2}};
+  for (const Step& step : steps) {
+    const std::string what = step.what;
+    if (what == "type x at 3") {
+      memo.SetTextCursor(3, 0, true);
+      Type(memo, u"x");
+    } else if (what == "type y at 0") {
+      memo.SetTextCursor(0, 0, true);
+      Type(memo, u"y");
+    } else if (what == "undo") {
+      memo.Undo();
+    } else {
+      memo.Redo();
+    }
+    SCOPED_TRACE(what);
+    EXPECT_EQ(memo.Lines().Get(0), step.row0);
+    EXPECT_EQ(memo.Lines().GetLineAttribute(0).ChangeHistory, step.history);
+    EXPECT_EQ(memo.IsLineChanged(0), step.history > 0);
+    EXPECT_FALSE(memo.IsLineChanged(1));
+  }
+}
+
 TEST_F(EditingTest, ModifiedStatesOfTheListAndTheHost) {
   Load(memo, {u"abc"});
   memo.SetModified(true);
