@@ -165,7 +165,9 @@ void TQXCustomMemo::MakeCaretVisible(bool bHorz, bool bVert) {
       if (FFindScroll) newTop = store.GetPrevVisibleLine(FCurY, FCurY - rows / 2);
       else if (FKeyUp) newTop = FCurY;
       else newTop = store.GetPrevVisibleLine(FCurY, FCurY - FCaretScrollVDistance + 1);
-    } else {
+    } else if (FCurY > static_cast<long long>(top) + rows - 1) {
+      // Hidden rows only push the last visible row further down: a caret above the view's
+      // last place needs no walk.
       const int lastVisible = store.GetNextVisibleLine(top, top + rows - 1);
       if (FCurY > lastVisible) {
         if (FFindScroll) {
