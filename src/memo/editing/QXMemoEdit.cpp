@@ -266,7 +266,8 @@ void TQXCustomMemo::ClearUndoRedoAndLineHistory() {
   ClearAndSetModified(true, false);
   TQXMemoStrings& store = Lines();
   for (int i = 0; i < store.Count(); ++i) {
-    if (!store.HasOwnLineAttribute(i)) continue;
+    // A row changed once keeps that in its record's flags, without an object of its own.
+    if (!store.HasOwnLineAttribute(i) && !store.GetLineAttribute(i).Changed()) continue;
     TAttribute* a = store.GetMutableLineAttribute(i);
     a->SetChanged(false);
     a->SetChangeSaved(false);
@@ -278,7 +279,8 @@ void TQXCustomMemo::ClearUndoRedoAndLineHistory() {
 void TQXCustomMemo::MarkLinesSaved() {
   TQXMemoStrings& store = Lines();
   for (int i = 0; i < store.Count(); ++i) {
-    if (!store.HasOwnLineAttribute(i)) continue;
+    // A row changed once keeps that in its record's flags, without an object of its own.
+    if (!store.HasOwnLineAttribute(i) && !store.GetLineAttribute(i).Changed()) continue;
     TAttribute* a = store.GetMutableLineAttribute(i);
     if (a->Changed() || a->ChangeSaved()) {
       a->SetChanged(false);

@@ -168,6 +168,26 @@ TEST_F(EditingTest, ChangeCountsStepFromARowsFirstChangeOnAndBack) {
   }
 }
 
+TEST_F(EditingTest, RowsChangedOnceReadSavedAfterASaveAndPlainAfterAClear) {
+  enum class Then { MarkSaved, Saved, Clear };
+  for (const Then then : {Then::MarkSaved, Then::Saved, Then::Clear}) {
+    Load(memo, {u"abc", u"def"});
+    memo.SetTextCursor(3, 0, true);
+    Type(memo, u"x");  // a typed row
+    memo.SetTextCursor(3, 1, true);
+    memo.InsertText(u"1\r\n2\r\n3", false);  // and pasted ones
+    ASSERT_EQ(memo.Lines().Count(), 4);
+    if (then == Then::MarkSaved) memo.MarkLinesSaved();
+    else if (then == Then::Saved) memo.Saved(true);
+    else memo.ClearUndoRedoAndLineHistory();
+    for (int r = 0; r < 4; ++r) {
+      SCOPED_TRACE(static_cast<int>(then) * 10 + r);
+      EXPECT_FALSE(memo.IsLineChanged(r));
+      EXPECT_EQ(memo.IsLineChangedAndSaved(r), then != Then::Clear);
+    }
+  }
+}
+
 TEST_F(EditingTest, ModifiedStatesOfTheListAndTheHost) {
   Load(memo, {u"abc"});
   memo.SetModified(true);
