@@ -20,7 +20,8 @@ constexpr int kMarkReach = 2;
 std::uint8_t RowMarks(const TQXMemoStrings& store, int row, TAnnotationChange& kind, std::uint8_t& flags) {
   kind = TAnnotationChange::None;
   flags = 0;
-  if (store.HasOwnLineAttribute(row)) {
+  // Not only rows with objects: a row changed once keeps that in its record's flags.
+  {
     const TAttribute& a = store.GetLineAttribute(row);
     if (a.ChangeSaved()) kind = TAnnotationChange::Saved;
     else if (a.Changed()) kind = TAnnotationChange::Changed;

@@ -211,13 +211,19 @@ void TQXCustomMemo::ChangeLineHistory(int line) {
   if (line < 0 || line >= store.Count()) return;
   FModified = true;
   const int editedLine = line;
-  TAttribute* edited = store.GetMutableLineAttribute(line);
+  if (FWordWrap || FForceWrap) {
+    while (line > 0 && store.GetLineAttribute(line).Wrapped()) --line;
+  }
+  // A row's first change fits in its record's flags: no attribute object per edited row.
+  if (line == editedLine && !FChangeHistoryUndo && store.MarkFreshRowChanged(line)) {
+    SetUpdateSpelling(true);
+    if (FTextDiffMode && OnTextDiffUpdate) OnTextDiffUpdate(this);
+    return;
+  }
+  TAttribute* edited = store.GetMutableLineAttribute(editedLine);
   if (edited != nullptr) {
     edited->SpellList.clear();
     edited->SetSpellCheck(true);
-  }
-  if (FWordWrap || FForceWrap) {
-    while (line > 0 && store.GetLineAttribute(line).Wrapped()) --line;
   }
   // The edited row is its line's first row unless wrapping moved up: one look-up, not two.
   TAttribute* a = line == editedLine ? edited : store.GetMutableLineAttribute(line);
@@ -260,7 +266,8 @@ void TQXCustomMemo::ClearUndoRedoAndLineHistory() {
   ClearAndSetModified(true, false);
   TQXMemoStrings& store = Lines();
   for (int i = 0; i < store.Count(); ++i) {
-    if (!store.HasOwnLineAttribute(i)) continue;
+    // A row changed once keeps that in its record's flags, without an object of its own.
+    if (!store.HasOwnLineAttribute(i) && !store.GetLineAttribute(i).Changed()) continue;
     TAttribute* a = store.GetMutableLineAttribute(i);
     a->SetChanged(false);
     a->SetChangeSaved(false);
@@ -272,7 +279,8 @@ void TQXCustomMemo::ClearUndoRedoAndLineHistory() {
 void TQXCustomMemo::MarkLinesSaved() {
   TQXMemoStrings& store = Lines();
   for (int i = 0; i < store.Count(); ++i) {
-    if (!store.HasOwnLineAttribute(i)) continue;
+    // A row changed once keeps that in its record's flags, without an object of its own.
+    if (!store.HasOwnLineAttribute(i) && !store.GetLineAttribute(i).Changed()) continue;
     TAttribute* a = store.GetMutableLineAttribute(i);
     if (a->Changed() || a->ChangeSaved()) {
       a->SetChanged(false);

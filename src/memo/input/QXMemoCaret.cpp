@@ -5,6 +5,7 @@
 #include <string>
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include "memo/control/QXCustomMemo.h"
 
@@ -28,6 +29,17 @@ bool PlainSpan(std::u16string_view row, int from, int to, int a) {
   return true;
 }
 
+/** Column a of row starts a cluster whatever surrounds it: the characters on both sides join
+ *  nothing (neither marks, joiners, prepends, jamo, regional indicators nor surrogates). Most
+ *  rows of non-Latin text pass, so a typed character needs no break iterator. */
+bool SimpleBoundary(std::u16string_view row, int a) {
+  if (a <= 0 || a >= static_cast<int>(row.size())) return false;
+  const auto other = [](char16_t c) {
+    return !U16_IS_SURROGATE(c) && u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+  };
+  return other(row[static_cast<std::size_t>(a - 1)]) && other(row[static_cast<std::size_t>(a)]);
+}
+
 }  // namespace
 
 // ---- Caret ------------------------------------------------------------------------------------
@@ -49,7 +61,7 @@ void TQXCustomMemo::SetCurX(int a) {
   if (rowExists) {
     const std::u16string_view row = store.GetLineView(FCurY);
     const int length = static_cast<int>(row.size());
-    if (a + 1 <= length && !PlainSpan(row, FCurX, a, a)) {
+    if (a + 1 <= length && !PlainSpan(row, FCurX, a, a) && !SimpleBoundary(row, a)) {
       // The caret never rests inside a cluster: right moves snap forward, others back.
       a = a > FCurX ? NextCaretStop(a, false, -1) : PrevCaretStop(a, false);
     }
@@ -153,7 +165,9 @@ void TQXCustomMemo::MakeCaretVisible(bool bHorz, bool bVert) {
       if (FFindScroll) newTop = store.GetPrevVisibleLine(FCurY, FCurY - rows / 2);
       else if (FKeyUp) newTop = FCurY;
       else newTop = store.GetPrevVisibleLine(FCurY, FCurY - FCaretScrollVDistance + 1);
-    } else {
+    } else if (FCurY > static_cast<long long>(top) + rows - 1) {
+      // Hidden rows only push the last visible row further down: a caret above the view's
+      // last place needs no walk.
       const int lastVisible = store.GetNextVisibleLine(top, top + rows - 1);
       if (FCurY > lastVisible) {
         if (FFindScroll) {

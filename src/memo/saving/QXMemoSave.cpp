@@ -96,7 +96,8 @@ void TQXCustomMemo::Saved(bool bSilent) {
   TQXMemoStrings& store = Lines();
   try {
     for (int i = 0; i < store.Count(); ++i) {
-      if (!store.HasOwnLineAttribute(i)) continue;
+      // A row changed once keeps that in its record's flags, without an object of its own.
+      if (!store.HasOwnLineAttribute(i) && !store.GetLineAttribute(i).Changed()) continue;
       TAttribute* a = store.GetMutableLineAttribute(i);
       if (a->Changed() || a->ChangeSaved()) {
         a->SetChanged(false);

@@ -69,8 +69,16 @@ void TQXCustomMemo::PlaceCaret(bool bShow) {
     const int x = std::max(FGutterWidth, cell.Left - (FCaretWidth > 1 ? 1 : 0));
     const int y = cell.Top;
     if (static_cast<unsigned>(x) != FCaretX || static_cast<unsigned>(y) != FCaretY) {
-      hide();
-      FCaret->SetPos(x, y);
+      if (FCaretVisible && FCaret->IsShown()) {
+        // A shown caret moves in one step: its two places repaint together, where hiding and
+        // showing it would ask for each on its own.
+        const platform::TRect old = FCaret->Rect();
+        FCaretTrail.emplace_back(old.Left, old.Top, old.Width(), old.Height());
+        FCaret->SetPos(x, y);
+      } else {
+        hide();
+        FCaret->SetPos(x, y);
+      }
     }
     const platform::TRect now = FCaret->Rect();
     FCaretTrail.emplace_back(now.Left, now.Top, now.Width(), now.Height());

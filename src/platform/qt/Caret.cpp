@@ -20,13 +20,24 @@ TCaret::TCaret(QWidget* owner) : QObject(owner), FOwner(owner) {
 
 TCaret::~TCaret() = default;
 
+namespace {
+
+QRect ToLogical(const platform::TRect& r, qreal ratio) {
+  const int left = static_cast<int>(std::floor(r.Left / ratio));
+  const int top = static_cast<int>(std::floor(r.Top / ratio));
+  const int right = static_cast<int>(std::ceil(r.Right / ratio));
+  const int bottom = static_cast<int>(std::ceil(r.Bottom / ratio));
+  return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+}
+
+/** Widest stretch of one row a move repaints as one rectangle (logical pixels). */
+constexpr int kJointRepaintWidth = 64;
+
+}  // namespace
+
 QRect TCaret::LogicalRect() const {
   const qreal ratio = FOwner ? std::max<qreal>(1.0, FOwner->devicePixelRatioF()) : 1.0;
-  const int left = static_cast<int>(std::floor(FRect.Left / ratio));
-  const int top = static_cast<int>(std::floor(FRect.Top / ratio));
-  const int right = static_cast<int>(std::ceil(FRect.Right / ratio));
-  const int bottom = static_cast<int>(std::ceil(FRect.Bottom / ratio));
-  return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+  return ToLogical(FRect, ratio);
 }
 
 void TCaret::RepaintArea() const {
@@ -75,10 +86,23 @@ void TCaret::SetPos(int x, int y) {
     FRect.Offset(x - FRect.Left, y - FRect.Top);
     return;
   }
-  RepaintArea();
+  const platform::TRect before = FRect;
   FRect.Offset(x - FRect.Left, y - FRect.Top);
   RestartBlink();
-  RepaintArea();
+  if (FOwner) {
+    const qreal ratio = std::max<qreal>(1.0, FOwner->devicePixelRatioF());
+    const QRect from = ToLogical(before, ratio);
+    const QRect to = ToLogical(FRect, ratio);
+    const QRect both = from.united(to);
+    // A step along its row (every typed character) repaints both places as one rectangle: each
+    // repaint request costs the window a region update.
+    if (from.top() == to.top() && from.height() == to.height() && both.width() <= kJointRepaintWidth) {
+      FOwner->update(both);
+    } else {
+      FOwner->update(from);
+      FOwner->update(to);
+    }
+  }
   TellInputMethod();
 }
 

@@ -113,14 +113,24 @@ bool MainThreadGate::Call(std::function<void()> call) {
 }
 
 void MainThreadGate::Block(bool bReleaseRunning) {
+  bool released = false;
   {
     const std::lock_guard lock(FMutex);
     FBlocked = true;
-    if (bReleaseRunning && FRunningCall && *FRunningCall == State::Running) *FRunningCall = State::Released;
-    for (Pending& pending : FPending)
-      if (pending.Blocking && *pending.Blocking == State::Waiting) *pending.Blocking = State::Released;
+    if (bReleaseRunning && FRunningCall && *FRunningCall == State::Running) {
+      *FRunningCall = State::Released;
+      released = true;
+    }
+    for (Pending& pending : FPending) {
+      if (pending.Blocking && *pending.Blocking == State::Waiting) {
+        *pending.Blocking = State::Released;
+        released = true;
+      }
+    }
   }
-  FChanged.notify_all();
+  // Callers wait only for their own call's state: with none released there is nobody to wake,
+  // and the halt of every key skips the broadcast.
+  if (released) FChanged.notify_all();
 }
 
 void MainThreadGate::Unblock() {

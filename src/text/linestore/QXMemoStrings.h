@@ -268,6 +268,9 @@ public:
    *  once, spelling to be checked, as the first change of a fresh row does; a row that has an
    *  attribute object or was changed already is left to `otherwise`. */
   void MarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise);
+  /** Marks row Index changed once, spelling to be checked, when it has no attribute object and
+   *  no change yet (what its first change leaves); false, and nothing done, otherwise. */
+  bool MarkFreshRowChanged(int Index);
   void DoInsert(int Index, std::u16string_view S);
   void InsertSilent(int Index, std::u16string_view S);
   void DeleteSilent(int Index, bool IncludeWrapped);

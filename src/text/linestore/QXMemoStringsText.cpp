@@ -402,6 +402,15 @@ void TQXMemoStrings::MarkFreshRowsChanged(int first, int last, const std::functi
   for (const int r : others) otherwise(r);
 }
 
+bool TQXMemoStrings::MarkFreshRowChanged(int Index) {
+  if (!InStore(Index)) return false;
+  const std::lock_guard guard(FLock);
+  const RowRecord& record = FRows.Get(Index);
+  if (linestore::LoadAttr(record) != nullptr || (record.bits & kRowChangedOnce) != 0) return false;
+  FRows.SetBits(Index, static_cast<std::uint16_t>(record.bits | kRowChangedOnce | linestore::kRowSpellCheck));
+  return true;
+}
+
 std::u16string TQXMemoStrings::GetTabExpanded(int Index) const {
   bool changed = false;
   return InStore(Index) ? ExpandTabs(GetLineView(Index), Host().TabSize(), changed) : std::u16string();

@@ -37,9 +37,10 @@ TInsertCharUndo::TInsertCharUndo(IUndoEditor* aMemo, TUndoPos before, TUndoPos a
     : TUndo(aMemo, before, after, bColumn), FText(std::move(text)) {}
 
 bool TInsertCharUndo::Append(TUndo& NewUndo) {
+  // The places first: a key anywhere but the run's end is turned down without a type check.
+  if (MasterMemo() == nullptr || NewUndo.Before() != After()) return false;
   auto* next = dynamic_cast<TInsertCharUndo*>(&NewUndo);
-  if (next == nullptr || MasterMemo() == nullptr || next->Before() != After() || next->Column() != Column())
-    return false;
+  if (next == nullptr || next->Column() != Column()) return false;
   FText.Append(std::move(next->FText));
   SetAfter(next->After());
   SetUndoPos(UndoPos0(), next->UndoPos());

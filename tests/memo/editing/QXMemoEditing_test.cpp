@@ -136,6 +136,58 @@ TEST_F(EditingTest, NeverSavedRowLosesItsMarksWhenUndoneToTheLoadedText) {
   EXPECT_EQ(memo.Lines().GetLineAttribute(0).ChangeHistory, 0);
 }
 
+TEST_F(EditingTest, ChangeCountsStepFromARowsFirstChangeOnAndBack) {
+  // The first change of a row is kept in its record, later ones in its object: the count
+  // carries across, both ways.
+  Load(memo, {u"abc", u"def"});
+  struct Step {
+    const char* what;
+    std::u16string row0;
+    int history;
+  };
+  const Step steps[] = {{"type x at 3", u"abcx", 1}, {"type y at 0", u"yabcx", 2}, {"undo", u"abcx", 1},
+                        {"undo", u"abc", 0},         {"redo", u"abcx", 1},          {"redo", u"yabcx", 2}};
+  for (const Step& step : steps) {
+    const std::string what = step.what;
+    if (what == "type x at 3") {
+      memo.SetTextCursor(3, 0, true);
+      Type(memo, u"x");
+    } else if (what == "type y at 0") {
+      memo.SetTextCursor(0, 0, true);
+      Type(memo, u"y");
+    } else if (what == "undo") {
+      memo.Undo();
+    } else {
+      memo.Redo();
+    }
+    SCOPED_TRACE(what);
+    EXPECT_EQ(memo.Lines().Get(0), step.row0);
+    EXPECT_EQ(memo.Lines().GetLineAttribute(0).ChangeHistory, step.history);
+    EXPECT_EQ(memo.IsLineChanged(0), step.history > 0);
+    EXPECT_FALSE(memo.IsLineChanged(1));
+  }
+}
+
+TEST_F(EditingTest, RowsChangedOnceReadSavedAfterASaveAndPlainAfterAClear) {
+  enum class Then { MarkSaved, Saved, Clear };
+  for (const Then then : {Then::MarkSaved, Then::Saved, Then::Clear}) {
+    Load(memo, {u"abc", u"def"});
+    memo.SetTextCursor(3, 0, true);
+    Type(memo, u"x");  // a typed row
+    memo.SetTextCursor(3, 1, true);
+    memo.InsertText(u"1\r\n2\r\n3", false);  // and pasted ones
+    ASSERT_EQ(memo.Lines().Count(), 4);
+    if (then == Then::MarkSaved) memo.MarkLinesSaved();
+    else if (then == Then::Saved) memo.Saved(true);
+    else memo.ClearUndoRedoAndLineHistory();
+    for (int r = 0; r < 4; ++r) {
+      SCOPED_TRACE(static_cast<int>(then) * 10 + r);
+      EXPECT_FALSE(memo.IsLineChanged(r));
+      EXPECT_EQ(memo.IsLineChangedAndSaved(r), then != Then::Clear);
+    }
+  }
+}
+
 TEST_F(EditingTest, ModifiedStatesOfTheListAndTheHost) {
   Load(memo, {u"abc"});
   memo.SetModified(true);

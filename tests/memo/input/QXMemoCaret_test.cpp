@@ -579,6 +579,32 @@ TEST_F(CaretTest, TheCaretNeverStopsInsideACluster) {
   EXPECT_EQ(memo.CurX(), 1);
 }
 
+TEST_F(CaretTest, ASetColumnBetweenTwoClustersStaysAndOneInsideSnaps) {
+  const struct {
+    const char* what;
+    std::u16string row;
+    int to, forward, back;  // the column asked for, where a move right and one left end
+  } cases[] = {
+      {"Cyrillic", u"\u0436\u0438\u0437\u043D\u044C", 2, 2, 2},
+      {"CJK", u"\u6587\u5B57\u5217", 1, 1, 1},
+      {"Cyrillic before a combining accent", u"\u0436x\u0301\u0436", 2, 3, 1},
+      {"CJK before a variation selector", u"\u845B\uFE00\u5B57", 1, 2, 0},
+      {"after a prepended number sign", u"\u0600\u0661\u0662", 1, 2, 0},
+      {"before a spacing vowel sign", u"\u0915\u093E\u0915", 1, 2, 0},
+      {"between Hangul jamo", u"\u1100\u1161\u11A8x", 2, 3, 0},
+      {"after a zero width joiner", u"\u0436\u200D\u0436", 2, 2, 2},
+  };
+  for (const auto& c : cases) {
+    Load(memo, {c.row});
+    memo.SetTextCursor(0, 0, true);
+    memo.SetCurX(c.to);
+    EXPECT_EQ(memo.CurX(), c.forward) << c.what;
+    memo.SetTextCursor(static_cast<int>(c.row.size()), 0, true);
+    memo.SetCurX(c.to);
+    EXPECT_EQ(memo.CurX(), c.back) << c.what;
+  }
+}
+
 TEST_F(CaretTest, VerticalMovesLandOnTheStartOfTheClusterUnderTheColumn) {
   const struct {
     const char* what;

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodQueryEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,46 @@ TEST_F(CaretTest, WithoutBlinkingTheCaretStaysDrawn) {
   caret.Show();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_TRUE(caret.IsDrawn());
+}
+
+/** A widget that collects the regions its paints cover. */
+class PaintLog : public QWidget {
+public:
+  PaintLog() : FCaret(this) {}
+  TCaret& Caret() { return FCaret; }
+  QRegion Painted;
+
+protected:
+  void paintEvent(QPaintEvent* event) override { Painted += event->region(); }
+
+private:
+  TCaret FCaret;
+};
+
+TEST(CaretRepaint, AMoveRepaintsTheOldAndTheNewPlace) {
+  test::guiApplication();
+  struct Case {
+    int x, y;
+    bool middle;  // whether the stretch between the two places repaints too
+  };
+  // A step along the row repaints old and new place at once; a jump repaints each on its own.
+  for (const Case c : {Case{12, 3, true}, Case{150, 3, false}, Case{4, 40, false}}) {
+    PaintLog log;
+    log.resize(200, 100);
+    log.show();
+    TCaret& caret = log.Caret();
+    caret.SetBlinkInterval(0);
+    caret.Create(2, 10);
+    caret.SetPos(4, 3);
+    caret.Show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    log.Painted = QRegion();
+    caret.SetPos(c.x, c.y);
+    for (int i = 0; i < 5 && log.Painted.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(log.Painted.contains(QRect(4, 3, 2, 10))) << c.x << ',' << c.y;
+    EXPECT_TRUE(log.Painted.contains(QRect(c.x, c.y, 2, 10))) << c.x << ',' << c.y;
+    EXPECT_EQ(log.Painted.contains(QPoint((4 + c.x) / 2 + 1, (3 + c.y) / 2 + 1)), c.middle) << c.x << ',' << c.y;
+  }
 }
 
 }  // namespace

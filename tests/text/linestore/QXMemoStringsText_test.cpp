@@ -512,3 +512,22 @@ TEST_F(StoreText, FreshRowsMarkedChangedReadAsAFirstChange) {
   store.MarkFreshRowsChanged(3, 3, [&](int r) { leftOver.push_back(r); });
   EXPECT_EQ(leftOver, std::vector<int>{3});
 }
+
+TEST_F(StoreText, OneFreshRowMarkedChangedReadsAsAFirstChange) {
+  Fill({u"a", u"b", u"c"});
+  store.GetMutableLineAttribute(2)->Bookmark = 3;
+  EXPECT_TRUE(store.MarkFreshRowChanged(1));
+  const TAttribute& a = store.GetLineAttribute(1);
+  EXPECT_TRUE(a.Changed());
+  EXPECT_TRUE(a.SpellCheck());
+  EXPECT_FALSE(a.ChangeSaved());
+  EXPECT_EQ(a.ChangeHistory, 1);
+  EXPECT_FALSE(store.MarkFreshRowChanged(1));   // changed already
+  EXPECT_FALSE(store.MarkFreshRowChanged(2));   // an object of its own
+  EXPECT_FALSE(store.MarkFreshRowChanged(-1));  // outside
+  EXPECT_FALSE(store.MarkFreshRowChanged(3));
+  EXPECT_FALSE(store.GetLineAttribute(0).Changed());
+  EXPECT_FALSE(store.GetLineAttribute(2).Changed());
+  // The object made for a later change starts from the first one.
+  EXPECT_EQ(store.GetMutableLineAttribute(1)->ChangeHistory, 1);
+}
