@@ -610,7 +610,7 @@ TEST_F(LoadSaveTest, RowsReadBeforeAFailedLoadAreAllThereAndHoldAllTheText) {
     const std::u16string_view text = store.GetLineView(row);
     units += text.size();
     const std::string number = std::to_string(row);
-    if (row + 1 < store.Count()) EXPECT_TRUE(text == std::u16string(number.begin(), number.end())) << row;
+    if (row + 1 < store.Count()) { EXPECT_TRUE(text == std::u16string(number.begin(), number.end())) << row; }
   }
   EXPECT_GT(store.Count(), 300);
   EXPECT_EQ(units, store.TextUnits()) << "no text is held for a row that is not there";

@@ -325,7 +325,7 @@ TEST(LineStyleClear, AnEditOfOneRowThatHandsOnTheSameKeepsTheRowsBelow) {
       static_cast<void>(scanner.GetUpLineStyle(r, 0, -1, expected, false));
       bool valid = false;
       const TStyle stored = store.GetLineStyle(r, valid);
-      if (valid) ASSERT_EQ(stored.Properties.Brace2Level, expected.Properties.Brace2Level) << c.name << ", row " << r;
+      if (valid) { ASSERT_EQ(stored.Properties.Brace2Level, expected.Properties.Brace2Level) << c.name << ", row " << r; }
     }
   }
 }

@@ -386,7 +386,7 @@ TEST(TextWriterTest, OneByteCodePageTablesWriteWhatTheConverterWrites) {
       if (*lost == 1 && first == 0) ++refused;
       else ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " is not held but was not counted";
       // The substitutes of a few hundred suffice.
-      if (refused <= 300) EXPECT_EQ(byte, wexo::platform::encodeText(codePage, std::u16string(1, unit)).front()) << std::hex << static_cast<unsigned>(c);
+      if (refused <= 300) { EXPECT_EQ(byte, wexo::platform::encodeText(codePage, std::u16string(1, unit)).front()) << std::hex << static_cast<unsigned>(c); }
     }
     EXPECT_GT(refused, 0x10000u - 0x800u - 512u);
     std::string bytes(heldUnits.size(), '\0');
