@@ -18,6 +18,7 @@
 #include <unicode/uset.h>
 
 #include "platform/Codec.h"
+#include "text/loadsave/CodePageTables.h"
 
 namespace wexo {
 
@@ -152,34 +153,17 @@ void TDoubleByteEncoder::MarkSequenceStarts(int codePage) {
 }
 
 const TDoubleByteEncoder* TDoubleByteEncoder::For(int codePage) {
-  // Asked for every stretch of a save: the page asked last is at hand without the lock.
-  thread_local int lastPage = -1;
-  thread_local const TDoubleByteEncoder* lastTable = nullptr;
-  if (codePage == lastPage) return lastTable;
-  static std::mutex lock;
-  static std::map<int, std::unique_ptr<TDoubleByteEncoder>> tables;
-  const std::lock_guard guard(lock);
-  const auto known = tables.find(codePage);
-  if (known != tables.end()) {
-    lastPage = codePage;
-    lastTable = known->second.get();
-    return lastTable;
-  }
-  std::unique_ptr<TDoubleByteEncoder>& table = tables[codePage];
-  try {
-    if (platform::isCodePageSupported(codePage)) {
-      const platform::Codec codec(codePage);
+  return tableForCodePage<TDoubleByteEncoder>(codePage, [](int page) {
+    std::unique_ptr<TDoubleByteEncoder> table;
+    if (platform::isCodePageSupported(page)) {
+      const platform::Codec codec(page);
       if (!codec.isStateful() && codec.maxCharSize() >= 2) {
-        table = std::make_unique<TDoubleByteEncoder>(codePage);
+        table = std::make_unique<TDoubleByteEncoder>(page);
         if (!table->Usable()) table.reset();
       }
     }
-  } catch (const std::exception&) {
-    table.reset();  // the converter writes it, as before
-  }
-  lastPage = codePage;
-  lastTable = table.get();
-  return lastTable;
+    return table;
+  });
 }
 
 namespace {

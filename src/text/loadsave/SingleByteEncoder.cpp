@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #include "platform/Codec.h"
+#include "text/loadsave/CodePageTables.h"
 #include "text/loadsave/LostCharacters.h"
 
 namespace wexo {
@@ -54,31 +55,14 @@ TSingleByteEncoder::TSingleByteEncoder(int codePage) {
 }
 
 const TSingleByteEncoder* TSingleByteEncoder::For(int codePage) {
-  // Asked for every stretch of a save: the page asked last is at hand without the lock.
-  thread_local int lastPage = -1;
-  thread_local const TSingleByteEncoder* lastTable = nullptr;
-  if (codePage == lastPage) return lastTable;
-  static std::mutex lock;
-  static std::map<int, std::unique_ptr<TSingleByteEncoder>> tables;
-  const std::lock_guard guard(lock);
-  const auto known = tables.find(codePage);
-  if (known != tables.end()) {
-    lastPage = codePage;
-    lastTable = known->second.get();
-    return lastTable;
-  }
-  std::unique_ptr<TSingleByteEncoder>& table = tables[codePage];
-  try {
-    if (platform::isCodePageSupported(codePage)) {
-      const platform::Codec codec(codePage);
-      if (!codec.isStateful() && codec.maxCharSize() == 1) table = std::make_unique<TSingleByteEncoder>(codePage);
+  return tableForCodePage<TSingleByteEncoder>(codePage, [](int page) {
+    std::unique_ptr<TSingleByteEncoder> table;
+    if (platform::isCodePageSupported(page)) {
+      const platform::Codec codec(page);
+      if (!codec.isStateful() && codec.maxCharSize() == 1) table = std::make_unique<TSingleByteEncoder>(page);
     }
-  } catch (const std::exception&) {
-    table.reset();  // the converter writes it, as before
-  }
-  lastPage = codePage;
-  lastTable = table.get();
-  return lastTable;
+    return table;
+  });
 }
 
 std::optional<std::size_t> TSingleByteEncoder::Encode(const char16_t* text, std::size_t count, char* out,
