@@ -14,6 +14,9 @@ BUILD_ASAN := build/asan
 BUILD_TSAN := build/tsan
 BUILD_RELEASE := build/release
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# The test builds compile each library's files in batches and keep only line tables: together
+# they take about half the compile time, which two-core machines feel.
+CMAKE_TEST_BUILD := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DWEXO_DEBUG_INFO=-g1
 BENCH_DATA := build/bench-data
 BUILD_FUZZ := build/fuzz
 # Seconds each fuzz target runs, and the largest input each one gets.
@@ -51,12 +54,12 @@ deps deps-fuzz:
 test: deps test-asan test-tsan
 
 test-asan:
-	cmake -S . -B $(BUILD_ASAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=address,undefined
+	cmake -S . -B $(BUILD_ASAN) $(CMAKE_COMMON) $(CMAKE_TEST_BUILD) -DWEXO_SANITIZE=address,undefined
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) --timeout 900
 
 test-tsan:
-	cmake -S . -B $(BUILD_TSAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=thread -DWEXO_THREAD_TESTS_ONLY=ON
+	cmake -S . -B $(BUILD_TSAN) $(CMAKE_COMMON) $(CMAKE_TEST_BUILD) -DWEXO_SANITIZE=thread -DWEXO_THREAD_TESTS_ONLY=ON
 	cmake --build $(BUILD_TSAN) -j $(JOBS)
 	ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) --timeout 900 --no-tests=ignore
 

@@ -1,7 +1,9 @@
 # Applies WEXO_SANITIZE to every target of the build.
+# "-g1" keeps the lines and functions the reports name and compiles a good deal faster than "-g".
+set(WEXO_DEBUG_INFO "-g" CACHE STRING "Debug information of the sanitizer builds")
 if(WEXO_SANITIZE)
   string(REPLACE ";" "," _wexo_san "${WEXO_SANITIZE}")
-  set(_wexo_san_flags -fsanitize=${_wexo_san} -fno-omit-frame-pointer -g)
+  set(_wexo_san_flags -fsanitize=${_wexo_san} -fno-omit-frame-pointer ${WEXO_DEBUG_INFO})
   if(_wexo_san MATCHES "undefined")
     list(APPEND _wexo_san_flags -fno-sanitize-recover=undefined)
   endif()

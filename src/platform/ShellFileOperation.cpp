@@ -49,7 +49,7 @@ bool isFolder(const std::optional<struct stat>& info) { return info && S_ISDIR(i
 
 bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-std::string nameOf(const std::string& path) { return fs::path(path).filename().string(); }
+std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
 bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
@@ -118,7 +118,7 @@ bool Operation::settleCollision(std::string& target, const struct stat& sourceIn
   if (S_ISDIR(sourceInfo.st_mode) != S_ISDIR(targetInfo->st_mode)) {
     throw Failure{"Cannot replace \"" + target + "\": one is a folder and the other is not"};
   }
-  return ask("The destination already contains \"" + nameOf(target) + "\". Replace it?");
+  return ask("The destination already contains \"" + fileNameOf(target) + "\". Replace it?");
 }
 
 void Operation::copyFile(const std::string& source, const std::string& target, const struct stat& info) {
@@ -204,7 +204,7 @@ std::vector<std::string> expandSources(const std::vector<std::string>& sources, 
   for (const std::string& source : sources) {
     if (source.empty()) continue;
     const std::string path = absolutePath(source);
-    const std::string name = nameOf(path);
+    const std::string name = fileNameOf(path);
     if (!hasWildcard(name)) {
       result.push_back(path);
       continue;
@@ -252,7 +252,7 @@ void ensureTrashFolder(const std::string& folder) {
 
 // Reserves a name in the trash by creating its .trashinfo file exclusively.
 std::string reserveTrashName(const std::string& trash, const std::string& original, int& infoDescriptor) {
-  const fs::path name(nameOf(original));
+  const fs::path name(fileNameOf(original));
   for (int number = 1;; ++number) {
     const std::string candidate =
         number == 1 ? name.string() : name.stem().string() + "." + std::to_string(number) + name.extension().string();
@@ -336,7 +336,7 @@ std::string operationTarget(ShellOperation operation, const std::string& source,
     fs::create_directories(destination, error);
     if (error) throw Failure{"Cannot create the folder \"" + destination + "\": " + error.message()};
   }
-  return destination + "/" + nameOf(source);
+  return destination + "/" + fileNameOf(source);
 }
 
 }  // namespace
@@ -368,7 +368,7 @@ ShellResult shellFileOperation(ShellOperation operation, const std::vector<std::
       std::string what = std::to_string(items.size()) + " items";
       if (items.size() == 1) {
         what = '"';
-        what += nameOf(items[0]);
+        what += fileNameOf(items[0]);
         what += '"';
       }
       if (!items.empty() &&
@@ -396,7 +396,7 @@ ShellResult shellFileOperation(ShellOperation operation, const std::vector<std::
           const auto existing = linkStatus(target);
           const auto own = linkStatus(items[index]);
           if (existing && own && !sameEntry(*existing, *own)) {
-            throw Failure{"Cannot rename \"" + items[index] + "\": \"" + nameOf(target) + "\" already exists"};
+            throw Failure{"Cannot rename \"" + items[index] + "\": \"" + fileNameOf(target) + "\" already exists"};
           }
           if (::rename(items[index].c_str(), target.c_str()) != 0) {
             throw Failure{"Cannot rename \"" + items[index] + "\": " + systemReason(errno)};

@@ -13,7 +13,7 @@ namespace wexo {
 
 namespace {
 
-std::u16string number(int n) { return platform::decodeBytes(platform::kCodePageUtf8, std::to_string(n)); }
+std::u16string numberText(int n) { return platform::decodeBytes(platform::kCodePageUtf8, std::to_string(n)); }
 
 std::u16string_view trimmedText(std::u16string_view text) noexcept {
   while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
@@ -177,7 +177,7 @@ private:
         FState = TOldSection::None;
         return;
       }
-      FIni.WriteString(u"Sample", number(++FSamples), lines[i]);
+      FIni.WriteString(u"Sample", numberText(++FSamples), lines[i]);
       return;
     }
     const std::u16string text = stripComment(lines[i]);
@@ -206,7 +206,7 @@ private:
       if (text.size() > 1 && text.front() == u'{') {
         std::u16string comment = text.substr(1);
         if (!comment.empty() && comment.back() == u'}') comment.pop_back();
-        FIni.WriteString(u"Comment", number(++FComments), comment);
+        FIni.WriteString(u"Comment", numberText(++FComments), comment);
       }
       return;
     }
@@ -216,7 +216,7 @@ private:
       case TOldSection::Keywords: GroupLine(text); break;
       case TOldSection::AutoHint: {
         const std::u16string hint = withoutFirstBackslash(std::u16string(trimmedText(unquoted(text))));
-        if (!hint.empty()) FIni.WriteString(u"Hints", number(++FCounter), hint);
+        if (!hint.empty()) FIni.WriteString(u"Hints", numberText(++FCounter), hint);
         break;
       }
       case TOldSection::AutoComplete:
@@ -225,7 +225,7 @@ private:
         if (text.starts_with(u"->")) {
           const TListEntry entry = listEntry(text);
           if (!entry.Display.empty())
-            FIni.WriteString(u"UserMenu", number(++FCounter),
+            FIni.WriteString(u"UserMenu", numberText(++FCounter),
                              entry.Display + u"|" + entry.Insert + u"+" + entry.Glyph);
         }
         break;
@@ -249,7 +249,7 @@ private:
         FGroupName = std::u16string(trimmedText(std::u16string_view(text).substr(1)));
         return;
       }
-      FGroupName = number(tags ? FTagSections : FKeywordSections);
+      FGroupName = numberText(tags ? FTagSections : FKeywordSections);
     }
     if (text.starts_with(u'>')) return;
     if (tags) {
@@ -321,8 +321,8 @@ private:
       if (key == old) return static_cast<void>(FSyx.WriteString(u"FoldOptions", name, value));
     for (const auto& [old, name] : kRegion)
       if (key == old) return static_cast<void>(FSyx.WriteString(u"Region", name, value));
-    const auto block = [&](std::u16string_view field) { return number(FBlocks) + u"_" + std::u16string(field); };
-    const auto fold = [&](std::u16string_view field) { return number(FFolds) + u"_" + std::u16string(field); };
+    const auto block = [&](std::u16string_view field) { return numberText(FBlocks) + u"_" + std::u16string(field); };
+    const auto fold = [&](std::u16string_view field) { return numberText(FFolds) + u"_" + std::u16string(field); };
     if (key == u"blockname") {
       ++FBlocks;
       FSyx.WriteString(u"Block", block(u"Name"), value);

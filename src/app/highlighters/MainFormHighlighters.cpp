@@ -35,11 +35,11 @@ constexpr const char* kSyntaxNameProperty = "wexoSyntaxName";        // the item
 constexpr const char* kSyntaxCaptionProperty = "wexoSyntaxCaption";  // the item's caption as the list file gives it
 constexpr const char* kOfferConsideredProperty = "wexoActivateHighlighterData";
 
-QString qs(const std::u16string& text) { return QString::fromStdU16String(text); }
-std::u16string u16(const QString& text) { return text.toStdU16String(); }
+QString qText(const std::u16string& text) { return QString::fromStdU16String(text); }
+std::u16string u16Text(const QString& text) { return text.toStdU16String(); }
 
 QString settingsText(std::u16string_view section, std::u16string_view key, std::u16string_view fallback = {}) {
-  return SettingsIni != nullptr ? qs(SettingsIni->ReadString(section, key, fallback)) : qs(std::u16string(fallback));
+  return SettingsIni != nullptr ? qText(SettingsIni->ReadString(section, key, fallback)) : qText(std::u16string(fallback));
 }
 bool settingsBool(std::u16string_view section, std::u16string_view key, bool fallback) {
   return SettingsIni != nullptr ? SettingsIni->ReadBool(section, key, fallback) : fallback;
@@ -99,15 +99,15 @@ void TMainForm::CreateHighlighters() {
 
 QString TMainForm::HighlighterCaption(const QString& name) const {
   if (FSyntaxIni == nullptr || name.isEmpty()) return name;
-  return qs(FSyntaxIni->ReadString(u16(name), u"Name", u16(name)));
+  return qText(FSyntaxIni->ReadString(u16Text(name), u"Name", u16Text(name)));
 }
 
 QString TMainForm::LoadSyntaxFile(TQXMemo& memo, const QString& name) {
-  const QString file = settingsText(u16(name), u"File");
+  const QString file = settingsText(u16Text(name), u"File");
   if (name.isEmpty() || file.isEmpty()) return name;
 
-  QString path = IsBareFileName(u16(file)) ? syntaxDefinitionPath(file) : QString();
-  QString aspLanguage = qs(memo.ASPLanguage());
+  QString path = IsBareFileName(u16Text(file)) ? syntaxDefinitionPath(file) : QString();
+  QString aspLanguage = qText(memo.ASPLanguage());
   QString refusal;
   if (path.isEmpty()) refusal = QStringLiteral("\"%1\" is not a file name of the Syntax folder").arg(file);
   if (refusal.isEmpty() && memo.HtmlMultiSyntax() && QFileInfo(path).isFile()) {
@@ -130,26 +130,26 @@ QString TMainForm::LoadSyntaxFile(TQXMemo& memo, const QString& name) {
     if (refusal.isEmpty()) {
       TSyntaxEditorSlots& editorSlots = syntax.Slots();
       editorSlots.HtmlMultiSyntax = memo.HtmlMultiSyntax();
-      editorSlots.ASPLanguage = u16(aspLanguage);
+      editorSlots.ASPLanguage = u16Text(aspLanguage);
       const int aspLang = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"EditorMisc", u"ASPLang", 1) : 1;
-      result = FSyntax->LoadStyleFromFile(&editorSlots, QFile::encodeName(path).toStdString(), u16(name), aspLang,
-                                          u16(aspLanguage));
+      result = FSyntax->LoadStyleFromFile(&editorSlots, QFile::encodeName(path).toStdString(), u16Text(name), aspLang,
+                                          u16Text(aspLanguage));
       if (result.Ok()) syntax.Installed();
       else syntax.FreeSyntaxStyles();
     } else {
       result.Status = TSyntaxLoadResult::TStatus::Malformed;
-      result.Reason = u16(refusal);
+      result.Reason = u16Text(refusal);
     }
   }
   if (!result.Ok()) {
     // The document stays as it is, shown as plain text.
     const QString message = LangString(kSyntaxLoadErrorSection, kSyntaxLoadErrorKey, kSyntaxLoadErrorDefault);
-    Prompt(message + QStringLiteral("\r\n\r\n") + qs(result.Reason), QString(), pbOk, TPromptType::Confirmation);
+    Prompt(message + QStringLiteral("\r\n\r\n") + qText(result.Reason), QString(), pbOk, TPromptType::Confirmation);
   }
   if (SettingsIni != nullptr) {
-    SettingsIni->WriteInteger(u16(name), u"Keys", FSyntax->KeyWords.Count());
-    SettingsIni->WriteInteger(u16(name), u"Tags", FSyntax->Tags.Count());
-    SettingsIni->WriteInteger(u16(name), u"Blocks", FSyntax->Blocks.Count());
+    SettingsIni->WriteInteger(u16Text(name), u"Keys", FSyntax->KeyWords.Count());
+    SettingsIni->WriteInteger(u16Text(name), u"Tags", FSyntax->Tags.Count());
+    SettingsIni->WriteInteger(u16Text(name), u"Blocks", FSyntax->Blocks.Count());
   }
   return name;
 }
@@ -219,7 +219,7 @@ QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& ex
   if (!large) LoadHighlighterForExtension(*memo, extension, &configured);
   QString applied;
   if (!configured.isEmpty() && configured != QStringLiteral("0") && !large) {
-    memo->SetSyntaxType(u16(configured));
+    memo->SetSyntaxType(u16Text(configured));
     applied = configured;
     ApplyHighlighterColors(configured, configured, memo);
     ApplyFontAndTabs(memo, false);
@@ -227,7 +227,7 @@ QString TMainForm::ChooseHighlighterByExtension(TQXMemo* memo, const QString& ex
   } else {
     memo->SetUrlAware(true);
     memo->SetSyntaxType(std::u16string(kPlainTextSyntax));
-    applied = qs(std::u16string(kPlainTextSyntax));
+    applied = qText(std::u16string(kPlainTextSyntax));
     ApplyColorTheme(memo);
   }
   if (updateMenu) {
@@ -251,7 +251,7 @@ void TMainForm::ApplyHighlighter(QAction* item, TQXMemo* memo) {
 
   const QString caption = item != nullptr ? item->property(kSyntaxCaptionProperty).toString() : FSyntaxCaption;
   const QString name = SyntaxFromCaption(caption);
-  if (name.compare(qs(std::u16string(kPlainTextSyntax)), Qt::CaseInsensitive) == 0) {
+  if (name.compare(qText(std::u16string(kPlainTextSyntax)), Qt::CaseInsensitive) == 0) {
     FSyntaxCaption = plainTextCaption();
     if (item != nullptr) item->setChecked(true);
     memo->SetUrlAware(true);
@@ -275,11 +275,11 @@ void TMainForm::ApplyHighlighter(QAction* item, TQXMemo* memo) {
     }
     // Names keep their spelling: the settings compare them ignoring case, the editor does not.
     if (loaded.isEmpty()) loaded = LoadSyntaxFile(*memo, name);
-    memo->SetSyntaxType(u16(loaded));
+    memo->SetSyntaxType(u16Text(loaded));
     if (item != nullptr) item->setChecked(true);
   }
   // A definition that did not load leaves the document plain, coloured as plain text.
-  if (memo->Syntax().Main() != nullptr) ApplyHighlighterColors(qs(memo->SyntaxType()), qs(memo->SyntaxType()), memo);
+  if (memo->Syntax().Main() != nullptr) ApplyHighlighterColors(qText(memo->SyntaxType()), qText(memo->SyntaxType()), memo);
   else ApplyColorTheme(memo);
   ApplyFontAndTabs(memo, useAltFont);
   ApplyGutterSettings(memo);
@@ -309,10 +309,10 @@ QString TMainForm::SyntaxFromCaption(const QString& caption) const {
   }
   const QString plain = caption;
   if (plain == plainTextCaption() || (!plain.isEmpty() && plain == LangString(u"Options Plain", u"001"))) {
-    return qs(std::u16string(kPlainTextSyntax));
+    return qText(std::u16string(kPlainTextSyntax));
   }
   if (plain == terminalCaption() || (!plain.isEmpty() && plain == LangString(u"Options Ascii", u"001"))) {
-    return qs(std::u16string(kTerminalSyntax));
+    return qText(std::u16string(kTerminalSyntax));
   }
   return result;
 }
@@ -321,7 +321,7 @@ QAction* TMainForm::FindSyntaxMenuItem(const QString& name) const {
   QMenu* menu = FMainMenus != nullptr ? FMainMenus->Menu("emiSyntax") : nullptr;
   if (menu == nullptr || name.isEmpty()) return nullptr;
   // The plain-text item's hint is the plain-text caption.
-  const QString wanted = name.compare(qs(std::u16string(kPlainTextSyntax)), Qt::CaseInsensitive) == 0 ? plainTextCaption() : name;
+  const QString wanted = name.compare(qText(std::u16string(kPlainTextSyntax)), Qt::CaseInsensitive) == 0 ? plainTextCaption() : name;
   for (QAction* item : menu->actions()) {
     const QVariant hint = item->property(kSyntaxNameProperty);
     if (hint.isValid() && hint.toString().compare(wanted, Qt::CaseInsensitive) == 0) return item;
@@ -331,7 +331,7 @@ QAction* TMainForm::FindSyntaxMenuItem(const QString& name) const {
 
 void TMainForm::CheckSyntaxMenuItem(const TQXMemo* memo) {
   if (FSyntaxGroup == nullptr) return;
-  QAction* item = memo != nullptr ? FindSyntaxMenuItem(qs(memo->SyntaxType())) : nullptr;
+  QAction* item = memo != nullptr ? FindSyntaxMenuItem(qText(memo->SyntaxType())) : nullptr;
   if (item != nullptr) {
     item->setChecked(true);
     FSyntaxCaption = item->property(kSyntaxCaptionProperty).toString();
@@ -453,7 +453,7 @@ void TMainForm::OfferHighlighterForExtension(QWidget* tabSheet, TQXMemo* memo) {
     if (Prompt(question, QString(), pbYes | pbNo, TPromptType::Confirmation) != mrYes) return;
   }
   ActivateHighlighter(*SettingsIni, name);
-  AssignExtensionsToHighlighter(*SettingsIni, name, qs(FSyntaxIni->ReadString(u16(name), u"Extensions", u"")));
+  AssignExtensionsToHighlighter(*SettingsIni, name, qText(FSyntaxIni->ReadString(u16Text(name), u"Extensions", u"")));
   FillSyntaxMenu();
   if (FMainMenus != nullptr) {
     // The New menu is filled again at its next opening.

@@ -129,7 +129,7 @@ private:
   return font;
 }
 
-[[nodiscard]] std::string utf8(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
+[[nodiscard]] std::string utf8Text(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
 /** Points of a font set in points or, after measuring, in pixels at 96 DPI. */
 [[nodiscard]] int pointsOf(const QFont& font) {
@@ -581,7 +581,7 @@ std::vector<std::pair<std::string, std::string>> EditorOptionDump(const TQXMemo&
     std::ostringstream text;
     using T = std::decay_t<decltype(value)>;
     if constexpr (std::is_same_v<T, bool>) text << (value ? "true" : "false");
-    else if constexpr (std::is_same_v<T, std::u16string>) text << utf8(value);
+    else if constexpr (std::is_same_v<T, std::u16string>) text << utf8Text(value);
     else if constexpr (std::is_enum_v<T>) text << static_cast<int>(value);
     else text << value;
     dump.emplace_back(name, text.str());

@@ -47,7 +47,7 @@ bool parseColor(std::u16string_view text, TColor& color) {
   return true;
 }
 
-std::string lowerExtension(const std::string& path) {
+std::string lowerSuffix(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).suffix().toLower().prepend(QLatin1Char('.')).toStdString();
 }
 
@@ -238,7 +238,7 @@ TColor TThemeReader::GroupPaletteColor(int n, int runStart) { return ThemeGroupP
 // ---- Plain text --------------------------------------------------------------------------------
 
 std::u16string PlainTextThemeName(const TQXMemo& memo) {
-  const std::string extension = lowerExtension(memo.FilePath());
+  const std::string extension = lowerSuffix(memo.FilePath());
   return memo.IsASCII() || extension == ".nfo" || extension == ".diz" ? std::u16string(u"Terminal")
                                                                      : std::u16string(u"Text");
 }

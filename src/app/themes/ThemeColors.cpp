@@ -16,7 +16,7 @@ namespace {
 using platform::qt::clNone;
 using platform::qt::RGB;
 
-std::u16string_view u16(const QString& text) {
+std::u16string_view u16View(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
@@ -158,7 +158,7 @@ TThemeColors TThemeColors::Active(const TCustomIniFile& ini, ThemeEditorKind kin
   return TThemeColors(ini, ActiveThemeSection(ini), kind, std::move(resolver));
 }
 
-bool TThemeColors::SectionExists() const { return FIni->SectionExists(u16(FSection)); }
+bool TThemeColors::SectionExists() const { return FIni->SectionExists(u16View(FSection)); }
 
 TColor TThemeColors::ResolveColor(TColor color) const {
   if (!platform::qt::isSystemColor(color)) return color;
@@ -167,7 +167,7 @@ TColor TThemeColors::ResolveColor(TColor color) const {
 
 std::optional<TColor> TThemeColors::StoredColor(const QString& key) const {
   // INT_MIN is no colour value, so it can stand for "missing or not a number".
-  const int value = FIni->ReadInteger(u16(FSection), u16(key), INT_MIN);
+  const int value = FIni->ReadInteger(u16View(FSection), u16View(key), INT_MIN);
   if (value == -1) return clNone;  // the colour dialogs' spelling of "no colour"
   if (value == INT_MIN || !IsValidColorValue(value)) return std::nullopt;
   return value;
@@ -179,7 +179,7 @@ bool TThemeColors::IsThemeWideOnly(QStringView element) const noexcept {
 }
 
 bool TThemeColors::HasKey(QStringView highlighter, QStringView element, ThemeAttr attr) const {
-  return FIni->ValueExists(u16(FSection), u16(ThemeKeyName(highlighter, element, attr)));
+  return FIni->ValueExists(u16View(FSection), u16View(ThemeKeyName(highlighter, element, attr)));
 }
 
 std::optional<TColor> TThemeColors::StoredColorKey(QStringView highlighter, QStringView keyStem) const {
@@ -194,17 +194,17 @@ TColor TThemeColors::ReadColorKey(QStringView highlighter, QStringView keyStem, 
 }
 
 bool TThemeColors::ReadFlagKey(QStringView highlighter, QStringView keyStem, bool defaultValue) const {
-  bool value = FIni->ReadBool(u16(FSection), u16(keyStem.toString()), defaultValue);
+  bool value = FIni->ReadBool(u16View(FSection), u16View(keyStem.toString()), defaultValue);
   if (!highlighter.isEmpty()) {
-    value = FIni->ReadBool(u16(FSection), u16(highlighter.toString() + QLatin1Char('_') + keyStem.toString()), value);
+    value = FIni->ReadBool(u16View(FSection), u16View(highlighter.toString() + QLatin1Char('_') + keyStem.toString()), value);
   }
   return value;
 }
 
 int TThemeColors::ReadIntegerKey(QStringView highlighter, QStringView keyStem, int defaultValue) const {
-  int value = FIni->ReadInteger(u16(FSection), u16(keyStem.toString()), defaultValue);
+  int value = FIni->ReadInteger(u16View(FSection), u16View(keyStem.toString()), defaultValue);
   if (!highlighter.isEmpty()) {
-    value = FIni->ReadInteger(u16(FSection), u16(highlighter.toString() + QLatin1Char('_') + keyStem.toString()), value);
+    value = FIni->ReadInteger(u16View(FSection), u16View(highlighter.toString() + QLatin1Char('_') + keyStem.toString()), value);
   }
   return value;
 }

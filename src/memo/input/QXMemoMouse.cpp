@@ -24,7 +24,7 @@ namespace wexo {
 
 namespace {
 
-constexpr Qt::KeyboardModifiers kShiftStates = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kMouseShiftStates = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 /** Milliseconds of a monotonic clock, never 0 (0 marks "no double click"). */
 std::int64_t TickCount() {
@@ -45,7 +45,7 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 void TQXCustomMemo::mousePressEvent(QMouseEvent* event) {
   try {
     const QPoint p = event->position().toPoint();
-    MouseDown(event->button(), event->modifiers() & kShiftStates, p.x(), p.y());
+    MouseDown(event->button(), event->modifiers() & kMouseShiftStates, p.x(), p.y());
     event->accept();
   } catch (...) {
     // A click never throws into the event loop.
@@ -55,7 +55,7 @@ void TQXCustomMemo::mousePressEvent(QMouseEvent* event) {
 void TQXCustomMemo::mouseMoveEvent(QMouseEvent* event) {
   try {
     const QPoint p = event->position().toPoint();
-    MouseMove(event->modifiers() & kShiftStates, p.x(), p.y());
+    MouseMove(event->modifiers() & kMouseShiftStates, p.x(), p.y());
     event->accept();
   } catch (...) {
   }
@@ -64,7 +64,7 @@ void TQXCustomMemo::mouseMoveEvent(QMouseEvent* event) {
 void TQXCustomMemo::mouseReleaseEvent(QMouseEvent* event) {
   try {
     const QPoint p = event->position().toPoint();
-    MouseUp(event->button(), event->modifiers() & kShiftStates, p.x(), p.y());
+    MouseUp(event->button(), event->modifiers() & kMouseShiftStates, p.x(), p.y());
     event->accept();
   } catch (...) {
   }
@@ -75,7 +75,7 @@ void TQXCustomMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     if (Closing() || event->button() != Qt::LeftButton) return;
     const QPoint p = event->position().toPoint();
-    DoubleClickAt(event->modifiers() & kShiftStates, p.x(), p.y());
+    DoubleClickAt(event->modifiers() & kMouseShiftStates, p.x(), p.y());
   } catch (...) {
   }
 }

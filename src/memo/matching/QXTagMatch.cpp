@@ -12,7 +12,7 @@ namespace wexo {
 
 namespace {
 
-char16_t At(std::u16string_view text, int index) noexcept {
+char16_t TagCharAt(std::u16string_view text, int index) noexcept {
   return index >= 1 && index <= static_cast<int>(text.size()) ? text[static_cast<std::size_t>(index) - 1] : char16_t(0);
 }
 
@@ -39,7 +39,7 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
                       Qt::CaseInsensitive) == 0;
 }
 
-constexpr int kClockStride = 8;
+constexpr int kTagClockStride = 8;
 
 }  // namespace
 
@@ -55,22 +55,22 @@ std::u16string ScriptTagAt(std::u16string_view row, int x, int& start) {
   const int len = static_cast<int>(row.size());
   if (x < 0 || x > len) return {};
   int p = 0;
-  if (x + 1 <= len && !IsBlank(At(row, x + 1))) p = x + 1;
+  if (x + 1 <= len && !IsBlank(TagCharAt(row, x + 1))) p = x + 1;
   else if (x >= 1) p = x;
   else return {};
-  if (At(row, p) == u'<') ++p;
+  if (TagCharAt(row, p) == u'<') ++p;
   if (p > len) return {};
 
   int end = len;
   bool endedGt = false;
   for (int e = p; e <= len; ++e) {
-    const char16_t c = At(row, e);
+    const char16_t c = TagCharAt(row, e);
     if (IsBlank(c)) {
       end = e - 1;
       break;
     }
     if (c == u'=') {
-      const bool opener = e >= 3 && At(row, e - 2) == u'<' && (At(row, e - 1) == u'?' || At(row, e - 1) == u'%');
+      const bool opener = e >= 3 && TagCharAt(row, e - 2) == u'<' && (TagCharAt(row, e - 1) == u'?' || TagCharAt(row, e - 1) == u'%');
       end = opener ? e : e - 1;
       break;
     }
@@ -87,14 +87,14 @@ std::u16string ScriptTagAt(std::u16string_view row, int x, int& start) {
 
   int s = p;
   for (int i = p - 1; i >= 1; --i) {
-    const char16_t c = At(row, i);
+    const char16_t c = TagCharAt(row, i);
     if (IsBlank(c)) break;
     if (c == u'<') {
       s = i;
       break;
     }
     if (c == u'=') {
-      if (i >= 3 && (At(row, i - 1) == u'?' || At(row, i - 1) == u'%') && At(row, i - 2) == u'<') s = i - 2;
+      if (i >= 3 && (TagCharAt(row, i - 1) == u'?' || TagCharAt(row, i - 1) == u'%') && TagCharAt(row, i - 2) == u'<') s = i - 2;
       break;
     }
     if (endedGt && (c == u'?' || c == u'%')) {
@@ -115,7 +115,7 @@ bool TTagMatcher::NextRow() {
   if (FSpent) return false;
   ++FRowsVisited;
   if (FRowsVisited > FBudget.MaxRows && !FSource.HasSyntax()) FSpent = true;
-  else if (FRowsVisited % kClockStride == 1 || FBudget.MaxTime.count() <= 0) {
+  else if (FRowsVisited % kTagClockStride == 1 || FBudget.MaxTime.count() <= 0) {
     if (std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime) FSpent = true;
   }
   return !FSpent;
@@ -130,13 +130,13 @@ std::u16string TTagMatcher::TagFromCursor(int& cx, int& cy) {
   if (cy < 0 || cy >= FSource.RowCount()) return {};
   const bool markup = FSource.IsHtml() || FSource.XML();
   // The character after the caret is read first when it opens a tag.
-  int from = At(Row(cy), cx + 1) == u'<' ? cx + 1 : cx;
+  int from = TagCharAt(Row(cy), cx + 1) == u'<' ? cx + 1 : cx;
   for (int y = cy; y >= 0; --y) {
     const std::u16string_view text = Row(y);
     for (int i = std::min(from, static_cast<int>(text.size())); i >= 1; --i) {
       const char16_t c = text[static_cast<std::size_t>(i) - 1];
       if (c == u'<') {
-        const char16_t next = At(text, i + 1);
+        const char16_t next = TagCharAt(text, i + 1);
         if (next == u'/') {
           cx = i;
           cy = y;
@@ -172,18 +172,18 @@ bool TTagMatcher::FindStartTagEnd(int x, int y, int& ex, int& ey, int& len) {
     for (int i = row == y ? x + 1 : 1; i <= static_cast<int>(text.size()); ++i) {
       const char16_t c = text[static_cast<std::size_t>(i) - 1];
       if (inSection) {
-        if (c == u'?' && At(text, i + 1) == u'>') {
+        if (c == u'?' && TagCharAt(text, i + 1) == u'>') {
           inSection = false;
           ++i;
         }
         continue;
       }
-      if (c == u'<' && At(text, i + 1) == u'?') {
+      if (c == u'<' && TagCharAt(text, i + 1) == u'?') {
         inSection = true;
         ++i;
         continue;
       }
-      const bool close = c == u'>' || (c == u'/' && At(text, i + 1) == u'>');
+      const bool close = c == u'>' || (c == u'/' && TagCharAt(text, i + 1) == u'>');
       if (close) {
         const TStyle st = FSource.StateAt(row, i);
         if (st.Properties.InComment() || st.Properties.BracketId >= 1) continue;
@@ -199,7 +199,7 @@ bool TTagMatcher::FindStartTagEnd(int x, int y, int& ex, int& ey, int& len) {
         len = c == u'>' ? 1 : 2;
         return true;
       }
-      if (c == u'<' && At(text, i + 1) != u'%') {
+      if (c == u'<' && TagCharAt(text, i + 1) != u'%') {
         const TStyle st = FSource.StateAt(row, i);
         if (st.Properties.InComment() || st.Properties.BracketId >= 1) continue;
         const TScriptType t = st.Properties.ScriptType;
@@ -218,7 +218,7 @@ bool TTagMatcher::FindStartTag(std::u16string_view name, int x, int y, int& sx, 
     const std::u16string_view text = Row(row);
     for (int i = row == y ? x - 1 : static_cast<int>(text.size()); i >= 1; --i) {
       const char16_t c = text[static_cast<std::size_t>(i) - 1];
-      if (c == u'>' && i >= 3 && At(text, i - 1) == u'-' && At(text, i - 2) == u'-') {
+      if (c == u'>' && i >= 3 && TagCharAt(text, i - 1) == u'-' && TagCharAt(text, i - 2) == u'-') {
         inComment = true;
         continue;
       }
@@ -228,7 +228,7 @@ bool TTagMatcher::FindStartTag(std::u16string_view name, int x, int y, int& sx, 
         continue;
       }
       if (inComment) continue;
-      if (At(text, i + 1) == u'/') {
+      if (TagCharAt(text, i + 1) == u'/') {
         if (SameName(NameAt(text, i + 2, u" />"), name) && CodeAt(row, i)) ++depth;
         continue;
       }
@@ -284,7 +284,7 @@ bool TTagMatcher::FindEndTag(std::u16string_view name, int x, int y, int& ex, in
         continue;
       }
       const char16_t c = text[static_cast<std::size_t>(i) - 1];
-      if (c == u'<' && At(text, i + 1) != u'/') {
+      if (c == u'<' && TagCharAt(text, i + 1) != u'/') {
         const std::u16string_view other = NameAt(text, i + 1, u" /><");
         if (other.empty() || !code(row, i)) continue;
         // An element that never has an end tag opens nothing.
@@ -296,7 +296,7 @@ bool TTagMatcher::FindEndTag(std::u16string_view name, int x, int y, int& ex, in
         ++open;
         lastOpenSame = SameName(other, name);
         if (lastOpenSame) ++same;
-      } else if (c == u'/' && At(text, i + 1) == u'>' && code(row, i)) {
+      } else if (c == u'/' && TagCharAt(text, i + 1) == u'>' && code(row, i)) {
         if (open == 0) return false;
         --open;
         if (lastOpenSame) --same;
@@ -335,7 +335,7 @@ bool TTagMatcher::FindSection(int x, int y, const std::u16string& token, int sta
       if (row != y && !NextRow()) return false;
       const std::u16string_view text = Row(row);
       for (int i = row == y ? start + static_cast<int>(token.size()) : 1; i < static_cast<int>(text.size()); ++i) {
-        if (text[static_cast<std::size_t>(i) - 1] != mark || At(text, i + 1) != u'>') continue;
+        if (text[static_cast<std::size_t>(i) - 1] != mark || TagCharAt(text, i + 1) != u'>') continue;
         if (php) {
           // A "?>" inside a here-document does not close the section.
           const TStyle st = FSource.StateAt(row, i);

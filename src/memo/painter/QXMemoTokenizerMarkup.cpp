@@ -16,9 +16,9 @@ namespace wexo {
 
 namespace {
 
-constexpr char16_t kMiddleDot = u'\u00B7';
+constexpr char16_t kMarkupMiddleDot = u'\u00B7';
 
-bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == kMiddleDot; }
+bool IsMarkupBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == kMarkupMiddleDot; }
 
 bool IsPatternBlock(const TBlock& b) noexcept { return !b.Name.empty() && b.Name[0] == u'#'; }
 
@@ -208,7 +208,7 @@ bool TLineTokenizer::DrawHtmlTag() {
     if (At(TagEnd) == u'/') ++TagEnd;
     while (TagEnd <= FCount) {
       const char16_t t = At(TagEnd);
-      if (IsBlank(t) || t == u'/' || t == u'<' || t == u'>') break;
+      if (IsMarkupBlank(t) || t == u'/' || t == u'<' || t == u'>') break;
       ++TagEnd;
     }
     const int NameLen = TagEnd - CharPos - 1;
@@ -383,7 +383,7 @@ void TLineTokenizer::DrawEntities(int From, int Stop, bool bDotEnds) {
         semi = q;
         break;
       }
-      if (c == u' ' || c == u'\t' || (bDotEnds && c == kMiddleDot)) break;
+      if (c == u' ' || c == u'\t' || (bDotEnds && c == kMarkupMiddleDot)) break;
     }
     if (semi == 0) break;
     Emit(p, amp - p);
@@ -482,7 +482,7 @@ bool TLineTokenizer::LongerBlockStarts(std::u16string_view Opener) const {
     if (b.FirstOnLine && CharPos > 1) continue;
     if (!b.OnlyAfter.empty()) {
       int q = CharPos - 1;
-      while (q >= 1 && IsBlank(At(q))) --q;
+      while (q >= 1 && IsMarkupBlank(At(q))) --q;
       if (q < 1 || b.OnlyAfter.find(At(q)) == std::u16string::npos) continue;
     }
     if (CharPos > 1 && !s.BlockEsc.empty() && At(CharPos - 1) == s.BlockEsc[0]) return false;
@@ -525,7 +525,7 @@ int TLineTokenizer::DrawBlock() {
     if (b.FirstOnLine && CharPos > 1) return false;
     if (!b.OnlyAfter.empty()) {
       int q = CharPos - 1;
-      while (q >= 1 && IsBlank(At(q))) --q;
+      while (q >= 1 && IsMarkupBlank(At(q))) --q;
       if (q < 1 || b.OnlyAfter.find(At(q)) == std::u16string::npos) return false;
     }
     return true;
@@ -608,7 +608,7 @@ int TLineTokenizer::DrawBlock() {
       int e = CharPos;
       while (e <= FCount) {
         const char16_t c = At(e);
-        if (IsBlank(c)) break;
+        if (IsMarkupBlank(c)) break;
         if (!s.EndOpenBlockAt.empty()) {
           if (s.EndOpenBlockAt.find(c) != std::u16string::npos) break;
         } else if (!(c == u'#' || c == u'$' || c == u'%' || c == u'&' || c == u'_' || (c >= u'0' && c <= u'9') ||

@@ -10,38 +10,38 @@ namespace wexo {
 
 namespace {
 
-constexpr std::size_t npos = std::u16string_view::npos;
+constexpr std::size_t kNoPos = std::u16string_view::npos;
 
-[[nodiscard]] constexpr char16_t Lower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-[[nodiscard]] constexpr bool Blank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
+[[nodiscard]] constexpr char16_t LowerAscii(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+[[nodiscard]] constexpr bool IsScanBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\u00A0'; }
 [[nodiscard]] constexpr bool WordChar(char16_t c) noexcept {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
-[[nodiscard]] bool SameNoCase(std::u16string_view a, std::u16string_view b) noexcept {
+[[nodiscard]] bool SameNoCaseAscii(std::u16string_view a, std::u16string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
 
 [[nodiscard]] bool StartsNoCase(std::u16string_view s, std::size_t at, std::u16string_view w) noexcept {
-  return at <= s.size() && s.size() - at >= w.size() && SameNoCase(s.substr(at, w.size()), w);
+  return at <= s.size() && s.size() - at >= w.size() && SameNoCaseAscii(s.substr(at, w.size()), w);
 }
 
-[[nodiscard]] std::size_t FindNoCase(std::u16string_view s, std::u16string_view w, std::size_t from) noexcept {
-  if (w.empty() || s.size() < w.size()) return npos;
-  const char16_t first = Lower(w[0]);
+[[nodiscard]] std::size_t FindNoCaseAscii(std::u16string_view s, std::u16string_view w, std::size_t from) noexcept {
+  if (w.empty() || s.size() < w.size()) return kNoPos;
+  const char16_t first = LowerAscii(w[0]);
   for (std::size_t i = from; i + w.size() <= s.size(); ++i)
-    if (Lower(s[i]) == first && SameNoCase(s.substr(i, w.size()), w)) return i;
-  return npos;
+    if (LowerAscii(s[i]) == first && SameNoCaseAscii(s.substr(i, w.size()), w)) return i;
+  return kNoPos;
 }
 
 /** The next double quote from `from` that no backslash stands before. */
 [[nodiscard]] std::size_t ClosingQuote(std::u16string_view s, std::size_t from) noexcept {
   for (std::size_t i = from; i < s.size(); ++i)
     if (s[i] == u'"' && (i == 0 || s[i - 1] != u'\\')) return i;
-  return npos;
+  return kNoPos;
 }
 
 /** The double quote before `before` that no backslash stands before. */
@@ -50,12 +50,12 @@ constexpr std::size_t npos = std::u16string_view::npos;
     --before;
     if (s[before] == u'"' && (before == 0 || s[before - 1] != u'\\')) return before;
   }
-  return npos;
+  return kNoPos;
 }
 
 [[nodiscard]] std::u16string_view Trimmed(std::u16string_view s) noexcept {
-  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsScanBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsScanBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -117,8 +117,8 @@ private:
   bool SkipTo(std::u16string_view marker, bool bNoCase) {
     for (;;) {
       const std::u16string_view s = FLine.Text;
-      const std::size_t at = bNoCase ? FindNoCase(s, marker, FPos) : s.find(marker, FPos);
-      if (at != npos) {
+      const std::size_t at = bNoCase ? FindNoCaseAscii(s, marker, FPos) : s.find(marker, FPos);
+      if (at != kNoPos) {
         FPos = at;
         return true;
       }
@@ -147,7 +147,7 @@ private:
     switch (c) {
       case u'"': {
         const std::size_t end = ClosingQuote(s, FPos + 1);
-        FPos = end == npos ? s.size() : end + 1;
+        FPos = end == kNoPos ? s.size() : end + 1;
         return;
       }
       case u':': JsonPair(); return;
@@ -182,12 +182,12 @@ private:
     const std::u16string_view s = FLine.Text;
     const std::size_t colon = FPos;
     std::size_t v = colon + 1;
-    while (v < s.size() && Blank(s[v])) ++v;
-    std::size_t valueEnd = npos;
-    const auto stops = [](char16_t c) { return Blank(c) || c == u',' || c == u']' || c == u'}'; };
+    while (v < s.size() && IsScanBlank(s[v])) ++v;
+    std::size_t valueEnd = kNoPos;
+    const auto stops = [](char16_t c) { return IsScanBlank(c) || c == u',' || c == u']' || c == u'}'; };
     if (v < s.size() && s[v] == u'"') {
       const std::size_t close = ClosingQuote(s, v + 1);
-      if (close != npos && (close + 1 == s.size() || stops(s[close + 1]))) valueEnd = close + 1;
+      if (close != kNoPos && (close + 1 == s.size() || stops(s[close + 1]))) valueEnd = close + 1;
     } else if (v < s.size()) {
       const char16_t f = s[v];
       // A minus sign starts a number as well: negative members are members too.
@@ -197,17 +197,17 @@ private:
         while (valueEnd < s.size() && !stops(s[valueEnd])) ++valueEnd;
       }
     }
-    std::size_t keyStart = npos;
-    if (valueEnd != npos) {
+    std::size_t keyStart = kNoPos;
+    if (valueEnd != kNoPos) {
       std::size_t k = colon;
-      while (k > 0 && Blank(s[k - 1])) --k;
+      while (k > 0 && IsScanBlank(s[k - 1])) --k;
       if (k > 0 && s[k - 1] == u'"') {
         const std::size_t open = OpeningQuote(s, k - 1);
-        if (open != npos && (open == 0 || Blank(s[open - 1]) || s[open - 1] == u',' || s[open - 1] == u'[' || s[open - 1] == u'{'))
+        if (open != kNoPos && (open == 0 || IsScanBlank(s[open - 1]) || s[open - 1] == u',' || s[open - 1] == u'[' || s[open - 1] == u'{'))
           keyStart = open;
       }
     }
-    if (keyStart == npos) {
+    if (keyStart == kNoPos) {
       FPos = colon + 1;
       return;
     }
@@ -225,14 +225,14 @@ private:
       if (c == u',' || c == u'[' || c == u']' || c == u'{' || c == u'}') return {};
       if (c == u':') {
         std::size_t e = k;
-        while (e > 0 && Blank(s[e - 1])) --e;
+        while (e > 0 && IsScanBlank(s[e - 1])) --e;
         if (e > 0 && s[e - 1] == u'"') {
           const std::size_t open = OpeningQuote(s, e - 1);
-          if (open != npos) return std::u16string(s.substr(open + 1, e - 1 - open - 1)) + u" : ";
+          if (open != kNoPos) return std::u16string(s.substr(open + 1, e - 1 - open - 1)) + u" : ";
         }
         // An unquoted key (script object literals): the word before the colon.
         std::size_t b = e;
-        while (b > 0 && !Blank(s[b - 1]) && s[b - 1] != u',' && s[b - 1] != u'{' && s[b - 1] != u'[') --b;
+        while (b > 0 && !IsScanBlank(s[b - 1]) && s[b - 1] != u',' && s[b - 1] != u'{' && s[b - 1] != u'[') --b;
         return std::u16string(s.substr(b, e - b)) + u" : ";
       }
       if (c == u'=') {
@@ -254,7 +254,7 @@ private:
     std::u16string_view s = FLine.Text;
     if (s[FPos] != u'<') {
       const std::size_t next = s.find(u'<', FPos);
-      FPos = next == npos ? s.size() : next;
+      FPos = next == kNoPos ? s.size() : next;
       return true;
     }
     if (s.substr(FPos).starts_with(u"<!--")) {
@@ -273,15 +273,15 @@ private:
       // Past the closing tag as well: the element opened no level, so its end closes none.
       s = FLine.Text;
       const std::size_t gt = s.find(u'>', FPos + close.size());
-      FPos = gt == npos ? s.size() : gt + 1;
+      FPos = gt == kNoPos ? s.size() : gt + 1;
       return true;
     }
     if (FPos + 1 < s.size() && s[FPos + 1] == u'/') {
       const std::size_t nameStart = FPos + 2;
       std::size_t nameEnd = nameStart;
-      while (nameEnd < s.size() && !Blank(s[nameEnd]) && s[nameEnd] != u'>' && s[nameEnd] != u'<') ++nameEnd;
+      while (nameEnd < s.size() && !IsScanBlank(s[nameEnd]) && s[nameEnd] != u'>' && s[nameEnd] != u'<') ++nameEnd;
       const std::u16string_view name = s.substr(nameStart, nameEnd - nameStart);
-      if (std::none_of(kVoidClosings.begin(), kVoidClosings.end(), [&](std::u16string_view v) { return SameNoCase(name, v); }))
+      if (std::none_of(kVoidClosings.begin(), kVoidClosings.end(), [&](std::u16string_view v) { return SameNoCaseAscii(name, v); }))
         Close();
       FPos = nameEnd;
       return true;
@@ -309,7 +309,7 @@ private:
     std::size_t tagEnd = nameStart;
     while (tagEnd < s.size() && s[tagEnd] != u'>' && s[tagEnd] != u'<') ++tagEnd;
     std::size_t nameEnd = nameStart;
-    while (nameEnd < s.size() && !Blank(s[nameEnd]) && s[nameEnd] != u'/' && s[nameEnd] != u'>' && s[nameEnd] != u'<') ++nameEnd;
+    while (nameEnd < s.size() && !IsScanBlank(s[nameEnd]) && s[nameEnd] != u'/' && s[nameEnd] != u'>' && s[nameEnd] != u'<') ++nameEnd;
     const std::u16string_view name = s.substr(nameStart, nameEnd - nameStart);
     std::u16string_view text;
     if (nameEnd < tagEnd) {
@@ -317,7 +317,7 @@ private:
       while (quote < tagEnd && s[quote] != u'"' && s[quote] != u'\'') ++quote;
       if (quote < tagEnd) {
         const std::size_t close = s.find(s[quote], quote + 1);
-        text = s.substr(nameStart, close == npos ? npos : close + 1 - nameStart);
+        text = s.substr(nameStart, close == kNoPos ? kNoPos : close + 1 - nameStart);
       } else {
         text = name;
       }
@@ -331,7 +331,7 @@ private:
       // Void elements are known by their whole name: "colgroup" or "image" are no "col" or
       // "img", and taking them for one would leave their closing tags to close a parent.
       const bool isVoid =
-          std::any_of(kVoidNames.begin(), kVoidNames.end(), [&](std::u16string_view v) { return SameNoCase(name, v); });
+          std::any_of(kVoidNames.begin(), kVoidNames.end(), [&](std::u16string_view v) { return SameNoCaseAscii(name, v); });
       if (isVoid || selfClosing || text.front() == u'!' || text.front() == u'?') Close();
     }
     FPos = tagEnd < s.size() && s[tagEnd] == u'>' ? tagEnd + 1 : tagEnd;
@@ -352,7 +352,7 @@ private:
     }
     if (s[FPos] != u'<') {
       const std::size_t next = s.find(u'<', FPos);
-      FPos = next == npos ? s.size() : next;
+      FPos = next == kNoPos ? s.size() : next;
       return true;
     }
     if (s.substr(FPos).starts_with(u"<!--")) {
@@ -369,8 +369,8 @@ private:
     const std::size_t nameStart = FPos + 1;
     const std::size_t tagEnd = s.find(u'>', nameStart);
     std::size_t nameEnd = nameStart;
-    while (nameEnd < s.size() && !Blank(s[nameEnd]) && s[nameEnd] != u'/' && s[nameEnd] != u'>') ++nameEnd;
-    if (tagEnd == npos) {
+    while (nameEnd < s.size() && !IsScanBlank(s[nameEnd]) && s[nameEnd] != u'/' && s[nameEnd] != u'>') ++nameEnd;
+    if (tagEnd == kNoPos) {
       const std::u16string_view text = s.substr(nameStart);
       if (!text.empty()) {
         Add(text);
@@ -385,9 +385,9 @@ private:
       text = s.substr(nameStart, tagEnd - nameStart);
     } else {
       const std::size_t quote = s.find(u'"', nameEnd);
-      if (quote != npos && quote < tagEnd) {
+      if (quote != kNoPos && quote < tagEnd) {
         const std::size_t close = s.find(u'"', quote + 1);
-        if (close == npos) {
+        if (close == kNoPos) {
           // An attribute value that does not close on the row: no entry, no level.
           FPos = tagEnd + 1;
           return true;

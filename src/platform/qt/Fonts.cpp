@@ -12,7 +12,7 @@ namespace wexo::platform::qt {
 
 namespace {
 
-QString toQString(std::u16string_view text) {
+QString fontQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
@@ -70,7 +70,7 @@ int MulDiv(int a, int b, int c) noexcept {
 }
 
 std::u16string SubstituteFontFamily(std::u16string_view family) {
-  const QString name = toQString(family);
+  const QString name = fontQString(family);
   if (!name.isEmpty() && !installedFamily(name).isEmpty()) return std::u16string(family);
   for (const FamilySubstitute& substitute : kSubstitutes) {
     if (name.compare(QString::fromUtf16(substitute.Name), Qt::CaseInsensitive) != 0) continue;
@@ -81,11 +81,11 @@ std::u16string SubstituteFontFamily(std::u16string_view family) {
 }
 
 bool IsFontFamilyInstalled(std::u16string_view family) {
-  return !family.empty() && !installedFamily(toQString(family)).isEmpty();
+  return !family.empty() && !installedFamily(fontQString(family)).isEmpty();
 }
 
 bool HasFontFaceOfWeight(std::u16string_view family, int weight) {
-  const QString installed = installedFamily(toQString(family));
+  const QString installed = installedFamily(fontQString(family));
   if (installed.isEmpty()) return false;
   const QStringList styles = QFontDatabase::styles(installed);
   for (const QString& style : styles)
@@ -165,7 +165,7 @@ int TFont::EffectiveWeight() const noexcept {
 
 QFont TFont::ToQFont() const {
   if (FQFontCount == FChangeCount) return FQFont;
-  QFont font(toQString(SubstituteFontFamily(FName)));
+  QFont font(fontQString(SubstituteFontFamily(FName)));
   // Characters the family lacks look for emoji in the colour font before any other.
   if (!colourEmojiFamily().isEmpty()) font.setFamilies({font.family(), colourEmojiFamily()});
   // A zero height asks for the default size, as the system font mapper does.

@@ -13,7 +13,7 @@ namespace wexo {
 
 namespace {
 
-[[noreturn]] void refuse() { throw EUndoError("Undo: the document does not hold the lines of the text pass"); }
+[[noreturn]] void refusePass() { throw EUndoError("Undo: the document does not hold the lines of the text pass"); }
 
 }  // namespace
 
@@ -85,13 +85,13 @@ void TTextPassUndo::Exchange(IUndoEditor& memo, bool undo) {
   const int lineCount = memo.UndoLineCount();
   std::size_t at = 0;
   for (const TLine& entry : FLines) {
-    if (entry.Line < 0 || entry.Line >= lineCount) refuse();
+    if (entry.Line < 0 || entry.Line >= lineCount) refusePass();
     const std::u16string_view chars = memo.UndoLineView(entry.Line, scratch);
     if (undo && !keepsNew) {
-      if (entry.Start + std::size_t{entry.NewLength} > chars.size()) refuse();
+      if (entry.Start + std::size_t{entry.NewLength} > chars.size()) refusePass();
     } else {
       const std::u16string_view expected = texts.substr(undo ? at + entry.OldLength : at, undo ? entry.NewLength : entry.OldLength);
-      if (entry.Start > chars.size() || chars.substr(entry.Start, expected.size()) != expected) refuse();
+      if (entry.Start > chars.size() || chars.substr(entry.Start, expected.size()) != expected) refusePass();
     }
     at += stride(entry);
   }
@@ -113,7 +113,7 @@ void TTextPassUndo::Exchange(IUndoEditor& memo, bool undo) {
       line.append(chars.substr(tail));
     } else if (!FLinePass(chars, line) || line.size() + entry.OldLength != chars.size() + entry.NewLength) {
       // The line was checked above, so the same pass gives the same line; this only guards.
-      refuse();
+      refusePass();
     }
     at += stride(entry);
     const TUndoLineMarks present = memo.UndoLineMarks(entry.Line);

@@ -7,7 +7,7 @@ namespace wexo::search {
 
 namespace {
 
-int hexValue(char16_t c) noexcept {
+int hexDigitValue(char16_t c) noexcept {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -39,7 +39,7 @@ std::u16string ExpandFindMarkers(std::u16string_view text) {
 
 bool IsHexDigitText(std::u16string_view text) noexcept {
   for (const char16_t c : text)
-    if (c != u' ' && hexValue(c) < 0) return false;
+    if (c != u' ' && hexDigitValue(c) < 0) return false;
   return true;
 }
 
@@ -51,7 +51,7 @@ std::optional<std::u16string> HexToText(std::u16string_view text, int groupWidth
   for (std::size_t i = 0; i + width <= text.size(); i += width) {
     unsigned value = 0;
     for (std::size_t j = 0; j < width; ++j) {
-      const int digit = hexValue(text[i + j]);
+      const int digit = hexDigitValue(text[i + j]);
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<unsigned>(digit);
     }

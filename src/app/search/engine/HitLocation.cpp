@@ -9,8 +9,8 @@ namespace wexo::search {
 
 namespace {
 
-constexpr bool isHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-constexpr bool isLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool isLeadSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool isTrailSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 
 constexpr std::u16string_view kCutMark = u"...";
 
@@ -82,7 +82,7 @@ std::u16string CutHitLine(std::u16string_view line, std::size_t posX, int& textO
   std::size_t start = 0;
   if (posX > kHitLineLead) {
     start = std::min(posX - kHitLineLead, line.size());
-    if (start > 0 && start < line.size() && isLowSurrogate(line[start]) && isHighSurrogate(line[start - 1])) --start;
+    if (start > 0 && start < line.size() && isTrailSurrogate(line[start]) && isLeadSurrogate(line[start - 1])) --start;
     result.reserve(kHitLineTextMax + 2 * kCutMark.size() + 1);
     result += kCutMark;
     textOffset = static_cast<int>(posX) - static_cast<int>(posX - start + kCutMark.size());
@@ -93,7 +93,7 @@ std::u16string CutHitLine(std::u16string_view line, std::size_t posX, int& textO
     return result;
   }
   std::size_t take = kHitLineTextMax;
-  if (isHighSurrogate(line[start + take - 1]) && isLowSurrogate(line[start + take])) ++take;
+  if (isLeadSurrogate(line[start + take - 1]) && isTrailSurrogate(line[start + take])) ++take;
   result += line.substr(start, take);
   result += kCutMark;
   return result;

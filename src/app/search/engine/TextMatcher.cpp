@@ -17,8 +17,8 @@ namespace {
 
 using detail::TAnchor;
 
-constexpr bool isHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-constexpr bool isLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool highSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool lowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool isSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 
 /** A set of BMP units as bits. */
@@ -87,14 +87,14 @@ inline char16_t foldedUnitAt(const std::array<char16_t, 0x10000>& fold, const ch
                              std::size_t i) noexcept {
   const char16_t c = text[i];
   if (!isSurrogate(c)) return fold[c];
-  if (isHighSurrogate(c)) {
-    if (i + 1 < size && isLowSurrogate(text[i + 1])) {
+  if (highSurrogate(c)) {
+    if (i + 1 < size && lowSurrogate(text[i + 1])) {
       const char32_t cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00);
       return static_cast<char16_t>(0xD800 + ((FoldCase(cp) - 0x10000) >> 10));
     }
     return c;
   }
-  if (i > 0 && isHighSurrogate(text[i - 1])) {
+  if (i > 0 && highSurrogate(text[i - 1])) {
     const char32_t cp = 0x10000 + ((char32_t{text[i - 1]} - 0xD800) << 10) + (char32_t{c} - 0xDC00);
     return static_cast<char16_t>(0xDC00 + ((FoldCase(cp) - 0x10000) & 0x3FF));
   }
@@ -313,7 +313,7 @@ TMatchStatus TTextMatcher::Next(std::u16string_view text, std::size_t from, std:
   if (from > text.size() || from > to) return TMatchStatus::NotFound;
   if (state.Matcher != nullptr) {
     // Expressions match whole characters: a start inside a surrogate pair moves to its end.
-    if (from > 0 && from < text.size() && isLowSurrogate(text[from]) && isHighSurrogate(text[from - 1])) ++from;
+    if (from > 0 && from < text.size() && lowSurrogate(text[from]) && highSurrogate(text[from - 1])) ++from;
     const common::TRegexMatch match = state.Matcher->Match(*state.Pattern, text, from, afterEmpty);
     switch (match.Status) {
       case common::TRegexMatchStatus::Found:

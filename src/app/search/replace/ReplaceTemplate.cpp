@@ -10,7 +10,7 @@ namespace wexo::search {
 
 namespace {
 
-constexpr std::size_t npos = std::u16string_view::npos;
+constexpr std::size_t kNotFound = std::u16string_view::npos;
 
 [[nodiscard]] bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
@@ -60,7 +60,7 @@ std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u
   const auto groupText = [&](int g) -> std::u16string_view {
     if (g < 0 || static_cast<std::size_t>(g) >= groups.size()) return {};
     const auto [from, to] = groups[static_cast<std::size_t>(g)];
-    if (from == npos || to == npos || from > to || to > subject.size()) return {};
+    if (from == kNotFound || to == kNotFound || from > to || to > subject.size()) return {};
     return subject.substr(from, to - from);
   };
   const std::size_t matchFrom = groups.empty() ? 0 : std::min(groups[0].first, subject.size());
@@ -115,7 +115,7 @@ std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u
         ++i;
       } else if (next == u'{') {
         const std::size_t close = replaceTemplate.find(u'}', i + 2);
-        if (close == npos) {
+        if (close == kNotFound) {
           out.push_back(c);
           continue;
         }
@@ -142,7 +142,7 @@ std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u
     } else if (next == u'g' && i + 2 < n && replaceTemplate[i + 2] == u'<') {
       const std::size_t close = replaceTemplate.find(u'>', i + 3);
       const std::u16string_view name =
-          close == npos ? std::u16string_view() : replaceTemplate.substr(i + 3, close - i - 3);
+          close == kNotFound ? std::u16string_view() : replaceTemplate.substr(i + 3, close - i - 3);
       int number = -1;
       if (!name.empty() && std::all_of(name.begin(), name.end(), isDigit)) {
         number = 0;
