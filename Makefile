@@ -15,7 +15,7 @@ BUILD_TSAN := build/tsan
 BUILD_RELEASE := build/release
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The test builds compile each library's files in batches and keep only line tables: together
-# they take about half the compile time, which two-core machines feel.
+# they save about a quarter of `make test`'s CPU time, which two-core machines feel.
 CMAKE_TEST_BUILD := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON -DWEXO_DEBUG_INFO=-g1
 BENCH_DATA := build/bench-data
 BUILD_FUZZ := build/fuzz
