@@ -89,7 +89,8 @@ void TCaret::SetPos(int x, int y, bool rowRepainted) {
   const platform::TRect before = FRect;
   FRect.Offset(x - FRect.Left, y - FRect.Top);
   RestartBlink();
-  if (FOwner) {
+  // Along a row the owner repaints, nothing is asked for: not even the pixel ratio is needed.
+  if (FOwner && !(rowRepainted && before.Top == FRect.Top)) {
     const qreal ratio = std::max<qreal>(1.0, FOwner->devicePixelRatioF());
     const QRect from = ToLogical(before, ratio);
     const QRect to = ToLogical(FRect, ratio);
