@@ -2358,6 +2358,17 @@ protected:
   std::unique_ptr<TLineStyleHost> FLineStyleHost;
   std::unique_ptr<TLineStyleCache> FLineStyles;
   std::unique_ptr<TQXMemoSyntax> FSyntax;
+  /** A typed character's row is repainted whole once the caret has moved: the caret's own
+   *  repaint along that row is left out. */
+  bool FTypedRowRepainted = false;
+  /** The caret's text width as scrolling it into view measured it, for placing it right after
+   *  (Row -1: none). */
+  struct TKnownCaretX {
+    int Row = -1, Col = 0;
+    long long X = 0;
+  } FKnownCaretX;
+  /** GetCharRect with the text width before CharX known. */
+  [[nodiscard]] platform::TRect CharRectAtTextX(long long x, int CharX, int line) const;
 
 private:
   void CreateWorker();

@@ -67,7 +67,16 @@ int TQXCustomMemo::InsertChar(char16_t C) {
   HaltScope halt(*this);
   FUndo->InsertRowText({X, Y}, text);
   // Through the setter: the caret is scrolled into view, placed and reported like any other move.
-  SetCurX(X + static_cast<int>(T.size()));
+  // Unwrapped, the row is repainted whole below: the caret's step along it asks for no repaint
+  // of its own (one repaint request less a key).
+  {
+    FTypedRowRepainted = !wrapping && FLetRefresh && !FNoUpdate;
+    const struct Reset {
+      bool& Flag;
+      ~Reset() { Flag = false; }
+    } reset{FTypedRowRepainted};
+    SetCurX(X + static_cast<int>(T.size()));
+  }
   ClearSelection(false);
   // The record names where the text ends, not where the caret snapped to: the next key merges
   // only when it lands right there.

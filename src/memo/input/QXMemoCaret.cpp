@@ -134,9 +134,13 @@ void TQXCustomMemo::MakeCaretVisible(bool bHorz, bool bVert) {
   if (FCurY < 0 || FCurY >= store.Count()) return;
   const int W = FCellSize.W > 0 ? FCellSize.W : 1;
   bool scrolledH = false;
+  bool knownX = false;
+  long long caretX = 0;
   if (bHorz) {
     const int cols = std::max(1, VisiblePosCount());
     const int p = TextLength(FCurY, FCurX, false, false);
+    caretX = p;
+    knownX = true;
     int left = FLeftCol;
     if (p < FLeftCol * W) {
       if (FLeftButtonDown) left = FLeftCol - (FLeftCol * W - p + W - 1) / W;
@@ -181,12 +185,21 @@ void TQXCustomMemo::MakeCaretVisible(bool bHorz, bool bVert) {
     }
     newTop = std::max(newTop, 0);
     if (newTop != top) {
+      knownX = false;  // the view moved and the host heard of it: measured again when placed
       SetTopLine(newTop);
       if (OnVScrollChange) OnVScrollChange(this, TopLine());
     }
   }
-  if (scrolledH) Invalidate();
-  else if (!FMoveCaretXY) PlaceCaret(true);
+  if (scrolledH) {
+    Invalidate();
+  } else if (!FMoveCaretXY) {
+    if (knownX) FKnownCaretX = {FCurY, FCurX, caretX};
+    const struct Forget {
+      TKnownCaretX& Known;
+      ~Forget() { Known.Row = -1; }
+    } forget{FKnownCaretX};
+    PlaceCaret(true);
+  }
 }
 
 void TQXCustomMemo::RefreshCaret() {

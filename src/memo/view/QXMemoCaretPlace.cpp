@@ -56,7 +56,11 @@ void TQXCustomMemo::PlaceCaret(bool bShow) {
     hide();
   } else if (hasFocus() || FAutoCompleteDotPending || FFileDrag) {
     if (!FLines || FLines->Count() == 0) return;
-    const platform::TRect cell = GetCharRect(FCurX, FCurY);
+    // Scrolling the caret into view has just measured its row: measured again, the row's text
+    // would be copied and summed twice a key.
+    const platform::TRect cell = FKnownCaretX.Row == FCurY && FKnownCaretX.Col == FCurX
+                                     ? CharRectAtTextX(FKnownCaretX.X, FCurX, FCurY)
+                                     : GetCharRect(FCurX, FCurY);
     const platform::TRect text = EditorRect(true, -1);
     const int right = EditorRect(false, -1).Right + FGutterWidth;
     // A caret that scrolled off sideways, above the top or below the text is not drawn over
@@ -74,7 +78,7 @@ void TQXCustomMemo::PlaceCaret(bool bShow) {
         // showing it would ask for each on its own.
         const platform::TRect old = FCaret->Rect();
         FCaretTrail.emplace_back(old.Left, old.Top, old.Width(), old.Height());
-        FCaret->SetPos(x, y);
+        FCaret->SetPos(x, y, FTypedRowRepainted);
       } else {
         hide();
         FCaret->SetPos(x, y);

@@ -294,20 +294,27 @@ TFullPos TQXCustomMemo::CharXYFromWindowPos(int x, int y, bool /*bPrinter*/, boo
 platform::TRect TQXCustomMemo::GetCharRect(int CharX, int line) const {
   CharX = std::max(0, CharX);
   line = std::max(0, line);
+  const int count = FLines ? FLines->Count() : 0;
+  const long long x =
+      CharX > 0 && line < count ? const_cast<TQXCustomMemo*>(this)->TextLength(line, CharX, false, false) : 0;
+  return CharRectAtTextX(x, CharX, line);
+}
+
+platform::TRect TQXCustomMemo::CharRectAtTextX(long long x, int CharX, int line) const {
+  CharX = std::max(0, CharX);
+  line = std::max(0, line);
   const platform::TRect r = EditorRect(true, line);
   const int W = FCellSize.W, H = FCellSize.H;
   const int count = FLines ? FLines->Count() : 0;
-  long long x = 0;
   int rowForY = line;
-  if (CharX > 0) {
-    if (line < count) {
-      x = const_cast<TQXCustomMemo*>(this)->TextLength(line, CharX, false, false);
-      // Widths past the int range are only reached by fixed-pitch cells: count them exactly.
-      if (x >= INT_MAX) x = static_cast<long long>(CharX) * W;
-    } else {
-      x = static_cast<long long>(CharX) * W;
-      rowForY = std::max(0, count - 1);
-    }
+  if (CharX <= 0) {
+    x = 0;
+  } else if (line < count) {
+    // Widths past the int range are only reached by fixed-pitch cells: count them exactly.
+    if (x >= INT_MAX) x = static_cast<long long>(CharX) * W;
+  } else {
+    x = static_cast<long long>(CharX) * W;
+    rowForY = std::max(0, count - 1);
   }
   const long long left = x + r.Left - static_cast<long long>(FLeftCol) * W;
   const long long rowIndex = GetRowFromLine(rowForY);

@@ -78,7 +78,7 @@ void TCaret::Destroy() {
   FTimer.stop();
 }
 
-void TCaret::SetPos(int x, int y) {
+void TCaret::SetPos(int x, int y, bool rowRepainted) {
   if (x == FRect.Left && y == FRect.Top) return;
   if (!IsShown()) {
     // Nothing drawn to move: Show repaints, restarts the blink and tells the input method. The
@@ -89,14 +89,18 @@ void TCaret::SetPos(int x, int y) {
   const platform::TRect before = FRect;
   FRect.Offset(x - FRect.Left, y - FRect.Top);
   RestartBlink();
-  if (FOwner) {
+  // Along a row the owner repaints, nothing is asked for: not even the pixel ratio is needed.
+  if (FOwner && !(rowRepainted && before.Top == FRect.Top)) {
     const qreal ratio = std::max<qreal>(1.0, FOwner->devicePixelRatioF());
     const QRect from = ToLogical(before, ratio);
     const QRect to = ToLogical(FRect, ratio);
     const QRect both = from.united(to);
+    const bool sameRow = from.top() == to.top() && from.height() == to.height();
     // A step along its row (every typed character) repaints both places as one rectangle: each
-    // repaint request costs the window a region update.
-    if (from.top() == to.top() && from.height() == to.height() && both.width() <= kJointRepaintWidth) {
+    // repaint request costs the window a region update. A row the owner repaints whole needs none.
+    if (sameRow && rowRepainted) {
+      // The owner's repaint of the row covers both places.
+    } else if (sameRow && both.width() <= kJointRepaintWidth) {
       FOwner->update(both);
     } else {
       FOwner->update(from);

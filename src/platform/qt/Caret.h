@@ -30,7 +30,9 @@ public:
   void Destroy();
   [[nodiscard]] bool Exists() const noexcept { return FExists; }
 
-  void SetPos(int x, int y);
+  /** `rowRepainted`: the owner repaints the caret's whole row anyway (a typed character), so a
+   *  move along that row asks for no repaint of its own. */
+  void SetPos(int x, int y, bool rowRepainted = false);
   [[nodiscard]] platform::TPoint Pos() const noexcept { return {FRect.Left, FRect.Top}; }
   void Show();
   void Hide();

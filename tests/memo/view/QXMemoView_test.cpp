@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 
@@ -21,21 +22,24 @@ namespace {
 
 class Recorder : public TQXCustomMemo::TPaintRecorder {
 public:
-  void PaintStarted(const QRect& /*clip*/, int shiftedRows) override {
+  void PaintStarted(const QRect& clip, int shiftedRows) override {
     ++Paints;
     Shifts.push_back(shiftedRows);
+    Clips += clip;
   }
   void RowPainted(int row) override { Rows.push_back(row); }
   void Clear() {
     Paints = 0;
     Rows.clear();
     Shifts.clear();
+    Clips = QRegion();
   }
   [[nodiscard]] std::set<int> RowSet() const { return {Rows.begin(), Rows.end()}; }
 
   int Paints = 0;
   std::vector<int> Rows;
   std::vector<int> Shifts;
+  QRegion Clips;
 };
 
 std::u16string numberedLfRows(int n) {
@@ -87,6 +91,57 @@ TEST_F(ViewTest, ATypedCharacterRepaintsItsRowOnly) {
   EXPECT_GE(FRecorder.Paints, 1);
   EXPECT_EQ(FRecorder.RowSet(), std::set<int>{5});
   EXPECT_EQ(FMemo.Lines().GetLineString(5), u"rowx 5");
+}
+
+// The caret's own repaint is left to the row's when the row is repainted whole: the paints still
+// cover where the caret stood and where it went, wrapped or not, and the caret is shown there.
+TEST_F(ViewTest, ATypedCharacterRepaintsTheCaretsOldAndNewPlace) {
+  for (const bool wrap : {false, true}) {
+    FMemo.SetWordWrap(wrap);
+    FMemo.SetText(numberedLfRows(200));
+    ShowAndSettle();
+    FMemo.activateWindow();
+    FMemo.setFocus();
+    FMemo.SetTextCursor(3, 5, true);
+    Settle();
+    ASSERT_TRUE(FMemo.Caret() != nullptr && FMemo.Caret()->IsShown()) << wrap;
+    const platform::TRect before = FMemo.Caret()->Rect();
+    Step();
+    QTest::keyClick(&FMemo, Qt::Key_X);
+    Settle();
+    const platform::TRect after = FMemo.Caret()->Rect();
+    EXPECT_EQ(after.Left - before.Left, FMemo.CellSize().W) << wrap;
+    EXPECT_TRUE(FRecorder.Clips.contains(QRect(before.Left, before.Top, before.Width(), before.Height()))) << wrap;
+    EXPECT_TRUE(FRecorder.Clips.contains(QRect(after.Left, after.Top, after.Width(), after.Height()))) << wrap;
+    EXPECT_TRUE(FMemo.Caret()->IsShown()) << wrap;
+    EXPECT_EQ(FMemo.Lines().GetLineString(5), u"rowx 5") << wrap;
+  }
+}
+
+// Placed after a key, the caret stands at its character's cell however the row is measured:
+// fixed cells, tabs, wide and shaped characters, and after a scroll to the side.
+TEST_F(ViewTest, AfterAKeyTheCaretStandsAtItsCharactersCell) {
+  struct Case {
+    std::u16string row;
+    int column;
+  };
+  const std::u16string wide(300, u'\u4E2D');
+  for (const Case& c : {Case{u"plain row", 4}, Case{u"\tx\ty", 3}, Case{u"\u4E2D\u6587 ab", 2},
+                        Case{u"e\u0301e\u0301 z", 2}, Case{u"\u0436\u0436 \u0436", 3}, Case{wide, 250}}) {
+    FMemo.SetText(u"first\n" + c.row + u"\nlast");
+    ShowAndSettle();
+    FMemo.activateWindow();
+    FMemo.setFocus();
+    FMemo.SetTextCursor(c.column, 1, true);
+    Settle();
+    QTest::keyClick(&FMemo, Qt::Key_X);
+    Settle();
+    ASSERT_TRUE(FMemo.Caret() != nullptr && FMemo.Caret()->IsShown());
+    const platform::TRect cell = FMemo.GetCharRect(FMemo.CurX(), FMemo.CurY());
+    EXPECT_EQ(FMemo.CurX(), c.column + 1);
+    EXPECT_EQ(FMemo.Caret()->Pos().X, cell.Left) << c.column;
+    EXPECT_EQ(FMemo.Caret()->Pos().Y, cell.Top) << c.column;
+  }
 }
 
 TEST_F(ViewTest, ATypedCharacterRepaintsItsGutterRowOnly) {

@@ -181,5 +181,32 @@ TEST(CaretRepaint, AMoveRepaintsTheOldAndTheNewPlace) {
   }
 }
 
+TEST(CaretRepaint, AMoveAlongARowItsOwnerRepaintsAsksForNoRepaint) {
+  test::guiApplication();
+  struct Case {
+    int x, y;
+    bool repaints;
+  };
+  // Only a step along the row is left to the owner; a move to another row repaints as before.
+  for (const Case c : {Case{12, 3, false}, Case{150, 3, false}, Case{4, 40, true}}) {
+    PaintLog log;
+    log.resize(200, 100);
+    log.show();
+    TCaret& caret = log.Caret();
+    caret.SetBlinkInterval(0);
+    caret.Create(2, 10);
+    caret.SetPos(4, 3);
+    caret.Show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    log.Painted = QRegion();
+    caret.SetPos(c.x, c.y, true);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(caret.Rect(), (TRect{c.x, c.y, c.x + 2, c.y + 10}));
+    EXPECT_EQ(log.Painted.contains(QRect(4, 3, 2, 10)), c.repaints) << c.x << ',' << c.y;
+    EXPECT_EQ(log.Painted.contains(QRect(c.x, c.y, 2, 10)), c.repaints) << c.x << ',' << c.y;
+    EXPECT_EQ(caret.InputMethodQuery(Qt::ImCursorRectangle).toRect(), QRect(c.x, c.y, 2, 10));
+  }
+}
+
 }  // namespace
 }  // namespace wexo::platform::qt
