@@ -39,7 +39,7 @@ constexpr TPackTable kPack = makePackTable();
 
 /** The constants of a step, made once a call: the compiler would make them again every step. */
 struct TConstants {
-  __m128i Zero, Above7F, Above7FF, Surrogate, Tail, Trail, Lead2, Lead3;
+  __m128i Zero, Above7F, Above7FF, Surrogate, Tail, Trail, Lead2, Lead3, HighBytes;
   WEXO_AVX2_TARGET TConstants() noexcept
       : Zero(_mm_setzero_si128()),
         Above7F(_mm_set1_epi16(static_cast<short>(0xFF80))),
@@ -48,7 +48,8 @@ struct TConstants {
         Tail(_mm_set1_epi16(0x3F)),
         Trail(_mm_set1_epi16(0x80)),
         Lead2(_mm_set1_epi16(0xC0)),
-        Lead3(_mm_set1_epi16(0xE0)) {}
+        Lead3(_mm_set1_epi16(0xE0)),
+        HighBytes(_mm_set1_epi16(static_cast<short>(0xFF00))) {}
 };
 
 /** Eight units below U+10000 and outside the surrogates as UTF-8 at `o`: stores up to 28 bytes
@@ -71,9 +72,8 @@ WEXO_AVX2_TARGET inline unsigned char* packEight(const TConstants& k, __m128i v,
   const __m128i threeBytes = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(v, 12), k.Lead3), _mm_slli_epi16(middle, 8));
   __m128i lead = _mm_blendv_epi8(threeBytes, twoBytes, two);
   lead = _mm_blendv_epi8(lead, v, one);
-  const auto ones = static_cast<std::uint32_t>(_mm_movemask_epi8(one));
-  const auto twos = static_cast<std::uint32_t>(_mm_movemask_epi8(two));
-  pattern = ~((ones & 0x5555) | (twos & 0xAAAA)) & 0xFFFF;
+  // Each unit's low byte from `one`, its high byte from `two`: both marks in one move.
+  pattern = ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_blendv_epi8(one, two, k.HighBytes))) & 0xFFFF;
   const unsigned p0 = pattern & 0xFF;
   const unsigned p1 = pattern >> 8;
   const __m128i low = _mm_shuffle_epi8(_mm_unpacklo_epi16(lead, last),
@@ -207,9 +207,12 @@ WEXO_AVX2_TARGET std::optional<std::size_t> EncodeRows(const char16_t* text, con
   __m128i surrogates = constants.Zero;
   std::size_t i = 0;
   for (; i + 16 <= units; i += 16, ++at) {
-    prefetchAhead(text + i);
-    at->Offset = static_cast<std::uint32_t>(t - bytes);
-    t = packSixteen(constants, text + i, t, at->Pattern, surrogates);
+    // One read-ahead a cache line, and the step's record written once, from registers.
+    if (i % 32 == 0) prefetchAhead(text + i);
+    std::uint32_t pattern = 0;
+    unsigned char* const next = packSixteen(constants, text + i, t, pattern, surrogates);
+    *at = {static_cast<std::uint32_t>(t - bytes), pattern};
+    t = next;
   }
   if (i < units) {
     alignas(16) char16_t part[16];
