@@ -208,11 +208,7 @@ TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const T
         for (int b = firstBlocks[k]; b < firstBlocks[k + 1]; ++b) {
           const linestore::RowBlock& block = FRows.Block(b);
           const linestore::RowRecord* rows = block.rows();
-          for (int i = 0; i < block.count; ++i) {
-            // The records come from memory, a few hundred bytes ahead of the encoder's text.
-            __builtin_prefetch(rows + i + 8);
-            feeder.Add(rows[i]);
-          }
+          for (int i = 0; i < block.count; ++i) feeder.Add(rows[i]);
         }
         feeder.Flush();
         if (k + 2 < firstBlocks.size()) {
