@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,5 +89,57 @@ BENCHMARK(BM_EncodeUtf8)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+
+// The rows path of a save: the rows' texts one after another (as a load leaves them), in stretches
+// of at most 1024 rows and kUtf8RowsUnits units, each row after an LF, into an output buffer of a
+// save piece's size that is used again from its start once full. ns_per_unit counts the input units.
+void BM_EncodeUtf8Rows(benchmark::State& state) {
+  const Rows* input = Input();
+  if (input->rows.empty() || !Utf8RowsEncoderAvailable()) {
+    state.SkipWithError(input->rows.empty() ? kNoInput : "the processor lacks the rows encoder");
+    return;
+  }
+  std::u16string text;
+  std::vector<std::uint32_t> lengths;
+  for (const std::u16string_view row : input->rows) {
+    text += row;
+    lengths.push_back(static_cast<std::uint32_t>(row.size()));
+  }
+  struct Stretch {
+    std::size_t FirstRow, Rows, Units, Offset;
+  };
+  std::vector<Stretch> stretches;
+  for (std::size_t k = 0, offset = 0; k < lengths.size();) {
+    Stretch s{k, 0, 0, offset};
+    while (k < lengths.size() && s.Rows < 1024 && lengths[k] <= kUtf8RowsUnits && s.Units + lengths[k] <= kUtf8RowsUnits) {
+      s.Units += lengths[k++];
+      ++s.Rows;
+    }
+    if (s.Rows == 0) {  // a row too long for a stretch: not in this figure
+      offset += lengths[k++];
+      continue;
+    }
+    offset += s.Units;
+    stretches.push_back(s);
+  }
+  std::vector<char> out(std::size_t{1} << 20);
+  std::vector<char> scratch(kUtf8RowsScratch);
+  std::size_t units = 0;
+  for (auto _ : state) {
+    std::size_t at = 0;
+    units = 0;
+    for (const Stretch& s : stretches) {
+      if (at + 3 * s.Units + 8 * s.Rows + 128 > out.size()) at = 0;
+      const std::optional<std::size_t> written = EncodeUtf8Rows(text.data() + s.Offset, lengths.data() + s.FirstRow, s.Rows,
+                                                                s.Units, "\n", 1, out.data() + at, scratch.data());
+      at += written.value_or(0);
+      units += s.Units;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_per_unit"] = benchmark::Counter(static_cast<double>(units) * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EncodeUtf8Rows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

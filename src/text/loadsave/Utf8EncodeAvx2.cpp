@@ -14,8 +14,8 @@ namespace {
 #define WEXO_AVX2_TARGET __attribute__((target("avx2,popcnt")))
 
 // For every pattern of four units (bit 2 j: unit j takes more than one byte, bit 2 j + 1: three),
-// the byte shuffle that packs their UTF-8 bytes, held in four 32-bit lanes, side by side, and how
-// many bytes that makes.
+// the byte shuffle that packs their UTF-8 bytes, the last one to three of the first three bytes of
+// four 32-bit lanes, side by side, and how many bytes that makes.
 struct TPackTable {
   alignas(16) unsigned char Shuffle[256][16];
   unsigned char Length[256];
@@ -27,7 +27,7 @@ constexpr TPackTable makePackTable() {
     unsigned at = 0;
     for (unsigned lane = 0; lane < 4; ++lane) {
       const unsigned length = 1 + (pattern >> (2 * lane) & 1) + (pattern >> (2 * lane + 1) & 1);
-      for (unsigned b = 0; b < length; ++b) table.Shuffle[pattern][at++] = static_cast<unsigned char>(4 * lane + b);
+      for (unsigned b = 3 - length; b < 3; ++b) table.Shuffle[pattern][at++] = static_cast<unsigned char>(4 * lane + b);
     }
     table.Length[pattern] = static_cast<unsigned char>(at);
     for (; at < 16; ++at) table.Shuffle[pattern][at] = 0x80;
@@ -39,7 +39,7 @@ constexpr TPackTable kPack = makePackTable();
 
 /** The constants of a step, made once a call: the compiler would make them again every step. */
 struct TConstants {
-  __m128i Zero, Above7F, Above7FF, Surrogate, Tail, Trail, Lead2, Lead3;
+  __m128i Zero, Above7F, Above7FF, Surrogate, Tail, Trail, Bit6, Lead3, HighBytes;
   WEXO_AVX2_TARGET TConstants() noexcept
       : Zero(_mm_setzero_si128()),
         Above7F(_mm_set1_epi16(static_cast<short>(0xFF80))),
@@ -47,8 +47,9 @@ struct TConstants {
         Surrogate(_mm_set1_epi16(static_cast<short>(0xD800))),
         Tail(_mm_set1_epi16(0x3F)),
         Trail(_mm_set1_epi16(0x80)),
-        Lead2(_mm_set1_epi16(0xC0)),
-        Lead3(_mm_set1_epi16(0xE0)) {}
+        Bit6(_mm_set1_epi16(0x40)),
+        Lead3(_mm_set1_epi16(0xE0)),
+        HighBytes(_mm_set1_epi16(static_cast<short>(0xFF00))) {}
 };
 
 /** Eight units below U+10000 and outside the surrogates as UTF-8 at `o`: stores up to 28 bytes
@@ -63,17 +64,15 @@ WEXO_AVX2_TARGET inline unsigned char* packEight(const TConstants& k, __m128i v,
   const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(v, k.Above7F), k.Zero);
   const __m128i two = _mm_cmpeq_epi16(top5, k.Zero);
   surrogates = _mm_or_si128(surrogates, _mm_cmpeq_epi16(top5, k.Surrogate));
-  const __m128i high6 = _mm_srli_epi16(v, 6);
-  const __m128i last = _mm_or_si128(_mm_and_si128(v, k.Tail), k.Trail);
-  const __m128i middle = _mm_or_si128(_mm_and_si128(high6, k.Tail), k.Trail);
-  // The first two bytes of each character in its 16-bit lane, the third apart.
-  const __m128i twoBytes = _mm_or_si128(_mm_or_si128(high6, k.Lead2), _mm_slli_epi16(last, 8));
-  const __m128i threeBytes = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(v, 12), k.Lead3), _mm_slli_epi16(middle, 8));
-  __m128i lead = _mm_blendv_epi8(threeBytes, twoBytes, two);
-  lead = _mm_blendv_epi8(lead, v, one);
-  const auto ones = static_cast<std::uint32_t>(_mm_movemask_epi8(one));
-  const auto twos = static_cast<std::uint32_t>(_mm_movemask_epi8(two));
-  pattern = ~((ones & 0x5555) | (twos & 0xAAAA)) & 0xFFFF;
+  // Every unit as three bytes, its character's bytes the last one to three of them: a lead of
+  // three, a middle byte that with bit 6 set is the lead of two, and a last byte that is the unit
+  // itself below U+0080. The first two in the 16-bit lane, the last apart.
+  const __m128i middle = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), k.Tail), k.Trail),
+                                      _mm_and_si128(two, k.Bit6));
+  const __m128i last = _mm_blendv_epi8(_mm_or_si128(_mm_and_si128(v, k.Tail), k.Trail), v, one);
+  const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_srli_epi16(v, 12), k.Lead3), _mm_slli_epi16(middle, 8));
+  // Each unit's low byte from `one`, its high byte from `two`: both marks in one move.
+  pattern = ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_blendv_epi8(one, two, k.HighBytes))) & 0xFFFF;
   const unsigned p0 = pattern & 0xFF;
   const unsigned p1 = pattern >> 8;
   const __m128i low = _mm_shuffle_epi8(_mm_unpacklo_epi16(lead, last),
@@ -207,9 +206,12 @@ WEXO_AVX2_TARGET std::optional<std::size_t> EncodeRows(const char16_t* text, con
   __m128i surrogates = constants.Zero;
   std::size_t i = 0;
   for (; i + 16 <= units; i += 16, ++at) {
-    prefetchAhead(text + i);
-    at->Offset = static_cast<std::uint32_t>(t - bytes);
-    t = packSixteen(constants, text + i, t, at->Pattern, surrogates);
+    // One read-ahead a cache line, and the step's record written once, from registers.
+    if (i % 32 == 0) prefetchAhead(text + i);
+    std::uint32_t pattern = 0;
+    unsigned char* const next = packSixteen(constants, text + i, t, pattern, surrogates);
+    *at = {static_cast<std::uint32_t>(t - bytes), pattern};
+    t = next;
   }
   if (i < units) {
     alignas(16) char16_t part[16];
