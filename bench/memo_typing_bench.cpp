@@ -180,8 +180,15 @@ BENCHMARK(BM_InsertCall200MB)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 class RowWatch : public TQXCustomMemo::TPaintRecorder {
 public:
   int WantedRow = -1;
-  void PaintStarted(const QRect&, int) override {}
+  int Paints = 0;        // paints since the key
+  int RowsPainted = 0;   // rows they drew
+  int Shifted = 0;       // rows the back buffer moved by
+  void PaintStarted(const QRect&, int shiftedRows) override {
+    ++Paints;
+    Shifted += shiftedRows;
+  }
   void RowPainted(int row) override {
+    ++RowsPainted;
     if (row == WantedRow) App().WantedRowSeen = true;
   }
 };
@@ -205,6 +212,10 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
   int row = top + 10;
   int keys = 0;
   int missed = 0;
+  // WEXO_TYPING_TRACE=FILE: one line per key (total, handler and paint µs, paints, rows drawn,
+  // rows shifted), for a look at the slowest keys.
+  std::unique_ptr<std::ofstream> trace;
+  if (const char* file = std::getenv("WEXO_TYPING_TRACE")) trace = std::make_unique<std::ofstream>(file);
   for (auto _ : state) {
     state.PauseTiming();
     // Forty keys on a row, then the next row of the screen.
@@ -215,6 +226,7 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
     }
     ++keys;
     watch.WantedRow = row;
+    watch.Paints = watch.RowsPainted = watch.Shifted = 0;
     App().WantedRowSeen = false;
     const long long painted = App().WantedPaints;
     state.ResumeTiming();
@@ -228,6 +240,11 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
       latencies.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count());
       handler.Add(std::chrono::duration<double, std::micro>(handled - start).count());
       paint.Add(std::chrono::duration<double, std::micro>(App().LastPaintEnd - App().LastPaintStart).count());
+      if (trace)
+        *trace << std::chrono::duration<double, std::micro>(App().LastPaintEnd - start).count() << ' '
+               << std::chrono::duration<double, std::micro>(handled - start).count() << ' '
+               << std::chrono::duration<double, std::micro>(App().LastPaintEnd - App().LastPaintStart).count() << ' '
+               << watch.Paints << ' ' << watch.RowsPainted << ' ' << watch.Shifted << ' ' << keys << '\n';
     } else {
       ++missed;
     }

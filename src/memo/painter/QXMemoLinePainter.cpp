@@ -4,7 +4,6 @@
  *  QXMemoLinePainterOutput.cpp. */
 #include "memo/painter/QXMemoLinePainter.h"
 
-#include <QBrush>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -37,6 +36,22 @@ bool StartsAtCaseless(std::u16string_view text, std::size_t pos, std::u16string_
 
 int SaturatedInt(std::int64_t v) noexcept {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN / 2, INT_MAX / 2));
+}
+
+/** A one-pixel-high strip at least `width` wide: `color` on its even pixels, clear on the odd
+ *  ones. Kept for the next row, which almost always asks for the same. */
+const QImage& DottedStrip(QRgb color, int width) {
+  static QImage strip;
+  static QRgb stripColor = 0;
+  if (strip.isNull() || strip.width() < width || stripColor != color) {
+    const int w = std::max(width, strip.isNull() ? 0 : strip.width());
+    strip = QImage(w, 1, QImage::Format_ARGB32_Premultiplied);
+    const QRgb premultiplied = qPremultiply(color);
+    auto* pixels = reinterpret_cast<QRgb*>(strip.scanLine(0));
+    for (int x = 0; x < w; ++x) pixels[x] = x % 2 == 0 ? premultiplied : 0;
+    stripColor = color;
+  }
+  return strip;
 }
 
 }  // namespace
@@ -361,19 +376,16 @@ void TLinePainter::DrawScreenLine() {
       else if (WrapIndent > 0)
         x0 = EditorRect.Left - WrapIndent;
       if (x0 < EditorRect.Right) {
-        // Every other pixel from x0 on, as one fill with a two-pixel pattern: a fill per pixel
-        // made the frame most of a typed row's paint.
+        // Every other pixel from x0 on, blended from one strip with see-through gaps: a pattern
+        // brush two pixels wide is blended two pixels at a time, a fifth of a typed row's paint.
+        const int width = EditorRect.Right - x0;
+        const QImage& dots = DottedStrip(platform::qt::toQColor(platform::qt::colorToRGB(color)).rgba(), width);
         QPainter& painter = DrawCanvas.Painter();
-        QImage dots(2, 1, QImage::Format_ARGB32_Premultiplied);
-        dots.setPixel(0, 0, platform::qt::toQColor(platform::qt::colorToRGB(color)).rgba());
-        dots.setPixel(1, 0, 0);
-        painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setBrushOrigin(x0, 0);
-        const QBrush brush(dots);
-        painter.fillRect(QRect(x0, RowRect.Top, EditorRect.Right - x0, 1), brush);
-        painter.fillRect(QRect(x0, RowRect.Bottom - 1, EditorRect.Right - x0, 1), brush);
-        painter.restore();
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        if (mode != QPainter::CompositionMode_SourceOver) painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(QPoint(x0, RowRect.Top), dots, QRect(0, 0, width, 1));
+        painter.drawImage(QPoint(x0, RowRect.Bottom - 1), dots, QRect(0, 0, width, 1));
+        if (mode != QPainter::CompositionMode_SourceOver) painter.setCompositionMode(mode);
       }
     }
   }

@@ -257,7 +257,8 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
   QRect blit = clipIn.intersected(QRect(gutterLeft, textTop, whole.width() - gutterLeft, textHeight));
   if (shifted != 0) blit = QRect(gutterLeft, textTop, whole.width() - gutterLeft, textHeight);
   if (!blit.isEmpty()) {
-    const QImage& image = FBmpOut->Image();
+    // The buffer's painter stays open for the next paint: beginning one costs as much as a row.
+    const QImage& image = FBmpOut->PaintedPixels();
     painter.drawImage(blit.topLeft(), image, blit.translated(-gutterLeft, -textTop));
   }
   // The caret and the text an input method is composing lie over everything.

@@ -39,6 +39,10 @@ public:
 
   /** The pixels, after any painting in progress has ended. */
   [[nodiscard]] const QImage& Image() const;
+  /** The pixels as drawn so far, the canvas left painting: raster painting writes straight into
+   *  them, so they may be copied elsewhere meanwhile, and the next drawing needs no new painter
+   *  (whose setup costs as much as drawing a typed row). */
+  [[nodiscard]] const QImage& PaintedPixels() const noexcept { return FImage; }
 
 private:
   void Finish() const;

@@ -409,16 +409,17 @@ int TCanvas::TabbedTextOut(int x, int y, std::u16string_view text, int tabWidth,
 
 void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) {
   if (dest.IsEmpty() || sourceRect.IsEmpty()) return;
-  // Copying within one bitmap goes through a copy of the source pixels.
-  const bool self = FDevice != nullptr && FDevice->devType() == QInternal::Image &&
-                    static_cast<const QImage*>(FDevice) == &source.Image();
-  const QImage pixels = self ? source.Image().copy(toQRect(sourceRect)) : QImage();
+  // Copying within one bitmap goes through a copy of the source pixels. The source's own painting
+  // goes on: its pixels are read as they stand.
+  const QImage& image = source.PaintedPixels();
+  const bool self = FDevice != nullptr && FDevice->devType() == QInternal::Image && static_cast<const QImage*>(FDevice) == &image;
+  const QImage pixels = self ? image.copy(toQRect(sourceRect)) : QImage();
   QPainter& painter = Active();
   ApplyClip(painter);
   if (self)
     painter.drawImage(toQRect(dest), pixels);
   else
-    painter.drawImage(toQRect(dest), source.Image(), toQRect(sourceRect));
+    painter.drawImage(toQRect(dest), image, toQRect(sourceRect));
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& source) {

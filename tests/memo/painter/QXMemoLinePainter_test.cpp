@@ -447,6 +447,28 @@ TEST_F(LinePainterTest, TheCurrentRowGetsItsColourAndDottedFrameWithoutASelectio
   EXPECT_EQ(selected.pixel(100, h), QColor(255, 251, 240).rgb());
 }
 
+TEST_F(LinePainterTest, TheDottedFrameTakesEachNewColourAndRunsToTheRowsEnd) {
+  FMemo.SetHighlightLine(true);
+  FMemo.SetHighlightLineBorder(true);
+  FMemo.SetText(u"a\r\nb");
+  FMemo.SetaCurY(0);
+  const int h = FMemo.CellSize().H;
+  platform::TRect area = FMemo.EditorRect(false, 0);  // the row's own rectangle
+  if (area.Left < 2) area.Left = 0;                      // a margin under two pixels is drawn over
+  // Each colour in turn, and the first again: a frame never keeps the previous row's colour.
+  for (const QColor color : {QColor(200, 0, 0), QColor(0, 0, 200), QColor(200, 0, 0)}) {
+    FMemo.SetLineHighlightBorderColor(colors::RGB(color.red(), color.green(), color.blue()));
+    const QImage image = test::PaintRows(FMemo, 0, 2);
+    for (const int y : {0, h - 1}) {
+      EXPECT_EQ(image.pixel(area.Left, y), color.rgb()) << y;
+      EXPECT_NE(image.pixel(area.Left + 1, y), color.rgb()) << y;
+      const int last = area.Right - 1;
+      EXPECT_EQ(image.pixel(last, y) == color.rgb(), (last - area.Left) % 2 == 0) << y;
+    }
+    EXPECT_NE(image.pixel(area.Left, h), color.rgb());  // the next row has none
+  }
+}
+
 
 // ---- Exports through the same entry ---------------------------------------------------------
 

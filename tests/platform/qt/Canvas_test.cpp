@@ -313,6 +313,30 @@ TEST_F(CanvasTest, CopiesBetweenBitmapsAndWithinOne) {
   EXPECT_EQ(At(69, 29), clBlue);
 }
 
+TEST(BitmapTest, PaintedPixelsShowTheDrawingWhileItsPainterStaysOpen) {
+  test::guiApplication();
+  TBitmap bitmap(8, 8);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.Brush().Color = clRed;
+  canvas.FillRect({0, 0, 8, 8});
+  const QImage& pixels = bitmap.PaintedPixels();
+  EXPECT_EQ(fromPixel(pixels.pixel(7, 7)), clRed);
+  EXPECT_TRUE(pixels.paintingActive());  // read without ending the painting
+  canvas.Brush().Color = clBlue;
+  canvas.FillRect({0, 0, 4, 4});
+  EXPECT_EQ(fromPixel(pixels.pixel(0, 0)), clBlue);
+  // Copied from while it paints, the source goes on painting; the copy has its pixels.
+  TBitmap target(8, 8);
+  target.Canvas().Draw(0, 0, bitmap);
+  EXPECT_TRUE(bitmap.PaintedPixels().paintingActive());
+  EXPECT_EQ(fromPixel(target.Image().pixel(0, 0)), clBlue);
+  EXPECT_EQ(fromPixel(target.Image().pixel(7, 7)), clRed);
+  // The finished image ends it.
+  EXPECT_FALSE(bitmap.Image().paintingActive());
+  canvas.FillRect({4, 4, 8, 8});  // and drawing starts again
+  EXPECT_EQ(fromPixel(bitmap.Image().pixel(7, 7)), clBlue);
+}
+
 TEST(BitmapTest, ResizingKeepsTheOverlapAndClampsNegativeSizes) {
   test::guiApplication();
   TBitmap bitmap(4, 4);
