@@ -125,13 +125,18 @@ public:
   }
   [[nodiscard]] char16_t* DirectRoom(std::size_t units) override { return FStore.FArena.Room(std::max<std::size_t>(units, 1)); }
   void TakeDirectLines(const TDirectLine* lines, std::size_t count) override {
-    // Every text lies where the next allocation begins: allocating it keeps it.
+    // The texts lie one after the other where the next allocation begins: allocating them all
+    // at once keeps them.
+    std::size_t units = 0;
+    for (std::size_t k = 0; k < count; ++k) units += lines[k].Length;
+    char16_t* text = units > 0 ? FStore.FArena.Allocate(units) : nullptr;
     for (std::size_t k = 0; k < count; ++k) {
       const TDirectLine& line = lines[k];
       const bool cr = line.Before == TLineBreak::CR || line.Before == TLineBreak::CRLF;
       const bool lf = line.Before == TLineBreak::LF || line.Before == TLineBreak::CRLF;
       linestore::RowRecord& record = FBatch[static_cast<std::size_t>(FBatched)];
-      record.text = line.Length > 0 ? FStore.FArena.Allocate(line.Length) : nullptr;
+      record.text = line.Length > 0 ? text : nullptr;
+      text += line.Length;
       record.length = line.Length;
       record.bits = static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) | (lf ? linestore::kRowLinefeedLF : 0));
       record.style = 0;
