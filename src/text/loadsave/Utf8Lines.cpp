@@ -179,8 +179,10 @@ WEXO_SPREAD_TARGET TUtf8DirectLines::TTaken TUtf8DirectLines::Take(const unsigne
     // Lead bytes whose values need a look are rare: without them, and with every lead byte
     // followed by just the continuation bytes it promises, the block is decoded in four fixed
     // steps, a character's bytes after the sixteenth read by the step of its lead byte.
+    const __m256i lowNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+    const __m256i highNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 33));
     const std::uint64_t suspects =
-        (static_cast<std::uint64_t>(utf8::suspectLeads(high)) << 32 | utf8::suspectLeads(low)) & inside;
+        (static_cast<std::uint64_t>(utf8::suspectLeads(high, highNext)) << 32 | utf8::suspectLeads(low, lowNext)) & inside;
     const std::uint64_t expected = (lead2 | lead3) << 1 | lead3 << 2 | carry;
     // The bytes after the block that its last characters promise (for a whole block only: the
     // last line of a part ends in it).

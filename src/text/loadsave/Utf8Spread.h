@@ -80,11 +80,13 @@ WEXO_SPREAD_TARGET inline void packAsciiStep(const unsigned char* s, std::uint32
   packUnits(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))), ~drop & 0xFFFF, o);
 }
 
-/** The lead bytes whose characters need a check of their value: C0 and C1 (overlong), E0
- *  (overlong), ED (surrogates) and F0 to FF (four bytes, or no character). Bit j: byte j of `v`. */
-WEXO_SPREAD_TARGET inline std::uint32_t suspectLeads(__m256i v) noexcept {
-  const __m256i e0 = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0)));
-  const __m256i ed = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xED)));
+/** The lead bytes whose characters need a check of their value: C0 and C1 (overlong), E0 before
+ *  a byte below A0 (overlong), ED before one from A0 on (a surrogate) and F0 to FF (four bytes,
+ *  or no character). Bit j: byte j of `v`; `next` holds the bytes one further on. */
+WEXO_SPREAD_TARGET inline std::uint32_t suspectLeads(__m256i v, __m256i next) noexcept {
+  const __m256i nextBelowA0 = _mm256_cmpeq_epi8(_mm256_min_epu8(next, _mm256_set1_epi8(static_cast<char>(0x9F))), next);
+  const __m256i e0 = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0))), nextBelowA0);
+  const __m256i ed = _mm256_andnot_si256(nextBelowA0, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xED))));
   const __m256i c0 = _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xFE))),
                                        _mm256_set1_epi8(static_cast<char>(0xC0)));
   const __m256i f0 = _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xF0))),
