@@ -100,7 +100,7 @@ TQXMemoStrings::TQXMemoStrings(MemoStringsHost* memo, const TLineStoreTuning& tu
 TQXMemoStrings::~TQXMemoStrings() {
   SetOnChange(nullptr);
   SetOnChanging(nullptr);
-  FRows.ForEachText([](RowRecord& record) { delete record.attr; });
+  if (FRows.MayHoldAttrs()) FRows.ForEachText([](RowRecord& record) { delete record.attr; });
   FRows.Clear();
 }
 
@@ -465,10 +465,12 @@ void TQXMemoStrings::Clear() {
 }
 
 void TQXMemoStrings::ClearQuick() {
-  FRows.ForEachText([](RowRecord& record) {
-    delete record.attr;
-    record.attr = nullptr;
-  });
+  if (FRows.MayHoldAttrs()) {
+    FRows.ForEachText([](RowRecord& record) {
+      delete record.attr;
+      record.attr = nullptr;
+    });
+  }
   ++FStyleEpoch;
   FRows.Clear();
   FArena.Clear();

@@ -10,6 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/Codec.h"
 #include "platform/File.h"
 #include "text/loadsave/DocumentReader.h"
@@ -125,19 +129,53 @@ public:
   }
   [[nodiscard]] char16_t* DirectRoom(std::size_t units) override { return FStore.FArena.Room(std::max<std::size_t>(units, 1)); }
   void TakeDirectLines(const TDirectLine* lines, std::size_t count) override {
-    // Every text lies where the next allocation begins: allocating it keeps it.
-    for (std::size_t k = 0; k < count; ++k) {
-      const TDirectLine& line = lines[k];
-      const bool cr = line.Before == TLineBreak::CR || line.Before == TLineBreak::CRLF;
-      const bool lf = line.Before == TLineBreak::LF || line.Before == TLineBreak::CRLF;
-      linestore::RowRecord& record = FBatch[static_cast<std::size_t>(FBatched)];
-      record.text = line.Length > 0 ? FStore.FArena.Allocate(line.Length) : nullptr;
-      record.length = line.Length;
-      record.bits = static_cast<std::uint16_t>((cr ? linestore::kRowLinefeedCR : 0) | (lf ? linestore::kRowLinefeedLF : 0));
-      record.style = 0;
-      record.attr = nullptr;
-      if (++FBatched == kBatchRows) FlushRows();
+    // The texts lie one after the other where the next allocation begins: allocating them all
+    // at once keeps them. The records are written straight into the row table's blocks.
+    FlushRows();
+    std::size_t units = 0;
+    for (std::size_t k = 0; k < count; ++k) units += lines[k].Length;
+    char16_t* text = units > 0 ? FStore.FArena.Allocate(units) : nullptr;
+    const int before = FStore.FRows.Count();
+    const TDirectLine* line = lines;
+    try {
+      FStore.FRows.AppendPlainFilled(static_cast<int>(count), [&](linestore::RowRecord* rows, int take) noexcept {
+        // Locals: kept in registers, not reloaded after each record's stores.
+        char16_t* at = text;
+        const TDirectLine* from = line;
+        std::int64_t length = 0;
+        for (int k = 0; k < take; ++k) {
+          const std::uint32_t n = from[k].Length;
+#if defined(__x86_64__)
+          // Fresh pages, read again only much later: stored around the caches.
+          auto* words = reinterpret_cast<long long*>(rows + k);
+          _mm_stream_si64(words, reinterpret_cast<long long>(n > 0 ? at : nullptr));
+          _mm_stream_si64(words + 1, static_cast<long long>(n | (std::uint64_t{BreakBits(from[k].Before)} << 32)));
+          _mm_stream_si64(words + 2, 0);
+#else
+          rows[k] = linestore::RowRecord{n > 0 ? at : nullptr, n, BreakBits(from[k].Before), 0, nullptr};
+#endif
+          at += n;
+          length += n;
+        }
+#if defined(__x86_64__)
+        _mm_sfence();
+#endif
+        text = at;
+        line = from + take;
+        // Plain rows: each begins a logical line; none is hidden or follows a separator.
+        linestore::BlockTotals added;
+        added.length = length;
+        added.rows = take;
+        added.firstRows = take;
+        return added;
+      });
+    } catch (...) {
+      std::size_t left = 0;
+      for (const TDirectLine* rest = line; rest != lines + count; ++rest) left += rest->Length;
+      if (left > 0) FStore.FArena.Release(text, left);
+      throw;
     }
+    if (before == 0 && count > 0) FStore.KeepFirstRowUnwrapped();
   }
 
   void ContinueSplitLine(std::u16string_view text) override {
@@ -179,6 +217,16 @@ public:
 
 private:
   static constexpr std::size_t kBinaryRowLength = 80;
+
+  /** The record flags of a CR, LF or CR LF break (none for the first line). */
+  [[nodiscard]] static std::uint16_t BreakBits(TLineBreak before) noexcept {
+    constexpr std::uint16_t kCR = linestore::kRowLinefeedCR, kLF = linestore::kRowLinefeedLF;
+    // Indexed by TLineBreak: None, CR, LF, CRLF; the separators never come this way.
+    static_assert(static_cast<int>(TLineBreak::None) == 0 && static_cast<int>(TLineBreak::CR) == 1 &&
+                  static_cast<int>(TLineBreak::LF) == 2 && static_cast<int>(TLineBreak::CRLF) == 3);
+    constexpr std::array<std::uint16_t, 8> kBits{0, kCR, kLF, kCR | kLF, 0, 0, 0, 0};
+    return kBits[static_cast<std::size_t>(before) & 7];
+  }
   static constexpr int kBatchRows = 256;
 
   /** Whether the line becomes one row as it stands, as the line cutter would make it: no wrap

@@ -313,6 +313,7 @@ void RowTable::Clear() noexcept {
   FTotals = BlockTotals{};
   FCount = 0;
   FAnyDirty = false;
+  FMayHoldAttrs.store(false, std::memory_order_relaxed);
   FStyleClears.clear();
   FLastClearRetractable = false;
   FStyleLow.store(0, std::memory_order_relaxed);
@@ -328,6 +329,9 @@ void RowTable::SwapContents(RowTable& other) noexcept {
   std::swap(FAnyDirty, other.FAnyDirty);
   std::swap(FStyleClears, other.FStyleClears);
   std::swap(FStyleSeq, other.FStyleSeq);
+  const bool attrs = MayHoldAttrs();
+  FMayHoldAttrs.store(other.MayHoldAttrs(), std::memory_order_relaxed);
+  other.FMayHoldAttrs.store(attrs, std::memory_order_relaxed);
   FLastClearRetractable = other.FLastClearRetractable = false;
   FStyleLow.store(0, std::memory_order_relaxed);
   other.FStyleLow.store(0, std::memory_order_relaxed);
@@ -341,6 +345,7 @@ void RowTable::Place(RowBlock* block, int at, const RowRecord& record) noexcept 
   RowRecord& slot = block->rows()[at];
   slot = record;
   if (record.attr != nullptr) {
+    FMayHoldAttrs.store(true, std::memory_order_relaxed);
     record.attr->FOwnerBlock = block;
     slot.bits = BitsOf(*record.attr);
   }
@@ -435,6 +440,7 @@ void RowTable::SetAttr(int index, TAttribute* attr) {
   TAttribute* old = record.attr;
   if (old != nullptr && old != attr) old->FOwnerBlock = nullptr;
   if (attr != nullptr) {
+    FMayHoldAttrs.store(true, std::memory_order_relaxed);
     attr->FOwnerBlock = block;
     BlockTotals delta = TotalsOf(RowRecord{nullptr, 0, BitsOf(*attr), 0, nullptr});
     delta -= TotalsOf(RowRecord{nullptr, 0, record.bits, 0, nullptr});
@@ -449,6 +455,7 @@ void RowTable::SetAttr(int index, TAttribute* attr) {
 
 void RowTable::AdoptAttr(int index, TAttribute* attr, Cursor& cursor) const {
   auto [block, offset] = Locate(index, cursor);
+  FMayHoldAttrs.store(true, std::memory_order_relaxed);
   attr->FOwnerBlock = block;
   PublishAttr(block->rows()[offset], attr);
 }
@@ -510,33 +517,33 @@ void RowTable::Append(const RowRecord& record) {
   ++FCount;
 }
 
+RowBlock* RowTable::PlainTail() {
+  RowBlock* block = FBlocks.empty() ? nullptr : FBlocks.back();
+  if (block != nullptr && block->count < FBlockCapacity) return block;
+  ReserveBlocks(1);
+  block = NewBlock();
+  block->index = static_cast<std::int32_t>(FBlocks.size());
+  FBlocks.push_back(block);
+  FTree.PushBack(BlockTotals{});
+  return block;
+}
+
+void RowTable::CountPlain(RowBlock* block, int take, const BlockTotals& added) noexcept {
+  block->count += take;
+  block->totals += added;
+  FTotals += added;
+  FTree.Add(block->index, added);
+  FCount += take;
+}
+
 void RowTable::AppendPlain(const RowRecord* records, int n) {
-  if (n <= 0) return;
-  Sync();
-  FLastClearRetractable = false;
-  LowerStyleLow(FCount);
-  while (n > 0) {
-    RowBlock* block = FBlocks.empty() ? nullptr : FBlocks.back();
-    if (block == nullptr || block->count == FBlockCapacity) {
-      ReserveBlocks(1);
-      block = NewBlock();
-      block->index = static_cast<std::int32_t>(FBlocks.size());
-      FBlocks.push_back(block);
-      FTree.PushBack(BlockTotals{});
-    }
-    const int take = std::min(n, FBlockCapacity - block->count);
-    RowRecord* rows = block->rows() + block->count;
+  AppendPlainFilled(n, [&records](RowRecord* rows, int take) noexcept {
     std::memcpy(static_cast<void*>(rows), records, static_cast<std::size_t>(take) * sizeof(RowRecord));
+    records += take;
     BlockTotals added;
     for (int i = 0; i < take; ++i) added += TotalsOf(rows[i]);
-    block->count += take;
-    block->totals += added;
-    FTotals += added;
-    FTree.Add(block->index, added);
-    FCount += take;
-    records += take;
-    n -= take;
-  }
+    return added;
+  });
 }
 
 RowBlock* RowTable::Split(RowBlock* block) {

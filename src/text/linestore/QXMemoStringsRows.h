@@ -335,11 +335,19 @@ public:
    *  not wrapped), as many Appends would, with one update of the totals per block. When it
    *  throws, the records before Count()'s growth are in and the others are not. */
   void AppendPlain(const RowRecord* records, int n);
+  /** The same with the records written straight into the table's blocks: `fill(rows, k)`
+   *  writes the next k (> 0) plain records at `rows` and returns their totals; it must not
+   *  throw. When a new block cannot be had this throws and the records filled before are in. */
+  template <typename Fill>
+  void AppendPlainFilled(int n, Fill&& fill);
   void Insert(int index, const RowRecord& record);
   void InsertMany(int index, const RowRecord* records, int n);
   /** Removes rows index .. index + n - 1; `onErase` is called with each record first. */
   template <typename OnErase>
   void Erase(int index, int n, OnErase&& onErase);
+  /** False while no row of the table has had an attribute object since it was made or last
+   *  cleared: then freeing the objects needs no pass over the rows. */
+  [[nodiscard]] bool MayHoldAttrs() const noexcept { return FMayHoldAttrs.load(std::memory_order_relaxed); }
   /** Drops every block (the store has freed the texts and objects). */
   void Clear() noexcept;
   /** Exchanges the rows of two tables of the same block capacity (each keeps its lock); both
@@ -417,6 +425,10 @@ public:
 private:
   [[nodiscard]] std::pair<RowBlock*, int> Locate(int index, Cursor& cursor) const;
   [[nodiscard]] RowBlock* NewBlock();
+  /** The last block when it has room, else a new one put at the end; for plain appends. */
+  [[nodiscard]] RowBlock* PlainTail();
+  /** Books `take` records just written at the end of `block` (the last one) with their totals. */
+  void CountPlain(RowBlock* block, int take, const BlockTotals& added) noexcept;
   void FreeBlock(RowBlock* block) noexcept;
   void Place(RowBlock* block, int at, const RowRecord& record) noexcept;
   /** Room in the block list and the tree for `more` further blocks. */
@@ -473,6 +485,8 @@ private:
   std::atomic<int> FStyleLowSinceClear{std::numeric_limits<int>::max()};
   std::uint64_t FStyleSeq = 0;
   std::int64_t FStyleRowsTouched = 0;
+  // Set when a row gets an object; atomic, as the worker's readers adopt objects under the lock.
+  mutable std::atomic<bool> FMayHoldAttrs{false};
 };
 
 template <typename OnErase>
@@ -516,6 +530,21 @@ void RowTable::Erase(int index, int n, OnErase&& onErase) {
     keep = std::min(keep, static_cast<int>(FBlocks.size()) - 1);
   }
   if (keep >= 0) MergeAround(keep);
+}
+
+template <typename Fill>
+void RowTable::AppendPlainFilled(int n, Fill&& fill) {
+  if (n <= 0) return;
+  Sync();
+  FLastClearRetractable = false;
+  LowerStyleLow(FCount);
+  while (n > 0) {
+    RowBlock* block = PlainTail();
+    const int take = std::min(n, FBlockCapacity - block->count);
+    const BlockTotals added = fill(block->rows() + block->count, take);
+    CountPlain(block, take, added);
+    n -= take;
+  }
 }
 
 template <typename F>

@@ -409,6 +409,36 @@ TEST(DocumentReaderTest, LinesDecodedStraightIntoPlaceMatchThePlainDecoderAndSpl
   }
 }
 
+TEST(DocumentReaderTest, LinesDecodedStraightIntoPlaceAtEveryOffsetOfAMultiByteCharacter) {
+  // Well-formed text around one character of each kind, put at every offset of a line long enough
+  // to cross several 64-byte blocks: whole characters, cut ones whose next byte is a letter or a
+  // break, ones whose values need a look (E0, ED, C0, F0 leads, well-formed or not) and a lone
+  // continuation byte.
+  static const std::vector<std::string> middles = {
+      "\xC3\xA9", "\xE6\x96\x87", "\xE0\xA4\xB9", "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xC3", "\xE6\x96", "\xE6",
+      "\xC0\xAF", "\xED\xA0\x80", "\xE0\x9F\xBF", "\xE0\xBF\xBF", "\xED\x80\x80", "\x80", "\xE2\x80\xA6"};
+  const std::string before = "ab \xD0\xB4\xD0\xB0 c\xE6\x96\x87\xE5\xAD\x97";
+  for (const std::string& middle : middles) {
+    for (std::size_t offset = 0; offset < 140; ++offset) {
+      std::string line;
+      while (line.size() < offset) line += before;
+      line.resize(offset);
+      // A cut-off filler character is cut back to a whole one.
+      while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+      if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
+      for (const char* after : {"xyz \xD0\xB4\xD0\xB0\xE6\x96\x87 tail\n", "\nnext \xD0\xB4\n"}) {
+        std::string bytes = line + middle + after;
+        bytes = bytes + bytes + "end\n";
+        const PlainRead expected = plainRead(bytes);
+        wexo::test::DirectRecordingLineSink sink(4096, 4096);
+        const TLoadOutcome outcome = readDirect(bytes, kLoadChunkSize, sink);
+        ASSERT_EQ(sink.lines, expected.lines) << "offset " << offset << ", bytes " << testing::PrintToString(bytes);
+        EXPECT_EQ(outcome.InvalidBytes, expected.invalid) << offset;
+      }
+    }
+  }
+}
+
 TEST(DocumentReaderTest, LinesDecodedStraightIntoPlaceKeepTheHeldTailAndProgress) {
   if (!TUtf8DirectLines::Available()) GTEST_SKIP() << "the processor lacks the wide steps";
   // A character the writer has only begun at the end is held, as the plain way holds it.
