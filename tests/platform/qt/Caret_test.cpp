@@ -148,6 +148,19 @@ public:
   TCaret& Caret() { return FCaret; }
   QRegion Painted;
 
+  /** Shows the window with a steady 2 × 10 caret at (4, 3), then forgets what that painted. */
+  TCaret& ShowCaret() {
+    resize(200, 100);
+    show();
+    FCaret.SetBlinkInterval(0);
+    FCaret.Create(2, 10);
+    FCaret.SetPos(4, 3);
+    FCaret.Show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Painted = QRegion();
+    return FCaret;
+  }
+
 protected:
   void paintEvent(QPaintEvent* event) override { Painted += event->region(); }
 
@@ -164,15 +177,7 @@ TEST(CaretRepaint, AMoveRepaintsTheOldAndTheNewPlace) {
   // A step along the row repaints old and new place at once; a jump repaints each on its own.
   for (const Case c : {Case{12, 3, true}, Case{150, 3, false}, Case{4, 40, false}}) {
     PaintLog log;
-    log.resize(200, 100);
-    log.show();
-    TCaret& caret = log.Caret();
-    caret.SetBlinkInterval(0);
-    caret.Create(2, 10);
-    caret.SetPos(4, 3);
-    caret.Show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    log.Painted = QRegion();
+    TCaret& caret = log.ShowCaret();
     caret.SetPos(c.x, c.y);
     for (int i = 0; i < 5 && log.Painted.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(log.Painted.contains(QRect(4, 3, 2, 10))) << c.x << ',' << c.y;
@@ -190,15 +195,7 @@ TEST(CaretRepaint, AMoveAlongARowItsOwnerRepaintsAsksForNoRepaint) {
   // Only a step along the row is left to the owner; a move to another row repaints as before.
   for (const Case c : {Case{12, 3, false}, Case{150, 3, false}, Case{4, 40, true}}) {
     PaintLog log;
-    log.resize(200, 100);
-    log.show();
-    TCaret& caret = log.Caret();
-    caret.SetBlinkInterval(0);
-    caret.Create(2, 10);
-    caret.SetPos(4, 3);
-    caret.Show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    log.Painted = QRegion();
+    TCaret& caret = log.ShowCaret();
     caret.SetPos(c.x, c.y, true);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(caret.Rect(), (TRect{c.x, c.y, c.x + 2, c.y + 10}));
