@@ -74,7 +74,7 @@ private:
   std::condition_variable FChanged;
   std::atomic<int> FHaltDepth{0};
   std::atomic<bool> FStop{false};
-  bool FBusy = false;     // the worker holds rows
+  std::atomic<bool> FBusy{false};  // the worker holds rows (written under the mutex)
   bool FNotified = false; // work arrived while nobody waited
   int FParkedByHalt = 0;  // workers waiting for the halts to end
   std::atomic<std::uint64_t> FWakes{0};
