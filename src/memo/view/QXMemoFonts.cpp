@@ -615,6 +615,29 @@ void TQXMemoFonts::MakeVisible(std::u16string& text, const TMeasureOptions& opti
                                         options.BinaryMode);
 }
 
+float TQXMemoFonts::AdvanceOf(char16_t c, std::optional<QFontMetricsF>& metrics) {
+  float& advance = FAdvances[c];
+  if (advance < 0) {
+    // Tabs, controls, surrogates and every script the painter shapes go through the layout.
+    const char16_t one[1] = {c};
+    const QChar::Category category = QChar(c).category();
+    const bool shaped = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                        category == QChar::Mark_Enclosing || category == QChar::Other_Format ||
+                        category == QChar::Other_Control || category == QChar::Other_Surrogate ||
+                        category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+    if (shaped || TextNeedsShaping(std::u16string_view(one, 1))) {
+      advance = std::numeric_limits<float>::quiet_NaN();
+    } else {
+      if (!metrics) metrics.emplace(FBufferFont.ToQFont());
+      const qreal measured = metrics->horizontalAdvance(QChar(c));
+      // Kept only when a float holds it exactly (a whole number of 1/64 pixel).
+      advance = measured * 64 == std::round(measured * 64) && measured < 4096 ? static_cast<float>(measured)
+                                                                               : std::numeric_limits<float>::quiet_NaN();
+    }
+  }
+  return advance;
+}
+
 bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x, double* exact) {
   constexpr std::size_t kUnits = 0x10000;
   if (FAdvancesGeneration != FGeneration) {
@@ -640,26 +663,7 @@ bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x, dou
   const std::size_t stop = std::min(visual.size(), static_cast<std::size_t>(std::max(CharX, 0)));
   for (std::size_t i = 0; i < visual.size(); ++i) {
     if (i == stop) atCaret = sum;
-    const char16_t c = visual[i];
-    float& advance = FAdvances[c];
-    if (advance < 0) {
-      // Tabs, controls, surrogates and every script the painter shapes go through the layout.
-      const char16_t one[1] = {c};
-      const QChar::Category category = QChar(c).category();
-      const bool shaped = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-                          category == QChar::Mark_Enclosing || category == QChar::Other_Format ||
-                          category == QChar::Other_Control || category == QChar::Other_Surrogate ||
-                          category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
-      if (shaped || TextNeedsShaping(std::u16string_view(one, 1))) {
-        advance = std::numeric_limits<float>::quiet_NaN();
-      } else {
-        if (!metrics) metrics.emplace(FBufferFont.ToQFont());
-        const qreal measured = metrics->horizontalAdvance(QChar(c));
-        // Kept only when a float holds it exactly (a whole number of 1/64 pixel).
-        advance = measured * 64 == std::round(measured * 64) && measured < 4096 ? static_cast<float>(measured)
-                                                                                 : std::numeric_limits<float>::quiet_NaN();
-      }
-    }
+    const float advance = AdvanceOf(visual[i], metrics);
     if (std::isnan(advance)) return false;
     sum += advance;
   }
@@ -727,8 +731,9 @@ bool TQXMemoFonts::TypedTextLength(int rowIndex, std::u16string_view row, int Ch
     // Every character of the row had its own advance and the font does not kern: the row's
     // sum grows by the typed character's.
     if (FAdvancesGeneration != FGeneration || FFontKerns) return false;
-    const float advance = FAdvances[typed];
-    if (!(advance >= 0)) return false;
+    std::optional<QFontMetricsF> metrics;
+    const float advance = AdvanceOf(typed, metrics);
+    if (std::isnan(advance)) return false;
     width = noted.Width + advance;
   }
   after.Add(row.substr(at));

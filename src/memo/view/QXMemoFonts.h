@@ -11,12 +11,14 @@
 #include "platform/qt/Fonts.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -254,6 +256,9 @@ private:
    *  characters' own advances, without laying the row out; false when the row needs its layout
    *  (shaping, tabs, surrogates, a font that kerns). Gives what the layout gives. */
   bool AdvanceSum(std::u16string_view visual, int CharX, int& x, double* exact = nullptr);
+  /** The advance of one unit in the buffer's font, measured once (NaN: it needs the row's layout);
+   *  FAdvances must be of this generation. */
+  float AdvanceOf(char16_t c, std::optional<QFontMetricsF>& metrics);
   int MeasureText(int rowIndex, std::u16string_view row, int CharX, bool bPrinter, bool bDocumentMap,
                   const TMeasureOptions& options, TCaretMeasure* measure);
   [[nodiscard]] int TabStop(const TMeasureOptions& options) const noexcept;
