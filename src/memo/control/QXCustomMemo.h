@@ -2369,6 +2369,14 @@ protected:
   } FKnownCaretX;
   /** GetCharRect with the text width before CharX known. */
   [[nodiscard]] platform::TRect CharRectAtTextX(long long x, int CharX, int line) const;
+  /** How the caret's text width was last measured, and the width a typed character's step gives
+   *  the caret (Row -1: none; set only while the character is typed). */
+  TQXMemoFonts::TCaretMeasure FCaretMeasure;
+  TKnownCaretX FTypedCaretX;
+  /** TextLength's options for the screen. */
+  [[nodiscard]] TMeasureOptions ScreenMeasureOptions() const;
+  /** The caret's text width, as TextLength gives it. */
+  [[nodiscard]] int CaretTextWidth();
 
 private:
   void CreateWorker();

@@ -354,7 +354,8 @@ void TQXCustomMemo::InvalidateEditedRows(int first, int last) {
   // A row edited within itself may hand another lexer state to the rows below (an opened
   // comment): their stored states go and the whole view is drawn again. Edits over several rows
   // clear the states themselves.
-  if (first == last && FLines && LineStyles().EditedRowChangedBelow(first)) {
+  // Without a syntax no state is kept: the style cache is not even looked at (a key's cold reads).
+  if (first == last && FLines && HasSyntax() && LineStyles().EditedRowChangedBelow(first)) {
     StatesDroppedFrom(first);
     if (FLetRefresh) Invalidate();
     return;

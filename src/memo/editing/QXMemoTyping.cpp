@@ -71,10 +71,20 @@ int TQXCustomMemo::InsertChar(char16_t C) {
   // of its own (one repaint request less a key).
   {
     FTypedRowRepainted = !wrapping && FLetRefresh && !FNoUpdate;
+    // A character typed where the caret was measured moves it by its own width: the row is not
+    // measured again (that reads the whole row and a table entry per character, all cold).
+    int typedX = 0;
+    if (T.size() == 1 && FMemoFonts.TypedTextLength(Y, store.GetLineView(Y), X, T[0], ScreenMeasureOptions(),
+                                                    FCaretMeasure, typedX))
+      FTypedCaretX = {Y, X + 1, typedX};
     const struct Reset {
       bool& Flag;
-      ~Reset() { Flag = false; }
-    } reset{FTypedRowRepainted};
+      TKnownCaretX& Typed;
+      ~Reset() {
+        Flag = false;
+        Typed.Row = -1;
+      }
+    } reset{FTypedRowRepainted, FTypedCaretX};
     SetCurX(X + static_cast<int>(T.size()));
   }
   ClearSelection(false);

@@ -138,7 +138,7 @@ void TQXCustomMemo::MakeCaretVisible(bool bHorz, bool bVert) {
   long long caretX = 0;
   if (bHorz) {
     const int cols = std::max(1, VisiblePosCount());
-    const int p = TextLength(FCurY, FCurX, false, false);
+    const int p = CaretTextWidth();
     caretX = p;
     knownX = true;
     int left = FLeftCol;

@@ -615,7 +615,30 @@ void TQXMemoFonts::MakeVisible(std::u16string& text, const TMeasureOptions& opti
                                         options.BinaryMode);
 }
 
-bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x) {
+float TQXMemoFonts::AdvanceOf(char16_t c, std::optional<QFontMetricsF>& metrics) {
+  float& advance = FAdvances[c];
+  if (advance < 0) {
+    // Tabs, controls, surrogates and every script the painter shapes go through the layout.
+    const char16_t one[1] = {c};
+    const QChar::Category category = QChar(c).category();
+    const bool shaped = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                        category == QChar::Mark_Enclosing || category == QChar::Other_Format ||
+                        category == QChar::Other_Control || category == QChar::Other_Surrogate ||
+                        category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+    if (shaped || TextNeedsShaping(std::u16string_view(one, 1))) {
+      advance = std::numeric_limits<float>::quiet_NaN();
+    } else {
+      if (!metrics) metrics.emplace(FBufferFont.ToQFont());
+      const qreal measured = metrics->horizontalAdvance(QChar(c));
+      // Kept only when a float holds it exactly (a whole number of 1/64 pixel).
+      advance = measured * 64 == std::round(measured * 64) && measured < 4096 ? static_cast<float>(measured)
+                                                                               : std::numeric_limits<float>::quiet_NaN();
+    }
+  }
+  return advance;
+}
+
+bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x, double* exact) {
   constexpr std::size_t kUnits = 0x10000;
   if (FAdvancesGeneration != FGeneration) {
     FAdvances.assign(kUnits, -1.0F);
@@ -640,26 +663,7 @@ bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x) {
   const std::size_t stop = std::min(visual.size(), static_cast<std::size_t>(std::max(CharX, 0)));
   for (std::size_t i = 0; i < visual.size(); ++i) {
     if (i == stop) atCaret = sum;
-    const char16_t c = visual[i];
-    float& advance = FAdvances[c];
-    if (advance < 0) {
-      // Tabs, controls, surrogates and every script the painter shapes go through the layout.
-      const char16_t one[1] = {c};
-      const QChar::Category category = QChar(c).category();
-      const bool shaped = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-                          category == QChar::Mark_Enclosing || category == QChar::Other_Format ||
-                          category == QChar::Other_Control || category == QChar::Other_Surrogate ||
-                          category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
-      if (shaped || TextNeedsShaping(std::u16string_view(one, 1))) {
-        advance = std::numeric_limits<float>::quiet_NaN();
-      } else {
-        if (!metrics) metrics.emplace(FBufferFont.ToQFont());
-        const qreal measured = metrics->horizontalAdvance(QChar(c));
-        // Kept only when a float holds it exactly (a whole number of 1/64 pixel).
-        advance = measured * 64 == std::round(measured * 64) && measured < 4096 ? static_cast<float>(measured)
-                                                                                 : std::numeric_limits<float>::quiet_NaN();
-      }
-    }
+    const float advance = AdvanceOf(visual[i], metrics);
     if (std::isnan(advance)) return false;
     sum += advance;
   }
@@ -667,6 +671,7 @@ bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x) {
   const auto n = static_cast<long long>(visual.size());
   if (CharX <= n) {
     x = roundHalfEven(atCaret);
+    if (exact != nullptr) *exact = atCaret;
     return true;
   }
   if (!metrics) metrics.emplace(FBufferFont.ToQFont());
@@ -676,13 +681,90 @@ bool TQXMemoFonts::AdvanceSum(std::u16string_view visual, int CharX, int& x) {
 
 int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, bool bPrinter, bool bDocumentMap,
                              const TMeasureOptions& options) {
+  return MeasureText(rowIndex, row, CharX, bPrinter, bDocumentMap, options, nullptr);
+}
+
+int TQXMemoFonts::CaretTextLength(int rowIndex, std::u16string_view row, int CharX, const TMeasureOptions& options,
+                                  TCaretMeasure& measure) {
+  measure.Row = -1;
+  return MeasureText(rowIndex, row, CharX, false, false, options, &measure);
+}
+
+namespace {
+
+/** FNV-1a over UTF-16 units, fed piece by piece. */
+struct TypedRowFingerprint {
+  std::uint64_t Value = 0xcbf29ce484222325ULL;
+  void Add(std::u16string_view text) noexcept {
+    for (const char16_t c : text) Value = (Value ^ c) * 0x100000001b3ULL;
+  }
+};
+
+bool sameMeasureOptions(const TMeasureOptions& a, const TMeasureOptions& b) noexcept {
+  return a.UseRTL == b.UseRTL && a.BinaryMode == b.BinaryMode && a.ShowSpaces == b.ShowSpaces && a.IsASCII == b.IsASCII &&
+         a.TabInt == b.TabInt;
+}
+
+}  // namespace
+
+bool TQXMemoFonts::TypedTextLength(int rowIndex, std::u16string_view row, int CharX, char16_t typed,
+                                   const TMeasureOptions& options, TCaretMeasure& measure, int& x) {
+  const TCaretMeasure noted = measure;
+  measure.Row = -1;
+  // Printable ASCII, drawn as itself whatever shows spaces or control characters.
+  if (typed < 0x21 || typed > 0x7E) return false;
+  if (noted.Row < 0 || noted.Row != rowIndex || noted.CharX != CharX || CharX < 0 || noted.Generation != FGeneration ||
+      noted.CellWidth != FCellSize.W || !sameMeasureOptions(noted.Options, options))
+    return false;
+  const auto at = static_cast<std::size_t>(CharX);
+  if (row.size() != noted.Length + 1 || at >= row.size() || row[at] != typed) return false;
+  TypedRowFingerprint before;
+  before.Add(row.substr(0, at));
+  TypedRowFingerprint after = before;
+  before.Add(row.substr(at + 1));
+  if (before.Value != noted.Fingerprint) return false;
+  double width = 0;
+  if (noted.Cells) {
+    // Still a fixed-pitch Latin row: one cell more.
+    width = noted.Width + FCellSize.W;
+  } else {
+    // Every character of the row had its own advance and the font does not kern: the row's
+    // sum grows by the typed character's.
+    if (FAdvancesGeneration != FGeneration || FFontKerns) return false;
+    std::optional<QFontMetricsF> metrics;
+    const float advance = AdvanceOf(typed, metrics);
+    if (std::isnan(advance)) return false;
+    width = noted.Width + advance;
+  }
+  after.Add(row.substr(at));
+  measure = noted;
+  measure.CharX = CharX + 1;
+  measure.Length = row.size();
+  measure.Fingerprint = after.Value;
+  measure.Width = width;
+  x = noted.Cells ? saturate(static_cast<long long>(CharX + 1) * FCellSize.W) : roundHalfEven(width);
+  return true;
+}
+
+int TQXMemoFonts::MeasureText(int rowIndex, std::u16string_view row, int CharX, bool bPrinter, bool bDocumentMap,
+                              const TMeasureOptions& options, TCaretMeasure* measure) {
   if (CharX <= 0) return 0;
   const int cellWidth = bDocumentMap ? options.MapCellWidth : FCellSize.W;
   if (row.empty() || options.BinaryMode) return saturate(static_cast<long long>(CharX) * cellWidth);
+  // A width found from the row's characters alone can be carried on by a typed character.
+  const auto note = [&](bool cells, double width) {
+    if (measure == nullptr || rowIndex < 0 || static_cast<std::size_t>(CharX) > row.size()) return;
+    TypedRowFingerprint fingerprint;
+    fingerprint.Add(row);
+    *measure = {rowIndex, CharX, FCellSize.W, row.size(), fingerprint.Value, width, cells, FGeneration, options};
+  };
 
   const bool latin = isLatin1WithoutTabs(row);
   if ((bPrinter || FMonospacedFont) && !options.UseRTL && latin) {
-    if (!bPrinter && !bDocumentMap) return saturate(static_cast<long long>(CharX) * FCellSize.W);
+    if (!bPrinter && !bDocumentMap) {
+      note(true, static_cast<double>(CharX) * FCellSize.W);
+      return saturate(static_cast<long long>(CharX) * FCellSize.W);
+    }
     FWorkBuffer.assign(row.substr(0, std::min(row.size(), static_cast<std::size_t>(CharX))));
     MakeVisible(FWorkBuffer, options);
     const QFont font = bPrinter ? FPrinterFont : FMapFont.ToQFont();
@@ -699,7 +781,13 @@ int TQXMemoFonts::TextLength(int rowIndex, std::u16string_view row, int CharX, b
   MakeVisible(FWorkBuffer, options);
   const int n = static_cast<int>(FWorkBuffer.size());
   // A key press measures its row again: most rows are simple enough to add up their advances.
-  if (int x = 0; !bPrinter && !bDocumentMap && !options.UseRTL && AdvanceSum(FWorkBuffer, CharX, x)) return x;
+  if (int x = 0; !bPrinter && !bDocumentMap && !options.UseRTL) {
+    double exact = 0;
+    if (AdvanceSum(FWorkBuffer, CharX, x, &exact)) {
+      if (CharX <= n) note(false, exact);
+      return x;
+    }
+  }
   const QFont font = bPrinter ? FPrinterFont : (bDocumentMap ? FMapFont.ToQFont() : FBufferFont.ToQFont());
   QPaintDevice* device = bPrinter ? FPrinter : nullptr;
   CachedLayout& layout = Layout(rowIndex, FWorkBuffer, font, device, TabStop(options), options.UseRTL);

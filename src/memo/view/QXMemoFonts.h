@@ -11,12 +11,14 @@
 #include "platform/qt/Fonts.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,6 +201,28 @@ public:
    *  `rowIndex` keys the layout cache; -1 measures without caching. */
   [[nodiscard]] int TextLength(int rowIndex, std::u16string_view row, int CharX, bool bPrinter, bool bDocumentMap,
                                const TMeasureOptions& options);
+  /** How a caret's width was found, so that a character typed at that caret can be measured
+   *  from it. The caller keeps one for its caret; Row -1: nothing to go on. */
+  struct TCaretMeasure {
+    int Row = -1;
+    int CharX = 0;
+    int CellWidth = 0;
+    std::size_t Length = 0;         // of the row then
+    std::uint64_t Fingerprint = 0;  // of the row's text then
+    double Width = 0;               // before CharX, exact (a sum of whole 1/64 pixels)
+    bool Cells = false;             // a fixed-pitch Latin row: a cell per character
+    std::uint64_t Generation = 0;
+    TMeasureOptions Options;
+  };
+  /** TextLength on the screen that notes in `measure` how it was found. */
+  [[nodiscard]] int CaretTextLength(int rowIndex, std::u16string_view row, int CharX, const TMeasureOptions& options,
+                                    TCaretMeasure& measure);
+  /** What TextLength gives for CharX + 1 of `row`, when `row` is the row `measure` measured at
+   *  CharX with `typed` put in at CharX: from the width noted, without going over the row again.
+   *  False when the row must be measured (the row or the fonts changed since, or the character
+   *  needs the row's layout); `measure` then holds nothing, else it describes `row` at CharX + 1. */
+  [[nodiscard]] bool TypedTextLength(int rowIndex, std::u16string_view row, int CharX, char16_t typed,
+                                     const TMeasureOptions& options, TCaretMeasure& measure, int& x);
   /** Turns the columns x1, x2, x3 of the row into pixel offsets (leading edges) in place.
    *  `visual` is the row with control characters made visible; `row` the stored text (its
    *  Latin-1 check picks the cell count). Columns past the end extend by whole cells. `font`
@@ -231,7 +255,12 @@ private:
   /** Where the caret stands after CharX characters of `visual` in the buffer's font, from the
    *  characters' own advances, without laying the row out; false when the row needs its layout
    *  (shaping, tabs, surrogates, a font that kerns). Gives what the layout gives. */
-  bool AdvanceSum(std::u16string_view visual, int CharX, int& x);
+  bool AdvanceSum(std::u16string_view visual, int CharX, int& x, double* exact = nullptr);
+  /** The advance of one unit in the buffer's font, measured once (NaN: it needs the row's layout);
+   *  FAdvances must be of this generation. */
+  float AdvanceOf(char16_t c, std::optional<QFontMetricsF>& metrics);
+  int MeasureText(int rowIndex, std::u16string_view row, int CharX, bool bPrinter, bool bDocumentMap,
+                  const TMeasureOptions& options, TCaretMeasure* measure);
   [[nodiscard]] int TabStop(const TMeasureOptions& options) const noexcept;
 
   TFont FFont;

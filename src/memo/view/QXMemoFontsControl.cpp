@@ -115,8 +115,7 @@ void TQXCustomMemo::RemeasureAfterFontChange() {
   }
 }
 
-int TQXCustomMemo::TextLength(int ALine, int CharX, bool bPrinter, bool bDocumentMap) {
-  if (!(ALine >= 0 && ALine < FLines->Count()) || CharX <= 0) return 0;
+TMeasureOptions TQXCustomMemo::ScreenMeasureOptions() const {
   TMeasureOptions options;
   options.UseRTL = FUseRTL;
   options.BinaryMode = BinaryMode();
@@ -124,7 +123,19 @@ int TQXCustomMemo::TextLength(int ALine, int CharX, bool bPrinter, bool bDocumen
   options.IsASCII = FIsASCII;
   options.MapCellWidth = FDocumentMapInfo.CharWidth;
   options.TabInt = FTabSize * FCellSize.W;  // the tab size may have changed since the font
-  return FMemoFonts.TextLength(ALine, FLines->GetLineView(ALine), CharX, bPrinter, bDocumentMap, options);
+  return options;
+}
+
+int TQXCustomMemo::TextLength(int ALine, int CharX, bool bPrinter, bool bDocumentMap) {
+  if (!(ALine >= 0 && ALine < FLines->Count()) || CharX <= 0) return 0;
+  return FMemoFonts.TextLength(ALine, FLines->GetLineView(ALine), CharX, bPrinter, bDocumentMap, ScreenMeasureOptions());
+}
+
+int TQXCustomMemo::CaretTextWidth() {
+  if (FTypedCaretX.Row == FCurY && FTypedCaretX.Col == FCurX) return static_cast<int>(FTypedCaretX.X);
+  FCaretMeasure.Row = -1;
+  if (!(FCurY >= 0 && FCurY < FLines->Count()) || FCurX <= 0) return 0;
+  return FMemoFonts.CaretTextLength(FCurY, FLines->GetLineView(FCurY), FCurX, ScreenMeasureOptions(), FCaretMeasure);
 }
 
 void TQXCustomMemo::TextPoints(int ALine, int& x1, int& x2, int& x3, bool bDocumentMap, TCanvas* ACanvas) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -876,6 +877,32 @@ int TQXMemoStrings::InsertAt(int line, std::u16string_view S, int index) {
   if (!InStore(line)) return 0;
   const std::u16string_view text = GetLineView(line);
   const std::size_t at = index <= 1 ? 0 : std::min(static_cast<std::size_t>(index - 1), text.size());
+  const bool viewsRow = std::less_equal<>()(text.data(), S.data()) && std::less<>()(S.data(), text.data() + text.size());
+  if (!S.empty() && !viewsRow) {
+    // Straight into the row's new room (a typed character): no copy of the row on the way.
+    const std::size_t size = text.size() + S.size();
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+    {
+      const std::lock_guard guard(FLock);
+      const RowRecord& record = FRows.Get(line);
+      const std::size_t length = record.length;
+      auto* own = const_cast<char16_t*>(record.text);
+      if (FArena.Resize(own, length, size)) {
+        std::memmove(own + at + S.size(), own + at, (length - at) * sizeof(char16_t));
+        std::memcpy(own + at, S.data(), S.size() * sizeof(char16_t));
+        FRows.SetText(line, own, static_cast<std::uint32_t>(size));
+      } else {
+        char16_t* copy = FArena.Allocate(size);
+        if (at > 0) std::memcpy(copy, own, at * sizeof(char16_t));
+        std::memcpy(copy + at, S.data(), S.size() * sizeof(char16_t));
+        if (length > at) std::memcpy(copy + at + S.size(), own + at, (length - at) * sizeof(char16_t));
+        FArena.Release(own, length);
+        FRows.SetText(line, copy, static_cast<std::uint32_t>(size));
+      }
+    }
+    AfterGarbage();
+    return static_cast<int>(size);
+  }
   FScratch.assign(text.substr(0, at));
   FScratch.append(S);
   FScratch.append(text.substr(at));

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace wexo {
@@ -548,6 +549,88 @@ TEST_F(FontsTest, RowsOfSimpleCharactersMeasureAsTheirLayoutWithoutMakingOne) {
       }
     }
   }
+}
+
+TEST_F(FontsTest, ACharacterTypedAtTheMeasuredCaretMeasuresAsTheWholeRowWould) {
+  // Typing runs on from the caret's noted width; every step must give what measuring the new
+  // row gives, and rows that need their layout are measured again.
+  struct Row {
+    std::u16string text;
+    bool continued;  // the noted width carries on
+  };
+  const Row rows[] = {
+      {u"    } value beta gamma", true},
+      {u"{ x beta \u6587\u5b57 = while \u0442\u0435\u043a\u0441\u0442", true},
+      {u"\u03b1\u03b2\u03b3 caf\u00e9 \u2500\u253c", true},
+      {u"a\t\u0434\tb", false},
+      {u"e\u0301 combining \u0434", false},
+  };
+  for (const int height : {-13, -17}) {
+    TFontSettings settings = monoSettings();
+    settings.FontHeight = height;
+    FFonts.FontChanged(settings);
+    for (const Row& row : rows) {
+      for (const int caret : {1, 3, static_cast<int>(row.text.size())}) {
+        std::u16string text = row.text;
+        TQXMemoFonts::TCaretMeasure measure;
+        EXPECT_EQ(FFonts.CaretTextLength(7, text, caret, FOptions, measure), Length(text, caret));
+        int at = caret;
+        for (const char16_t typed : std::u16string(u"x;Q~")) {
+          text.insert(static_cast<std::size_t>(at), 1, typed);
+          int x = -1;
+          const bool carried = FFonts.TypedTextLength(7, text, at, typed, FOptions, measure, x);
+          EXPECT_EQ(carried, row.continued) << height << " " << q(row.text).toStdString() << " at " << at;
+          if (carried) EXPECT_EQ(x, Length(text, at + 1)) << height << " " << q(text).toStdString() << " at " << at;
+          ++at;
+          if (!carried) EXPECT_EQ(FFonts.CaretTextLength(7, text, at, FOptions, measure), Length(text, at));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FontsTest, ATypedCharacterIsMeasuredAgainWhenAnythingChangedSinceTheCaretsMeasure) {
+  const std::u16string row = u"abc \u0434\u0430 def";
+  const auto typedInto = [](std::u16string text, int at, char16_t c) {
+    text.insert(static_cast<std::size_t>(at), 1, c);
+    return text;
+  };
+  const auto carries = [&](const std::function<void(std::u16string&, int&, char16_t&, int&, TMeasureOptions&)>& change) {
+    TQXMemoFonts::TCaretMeasure measure;
+    static_cast<void>(FFonts.CaretTextLength(3, row, 4, FOptions, measure));
+    std::u16string text = typedInto(row, 4, u'x');
+    int at = 4, rowIndex = 3;
+    char16_t c = u'x';
+    TMeasureOptions options = FOptions;
+    change(text, at, c, rowIndex, options);
+    int x = -1;
+    return FFonts.TypedTextLength(rowIndex, text, at, c, options, measure, x);
+  };
+  EXPECT_TRUE(carries([](std::u16string&, int&, char16_t&, int&, TMeasureOptions&) {}));
+  // Another row, another column, the row changed elsewhere (same length), another character.
+  EXPECT_FALSE(carries([](std::u16string&, int&, char16_t&, int& rowIndex, TMeasureOptions&) { rowIndex = 4; }));
+  EXPECT_FALSE(carries([](std::u16string& text, int& at, char16_t&, int&, TMeasureOptions&) {
+    text = u"abcx\u0434 \u0430 def";
+    at = 3;
+  }));
+  EXPECT_FALSE(carries([](std::u16string& text, int&, char16_t&, int&, TMeasureOptions&) { text[0] = u'z'; }));
+  EXPECT_FALSE(carries([](std::u16string& text, int&, char16_t&, int&, TMeasureOptions&) { text.back() = u'\t'; }));
+  EXPECT_FALSE(carries([](std::u16string&, int&, char16_t& c, int&, TMeasureOptions&) { c = u'y'; }));
+  // Characters drawn otherwise than themselves, or shaped, are always measured.
+  for (const char16_t c : {u' ', u'\t', u'\u00e9', u'\u0301', u'\u0434'}) {
+    EXPECT_FALSE(carries([c](std::u16string& text, int&, char16_t& typed, int&, TMeasureOptions&) {
+      text[4] = c;
+      typed = c;
+    })) << static_cast<int>(c);
+  }
+  // Other measuring options, another font.
+  EXPECT_FALSE(carries([](std::u16string&, int&, char16_t&, int&, TMeasureOptions& options) { options.ShowSpaces = true; }));
+  EXPECT_FALSE(carries([](std::u16string&, int&, char16_t&, int&, TMeasureOptions& options) { options.TabInt = 99; }));
+  EXPECT_FALSE(carries([this](std::u16string&, int&, char16_t&, int&, TMeasureOptions&) {
+    TFontSettings settings = monoSettings();
+    settings.FontHeight = -17;
+    FFonts.FontChanged(settings);
+  }));
 }
 
 }  // namespace

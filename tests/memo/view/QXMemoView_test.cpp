@@ -144,6 +144,38 @@ TEST_F(ViewTest, AfterAKeyTheCaretStandsAtItsCharactersCell) {
   }
 }
 
+// A run of keys carries the caret's width on from key to key; a row changed under the caret in
+// between (same length, other widths) or another font is measured afresh.
+TEST_F(ViewTest, TypingARunKeepsTheCaretAtItsCellWhenTheRowChangesBetweenKeys) {
+  FMemo.SetText(u"first\nab \u0436\u0436 cd\nlast");
+  ShowAndSettle();
+  FMemo.activateWindow();
+  FMemo.setFocus();
+  FMemo.SetTextCursor(3, 1, true);
+  Settle();
+  const auto expectAtCell = [&](const char* step) {
+    ASSERT_TRUE(FMemo.Caret() != nullptr && FMemo.Caret()->IsShown()) << step;
+    const platform::TRect cell = FMemo.GetCharRect(FMemo.CurX(), FMemo.CurY());
+    EXPECT_EQ(FMemo.Caret()->Pos().X, cell.Left) << step;
+  };
+  for (const Qt::Key key : {Qt::Key_X, Qt::Key_Y, Qt::Key_Z}) {
+    QTest::keyClick(&FMemo, key);
+    Settle();
+    expectAtCell("run");
+  }
+  // Two wide characters put before the caret in place of two narrow ones; the caret stays.
+  FMemo.Lines().Put(1, u"\u4E2D\u6587 xyz\u0436\u0436 cd");
+  QTest::keyClick(&FMemo, Qt::Key_Q);
+  Settle();
+  EXPECT_EQ(FMemo.CurX(), 7);
+  expectAtCell("after the row changed");
+  FMemo.SetFontHeight(-17);
+  Settle();
+  QTest::keyClick(&FMemo, Qt::Key_W);
+  Settle();
+  expectAtCell("after the font changed");
+}
+
 TEST_F(ViewTest, ATypedCharacterRepaintsItsGutterRowOnly) {
   FMemo.SetText(numberedLfRows(200));
   FMemo.SetLineNumbers(true);

@@ -329,6 +329,28 @@ TEST_F(LineStore, RowEditsStayInsideTheRow) {
   EXPECT_EQ(buffer.substr(0, 8), u"beOWtail");
 }
 
+// Typing grows a row where it lies when it is the newest text, else it moves to new room; either
+// way the other rows keep their text, at the row's start, middle and end.
+TEST_F(LineStore, InsertsGrowTheRowInPlaceOrMoveItAndLeaveTheOthers) {
+  Fill({u"first", u"second", u"third"});
+  store.Put(2, u"third row made last");  // the newest text: it can grow in place
+  std::u16string expected[] = {u"first", u"second", u"third row made last"};
+  for (int round = 0; round < 40; ++round) {
+    for (const int row : {0, 2}) {
+      std::u16string& want = expected[row];
+      const std::size_t at = round % 3 == 0 ? 0 : round % 3 == 1 ? want.size() / 2 : want.size();
+      const std::u16string piece = round % 2 == 0 ? u"k" : u"\u0434\u0434";
+      want.insert(at, piece);
+      EXPECT_EQ(store.InsertAt(row, piece, static_cast<int>(at) + 1), static_cast<int>(want.size()));
+    }
+    // Another row's text views into the same store: taken before the row moves.
+    const std::u16string_view middle = store.GetLineView(1);
+    expected[0].insert(0, middle.substr(0, 2));
+    store.InsertAt(0, middle.substr(0, 2), 1);
+    EXPECT_EQ(RowsOf(store), (std::vector<std::u16string>{expected[0], expected[1], expected[2]})) << round;
+  }
+}
+
 TEST_F(LineStore, RowEditsMayTakeTheirTextFromTheSameRow) {
   Fill({u"abcdef"});
   store.InsertAt(0, store.GetLineView(0).substr(2, 2), 1);
