@@ -27,6 +27,8 @@ using namespace std::chrono_literals;
 /** An editor that records which rows the window was asked to repaint. */
 class RowRepaintMemo : public TQXMemo {
 public:
+  // The worker calls this class's overrides: it stops before this part of the editor goes.
+  ~RowRepaintMemo() override { StopTimersAndThreads(true); }
   void InvalidateLines(int ay, int by) override {
     Repaints.emplace_back(ay, by);
     TQXMemo::InvalidateLines(ay, by);
@@ -417,9 +419,13 @@ TEST_F(LexerPassTest, RowsOnScreenWhoseStateChangedAreRepainted) {
   test::serveUntil([] { return false; }, 50ms);
   EXPECT_TRUE(memo.Repaints.empty()) << "nothing on screen changed";
 
+  // No paint until the pass asked for one: a paint would store the rows' new states itself and
+  // leave the pass nothing to correct (on a slow machine it can come first).
+  memo.viewport()->setUpdatesEnabled(false);
   InsertRow(memo, 0, u"/* an opener at the top");
   ASSERT_TRUE(PassesDone(memo, 3));
   ASSERT_TRUE(test::serveUntil([&] { return !memo.Repaints.empty(); }, 5s));
+  memo.viewport()->setUpdatesEnabled(true);
   // The opener changes the rows down to the next closer, on screen.
   EXPECT_EQ(memo.Repaints.front().first, 1) << "row 0's own colours do not depend on its end state";
   EXPECT_GE(memo.Repaints.front().second, 1);
