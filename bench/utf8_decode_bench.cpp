@@ -79,7 +79,7 @@ public:
     if (room.size() < wanted) room.resize(wanted);
     return room.data();
   }
-  void TakeDirectLines(const TDirectLine* taken, std::size_t count) override {
+  void TakeDirectLines(const TDirectLine* taken, std::size_t count, const TDirectBytes&) override {
     for (std::size_t k = 0; k < count; ++k) units += taken[k].Length;
     lines += count;
   }

@@ -73,7 +73,7 @@ TSaveResult TQXCustomMemo::SaveToFile(const std::string& FileName, const TMemoSa
       // load left to ask about.
       result = SaveFileSafely(
           FileName, false, std::nullopt,
-          [this](const TTextWriter::TOutput& output) {
+          [this](const TTextWriter::TOutput& output, platform::SafeFileWriter*) {
             TOutputStream stream(output);
             Lines().SaveTextToStream(stream);
           },

@@ -162,6 +162,7 @@ void TQXMemoStrings::Compact() {
     record.text = copy;
   });
   FArena = std::move(fresh);
+  FSourceRuns.Clear();  // the texts moved
 }
 
 void TQXMemoStrings::ReplaceText(int Index, std::u16string_view text) {
@@ -475,6 +476,7 @@ void TQXMemoStrings::ClearQuick() {
   ++FStyleEpoch;
   FRows.Clear();
   FArena.Clear();
+  if (!FRecordSourceRuns) FSourceRuns.Clear();
   FCapacityHint = 16;
   FIllegalControlCodes = false;
   InvalidateCaches();

@@ -47,6 +47,7 @@
 #include "text/linestore/QXMemoStringsRows.h"
 #include "text/linestore/QXMemoStringsStyles.h"
 #include "text/linestore/QXTextAttribute.h"
+#include "text/linestore/SourceRuns.h"
 #include "text/strings/QXUniUtils.h"
 #include "text/strings/QXUnicodeStrings.h"
 
@@ -539,6 +540,8 @@ public:
   [[nodiscard]] std::size_t TextUnits() const noexcept { return FArena.Live(); }
   [[nodiscard]] std::size_t GarbageUnits() const noexcept { return FArena.Garbage(); }
   [[nodiscard]] std::size_t ReservedUnits() const noexcept { return FArena.Reserved(); }
+  /** Where runs of rows stood in the file last read or saved, for a save to copy them. */
+  [[nodiscard]] const linestore::TSourceRuns& SourceRuns() const noexcept { return FSourceRuns; }
 
   // ---- Loading (QXMemoStringsLoad.cpp) and saving (QXMemoStringsSave.cpp) --------------------
   /** Loads AStream when given, else the file; nothing when there is neither. A load that fails
@@ -737,7 +740,17 @@ private:
   void WriteRows(TDocumentWriter& writer) const;
   /** The rows through `writer`, or in pieces on a few threads where the format allows and the
    *  document is large; returns what could not be encoded. */
-  TPiecesSummary WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output) const;
+  TPiecesSummary WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output,
+                               const TSourceOutput& copy = {}) const;
+  /** SaveToFile's writing through the safe-save recipe; `useRuns` lets unchanged rows be copied
+   *  from the file they were read from. */
+  TSaveResult SaveFileByRecipe(const std::string& FileName, const TSaveOptions& Options, const TWriteFormat& format,
+                               bool useRuns, std::optional<TPiecesSummary>& written, bool& sourceChanged);
+  /** One piece of a save, blocks [firstBlock, endBlock), with the rows that are source runs
+   *  still given to `writer` as such. */
+  template <class Feeder>
+  void WritePieceWithRuns(int firstBlock, int endBlock, const TWriteFormat& format, Feeder& feeder,
+                          TDocumentWriter& writer) const;
   std::size_t ConvertRows(std::size_t (TQXMemoStrings::*convert)(int, int), int cp);
 
   // Text building.
@@ -793,6 +806,9 @@ private:
   std::uint64_t FLoadChangedBytes = 0;
   std::optional<unsigned char> FTrailingOddByte;
   std::optional<THeldAtOpen> FHeldAtOpen;
+  // Where runs of rows stood in FFileName, while the load records them, and once it is done.
+  linestore::TSourceRuns FSourceRuns;
+  bool FRecordSourceRuns = false;
   std::uint64_t FLastUnencodable = 0;
   std::size_t FLoadChunkSize = kLoadChunkSize;
   int FAsciiTableCodePage = -1;

@@ -128,13 +128,22 @@ public:
     return static_cast<std::size_t>(std::min<std::int64_t>(FForcedLength, std::numeric_limits<std::uint32_t>::max()));
   }
   [[nodiscard]] char16_t* DirectRoom(std::size_t units) override { return FStore.FArena.Room(std::max<std::size_t>(units, 1)); }
-  void TakeDirectLines(const TDirectLine* lines, std::size_t count) override {
+  void TakeDirectLines(const TDirectLine* lines, std::size_t count, const TDirectBytes& bytes) override {
     // The texts lie one after the other where the next allocation begins: allocating them all
     // at once keeps them. The records are written straight into the row table's blocks.
     FlushRows();
     std::size_t units = 0;
-    for (std::size_t k = 0; k < count; ++k) units += lines[k].Length;
+    bool oneBreak = true;
+    for (std::size_t k = 0; k < count; ++k) {
+      units += lines[k].Length;
+      oneBreak = oneBreak && lines[k].Before == lines[0].Before;
+    }
     char16_t* text = units > 0 ? FStore.FArena.Allocate(units) : nullptr;
+    // A save may copy these rows' bytes while they stay as they are.
+    if (FStore.FRecordSourceRuns && oneBreak && count > 0 && lines[0].Length > 0 && bytes.Begin >= 0) {
+      FStore.FSourceRuns.Note(text, units, count, lines[0].Before, static_cast<std::uint64_t>(bytes.Begin),
+                              static_cast<std::uint64_t>(bytes.End));
+    }
     const int before = FStore.FRows.Count();
     const TDirectLine* line = lines;
     try {
@@ -319,6 +328,16 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
   std::optional<TFileStream> file;
   if (AStream == nullptr) file.emplace(FileName, platform::File::Mode::Read);
   TStream& stream = AStream != nullptr ? *AStream : *file;
+  // Where rows stood in the file is noted only for a file last changed before the load began,
+  // so that any change during the load or after it shows in the file's identity.
+  const std::int64_t loadStart = platform::coarseNowNs();
+  const std::optional<platform::FileIdentity> identity =
+      file ? platform::identityOf(file->File().descriptor()) : std::nullopt;
+  FSourceRuns.Clear();
+  if (identity && identity->changedNs < loadStart) {
+    FSourceRuns.Begin(*identity);
+    FRecordSourceRuns = true;
+  }
 
   // What the document was, for a load that fails before it read anything.
   const std::string previousFileName = FFileName;
@@ -348,6 +367,8 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
   try {
     LoadFromStream(stream);
   } catch (...) {
+    FRecordSourceRuns = false;
+    FSourceRuns.Clear();
     if (FLoadStarted) {
       // What was read stays on show, but it is not the file: saving over it must ask first.
       FLoadIncomplete = true;
@@ -365,6 +386,13 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
       FSaveBigUnicode = previousFlags[4];
     }
     throw;
+  }
+  FRecordSourceRuns = false;
+  // Rows whose bytes did not read as they are written back are never copied.
+  if (file && FLoadInvalidBytes == 0 && FLoadChangedBytes == 0 && !FLoadIncomplete) {
+    FSourceRuns.Finish(platform::identityOf(file->File().descriptor()));
+  } else {
+    FSourceRuns.Clear();
   }
   if (Host().BinaryMode()) ClearWrappedFlags();
   finish();
@@ -421,6 +449,7 @@ bool TQXMemoStrings::TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo) 
     ++FStyleEpoch;
     FRows.SwapContents(source.FRows);
     std::swap(FArena, source.FArena);
+    FSourceRuns.Swap(source.FSourceRuns);
     FFileName = source.FFileName;
     FCodePage = source.FCodePage;
     FSysTextType = source.FSysTextType.load();

@@ -171,7 +171,15 @@ void TQXMemoStrings::WriteRows(TDocumentWriter& writer) const {
   feeder.Flush();
 }
 
-TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output) const {
+namespace {
+
+/** The bytes of a break of `kind` in UTF-8. */
+[[nodiscard]] std::size_t utf8BreakBytes(TLineBreak kind) noexcept { return kind == TLineBreak::CRLF ? 2 : 1; }
+
+}  // namespace
+
+TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output,
+                                             const TSourceOutput& copy) const {
   // Pieces are runs of whole blocks; one starts only where a row begins a logical line and is
   // written, so that no line and no surrogate pair is cut between two pieces.
   std::vector<std::int64_t> firstRows;
@@ -201,14 +209,19 @@ TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const T
     return {writer.Writer().Unencodable(), writer.Writer().FirstUnencodable()};
   }
   firstBlocks.push_back(FRows.BlockCount());
+  const bool runs = static_cast<bool>(copy) && !FSourceRuns.Empty();
   return WriteInPieces(
       format, firstRows,
-      [this, &firstBlocks](std::size_t k, TDocumentWriter& writer) {
+      [this, &firstBlocks, &format, runs](std::size_t k, TDocumentWriter& writer) {
         TRowFeeder feeder(writer);
-        for (int b = firstBlocks[k]; b < firstBlocks[k + 1]; ++b) {
-          const linestore::RowBlock& block = FRows.Block(b);
-          const linestore::RowRecord* rows = block.rows();
-          for (int i = 0; i < block.count; ++i) feeder.Add(rows[i]);
+        if (runs) {
+          WritePieceWithRuns(firstBlocks[k], firstBlocks[k + 1], format, feeder, writer);
+        } else {
+          for (int b = firstBlocks[k]; b < firstBlocks[k + 1]; ++b) {
+            const linestore::RowBlock& block = FRows.Block(b);
+            const linestore::RowRecord* rows = block.rows();
+            for (int i = 0; i < block.count; ++i) feeder.Add(rows[i]);
+          }
         }
         feeder.Flush();
         if (k + 2 < firstBlocks.size()) {
@@ -216,7 +229,57 @@ TPiecesSummary TQXMemoStrings::WriteDocument(const TWriteFormat& format, const T
           writer.EndWithBreakBefore(next.Text, next.Before, next.Wrapped, next.Enabled);
         }
       },
-      output);
+      output, runs ? copy : TSourceOutput{});
+}
+
+template <class Feeder>
+void TQXMemoStrings::WritePieceWithRuns(int firstBlock, int endBlock, const TWriteFormat& format, Feeder& feeder,
+                                        TDocumentWriter& writer) const {
+  // Rows that still are a run of the file read go as that run's bytes; the others are encoded.
+  linestore::TSourceRunFinder finder(FSourceRuns, format.SingleBreak);
+  int b = firstBlock;
+  int i = 0;
+  while (b < endBlock) {
+    const linestore::RowBlock& block = FRows.Block(b);
+    if (i >= block.count) {
+      ++b;
+      i = 0;
+      continue;
+    }
+    const linestore::RowRecord& row = block.rows()[i];
+    if (const std::optional<std::size_t> run = finder.Candidate(row)) {
+      finder.Start(*run);
+      const std::size_t want = finder.Rows();
+      std::size_t seen = 0;
+      std::size_t lastLength = 0;
+      int atBlock = b;
+      int at = i;
+      while (seen < want && atBlock < endBlock) {
+        const linestore::RowBlock& rows = FRows.Block(atBlock);
+        if (at >= rows.count) {
+          ++atBlock;
+          at = 0;
+          continue;
+        }
+        const linestore::RowRecord& next = rows.rows()[at];
+        if (!finder.Next(next)) break;
+        lastLength = next.length;
+        ++seen;
+        ++at;
+      }
+      if (finder.Complete()) {
+        const TLineBreak kind = FSourceRuns.Runs()[*run].Break;
+        feeder.Flush();
+        if (writer.AddSourceRows(*run, static_cast<std::int64_t>(want), utf8BreakBytes(kind), lastLength, kind)) {
+          b = atBlock;
+          i = at;
+          continue;
+        }
+      }
+    }
+    feeder.Add(row);
+    ++i;
+  }
 }
 
 void TQXMemoStrings::PrepareSave() {
@@ -262,13 +325,15 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
   }
   const TWriteFormat format = MakeWriteFormat();
   std::optional<TPiecesSummary> written;
-  result = SaveFileSafely(
-      FileName, Options.OverwriteReadOnly, std::nullopt,
-      [&](const TTextWriter::TOutput& output) {
-        written.reset();
-        written = WriteDocument(format, output);
-      },
-      [&] { return written->Unencodable == 0 || Options.AllowLossy; });
+  // The bytes of rows read from a UTF-8 file come back as they were read.
+  const bool useRuns = !FSourceRuns.Empty() && format.Form == TTextForm::Utf8 && !format.Binary;
+  bool sourceChanged = false;
+  result = SaveFileByRecipe(FileName, Options, format, useRuns, written, sourceChanged);
+  if (sourceChanged) {
+    // The file the rows were read from changed under the save: every row is encoded instead.
+    FSourceRuns.Clear();
+    result = SaveFileByRecipe(FileName, Options, format, false, written, sourceChanged);
+  }
   if (written && result.Status != TSaveResult::TStatus::WideCharInByteMode) {
     result.Unencodable = written->Unencodable;
     result.FirstUnencodable = written->FirstUnencodable;
@@ -286,6 +351,59 @@ TSaveResult TQXMemoStrings::SaveToFile(const std::string& FileName, TStream* ASt
     FLoadInvalidBytes = 0;
     FLoadChangedBytes = 0;
     FFileName = FileName;
+  }
+  return result;
+}
+
+TSaveResult TQXMemoStrings::SaveFileByRecipe(const std::string& FileName, const TSaveOptions& Options,
+                                             const TWriteFormat& format, bool useRuns,
+                                             std::optional<TPiecesSummary>& written, bool& sourceChanged) {
+  sourceChanged = false;
+  std::vector<linestore::TSourceRun> copied;  // where the runs copied stand in the new file
+  const TSaveResult result = SaveFileSafely(
+      FileName, Options.OverwriteReadOnly, std::nullopt,
+      [&](const TTextWriter::TOutput& output, platform::SafeFileWriter* file) {
+        written.reset();
+        copied.clear();
+        std::optional<platform::File> source;
+        if (useRuns && file != nullptr) {
+          try {
+            source.emplace(FFileName, platform::File::Mode::Read);
+            if (platform::identityOf(source->descriptor()) != FSourceRuns.Identity()) source.reset();
+          } catch (const platform::FileError&) {
+            source.reset();  // gone or unreadable: the rows are encoded
+          }
+        }
+        if (!source) {
+          written = WriteDocument(format, output);
+          return;
+        }
+        const std::vector<linestore::TSourceRun>& runs = FSourceRuns.Runs();
+        written = WriteDocument(format, output, [&](std::size_t run, std::size_t skip, bool first) {
+          if (sourceChanged) return;  // this content is not committed
+          const linestore::TSourceRun& from = runs[run];
+          const std::uint64_t at = file->bytesWritten();
+          const std::uint64_t count = from.End - from.Begin - skip;
+          if (file->copyFrom(*source, from.Begin + skip, count) != count) {
+            sourceChanged = true;
+            return;
+          }
+          if (!first) {
+            linestore::TSourceRun moved = from;
+            moved.Begin = at - skip;
+            moved.End = at + count;
+            copied.push_back(moved);
+          }
+        });
+        // A change while the bytes were copied may have mixed two versions of the file.
+        if (platform::identityOf(source->descriptor()) != FSourceRuns.Identity()) sourceChanged = true;
+      },
+      [&] { return !sourceChanged && (written->Unencodable == 0 || Options.AllowLossy); });
+  if (result.Ok()) {
+    // The runs now stand in the new file; rows encoded are not noted again.
+    const std::optional<platform::FileIdentity> saved = copied.empty() ? std::nullopt : platform::identityOf(FileName);
+    if (saved) FSourceRuns.Assign(std::move(copied), *saved);
+    else FSourceRuns.Clear();
   }
   return result;
 }

@@ -60,6 +60,24 @@ TLineBreak TDocumentWriter::OtherBreakKind(std::u16string_view text, TLineBreak 
   return kind;
 }
 
+bool TDocumentWriter::AddSourceRows(std::size_t run, std::int64_t rows, std::size_t breakBytes, std::size_t lastLength,
+                                    TLineBreak before) {
+  if (!FSource || rows <= 0 || FFormat.Binary || !FWriter.BetweenLines()) return false;
+  // The run's bytes begin with its first row's break: a piece's first row had it written by the
+  // piece before, and the document's first row has none.
+  const bool first = !FAnyRow && !FBreakWritten;
+  const std::size_t skip = FBreakWritten || first ? breakBytes : 0;
+  FWriter.Flush();
+  FSource(run, skip, first);
+  FWriter.SkipLines(rows, lastLength, FRow);
+  FRow += rows;
+  FBreakWritten = false;
+  FAnyRow = true;
+  FPreviousEmpty = lastLength == 0;
+  FPreviousBefore = before;
+  return true;
+}
+
 void TDocumentWriter::EndWithBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled) {
   if (enabled) WriteBreakBefore(text, before, wrapped);
 }
@@ -111,9 +129,16 @@ bool CanWriteInPieces(const TWriteFormat& format) {
 
 TPiecesSummary WriteInPieces(const TWriteFormat& format, const std::vector<std::int64_t>& firstRows,
                              const std::function<void(std::size_t, TDocumentWriter&)>& writePiece,
-                             const TTextWriter::TOutput& output) {
+                             const TTextWriter::TOutput& output, const TSourceOutput& copy) {
+  struct Cut {
+    std::size_t SpillEnd;  // the spilled bytes before it
+    std::size_t Run;
+    std::size_t Skip;
+    bool First;
+  };
   struct Piece {
     std::string Spill;  // what did not fit the buffer, before it
+    std::vector<Cut> Cuts;  // rows copied from the source, among the spilled bytes
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
     bool Reusable = false;  // of the size the pieces share
@@ -159,6 +184,11 @@ TPiecesSummary WriteInPieces(const TWriteFormat& format, const std::vector<std::
             format, [&done](const char* data, std::size_t size) { done.Spill.append(data, size); },
             TPieceFrame{firstRows[k], k == 0, k + 1 == count}, 64);
         writer.Writer().AdoptBuffer(std::move(buffer), bufferSize);
+        if (copy) {
+          writer.SetSourceOutput([&done](std::size_t run, std::size_t skip, bool first) {
+            done.Cuts.push_back({done.Spill.size(), run, skip, first});
+          });
+        }
         writePiece(k, writer);
         writer.EndText();
         done.Unencodable = writer.Writer().Unencodable();
@@ -216,7 +246,13 @@ TPiecesSummary WriteInPieces(const TWriteFormat& format, const std::vector<std::
       }
       summary.Unencodable += piece.Unencodable;
       linesBefore += piece.Lines;
-      if (!piece.Spill.empty()) output(piece.Spill.data(), piece.Spill.size());
+      std::size_t spilled = 0;
+      for (const Cut& cut : piece.Cuts) {
+        if (cut.SpillEnd > spilled) output(piece.Spill.data() + spilled, cut.SpillEnd - spilled);
+        spilled = cut.SpillEnd;
+        copy(cut.Run, cut.Skip, cut.First);
+      }
+      if (piece.Spill.size() > spilled) output(piece.Spill.data() + spilled, piece.Spill.size() - spilled);
       if (piece.Used != 0) output(piece.Buffer.get(), piece.Used);
       {
         std::lock_guard lock(mutex);
@@ -240,7 +276,7 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 }  // namespace
 
 TSaveResult SaveFileSafely(const std::string& path, bool overwriteReadOnly, std::optional<std::uint64_t> expectedSize,
-                           const std::function<void(const TTextWriter::TOutput&)>& produce,
+                           const std::function<void(const TTextWriter::TOutput&, platform::SafeFileWriter*)>& produce,
                            const std::function<bool()>& mayCommit) {
   TSaveResult result;
   // A read-only file of ours may be saved over when the user agreed; it is read-only again after.
@@ -275,14 +311,15 @@ TSaveResult SaveFileSafely(const std::string& path, bool overwriteReadOnly, std:
       // Writing in place changes the file from the first byte: first make sure the content may
       // be written at all and that it fits.
       std::uint64_t size = 0;
-      produce([&size](const char*, std::size_t count) { size += count; });
+      produce([&size](const char*, std::size_t count) { size += count; }, nullptr);
       if (!mayCommit()) {
         result.Status = TSaveResult::TStatus::Lossy;
         return result;
       }
       writer.checkRoom(size);
     }
-    produce([&writer](const char* bytes, std::size_t count) { writer.write(bytes, count); });
+    const bool replacing = writer.method() == platform::SafeFileWriter::Method::ReplaceByRename;
+    produce([&writer](const char* bytes, std::size_t count) { writer.write(bytes, count); }, replacing ? &writer : nullptr);
     if (!mayCommit()) {
       result.Status = TSaveResult::TStatus::Lossy;
       return result;  // the writer is dropped uncommitted: the old file stays

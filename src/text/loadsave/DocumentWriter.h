@@ -29,6 +29,11 @@ struct TWriteFormat {
   std::optional<unsigned char> TrailingOddByte;
 };
 
+/** Takes rows whose bytes are copied from the file they were read from: run `run` of the
+ *  document's source runs, less the `skip` bytes of its first break (written already, or none
+ *  when `first`: the run's first row became the document's first). */
+using TSourceOutput = std::function<void(std::size_t run, std::size_t skip, bool first)>;
+
 /** Where a piece of a document that is encoded in pieces stands. A piece after the first starts
  *  with a row that is enabled and begins a logical line; the piece before it ends with that
  *  row's break (EndWithBreakBefore), so that every piece's lines start at its own start. */
@@ -73,6 +78,14 @@ public:
     FPreviousBefore = before;
     return true;
   }
+  /** Where AddSourceRows sends rows; empty: it takes none. */
+  void SetSourceOutput(TSourceOutput output) { FSource = std::move(output); }
+  /** Rows that AddRow would take as enabled lines of their own, each after a break of `before`
+   *  (CR, LF or CR LF, the break AddRow would write), whose bytes are run `run` of the source,
+   *  `breakBytes` of them its first break; the last row is empty when `lastEmpty`. Returns false,
+   *  having added nothing, where they must go through AddRow. */
+  bool AddSourceRows(std::size_t run, std::int64_t rows, std::size_t breakBytes, std::size_t lastLength,
+                     TLineBreak before);
   /** The break AddRow would write before this row, without the row: the end of a piece. */
   void EndWithBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled);
   /** Writes what is left and hands every byte to the output. */
@@ -96,6 +109,7 @@ private:
 
   TWriteFormat FFormat;
   TTextWriter FWriter;
+  TSourceOutput FSource;
   std::int64_t FRow = 0;
   bool FLast = true;
   // A piece after the first: its first row's break ended the piece before.
@@ -121,10 +135,11 @@ struct TPiecesSummary {
  *  piece k's rows, then the break before the next piece's first row, to a writer framed for it
  *  (it runs on the worker threads and must only read). The bytes are those one TDocumentWriter
  *  would write. An exception of a piece (the first in order) or of `output` is rethrown here once
- *  every thread stopped; a wide character's place is then the document's. */
+ *  every thread stopped; a wide character's place is then the document's. With `copy`, the
+ *  pieces' writers take source rows (AddSourceRows), handed to `copy` in their place. */
 TPiecesSummary WriteInPieces(const TWriteFormat& format, const std::vector<std::int64_t>& firstRows,
                              const std::function<void(std::size_t, TDocumentWriter&)>& writePiece,
-                             const TTextWriter::TOutput& output);
+                             const TTextWriter::TOutput& output, const TSourceOutput& copy = {});
 
 namespace test_hooks {
 /** The UTF-16 units a piece of a save should hold at least; returns the value before. */
@@ -167,12 +182,13 @@ struct TSaveResult {
 };
 
 /** Runs `produce` (which writes the whole content to the output it is given) into `path` by the
- *  safe-save recipe. `mayCommit` is asked once the content is produced and before it becomes
+ *  safe-save recipe; it is also given the file written, for the replacing way's real pass only
+ *  (null otherwise), which bytes may be copied into. `mayCommit` is asked once the content is produced and before it becomes
  *  the file's: returning false keeps the old file. Where the file must be written in place,
  *  `produce` and `mayCommit` run once more beforehand, into no file, so that a refusal, an
  *  exception of `produce` or a lack of room never reaches the file. */
 TSaveResult SaveFileSafely(const std::string& path, bool overwriteReadOnly, std::optional<std::uint64_t> expectedSize,
-                           const std::function<void(const TTextWriter::TOutput&)>& produce,
+                           const std::function<void(const TTextWriter::TOutput&, platform::SafeFileWriter*)>& produce,
                            const std::function<bool()>& mayCommit);
 
 }  // namespace wexo

@@ -21,6 +21,13 @@ struct TDirectLine {
   TLineBreak Before = TLineBreak::None;
 };
 
+/** Where lines taken straight stood in the stream: from the break before the first line to the
+ *  end of the last line's text. `Begin` is -1 when the first line is the text's first. */
+struct TDirectBytes {
+  std::int64_t Begin = -1;
+  std::int64_t End = -1;
+};
+
 /** Where split lines go (the line store). */
 class TLineSink {
 public:
@@ -44,10 +51,12 @@ public:
     return nullptr;
   }
   /** Takes the next `count` lines whose texts lie one after another in the room, from the end of
-   *  the lines taken before (from the room's start after a call of DirectRoom). */
-  virtual void TakeDirectLines(const TDirectLine* lines, std::size_t count) {
+   *  the lines taken before (from the room's start after a call of DirectRoom); `bytes` tells
+   *  where they stood. */
+  virtual void TakeDirectLines(const TDirectLine* lines, std::size_t count, const TDirectBytes& bytes) {
     static_cast<void>(lines);
     static_cast<void>(count);
+    static_cast<void>(bytes);
   }
 };
 

@@ -91,6 +91,14 @@ public:
                   TLineBreak kind, std::int64_t firstRow);
   /** Whether WriteLines can take rows in this form at all. */
   [[nodiscard]] bool WritesLines() const noexcept { return FWritesLines; }
+  /** Whether lines written elsewhere may follow now (SkipLines): nothing waits for the next row. */
+  [[nodiscard]] bool BetweenLines() const noexcept { return FHeldSurrogate == 0 && !FEncoderOpen && !FStateful; }
+  /** Counts `rows` lines written elsewhere, the last of `lastLength` units, rows `firstRow` on. */
+  void SkipLines(std::int64_t rows, std::size_t lastLength, std::int64_t firstRow) noexcept {
+    FLine += rows;
+    FLineColumn = static_cast<std::int64_t>(lastLength);
+    FRow = firstRow + rows - 1;
+  }
   /** Hands every buffered byte to the output (a line's text may still wait for its end). */
   void Flush();
   /** Ends the text: a stateful code page closes its shift state, then everything is flushed. */

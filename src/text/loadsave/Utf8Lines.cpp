@@ -49,7 +49,7 @@ void TUtf8DirectLines::Flush() {
   if (FPending == 0) return;
   const std::size_t count = FPending;
   FPending = 0;
-  FSink.TakeDirectLines(FLines.data(), count);
+  FSink.TakeDirectLines(FLines.data(), count, FPendingBytes);
 }
 
 WEXO_SPREAD_TARGET TUtf8DirectLines::TTaken TUtf8DirectLines::Take(const unsigned char* s, std::size_t count,
@@ -70,6 +70,10 @@ WEXO_SPREAD_TARGET TUtf8DirectLines::TTaken TUtf8DirectLines::Take(const unsigne
   auto endLine = [&](char16_t* unit, TLineBreak kind, std::size_t breakBytes, std::size_t next) {
     const auto length = static_cast<std::size_t>(unit - lineStart);
     if (length > FLimit) return false;
+    const std::int64_t textEnd = position + static_cast<std::int64_t>(next - breakBytes);
+    if (FPending == 0) FPendingBytes.Begin = FTextEnd;
+    FPendingBytes.End = textEnd;
+    FTextEnd = textEnd;
     FLines[FPending++] = TDirectLine{static_cast<std::uint32_t>(length), FBefore};
     if (FPending == kBatch) Flush();
     if (kind == TLineBreak::CR) ++FTotals.CR;

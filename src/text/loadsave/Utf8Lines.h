@@ -60,6 +60,10 @@ private:
   std::uint64_t FInvalidBytes = 0;
   std::array<TDirectLine, kBatch> FLines{};
   std::size_t FPending = 0;
+  // Stream positions: where the last line's text ended (its break begins there), and where the
+  // lines waiting in FLines begin and end.
+  std::int64_t FTextEnd = -1;
+  TDirectBytes FPendingBytes;
 };
 
 }  // namespace wexo

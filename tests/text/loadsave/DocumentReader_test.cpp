@@ -401,6 +401,23 @@ TEST(DocumentReaderTest, LinesDecodedStraightIntoPlaceMatchThePlainDecoderAndSpl
       EXPECT_EQ(outcome.Totals.HasTabs, expected.totals.HasTabs) << where;
       EXPECT_EQ(outcome.Totals.LongestLine, expected.totals.LongestLine) << where;
       EXPECT_EQ(outcome.HeldLoneCR, expected.endedWithLoneCR) << where;
+      // Each batch's bytes read alone give its lines after an empty one: the bytes run from the
+      // break before the first line to the end of the last line's text.
+      for (std::size_t b = 0; b < sink.batches.size(); ++b) {
+        const auto& batch = sink.batches[b];
+        if (b > 0) EXPECT_EQ(batch.Bytes.Begin, sink.batches[b - 1].Bytes.End) << where;
+        if (batch.Bytes.Begin < 0) {
+          EXPECT_EQ(batch.First, 0u) << where;
+          continue;
+        }
+        const auto begin = static_cast<std::size_t>(batch.Bytes.Begin);
+        const PlainRead part = plainRead(bytes.substr(begin, static_cast<std::size_t>(batch.Bytes.End) - begin));
+        ASSERT_EQ(part.lines.size(), batch.Count + 1) << where << ", batch " << b;
+        EXPECT_TRUE(part.lines[0].text.empty()) << where;
+        for (std::size_t k = 0; k < batch.Count; ++k) {
+          EXPECT_EQ(part.lines[k + 1], sink.lines[batch.First + k]) << where << ", batch " << b << ", line " << k;
+        }
+      }
       direct += sink.direct;
     }
   }

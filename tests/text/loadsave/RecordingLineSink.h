@@ -58,7 +58,8 @@ public:
     ++rooms;
     return blocks.back().data() + used;
   }
-  void TakeDirectLines(const TDirectLine* taken, std::size_t count) override {
+  void TakeDirectLines(const TDirectLine* taken, std::size_t count, const TDirectBytes& bytes) override {
+    batches.push_back({lines.size(), count, bytes});
     for (std::size_t k = 0; k < count; ++k) {
       EXPECT_LE(taken[k].Length, limit);
       lines.push_back({std::u16string(blocks.back().data() + used, taken[k].Length), taken[k].Before});
@@ -73,6 +74,12 @@ public:
   std::size_t used = 0;
   std::size_t rooms = 0;
   std::size_t direct = 0;  // lines taken straight
+  struct Batch {
+    std::size_t First;  // in lines
+    std::size_t Count;
+    TDirectBytes Bytes;
+  };
+  std::vector<Batch> batches;
 };
 
 }  // namespace wexo::test
