@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
@@ -27,6 +29,36 @@ std::size_t takeWriteBudget(std::size_t count) noexcept {
   }
   return count;
 }
+
+// Returns what a copy took from the budget but did not write.
+void giveBackWriteBudget(std::size_t count) noexcept {
+  if (count == 0) return;
+  std::int64_t budget = gWriteBudget.load(std::memory_order_relaxed);
+  while (budget >= 0 &&
+         !gWriteBudget.compare_exchange_weak(budget, budget + static_cast<std::int64_t>(count), std::memory_order_relaxed)) {
+  }
+}
+
+std::atomic<bool> gCopyByReading{false};
+
+// Large enough that a long copy costs few calls, small enough that one call is never long.
+constexpr std::uint64_t kKernelCopyChunk = std::uint64_t{64} << 20;
+constexpr std::uint64_t kCopyBufferBytes = std::uint64_t{1} << 20;
+
+std::int64_t nanosecondsOf(const timespec& time) noexcept {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(time.tv_nsec);
+}
+
+std::optional<FileIdentity> identityFrom(const struct stat& info) noexcept {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::int64_t>(info.st_size);
+  identity.modifiedNs = nanosecondsOf(info.st_mtim);
+  identity.changedNs = nanosecondsOf(info.st_ctim);
+  return identity;
+}
 }  // namespace
 
 void test_hooks::failWritesAfter(std::int64_t bytes) noexcept {
@@ -35,6 +67,10 @@ void test_hooks::failWritesAfter(std::int64_t bytes) noexcept {
 
 std::int64_t test_hooks::exchangeWriteBudget(std::int64_t bytes) noexcept {
   return gWriteBudget.exchange(bytes, std::memory_order_relaxed);
+}
+
+bool test_hooks::exchangeCopyByReading(bool on) noexcept {
+  return gCopyByReading.exchange(on, std::memory_order_relaxed);
 }
 
 FileError::FileError(const std::string& path, const std::string& action, int errorNumber)
@@ -109,6 +145,44 @@ void File::write(const void* buffer, std::size_t count) {
   if (allowed < count) throw FileError(FPath, "write", ENOSPC);
 }
 
+std::uint64_t File::copyFrom(const File& source, std::uint64_t offset, std::uint64_t count) {
+  if (count == 0) return 0;
+  std::uint64_t done = 0;
+  if (!gCopyByReading.load(std::memory_order_relaxed)) {
+    off_t from = static_cast<off_t>(offset);
+    while (done < count) {
+      const std::size_t wanted = static_cast<std::size_t>(std::min(count - done, kKernelCopyChunk));
+      const std::size_t allowed = takeWriteBudget(wanted);
+      if (allowed == 0) throw FileError(FPath, "write", ENOSPC);
+      ssize_t copied = 0;
+      do {
+        copied = ::copy_file_range(source.FDescriptor, &from, FDescriptor, nullptr, allowed, 0);
+      } while (copied < 0 && errno == EINTR);
+      giveBackWriteBudget(allowed - static_cast<std::size_t>(std::max<ssize_t>(copied, 0)));
+      // An error copies nothing, and 0 is also what some file systems answer for data they
+      // cannot copy: the buffered copy below finds out whether the source has really ended, and
+      // blames a failure on the right file.
+      if (copied <= 0) break;
+      done += static_cast<std::uint64_t>(copied);
+    }
+    if (done == count) return done;
+  }
+
+  const auto bufferBytes = static_cast<std::size_t>(std::min(count - done, kCopyBufferBytes));
+  const std::unique_ptr<char[]> buffer(new char[bufferBytes]);
+  while (done < count) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, bufferBytes));
+    ssize_t got = 0;
+    do {
+      got = ::pread(source.FDescriptor, buffer.get(), wanted, static_cast<off_t>(offset + done));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) break;  // the source ended or cannot be read: the caller sees the short count
+    write(buffer.get(), static_cast<std::size_t>(got));
+    done += static_cast<std::uint64_t>(got);
+  }
+  return done;
+}
+
 std::int64_t File::seek(std::int64_t offset, int whence) {
   const off_t result = ::lseek(FDescriptor, static_cast<off_t>(offset), whence);
   if (result < 0) throw FileError(FPath, "seek in", errno);
@@ -139,6 +213,24 @@ void File::close() {
   if (FDescriptor < 0) return;
   const int descriptor = std::exchange(FDescriptor, -1);
   if (::close(descriptor) != 0 && errno != EINTR) throw FileError(FPath, "close", errno);
+}
+
+std::optional<FileIdentity> identityOf(int descriptor) noexcept {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) return std::nullopt;
+  return identityFrom(info);
+}
+
+std::optional<FileIdentity> identityOf(const std::string& path) noexcept {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return identityFrom(info);
+}
+
+std::int64_t coarseNowNs() noexcept {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return nanosecondsOf(now);
 }
 
 bool fileExists(const std::string& path) noexcept {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,10 @@ public:
   [[nodiscard]] std::int64_t position() const;
   [[nodiscard]] std::int64_t size() const;
   void truncate(std::int64_t size);
+  /** Appends `count` bytes of `source` from `offset` at this file's position (the kernel copies them where it can,
+   *  copy_file_range; else through a buffer with pread/write). Returns the bytes copied: fewer only when the source
+   *  ended or could not be read. Throws FileError when writing fails. The source's own position is not used. */
+  std::uint64_t copyFrom(const File& source, std::uint64_t offset, std::uint64_t count);
   /** Flushes the file's data to the device. */
   void syncData();
   void close();
@@ -54,6 +59,25 @@ private:
   int FDescriptor = -1;
   std::string FPath;
 };
+
+/** What tells one version of a file from another: a file replaced, rewritten or touched since has another. */
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;  // nanoseconds since 1970
+  std::int64_t changedNs = 0;   // inode change time, nanoseconds since 1970
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/** The identity of an open file; nothing when it cannot be examined or is no regular file. */
+[[nodiscard]] std::optional<FileIdentity> identityOf(int descriptor) noexcept;
+/** The identity of `path` (links followed); nothing when it cannot be examined or is no regular file. */
+[[nodiscard]] std::optional<FileIdentity> identityOf(const std::string& path) noexcept;
+/** The time in nanoseconds since 1970 on the coarse clock file systems stamp times with: a change
+ *  made once this has passed a stamp gets a later one. */
+[[nodiscard]] std::int64_t coarseNowNs() noexcept;
 
 [[nodiscard]] bool fileExists(const std::string& path) noexcept;
 /** Whether two paths name the same file (the same spelling, or links and relative forms of it). */
@@ -65,6 +89,9 @@ namespace test_hooks {
 void failWritesAfter(std::int64_t bytes) noexcept;
 /** Sets the remaining budget and returns the previous one (-1: no simulated failure). */
 std::int64_t exchangeWriteBudget(std::int64_t bytes) noexcept;
+/** Makes File::copyFrom copy through its buffer instead of the kernel's copy; returns the
+ *  previous setting. */
+bool exchangeCopyByReading(bool on) noexcept;
 }  // namespace test_hooks
 
 }  // namespace wexo::platform

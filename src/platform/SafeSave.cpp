@@ -236,6 +236,20 @@ void SafeFileWriter::write(const void* data, std::size_t count) {
   }
 }
 
+std::uint64_t SafeFileWriter::copyFrom(const File& source, std::uint64_t offset, std::uint64_t count) {
+  if (count == 0) return 0;
+  try {
+    if (FMethod != Method::ReplaceByRename) FTouchedTarget = true;
+    const std::uint64_t copied = FFile.copyFrom(source, offset, count);
+    const std::uint64_t before = FWritten;
+    FWritten += copied;
+    startWriteback(FFile.descriptor(), before, FWritten);
+    return copied;
+  } catch (const FileError& error) {
+    fail(error);
+  }
+}
+
 void SafeFileWriter::commit() {
   try {
     if (FMethod == Method::ReplaceByRename) {

@@ -55,6 +55,9 @@ public:
   /** Appends bytes; throws SaveError (WriteFailed) on any failure. */
   void write(const void* data, std::size_t count);
   void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+  /** Appends `count` bytes of `source` from `offset` (see File::copyFrom); returns the bytes copied, fewer when the
+   *  source ended or could not be read. Throws SaveError (WriteFailed) as write() does. */
+  std::uint64_t copyFrom(const File& source, std::uint64_t offset, std::uint64_t count);
   /** Makes the written bytes the target's content, durably. */
   void commit();
 

@@ -248,3 +248,84 @@ TEST_F(SafeSaveTest, LongestFileNameIsStillReplacedByRename) {
   EXPECT_EQ(get(file), "new");
   EXPECT_EQ(entries(), 1u);
 }
+
+namespace {
+
+// The parameter is whether copies go through the buffer instead of the kernel.
+class SafeSaveCopyTest : public SafeSaveTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    SafeSaveTest::SetUp();
+    FWasByReading = test_hooks::exchangeCopyByReading(GetParam());
+    put(path("source"), "0123456789abcdefghij");
+  }
+  void TearDown() override {
+    test_hooks::exchangeCopyByReading(FWasByReading);
+    SafeSaveTest::TearDown();
+  }
+  bool FWasByReading = false;
+};
+
+std::string copyWayName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "ThroughTheBuffer" : "ByTheKernel";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, SafeSaveCopyTest, ::testing::Bool(), copyWayName);
+
+}  // namespace
+
+TEST_P(SafeSaveCopyTest, CopiesAndWritesLandInTheirOrder) {
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "written in place" : "replaced by rename");
+    const std::string file = path("a.txt");
+    put(file, "an old content longer than the new one");
+    if (hardLinked) {
+      ASSERT_EQ(::link(file.c_str(), path("b.txt").c_str()), 0);
+    }
+    const File source(path("source"), File::Mode::Read);
+    {
+      SafeFileWriter writer(file);
+      ASSERT_EQ(writer.method(),
+                hardLinked ? SafeFileWriter::Method::InPlaceWithBackup : SafeFileWriter::Method::ReplaceByRename);
+      writer.write("<");
+      EXPECT_EQ(writer.copyFrom(source, 10, 5), 5u);
+      writer.write("|");
+      EXPECT_EQ(writer.copyFrom(source, 0, 3), 3u);
+      EXPECT_EQ(writer.copyFrom(source, 18, 10), 2u) << "the source ends";
+      EXPECT_EQ(writer.copyFrom(source, 5, 0), 0u);
+      writer.write(">");
+      EXPECT_EQ(writer.bytesWritten(), 13u);
+      writer.commit();
+    }
+    EXPECT_EQ(get(file), "<abcde|012ij>");
+    ::unlink(file.c_str());
+    ::unlink(path("b.txt").c_str());
+  }
+}
+
+TEST_P(SafeSaveCopyTest, FullDiskDuringACopyLeavesTheOldFile) {
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "written in place" : "replaced by rename");
+    const std::string file = path("a.txt");
+    put(file, "the original");
+    if (hardLinked) {
+      ASSERT_EQ(::link(file.c_str(), path("b.txt").c_str()), 0);
+    }
+    const File source(path("source"), File::Mode::Read);
+    try {
+      SafeFileWriter writer(file);
+      test_hooks::failWritesAfter(3);
+      static_cast<void>(writer.copyFrom(source, 0, 20));
+      writer.commit();
+      FAIL() << "the copy should fail";
+    } catch (const SaveError& error) {
+      EXPECT_EQ(error.kind(), SaveError::Kind::WriteFailed);
+      EXPECT_EQ(error.errorNumber(), ENOSPC);
+    }
+    test_hooks::failWritesAfter(-1);
+    EXPECT_EQ(get(file), "the original");
+    EXPECT_EQ(entries(), hardLinked ? 3u : 2u) << "only the source and the file (and its link) are left";
+    ::unlink(file.c_str());
+    ::unlink(path("b.txt").c_str());
+  }
+}
