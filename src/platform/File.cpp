@@ -45,20 +45,6 @@ std::atomic<bool> gCopyByReading{false};
 constexpr std::uint64_t kKernelCopyChunk = std::uint64_t{64} << 20;
 constexpr std::uint64_t kCopyBufferBytes = std::uint64_t{1} << 20;
 
-std::int64_t nanosecondsOf(const timespec& time) noexcept {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(time.tv_nsec);
-}
-
-std::optional<FileIdentity> identityFrom(const struct stat& info) noexcept {
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
-  FileIdentity identity;
-  identity.device = static_cast<std::uint64_t>(info.st_dev);
-  identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  identity.size = static_cast<std::int64_t>(info.st_size);
-  identity.modifiedNs = nanosecondsOf(info.st_mtim);
-  identity.changedNs = nanosecondsOf(info.st_ctim);
-  return identity;
-}
 }  // namespace
 
 void test_hooks::failWritesAfter(std::int64_t bytes) noexcept {
@@ -213,24 +199,6 @@ void File::close() {
   if (FDescriptor < 0) return;
   const int descriptor = std::exchange(FDescriptor, -1);
   if (::close(descriptor) != 0 && errno != EINTR) throw FileError(FPath, "close", errno);
-}
-
-std::optional<FileIdentity> identityOf(int descriptor) noexcept {
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0) return std::nullopt;
-  return identityFrom(info);
-}
-
-std::optional<FileIdentity> identityOf(const std::string& path) noexcept {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return identityFrom(info);
-}
-
-std::int64_t coarseNowNs() noexcept {
-  timespec now {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return nanosecondsOf(now);
 }
 
 bool fileExists(const std::string& path) noexcept {

@@ -60,25 +60,6 @@ private:
   std::string FPath;
 };
 
-/** What tells one version of a file from another: a file replaced, rewritten or touched since has another. */
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t modifiedNs = 0;  // nanoseconds since 1970
-  std::int64_t changedNs = 0;   // inode change time, nanoseconds since 1970
-
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-/** The identity of an open file; nothing when it cannot be examined or is no regular file. */
-[[nodiscard]] std::optional<FileIdentity> identityOf(int descriptor) noexcept;
-/** The identity of `path` (links followed); nothing when it cannot be examined or is no regular file. */
-[[nodiscard]] std::optional<FileIdentity> identityOf(const std::string& path) noexcept;
-/** The time in nanoseconds since 1970 on the coarse clock file systems stamp times with: a change
- *  made once this has passed a stamp gets a later one. */
-[[nodiscard]] std::int64_t coarseNowNs() noexcept;
-
 [[nodiscard]] bool fileExists(const std::string& path) noexcept;
 /** Whether two paths name the same file (the same spelling, or links and relative forms of it). */
 [[nodiscard]] bool sameFile(const std::string& a, const std::string& b) noexcept;

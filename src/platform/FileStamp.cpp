@@ -36,6 +36,24 @@ FileStamp fileStamp(const File& file) {
   return stampOf(info);
 }
 
+std::optional<FileStamp> regularFileStamp(int descriptor) noexcept {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return stampOf(info);
+}
+
+std::optional<FileStamp> regularFileStamp(const std::string& path) noexcept {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return stampOf(info);
+}
+
+std::int64_t fileClockCoarseNowNs() noexcept {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return nanoseconds(now);
+}
+
 std::int64_t fileClockNowNs() noexcept {
   timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);

@@ -25,7 +25,14 @@ struct FileStamp {
 [[nodiscard]] std::optional<FileStamp> fileStamp(const std::string& path) noexcept;
 /** The stamp of an open file; throws FileError. */
 [[nodiscard]] FileStamp fileStamp(const File& file);
+/** The stamp of an open regular file, or of a regular file at `path` (links followed); nothing
+ *  when it cannot be examined or is not a regular file. */
+[[nodiscard]] std::optional<FileStamp> regularFileStamp(int descriptor) noexcept;
+[[nodiscard]] std::optional<FileStamp> regularFileStamp(const std::string& path) noexcept;
 /** The current time on the clock the file system stamps files with, in nanoseconds since 1970. */
 [[nodiscard]] std::int64_t fileClockNowNs() noexcept;
+/** The same on the coarse clock file systems take their stamps from: a change made once this has
+ *  passed a stamp gets a later one. */
+[[nodiscard]] std::int64_t fileClockCoarseNowNs() noexcept;
 
 }  // namespace wexo::platform

@@ -1,6 +1,7 @@
 // Copying ranges between files, by the kernel and through the buffer, and telling versions of a
 // file apart by their identity.
 #include "platform/File.h"
+#include "platform/FileStamp.h"
 
 #include <gtest/gtest.h>
 
@@ -135,31 +136,31 @@ TEST_P(FileCopyTest, FullDiskStopsTheCopyWhereAWriteWould) {
 
 namespace {
 
-class FileIdentityTest : public wexo::test::TempFolderTest {
+class FileStampTest : public wexo::test::TempFolderTest {
 protected:
   // Waits until a change would get a later time stamp than `identity` carries.
-  static void waitForTheClockToPass(const FileIdentity& identity) {
+  static void waitForTheClockToPass(const FileStamp& identity) {
     const std::int64_t latest = std::max(identity.modifiedNs, identity.changedNs);
-    while (coarseNowNs() <= latest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (fileClockCoarseNowNs() <= latest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 };
 
 }  // namespace
 
-TEST_F(FileIdentityTest, UntouchedFileKeepsItsIdentity) {
+TEST_F(FileStampTest, UntouchedFileKeepsItsIdentity) {
   const std::string file = path("a.txt");
   put(file, "twelve bytes");
-  const auto identity = identityOf(file);
+  const auto identity = regularFileStamp(file);
   ASSERT_TRUE(identity.has_value());
   EXPECT_EQ(identity->size, 12);
   File open(file, File::Mode::Read);
-  EXPECT_EQ(identityOf(open.descriptor()), identity) << "the open file is the same version";
+  EXPECT_EQ(regularFileStamp(open.descriptor()), identity) << "the open file is the same version";
   std::string bytes(12, '\0');
   EXPECT_EQ(open.read(bytes.data(), bytes.size()), 12u);
-  EXPECT_EQ(identityOf(file), identity) << "reading changes nothing";
+  EXPECT_EQ(regularFileStamp(file), identity) << "reading changes nothing";
 }
 
-TEST_F(FileIdentityTest, EveryKindOfChangeGivesAnotherIdentity) {
+TEST_F(FileStampTest, EveryKindOfChangeGivesAnotherIdentity) {
   const std::string file = path("a.txt");
   struct Case {
     const char* name;
@@ -189,11 +190,11 @@ TEST_F(FileIdentityTest, EveryKindOfChangeGivesAnotherIdentity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     put(file, "same size");
-    const auto before = identityOf(file);
+    const auto before = regularFileStamp(file);
     ASSERT_TRUE(before.has_value());
     waitForTheClockToPass(*before);
     c.change(file, FFolder);
-    const auto after = identityOf(file);
+    const auto after = regularFileStamp(file);
     ASSERT_TRUE(after.has_value());
     EXPECT_NE(after, before);
     EXPECT_EQ(after->size, before->size);
@@ -201,12 +202,12 @@ TEST_F(FileIdentityTest, EveryKindOfChangeGivesAnotherIdentity) {
   }
 }
 
-TEST_F(FileIdentityTest, FolderOrMissingFileHasNone) {
-  EXPECT_FALSE(identityOf(FFolder).has_value());
-  EXPECT_FALSE(identityOf(path("missing")).has_value());
+TEST_F(FileStampTest, FolderOrMissingFileHasNone) {
+  EXPECT_FALSE(regularFileStamp(FFolder).has_value());
+  EXPECT_FALSE(regularFileStamp(path("missing")).has_value());
   const int folder = ::open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  EXPECT_FALSE(identityOf(folder).has_value());
+  EXPECT_FALSE(regularFileStamp(folder).has_value());
   ::close(folder);
-  EXPECT_FALSE(identityOf(-1).has_value());
+  EXPECT_FALSE(regularFileStamp(-1).has_value());
 }

@@ -16,6 +16,7 @@
 
 #include "platform/Codec.h"
 #include "platform/File.h"
+#include "platform/FileStamp.h"
 #include "text/loadsave/DocumentReader.h"
 #include "text/linestore/DetachedLoad.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -330,12 +331,12 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
   TStream& stream = AStream != nullptr ? *AStream : *file;
   // Where rows stood in the file is noted only for a file last changed before the load began,
   // so that any change during the load or after it shows in the file's identity.
-  const std::int64_t loadStart = platform::coarseNowNs();
-  const std::optional<platform::FileIdentity> identity =
-      file ? platform::identityOf(file->File().descriptor()) : std::nullopt;
+  const std::int64_t loadStart = platform::fileClockCoarseNowNs();
+  const std::optional<platform::FileStamp> identity =
+      file ? platform::regularFileStamp(file->File().descriptor()) : std::nullopt;
   FSourceRuns.Clear();
   if (identity && identity->changedNs < loadStart) {
-    FSourceRuns.Begin(*identity);
+    FSourceRuns.Begin(*identity, FileName);
     FRecordSourceRuns = true;
   }
 
@@ -390,7 +391,7 @@ void TQXMemoStrings::LoadFromFile(const std::string& FileName, bool bClearUndo, 
   FRecordSourceRuns = false;
   // Rows whose bytes did not read as they are written back are never copied.
   if (file && FLoadInvalidBytes == 0 && FLoadChangedBytes == 0 && !FLoadIncomplete) {
-    FSourceRuns.Finish(platform::identityOf(file->File().descriptor()));
+    FSourceRuns.Finish(platform::regularFileStamp(file->File().descriptor()));
   } else {
     FSourceRuns.Clear();
   }

@@ -10,6 +10,7 @@
 
 #include "platform/Codec.h"
 #include "platform/File.h"
+#include "platform/FileStamp.h"
 #include "text/loadsave/DocumentWriter.h"
 #include "text/loadsave/TextCodecs.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -368,8 +369,8 @@ TSaveResult TQXMemoStrings::SaveFileByRecipe(const std::string& FileName, const 
         std::optional<platform::File> source;
         if (useRuns && file != nullptr) {
           try {
-            source.emplace(FFileName, platform::File::Mode::Read);
-            if (platform::identityOf(source->descriptor()) != FSourceRuns.Identity()) source.reset();
+            source.emplace(FSourceRuns.Path(), platform::File::Mode::Read);
+            if (platform::regularFileStamp(source->descriptor()) != FSourceRuns.Identity()) source.reset();
           } catch (const platform::FileError&) {
             source.reset();  // gone or unreadable: the rows are encoded
           }
@@ -378,31 +379,44 @@ TSaveResult TQXMemoStrings::SaveFileByRecipe(const std::string& FileName, const 
           written = WriteDocument(format, output);
           return;
         }
+        // Runs that follow each other in the file go as one copy: far fewer calls, each larger.
         const std::vector<linestore::TSourceRun>& runs = FSourceRuns.Runs();
-        written = WriteDocument(format, output, [&](std::size_t run, std::size_t skip, bool first) {
-          if (sourceChanged) return;  // this content is not committed
-          const linestore::TSourceRun& from = runs[run];
-          const std::uint64_t at = file->bytesWritten();
-          const std::uint64_t count = from.End - from.Begin - skip;
-          if (file->copyFrom(*source, from.Begin + skip, count) != count) {
-            sourceChanged = true;
-            return;
-          }
-          if (!first) {
-            linestore::TSourceRun moved = from;
-            moved.Begin = at - skip;
-            moved.End = at + count;
-            copied.push_back(moved);
-          }
-        });
+        std::uint64_t copyBegin = 0;
+        std::uint64_t copyEnd = 0;
+        const auto copyNow = [&] {
+          if (copyEnd == copyBegin) return;
+          const std::uint64_t count = copyEnd - copyBegin;
+          if (!sourceChanged && file->copyFrom(*source, copyBegin, count) != count) sourceChanged = true;
+          copyBegin = copyEnd = 0;
+        };
+        written = WriteDocument(
+            format,
+            [&](const char* bytes, std::size_t count) {
+              copyNow();
+              output(bytes, count);
+            },
+            [&](std::size_t run, std::size_t skip, bool first) {
+              const linestore::TSourceRun& from = runs[run];
+              if (from.Begin + skip != copyEnd) copyNow();
+              const std::uint64_t at = file->bytesWritten() + (copyEnd - copyBegin);
+              if (copyEnd == copyBegin) copyBegin = copyEnd = from.Begin + skip;
+              copyEnd = from.End;
+              if (!first) {
+                linestore::TSourceRun moved = from;
+                moved.Begin = at - skip;
+                moved.End = at + (from.End - from.Begin - skip);
+                copied.push_back(moved);
+              }
+            });
+        copyNow();
         // A change while the bytes were copied may have mixed two versions of the file.
-        if (platform::identityOf(source->descriptor()) != FSourceRuns.Identity()) sourceChanged = true;
+        if (platform::regularFileStamp(source->descriptor()) != FSourceRuns.Identity()) sourceChanged = true;
       },
       [&] { return !sourceChanged && (written->Unencodable == 0 || Options.AllowLossy); });
   if (result.Ok()) {
     // The runs now stand in the new file; rows encoded are not noted again.
-    const std::optional<platform::FileIdentity> saved = copied.empty() ? std::nullopt : platform::identityOf(FileName);
-    if (saved) FSourceRuns.Assign(std::move(copied), *saved);
+    const std::optional<platform::FileStamp> saved = copied.empty() ? std::nullopt : platform::regularFileStamp(FileName);
+    if (saved) FSourceRuns.Assign(std::move(copied), *saved, FileName);
     else FSourceRuns.Clear();
   }
   return result;

@@ -28,11 +28,13 @@ void TSourceRuns::Clear() noexcept {
   FByText.clear();
   FByText.shrink_to_fit();
   FIdentity = {};
+  FPath.clear();
 }
 
-void TSourceRuns::Begin(const platform::FileIdentity& identity) {
+void TSourceRuns::Begin(const platform::FileStamp& identity, const std::string& path) {
   Clear();
   FIdentity = identity;
+  FPath = path;
 }
 
 void TSourceRuns::Note(const char16_t* text, std::size_t units, std::size_t rows, TLineBreak before,
@@ -45,7 +47,7 @@ void TSourceRuns::Note(const char16_t* text, std::size_t units, std::size_t rows
                    static_cast<std::uint32_t>(rows), before});
 }
 
-void TSourceRuns::Finish(const std::optional<platform::FileIdentity>& identity) noexcept {
+void TSourceRuns::Finish(const std::optional<platform::FileStamp>& identity) noexcept {
   if (!identity || *identity != FIdentity) {
     Clear();
     return;
@@ -57,9 +59,10 @@ void TSourceRuns::Finish(const std::optional<platform::FileIdentity>& identity) 
   }
 }
 
-void TSourceRuns::Assign(std::vector<TSourceRun> runs, const platform::FileIdentity& identity) noexcept {
+void TSourceRuns::Assign(std::vector<TSourceRun> runs, const platform::FileStamp& identity, const std::string& path) {
   FRuns = std::move(runs);
   FIdentity = identity;
+  FPath = path;
   Finish(identity);
 }
 
@@ -67,6 +70,7 @@ void TSourceRuns::Swap(TSourceRuns& other) noexcept {
   FRuns.swap(other.FRuns);
   FByText.swap(other.FByText);
   std::swap(FIdentity, other.FIdentity);
+  FPath.swap(other.FPath);
 }
 
 void TSourceRuns::Index() {

@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/FileStamp.h"
 #include "text/loadsave/LineSplitter.h"
 
 namespace wexo::linestore {
@@ -35,21 +37,23 @@ class TSourceRuns {
 public:
   /** Drops every run and the file they belong to. */
   void Clear() noexcept;
-  /** Starts recording runs of the file with `identity`. */
-  void Begin(const platform::FileIdentity& identity);
+  /** Starts recording runs of the file at `path` with `identity`. */
+  void Begin(const platform::FileStamp& identity, const std::string& path);
   /** The rows of a load: `rows` rows whose texts lie one after another from `text`, `units`
    *  in all, each after a break `before` of CR, LF or CR LF; their bytes in the file are
    *  [begin, end). Rows with other breaks, or beginning with an empty row, are not noted. */
   void Note(const char16_t* text, std::size_t units, std::size_t rows, TLineBreak before, std::uint64_t begin,
             std::uint64_t end);
   /** Keeps the runs only when the file still is what it was when recording began. */
-  void Finish(const std::optional<platform::FileIdentity>& identity) noexcept;
-  /** Replaces the runs with `runs`, of the file with `identity`. */
-  void Assign(std::vector<TSourceRun> runs, const platform::FileIdentity& identity) noexcept;
+  void Finish(const std::optional<platform::FileStamp>& identity) noexcept;
+  /** Replaces the runs with `runs`, of the file at `path` with `identity`. */
+  void Assign(std::vector<TSourceRun> runs, const platform::FileStamp& identity, const std::string& path);
 
   [[nodiscard]] bool Empty() const noexcept { return FRuns.empty(); }
   [[nodiscard]] const std::vector<TSourceRun>& Runs() const noexcept { return FRuns; }
-  [[nodiscard]] const platform::FileIdentity& Identity() const noexcept { return FIdentity; }
+  [[nodiscard]] const platform::FileStamp& Identity() const noexcept { return FIdentity; }
+  /** The file the runs stand in, as it was named when read or saved. */
+  [[nodiscard]] const std::string& Path() const noexcept { return FPath; }
   /** The runs' first texts in address order, with each run's place in Runs. */
   [[nodiscard]] const std::vector<std::pair<const char16_t*, std::size_t>>& ByText() const noexcept { return FByText; }
 
@@ -60,7 +64,8 @@ private:
 
   std::vector<TSourceRun> FRuns;
   std::vector<std::pair<const char16_t*, std::size_t>> FByText;
-  platform::FileIdentity FIdentity;
+  platform::FileStamp FIdentity;
+  std::string FPath;
 };
 
 /** Finds, among rows in store order, the runs they still hold. One finder serves one thread. */

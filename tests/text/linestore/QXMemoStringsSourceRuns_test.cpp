@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/File.h"
+#include "platform/FileStamp.h"
 #include "text/strings/Streams.h"
 #include "LineStoreTestHost.h"
 #include "../TempFolderTest.h"
@@ -24,7 +25,7 @@ class SourceRunsTest : public wexo::test::TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    FPieceUnits = test_hooks::exchangeSavePieceUnits(2000);  // many pieces in a small document
+    FPieceUnits = test_hooks::exchangeSavePieceUnits(20000);  // many pieces in a small document
   }
   void TearDown() override {
     test_hooks::exchangeSavePieceUnits(FPieceUnits);
@@ -35,9 +36,9 @@ protected:
    *  file systems stamp with: only then does a load note where its rows stood. */
   static void putSettled(const std::string& file, const std::string& bytes) {
     put(file, bytes);
-    const std::optional<platform::FileIdentity> identity = platform::identityOf(file);
+    const std::optional<platform::FileStamp> identity = platform::regularFileStamp(file);
     ASSERT_TRUE(identity);
-    while (platform::coarseNowNs() <= identity->changedNs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (platform::fileClockCoarseNowNs() <= identity->changedNs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   std::unique_ptr<TQXMemoStrings> loadUtf8(const std::string& file, std::size_t chunk = 4096) {

@@ -405,7 +405,9 @@ TEST(DocumentReaderTest, LinesDecodedStraightIntoPlaceMatchThePlainDecoderAndSpl
       // break before the first line to the end of the last line's text.
       for (std::size_t b = 0; b < sink.batches.size(); ++b) {
         const auto& batch = sink.batches[b];
-        if (b > 0) EXPECT_EQ(batch.Bytes.Begin, sink.batches[b - 1].Bytes.End) << where;
+        if (b > 0) {
+          EXPECT_EQ(batch.Bytes.Begin, sink.batches[b - 1].Bytes.End) << where;
+        }
         if (batch.Bytes.Begin < 0) {
           EXPECT_EQ(batch.First, 0u) << where;
           continue;

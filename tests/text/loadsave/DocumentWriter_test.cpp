@@ -88,7 +88,7 @@ protected:
                           bool commit = true) {
     return SaveFileSafely(
         file, overwriteReadOnly, content.size(),
-        [&](const TTextWriter::TOutput& out) {
+        [&](const TTextWriter::TOutput& out, platform::SafeFileWriter*) {
           for (std::size_t at = 0; at < content.size(); at += 7) out(content.data() + at, std::min<std::size_t>(7, content.size() - at));
         },
         [&] { return commit; });
@@ -157,7 +157,7 @@ TEST_F(SaveFileSafelyTest, WritingInPlaceIsSettledBeforeTheFileIsTouched) {
   EXPECT_EQ(get(file), "old content");
   const TSaveResult thrown = SaveFileSafely(
       file, false, std::nullopt,
-      [](const TTextWriter::TOutput& out) {
+      [](const TTextWriter::TOutput& out, platform::SafeFileWriter*) {
         out("half", 4);
         throw EWideCharInByteMode({0, 2, 0}, u'\u20AC');
       },
