@@ -1,6 +1,7 @@
 // Saving a document read from a UTF-8 file copies the bytes of rows that did not change from
 // the file; whatever was edited, moved or changed on disk, the file saved holds exactly the bytes
-// the rows encode to.
+// the rows encode to. A save's pieces are written on several threads, so the thread checker runs
+// these too.
 #include "text/linestore/QXMemoStrings.h"
 
 #include <gtest/gtest.h>
