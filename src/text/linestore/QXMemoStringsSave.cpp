@@ -238,33 +238,28 @@ void TQXMemoStrings::WritePieceWithRuns(int firstBlock, int endBlock, const TWri
                                         TDocumentWriter& writer) const {
   // Rows that still are a run of the file read go as that run's bytes; the others are encoded.
   linestore::TSourceRunFinder finder(FSourceRuns, format.SingleBreak);
+  // The record at (block, index), moved on past the ends of blocks; null at the piece's end.
+  const auto recordAt = [this, endBlock](int& block, int& index) -> const linestore::RowRecord* {
+    while (block < endBlock && index >= FRows.Block(block).count) {
+      ++block;
+      index = 0;
+    }
+    return block < endBlock ? &FRows.Block(block).rows()[index] : nullptr;
+  };
   int b = firstBlock;
   int i = 0;
-  while (b < endBlock) {
-    const linestore::RowBlock& block = FRows.Block(b);
-    if (i >= block.count) {
-      ++b;
-      i = 0;
-      continue;
-    }
-    const linestore::RowRecord& row = block.rows()[i];
-    if (const std::optional<std::size_t> run = finder.Candidate(row)) {
+  while (const linestore::RowRecord* row = recordAt(b, i)) {
+    if (const std::optional<std::size_t> run = finder.Candidate(*row)) {
       finder.Start(*run);
       const std::size_t want = finder.Rows();
       std::size_t seen = 0;
       std::size_t lastLength = 0;
       int atBlock = b;
       int at = i;
-      while (seen < want && atBlock < endBlock) {
-        const linestore::RowBlock& rows = FRows.Block(atBlock);
-        if (at >= rows.count) {
-          ++atBlock;
-          at = 0;
-          continue;
-        }
-        const linestore::RowRecord& next = rows.rows()[at];
-        if (!finder.Next(next)) break;
-        lastLength = next.length;
+      while (seen < want) {
+        const linestore::RowRecord* next = recordAt(atBlock, at);
+        if (next == nullptr || !finder.Next(*next)) break;
+        lastLength = next->length;
         ++seen;
         ++at;
       }
@@ -278,7 +273,7 @@ void TQXMemoStrings::WritePieceWithRuns(int firstBlock, int endBlock, const TWri
         }
       }
     }
-    feeder.Add(row);
+    feeder.Add(*row);
     ++i;
   }
 }
