@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <thread>
 #include <vector>
@@ -45,16 +46,9 @@ void* mapAnonymous(std::size_t bytes, bool populate = false) {
   return block;
 }
 
-}  // namespace
-
-void failLargeAllocationsAfter(long count) noexcept {
-  allocationsBeforeFailure.store(count < 0 ? -1 : count, std::memory_order_relaxed);
-}
-
-void* allocateLarge(std::size_t bytes, TPageSize pages) {
-  countAllocation();
-  const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
-  if (size < kHugePageThreshold || pages == TPageSize::Small) return mapAnonymous(size);
+/** Maps `size` bytes (a multiple of the page size) aligned for huge pages and offers them for
+ *  huge pages. */
+void* mapForHugePages(std::size_t size) {
   // Huge pages need 2 MB alignment: map more and give back the unaligned head and tail.
   auto* raw = static_cast<char*>(mapAnonymous(size + kHugePage));
   const auto address = reinterpret_cast<std::uintptr_t>(raw);
@@ -68,6 +62,53 @@ void* allocateLarge(std::size_t bytes, TPageSize pages) {
   (void)::madvise(aligned, size, MADV_HUGEPAGE);
 #endif
   return aligned;
+}
+
+/** Whether a first touch of memory costs clearly less in huge pages than in ordinary ones on this
+ *  machine. Virtual machines differ both ways by several times (a host that must find a huge
+ *  page's memory again page by page, against one whose every page fault is a trip to the host),
+ *  so it is measured once, on a few megabytes of each. */
+bool hugePagesTouchCheaper() noexcept {
+  static const bool cheaper = [] {
+    constexpr std::size_t kBytes = 2 * kHugePage;
+    const auto touch = [](void* block) {
+      const auto start = std::chrono::steady_clock::now();
+      auto* bytes = static_cast<volatile char*>(block);
+      for (std::size_t i = 0; i < kBytes; i += 4096) bytes[i] = 1;
+      return std::chrono::steady_clock::now() - start;
+    };
+    try {
+      void* small = mapAnonymous(kBytes);
+#ifdef MADV_NOHUGEPAGE
+      (void)::madvise(small, kBytes, MADV_NOHUGEPAGE);
+#endif
+      const auto smallTime = touch(small);
+      (void)::munmap(small, kBytes);
+      void* huge = mapForHugePages(kBytes);
+      const auto hugeTime = touch(huge);
+      (void)::munmap(huge, kBytes);
+      return hugeTime * 5 < smallTime * 4;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }();
+  return cheaper;
+}
+
+}  // namespace
+
+void failLargeAllocationsAfter(long count) noexcept {
+  allocationsBeforeFailure.store(count < 0 ? -1 : count, std::memory_order_relaxed);
+}
+
+void* allocateLarge(std::size_t bytes, TPageSize pages) {
+  countAllocation();
+  const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
+  if (size < kHugePageThreshold || pages == TPageSize::Small ||
+      (pages == TPageSize::Cheapest && !hugePagesTouchCheaper())) {
+    return mapAnonymous(size);
+  }
+  return mapForHugePages(size);
 }
 
 void* allocateLargeWritten(std::size_t bytes) {

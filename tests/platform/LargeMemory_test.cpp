@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -26,9 +29,12 @@ TEST(LargeMemory, BlocksAreZeroedAndWritable) {
       freeLarge(block, bytes);
     }
   }
-  // Blocks of ordinary pages, of any size, alike.
-  for (const std::size_t bytes : {std::size_t{1}, kHugePageThreshold + 123, 3 * kHugePageThreshold}) {
-    auto* block = static_cast<unsigned char*>(allocateLarge(bytes, TPageSize::Small));
+  // Blocks of ordinary pages, or of the pages this machine touches first for less, of any size,
+  // alike.
+  for (const auto& [bytes, pages] : std::vector<std::pair<std::size_t, TPageSize>>{
+           {1, TPageSize::Small}, {kHugePageThreshold + 123, TPageSize::Small}, {3 * kHugePageThreshold, TPageSize::Small},
+           {1, TPageSize::Cheapest}, {3 * kHugePageThreshold + 5, TPageSize::Cheapest}}) {
+    auto* block = static_cast<unsigned char*>(allocateLarge(bytes, pages));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block[0], 0);
     EXPECT_EQ(block[bytes / 2], 0);

@@ -120,8 +120,8 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept {
 
 void TextArena::NewChunk(std::size_t atLeast) {
   const std::size_t units = std::max(FNextChunk, atLeast);
-  // Ordinary pages: see TPageSize (a load's text is its largest first touch of memory).
-  auto* data = static_cast<char16_t*>(platform::allocateLarge(units * sizeof(char16_t), platform::TPageSize::Small));
+  // The pages whose first touch costs least here: a load's text is its largest first touch.
+  auto* data = static_cast<char16_t*>(platform::allocateLarge(units * sizeof(char16_t), platform::TPageSize::Cheapest));
   FChunks.push_back(Chunk{data, units});
   FGarbage += FRoom;  // the unused end of the previous chunk
   FFree = data;
@@ -242,7 +242,7 @@ void* BlockPool::Take() {
     const std::size_t bytes = blocks * FBlockBytes;
     FSlabs.reserve(FSlabs.size() + 1);
     FFree.reserve(FSlabBlocks + blocks);  // room for every block of every slab: Give never allocates
-    auto* data = static_cast<char*>(platform::allocateLarge(bytes, platform::TPageSize::Small));
+    auto* data = static_cast<char*>(platform::allocateLarge(bytes, platform::TPageSize::Cheapest));
     FSlabs.push_back(Slab{data, bytes});
     FSlabBlocks += blocks;
     FNext = data;
