@@ -64,12 +64,13 @@ void* mapForHugePages(std::size_t size) {
   return aligned;
 }
 
-/** Whether a first touch of memory costs clearly less in huge pages than in ordinary ones on this
+/** Whether a first touch of memory costs clearly more in huge pages than in ordinary ones on this
  *  machine. Virtual machines differ both ways by several times (a host that must find a huge
  *  page's memory again page by page, against one whose every page fault is a trip to the host),
- *  so it is measured once, on a few megabytes of each. */
-bool hugePagesTouchCheaper() noexcept {
-  static const bool cheaper = [] {
+ *  so it is measured once, on a few megabytes of each. Where no huge page came, both cost the
+ *  same, and the advice for huge pages costs nothing. */
+bool hugePagesTouchCostlier() noexcept {
+  static const bool costlier = [] {
     constexpr std::size_t kBytes = 2 * kHugePage;
     const auto touch = [](void* block) {
       const auto start = std::chrono::steady_clock::now();
@@ -87,12 +88,12 @@ bool hugePagesTouchCheaper() noexcept {
       void* huge = mapForHugePages(kBytes);
       const auto hugeTime = touch(huge);
       (void)::munmap(huge, kBytes);
-      return hugeTime * 5 < smallTime * 4;
+      return hugeTime * 4 > smallTime * 5;
     } catch (const std::bad_alloc&) {
       return false;
     }
   }();
-  return cheaper;
+  return costlier;
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void* allocateLarge(std::size_t bytes, TPageSize pages) {
   countAllocation();
   const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
   if (size < kHugePageThreshold || pages == TPageSize::Small ||
-      (pages == TPageSize::Cheapest && !hugePagesTouchCheaper())) {
+      (pages == TPageSize::Cheapest && hugePagesTouchCostlier())) {
     return mapAnonymous(size);
   }
   return mapForHugePages(size);

@@ -13,8 +13,8 @@ enum class TPageSize {
   Huge,   // blocks of several megabytes offered for huge pages
   Small,  // ordinary pages: on virtual machines that hand free memory back to their host, a
           // huge page is often memory the host must find again, page by page, at its first touch
-  Cheapest,  // huge pages where their first touch costs clearly less than ordinary pages' on
-             // this machine (measured once, on 4 MB of each), else ordinary pages
+  Cheapest,  // huge pages unless their first touch costs clearly more than ordinary pages' on
+             // this machine (measured once, on 4 MB of each)
 };
 /** A zero-filled block of at least `bytes` bytes (pages are touched only when written); throws
  *  std::bad_alloc when the system has none. */
