@@ -118,6 +118,31 @@ TEST_F(SourceRunsTest, SavesAfterRandomEditsHoldExactlyTheEncodedRowsAndCopyTheR
   }
 }
 
+TEST_F(SourceRunsTest, ARunThatBecameTheFirstRowsIsCopiedWithoutItsBreak) {
+  // The rows before the first run go, so that the run begins the document: its break is not
+  // written, with or without a byte-order mark.
+  for (const bool mark : {false, true}) {
+    std::string lines = mark ? "\xEF\xBB\xBF" : "";
+    for (int k = 0; k < 3000; ++k) lines += "row \xD0\xB4 " + std::to_string(k) + "\r\n";
+    putSettled(path("doc.txt"), lines);
+    auto store = loadUtf8(path("doc.txt"));
+    ASSERT_FALSE(store->SourceRuns().Empty());
+    const char16_t* firstRun = store->SourceRuns().Runs().front().Text;
+    int row = 0;
+    while (row < store->Count() && store->GetLineView(row).data() != firstRun) ++row;
+    ASSERT_LT(row, store->Count());
+    while (row-- > 0) store->Delete(0);
+    const std::size_t runs = store->SourceRuns().Runs().size();
+    ASSERT_TRUE(store->SaveToFile(path("out.txt"), nullptr, TSaveOptions{}).Ok());
+    const std::string saved = get(path("out.txt"));
+    EXPECT_EQ(saved, encoded(*store)) << mark;
+    EXPECT_EQ(saved.substr(mark ? 3 : 0, 4), "row ") << mark;
+    // The runs stand in the new file again, but for the first and those a piece's edge cuts.
+    EXPECT_GE(store->SourceRuns().Runs().size(), runs - 3) << mark;
+    EXPECT_LT(store->SourceRuns().Runs().size(), runs) << mark;
+  }
+}
+
 TEST_F(SourceRunsTest, AFileChangedOnDiskIsNeverCopiedFrom) {
   // Same size, new bytes; replaced by another file; removed: the save encodes every row.
   std::mt19937 random(7);
