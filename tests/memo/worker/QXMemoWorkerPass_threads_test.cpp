@@ -206,10 +206,10 @@ TEST_F(LexerPassTest, ATypedCharacterCostsThePassItsRowUnlessItChangesTheRowsBel
       EXPECT_LE(memo.BkThread()->RowsRead() - read, c.keys.size()) << c.name;
     } else {
       EXPECT_TRUE(memo.Lines().GetStoredLineStyle(c.row + 1).Properties.InComment()) << c.name;
-      // The comment closes a few rows down; the rescan stops soon after, not at the end.
-      // About 650 rows, at times 1,024 more as timing decides (seen on a loaded machine); a rescan
-    // to the document's end reads about 6,000.
-    EXPECT_LT(memo.BkThread()->RowsRead() - read, 2500u) << c.name;
+      // The comment closes a few rows down; the rescan stops soon after, not at the end (about
+      // 6,000 rows). About 650 rows on a quiet machine, more on a busy
+      // one (up to 3,200 seen).
+      EXPECT_LT(memo.BkThread()->RowsRead() - read, 4500u) << c.name;
     }
     const TQXCustomMemo::HaltScope halt(memo);
     EXPECT_EQ(memo.Lines().GetLineAttribute(c.row).TodoItem(), c.todo) << c.name;
@@ -260,9 +260,9 @@ TEST_F(LexerPassTest, AnOpenerThatCommentsOutBracketsStopsSoonAfterTheCommentClo
     ASSERT_TRUE(PassesDone(memo, passes + 1, 240s)) << c.name;
     ASSERT_TRUE(test::serveUntil([&] { return !memo.UpdateSyntax(); }, 240s)) << c.name;
     EXPECT_TRUE(memo.Lines().GetStoredLineStyle(kRow + 1).Properties.InComment()) << c.name;
-    // About 650 rows, at times 1,024 more as timing decides (seen on a loaded machine); a rescan
-    // to the document's end reads about 6,000.
-    EXPECT_LT(memo.BkThread()->RowsRead() - read, 2500u) << c.name;
+    // About 650 rows on a quiet machine, more on a busy one (up to 3,200 seen). A rescan to the
+    // document's end reads about 6,000.
+    EXPECT_LT(memo.BkThread()->RowsRead() - read, 4500u) << c.name;
     const TQXCustomMemo::HaltScope halt(memo);
     EXPECT_EQ(test::rowsUnlikeAFreshScan(memo), std::vector<int>{}) << c.name;
   }
