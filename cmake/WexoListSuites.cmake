@@ -1,0 +1,40 @@
+# Script mode: lists the suites of the GoogleTest program PROGRAM and writes OUTPUT, a CTest file
+# with one test NAME:<Suite> a suite (see WexoTestSuites.cmake).
+execute_process(COMMAND ${PROGRAM} --gtest_list_tests
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Listing the tests of ${PROGRAM} failed (${result}):\n${listing}\n${errors}")
+endif()
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+set(suite "")
+set(count 0)
+# Writes the test of the suite read so far, unless none of its tests would run.
+macro(flush_suite)
+  if(NOT suite STREQUAL "" AND count GREATER 0)
+    string(APPEND content
+      "add_test([==[${NAME}:${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${NAME}:${suite}]==] PROPERTIES LABELS [==[${LABEL}]==]"
+      " ENVIRONMENT [==[${ENVIRONMENT}]==] TIMEOUT ${TIMEOUT})\n")
+  endif()
+  set(count 0)
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( +#.*)?$")
+    flush_suite()
+    set(suite ${CMAKE_MATCH_1})
+    if(suite MATCHES "(^|/)DISABLED_")
+      set(suite "")
+    endif()
+  elseif(line MATCHES "^  ([A-Za-z0-9_/]+)" AND NOT suite STREQUAL "")
+    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+      math(EXPR count "${count} + 1")
+    endif()
+  endif()
+endforeach()
+flush_suite()
+if(content STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} lists no tests")
+endif()
+file(WRITE ${OUTPUT} "${content}")
