@@ -11,8 +11,13 @@
 # case, one load), PEER a program that loads FILE given as its argument (the KTextEditor harness
 # kte_load of the shared peers folder), FILE defaults to build/bench-data/source_like_200mb.txt,
 # N to 7, CPUS (a taskset list, e.g. 6,7) pins both sides.
+# GAP (seconds, default 0) is waited before every run. Where the machine is a virtual one that
+# hands freed memory back to its host after a moment (free page reporting), a run right after the
+# other one reuses pages the host still backs, while a run after a pause pays for every page
+# again: a gap of a few seconds puts both sides in the second state, which is also a user's.
 # Needs GNU time (/usr/bin/time).
 set -u
+gap=${GAP:-0}
 store=${1:?usage: load_versus_peer.sh LOADSAVE_BENCH PEER [FILE] [N] [CPUS]}
 peer=${2:?usage: load_versus_peer.sh LOADSAVE_BENCH PEER [FILE] [N] [CPUS]}
 file=${3:-build/bench-data/source_like_200mb.txt}
@@ -28,6 +33,7 @@ pin=()
 
 # Runs a command under GNU time; prints "wall_s cpu_s peak_kB".
 measure() {
+  sleep "$gap"
   "${pin[@]}" /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out" 2>&1 ||
     { echo "load_versus_peer: $1 failed:" >&2; tail -5 "$work/out" >&2; exit 1; }
   awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' "$work/time"

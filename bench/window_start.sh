@@ -14,12 +14,14 @@
 # follows the window's title and drawing through the X server's events without loading the
 # machine. Without it, the titles are polled with xwininfo: that end point is the title alone, and
 # the polling starts a process every few milliseconds, which slows the program it measures.
+# GAP (seconds, default 0) is waited before every run: see load_versus_peer.sh.
 # Needs Xvfb and xwininfo (x11-utils); peak memory of the FILE case is read from the program's VmHWM.
 set -u
 program=${1:-build/release/bin/wexo}
 file=${2:-build/bench-data/source_like_200mb.txt}
 runs=${3:-5}
 store_bench=${4:-}
+gap=${GAP:-0}
 peer=${5:-}
 watch=${WINDOW_WATCH:-$(dirname "$(dirname "$program")")/bench/window_watch}
 [ -x "$watch" ] || { watch=; echo "window_start: no window_watch, polling titles with xwininfo (slower starts)" >&2; }
@@ -38,6 +40,7 @@ chmod 700 "$work/runtime"
 one() {
   local title=$1; shift
   local start end pid peak watcher
+  sleep "$gap"
   if [ -n "$watch" ]; then
     # Through a named pipe: a coprocess's descriptors vanish as soon as the watcher has ended.
     local pipe=$work/watch fd
@@ -89,6 +92,7 @@ if [ -f "$file" ]; then
     # The store's load: "ms peak_MB".
     storeLoad() {
       local ms
+      sleep "$gap"
       ms=$(WEXO_BENCH_DATA=$(dirname "$path") /usr/bin/time -f %M -o "$work/store.time" "$store_bench" \
              --benchmark_filter='^BM_Load_Utf8SourceLike200MB_Detected' 2>/dev/null | awk '/^BM_/ {print int($2)}')
       echo "${ms:-0} $(awk '{print int($1 / 1024)}' "$work/store.time")"
@@ -96,6 +100,7 @@ if [ -f "$file" ]; then
     # The peer's load: peak MB (0 without a peer).
     peerLoad() {
       [ -n "$peer" ] || { echo 0; return; }
+      sleep "$gap"
       QT_QPA_PLATFORM=offscreen /usr/bin/time -f %M -o "$work/peer.time" "$peer" "$path" >/dev/null 2>&1 ||
         { echo "window_start: $peer failed" >&2; echo 0; return; }
       awk '{print int($1 / 1024)}' "$work/peer.time"
