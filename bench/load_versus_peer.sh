@@ -14,7 +14,7 @@
 # GAP (seconds, default 0) is waited before every run. Where the machine is a virtual one that
 # hands freed memory back to its host after a moment (free page reporting), a run right after the
 # other one reuses pages the host still backs, while a run after a pause pays for every page
-# again: a gap of a few seconds puts both sides in the second state, which is also a user's.
+# again: a gap of ten seconds puts both sides in the second state, which is also a user's.
 # Needs GNU time (/usr/bin/time).
 set -u
 gap=${GAP:-0}
