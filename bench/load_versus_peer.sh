@@ -15,9 +15,13 @@
 # hands freed memory back to its host after a moment (free page reporting), a run right after the
 # other one reuses pages the host still backs, while a run after a pause pays for every page
 # again: a gap of ten seconds puts both sides in the second state, which is also a user's.
+# FLOOR=1 also runs, in each pair, the benchmark's ^BM_MemoryFloor/ case at the peak the Wexo run
+# reached: fresh memory of that size touched and nothing else. Its CPU time over the peer's is
+# the least any store that keeps that much memory pays on this machine.
 # Needs GNU time (/usr/bin/time).
 set -u
 gap=${GAP:-0}
+floor=${FLOOR:-0}
 store=${1:?usage: load_versus_peer.sh LOADSAVE_BENCH PEER [FILE] [N] [CPUS]}
 peer=${2:?usage: load_versus_peer.sh LOADSAVE_BENCH PEER [FILE] [N] [CPUS]}
 file=${3:-build/bench-data/source_like_200mb.txt}
@@ -40,6 +44,8 @@ measure() {
 }
 wexo() { WEXO_BENCH_DATA=$(dirname "$path") measure "$store" --benchmark_filter='^BM_Load_Utf8SourceLike200MB_Detected/'; }
 other() { QT_QPA_PLATFORM=offscreen measure "$peer" "$path"; }
+# The floor at the peak (kB) of a Wexo run.
+bare() { WEXO_FLOOR_MB=$(($1 / 1024)) measure "$store" --benchmark_filter='^BM_MemoryFloor/'; }
 
 pairs=
 for i in $(seq "$runs"); do
@@ -51,9 +57,14 @@ for i in $(seq "$runs"); do
     a=$(wexo) || exit 1
   fi
   pair="$a $b"
+  if [ "$floor" = 1 ]; then
+    f=$(bare "${a##* }") || exit 1
+    pair+=" $f"
+  fi
   pairs+="$pair"$'\n'
-  echo "$pair" | awk '{printf "  pair: wexo %.2f s wall, %.2f s CPU, %d MB; peer %.2f s wall, %.2f s CPU, %d MB; CPU ratio %.3f, peak ratio %.3f\n",
-                        $1, $2, $3 / 1024, $4, $5, $6 / 1024, $2 / $5, $3 / $6}'
+  echo "$pair" | awk '{printf "  pair: wexo %.2f s wall, %.2f s CPU, %d MB; peer %.2f s wall, %.2f s CPU, %d MB; CPU ratio %.3f, peak ratio %.3f",
+                        $1, $2, $3 / 1024, $4, $5, $6 / 1024, $2 / $5, $3 / $6}
+                       NF > 6 {printf "; floor %.2f s CPU, ratio %.3f", $8, $8 / $5} {printf "\n"}'
 done
 # Median and spread of column $1 of the lines given.
 summary() {
@@ -66,3 +77,8 @@ echo "  peak memory:              $(echo -n "$pairs" | awk '{print $3 / $6}' | s
 echo "  wall time:                $(echo -n "$pairs" | awk '{print $1 / $4}' | summary)"
 echo "  wexo alone: CPU s $(echo -n "$pairs" | awk '{print $2}' | summary), peak MB $(echo -n "$pairs" | awk '{print $3 / 1024}' | summary)"
 echo "  peer alone: CPU s $(echo -n "$pairs" | awk '{print $5}' | summary), peak MB $(echo -n "$pairs" | awk '{print $6 / 1024}' | summary)"
+if [ "$floor" = 1 ]; then
+  echo "  memory floor over the peer (CPU): $(echo -n "$pairs" | awk '{print $8 / $5}' | summary)"
+  echo "  memory floor alone: CPU s $(echo -n "$pairs" | awk '{print $8}' | summary)"
+  echo "  Wexo's CPU above its floor, over the peer's: $(echo -n "$pairs" | awk '{print ($2 - $8) / $5}' | summary)"
+fi

@@ -29,6 +29,7 @@
 
 #include "platform/Codec.h"
 #include "platform/File.h"
+#include "platform/LargeMemory.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
 
@@ -295,6 +296,29 @@ void BM_LoadCpu_Utf8SourceLike200MB_Detected(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+/** What merely having the store's memory costs, with no text in it: as many fresh bytes as
+ *  WEXO_FLOOR_MB says (default 443, what the standard document's load keeps), from the store's
+ *  own allocator, one write per 4 KB page. Where a virtual machine hands freed memory back to its
+ *  host, the host must back every page again at its first touch, and this is most of a cold load:
+ *  load_versus_peer.sh (FLOOR=1) runs it beside each pair, at the peak the load's run reached. */
+void BM_MemoryFloor(benchmark::State& state) {
+  const char* asked = std::getenv("WEXO_FLOOR_MB");
+  const std::size_t megabytes = asked != nullptr ? std::strtoull(asked, nullptr, 10) : 443;
+  const std::size_t bytes = megabytes << 20;
+  if (bytes == 0) {
+    state.SkipWithError("WEXO_FLOOR_MB is not a positive number of megabytes");
+    return;
+  }
+  for (auto _ : state) {
+    auto* block = static_cast<char*>(platform::allocateLarge(bytes, platform::TPageSize::Cheapest));
+    for (std::size_t at = 0; at < bytes; at += 4096) block[at] = 1;
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+    platform::freeLarge(block, bytes);
+  }
+  state.counters["MB"] = static_cast<double>(megabytes);
+}
+
 void BM_Load_Utf8SourceLike200MB(benchmark::State& state) {
   loadCase(state, StandardInput(), 65001);
 }
@@ -357,6 +381,7 @@ void BM_Save_Utf16_1GB(benchmark::State& state) { saveCase(state, utf16File(), 5
 BENCHMARK(BM_Load_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Progress)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load_Utf8SourceLike200MB_Detected)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadCpu_Utf8SourceLike200MB_Detected)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf8SourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Save_Utf16LESourceLike200MB)->Unit(benchmark::kMillisecond)->Iterations(5);

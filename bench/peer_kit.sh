@@ -16,7 +16,8 @@
 #   CPUS             default 6,7
 #   JOBS             build jobs, default 4
 #   SKIP             any of "typing load start save" to leave a part out
-# Also honours the variables of typing_versus_peer.sh (KEYS, QSCI_KEYS, STEPS, ...).
+# Also honours the variables of typing_versus_peer.sh (KEYS, QSCI_KEYS, STEPS, ...), and GAP and
+# FLOOR of load_versus_peer.sh.
 # Needs the peers' packages, installed by hand: libkf5texteditor-dev (KTextEditor, Qt 5) and
 # libqscintilla2-qt6-dev (QScintilla); Xvfb and x11-utils for window_start.sh.
 set -u
