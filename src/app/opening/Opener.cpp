@@ -462,6 +462,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   if (!pipe && !handed) FileMemoryOf(*this).GetFileData(*memo);
   memo->SetLetRefresh(true);
   memo->SuspendThread(false);
+  // A save of this file that was interrupted inside its write left the former content aside.
+  if (!pipe && !handed) Saving().OfferKeptCopy(*memo);
   return result;
 }
 
