@@ -365,7 +365,7 @@ constexpr TMenuEntry kPopupMenuEntries[] = {
     {0, S},
     {0, I, "popRefresh", "RefreshMemoAction", u"Hints", u"204"},
     {0, S},
-    {0, I, "PopClose", "", u"Menu", u"0015"},
+    {0, I, "PopClose", "CloseAction", u"Menu", u"0015"},
 };
 constexpr TMenuEntry kEmHelpEntries[] = {
     {0, I, "emhContent", "OpenHelpAction", u"Menu", u"7000"},
