@@ -502,7 +502,7 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
 
   // Views, wrapping, scroll bars and hints.
   m.SetShowRuler(r.Bool(u"EditorMisc", u"ShowRuler", false));
-  m.SetShowDocumentMap(r.Bool(u"EditorMisc", u"ShowDocumentMap", false));
+  m.SetShowDocumentMap(kDocumentMapAvailable && r.Bool(u"EditorMisc", u"ShowDocumentMap", false));
   // Each wrap mode switches the other off when it is switched on.
   const bool wrapAtMargin = r.Bool(u"EditorMisc", u"WrapAtRightMargin", false);
   m.SetWrapAtRightMargin(wrapAtMargin);

@@ -18,9 +18,14 @@ namespace wexo {
 class TCustomIniFile;
 class TMemIniFileW;
 class TQXMemo;
+enum class TSysTextType : std::uint8_t;
 }  // namespace wexo
 
 namespace wexo::app {
+
+/** Whether editors draw the document map. Until they do, its switch stays off and disabled: an
+ *  empty strip beside the text would only take room. */
+inline constexpr bool kDocumentMapAvailable = false;
 
 /** A setting that could not be read as its type: its default was used. */
 struct TOptionWarning {
