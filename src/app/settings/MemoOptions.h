@@ -67,6 +67,11 @@ struct TNewDocumentEncoding {
   bool UseBOM = true;
 };
 [[nodiscard]] TNewDocumentEncoding ReadNewDocumentEncoding(const TCustomIniFile* settings);
+/** The line breaks of a new document ([EditorMisc] TypeUnix, TypeMac, TypeWin) or, with
+ *  `forOpenedFile`, of a file without a break of its own (OpenTypeUnix, OpenTypeMac, OpenTypeWin):
+ *  Unix, as compilers, shells and version control on Linux expect, unless the user chose another
+ *  kind. */
+[[nodiscard]] TSysTextType ReadDefaultLineBreaks(const TCustomIniFile* settings, bool forOpenedFile);
 /** [EditorMisc] DefaultOpenEncoding: the encoding empty and plain ASCII files take, and the
  *  status bar's without a document; the platform's default encoding unless the user set one. */
 [[nodiscard]] int ReadDefaultOpenEncoding(const TCustomIniFile* settings);
