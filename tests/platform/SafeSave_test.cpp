@@ -430,6 +430,7 @@ TEST_F(SafeSaveTest, AKilledInPlaceSaveKeepsTheOldContentUntilTheFileHasItBack) 
     EXPECT_EQ(fs::path(copies[0]).parent_path().string(), besideTheFile ? folder : temporary);
     EXPECT_EQ(KeptCopiesOf(folder + "/../" + fs::path(folder).filename().string() + "/a.txt"), copies)
         << "found under any spelling of the path";
+    EXPECT_TRUE(KeptCopiesOf(folder + "/b.txt").empty()) << "its copy carries the name it was saved under";
     age(copies[0]);
 
     // A save of other content keeps it; a save that gives the file its old content back drops it.
