@@ -166,7 +166,7 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
   const std::string hiddenName = SaveFilePrefix(FResolvedPath);
   const bool folderWritable = isWritableByMode(folder);
   // What killed saves of this file left: their temporaries take as much room as the file.
-  if (folderWritable) RemoveStaleTemporaries(FResolvedPath);
+  FKeptCopies = PrepareSave(FResolvedPath, folderWritable);
   const bool keepInode = exists && (info.st_nlink > 1 || info.st_uid != ::geteuid());
 
   const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
@@ -275,7 +275,7 @@ void SafeFileWriter::commit() {
     }
     FCommitted = true;
     // Copies kept by interrupted saves whose content the file has now keep nothing more.
-    RemoveKeptCopiesEqualToFile(FResolvedPath);
+    RemoveKeptCopiesEqualToFile(FResolvedPath, FKeptCopies);
   } catch (const FileError& error) {
     fail(error);
   }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/File.h"
 
@@ -80,6 +81,7 @@ private:
   Method FMethod = Method::ReplaceByRename;
   File FFile;
   File FBackupFile;  // kept open (and locked) until the write is on disk
+  std::vector<std::string> FKeptCopies;  // copies of interrupted saves this save may make redundant
   std::uint64_t FWritten = 0;
   std::uint64_t FOriginalSize = 0;  // writing in place: the target's size before
   bool FCommitted = false;

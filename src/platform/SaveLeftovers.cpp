@@ -122,14 +122,14 @@ std::optional<uid_t> ownerOf(const std::string& path) {
   return info.st_uid;
 }
 
-/** Calls `visit` with the full path of each entry of `folder` whose name `matches`. */
-template <class Matches, class Visit>
-void forEachEntry(const std::string& folder, Matches matches, Visit visit) {
+/** Calls `visit` with the name and the full path of each entry of `folder`. */
+template <class Visit>
+void forEachEntry(const std::string& folder, Visit visit) {
   DIR* directory = ::opendir(folder.c_str());
   if (directory == nullptr) return;
   while (const dirent* entry = ::readdir(directory)) {
     const std::string_view name(entry->d_name);
-    if (matches(name)) visit(folder + "/" + std::string(name));
+    visit(name, [&] { return folder + "/" + std::string(name); });
   }
   ::closedir(directory);
 }
@@ -161,30 +161,50 @@ bool sameContent(int first, int second) {
   return true;
 }
 
-/** Visits every kept copy of `resolvedPath` that is free, with the target open beside it. */
+bool matchesWriterName(std::string_view name, std::string_view prefix) {
+  return name.starts_with(prefix) && isRandomPart(name.substr(prefix.size()));
+}
+
+/** The writers' files of `resolvedPath` in its folder, by name, from one pass over the folder. */
+struct TFolderNames {
+  std::vector<std::string> Temporaries;
+  std::vector<std::string> Copies;
+};
+TFolderNames writerFilesInFolder(const std::string& resolvedPath) {
+  TFolderNames names;
+  const std::string prefix = SaveFilePrefix(resolvedPath);
+  const std::string copyPrefix = prefix + std::string(kCopyWord);
+  forEachEntry(folderPart(resolvedPath), [&](std::string_view name, const auto& path) {
+    if (matchesWriterName(name, prefix)) names.Temporaries.push_back(path());
+    else if (matchesWriterName(name, copyPrefix)) names.Copies.push_back(path());
+  });
+  return names;
+}
+
+/** The kept copies of `resolvedPath` that went to the temporary folder, by name. */
+std::vector<std::string> copiesInTemporaryFolder(const std::string& resolvedPath) {
+  std::vector<std::string> copies;
+  std::error_code error;
+  const fs::path temporary = fs::temp_directory_path(error);
+  if (error) return copies;
+  const std::string pattern = KeptCopyPatternIn(temporary.string(), resolvedPath);
+  const std::string prefix = fs::path(pattern.substr(0, pattern.size() - kRandomLength)).filename().string();
+  forEachEntry(temporary.string(), [&](std::string_view name, const auto& path) {
+    if (matchesWriterName(name, prefix)) copies.push_back(path());
+  });
+  return copies;
+}
+
+/** Visits each of `copies` that is one and free, with the target open beside it. */
 template <class Visit>
-void forEachKeptCopy(const std::string& resolvedPath, Visit visit) {
+void forEachFreeCopy(const std::string& resolvedPath, const std::vector<std::string>& copies, Visit visit) {
+  if (copies.empty()) return;
   const int target = ::open(resolvedPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (target < 0) return;
   const std::optional<uid_t> owner = ownerOf(resolvedPath);
-  const auto examine = [&](const std::string& path) {
+  for (const std::string& path : copies) {
     const TLeftover copy(path, owner);
     if (copy.State() == TLeftover::TState::Free) visit(path, copy, target);
-  };
-  const std::string prefix = SaveFilePrefix(resolvedPath) + std::string(kCopyWord);
-  forEachEntry(
-      folderPart(resolvedPath),
-      [&prefix](std::string_view name) { return name.starts_with(prefix) && isRandomPart(name.substr(prefix.size())); },
-      examine);
-  std::error_code error;
-  const fs::path temporary = fs::temp_directory_path(error);
-  if (!error) {
-    const std::string stem = KeptCopyPatternIn(temporary.string(), resolvedPath);
-    const std::string ownPrefix = fs::path(stem.substr(0, stem.size() - kRandomLength)).filename().string();
-    forEachEntry(
-        temporary.string(),
-        [&ownPrefix](std::string_view name) { return name.starts_with(ownPrefix) && isRandomPart(name.substr(ownPrefix.size())); },
-        examine);
   }
   ::close(target);
 }
@@ -204,25 +224,28 @@ void LockAsInUse(int descriptor) noexcept {
   static_cast<void>(::flock(descriptor, LOCK_EX | LOCK_NB));
 }
 
-void RemoveStaleTemporaries(const std::string& resolvedPath) noexcept {
+std::vector<std::string> PrepareSave(const std::string& resolvedPath, bool folderWritable) noexcept {
   try {
-    const std::string prefix = SaveFilePrefix(resolvedPath);
+    // Without room for a copy beside the file, an in-place save put its copy in the temporary folder.
+    if (!folderWritable) return copiesInTemporaryFolder(canonicalForm(resolvedPath));
+    TFolderNames names = writerFilesInFolder(resolvedPath);
     const std::optional<uid_t> owner = ownerOf(resolvedPath);
-    forEachEntry(
-        folderPart(resolvedPath),
-        [&prefix](std::string_view name) { return name.starts_with(prefix) && isRandomPart(name.substr(prefix.size())); },
-        [&owner](const std::string& path) {
-          const TLeftover temporary(path, owner);
-          if (temporary.State() == TLeftover::TState::Free && temporary.QuietLongEnough()) temporary.Remove();
-        });
+    for (const std::string& path : names.Temporaries) {
+      const TLeftover temporary(path, owner);
+      if (temporary.State() == TLeftover::TState::Free && temporary.QuietLongEnough()) temporary.Remove();
+    }
+    return std::move(names.Copies);
   } catch (...) {
-    // Tidying up is never worth a failed save.
+    return {};  // tidying up is never worth a failed save
   }
 }
 
 std::vector<std::string> KeptCopiesOf(const std::string& path) {
+  const std::string resolved = canonicalForm(path);
+  std::vector<std::string> candidates = writerFilesInFolder(resolved).Copies;
+  for (std::string& copy : copiesInTemporaryFolder(resolved)) candidates.push_back(std::move(copy));
   std::vector<std::pair<std::time_t, std::string>> found;
-  forEachKeptCopy(canonicalForm(path), [&found](const std::string& copyPath, const TLeftover& copy, int target) {
+  forEachFreeCopy(resolved, candidates, [&found](const std::string& copyPath, const TLeftover& copy, int target) {
     if (!sameContent(copy.Descriptor(), target)) found.emplace_back(copy.Info().st_mtim.tv_sec, copyPath);
   });
   std::sort(found.begin(), found.end());
@@ -232,9 +255,9 @@ std::vector<std::string> KeptCopiesOf(const std::string& path) {
   return copies;
 }
 
-void RemoveKeptCopiesEqualToFile(const std::string& resolvedPath) noexcept {
+void RemoveKeptCopiesEqualToFile(const std::string& resolvedPath, const std::vector<std::string>& copies) noexcept {
   try {
-    forEachKeptCopy(canonicalForm(resolvedPath), [](const std::string&, const TLeftover& copy, int target) {
+    forEachFreeCopy(resolvedPath, copies, [](const std::string&, const TLeftover& copy, int target) {
       if (copy.QuietLongEnough() && sameContent(copy.Descriptor(), target)) copy.Remove();
     });
   } catch (...) {

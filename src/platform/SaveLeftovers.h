@@ -19,16 +19,19 @@ namespace wexo::platform {
 /** Marks an open writer's file as in use for as long as the descriptor stays open. */
 void LockAsInUse(int descriptor) noexcept;
 
-/** Removes the temporary files that killed saves of `resolvedPath` left in its folder: this
- *  user's, named as a writer names them, not in use and not written to for a while. */
-void RemoveStaleTemporaries(const std::string& resolvedPath) noexcept;
+/** Before a save of `resolvedPath`: removes the temporary files that killed saves of it left in
+ *  its folder (this user's, named as a writer names them, not in use and not written to for a
+ *  while), and returns the kept copies of interrupted in-place saves that this save may make
+ *  redundant: those in its folder, or in the temporary folder when its own takes none. One pass
+ *  over the folder. */
+[[nodiscard]] std::vector<std::string> PrepareSave(const std::string& resolvedPath, bool folderWritable) noexcept;
 
 /** The copies of old content left by in-place saves of `path` (links followed) that never
  *  finished: not in use, and holding something else than the file holds now. Oldest first. */
 [[nodiscard]] std::vector<std::string> KeptCopiesOf(const std::string& path);
 
-/** Removes the kept copies of `resolvedPath` whose content the file holds now: they keep nothing
+/** After a save: removes those of `copies` whose content the file holds now. They keep nothing
  *  that would otherwise be lost. */
-void RemoveKeptCopiesEqualToFile(const std::string& resolvedPath) noexcept;
+void RemoveKeptCopiesEqualToFile(const std::string& resolvedPath, const std::vector<std::string>& copies) noexcept;
 
 }  // namespace wexo::platform

@@ -419,7 +419,9 @@ TEST_F(SafeSaveTest, AKilledInPlaceSaveKeepsTheOldContentUntilTheFileHasItBack) 
     const std::string old = "the old content, all of it\n";
     put(file, old);
     ASSERT_EQ(::link(file.c_str(), (folder + "/b.txt").c_str()), 0);
-    if (!besideTheFile) ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (!besideTheFile) {
+      ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
     EXPECT_TRUE(KeptCopiesOf(file).empty());
 
     killedWhileSaving(file, "NEW");
