@@ -66,7 +66,7 @@ TEST_F(FoldWorkerTest, AFinishedScanHandsItsFoldsOver) {
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
   EXPECT_FALSE(memo.UpdateFolding());
   const TQXCustomMemo::HaltScope halt(memo);
   EXPECT_EQ(test::Table(TempFolds(memo)), "0-5 L1 fn 1-3 L2 - 7-7 L1 fn");
@@ -87,7 +87,7 @@ TEST_F(FoldWorkerTest, EmbeddedLanguagesFoldAsAScanOnTheWindowFindsThem) {
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
   memo.SuspendThread(true);
   const std::string fromWorker = test::Table(TempFolds(memo));
   TMemoFoldScanSource source(memo);
@@ -105,7 +105,7 @@ TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
   const std::uint64_t scans = memo.BkThread()->FoldScans();
 
   // The next scan is held where it tests the one-line body of row 7 (the worker's own scanner),
