@@ -843,6 +843,9 @@ void TQXMemoFolding::Normalise() {
       if (IsClosedHead(a)) {
         const int e = GetNodeEndFromTopLine(r, true);
         if (e > r && VisibleRowsIn(r + 1, e) == 0) {
+          // The body stays hidden; flags left on rows of it that head nothing any more go.
+          for (int b = r + 1; b <= e; ++b)
+            if (M.FLines->HasOwnLineAttribute(b)) ClearStaleClosedFlags(*MutAttr(b));
           r = e + 1;
           continue;
         }
@@ -1163,6 +1166,7 @@ void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
   bool restored = false;
 
   if (shown) {
+    // A closed flag always hides rows: without hidden rows there is nothing to fit.
     if (M.FLines->VisibleCount() < n) Normalise();
     if (M.FFoldLines.empty() && M.FSelFoldLines.empty()) {
       if (M.FOpenAndFoldAll) CloseAllNodes();

@@ -946,13 +946,66 @@ TEST_F(FoldingTest, TheBlockAroundTheCaretIsFoundOncePerRow) {
 
 // ---- Random fold trees ----------------------------------------------------------------------------
 
+/** The rows shown, top to bottom. */
+std::vector<int> ShownRows(FoldMemo& memo) {
+  std::vector<int> shown;
+  for (int r = 0; r < memo.Lines().Count(); ++r)
+    if (!memo.Lines().GetHiddenLine(r)) shown.push_back(r);
+  return shown;
+}
+
+/** The rows that head a block of the live fields. */
+std::vector<int> HeadRows(FoldMemo& memo) {
+  std::vector<int> heads;
+  for (const auto& block : CommittedBlocks(memo)) heads.push_back(block.first);
+  return heads;
+}
+
+/** One random edit where a user can make it, from a shown row: the line command, a paste with
+ *  and without breaks, Backspace at a row's start, a deletion from a shown row across closed
+ *  folds, undo and redo. Returns what it did. An undo right after an edit gives the text back. */
+std::string RandomEdit(FoldMemo& memo, std::mt19937& rng) {
+  const std::vector<int> shown = ShownRows(memo);
+  const auto pick = [&] { return shown[rng() % shown.size()]; };
+  const auto column = [&](int row) { return static_cast<int>(rng() % (memo.Lines().GetLineLength(row) + 1)); };
+  const int y = pick();
+  memo.SetTextCursor(column(y), y, true);
+  const std::u16string before = memo.Lines().GetText();
+  std::string what;
+  switch (rng() % 8) {
+    case 0: what = "line command"; memo.DeleteCurrentLine(); break;
+    case 1: what = "delete line"; memo.DeleteLine(-1); break;
+    case 2: what = "paste with breaks"; memo.InsertText(rng() % 2 == 0 ? u"a\nb\n" : u"x\n", false); break;
+    case 3: what = "typing"; memo.InsertText(u"q", false); break;
+    case 4:
+      what = "backspace at a row's start";
+      memo.SetTextCursor(0, y, true);
+      QTest::keyClick(&memo, Qt::Key_Backspace);
+      break;
+    case 5: {
+      const int y2 = pick();
+      what = "selection deleted";
+      memo.SetSelection(column(std::min(y, y2)), std::min(y, y2), column(std::max(y, y2)), std::max(y, y2));
+      QTest::keyClick(&memo, Qt::Key_Delete);
+      break;
+    }
+    case 6: what = "redo"; memo.Redo(); return what;
+    default: what = "undo"; memo.Undo(); return what;
+  }
+  if (rng() % 3 == 0 && memo.Lines().GetText() != before) {
+    what += ", undone";
+    memo.Undo();
+    EXPECT_EQ(memo.Lines().GetText(), before) << what;
+  }
+  return what;
+}
+
 TEST_F(FoldingTest, RandomFoldTreesKeepTheInvariantsAndTheMapping) {
   std::mt19937 rng(20261216);
   for (int round = 0; round < 12; ++round) {
     const int n = 60;
     Load(memo, n);
     // A random tree of properly nested blocks.
-    std::vector<int> heads;
     int id = 0;
     std::vector<std::pair<int, int>> open;  // head, level
     for (int r = 0; r < n; ++r) {
@@ -961,25 +1014,30 @@ TEST_F(FoldingTest, RandomFoldTreesKeepTheInvariantsAndTheMapping) {
         open.emplace_back(r, static_cast<int>(open.size()) + 1);
       } else if (roll == 1 && !open.empty() && open.back().first < r) {
         memo.Node(open.back().first, r, id++, open.back().second);
-        heads.push_back(open.back().first);
         open.pop_back();
       }
     }
-    for (int step = 0; step < 30 && !heads.empty(); ++step) {
-      const int h = heads[rng() % heads.size()];
-      switch (rng() % 6) {
-        case 0: memo.ToggleNode(h, false, rng() % 2 == 0); break;
-        case 1: memo.OpenNode(h, rng() % 2 == 0, false, false); break;
-        case 2: memo.CloseNestedNodes(h); break;
-        case 3: memo.SetTextCursor(0, static_cast<int>(rng() % n), true), memo.CloseNearestNode(); break;
-        case 4: memo.OpenNodesInRange(static_cast<int>(rng() % n), static_cast<int>(rng() % n)); break;
-        default: rng() % 4 == 0 ? memo.CloseAllNodes() : memo.ToggleNode(h, true, false); break;
+    // Fold operations, and edits at the folds (the state is checked at once: no rescan follows).
+    for (int step = 0; step < 60; ++step) {
+      const std::vector<int> heads = HeadRows(memo);
+      const int count = memo.Lines().Count();
+      std::string what = "fold operation";
+      if (heads.empty() || rng() % 2 == 0) {
+        what = RandomEdit(memo, rng);
+      } else {
+        const int h = heads[rng() % heads.size()];
+        switch (rng() % 6) {
+          case 0: memo.ToggleNode(h, false, rng() % 2 == 0); break;
+          case 1: memo.OpenNode(h, rng() % 2 == 0, false, false); break;
+          case 2: memo.CloseNestedNodes(h); break;
+          case 3: memo.SetTextCursor(0, static_cast<int>(rng() % count), true), memo.CloseNearestNode(); break;
+          case 4: memo.OpenNodesInRange(static_cast<int>(rng() % count), static_cast<int>(rng() % count)); break;
+          default: rng() % 4 == 0 ? memo.CloseAllNodes() : memo.ToggleNode(h, true, false); break;
+        }
       }
-      ASSERT_EQ(Invariants(memo), "") << "round " << round << " step " << step;
+      ASSERT_EQ(Invariants(memo), "") << "round " << round << " step " << step << ": " << what;
       // The mapping against the rows shown.
-      std::vector<int> shown;
-      for (int r = 0; r < n; ++r)
-        if (!memo.Lines().GetHiddenLine(r)) shown.push_back(r);
+      const std::vector<int> shown = ShownRows(memo);
       memo.SetTop(shown[rng() % shown.size()]);
       const int top = memo.TopLine();
       const auto topAt = std::find(shown.begin(), shown.end(), top) - shown.begin();
@@ -988,6 +1046,52 @@ TEST_F(FoldingTest, RandomFoldTreesKeepTheInvariantsAndTheMapping) {
         ASSERT_EQ(memo.GetRowFromLine(shown[static_cast<std::size_t>(topAt + k)]), k);
       }
       memo.SetTop(0);
+    }
+  }
+}
+
+// The same on real code with its scanned folds: edits at closed folds, rescans now and then.
+// Between rescans the state is whole at once; after a rescan no two folds cross and no closed
+// flag stays on a row that heads nothing.
+TEST_F(FoldingTest, RandomEditsAndRescansOfRealCodeKeepTheFoldState) {
+  std::mt19937 rng(57);
+  std::u16string text;
+  for (int k = 0; k < 3; ++k) {
+    text += test::Rows({u"namespace n {", u"int f(int a)", u"{", u"  if (a) {", u"    a = 1;", u"  } else {", u"    a = 2;",
+                        u"  }", u"  return a;", u"}", u"/*", u" * one", u" * two", u" * three", u" */",
+                        u"#pragma region R", u"struct S {", u"  int g() {", u"    return 2;", u"  }", u"};",
+                        u"#pragma endregion", u"}", u""});
+    text += u"\r\n";
+  }
+  for (int round = 0; round < 12; ++round) {
+    LoadScanned("Cpp.syx", u"C++", text);
+    memo.SetFoldComments(round % 2 == 0);
+    for (int step = 0; step < 50; ++step) {
+      std::string what = "fold operation";
+      const int roll = static_cast<int>(rng() % 10);
+      const std::vector<int> heads = HeadRows(memo);
+      if (roll < 4) {
+        what = RandomEdit(memo, rng);
+      } else if (roll < 7 && !heads.empty()) {
+        const int h = heads[rng() % heads.size()];
+        if (!memo.Lines().GetHiddenLine(h)) {
+          const TAttribute& a = memo.Lines().GetLineAttribute(h);
+          a.Rgn_Begin() ? memo.ToggleRegion(h) : memo.ToggleNode(h, false, false);
+        }
+      } else if (roll == 7) {
+        what = "close all";
+        memo.CloseAllNodes();
+      } else {
+        what = "rescan";
+        Rescan();
+        EXPECT_EQ(Crossings(memo), "") << "round " << round << " step " << step;
+        for (int r = 0; r < memo.Lines().Count(); ++r) {
+          const TAttribute& a = memo.Lines().GetLineAttribute(r);
+          EXPECT_FALSE((a.NodeClosed() && !a.NodeHead()) || (a.Rgn_Closed() && !a.Rgn_Begin()))
+              << "round " << round << " step " << step << " row " << r;
+        }
+      }
+      ASSERT_EQ(Invariants(memo), "") << "round " << round << " step " << step << ": " << what;
     }
   }
 }
