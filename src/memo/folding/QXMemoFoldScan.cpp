@@ -37,6 +37,8 @@ constexpr std::uint8_t kInfoInsideText = 2;
 constexpr std::uint8_t kInfoDirective = 4;
 constexpr std::uint8_t kInfoRegion = 8;  // a keyword-region row (set by PrepareRows)
 constexpr std::uint8_t kInfoInComment = 16;  // starts inside a block comment (with kInfoInsideText)
+constexpr std::uint8_t kInfoOpens = 32;      // a brace opens in the row's code (PrepareRows)
+constexpr std::uint8_t kInfoUnclosed = 64;   // a brace of the row is never closed
 
 
 bool IsBlankChar(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == kNoBreak; }
@@ -215,22 +217,20 @@ bool TMemoFoldScan::CommentRow(int row, int mode) {
 }
 
 bool TMemoFoldScan::CommentRowUncached(int row, int mode) {
+  // A comment that starts with only blanks before it starts at the row's first non-blank: the
+  // first occurrence of its opener anywhere else has a character before it.
   const std::u16string& text = Text(row);
-  const auto starts = [&](int p) {
-    if (mode == 0) return p == 0;
-    if (mode == 1) return BlanksBefore(text, p);
-    return p > 0 && BlanksBefore(text, p);
-  };
-  for (const std::u16string* line : {&FSyntax->LineCommentA, &FSyntax->LineCommentB}) {
-    const int p = PlainFind(text, *line);
-    if (p >= 0 && starts(p)) return true;
-  }
+  std::size_t q = 0;
+  while (q < text.size() && IsBlankChar(text[q])) ++q;
+  if (q == text.size() || (mode == 0 && q != 0) || (mode == 2 && q == 0)) return false;
+  const std::u16string_view rest = std::u16string_view(text).substr(q);
+  for (const std::u16string* line : {&FSyntax->LineCommentA, &FSyntax->LineCommentB})
+    if (!line->empty() && rest.starts_with(*line)) return true;
   const std::pair<const std::u16string*, const std::u16string*> blocks[] = {
       {&FSyntax->CommentStartA, &FSyntax->CommentEndA}, {&FSyntax->CommentStartB, &FSyntax->CommentEndB}};
   for (const auto& [open, close] : blocks) {
-    const int p = PlainFind(text, *open);
-    if (p < 0 || close->empty()) continue;
-    if (PlainFind(text, *close, static_cast<std::size_t>(p) + open->size()) >= 0 && starts(p)) return true;
+    if (open->empty() || close->empty() || !rest.starts_with(*open)) continue;
+    if (rest.find(*close, open->size()) != std::u16string_view::npos) return true;
   }
   return false;
 }
@@ -385,9 +385,12 @@ bool TMemoFoldScan::PrepareRows() {
   FOpenBraces.clear();
   FBraceClose.clear();
   FBraceOpenOf.clear();
+  const TQXCustomMemoStyles* syntax = nullptr;
   for (int row = 0; row < FCount; ++row) {
     if ((row & 1023) == 0 && FSource.Interrupted()) return false;
-    const TQXCustomMemoStyles* syntax = FSource.SyntaxAtRow(row);
+    // Where the definition is gone the rows are read with the last one, as the searches below
+    // a head do.
+    if (const TQXCustomMemoStyles* at = FSource.SyntaxAtRow(row)) syntax = at;
     if (syntax == nullptr) break;
     const bool regionWords = syntax->Rgn_Start.Count() > 0 && syntax->Rgn_End.Count() > 0;
     const bool braced = syntax->NodeOpt_FoldOnIndention && syntax->NodeOpt_DefaultBegin.size() == 1 &&
@@ -433,6 +436,7 @@ bool TMemoFoldScan::PrepareRows() {
       open.pop_back();
     }
   }
+  for (const int row : FOpenBraces) FRowInfo[static_cast<std::size_t>(row)] |= kInfoUnclosed;
   FOpenBraces.clear();
   // Starts left open fold nothing, as an unclosed comment does not.
   for (std::size_t k = 0; k < regions.size(); ++k) {
@@ -489,6 +493,7 @@ void TMemoFoldScan::CountBraces(int row, std::u16string_view text, const TQXCust
       continue;
     }
     if (c == open) {
+      FRowInfo[static_cast<std::size_t>(row)] |= kInfoOpens;
       FOpenBraces.push_back(row);
     } else if (c == close && !FOpenBraces.empty()) {
       const int opened = FOpenBraces.back();
@@ -844,7 +849,26 @@ int TMemoFoldScan::FindRegionEnd(int head, const TDefinition& d) {
   int end = -1;
   bool noFold = false;
 
-  for (int r = d.Start.Diaeresis ? head + 1 : head; r < FCount; ++r) {
+  // Braces of a language of braces: the rows they pair were found once for the whole document.
+  const bool braces = code && !FBraceClose.empty() && FSyntax != nullptr && B.size() == 1 && E.size() == 1 &&
+                      FSyntax->NodeOpt_DefaultBegin == B && FSyntax->NodeOpt_DefaultEnd == E && !d.Start.Diaeresis &&
+                      !d.End.Diaeresis && !d.End.Caret && !d.End.Tilde;
+  if (braces) {
+    for (int r = head; r < FCount; ++r) {
+      if (r > head && (r > head + kBeginWordRows || Blank(r))) {
+        noFold = true;
+        break;
+      }
+      if (Skippable(r) || Directive(r)) continue;
+      const std::uint8_t info = RowInfo(r);
+      if ((info & kInfoOpens) == 0) continue;
+      opened = true;
+      openRow = r;
+      end = (info & kInfoUnclosed) != 0 ? FCount - 1 : std::max(BraceClose(r), r);
+      break;
+    }
+  }
+  for (int r = d.Start.Diaeresis ? head + 1 : head; !braces && r < FCount; ++r) {
     if (r > head && !opened && code) {
       // Before the first opening only the head's own statement may follow: a blank row or a long
       // run of rows means the head was a declaration without a body ("class A;").
