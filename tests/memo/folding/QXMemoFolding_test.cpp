@@ -817,6 +817,45 @@ TEST_F(FoldingTest, TheRescanOpensAClosedFoldWhoseHeadIsNoHead) {
   EXPECT_EQ(Invariants(memo), "");
 }
 
+// The region commands act on the regions the scan finds from the definition's region words, and
+// a closed region stays closed across the rescan after an edit above it.
+TEST_F(FoldingTest, RegionCommandsActOnScannedRegions) {
+  LoadScanned("CSharp.syx", u"C#",
+              test::Rows({u"class C",               // 0
+                          u"{",                     // 1
+                          u"    #region Outer",     // 2
+                          u"    int a;",            // 3
+                          u"    #region Inner",     // 4
+                          u"    int b;",            // 5
+                          u"    int c;",            // 6
+                          u"    #endregion",        // 7
+                          u"    #endregion",        // 8
+                          u"}"}));                  // 9
+  memo.SetTextCursor(0, 5, true);
+  memo.CloseNearestRegion();
+  EXPECT_TRUE(memo.IsClosedRegion(4));
+  EXPECT_EQ(HiddenRows(memo), Range(5, 7));
+  memo.OpenNearestRegion(4, false);
+  EXPECT_FALSE(memo.IsClosedRegion(4));
+  memo.CloseNestedRegions(2);
+  EXPECT_TRUE(memo.IsClosedRegion(4));
+  EXPECT_FALSE(memo.IsClosedRegion(2));
+  memo.ToggleRegion(2);
+  EXPECT_TRUE(memo.IsClosedRegion(2));
+  EXPECT_EQ(memo.FoldRestoreStrings().RegionLines, u"2|");
+  // A row typed above: the region keeps its number, so it stays closed where it now stands.
+  memo.SetTextCursor(0, 0, true);
+  memo.InsertText(u"// top\n", false);
+  Rescan();
+  EXPECT_TRUE(memo.IsClosedRegion(3));
+  EXPECT_EQ(HiddenRows(memo), Range(4, 9));
+  EXPECT_EQ(Invariants(memo), "");
+  memo.OpenAllNodes(false, false);
+  memo.CloseAllNodes();
+  EXPECT_TRUE(memo.IsClosedNode(1)) << "the class, the outermost block, closes";
+  EXPECT_EQ(Invariants(memo), "");
+}
+
 TEST_F(FoldingTest, AStaleHeadLeftByAnUndoNeverCrossesTheRealFolds) {
   LoadScanned("C.syx", u"C",
               test::Rows({u"int a;",              // 0
