@@ -40,7 +40,6 @@ constexpr std::uint8_t kInfoInComment = 16;  // starts inside a block comment (w
 constexpr std::uint8_t kInfoOpens = 32;      // a brace opens in the row's code (PrepareRows)
 constexpr std::uint8_t kInfoUnclosed = 64;   // a brace of the row is never closed
 
-
 bool IsBlankChar(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == kNoBreak; }
 bool IsAsciiLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
