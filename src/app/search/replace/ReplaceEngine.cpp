@@ -2,6 +2,7 @@
 #include "app/search/replace/ReplaceEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -25,6 +26,24 @@ constexpr std::size_t npos = std::u16string_view::npos;
 [[nodiscard]] bool cancelled(const TReplaceRun& run) noexcept {
   return run.Cancel != nullptr && run.Cancel->load(std::memory_order_relaxed);
 }
+
+/** Tells the run how far a long pass has come, now and then. */
+class TProgressTicker {
+public:
+  explicit TProgressTicker(const TReplaceRun& run) : FRun(run), FLast(std::chrono::steady_clock::now()) {}
+  void At(std::size_t pos, std::size_t size) {
+    if (!FRun.OnProgress || (++FCalls & 1023) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLast < std::chrono::milliseconds(200)) return;
+    FLast = now;
+    FRun.OnProgress(size == 0 ? 1.0 : static_cast<double>(pos) / static_cast<double>(size));
+  }
+
+private:
+  const TReplaceRun& FRun;
+  std::chrono::steady_clock::time_point FLast;
+  unsigned FCalls = 0;
+};
 
 // ---- The pass ----------------------------------------------------------------------------------
 
@@ -160,7 +179,7 @@ private:
       throw std::length_error("The replaced text is too large");
     const auto newAt = static_cast<std::size_t>(static_cast<std::int64_t>(piece.From) + FOffsetDelta);
     const bool atEnd = FWholeDocument && piece.End == FText.size();
-    if (Listing()) Report(piece, oldLine, newAt);
+    if (Listing()) Report(piece, static_cast<int>(newLine), newAt);
     if (FResult.Record->PieceCount() == FNextEstimate) Grow(piece.From);
     FResult.Record->AddPiece(oldLine, static_cast<std::int32_t>(oldColumn), static_cast<std::int32_t>(newLine),
                              static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
@@ -202,7 +221,8 @@ private:
     FNextEstimate = std::max(FNextEstimate, estimate + 1);
   }
 
-  /** The listed items of a piece, each with its line as it reads after the pass. */
+  /** The listed items of a piece, each with its line, number and text, as it reads after the
+   *  pass (`line`: where the piece begins then). */
   void Report(const TPiece& piece, int line, std::size_t newAt) {
     for (const THit& hit : piece.Hits) {
       TReplacedItem item;
@@ -210,12 +230,13 @@ private:
       item.NewPos = FBaseOffset + newAt + hit.At;
       item.Found = FText.substr(hit.From, hit.End - hit.From);
       item.Replacement = std::u16string_view(piece.New).substr(hit.At, hit.Length);
-      item.Line = line;
       // The line: what the pass made of it before the item, the item, the rest as it was.
       std::u16string text = FNewLineText;
       const std::u16string_view before = std::u16string_view(piece.New).substr(0, hit.At);
       std::size_t beforeTail = 0;
-      if (CountUndoBreaks(before, &beforeTail) > 0) text.assign(before.substr(before.size() - beforeTail));
+      const int breaksBefore = CountUndoBreaks(before, &beforeTail);
+      item.Line = line + breaksBefore;
+      if (breaksBefore > 0) text.assign(before.substr(before.size() - beforeTail));
       else text.append(before);
       const std::size_t posX = text.size();
       item.PosX = static_cast<int>(std::min<std::size_t>(posX, INT32_MAX));
@@ -292,11 +313,13 @@ void replaceMatches(TPass& pass, TRegexRun& regex, std::u16string_view text, std
                     std::u16string_view replaceTemplate, const TReplaceRun& run, TReplaceResult& result) {
   std::size_t pos = start;
   bool notEmpty = false;
+  TProgressTicker progress(run);
   while (pos <= text.size()) {
     if (cancelled(run)) {
       result.Status = TReplaceStatus::Cancelled;
       return;
     }
+    progress.At(pos, text.size());
     const common::TRegexMatch match = regex.Matcher.Match(*regex.Pattern, text, pos, notEmpty);
     if (match.Status == common::TRegexMatchStatus::NotFound) return;
     if (!match.Found()) {
@@ -318,11 +341,13 @@ void replacePlain(TPass& pass, TTextMatcher& matcher, std::u16string_view text, 
                   TReplaceResult& result) {
   std::size_t pos = start;
   std::u16string cased;
+  TProgressTicker progress(run);
   while (pos < end) {
     if (cancelled(run)) {
       result.Status = TReplaceStatus::Cancelled;
       return;
     }
+    progress.At(pos, end);
     THit hit;
     if (matcher.Next(text, pos, end, hit, accept) != TMatchStatus::Found) return;
     if (spec.PreserveCase) {

@@ -144,6 +144,22 @@ TEST(ReplaceEngineTest, ListedItemsShowTheirLineAsItReadsAfterTheReplacement) {
   EXPECT_EQ(items[2].NewPos, 17U);
   EXPECT_EQ(result.NewLength, text.size() + 3);
 
+  // Items of a pass that takes out line breaks stand on the one line they make; items after a
+  // put-in break, on the line after it.
+  items.clear();
+  static_cast<void>(ReplaceAllInText(u"a\n\nb\nc\n\nd", RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos, run));
+  ASSERT_EQ(items.size(), 5U);
+  const int columns[] = {1, 2, 4, 6, 7};
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    EXPECT_EQ(items[k].Line, 0) << k;
+    EXPECT_EQ(items[k].PosX, columns[k]) << k;
+  }
+  items.clear();
+  static_cast<void>(ReplaceAllInText(u"x y\nz y", PlainSpec(u"y", u"1\n2"), 0, std::u16string_view::npos, run));
+  ASSERT_EQ(items.size(), 2U);
+  EXPECT_EQ(items[0].Line, 0);
+  EXPECT_EQ(items[1].Line, 2) << "the line of the second item comes after the break the first put in";
+
   // A long line is cut around the item.
   items.clear();
   const std::u16string longLine = std::u16string(300, u'x') + u"ab" + std::u16string(300, u'y');

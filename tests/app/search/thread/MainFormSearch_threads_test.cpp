@@ -111,6 +111,24 @@ TEST_F(WindowSearchTest, FindInFoldersListsTheFilesHitsAndSaysWhatCouldNotBeRead
   EXPECT_TRUE(state().ResultHeader.endsWith(QStringLiteral("1 files could not be read"))) << state().ResultHeader.toStdString();
 }
 
+// Hidden files and folders are not searched, and the header says how many were left out.
+TEST_F(WindowSearchTest, HiddenFilesAndFoldersAreCountedInTheHeader) {
+  write(QStringLiteral("tree/a.txt"), "foo");
+  write(QStringLiteral("tree/.hidden.txt"), "foo");
+  write(QStringLiteral("tree/.cache/b.txt"), "foo");
+  write(QStringLiteral("tree/sub/.c.txt"), "foo");
+  form().FFindText = QStringLiteral("foo");
+  form().FAdvSearchOpt.sFolder = file(QStringLiteral("tree")).toStdU16String();
+  form().FAdvSearchOpt.sFileTypes = u"*.txt";
+  form().FindInFiles(false, true);
+  ASSERT_TRUE(searchEnds());
+  EXPECT_EQ(state().Results.HitCount(), 1u);
+  ASSERT_EQ(state().HiddenSkipped.size(), 3u);
+  EXPECT_TRUE(state().HiddenSkipped[0].ends_with(u"tree/.cache"));
+  EXPECT_TRUE(state().ResultHeader.endsWith(QStringLiteral("3 hidden files and folders were skipped")))
+      << state().ResultHeader.toStdString();
+}
+
 TEST_F(WindowSearchTest, ACountKeepsEachTextOnceAndCountsEveryHitInItsDialog) {
   active().SetText(u"ab x ab\r\nAb ab");
   form().FFindText = QStringLiteral("ab");
