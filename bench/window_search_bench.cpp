@@ -208,6 +208,7 @@ void FindAtTheEnd(benchmark::State& state, bool regular) {
   const double idle = IdleStallMs(300);
   for (auto _ : state) {
     memo.SetTextCursor(0, 0, true);
+    PumpFor(200);  // the jump to the top painted before the press
     form.FAdvSearchOpt = search::TAdvSearchOptions{};
     form.FAdvSearchOpt.bRegular = regular;
     form.FAdvSearchOpt.bFromCursor = true;

@@ -106,6 +106,19 @@ void forEachLine(std::u16string_view text, bool atEnd, Line&& line) {
   line(k, text.substr(start));
 }
 
+/** Appends a copy of `text` to `to`, a break at a time (a run of thousands of pieces grows the
+ *  breaks by doubling, not once per piece). */
+void appendUndoText(TUndoText& to, const TUndoText& text) {
+  const std::u16string_view chars = text.Chars();
+  std::size_t at = 0;
+  for (const TUndoBreak& brk : text.Breaks()) {
+    to.AppendChars(chars.substr(at, brk.Offset - at));
+    at = brk.Offset;
+    to.AppendBreak(brk.Row.Clone());
+  }
+  to.AppendChars(chars.substr(at));
+}
+
 [[noreturn]] void refuse() { throw EUndoError("Undo: the document does not hold the replaced texts"); }
 
 }  // namespace
@@ -208,6 +221,12 @@ void TReplaceAllUndo::CollectLineMarks() {
   }
 }
 
+namespace {
+
+constexpr std::size_t kJoinedPieces = 16384;
+
+}  // namespace
+
 void TReplaceAllUndo::MakeGroups() {
   if (!FGroups.empty() || FPieces.empty()) return;
   const std::size_t n = FPieces.size();
@@ -216,7 +235,9 @@ void TReplaceAllUndo::MakeGroups() {
     std::int64_t lastLine = FPieces[i].OldLine + CountUndoBreaks(OldText(FPieces[i]), nullptr, FPieces[i].AtEnd);
     // A piece that begins on a line the group reaches joins it. Growing runs are compared in the
     // text before the pass; the same runs come out in the text after it.
-    for (std::size_t j = i + 1; j < n && FPieces[j].OldLine <= lastLine; ++j) {
+    // A run of joined lines is cut into parts of at most kJoinedPieces replacements, each part a
+    // step of its own, whose cost is its own lines and the one line the parts after it made.
+    for (std::size_t j = i + 1; j < n && FPieces[j].OldLine <= lastLine && j - i < kJoinedPieces; ++j) {
       const TReplaceAllPiece& piece = FPieces[j];
       group.End = j + 1;
       group.Joined = group.Joined || piece.Swap >= 0;
@@ -294,10 +315,11 @@ void TReplaceAllUndo::PerformUndo(IUndoEditor& memo) { Run(memo, TDirection::Und
 
 void TReplaceAllUndo::PerformRedo(IUndoEditor& memo) { Run(memo, TDirection::Redo); }
 
-void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, std::int64_t lineShift) {
+void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift) {
   const auto placeOf = [&](const TReplaceAllPiece& piece) {
-    return TUndoPos{undo ? piece.NewColumn : piece.OldColumn,
-                    static_cast<int>((undo ? piece.NewLine : piece.OldLine) + lineShift)};
+    const std::int32_t line = undo ? piece.NewLine : piece.OldLine;
+    const std::int64_t column = (undo ? piece.NewColumn : piece.OldColumn) + (line == shift.ColumnsLine ? shift.Columns : 0);
+    return TUndoPos{static_cast<int>(column), static_cast<int>(line + shift.Lines)};
   };
   const auto inDocument = [&](const TReplaceAllPiece& piece) { return undo ? NewText(piece) : OldText(piece); };
   // The whole run out at once: from the first replacement's start to the last one's end.
@@ -347,28 +369,30 @@ void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool und
     out.AppendChars(chars.substr(c, rest));
     c += rest;
     TSwapTexts& swap = *FSwaps[static_cast<std::size_t>(piece.Swap)];
-    put.Append(std::move(swap.Held));
+    appendUndoText(put, swap.Held);
     swap.Held = std::move(out);
   }
   memo.InsertUndoText(from, put);
 }
 
-void TReplaceAllUndo::RunGroup(IUndoEditor& memo, std::size_t g, bool undo, std::int64_t lineShift,
-                               std::u16string& scratch, std::u16string& line) {
+void TReplaceAllUndo::RunGroup(IUndoEditor& memo, std::size_t g, bool undo, TShift shift, std::u16string& scratch,
+                               std::u16string& line) {
   const TGroup& group = FGroups[g];
   if (group.Joined) {
-    RunJoined(memo, group, undo, lineShift);
+    RunJoined(memo, group, undo, shift);
     return;
   }
   // The replacements of one line: one write.
   const TReplaceAllPiece& first = FPieces[group.First];
-  const auto lineIndex = static_cast<int>((undo ? first.NewLine : first.OldLine) + lineShift);
+  const auto lineIndex = static_cast<int>((undo ? first.NewLine : first.OldLine) + shift.Lines);
   const std::u16string_view chars = memo.UndoLineView(lineIndex, scratch);
   line.clear();
   std::size_t pos = 0;
   for (std::size_t k = group.First; k < group.End; ++k) {
     const TReplaceAllPiece& piece = FPieces[k];
-    const auto column = static_cast<std::size_t>(undo ? piece.NewColumn : piece.OldColumn);
+    const std::int32_t pieceLine = undo ? piece.NewLine : piece.OldLine;
+    const auto column =
+        static_cast<std::size_t>((undo ? piece.NewColumn : piece.OldColumn) + (pieceLine == shift.ColumnsLine ? shift.Columns : 0));
     line.append(chars.substr(pos, column - pos));
     line.append(undo ? OldText(piece) : NewText(piece));
     pos = column + (undo ? piece.NewLength : piece.OldLength);
@@ -390,7 +414,7 @@ void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
   // the document before the pass (apply, redo) or after it (undo).
   std::u16string scratch;
   std::u16string line;
-  for (std::size_t g = FGroups.size(); g-- > 0;) RunGroup(memo, g, undo, 0, scratch, line);
+  for (std::size_t g = FGroups.size(); g-- > 0;) RunGroup(memo, g, undo, {}, scratch, line);
   if (direction == TDirection::Apply) return;
   // The marks the lines had before this step become the ones the next step puts back.
   for (TLineMarks& entry : FMarks) {
@@ -431,7 +455,7 @@ bool TReplaceAllUndo::ApplySome(IUndoEditor& memo, const std::function<bool()>& 
     std::u16string scratch;
     std::u16string line;
     while (FStepAt > 0) {
-      RunGroup(memo, FStepAt - 1, false, 0, scratch, line);
+      RunGroup(memo, FStepAt - 1, false, {}, scratch, line);
       --FStepAt;
       if (FStepAt > 0 && expired()) return false;
     }
@@ -452,17 +476,27 @@ bool TReplaceAllUndo::RollBackSome(IUndoEditor& memo, const std::function<bool()
     // stand as far from the record's places after the pass as the ones before would move them.
     FRollAt = FGroups.size();
     FRollShift = 0;
+    FRollColumns = 0;
     const std::size_t firstIn = FStepAt < FGroups.size() ? FGroups[FStepAt].First : FPieces.size();
     for (std::size_t k = 0; k < firstIn; ++k) {
       const TReplaceAllPiece& piece = FPieces[k];
       FRollShift -= CountUndoBreaks(NewText(piece), nullptr, piece.AtEnd) - CountUndoBreaks(OldText(piece), nullptr, piece.AtEnd);
+    }
+    // The first group in may share its first line with the part of a run before it, which is
+    // not in: on that line (whichever groups in reach it) the text before it is as it was.
+    FRollColumns = 0;
+    FRollColumnsLine = -1;
+    if (firstIn < FPieces.size()) {
+      FRollColumns = FPieces[firstIn].OldColumn - FPieces[firstIn].NewColumn;
+      FRollColumnsLine = FPieces[firstIn].NewLine;
     }
     FStepPhase = TStepPhase::RollingBack;
   }
   std::u16string scratch;
   std::u16string line;
   while (FRollAt > FStepAt) {
-    RunGroup(memo, FRollAt - 1, true, FRollShift, scratch, line);
+    const TShift shift{FRollShift, FRollColumnsLine, FRollColumns};
+    RunGroup(memo, FRollAt - 1, true, shift, scratch, line);
     --FRollAt;
     if (FRollAt > FStepAt && expired()) return false;
   }

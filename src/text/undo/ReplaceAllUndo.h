@@ -74,6 +74,9 @@ public:
   void Apply(IUndoEditor& memo);
   /** The logical lines (in the document after the pass) the pass changed, ascending, each once. */
   [[nodiscard]] std::vector<int> ChangedLines() const;
+  /** Works out, once the last piece is in, how the pieces replay together (the building thread
+   *  does it, so that the applying one need not). */
+  void PrepareReplay() { MakeGroups(); }
 
   // ---- Applying in bounded steps (the window stays responsive over a large pass) ----------------
   /** Does the next part of Apply, until `expired` says so (it is asked after each line or run of
@@ -106,9 +109,9 @@ private:
     TUndoLineMarks Marks;
   };
 
-  /** Pieces [First, End) replayed together: the hits of one line, or a run of replacements
-   *  that take out or put in line breaks and touch one another's lines (with the hits on those
-   *  lines). Groups never share a line. */
+  /** Pieces [First, End) replayed together: the hits of one line, or (a part of) a run of
+   *  replacements that take out or put in line breaks and touch one another's lines (with the
+   *  hits on those lines). Groups share no line but where one part of a run meets the next. */
   struct TGroup {
     std::size_t First = 0;
     std::size_t End = 0;
@@ -122,11 +125,16 @@ private:
   void CheckPiece(const TReplaceAllPiece& piece, bool undo, int lineCount, TLineCache& lines) const;
   void CollectLineMarks();
   void MakeGroups();
-  /** Replays group `g` (undo: new texts back to old ones); its lines stand `lineShift` lines from
-   *  where the record has them. */
-  void RunGroup(IUndoEditor& memo, std::size_t g, bool undo, std::int64_t lineShift, std::u16string& scratch,
-                std::u16string& line);
-  void RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, std::int64_t lineShift);
+  /** Where a group's places stand from where the record has them: lines, and columns on one
+   *  line (a roll-back finds the part of a run before its first group in not yet in). */
+  struct TShift {
+    std::int64_t Lines = 0;
+    std::int64_t ColumnsLine = -1;  // the record's line whose columns move
+    std::int64_t Columns = 0;
+  };
+  /** Replays group `g` (undo: new texts back to old ones). */
+  void RunGroup(IUndoEditor& memo, std::size_t g, bool undo, TShift shift, std::u16string& scratch, std::u16string& line);
+  void RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift);
 
   std::vector<TReplaceAllPiece> FPieces;
   std::u16string FTexts;
@@ -139,6 +147,8 @@ private:
   std::size_t FStepAt = 0;
   std::size_t FRollAt = 0;         // rolling back: groups [FStepAt, FRollAt) are still in
   std::int64_t FRollShift = 0;     // where those groups' lines stand from the record's
+  std::int64_t FRollColumns = 0;   // and the columns on the first one's first line
+  std::int64_t FRollColumnsLine = -1;
 };
 
 /** Where the next line break of `text` at or after `from` begins (npos: none), as the line

@@ -65,6 +65,7 @@ public:
     FColumnBaseAt = 0;
     FOffsetDelta = 0;
     FNewLineText.clear();
+    FNewLineDropped = 0;
     FPending.reset();
   }
 
@@ -149,7 +150,7 @@ private:
     while (FScan < pos) {
       const std::size_t at = FindUndoBreak(FText.substr(0, pos), FScan, breaks, length);
       if (at == npos) {
-        if (Listing()) FNewLineText.append(FText.substr(FScan, pos - FScan));
+        if (Listing()) AppendToNewLine(FText.substr(FScan, pos - FScan));
         FScan = pos;
         return;
       }
@@ -159,7 +160,10 @@ private:
       FLineStart = at + length;
       FColumnBase = 0;
       FColumnBaseAt = FLineStart;
-      if (Listing()) FNewLineText.clear();
+      if (Listing()) {
+        FNewLineText.clear();
+        FNewLineDropped = 0;
+      }
       FScan = FLineStart;
     }
   }
@@ -185,9 +189,13 @@ private:
                              static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
     FResult.OldOffsets.push_back(FBaseOffset + piece.From);
     std::u16string lineBefore;
+    const std::size_t droppedBefore = FNewLineDropped;
     if (Listing()) lineBefore = std::move(FNewLineText);
     AdvanceTo(piece.End);
-    if (Listing()) FNewLineText = std::move(lineBefore);
+    if (Listing()) {
+      FNewLineText = std::move(lineBefore);
+      FNewLineDropped = droppedBefore;
+    }
     std::size_t tail = 0;
     const int newBreaks = CountUndoBreaks(piece.New, &tail);
     FLineDelta += CountUndoBreaks(piece.New, nullptr, atEnd) - CountUndoBreaks(oldText, nullptr, atEnd);
@@ -195,8 +203,13 @@ private:
     FColumnBaseAt = piece.End;
     FOffsetDelta += static_cast<std::int64_t>(piece.New.size()) - static_cast<std::int64_t>(oldText.size());
     if (Listing()) {
-      if (newBreaks > 0) FNewLineText.assign(std::u16string_view(piece.New).substr(piece.New.size() - tail));
-      else FNewLineText.append(piece.New);
+      if (newBreaks > 0) {
+        FNewLineText.clear();
+        FNewLineDropped = 0;
+        AppendToNewLine(std::u16string_view(piece.New).substr(piece.New.size() - tail));
+      } else {
+        AppendToNewLine(piece.New);
+      }
     }
   }
 
@@ -231,15 +244,23 @@ private:
       item.Found = FText.substr(hit.From, hit.End - hit.From);
       item.Replacement = std::u16string_view(piece.New).substr(hit.At, hit.Length);
       // The line: what the pass made of it before the item, the item, the rest as it was.
-      std::u16string text = FNewLineText;
+      // Of a long line only its end is kept: the cut shows no more than that before the item.
+      // (Of a line kept long, half a kilobyte still makes the cut's choices as the whole line.)
+      const std::size_t keep = FNewLineText.size() > 1024 ? 512 : FNewLineText.size();
+      std::u16string text = FNewLineText.substr(FNewLineText.size() - keep);
+      std::size_t dropped = FNewLineDropped + FNewLineText.size() - keep;
       const std::u16string_view before = std::u16string_view(piece.New).substr(0, hit.At);
       std::size_t beforeTail = 0;
       const int breaksBefore = CountUndoBreaks(before, &beforeTail);
       item.Line = line + breaksBefore;
-      if (breaksBefore > 0) text.assign(before.substr(before.size() - beforeTail));
-      else text.append(before);
+      if (breaksBefore > 0) {
+        text.assign(before.substr(before.size() - beforeTail));
+        dropped = 0;
+      } else {
+        text.append(before);
+      }
       const std::size_t posX = text.size();
-      item.PosX = static_cast<int>(std::min<std::size_t>(posX, INT32_MAX));
+      item.PosX = static_cast<int>(std::min<std::size_t>(dropped + posX, INT32_MAX));
       text.append(item.Replacement);
       // The rest of the line as it was, as far as a cut line can show it.
       const std::size_t reach = std::min(FText.size(), hit.End + kHitLineTextMax + 1);
@@ -248,6 +269,7 @@ private:
       const std::size_t restEnd = std::min(FindUndoBreak(FText.substr(0, reach), hit.End, breaks, length), reach);
       text.append(FText.substr(hit.End, restEnd - hit.End));
       text = CutHitLine(text, posX, item.TextOffset);
+      item.TextOffset += static_cast<int>(std::min<std::size_t>(dropped, INT32_MAX));
       item.LineText = std::move(text);
       FRun.OnHit(item);
     }
@@ -270,6 +292,19 @@ private:
   std::size_t FColumnBaseAt = 0;
   std::int64_t FOffsetDelta = 0;
   std::u16string FNewLineText;  // the current line after the pass, up to FScan (listing only)
+  std::size_t FNewLineDropped = 0;  // what FNewLineText has let go of that line's start
+
+  /** Keeps the end of a long line only (what a cut line text can show before an item), so that
+   *  a line that the pass joins from many never costs a copy of itself per item. */
+  void AppendToNewLine(std::u16string_view part) {
+    constexpr std::size_t kKept = 1024;
+    FNewLineText.append(part);
+    if (FNewLineText.size() > 4 * kKept) {
+      const std::size_t drop = FNewLineText.size() - kKept;
+      FNewLineText.erase(0, drop);
+      FNewLineDropped += drop;
+    }
+  }
   std::optional<TPiece> FPending;
 };
 
@@ -395,6 +430,7 @@ void settle(TReplaceResult& result) {
   }
   if (result.Record && result.Record->PieceCount() > 0) {
     result.Status = TReplaceStatus::Replaced;
+    result.Record->PrepareReplay();
   } else {
     result.Status = TReplaceStatus::NothingFound;
     result.Record.reset();

@@ -178,6 +178,41 @@ TEST_F(ReplaceApplyTest, InStepsTheSamePassAndARollBackLeavesNothing) {
   EXPECT_GT(rolledBack, 5);
 }
 
+// A run of joined lines longer than one step takes is put in a part at a time; a roll-back in
+// the middle finds every part where it stands.
+TEST_F(ReplaceApplyTest, ALongRunOfJoinedLinesGoesInByPartsAndComesBackFromAnyOfThem) {
+  std::u16string text;
+  for (int i = 0; i < 40000; ++i) text += i % 1000 == 0 ? u"xyz\n" : u"ab\n";
+  for (const int changingSteps : {0, 1, -1}) {
+    SCOPED_TRACE(changingSteps);
+    Load(text);
+    const std::vector<RowState> before = State();
+    TReplaceResult result = ReplaceAllInText(text, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos);
+    const std::u16string expected = BuildReplacedText(text, result);
+    TReplaceApplier applier(memo, result);
+    // The check comes first; then the parts go in, one a step.
+    while (applier.Progress() < 0.27) ASSERT_FALSE(applier.Step([] { return true; }));
+    bool ended = false;
+    for (int k = 0; changingSteps < 0 ? !ended : k < changingSteps; ++k) ended = applier.Step([] { return true; });
+    if (changingSteps < 0) {
+      ASSERT_TRUE(applier.Outcome().Applied);
+      ASSERT_TRUE(memo.GetText() == expected);
+      memo.Undo();
+      EXPECT_TRUE(State() == before);
+      memo.Redo();
+      EXPECT_TRUE(memo.GetText() == expected);
+      continue;
+    }
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(memo.GetText() != text);
+    while (!applier.RollBack([] { return true; })) {
+    }
+    EXPECT_TRUE(memo.GetText() == text);
+    EXPECT_TRUE(State() == before);
+    EXPECT_EQ(memo.InternalUndoList().Count(), 0);
+  }
+}
+
 // Thousands of joined lines replay as runs: the joined line is written once, not once a join.
 TEST_F(ReplaceApplyTest, ManyJoinedLinesComeBackWithTheirBreaksAndMarks) {
   std::u16string text;

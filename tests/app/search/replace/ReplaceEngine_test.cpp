@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/search/engine/HitLocation.h"
 #include "app/search/engine/SearchOptions.h"
 #include "app/search/replace/ReplaceEngine.h"
 #include "ReplaceSpecs.h"
@@ -159,6 +160,23 @@ TEST(ReplaceEngineTest, ListedItemsShowTheirLineAsItReadsAfterTheReplacement) {
   ASSERT_EQ(items.size(), 2U);
   EXPECT_EQ(items[0].Line, 0);
   EXPECT_EQ(items[1].Line, 2) << "the line of the second item comes after the break the first put in";
+
+  // Thousands of lines joined into one: each item's column and cut text are those of the long
+  // line (which is never copied whole for an item).
+  items.clear();
+  std::u16string rows;
+  for (int i = 0; i < 3000; ++i) rows += u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" xx\n";
+  static_cast<void>(ReplaceAllInText(rows, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos, run));
+  ASSERT_EQ(items.size(), 3000U);
+  const std::u16string joined = BuildReplacedText(rows, ReplaceAllInText(rows, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos));
+  for (const std::size_t k : {std::size_t{0}, std::size_t{1500}, std::size_t{2999}}) {
+    const TReplacedItem& item = items[k];
+    EXPECT_EQ(item.Line, 0);
+    EXPECT_EQ(item.PosX, static_cast<int>(9 * k + 8));
+    int offset = 0;
+    EXPECT_EQ(item.LineText, CutHitLine(std::u16string_view(joined).substr(0, 9 * k + 17), 9 * k + 8, offset));
+    EXPECT_EQ(item.TextOffset, offset);
+  }
 
   // A long line is cut around the item.
   items.clear();
