@@ -13,16 +13,14 @@
 
 #include <QApplication>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "StallProbe.h"
-#include "app/program/Main.h"
 #include "app/search/thread/WindowSearch.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
@@ -38,14 +36,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 app::TMainForm& Window() {
   static app::TMainForm* form = [] {
-    static char folder[] = "/tmp/wexo-search-bench-XXXXXX";
-    if (::mkdtemp(folder) != nullptr) {
-      ::setenv("XDG_CONFIG_HOME", folder, 1);
-      ::setenv("XDG_RUNTIME_DIR", folder, 1);
-    }
-    Application();
-    app::UseAppData = true;
-    app::FinalizeMainUnit();
+    UseOwnSettings("wexo-search-bench");
     // Questions (the wrap-around at the end) are answered No.
     app::TMainForm::PromptHandler = [](const QString&, const QString&, unsigned) { return app::mrNo; };
     auto* made = new app::TMainForm();

@@ -95,14 +95,17 @@ void TReplaceApplier::Finish(bool applied) {
   FPhase = TPhase::Ended;
 }
 
-bool TReplaceApplier::Step(const std::function<bool()>& expired) {
+bool TReplaceApplier::EndedOrGone() {
   if (FPhase == TPhase::Ended) return true;
-  if (!FMemo) {
-    // The editor has gone: there is nothing left to change.
-    FStepOpen = false;
-    Fail(u"The document was closed.");
-    return true;
-  }
+  if (FMemo) return false;
+  // The editor has gone: there is nothing left to change.
+  FStepOpen = false;
+  Fail(u"The document was closed.");
+  return true;
+}
+
+bool TReplaceApplier::Step(const std::function<bool()>& expired) {
+  if (EndedOrGone()) return true;
   TQXCustomMemo& memo = *FMemo;
   TQXMemoUndo& undo = memo.UndoEditor();
   try {
@@ -155,12 +158,7 @@ bool TReplaceApplier::Step(const std::function<bool()>& expired) {
 }
 
 bool TReplaceApplier::RollBack(const std::function<bool()>& expired) {
-  if (FPhase == TPhase::Ended) return true;
-  if (!FMemo) {
-    FStepOpen = false;
-    Fail(u"The document was closed.");
-    return true;
-  }
+  if (EndedOrGone()) return true;
   if (FPhase == TPhase::Start) {
     Fail(std::u16string());
     return true;

@@ -64,6 +64,8 @@ public:
 
 private:
   enum class TPhase { Start, Replacing, Marking, Ended };
+  /** True when it has ended, also because the editor has gone (which ends it). */
+  bool EndedOrGone();
   void Finish(bool applied);
   void Fail(std::u16string error);
 
