@@ -557,7 +557,9 @@ TDocumentFindStatus TDocumentRegexFind::Walk(const TDocumentText& text, TWalkPoi
   last = {};
   const std::size_t size = text.Size();
   const std::size_t every = std::max<std::size_t>(WalkPointUnits, 1);
-  const std::size_t firstChunk = std::max<std::size_t>(std::min<std::size_t>(ForwardWindow, 64 * 1024), 1);
+  // The walk reads ahead in chunks; a few dozen characters at least, so that a small window
+  // (tests) is not read a character at a time.
+  const std::size_t firstChunk = std::clamp<std::size_t>(ForwardWindow, 64, 64 * 1024);
   TWalkPoint at = start;
   std::size_t nextPoint = (at.Pos / every + 1) * every;
   std::size_t chunk = firstChunk;

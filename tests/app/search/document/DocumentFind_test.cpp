@@ -2,6 +2,7 @@
 // window widened step by step, the result checked against a walk over the whole text), whether a
 // selection is still a match, and searches in windows of one row checked against a search over
 // the whole text. The replacement templates are ReplaceTemplate_test's.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,7 +98,7 @@ TEST(DocumentFindTest, WhichExpressionsMayMatchALineBreak) {
 /** A text whose searches may keep what they learnt (a stamp that stays). */
 class KeptText final : public TDocumentText {
 public:
-  explicit KeptText(std::u16string_view text) : FText(text) {}
+  explicit KeptText(const TDocumentText& text) : FText(text) {}
   [[nodiscard]] std::size_t Size() const override { return FText.Size(); }
   [[nodiscard]] int Rows() const override { return FText.Rows(); }
   [[nodiscard]] std::size_t RowStart(int row) const override { return FText.RowStart(row); }
@@ -106,7 +107,7 @@ public:
   [[nodiscard]] std::uint64_t Stamp() const override { return 42; }
 
 private:
-  TStringDocumentText FText;
+  const TDocumentText& FText;
 };
 
 // Expressions whose matches run over line breaks: stepping backward meets exactly what stepping
@@ -140,7 +141,8 @@ TEST(DocumentFindTest, MatchesOverLineBreaksAreTheSameBothWays) {
       find.WalkPointUnits = every;
       find.BackwardWindow = 16;
       ASSERT_TRUE(find.Prepare(c.expression, true));
-      const KeptText text(c.text);
+      const TStringDocumentText rows(c.text);
+      const KeptText text(rows);
       std::vector<std::pair<std::size_t, std::size_t>> forward;
       TDocumentHit hit;
       std::size_t pos = 0;
@@ -265,18 +267,22 @@ public:
   /** The last hit before the limit of the walk from the text's start (each match from the end of
    *  the one before), which stepping forward makes. */
   bool Backward(std::size_t limit, TDocumentHit& hit) {
-    limit = std::min(limit, FText.size() + 1);
-    bool found = false;
-    std::size_t pos = 0;
-    bool notEmpty = false;
-    TDocumentHit step;
-    while (pos <= FText.size() && Forward(pos, notEmpty, step) && step.From < limit) {
-      hit = step;
-      found = true;
-      pos = step.From + step.Length;
-      notEmpty = step.Length == 0;
+    if (!FWalked) {
+      FWalked = true;
+      std::size_t pos = 0;
+      bool notEmpty = false;
+      TDocumentHit step;
+      while (pos <= FText.size() && Forward(pos, notEmpty, step)) {
+        FWalk.push_back(step);
+        pos = step.From + step.Length;
+        notEmpty = step.Length == 0;
+      }
     }
-    return found;
+    const auto after = std::lower_bound(FWalk.begin(), FWalk.end(), limit,
+                                        [](const TDocumentHit& h, std::size_t at) { return h.From < at; });
+    if (after == FWalk.begin()) return false;
+    hit = *(after - 1);
+    return true;
   }
   /** Groups 0 to 2 of the last match, as the template "$0|$1|$2|" gives them. */
   [[nodiscard]] std::u16string Groups() const {
@@ -294,6 +300,8 @@ private:
   std::unique_ptr<common::TBoundedPattern> FPattern;
   common::TBoundedMatcher FMatcher;
   std::u16string_view FText;
+  bool FWalked = false;
+  std::vector<TDocumentHit> FWalk;
 };
 
 // Random documents searched in windows of one row (rows cut at line feeds, or anywhere, also
@@ -319,13 +327,16 @@ TEST(DocumentFindTest, SmallWindowsAnswerAsTheWholeText) {
       for (std::size_t i = 1; i < text.size(); ++i)
         if (random() % 6 == 0) cuts.push_back(i);
     }
-    const TStringDocumentText rows = round % 2 == 1 ? TStringDocumentText(text, cuts) : TStringDocumentText(text);
+    const TStringDocumentText cutRows = round % 2 == 1 ? TStringDocumentText(text, cuts) : TStringDocumentText(text);
+    // What a walk learns is kept (every few characters a place), as for an editor's text.
+    const KeptText rows(cutRows);
     for (const std::u16string& expression : expressions) {
       SCOPED_TRACE(docFindNarrow(expression) + " in " + docFindNarrow(text));
       TDocumentRegexFind find;
       find.WindowRows = 1;
       find.ForwardWindow = 1;
       find.BackwardWindow = 1;
+      find.WalkPointUnits = 8;
       ASSERT_TRUE(find.Prepare(expression, true));
       DocFindWholeText whole(expression, text);
       for (std::size_t at = 0; at <= text.size() + 1; ++at) {
