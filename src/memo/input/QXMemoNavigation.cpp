@@ -410,8 +410,7 @@ void TQXCustomMemo::GoHome(TShiftState shift, bool /*bHandleWrappedLines*/) {
     }
   } else {
     if (FWordWrap) {
-      int row = FCurY;
-      while (FCurX == 0 && row > 0 && store.GetLineAttribute(row).Wrapped()) --row;
+      const int row = FCurX == 0 ? GetWrapStartLine(FCurY) : FCurY;
       if (row != FCurY) {
         FMoveCaretXY = true;
         SetCurY(row);
@@ -458,8 +457,7 @@ void TQXCustomMemo::GoEnd(TShiftState shift, bool /*bHandleWrappedLines*/) {
     if (!keepColumn) SetCurX(store.GetLineLength(FCurY));
   } else {
     if (FWordWrap && FCurX == store.GetLineLength(FCurY)) {
-      int row = FCurY;
-      while (row + 1 < store.Count() && store.GetLineAttribute(row + 1).Wrapped()) ++row;
+      const int row = store.GetWrappedLastRow(FCurY);
       if (row != FCurY) {
         FMoveCaretXY = true;
         SetCurY(row);

@@ -465,69 +465,91 @@ int TQXMemoStrings::RecutRowsAt(int first, int editedLast, bool converge, int mo
   bool same = made == consumed;
   for (int k = 0; k < made && same; ++k) same = GetLineView(first + k) == pieceText(k);
   if (same) return 0;
-  // When the old rows' texts follow one another (as a load or a pass leaves them), the new rows
-  // point into them: a re-wrap of a long line copies no text and leaves none behind.
-  const char16_t* base = nullptr;
-  bool together = true;
-  for (int k = first; k < keep && together; ++k) {
+  // A new row points into the old rows' texts when its piece lies in texts that follow one
+  // another (as a load or a pass leaves them, and within any one row); only a piece across two
+  // texts apart is copied. A re-wrap so copies next to no text and leaves next to none behind.
+  struct TOldRow {
+    const char16_t* Text;
+    std::size_t Length;
+    bool Referenced;
+  };
+  std::vector<TOldRow> old;
+  old.reserve(static_cast<std::size_t>(consumed));
+  for (int k = first; k < keep; ++k) {
     const RowRecord& record = FRows.Get(k);
-    if (record.length == 0) continue;
-    const std::size_t at = starts[static_cast<std::size_t>(k - first)] - starts.front();
-    if (base == nullptr) base = record.text - at;
-    else together = record.text == base + at;
+    old.push_back({record.text, record.length, false});
   }
-  if (together && base != nullptr) {
-    const auto textOf = [&](int k) {
-      const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
-      return piece.length == 0 ? nullptr : base + (piece.start - starts.front());
-    };
-    Changing();
-    {
-      const std::lock_guard guard(FLock);
-      const int kept = std::min(made, consumed);
-      for (int k = 0; k < kept; ++k) {
-        if (FRows.Get(first + k).text == textOf(k) && FRows.Get(first + k).length == pieces[static_cast<std::size_t>(k)].length) continue;
-        FFirstRowRecut = std::min(FFirstRowRecut, first + k);
-        FRows.SetText(first + k, textOf(k), static_cast<std::uint32_t>(pieces[static_cast<std::size_t>(k)].length));
-      }
-      if (made > consumed) {
-        FFirstRowRecut = std::min(FFirstRowRecut, first + consumed);
-        const auto bits = static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck);
-        std::vector<RowRecord> added;
-        added.reserve(static_cast<std::size_t>(made - consumed));
-        for (int k = consumed; k < made; ++k) {
-          added.push_back(RowRecord{textOf(k), static_cast<std::uint32_t>(pieces[static_cast<std::size_t>(k)].length), bits, 0, nullptr});
-        }
-        FRows.InsertMany(first + consumed, added.data(), static_cast<int>(added.size()));
-      } else if (consumed > made) {
-        FFirstRowRecut = std::min(FFirstRowRecut, first + made);
-        // Their text is part of the rows' and stays; only their objects go.
-        FRows.Erase(first + made, consumed - made, [](const RowRecord& record) { delete linestore::LoadAttr(record); });
-      }
+  std::vector<const char16_t*> texts(static_cast<std::size_t>(made), nullptr);
+  std::vector<int> copied;
+  std::size_t copiedUnits = 0;
+  for (int k = 0; k < made; ++k) {
+    const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+    if (piece.length == 0) continue;
+    const std::size_t from = piece.start - starts.front();
+    const std::size_t to = from + piece.length;
+    const std::size_t j =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.begin() + consumed, piece.start) - starts.begin()) - 1;
+    // Whether the texts of the old rows the piece covers follow one another.
+    bool follows = old[j].Length > 0;
+    const char16_t* at = follows ? old[j].Text + (from - (starts[j] - starts.front())) : nullptr;
+    const char16_t* end = follows ? old[j].Text + old[j].Length : nullptr;
+    for (std::size_t m = j + 1; m < old.size() && starts[m] - starts.front() < to && follows; ++m) {
+      if (old[m].Length == 0) continue;
+      follows = old[m].Text == end;
+      end = old[m].Text + old[m].Length;
     }
-    InvalidateCaches();
-    Changed();
-    return made - consumed;
+    if (follows) {
+      texts[static_cast<std::size_t>(k)] = at;
+      for (std::size_t m = j; m < old.size() && starts[m] - starts.front() < to; ++m) old[m].Referenced = true;
+    } else {
+      copied.push_back(k);
+      copiedUnits += piece.length;
+    }
+  }
+  // The copies take one allocation, made before anything changes.
+  if (copiedUnits > 0) {
+    char16_t* room = FArena.Allocate(copiedUnits);
+    for (const int k : copied) {
+      const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+      std::memcpy(room, text.data() + piece.start, piece.length * sizeof(char16_t));
+      texts[static_cast<std::size_t>(k)] = room;
+      room += piece.length;
+    }
   }
   Changing();
-  for (int k = 0; k < made; ++k) {
-    const std::u16string_view piece = pieceText(k);
-    if (k < consumed) {
-      if (GetLineView(first + k) == piece) continue;
+  {
+    const std::lock_guard guard(FLock);
+    const int kept = std::min(made, consumed);
+    for (int k = 0; k < kept; ++k) {
+      const auto length = static_cast<std::uint32_t>(pieces[static_cast<std::size_t>(k)].length);
+      const RowRecord& record = FRows.Get(first + k);
+      if (record.text == texts[static_cast<std::size_t>(k)] && record.length == length) continue;
       FFirstRowRecut = std::min(FFirstRowRecut, first + k);
-      ReplaceText(first + k, piece);
-    } else {
-      FFirstRowRecut = std::min(FFirstRowRecut, first + k);
-      // A new continuation row, its text as it stands (a re-cut never changes the text).
-      InsertRecord(first + k, piece, static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck));
+      FRows.SetText(first + k, texts[static_cast<std::size_t>(k)], length);
+    }
+    if (made > consumed) {
+      FFirstRowRecut = std::min(FFirstRowRecut, first + consumed);
+      const auto bits = static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck);
+      std::vector<RowRecord> added;
+      added.reserve(static_cast<std::size_t>(made - consumed));
+      for (int k = consumed; k < made; ++k) {
+        added.push_back(RowRecord{texts[static_cast<std::size_t>(k)],
+                                  static_cast<std::uint32_t>(pieces[static_cast<std::size_t>(k)].length), bits, 0, nullptr});
+      }
+      FRows.InsertMany(first + consumed, added.data(), static_cast<int>(added.size()));
+    } else if (consumed > made) {
+      FFirstRowRecut = std::min(FFirstRowRecut, first + made);
+      // Their texts are the old rows' below; only their objects go.
+      FRows.Erase(first + made, consumed - made, [](const RowRecord& record) { delete linestore::LoadAttr(record); });
     }
   }
-  if (consumed > made) {
-    FFirstRowRecut = std::min(FFirstRowRecut, first + made);
-    EraseRows(first + made, consumed - made);
+  // Old texts no new row points into are garbage now.
+  for (const TOldRow& row : old) {
+    if (!row.Referenced && row.Length > 0) FArena.Release(row.Text, row.Length);
   }
   InvalidateCaches();
   Changed();
+  AfterGarbage();
   return made - consumed;
 }
 

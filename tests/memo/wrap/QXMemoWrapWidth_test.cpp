@@ -208,6 +208,29 @@ std::vector<PaintedPiece> PaintedPieces(TQXMemo& memo, int row) {
   return pieces;
 }
 
+/** The right edge of the widest row as painted, from the text area's left edge, and the worst
+ *  distance between a painted piece's edge and the caret's place at it. */
+std::pair<int, int> WidestRowAndCaretGap(TQXMemo& memo, int& widestRow) {
+  const platform::TRect area = memo.EditorRect(true, -1);
+  int widest = 0;
+  int worst = 0;
+  for (int row = 0; row < memo.Lines().Count(); ++row) {
+    const std::vector<PaintedPiece> pieces = PaintedPieces(memo, row);
+    if (pieces.empty()) continue;
+    if (pieces.back().Right - area.Left > widest) {
+      widest = pieces.back().Right - area.Left;
+      widestRow = row;
+    }
+    // Each piece starts and ends where the caret before and after it stands.
+    const int origin = pieces.front().Left;
+    for (const PaintedPiece& piece : pieces) {
+      worst = std::max(worst, std::abs(piece.Left - origin - memo.TextLength(row, piece.From, false, false)));
+      worst = std::max(worst, std::abs(piece.Right - origin - memo.TextLength(row, piece.To, false, false)));
+    }
+  }
+  return {widest, worst};
+}
+
 // Rows that mix tabs with Hebrew, emoji and Hangul stay inside the window with white-space marks
 // on and off, indented continuation rows or not; the painter puts every piece of text where
 // the caret measures it, and where it stands with the marks shown.
@@ -230,22 +253,48 @@ TEST_F(WrapWidthTest, TabbedShapedRowsFitAndTheCaretMeetsTheText) {
         Load(document);
         memo.SetWordWrap(true);
         const platform::TRect area = memo.EditorRect(true, -1);
-        int worst = 0;
-        for (int row = 0; row < memo.Lines().Count(); ++row) {
-          const std::vector<PaintedPiece> pieces = PaintedPieces(memo, row);
-          if (pieces.empty()) continue;
-          EXPECT_LE(pieces.back().Right, area.Right) << "row " << row;
-          // Each piece starts and ends where the caret before and after it stands.
-          const int origin = pieces.front().Left;
-          for (const PaintedPiece& piece : pieces) {
-            worst = std::max(worst, std::abs(piece.Left - origin - memo.TextLength(row, piece.From, false, false)));
-            worst = std::max(worst, std::abs(piece.Right - origin - memo.TextLength(row, piece.To, false, false)));
-          }
-        }
+        int row = -1;
+        const auto [widest, worst] = WidestRowAndCaretGap(memo, row);
+        EXPECT_LE(widest, area.Width()) << "row " << row;
         EXPECT_LE(worst, memo.CellWidth() / 2);
       }
     }
   }
+}
+
+// The other ways of wrapping keep those rows inside their limit too: at the right margin, at the
+// window's edge exactly, and at complex-script break opportunities.
+TEST_F(WrapWidthTest, TabbedShapedRowsFitEveryWrapMode) {
+  std::vector<std::u16string> document;
+  for (int n = 40; n <= 98; n += 4) document.push_back(TabbedShapedLine(n));
+  std::mt19937 random(31);
+  for (int i = 0; i < 10; ++i) document.push_back(TabbedShapedRandomLine(random));
+  memo.SetTabSize(4);
+  memo.SetPreserveTab(true);
+  memo.resize(980, 300);
+  QCoreApplication::processEvents();
+  const platform::TRect area = memo.EditorRect(true, -1);
+  struct Mode {
+    const char* name;
+    bool margin, absolute, complex;
+  };
+  for (const Mode mode : {Mode{"right margin 60", true, false, false}, Mode{"absolute", false, true, false},
+                          Mode{"complex breaks", false, false, true}}) {
+    SCOPED_TRACE(mode.name);
+    memo.SetRightMargin(60);
+    memo.SetWrapAtRightMargin(mode.margin);
+    memo.SetWrapAtAbsoluteMargin(mode.absolute);
+    memo.SetWrapAtComplexBreakpoints(mode.complex);
+    Load(document);
+    memo.SetWordWrap(true);
+    int row = -1;
+    const auto [widest, worst] = WidestRowAndCaretGap(memo, row);
+    EXPECT_LE(widest, mode.margin ? 60 * memo.CellWidth() : area.Width()) << "row " << row;
+    EXPECT_LE(worst, memo.CellWidth() / 2);
+  }
+  memo.SetWrapAtRightMargin(false);
+  memo.SetWrapAtAbsoluteMargin(false);
+  memo.SetWrapAtComplexBreakpoints(false);
 }
 
 // Without wrap the text after the tabs stands at the editor's tab stop whether the marks are
