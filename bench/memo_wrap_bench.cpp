@@ -58,6 +58,7 @@ void WrapOff(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     memo->SetWordWrap(true);
+    while (memo->Rewrap().Running()) QApplication::processEvents(QEventLoop::AllEvents, 2);
     state.ResumeTiming();
     memo->SetWordWrap(false);
   }

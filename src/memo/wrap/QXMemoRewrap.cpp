@@ -17,11 +17,11 @@ namespace {
 // Below this many columns the engine leaves the rows as they are.
 constexpr int kMinColumns = 16;
 // Logical lines one engine call re-cuts; the step's clock is read between calls.
-constexpr int kChunkLines = 256;
+constexpr int kChunkLines = 64;
 // How long the steps wait while the control may not be re-cut (a load, synchronised editing).
 constexpr int kWaitMs = 50;
 // Rows of short lines one engine call re-cuts at most.
-constexpr int kChunkRows = 4096;
+constexpr int kChunkRows = 1024;
 
 }  // namespace
 
