@@ -19,6 +19,7 @@
 #include "platform/FileStamp.h"
 #include "text/loadsave/DocumentReader.h"
 #include "text/linestore/DetachedLoad.h"
+#include "text/linestore/QXMemoWrapHelpers.h"
 #include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
@@ -197,21 +198,37 @@ public:
     const std::size_t width =
         FBinary ? kBinaryRowLength : static_cast<std::size_t>(std::max(FStore.Host().ForcewrapLength(), 1));
     const std::size_t length = static_cast<std::size_t>(FStore.GetLineLength(last));
-    if (FPlainRows || text.empty() || (!FStore.IsLineWrapped(last) && length + text.size() <= width)) {
+    const bool cuts = FStore.FMemo != nullptr;
+    if (FPlainRows || text.empty() || ((!cuts || !FStore.IsLineWrapped(last)) && length + text.size() <= width)) {
       FStore.InsertAt(last, text, static_cast<int>(length) + 1);
       return;
     }
+    std::size_t fill = length < width ? width - length : 0;
     if (FBinary) {
-      const std::size_t fill = length < width ? width - length : 0;
       if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
       AddBinaryRows(text.substr(std::min(fill, text.size())));
+      return;
+    }
+    if (!cuts) {
+      // A store without editor cuts no rows: the text goes on in rows of its own, whose edges
+      // never part a surrogate pair or a CR LF pair.
+      if (fill > 0 && fill < text.size() && IsInseparablePair(text[fill - 1], text[fill])) --fill;
+      if (fill == 0 && length > 1 && IsInseparablePair(FStore.GetLineView(last).back(), text.front())) {
+        std::u16string rest(1, FStore.GetLineView(last).back());
+        rest.append(text);
+        FStore.DeleteAt(last, static_cast<int>(length), 1);
+        FStore.AddQuickLine(rest, true);
+        return;
+      }
+      if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
+      FStore.AddQuickLine(text.substr(fill), true);
       return;
     }
     // The line is longer than a row may be: it goes on in continuation rows. The edges of the
     // rows at its end were placed before the text after them was known (a cut looks a little
     // past its place, so as not to part a pair or a cluster): those rows are cut again with the
     // new text, as a load of the whole line in one piece cuts them.
-    if (FStore.FMemo != nullptr) FStore.FMemo->SetForceWrap(true);
+    FStore.FMemo->SetForceWrap(true);
     const int head = FStore.FirstRowOfLine(last);
     int first = last;
     for (std::size_t after = length; first > head && after <= kCutLookAhead;) {

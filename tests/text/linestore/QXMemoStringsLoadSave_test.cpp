@@ -372,6 +372,24 @@ TEST_F(LoadSaveTest, ForcedRowsAreTheSameWhateverTheChunkSize) {
   FHost.SetForceWrap(false);
 }
 
+// A store without editor cuts no rows: a long line read in small chunks goes on in rows of
+// about a chunk each (never one row that every chunk makes longer), and saves back whole.
+TEST_F(LoadSaveTest, ALongLineWithoutEditorGoesOnInRowsOfAChunk) {
+  const std::string line(200'000, 'q');
+  put(path("bare.txt"), line + "\r\nend");
+  TQXMemoStrings store(nullptr);
+  store.SetCodePage(1252);
+  store.SetLoadChunkSize(1000);
+  store.LoadFromFile(path("bare.txt"), true, nullptr);
+  ASSERT_GT(store.Count(), 10);
+  std::size_t total = 0;
+  for (int row = 0; row < store.Count(); ++row) {
+    EXPECT_LE(store.GetLineLength(row), 4096 + 1000) << row;
+    if (row + 1 < store.Count()) total += static_cast<std::size_t>(store.GetLineLength(row));
+  }
+  EXPECT_EQ(total, line.size());
+}
+
 // Lines that fit a row go in as they stand; once a long line has turned forced wrap on, the
 // lines after it are cut as well, and tabs are expanded when they are not kept. Every row keeps
 // the break that stood before it.
