@@ -7,8 +7,10 @@
 //   BM_KeyWrappedLongLine keys typed at random places through real key events: p50_us, p99_us,
 //                         max_us of the key handler, key_paint_p50_us, key_paint_p99_us and
 //                         key_paint_max_us to the end of the repaint, rows_recut per key, stall_ms
-//   BM_UndoWrappedLongLine each key undone, the last first: p50_us, p99_us, max_us of the undo
-//                         and undo_paint_p99_us with its repaint, rows_recut per undo
+//   BM_UndoWrappedLongLine a key typed at a random place (untimed) and undone: p50_us, p99_us,
+//                         max_us of the undo, undo_paint_* with its repaint, rows_recut per undo
+//   BM_UndoEarlierKeysWrappedLongLine the keys of BM_KeyWrappedLongLine undone, the last first:
+//                         the same figures, the view moving to each key's place
 //   BM_ResizeWrappedLongLine the window 80 and 100 columns wide in turn: answer_ms (the rows in
 //                         view cut and painted), longest_step_ms, all_ms and stall_ms of the rest
 #include <QApplication>
@@ -158,6 +160,34 @@ BENCHMARK(BM_KeyWrappedLongLine)->Iterations(400)->Unit(benchmark::kMicrosecond)
 
 void BM_UndoWrappedLongLine(benchmark::State& state) {
   TQXMemo& memo = *SharedWrappedLongLine();
+  std::mt19937 random(9);
+  Latencies undos(static_cast<std::size_t>(state.max_iterations));
+  std::vector<double> paints;
+  std::uint64_t recut = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int row = static_cast<int>(random() % static_cast<unsigned>(memo.Lines().Count()));
+    memo.SetTextCursor(static_cast<int>(random() % static_cast<unsigned>(memo.GetLineLength(row) + 1)), row, true);
+    QTest::keyClick(&memo, Qt::Key_X);
+    LongLineDrain();
+    const std::uint64_t before = memo.Lines().RowsRecut();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    undos.Time([&] { memo.Undo(); });
+    memo.viewport()->repaint();
+    paints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    recut += memo.Lines().RowsRecut() - before;
+    state.ResumeTiming();
+  }
+  undos.Report(state);
+  ReportPercentiles(state, paints, "undo_paint");
+  state.counters["rows_recut"] = static_cast<double>(recut) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_UndoWrappedLongLine)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_UndoEarlierKeysWrappedLongLine(benchmark::State& state) {
+  TQXMemo& memo = *SharedWrappedLongLine();
   if (!memo.CanUndo()) {
     state.SkipWithError("no typed keys to undo (BM_KeyWrappedLongLine runs first)");
     return;
@@ -184,7 +214,7 @@ void BM_UndoWrappedLongLine(benchmark::State& state) {
   ReportPercentiles(state, paints, "undo_paint");
   state.counters["rows_recut"] = static_cast<double>(recut) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_UndoWrappedLongLine)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UndoEarlierKeysWrappedLongLine)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_ResizeWrappedLongLine(benchmark::State& state) {
   TQXMemo& memo = *SharedWrappedLongLine();
