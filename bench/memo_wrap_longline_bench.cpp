@@ -158,31 +158,48 @@ void BM_KeyWrappedLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyWrappedLongLine)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
+/** Undo steps timed alone and with the repaint after them, and the rows their re-cuts wrote. */
+class UndoTimes {
+public:
+  explicit UndoTimes(benchmark::State& state) : FUndos(static_cast<std::size_t>(state.max_iterations)) {}
+  /** One undo step: timed by the caller's state, which this leaves running. */
+  void Undo(TQXMemo& memo, benchmark::State& state) {
+    const std::uint64_t before = memo.Lines().RowsRecut();
+    const auto start = std::chrono::steady_clock::now();
+    FUndos.Time([&] { memo.Undo(); });
+    memo.viewport()->repaint();
+    FPaints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    FRecut += memo.Lines().RowsRecut() - before;
+    LongLineDrain();
+    state.ResumeTiming();
+  }
+  void Report(benchmark::State& state) {
+    FUndos.Report(state);
+    ReportPercentiles(state, FPaints, "undo_paint");
+    state.counters["rows_recut"] = static_cast<double>(FRecut) / static_cast<double>(state.iterations());
+  }
+
+private:
+  Latencies FUndos;
+  std::vector<double> FPaints;
+  std::uint64_t FRecut = 0;
+};
+
 void BM_UndoWrappedLongLine(benchmark::State& state) {
   TQXMemo& memo = *SharedWrappedLongLine();
   std::mt19937 random(9);
-  Latencies undos(static_cast<std::size_t>(state.max_iterations));
-  std::vector<double> paints;
-  std::uint64_t recut = 0;
+  UndoTimes times(state);
   for (auto _ : state) {
     state.PauseTiming();
     const int row = static_cast<int>(random() % static_cast<unsigned>(memo.Lines().Count()));
     memo.SetTextCursor(static_cast<int>(random() % static_cast<unsigned>(memo.GetLineLength(row) + 1)), row, true);
     QTest::keyClick(&memo, Qt::Key_X);
     LongLineDrain();
-    const std::uint64_t before = memo.Lines().RowsRecut();
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    undos.Time([&] { memo.Undo(); });
-    memo.viewport()->repaint();
-    paints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    state.PauseTiming();
-    recut += memo.Lines().RowsRecut() - before;
-    state.ResumeTiming();
+    times.Undo(memo, state);
   }
-  undos.Report(state);
-  ReportPercentiles(state, paints, "undo_paint");
-  state.counters["rows_recut"] = static_cast<double>(recut) / static_cast<double>(state.iterations());
+  times.Report(state);
 }
 BENCHMARK(BM_UndoWrappedLongLine)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
@@ -192,27 +209,15 @@ void BM_UndoEarlierKeysWrappedLongLine(benchmark::State& state) {
     state.SkipWithError("no typed keys to undo (BM_KeyWrappedLongLine runs first)");
     return;
   }
-  Latencies undos(static_cast<std::size_t>(state.max_iterations));
-  std::vector<double> paints;
-  std::uint64_t recut = 0;
+  UndoTimes times(state);
   for (auto _ : state) {
     if (!memo.CanUndo()) {
       state.SkipWithError("fewer keys than undos");
       return;
     }
-    const std::uint64_t before = memo.Lines().RowsRecut();
-    const auto start = std::chrono::steady_clock::now();
-    undos.Time([&] { memo.Undo(); });
-    memo.viewport()->repaint();
-    paints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    state.PauseTiming();
-    recut += memo.Lines().RowsRecut() - before;
-    LongLineDrain();
-    state.ResumeTiming();
+    times.Undo(memo, state);
   }
-  undos.Report(state);
-  ReportPercentiles(state, paints, "undo_paint");
-  state.counters["rows_recut"] = static_cast<double>(recut) / static_cast<double>(state.iterations());
+  times.Report(state);
 }
 BENCHMARK(BM_UndoEarlierKeysWrappedLongLine)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

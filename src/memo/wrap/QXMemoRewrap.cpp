@@ -197,6 +197,23 @@ void TQXMemoRewrap::MarkFresh(int first, int last) {
   FStale = std::move(kept);
 }
 
+template <typename Cut>
+void TQXMemoRewrap::KeepingTop(Cut&& cut) {
+  TQXMemoStrings& store = FMemo.Lines();
+  int topX = 0;
+  int topLine = FMemo.TopLine();
+  store.GetUnwrappedPos(topX, topLine);
+  cut();
+  if (store.Count() == 0) return;
+  int x = topX + 1;  // the character after the row's start: never the end of the row above
+  int row = topLine;
+  store.GetWrappedPos(x, row);
+  if (row != FMemo.TopLine()) {
+    FMemo.FTopLine = row;
+    FMemo.ResetTopLine();
+  }
+}
+
 void TQXMemoRewrap::CutLines(int first, int last) {
   TQXMemoStrings& store = FMemo.Lines();
   // The stale parts of first .. last, taken before any of them is cut.
@@ -207,28 +224,23 @@ void TQXMemoRewrap::CutLines(int first, int last) {
   }
   for (const TSpan& piece : pieces) {
     // The view's top stays on the character it starts with.
-    int topX = 0;
-    int topLine = FMemo.TopLine();
-    store.GetUnwrappedPos(topX, topLine);
-    // Every row of the lines is cut again: the rows after an edge the new cut meets are of the
-    // old width.
-    const int lastRow = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) - 1 : store.Count() - 1;
-    FMemo.Wrap().InvalidateWrap(RowOfLine(piece.First), lastRow, false, false, false);
-    if (store.Count() == 0) break;
-    // A line inside a closed fold stays hidden with every row it has now: a resize opens no fold.
-    const int end = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) : store.Count();
-    bool hidden = false;
-    for (int row = RowOfLine(piece.First); row < end; ++row) {
-      if (!store.IsLineWrapped(row)) hidden = store.GetHiddenLine(row);
-      else if (hidden && !store.GetHiddenLine(row)) store.SetHiddenLine(row, true);
-    }
-    int x = topX + 1;  // the character after the row's start: never the end of the row above
-    int row = topLine;
-    store.GetWrappedPos(x, row);
-    if (row != FMemo.TopLine()) {
-      FMemo.FTopLine = row;
-      FMemo.ResetTopLine();
-    }
+    bool emptied = false;
+    KeepingTop([&] {
+      // Every row of the lines is cut again: the rows after an edge the new cut meets are of the
+      // old width.
+      const int lastRow = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) - 1 : store.Count() - 1;
+      FMemo.Wrap().InvalidateWrap(RowOfLine(piece.First), lastRow, false, false, false);
+      emptied = store.Count() == 0;
+      if (emptied) return;
+      // A line inside a closed fold stays hidden with every row it has now: a resize opens no fold.
+      const int end = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) : store.Count();
+      bool hidden = false;
+      for (int row = RowOfLine(piece.First); row < end; ++row) {
+        if (!store.IsLineWrapped(row)) hidden = store.GetHiddenLine(row);
+        else if (hidden && !store.GetHiddenLine(row)) store.SetHiddenLine(row, true);
+      }
+    });
+    if (emptied) break;
     MarkFresh(piece.First, piece.Last);
   }
 }
@@ -257,23 +269,6 @@ std::int64_t TQXMemoRewrap::OffsetOfRow(int row) const {
   int x = 0;
   FMemo.Lines().GetUnwrappedPos(x, row);
   return x;
-}
-
-template <typename Cut>
-void TQXMemoRewrap::KeepingTop(Cut&& cut) {
-  TQXMemoStrings& store = FMemo.Lines();
-  int topX = 0;
-  int topLine = FMemo.TopLine();
-  store.GetUnwrappedPos(topX, topLine);
-  cut();
-  if (store.Count() == 0) return;
-  int x = topX + 1;  // the character after the row's start: never the end of the row above
-  int row = topLine;
-  store.GetWrappedPos(x, row);
-  if (row != FMemo.TopLine()) {
-    FMemo.FTopLine = row;
-    FMemo.ResetTopLine();
-  }
 }
 
 void TQXMemoRewrap::CutLongPart(int line) {
