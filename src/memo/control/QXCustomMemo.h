@@ -1820,6 +1820,15 @@ protected:
 
   // ---- 3. Caret and selection ------------------------------------------------------------------
   int FCurX = 0, FCurY = 0, FOldCurX = 0, FPreviousCurY = 0;
+  // The display column a run of Up and Down keys keeps (and the caret it left, which tells the
+  // run's next key), so that a row where the column falls inside a tab or a cluster does not
+  // move it; SetCurY takes FVerticalGoal in place of the caret's column while it is set.
+  struct TColumnGoal {
+    int Column = -1;
+    int X = -1;
+    int Y = -1;
+  } FColumnGoal;
+  int FVerticalGoal = -1;
   int FcPosX = 0, FcPosY = 0;
   unsigned FCaretX = 0, FCaretY = 0;
   int FCaretWidth = 1;
