@@ -239,6 +239,7 @@ private:
     if (section == Section::Options && FMemo != nullptr) {
       d.CharSymbol = d.StringSymbol = d.String2Symbol = d.VerbatimStringStart = 0;
       d.CommentEndA_Line = d.CommentEndB_Line = d.AllowNestedComments = d.AllowEscapeOutsideString = false;
+      d.ShortChar = false;
       d.KeywordCase = d.TagCase = d.StringLine = d.AutoCompleteTags = d.AddProjectClassesToCompletion = false;
       d.OnlyHighlightInBlock = d.AllowHighlightBetweenTags = false;
       d.OnlyLineCommentIfFirstChar = d.OnlyLineCommentIfFirstCharB = 0;
@@ -321,8 +322,10 @@ private:
       LineCommentMode(d.OnlyLineCommentIfFirstChar, value);
     else if (key == u"OnlyLineCommentIfFirstCharB") LineCommentMode(d.OnlyLineCommentIfFirstCharB, value);
     else if (key == u"Char") FirstChar(d.CharSymbol, value);
+    else if (key == u"ShortChar") d.ShortChar = d.ShortChar || one;
     else if (key == u"String") FirstChar(d.StringSymbol, value);
     else if (key == u"String2") FirstChar(d.String2Symbol, value);
+    else if (key == u"StringPrefixes") d.StringPrefixes = value;
     else if (key == u"StringOnLine") d.StringLine = d.StringLine || one;
     else if (key == u"VerbatimStringStart") FirstChar(d.VerbatimStringStart, value);
     else if (key == u"HexIdentifier") d.HexIdentifier = value;

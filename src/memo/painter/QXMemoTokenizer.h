@@ -72,6 +72,12 @@ private:
   bool DrawEscape();
   /** A regular-expression literal of JavaScript and TypeScript, as the scanner passes it. */
   bool DrawRegExLiteral();
+  /** A header name after "#include" ("<map>"), in the string colours as a quoted one. */
+  bool DrawHeaderName();
+  /** Emits Len characters from CharPos as one token in the string colours and moves past them. */
+  void EmitAsString(int Len);
+  /** The row as the scanner sees it, for the rules that look past the run. */
+  [[nodiscard]] std::u16string_view RowText() const noexcept;
   int DrawComment();
   int StartComment();
   int DrawNestedComment(bool Opening);
