@@ -55,6 +55,11 @@ class TLineStyleCache {
 public:
   /** Rows examined before a blank row is taken as a place to restart scanning. */
   static constexpr int kBlankRestartDistance = 100;
+  /** Characters a walk may rescan from the exact state above rather than restart from a guess
+   *  (about a millisecond of scanning). */
+  static constexpr std::int64_t kExactRestartBudget = 64 * 1024;
+  /** What a row costs in that budget at least, however short. */
+  static constexpr std::int64_t kRowScanCost = 16;
 
   TLineStyleCache(TQXMemoStrings& Lines, TLineStyleHost& Host) noexcept : FLines(Lines), FHost(Host) {}
 
