@@ -5,6 +5,8 @@
 #include "memo/painter/QXMemoTokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/lexer/QXMemoScanner.h"
@@ -179,12 +181,55 @@ void TLineTokenizer::Switch(TScriptType t) {
 
 // ---- Entry and main loop ----------------------------------------------------------------------
 
+void TLineTokenizer::Resume(const TTokenizerPoint& Point) {
+  FHtml = M.IsHtml();
+  FXml = M.XML();
+  FMulti = M.FHtmlMultiSyntax;
+  FDefault = M.FisDefault;
+  SetStyles(Point.Styles);
+  bScriptTagOpen = Point.ScriptTagOpen;
+  P.bLineCommentOpen = Point.LineCommentOpen;
+  P.bLineBlockOpen = Point.LineBlockOpen;
+  P.bLineStringOpen = Point.LineStringOpen;
+  P.bInCssValue = Point.InCssValue;
+  P.FontWeight = Point.FontWeight;
+  CharPos = Point.Pos - FBase;
+}
+
+void TLineTokenizer::NotePoint() {
+  // A point is the whole state of a paint there: nothing held back, the pen where a cell per
+  // character puts it.
+  const int pos = FBase + CharPos;
+  if (!M.FSymbolBuffer.empty() || P.OutputPos != pos - 1 ||
+      static_cast<std::int64_t>(P.X) != static_cast<std::int64_t>(P.TabOriginX) +
+                                            static_cast<std::int64_t>(pos - 1) * std::max(1, M.FCellSize.W))
+    return;
+  TTokenizerPoint point;
+  point.TabRunStart = P.FTabRunStart;
+  point.RunStart = P.FRunStart;
+  point.Pos = pos;
+  point.State = FState;
+  point.Styles = Styles;
+  point.ScriptTagOpen = bScriptTagOpen;
+  point.LineCommentOpen = P.bLineCommentOpen;
+  point.LineBlockOpen = P.bLineBlockOpen;
+  point.LineStringOpen = P.bLineStringOpen;
+  point.InCssValue = P.bInCssValue;
+  point.FontWeight = P.FontWeight;
+  P.FPoints->Note(point);
+}
+
 void TLineTokenizer::Run(int& EndPos) {
   if (M.Closing()) return;
   P.bLineEndSegment = false;
   P.bLineBreakMarkSegment = false;
   P.FontWeight = 0;
   TStyleProperties& S = FState.Properties;
+  // A screen row's run from a point of the row kept by an earlier paint.
+  if (const TTokenizerPoint* point = std::exchange(P.FResumeAt, nullptr)) {
+    Resume(*point);
+    return Loop(EndPos);
+  }
 
   // Whole-run output.
   if ((P.DrawMode == TDrawMode::dmPrinter && !M.FPrintSyntax) || Styles == nullptr || Styles->SyntaxName.empty() ||
@@ -227,9 +272,18 @@ void TLineTokenizer::Run(int& EndPos) {
   }
 
   CharPos = 1;
+  Loop(EndPos);
+}
+
+void TLineTokenizer::Loop(int& EndPos) {
+  TStyleProperties& S = FState.Properties;
   int stallPos = 0, stall = 0;
   const auto finish = [&] { P.CharPos = FBase + CharPos; };
+  // The points of a long screen row are taken where the text is alike for the next paint (the
+  // tokenizer's own runs, not those of an embedded language, which switch the editor's state).
+  TTokenizerResume::TRow* points = FMulti && FHtml ? nullptr : P.FPoints;
   while (CharPos <= FCount) {
+    if (points != nullptr && CharPos != stallPos && points->Wants(FBase + CharPos)) NotePoint();
     // Every pass of the loop moves on: a position that several passes leave where it was is
     // drawn as one plain character.
     if (CharPos == stallPos) {

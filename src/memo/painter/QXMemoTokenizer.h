@@ -14,6 +14,7 @@
 namespace wexo {
 
 class TLinePainter;
+struct TTokenizerPoint;
 class TQXCustomMemo;
 class TQXCustomMemoStyles;
 class TKeyWord;
@@ -62,10 +63,18 @@ private:
   [[nodiscard]] bool DocTagsDefined() const noexcept;
   [[nodiscard]] char16_t EscapeChar() const noexcept;
 
+  /** Takes up the state a point of the row kept (instead of the run's start). */
+  void Resume(const TTokenizerPoint& Point);
+  /** Keeps the state at the loop's top as a point of the row. */
+  void NotePoint();
+
   /** Emits the characters From .. From + Len - 1 with the state as it stands. */
   void Emit(int From, int Len);
   void SetStyles(const TQXCustomMemoStyles* s);
   void Switch(TScriptType t);
+
+  /** The main loop, from CharPos. */
+  void Loop(int& EndPos);
 
   // ---- Handlers ----
   bool DrawBlanks();
