@@ -157,10 +157,11 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
   const int count = FLines.Count();
   if (count == 0 || !FHost.HasSyntax()) return result;
 
-  // Walk back to the nearest valid stored state. A guess stored by an earlier walk, or a blank
-  // row more than kBlankRestartDistance rows up, may serve as a place to restart instead, but
-  // only once the exact restart would rescan more than kExactRestartBudget characters: a row
-  // scanned from a guess may be painted wrongly until the worker's pass.
+  // Walk back to the nearest valid stored state. A guess stored by an earlier walk, a blank row
+  // more than kBlankRestartDistance rows up, or beyond kGuessAnywhereBudget characters any row,
+  // may serve as a place to restart instead, but only once the exact restart would rescan more
+  // than kExactRestartBudget characters: a row scanned from a guess may be painted wrongly until
+  // the worker's pass.
   int restart = 0;
   bool blankRestart = false;
   int examined = 0;
@@ -189,9 +190,11 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
       restart = 0;
       break;
     }
-    if (fallback < 0 && row > 0 && examined > kBlankRestartDistance && FLines.IsLineBlank(row)) {
-      // The restart row is scanned from the state at its own start, which is the (possibly
-      // stale) state stored with the row above it.
+    // The restart row is scanned from the state at its own start, which is the (possibly stale)
+    // state stored with the row above it. Without a blank row within reach (a long line cut into
+    // rows) any row does, so that the walk's cost stays bounded.
+    if (fallback < 0 && row > 0 &&
+        ((examined > kBlankRestartDistance && FLines.IsLineBlank(row)) || cost > kGuessAnywhereBudget)) {
       bool ignored = false;
       fallback = row;
       fallbackState = GetLineStyle(row - 1, ignored);

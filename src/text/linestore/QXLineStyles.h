@@ -58,6 +58,8 @@ public:
   /** Characters a walk may rescan from the exact state above rather than restart from a guess
    *  (about a millisecond of scanning). */
   static constexpr std::int64_t kExactRestartBudget = 64 * 1024;
+  /** Characters a walk rescans at most: past them it restarts at any row, blank or not. */
+  static constexpr std::int64_t kGuessAnywhereBudget = 4 * kExactRestartBudget;
   /** What a row costs in that budget at least, however short. */
   static constexpr std::int64_t kRowScanCost = 16;
 

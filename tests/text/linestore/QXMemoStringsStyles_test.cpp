@@ -406,6 +406,28 @@ TEST_F(LineStyles, ABlankRowRestartsTheScanOnlyAfterMoreThanAHundredRowsTooLongT
   }
 }
 
+// A long line cut into rows has no blank row: past a bound the walk restarts at any row, so that
+// its cost does not grow with the document.
+TEST_F(LineStyles, WithoutBlankRowsTheWalkRestartsAtAnyRowPastItsBound) {
+  const std::u16string row(1000, u'x');
+  for (int i = 0; i < 2000; ++i) store.DoAdd(row);
+  store.SetLineStyle(1500, WithBraces(5, false));  // a stale state, kept from before a change
+  cache.ResetRowsScanned();
+  const TStyle at = cache.GetUpStyle(1700, false);
+  const std::int64_t bound = TLineStyleCache::kGuessAnywhereBudget / 1000 + 4;
+  EXPECT_LE(cache.RowsScanned(), bound);
+  EXPECT_GE(cache.RowsScanned(), TLineStyleCache::kExactRestartBudget / 1000);
+  EXPECT_EQ(at.Properties.Brace2Level, 0);
+  for (int r = 0; r < 2000; ++r) EXPECT_FALSE(store.IsLineStyleValid(r)) << r;
+  // Short of the bound the walk still goes back to the start of the document.
+  store.Clear();
+  for (int i = 0; i < 2000; ++i) store.DoAdd(i % 100 == 0 ? u"{" : u"x");
+  cache.ResetRowsScanned();
+  EXPECT_EQ(cache.GetUpStyle(1700, false).Properties.Brace2Level, 18);
+  EXPECT_EQ(cache.RowsScanned(), 1701);
+  EXPECT_TRUE(store.IsLineStyleValid(1700));
+}
+
 TEST_F(LineStyles, GuessedRowsServeLaterWalksAndKeysUntilTheyAreCleared) {
   // Rows 150.. are guessed from the stale depth 7 above the blank row 150 (the rows are too long
   // to rescan from the start of the document).
