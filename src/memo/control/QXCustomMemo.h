@@ -57,6 +57,7 @@ namespace wexo {
 
 class TBackgroundThread;
 class TGlyphCache;
+class TTokenizerResume;
 class TLinePainter;
 class TLineStyleCache;
 class TLineStyleHost;
@@ -237,6 +238,8 @@ public:
   std::function<void(const TPaintSegment&)> OnPaintSegment;
   /** Glyph faces and shaped layouts of painted text. */
   [[nodiscard]] TGlyphCache& GlyphCache();
+  /** Where the tokenizer may start inside long rows. */
+  [[nodiscard]] TTokenizerResume& TokenizerResume();
   /** Does ahead what the first paint would otherwise do at once: back buffers of the window's
    *  size, and the text font with its Latin-1 glyphs and the fallback fonts of common scripts.
    *  For an editor whose document loads elsewhere meanwhile. */
@@ -2364,6 +2367,7 @@ protected:
   TColor FUrlBkColor = colors::clNone;
   platform::qt::TFontStyles FUrlFontStyle = platform::qt::fsUnderline;
   std::unique_ptr<TGlyphCache> FGlyphCache;
+  std::unique_ptr<TTokenizerResume> FTokenizerResume;
   std::unique_ptr<TLineStyleHost> FLineStyleHost;
   std::unique_ptr<TLineStyleCache> FLineStyles;
   std::unique_ptr<TQXMemoSyntax> FSyntax;
