@@ -107,6 +107,7 @@ bool TQXMemoMatching::CheckBraces(int x, int y) {
   m.FLeftBrace = TBracePoint{};
   m.FRightBrace = TBracePoint{};
   FLastRowsVisited = 0;
+  FLastCharsRead = 0;
   FLastBudgetSpent = false;
   if (!m.HighlightBraces() || y < 0 || y >= m.Lines().Count()) return !SameBrace(oldLeft, m.FLeftBrace) || !SameBrace(oldRight, m.FRightBrace);
   FSource->Forget();
@@ -117,6 +118,7 @@ bool TQXMemoMatching::CheckBraces(int x, int y) {
     m.FRightBrace = ToBrace(pair->Right);
   }
   FLastRowsVisited = matcher.RowsVisited();
+  FLastCharsRead = matcher.CharsRead();
   FLastBudgetSpent = matcher.BudgetSpent();
   return aborted || !SameBrace(oldLeft, m.FLeftBrace) || !SameBrace(oldRight, m.FRightBrace);
 }
@@ -215,7 +217,17 @@ void TQXMemoMatching::Jump() {
       return;
     }
   }
-  const TBracePoint l = m.FLeftBrace, r = m.FRightBrace;
+  TBracePoint l = m.FLeftBrace, r = m.FRightBrace;
+  // The pair next to the caret is looked for again with the command's own bounds: the one the
+  // caret move stored may have given up on a partner far away, or be the enclosing pair.
+  if (cy >= 0 && cy < m.Lines().Count()) {
+    FSource->Forget();
+    TBraceMatcher matcher(*FSource, FCommandBudget);
+    if (const std::optional<TBracePair> pair = matcher.PairAtCaret(cx, cy)) {
+      l = ToBrace(pair->Left);
+      r = ToBrace(pair->Right);
+    }
+  }
   if ((l.x == cx || l.x == cx + 1) && l.Y == cy) {
     if (r.x >= 0 && r.Y >= 0) m.SetTextCursor(r.x, r.Y, true);
     return;
@@ -262,6 +274,34 @@ void TQXMemoMatching::ScanEnclosing() {
   FSource->Forget();
   TBraceMatcher matcher(*FSource, FBudget);
   const TBracePair pair = matcher.EnclosingPair(m.FCurX, m.FCurY);
+  if (pair == FEnclosing) return;
+  FEnclosing = pair;
+  m.UpdateBraceLines(pair.Left.x, pair.Left.Y, pair.Right.x, pair.Right.Y);
+}
+
+bool TQXMemoMatching::TakeEnclosingRequest(TEnclosingRequest& request) {
+  TQXCustomMemo& m = FMemo;
+  if (m.Closing() || !m.FLines || !m.FHasCursorMoved) return false;
+  m.FHasCursorMoved = false;
+  request.Rows = m.Lines().Count();
+  request.Y = std::clamp(m.FCurY, 0, std::max(request.Rows - 1, 0));
+  request.X = std::clamp(m.FCurX, 0, request.Rows > 0 ? static_cast<int>(m.Lines().GetLineView(request.Y).size()) : 0);
+  request.HasSyntax = m.HasSyntax();
+  request.Html = m.IsHtml();
+  request.Xml = m.XML();
+  request.SyntaxInStrings = m.AllowSyntaxInStrings();
+  return true;
+}
+
+void TQXMemoMatching::EnclosingFound(const TEnclosingRequest& request, const TBracePair& pair, bool complete) {
+  TQXCustomMemo& m = FMemo;
+  if (m.Closing() || !m.FLines) return;
+  if (!complete) {
+    m.FHasCursorMoved = true;
+    return;
+  }
+  // A caret that moved on meanwhile has its own search coming.
+  if (m.FHasCursorMoved || m.Lines().Count() != request.Rows) return;
   if (pair == FEnclosing) return;
   FEnclosing = pair;
   m.UpdateBraceLines(pair.Left.x, pair.Left.Y, pair.Right.x, pair.Right.Y);

@@ -39,14 +39,15 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
                       Qt::CaseInsensitive) == 0;
 }
 
-constexpr int kTagClockStride = 8;
-
 }  // namespace
 
 bool IsVoidElement(std::u16string_view slashName) noexcept {
-  static constexpr std::array<std::u16string_view, 13> kVoid{u"/!doctype", u"/area",  u"/base",  u"/basefont", u"/br",
-                                                             u"/col",      u"/frame", u"/hr",    u"/img",      u"/input",
-                                                             u"/link",     u"/meta",  u"/param"};
+  // The older table and the void elements of current HTML (embed, source, track, wbr) with the
+  // obsolete ones a page may still hold.
+  static constexpr std::array<std::u16string_view, 19> kVoid{
+      u"/!doctype", u"/area",  u"/base",   u"/basefont", u"/br",    u"/col",  u"/frame",
+      u"/hr",       u"/img",   u"/input",  u"/link",     u"/meta",  u"/param", u"/embed",
+      u"/source",   u"/track", u"/wbr",    u"/keygen",   u"/bgsound"};
   return std::find(kVoid.begin(), kVoid.end(), slashName) != kVoid.end();
 }
 
@@ -114,10 +115,7 @@ TTagMatcher::TTagMatcher(TMatchSource& Source, const TMatchBudget& Budget) : FSo
 bool TTagMatcher::NextRow() {
   if (FSpent) return false;
   ++FRowsVisited;
-  if (FRowsVisited > FBudget.MaxRows && !FSource.HasSyntax()) FSpent = true;
-  else if (FRowsVisited % kTagClockStride == 1 || FBudget.MaxTime.count() <= 0) {
-    if (std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime) FSpent = true;
-  }
+  if (FRowsVisited > FBudget.MaxRows || std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime) FSpent = true;
   return !FSpent;
 }
 
@@ -215,7 +213,7 @@ bool TTagMatcher::FindStartTag(std::u16string_view name, int x, int y, int& sx, 
   bool inComment = false;
   for (int row = y; row >= 0; --row) {
     if (row != y && !NextRow()) return false;
-    const std::u16string_view text = Row(row);
+    std::u16string_view text = Row(row);
     for (int i = row == y ? x - 1 : static_cast<int>(text.size()); i >= 1; --i) {
       const char16_t c = text[static_cast<std::size_t>(i) - 1];
       if (c == u'>' && i >= 3 && TagCharAt(text, i - 1) == u'-' && TagCharAt(text, i - 2) == u'-') {
@@ -229,10 +227,15 @@ bool TTagMatcher::FindStartTag(std::u16string_view name, int x, int y, int& sx, 
       }
       if (inComment) continue;
       if (TagCharAt(text, i + 1) == u'/') {
-        if (SameName(NameAt(text, i + 2, u" />"), name) && CodeAt(row, i)) ++depth;
+        if (SameName(NameAt(text, i + 2, u" \t/>"), name) && CodeAt(row, i)) ++depth;
         continue;
       }
-      if (!SameName(NameAt(text, i + 1, u" /><"), name) || !CodeAt(row, i)) continue;
+      if (!SameName(NameAt(text, i + 1, u" \t/><"), name) || !CodeAt(row, i)) continue;
+      // "<x/>" closes itself: it is nobody's start tag.
+      int tx = 0, ty = 0, len = 0;
+      const bool selfClosed = FindStartTagEnd(i, row, tx, ty, len) && len == 2;
+      text = Row(row);
+      if (selfClosed) continue;
       if (depth == 0) {
         sx = i;
         sy = row;
@@ -245,9 +248,8 @@ bool TTagMatcher::FindStartTag(std::u16string_view name, int x, int y, int& sx, 
 }
 
 bool TTagMatcher::FindEndTag(std::u16string_view name, int x, int y, int& ex, int& ey) {
-  int open = 0;  // tags opened since the start
+  int open = 0;  // elements opened since the start and not closed yet
   int same = 0;  // of those, the ones with our name
-  bool lastOpenSame = false;
   bool inComment = false;
   bool inSection = false;
   const bool html = FSource.IsHtml();
@@ -255,70 +257,94 @@ bool TTagMatcher::FindEndTag(std::u16string_view name, int x, int y, int& ex, in
     const TStyle st = FSource.StateAt(row, i);
     return !st.Properties.InComment() && !st.Properties.InLineComment() && st.Properties.BracketId < 0;
   };
-  for (int row = y; row < FSource.RowCount(); ++row) {
-    if (row != y && !NextRow()) return false;
-    const std::u16string_view text = Row(row);
-    for (int i = row == y ? x : 1; i <= static_cast<int>(text.size()); ++i) {
-      if (inComment) {
-        if (StartsAt(text, i, u"-->")) {
-          inComment = false;
-          i += 2;
-        }
-        continue;
-      }
-      if (inSection) {
-        if (StartsAt(text, i, u"?>")) {
-          inSection = false;
-          ++i;
-        }
-        continue;
-      }
-      if (StartsAt(text, i, u"<!--")) {
-        inComment = true;
+  const int rows = FSource.RowCount();
+  int row = y;
+  int i = x;  // the 1-based index read next
+  std::u16string_view text = Row(row);
+  while (row < rows) {
+    if (i > static_cast<int>(text.size())) {
+      if (++row >= rows || !NextRow()) return false;
+      text = Row(row);
+      i = 1;
+      continue;
+    }
+    if (inComment) {
+      if (StartsAt(text, i, u"-->")) {
+        inComment = false;
         i += 3;
-        continue;
+      } else {
+        ++i;
       }
-      if (StartsAt(text, i, u"<?")) {
-        inSection = true;
+      continue;
+    }
+    if (inSection) {
+      if (StartsAt(text, i, u"?>")) {
+        inSection = false;
+        i += 2;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (StartsAt(text, i, u"<!--")) {
+      inComment = true;
+      i += 4;
+      continue;
+    }
+    if (StartsAt(text, i, u"<?")) {
+      inSection = true;
+      i += 2;
+      continue;
+    }
+    if (text[static_cast<std::size_t>(i) - 1] != u'<') {
+      ++i;
+      continue;
+    }
+    if (TagCharAt(text, i + 1) != u'/') {
+      const std::u16string other(NameAt(text, i + 1, u" \t/><"));
+      if (other.empty() || !code(row, i)) {
         ++i;
         continue;
       }
-      const char16_t c = text[static_cast<std::size_t>(i) - 1];
-      if (c == u'<' && TagCharAt(text, i + 1) != u'/') {
-        const std::u16string_view other = NameAt(text, i + 1, u" /><");
-        if (other.empty() || !code(row, i)) continue;
-        // An element that never has an end tag opens nothing.
-        if (html && IsVoidElement(u"/" + QString::fromRawData(reinterpret_cast<const QChar*>(other.data()),
-                                                              static_cast<qsizetype>(other.size()))
-                                             .toLower()
-                                             .toStdU16String()))
-          continue;
+      // The element opens only when its start tag ends with ">" and it is not one that never has
+      // an end tag: "<br />", "<img …>" and "<x/>" inside the element open nothing. The tag is
+      // passed as a whole, so the ">" or "/>" of its attribute values counts for nothing.
+      int tx = 0, ty = 0, len = 0;
+      const bool ended = FindStartTagEnd(i, row, tx, ty, len);
+      const bool declaration = other[0] == u'!';
+      const bool voidElement = html && IsVoidElement(u"/" + QString::fromStdU16String(other).toLower().toStdU16String());
+      if (!declaration && !voidElement && !(ended && len == 2)) {
         ++open;
-        lastOpenSame = SameName(other, name);
-        if (lastOpenSame) ++same;
-      } else if (c == u'/' && TagCharAt(text, i + 1) == u'>' && code(row, i)) {
-        if (open == 0) return false;
-        --open;
-        if (lastOpenSame) --same;
-        lastOpenSame = false;
-      } else if (c == u'<') {
-        const std::u16string_view other = NameAt(text, i + 2, u" />");
-        if (!code(row, i)) continue;
-        const bool ours = SameName(other, name);
-        if (open < 0 || (same == 0 && ours)) {
-          if (same == 0 && ours) {
-            ex = i;
-            ey = row;
-            return true;
-          }
-          return false;
-        }
-        --open;
-        if (ours) --same;
-        lastOpenSame = false;
-        if (open < -1) return false;
+        if (SameName(other, name)) ++same;
       }
+      if (ended) {
+        row = ty;
+        text = Row(row);
+        i = tx + len;
+      } else {
+        text = Row(row);
+        i += 1 + static_cast<int>(other.size());
+      }
+      continue;
     }
+    const std::u16string_view other = NameAt(text, i + 2, u" \t/>");
+    if (!code(row, i)) {
+      ++i;
+      continue;
+    }
+    const bool ours = SameName(other, name);
+    if (open < 0 || (same == 0 && ours)) {
+      if (same == 0 && ours) {
+        ex = i;
+        ey = row;
+        return true;
+      }
+      return false;
+    }
+    --open;
+    if (ours) --same;
+    if (open < -1) return false;
+    i += 2;
   }
   return false;
 }
