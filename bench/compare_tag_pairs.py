@@ -5,8 +5,8 @@
 
 DUMP is memo_structure_dump (built with the benchmarks). The reference pairs each end tag with
 the nearest open start tag of its name, as a parser does: elements that never have an end tag
-(void elements) and self-closed ones ("<x/>") open nothing, and elements left open inside
-another ("<li>" without "</li>") are closed by its end tag. For every pair the caret is put in
+(void elements) and self-closed ones ("<x/>") open nothing, elements left open inside another
+("<li>" without "</li>") are closed by its end tag, and an end tag that closes nothing is passed. For every pair the caret is put in
 the start tag's name and in the end tag's name; the editor must find the other tag of the pair.
 Prints the differences and a summary line per file; the exit status is 1 when any differ.
 """
@@ -29,6 +29,9 @@ class Pairs(html.parser.HTMLParser):
             row, col = self.getpos()
             self.stack.append((tag, (row - 1, col)))
 
+    def handle_startendtag(self, tag, attrs):
+        pass  # "<x/>" opens nothing
+
     def handle_endtag(self, tag):
         row, col = self.getpos()
         for i in range(len(self.stack) - 1, -1, -1):
@@ -50,6 +53,14 @@ def main():
         parser = Pairs()
         parser.feed(text)
         parser.close()
+        # The editor counts columns in UTF-16 units: a character beyond the BMP takes two.
+        lines = text.split("\n")
+
+        def utf16(point):
+            row, col = point
+            return row, col + sum(1 for ch in lines[row][:col] if ord(ch) > 0xFFFF)
+
+        parser.pairs = [(utf16(start), utf16(end)) for start, end in parser.pairs]
         queries = []
         for start, end in parser.pairs:
             queries.append((start[0], start[1] + 2))  # in the start tag's name

@@ -9,8 +9,10 @@
  *      per query, the tag pair the caret at 0-based (col, row) finds:
  *      "startRow startCol endRow endCol" (0-based, -1 where none).
  *
- *  The definitions are the shipped ones (WEXO_SHIPPED_SYNTAX); the folds are scanned and
- *  committed as the window commits them. */
+ *  The definitions are the shipped ones (WEXO_SHIPPED_SYNTAX); every row's state and bracket
+ *  lists are stored and the folds scanned and committed, as the worker leaves them. The searches
+ *  keep the bounds of the window's thread; with WEXO_DUMP_UNBOUNDED=1 they have none, which
+ *  tells a wrong result from a search that gave up. */
 #include <QApplication>
 #include <QFile>
 #include <QString>
@@ -21,10 +23,13 @@
 
 #include "memo/control/QXMemo.h"
 #include "memo/folding/QXMemoFoldScan.h"
+#include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/matching/QXMemoMatching.h"
 #include "memo/structure/QXMemoStructure.h"
 #include "syntax/QXSyntax.h"
 #include "text/linestore/QXMemoStrings.h"
+#include "text/linestore/QXTextAttribute.h"
 
 using namespace wexo;
 
@@ -40,6 +45,33 @@ bool Install(TQXMemo& memo, const std::string& file, const QString& name) {
     return false;
   memo.Syntax().Installed();
   return true;
+}
+
+/** Every row's end state and bracket lists, as the worker's pass stores them. */
+void StoreStates(TQXMemo& memo) {
+  TLineScanner& scanner = memo.Syntax().Scanner(TSyntaxSide::Main);
+  TLineScanOptions options;
+  options.IsHtml = memo.IsHtml();
+  options.XML = memo.XML();
+  options.HtmlMultiSyntax = memo.HtmlMultiSyntax();
+  options.AllowSyntaxInStrings = memo.AllowSyntaxInStrings();
+  TStyle state = StartOfDocumentStyle();
+  for (int r = 0; r < memo.Lines().Count(); ++r) {
+    const std::u16string text(memo.Lines().GetLineView(r));
+    TLineScanRow row;
+    row.Text = text;
+    row.LineNo = r;
+    TLineScanMarks marks;
+    static_cast<void>(scanner.Scan(row, 0, -1, state, options, &marks));
+    TStyle stored = state;
+    stored.SetCachedValid(true);
+    memo.Lines().SetLineStyle(r, stored);
+    if (marks.Braces1.empty() && marks.Braces2.empty() && marks.Braces3.empty()) continue;
+    TAttribute* a = memo.Lines().GetMutableLineAttribute(r);
+    a->Braces1 = marks.Braces1;
+    a->Braces2 = marks.Braces2;
+    a->Braces3 = marks.Braces3;
+  }
 }
 
 int Usage() {
@@ -65,6 +97,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   memo.SetText(QString::fromUtf8(in.readAll()).toStdU16String());
+  StoreStates(memo);
+  if (qEnvironmentVariableIntValue("WEXO_DUMP_UNBOUNDED") == 1) {
+    memo.Matching().SetBudget(TMatchBudget::Command());
+    memo.Matching().SetCommandBudget(TMatchBudget::Command());
+  }
 
   if (mode == "functions") {
     TMemoFoldScanSource source(memo);

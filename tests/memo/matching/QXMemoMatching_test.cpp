@@ -385,6 +385,16 @@ TEST_F(MatchingTest, TagPairs) {
       {TDoc::Html, {u"<u|l><li><img", u"  src=\"a\"", u"  /></li></ul>"}, "S1,0/2 SE4,0/1 E10,2/5"},
       {TDoc::Html, {u"<d|iv><a title=\"x/>\">t</a></div>"}, "S1,0/3 SE5,0/1 E26,0/6"},
       {TDoc::Html, {u"<div><div/></d|iv>"}, "S1,0/3 SE5,0/1 E12,0/6"},
+      // Elements whose end tag is left out close where a parser closes them, and end tags that
+      // close nothing are passed.
+      {TDoc::Html, {u"<u|l><li>a<li>b</ul>"}, "S1,0/2 SE4,0/1 E15,0/5"},
+      {TDoc::Html, {u"<ul><li>a<li>b</u|l>"}, "S1,0/2 SE4,0/1 E15,0/5"},
+      {TDoc::Html, {u"<l|i>x<ul><li>y</ul></li>"}, "S1,0/2 SE4,0/1 E20,0/5"},
+      {TDoc::Html, {u"<li>x<ul><li>y</ul></l|i>"}, "S1,0/2 SE4,0/1 E20,0/5"},
+      {TDoc::Html, {u"<d|iv><b>x</i></b></div>"}, "S1,0/3 SE5,0/1 E18,0/6"},
+      {TDoc::Html, {u"<div><b>x</i></b></d|iv>"}, "S1,0/3 SE5,0/1 E18,0/6"},
+      {TDoc::Html, {u"<span>a --> b</sp|an>"}, "S1,0/4 SE6,0/1 E14,0/7"},
+      {TDoc::Html, {u"<style>", u"a {}", u"</st|yle>"}, "S1,0/5 SE7,0/1 E1,2/8"},
       {TDoc::Xml, {u"<a><b|><c/></b></a>"}, "S4,0/1 SE6,0/1 E11,0/4"},
       {TDoc::Xml, {u"<a><b|><c", u"  x=\"1\"/></b></a>"}, "S4,0/1 SE6,0/1 E10,1/4"},
   };
