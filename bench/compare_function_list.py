@@ -65,7 +65,9 @@ def editor(dump, path, syx, name):
 
 def same_name(reference, listed):
     # The editor lists "name(parameters)", "Class::name" or "Class.name": the reference's name
-    # stands at its start or after a scope.
+    # stands at its start or after a scope. Operators are compared without their blanks.
+    if reference.startswith("operator"):
+        return re.sub(r"\s", "", listed).startswith(re.sub(r"\s", "", reference))
     return re.search(r"(^|::|\.|[\s*&~])" + re.escape(reference) + r"($|\W)", listed) is not None
 
 
