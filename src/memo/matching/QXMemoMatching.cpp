@@ -279,7 +279,23 @@ void TQXMemoMatching::ScanEnclosing() {
   m.UpdateBraceLines(pair.Left.x, pair.Left.Y, pair.Right.x, pair.Right.Y);
 }
 
+namespace {
+/** Adds the time of its scope to a total. */
+class TTimed {
+public:
+  explicit TTimed(std::chrono::nanoseconds& total) noexcept : FTotal(total), FStart(std::chrono::steady_clock::now()) {}
+  ~TTimed() { FTotal += std::chrono::steady_clock::now() - FStart; }
+  TTimed(const TTimed&) = delete;
+  TTimed& operator=(const TTimed&) = delete;
+
+private:
+  std::chrono::nanoseconds& FTotal;
+  std::chrono::steady_clock::time_point FStart;
+};
+}  // namespace
+
 bool TQXMemoMatching::TakeEnclosingRequest(TEnclosingRequest& request) {
+  const TTimed timed(FWindowTime);
   TQXCustomMemo& m = FMemo;
   if (m.Closing() || !m.FLines || !m.FHasCursorMoved) return false;
   m.FHasCursorMoved = false;
@@ -294,6 +310,8 @@ bool TQXMemoMatching::TakeEnclosingRequest(TEnclosingRequest& request) {
 }
 
 void TQXMemoMatching::EnclosingFound(const TEnclosingRequest& request, const TBracePair& pair, bool complete) {
+  const TTimed timed(FWindowTime);
+  ++FHandOvers;
   TQXCustomMemo& m = FMemo;
   if (m.Closing() || !m.FLines) return;
   if (!complete) {

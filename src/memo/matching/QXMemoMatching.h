@@ -3,6 +3,8 @@
  *  lexer states and keeps what the last word-in-method and enclosing-pair scans handed over. */
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,10 @@ public:
   /** Window's thread: the worker's pair for the request; `complete` false: it could not search
    *  to the end (rows changed, states not there yet) and searches again later. */
   void EnclosingFound(const TEnclosingRequest& request, const TBracePair& pair, bool complete);
+  /** Results the worker handed over, and the window's time spent taking requests and results
+   *  (for measurements). */
+  [[nodiscard]] std::uint64_t EnclosingHandOvers() const noexcept { return FHandOvers; }
+  [[nodiscard]] std::chrono::nanoseconds EnclosingWindowTime() const noexcept { return FWindowTime; }
 
   bool CheckBraces(int x, int y);
   bool FindTag(int x, int y, bool bForce);
@@ -81,6 +87,8 @@ private:
   std::int64_t FLastCharsRead = 0;
   bool FLastBudgetSpent = false;
   TBracePair FEnclosing;
+  std::uint64_t FHandOvers = 0;
+  std::chrono::nanoseconds FWindowTime{0};
   std::u16string FWordUnderCursor;
   int FWordStartY = -1, FWordEndY = -1;
 };
