@@ -62,6 +62,9 @@ private:
 
 namespace {
 
+/** Rows the word-in-method highlight walks up to its method's head and down to its end. */
+constexpr int kMethodRows = 20000;
+
 TBracePoint ToBrace(const TMatchPoint& p) {
   return p.Found() ? TBracePoint{p.x, p.Y, 1} : TBracePoint{};
 }
@@ -206,7 +209,13 @@ void TQXMemoMatching::Jump() {
   TQXCustomMemo& m = FMemo;
   if (m.Closing() || !m.FLines) return;
   const int cx = m.FCurX, cy = m.FCurY;
-  const TTagPosData& t = m.FTagPosData;
+  TTagPosData t = m.FTagPosData;
+  // The tag pair too is looked for again with the command's bounds.
+  if ((m.IsHtml() || m.XML()) && m.HasSyntax() && cy >= 0 && cy < m.Lines().Count()) {
+    FSource->Forget();
+    TTagMatcher matcher(*FSource, FCommandBudget);
+    if (TTagPair pair; matcher.FindPair(cx, cy, pair)) t = ToTagPos(pair);
+  }
   if (t.StartLen > 0 || t.EndLen > 0) {
     if (cy == t.StartY && t.StartX <= cx + 1 && cx <= t.StartX + t.StartLen) {
       if (t.EndY >= 0 && t.EndX >= 0) m.SetTextCursor(t.EndX, t.EndY, true);
@@ -351,14 +360,14 @@ void TQXMemoMatching::WordInMethod() {
   }
   FWordUnderCursor = word;
   // The method: the nearest live fold head at or above the caret of a function-like kind. The
-  // walk is bounded like the partner searches.
+  // walks read only row attributes, a few nanoseconds each, and stop after kMethodRows.
   const auto methodKind = [](TCEListItemType k) {
     return k == TCEListItemType::ceStruct || k == TCEListItemType::ceFunction || k == TCEListItemType::ceMethod ||
            k == TCEListItemType::ceConstructor || k == TCEListItemType::ceDestructor ||
            k == TCEListItemType::ceProperty;
   };
   int head = -1;
-  for (int r = m.FCurY, n = 0; r >= 0 && n <= FBudget.MaxRows; --r, ++n) {
+  for (int r = m.FCurY, n = 0; r >= 0 && n <= kMethodRows; --r, ++n) {
     const TAttribute& a = m.Lines().GetLineAttribute(r);
     if (a.NodeHead() && a.NodeTopIdNr > 0 && methodKind(a.ceListItem)) {
       head = r;
@@ -371,7 +380,7 @@ void TQXMemoMatching::WordInMethod() {
   }
   const int id = m.Lines().GetLineAttribute(head).NodeTopIdNr;
   int end = -1;
-  for (int r = head + 1, n = 0; r < rows && n <= FBudget.MaxRows; ++r, ++n) {
+  for (int r = head + 1, n = 0; r < rows && n <= kMethodRows; ++r, ++n) {
     const TAttribute& a = m.Lines().GetLineAttribute(r);
     if (!a.NodeEnd()) continue;
     const bool listed = !a.NodeTopIdNrList.empty() && !a.SelNodeEnd()

@@ -493,6 +493,21 @@ TEST_F(MatchingTest, JumpBetweenTags) {
   EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "2,0");  // no end tag: the caret stays
 }
 
+TEST_F(MatchingTest, JumpFindsAnEndTagFarBeyondTheCaretMovesBounds) {
+  Use(TDoc::Html);
+  memo.Matching().SetBudget({50, std::int64_t{1} << 40, std::chrono::seconds(60)});
+  std::vector<std::u16string> rows{u"<d|iv>"};
+  rows.insert(rows.end(), 5000, u"<p>text</p>");
+  rows.push_back(u"</div>");
+  Load(rows);
+  memo.CheckTagsToHighlight();
+  EXPECT_EQ(Tags(), "S1,0/3 SE5,0/1 E-/0");
+  memo.JumpToMatchingBrace();
+  EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "1,5001");
+  memo.JumpToMatchingBrace();
+  EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "1,0");
+}
+
 // ---- What the worker asks for ---------------------------------------------------------------
 
 TEST_F(MatchingTest, EnclosingPair) {
