@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../lexer/LexerTestSupport.h"
+#include "../worker/WorkerTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/worker/BkThread.h"
@@ -22,12 +23,7 @@ class EnclosingWorkerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     test::guiApplication();
-    TWorkerTiming timing;
-    timing.StartDelay = 1ms;
-    timing.CycleWait = 2ms;
-    timing.PauseWait = 5ms;
-    timing.InactiveWait = 20ms;
-    TBackgroundThread::SetTiming(timing);
+    test::useShortWorkerWaits();
   }
   static void TearDownTestSuite() { TBackgroundThread::SetTiming(TWorkerTiming{}); }
 
