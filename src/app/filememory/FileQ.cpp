@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -132,6 +133,46 @@ std::u16string convertList(const TLineMap& map, std::u16string_view list, char16
     }
   }
   return out;
+}
+
+/** The file's text up to the start of its element number `elements` + 1 (the root is the first;
+ *  the elements after those are not read), and at most `limit` bytes of it, cut then before its
+ *  last element that begins within them: the elements before the cut are whole, and a parser
+ *  keeps them. `enough`: the elements were all found; `overLimit`: the limit cut the file. In an
+ *  element "<" is always escaped, so every "<" before a letter starts one. */
+QByteArray ReadFirstElements(QFile& file, qsizetype elements, std::int64_t limit, bool& enough, bool& overLimit) {
+  constexpr qint64 kChunk = 1 << 20;
+  QByteArray bytes;
+  qsizetype seen = 0;
+  qsizetype scanned = 0;
+  enough = overLimit = false;
+  while (!file.atEnd()) {
+    if (bytes.size() >= limit) {
+      overLimit = true;
+      bytes.truncate(std::max<qsizetype>(bytes.lastIndexOf('<'), 0));
+      return bytes;
+    }
+    const QByteArray chunk = file.read(std::min<qint64>(kChunk, limit - bytes.size()));
+    if (chunk.isEmpty()) break;
+    bytes += chunk;
+    // The last byte waits for the next chunk: the letter after a "<" may be in it.
+    for (; scanned + 1 < bytes.size(); ++scanned) {
+      const char* at = static_cast<const char*>(
+          std::memchr(bytes.constData() + scanned, '<', static_cast<std::size_t>(bytes.size() - scanned - 1)));
+      if (at == nullptr) {
+        scanned = bytes.size() - 1;
+        break;
+      }
+      scanned = at - bytes.constData();
+      const char next = bytes[scanned + 1];
+      if (((next | 0x20) >= 'a' && (next | 0x20) <= 'z') && ++seen > elements) {
+        enough = true;
+        bytes.truncate(scanned);
+        return bytes;
+      }
+    }
+  }
+  return bytes;
 }
 
 double daysFromStamp(const platform::FileStamp& stamp) {
@@ -294,11 +335,9 @@ void TFileQue::ReadFileInfoXml() {
     FReadError = QStringLiteral("%1: %2").arg(path, file.errorString());
     return;
   }
-  // A file beyond the limit is read up to its last element that begins before the limit: every
-  // element before that one is whole, and the parser keeps them.
-  const bool tooLarge = file.size() > FReadLimit;
-  QByteArray bytes = tooLarge ? file.read(FReadLimit) : file.readAll();
-  if (tooLarge) bytes.truncate(std::max<qsizetype>(bytes.lastIndexOf('<'), 0));
+  bool tooLarge = false;
+  bool enough = false;
+  const QByteArray bytes = ReadFirstElements(file, FMaxIndex + 1, FReadLimit, enough, tooLarge);
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   if (tooLarge) {
@@ -308,7 +347,7 @@ void TFileQue::ReadFileInfoXml() {
                      .arg(FReadLimit / (1024 * 1024))
                      .arg(path + QStringLiteral(".large"));
     FKeepAside = QStringLiteral(".large");
-  } else if (!parsed) {
+  } else if (!parsed && !enough) {
     // What parsed before the error is still taken; the file itself is kept aside at the next
     // write, so nothing the user had is thrown away unseen.
     FReadError = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(parsed.description()));
@@ -317,7 +356,7 @@ void TFileQue::ReadFileInfoXml() {
   const pugi::xml_node root = doc.document_element();
   if (!root || !root.first_child()) return;
   const bool hadEntries = !FInfoList.empty();
-  if (parsed || tooLarge) FFileDate = CurrentStamp();
+  if (parsed || enough || tooLarge) FFileDate = CurrentStamp();
   const bool escapedAmpersand = std::string_view(root.attribute("version").value()) == "2";
   for (const pugi::xml_node node : root.children()) {
     if (static_cast<int>(FInfoList.size()) >= FMaxIndex) break;
