@@ -115,6 +115,8 @@ void TScanContext::NumberSkip() {
 // R3: bracket depths and the row's bracket lists, once per position.
 void TScanContext::CountBracket() {
   if (!Whole || InComment || InLineComment || StringOpen() || LastBrace == Pos) return;
+  // Nor inside a block coloured as a string (a triple-quoted string, a text block).
+  if (const TBlock* b = BlockForce ? OpenBlock() : nullptr; b != nullptr && !b->Stop.empty()) return;
   LastBrace = Pos;
   const char16_t c = Ch(Pos);
   switch (c) {
