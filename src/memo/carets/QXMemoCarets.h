@@ -75,14 +75,15 @@ public:
   /** Caret i (in list order) receives texts[i] through the insertion core; carets beyond the
    *  texts receive nothing. */
   void InsertEach(const std::vector<std::u16string>& texts);
-  /** Runs a command once per caret on the caret's own selection, with no carrying (commands
-   *  that keep the row count and the caret's place: case, indent); bReverse from the last. */
-  void ForEachCaret(const std::function<void()>& Command, bool bReverse);
   /** Runs a command on every caret's own selection with the carets carried. bOncePerLine: a
    *  caret whose lines earlier carets already took is left out (a line is indented or commented
    *  once); bRowsOnly: a caret whose selection stays within one row is left out (a sort would
    *  otherwise take the whole document). */
   void BlockCommand(const std::function<void()>& Command, bool bOncePerLine, bool bRowsOnly);
+  /** Moves the lines of every caret one line up or down (Command moves the editor's selected
+   *  lines): carets whose lines overlap move them once, as one block, and every caret stays on
+   *  its text. */
+  void MoveLines(const std::function<void()>& Command, bool bUp);
 
   // ---- Moves of every caret (no undo) --------------------------------------------------------
   void MoveCursors(int ax, int ay, TShiftState Shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord);
@@ -124,8 +125,10 @@ private:
   /** Loads entry into the editor's caret and selection, raw (no scrolling). */
   void Load(const TMultiCursorPos& e, bool bGoalColumn);
   void StoreBack(TMultiCursorPos& e, bool bSelectMode) const;
-  /** The loop of every edit: start record, one primitive per caret in order, end record. */
-  void EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After, bool bCarry);
+  /** The loop of every edit: start record, one primitive per caret in order (from the last
+   *  with bReverse), end record. */
+  void EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After, bool bCarry,
+                bool bReverse = false);
   /** Paste and Enter with every caret plain on unwrapped rows: the rows are cut at all carets in
    *  one pass over the store, one record for all. TextAt gives a caret's text (the editor's
    *  caret placed there). False, with nothing changed, when a caret or a setting needs the
@@ -134,8 +137,10 @@ private:
   void MoveLoop(const std::function<void()>& Step, bool bSelectMode);
   void Repaint();
   void Changed();
-  /** Ensures the list stays ordered after moves (carets that meet stay separate). */
+  /** Orders the list again after moves and edits, and joins the carets that met. */
   void SortList();
+  /** Carets on one spot, or whose selections overlap, become one (the list is ordered). */
+  void MergeMet();
 
   TQXCustomMemo& M;
   std::vector<TMultiCursorPos> FList;
