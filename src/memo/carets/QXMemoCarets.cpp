@@ -89,10 +89,13 @@ void TQXMemoCarets::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int a
         e.aSelStartX = aStartX, e.aSelStartY = aStartY, e.aSelEndX = aEndX, e.aSelEndY = aEndY;
         e.aSelectMode = true;
         e.aCurX = aEndX, e.aCurY = aEndY;
+        // The grown entry may now cover or share its caret with others further on.
+        SortList();
         return;
       }
       if (After(e.aCurX, e.aCurY, n.aCurX, n.aCurY)) {
         FList.insert(it, n);
+        SortList();
         return;
       }
     } else {
@@ -102,11 +105,13 @@ void TQXMemoCarets::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int a
       }
       if (After(e.aCurX, e.aCurY, n.aCurX, n.aCurY)) {
         FList.insert(it, n);
+        SortList();
         return;
       }
     }
   }
   FList.push_back(n);
+  SortList();
   M.DoSelectionChange(true);
 }
 
@@ -147,7 +152,10 @@ void TQXMemoCarets::AddSelectionAsMultiSelection(bool bRedraw) {
 }
 
 void TQXMemoCarets::Exit() {
-  if (!M.FMultiEditMode) return;
+  if (!M.FMultiEditMode) {
+    FList.clear();  // nothing a later Ctrl+click would bring back
+    return;
+  }
   if ((M.FWordWrap || M.FForceWrap) && !FList.empty()) {
     const int first = std::min(FList.front().aSelStartY, FList.front().aSelEndY);
     const int last = std::min(FList.back().aCurY, M.Lines().Count() - 1);
@@ -162,8 +170,19 @@ void TQXMemoCarets::Exit() {
   M.DoSelectionChange(true);
 }
 
+void TQXMemoCarets::UndoStep(const std::function<void()>& Step) {
+  const bool carets = M.FMultiEditMode && !FList.empty();
+  FRestored = false;
+  Step();
+  if (carets && !FRestored && M.FMultiEditMode) Exit();
+}
+
 void TQXMemoCarets::Restore(const std::vector<TMultiCursorPos>& carets) {
+  FRestored = true;
   FList = carets;
+  // Redo puts carets back as undo does: in multi-caret mode, or not at all.
+  M.FMultiEditMode = M.FAllowMultiEditMode && !FList.empty();
+  if (!M.FMultiEditMode) FList.clear();
   if (carets.empty()) return;
   const TMultiCursorPos& last = carets.back();
   const int count = std::max(1, M.Lines().Count());

@@ -57,6 +57,9 @@ public:
   void Exit();
   /** The carets an undo step puts back; the last becomes the editor's caret and selection. */
   void Restore(const std::vector<TMultiCursorPos>& carets);
+  /** Runs an undo or redo step: carets that the step does not put back stood on the text before
+   *  it and are left (multi-caret mode ends). */
+  void UndoStep(const std::function<void()>& Step);
   /** Ctrl+click: the press makes the editor's caret the first entry, the release adds the click. */
   void MousePressed(TShiftState Shift);
   void MouseReleased(TShiftState Shift);
@@ -144,6 +147,7 @@ private:
 
   TQXCustomMemo& M;
   std::vector<TMultiCursorPos> FList;
+  bool FRestored = false;
   std::u16string FHighlightSelectionWord;
 };
 

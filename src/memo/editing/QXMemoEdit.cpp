@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "memo/carets/QXMemoCarets.h"
 #include "memo/control/QXCustomMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
@@ -172,14 +173,14 @@ void TQXCustomMemo::Undo() {
   // A running sync edit ends first: its one record is then the step undone.
   if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanUndo()) return;
-  InternalUndoList().Undo();
+  FCarets->UndoStep([this] { InternalUndoList().Undo(); });
   FModified = Modified();
 }
 
 void TQXCustomMemo::Redo() {
   if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanRedo()) return;
-  InternalUndoList().Redo();
+  FCarets->UndoStep([this] { InternalUndoList().Redo(); });
   FModified = Modified();
 }
 

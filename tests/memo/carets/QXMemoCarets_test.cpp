@@ -76,11 +76,17 @@ TEST_F(CaretsTest, AnOverlappingSelectionReplacesAnEntryAndAnAdjacentOneStaysSep
   memo.AddMultiCursorPos(2, 0, 5, 0, 5, 0);
   memo.AddMultiCursorPos(5, 0, 7, 0, 7, 0);  // starts where the first ends
   ASSERT_EQ(memo.MultiCursorList().size(), 2u);
-  memo.AddMultiCursorPos(4, 0, 6, 0, 6, 0);  // overlaps the first
+  memo.AddMultiCursorPos(3, 0, 4, 0, 4, 0);  // overlaps the first
   ASSERT_EQ(memo.MultiCursorList().size(), 2u);
   const TMultiCursorPos& e = memo.MultiCursorList().front();
-  EXPECT_EQ((CaretAt{e.aSelStartX, e.aSelEndX}), (CaretAt{4, 6}));
-  EXPECT_EQ((CaretAt{e.aCurX, e.aCurY}), (CaretAt{6, 0}));
+  EXPECT_EQ((CaretAt{e.aSelStartX, e.aSelEndX}), (CaretAt{3, 4}));
+  EXPECT_EQ((CaretAt{e.aCurX, e.aCurY}), (CaretAt{4, 0}));
+  // Overlapping both: the two would take a key twice where they share text, so they join.
+  memo.AddMultiCursorPos(2, 0, 6, 0, 6, 0);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  const TMultiCursorPos& joined = memo.MultiCursorList().front();
+  EXPECT_EQ((CaretAt{joined.aSelStartX, joined.aSelEndX}), (CaretAt{2, 7}));
+  EXPECT_EQ((CaretAt{joined.aCurX, joined.aCurY}), (CaretAt{7, 0}));
 }
 
 TEST_F(CaretsTest, TheSelectionBecomesAnEntryAndTheEditorsSelectionCollapses) {
