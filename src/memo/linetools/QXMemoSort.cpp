@@ -120,6 +120,9 @@ void RunSort(TQXCustomMemo& M, RangeRule rule, const SortFunction& sort) {
   const std::vector<int> sorted = store.LineHeads(firstRow, n, wrapping);
   const int keptEnd = sorted[static_cast<std::size_t>(kept)];  // the row after the lines left
   if (kept < n) taken = store.TakeRows(keptEnd, sorted.back() - 1);
+  // Every row gone: the document holds one empty row, which the record knows is not a line.
+  const bool emptied = store.Count() == 0;
+  if (emptied) store.DoAdd(u"");
 
   const int lastRow = keptEnd - 1;
   store.MarkFreshRowsChanged(firstRow, lastRow, [&](int r) {
@@ -135,6 +138,7 @@ void RunSort(TQXCustomMemo& M, RangeRule rule, const SortFunction& sort) {
   for (std::int32_t& line : keptLines) line += firstLine;
   for (std::int32_t& line : removedLines) line += firstLine;
   record->SetSorted(firstLine, std::move(keptLines), std::move(removedLines), std::move(taken));
+  record->SetEmptiedDocument(emptied);
   M.InternalUndoList().Add(std::move(record));
   M.ClearLineStylesFrom(std::max(firstRow - 1, 0));
   M.SetSyntaxUpdate(true);

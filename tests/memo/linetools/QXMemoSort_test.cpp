@@ -99,6 +99,33 @@ TEST_F(MemoSortTest, AdvancedSortIncludesTheEndRowAndAnInvalidColumnMovesNothing
   EXPECT_EQ(Records(), 0);
 }
 
+TEST_F(MemoSortTest, AnAdvancedSortThatRemovesEveryLineUndoesExactly) {
+  // Only key duplicates kept, and no two lines share a key: every line goes.
+  TAdvancedSortOptions o;
+  o.bUseKeyA = true;
+  o.bOnlyKeepKeyDuplicatesA = true;
+  for (const std::u16string text : {u"delta 10\r\nalpha 2\r\ncharlie 1\r\nbravo 30\r\necho 4\r\n", u"abc",
+                                    u"b\na\n", u"x\r\n\r\ny"}) {
+    SCOPED_TRACE(QString::fromStdU16String(text).toStdString());
+    memo.SetText(text);
+    memo.ClearUndoRedoAndLineHistory();
+    memo.SetModified(false);
+    memo.acnAdvancedSort(o);
+    EXPECT_EQ(memo.GetText(), u"");
+    EXPECT_TRUE(memo.Modified());
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), text);
+    EXPECT_EQ(memo.Lines().GetTextWithLinefeeds(), text);
+    EXPECT_FALSE(memo.Modified());
+    memo.Redo();
+    EXPECT_EQ(memo.GetText(), u"");
+    EXPECT_TRUE(memo.Modified());
+    memo.Undo();
+    EXPECT_EQ(memo.Lines().GetTextWithLinefeeds(), text);
+    EXPECT_FALSE(memo.Modified());
+  }
+}
+
 TEST_F(MemoSortTest, ColumnSortDropsAdjacentDuplicatesAndReadOnlyRefuses) {
   LoadRows(memo, {u"xb", u"xa", u"xb", u"xa"});
   memo.acnSort(u"2", u"2", true, false, false, true);
