@@ -157,10 +157,12 @@ bool TQXMemoBlockTools::Commit(std::unique_ptr<TBlockEditUndo> record, TSel befo
     throw;
   }
   undo.EndUndoStep();
-  Select(startAfter, endAfter);
-  record->SetAfter(undo.CaretPos());
+  // The record goes in before the caret moves: a caret leaving an edited row may cut its
+  // trailing blanks, a step of its own that must come after this one.
+  record->SetAfter(endAfter);
   record->SetSelections(before.Start, before.End, startAfter, endAfter);
   M.InternalUndoList().Add(std::move(record));
+  Select(startAfter, endAfter);
   M.SetModified(true);
   return true;
 }
@@ -439,7 +441,9 @@ void TQXMemoBlockTools::SelToCase(TCaseType ctype) {
   TSel sel = Selection();
   const bool column = M.ColumnMode() && M.CanCopy();
   if (column) {
-    // Each row's part of the column block (column mode never wraps: rows are lines).
+    // Each row's part of the column block; under word wrap a row is a piece of its line, and
+    // the pieces are kept as positions in lines like every other edit's.
+    const TQXMemoUndo& undo = M.UndoEditor();
     const int last = store.Count() - 1;
     const int top = std::clamp(std::min(M.SelStartY(), M.SelEndY()), 0, last);
     const int bottom = std::clamp(std::max(M.SelStartY(), M.SelEndY()), 0, last);
@@ -450,7 +454,9 @@ void TQXMemoBlockTools::SelToCase(TCaseType ctype) {
       const int length = store.GetLineLength(row);
       const int a = std::min(M.ToRealCursorPos(left, row), length);
       const int b = std::min(M.ToRealCursorPos(right, row), length);
-      if (b > a) pieces.push_back(TPiece{row, a, b - a});
+      if (b <= a) continue;
+      const TUndoPos at = undo.LogicalPos({a, row});
+      pieces.push_back(TPiece{at.Y, at.X, b - a});
     }
   } else if (sel.Empty()) {
     // The character at the caret, a surrogate pair whole.

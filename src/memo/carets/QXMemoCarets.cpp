@@ -339,6 +339,18 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
       Primitive(i);
       StoreBack(e, After_ == TSelectModeAfter::Unchanged ? e.aSelectMode && M.CanCopy() : false);
       prevX = M.FCurX, prevY = M.FCurY;
+      if (bCarry) {
+        // A caret standing where the one before it ended may delete back over that one (a
+        // Backspace after a deleted selection): the carets it passed go back with it.
+        for (std::size_t j = i; j-- > 0;) {
+          TMultiCursorPos& p = FList[j];
+          if (!After(p.aCurX, p.aCurY, e.aCurX, e.aCurY)) break;
+          p.aCurX = p.aSelStartX = p.aSelEndX = e.aCurX;
+          p.aCurY = p.aSelStartY = p.aSelEndY = e.aCurY;
+          p.aSelectMode = false;
+          p.aOldCurXPos = e.aOldCurXPos;
+        }
+      }
     }
   } catch (...) {
     M.FLetRefresh = letRefresh;

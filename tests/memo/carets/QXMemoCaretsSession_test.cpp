@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -25,6 +27,27 @@ namespace wexo {
 namespace {
 
 std::string SessionUtf8(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)).toStdString(); }
+/** The rows of a store for a trace: continuation rows after ~, others after |. */
+std::string RowsLine(const TQXMemoStrings& store) {
+  std::u16string r;
+  for (int i = 0; i < store.Count(); ++i) {
+    if (i > 0) r += store.IsLineWrapped(i) ? u"~" : u"|";
+    r += store.GetLineView(i);
+  }
+  std::string u = QString::fromStdU16String(r).toStdString();
+  std::replace(u.begin(), u.end(), '\t', '>');
+  return u;
+}
+/** One line for a trace: breaks shown as | and tabs as >. */
+std::string OneLine(std::u16string_view s) {
+  std::string r = SessionUtf8(s);
+  for (char& c : r) {
+    if (c == '\n') c = '|';
+    else if (c == '\t') c = '>';
+  }
+  std::erase(r, '\r');
+  return r;
+}
 
 class CaretSessionTest : public ::testing::Test {
 protected:
@@ -117,6 +140,9 @@ TEST_F(CaretSessionTest, RandomSessionsKeepTheCaretsInsideAndUndoToTheFirstText)
   if (const char* n = std::getenv("WEXO_CARET_SESSIONS")) sessions = std::max(1, std::atoi(n));
   int seed = 58;
   if (const char* s = std::getenv("WEXO_CARET_SEED")) seed = std::atoi(s);
+  // WEXO_CARET_VERBOSE=1 prints each step's text, the undo list and each text on the way back
+  // and forth.
+  const bool verbose = std::getenv("WEXO_CARET_VERBOSE") != nullptr;
   int from = 0;
   if (const char* f = std::getenv("WEXO_CARET_FIRST")) from = std::max(0, std::atoi(f));
   std::mt19937 rng;
@@ -208,17 +234,47 @@ TEST_F(CaretSessionTest, RandomSessionsKeepTheCaretsInsideAndUndoToTheFirstText)
       } catch (const std::exception& e) {
         FAIL() << where << ": " << e.what();
       }
+      if (verbose) {
+        std::string carets;
+        for (const TMultiCursorPos& e : memo.MultiCursorList()) {
+          carets += " (" + std::to_string(e.aCurX) + "," + std::to_string(e.aCurY) + ")";
+          if (e.aSelectMode)
+            carets += "[" + std::to_string(e.aSelStartX) + "," + std::to_string(e.aSelStartY) + "-" +
+                      std::to_string(e.aSelEndX) + "," + std::to_string(e.aSelEndY) + "]";
+        }
+        std::printf("step %d: [%s] caret (%d,%d) carets%s\n", action, RowsLine(memo.Lines()).c_str(), memo.CurX(),
+                    memo.CurY(), carets.c_str());
+      }
       CheckCarets(where);
       if (HasFatalFailure()) return;
       if (r % 5 == 0) static_cast<void>(memo.viewport()->grab());
     }
     const std::string where = "session " + std::to_string(session) + " [" + log + "]";
+    const auto trace = [&](const char* what) {
+      if (!verbose) return;
+      std::printf("%s [%s]\n", what, RowsLine(memo.Lines()).c_str());
+    };
     try {
-      while (memo.CanRedo()) memo.Redo();
+      if (verbose) {
+        const TQXUndoList& list = memo.InternalUndoList();
+        for (int i = 0; i < list.Count(); ++i)
+          std::printf("record %d: %s %s\n", i, SessionUtf8(list.Get(i)->Action()).c_str(),
+                      OneLine(list.Get(i)->ActionText()).c_str());
+      }
+      while (memo.CanRedo()) {
+        memo.Redo();
+        trace("redo");
+      }
       const std::u16string last = memo.GetText();
-      while (memo.CanUndo()) memo.Undo();
+      while (memo.CanUndo()) {
+        memo.Undo();
+        trace("undo");
+      }
       ASSERT_EQ(SessionUtf8(memo.GetText()), SessionUtf8(first)) << where;
-      while (memo.CanRedo()) memo.Redo();
+      while (memo.CanRedo()) {
+        memo.Redo();
+        trace("redo");
+      }
       ASSERT_EQ(SessionUtf8(memo.GetText()), SessionUtf8(last)) << where;
     } catch (const std::exception& e) {
       FAIL() << where << ": " << e.what();

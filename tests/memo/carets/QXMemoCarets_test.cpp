@@ -328,6 +328,23 @@ TEST_F(CaretsTest, CaretsThatMeetBecomeOneSoTheNextKeyLandsOnce) {
   }
 }
 
+TEST_F(CaretsTest, ABackspaceThatReachesBackOverTheCaretBeforeItTakesThatCaretAlong) {
+  Load(u"abc\r\nxy");
+  memo.InternalUndoList().Clear();
+  memo.AddMultiCursorPos(2, 1, 0, 1, 0, 1);  // "xy" selected, the caret at its start
+  memo.AddMultiCursorPos(2, 1, 2, 1, 2, 1);  // a caret where the selection ends
+  memo.SetMultiEditMode(true);
+  ASSERT_EQ(memo.MultiCursorList().size(), 2u);
+  memo.MultiEditBackspace();  // the selection goes, then the second caret joins the rows
+  EXPECT_EQ(Text(), "abc");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{3, 0}}));
+  memo.MultiEditInsertChar(u'Q');
+  EXPECT_EQ(Text(), "abcQ");
+  memo.Undo();
+  memo.Undo();
+  EXPECT_EQ(Text(), "abc\r\nxy");
+}
+
 TEST_F(CaretsTest, CtrlClickedCaretsThatMeetThroughBackspaceTypeOnce) {
   memo.SetProcessShortcuts(true);
   Load(u"abc");
