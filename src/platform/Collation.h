@@ -14,6 +14,11 @@ namespace wexo::platform {
  *  chars) orders them as collateIgnoreCase orders the texts. Cheaper when one text is compared
  *  many times, as in a sort. */
 [[nodiscard]] std::string collationKeyIgnoreCase(std::u16string_view text);
+/** As collateIgnoreCase, with every run of digits compared by its numeric value ("a9" before
+ *  "a10"; leading zeros do not count). */
+[[nodiscard]] int collateNumeric(std::u16string_view a, std::u16string_view b);
+/** The key of `text` under collateNumeric, as collationKeyIgnoreCase. */
+[[nodiscard]] std::string collationKeyNumeric(std::u16string_view text);
 /** Locale-aware comparison that also tells case apart: negative, 0 or positive. */
 [[nodiscard]] int collate(std::u16string_view a, std::u16string_view b);
 

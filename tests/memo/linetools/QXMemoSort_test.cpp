@@ -43,9 +43,9 @@ TEST_F(MemoSortTest, TheFourCommandsOverASelectionEndingAtColumn0) {
     Rows expected;
   };
   const Case cases[] = {
-      // Natural order: digit runs by value before other text; "-" sorts before letters.
-      {&TQXMemo::acnSortSelectedLines, {u"top", u"9", u"10", u"-1", u"x", u"0"}},
-      {&TQXMemo::acnSortSelectedLinesDesc, {u"top", u"x", u"-1", u"10", u"9", u"0"}},
+      // Natural order: punctuation ("-"), then digit runs by value, then letters.
+      {&TQXMemo::acnSortSelectedLines, {u"top", u"-1", u"9", u"10", u"x", u"0"}},
+      {&TQXMemo::acnSortSelectedLinesDesc, {u"top", u"x", u"10", u"9", u"-1", u"0"}},
       {&TQXMemo::acnSortSelectedLinesNumeric, {u"top", u"-1", u"x", u"9", u"10", u"0"}},
       {&TQXMemo::acnSortSelectedLinesNumericDesc, {u"top", u"10", u"9", u"x", u"-1", u"0"}},
   };
