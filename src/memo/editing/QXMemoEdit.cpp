@@ -253,6 +253,24 @@ void TQXCustomMemo::ChangeLineHistory(int line) {
   if (FTextDiffMode && OnTextDiffUpdate) OnTextDiffUpdate(this);
 }
 
+void TQXCustomMemo::ChangeRowsHistory(int first, int last) {
+  TQXMemoStrings& store = Lines();
+  first = std::max(first, 0);
+  last = std::min(last, store.Count() - 1);
+  if (first > last) return;
+  const bool wrapping = FWordWrap || FForceWrap;
+  const auto each = [&](int r) {
+    if (!wrapping || !store.IsLineWrapped(r)) ChangeLineHistory(r);
+  };
+  // A first change and its undo are the record's ChangedOnce flag set and cleared; only rows
+  // with a history of their own take the whole step.
+  if (FChangeHistoryUndo) store.UnmarkFreshRowsChanged(first, last, each);
+  else store.MarkFreshRowsChanged(first, last, each);
+  FModified = true;
+  SetUpdateSpelling(true);
+  if (FTextDiffMode && OnTextDiffUpdate) OnTextDiffUpdate(this);
+}
+
 bool TQXCustomMemo::IsLineChanged(int line) const {
   if (line < 0 || line >= Lines().Count()) return false;
   return Lines().GetLineAttribute(line).Changed();

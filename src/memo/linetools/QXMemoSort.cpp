@@ -125,9 +125,7 @@ void RunSort(TQXCustomMemo& M, RangeRule rule, const SortFunction& sort) {
   if (emptied) store.DoAdd(u"");
 
   const int lastRow = keptEnd - 1;
-  store.MarkFreshRowsChanged(firstRow, lastRow, [&](int r) {
-    if (!wrapping || !store.IsLineWrapped(r)) M.ChangeLineHistory(r);
-  });
+  M.ChangeRowsHistory(firstRow, lastRow);
   const int endRow = std::max(lastRow, firstRow);
   const TUndoPos start{0, firstLine};
   const TUndoPos end = undo.LogicalPos({store.GetLineLength(std::min(endRow, store.Count() - 1)), std::min(endRow, store.Count() - 1)});

@@ -272,6 +272,11 @@ public:
   /** Marks row Index changed once, spelling to be checked, when it has no attribute object and
    *  no change yet (what its first change leaves); false, and nothing done, otherwise. */
   bool MarkFreshRowChanged(int Index);
+  /** The undo of MarkFreshRowsChanged for rows first .. last: a row without attribute object
+   *  goes back to no change, spelling to be checked (what undoing its only change leaves, and
+   *  what undoing a change of a row without one leaves too); a row with an object is left to
+   *  `otherwise`. */
+  void UnmarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise);
   void DoInsert(int Index, std::u16string_view S);
   void InsertSilent(int Index, std::u16string_view S);
   void DeleteSilent(int Index, bool IncludeWrapped);

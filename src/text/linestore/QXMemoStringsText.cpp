@@ -402,6 +402,26 @@ void TQXMemoStrings::MarkFreshRowsChanged(int first, int last, const std::functi
   for (const int r : others) otherwise(r);
 }
 
+void TQXMemoStrings::UnmarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise) {
+  first = std::max(first, 0);
+  last = std::min(last, FRows.Count() - 1);
+  if (first > last) return;
+  std::vector<int> others;
+  {
+    const std::lock_guard guard(FLock);
+    for (int r = first; r <= last; ++r) {
+      const RowRecord& record = FRows.Get(r);
+      if (linestore::LoadAttr(record) != nullptr) {
+        others.push_back(r);
+        continue;
+      }
+      const auto bits = static_cast<std::uint16_t>((record.bits & ~kRowChangedOnce) | linestore::kRowSpellCheck);
+      if (bits != record.bits) FRows.SetBits(r, bits);
+    }
+  }
+  for (const int r : others) otherwise(r);
+}
+
 bool TQXMemoStrings::MarkFreshRowChanged(int Index) {
   if (!InStore(Index)) return false;
   const std::lock_guard guard(FLock);

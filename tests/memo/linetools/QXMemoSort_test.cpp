@@ -126,6 +126,31 @@ TEST_F(MemoSortTest, AnAdvancedSortThatRemovesEveryLineUndoesExactly) {
   }
 }
 
+TEST_F(MemoSortTest, UndoOfASortTakesTheRowsBackToNoChangeWithoutAnObjectPerRow) {
+  Rows rows;
+  for (int i = 0; i < 200; ++i) rows.push_back(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + (i * 7) % 26)));
+  LoadRows(memo, rows);
+  memo.ClearUndoRedoAndLineHistory();
+  memo.Lines().GetMutableLineAttribute(5)->Bookmark = 2;  // one row with an object of its own
+  memo.acnSortSelectedLines();
+  int changed = 0;
+  for (int r = 0; r < memo.Lines().Count(); ++r) changed += memo.IsLineChanged(r) ? 1 : 0;
+  EXPECT_EQ(changed, memo.Lines().Count());
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), rows);
+  int objects = 0;
+  for (int r = 0; r < memo.Lines().Count(); ++r) {
+    EXPECT_FALSE(memo.IsLineChanged(r)) << r;
+    objects += memo.Lines().HasOwnLineAttribute(r) ? 1 : 0;
+  }
+  EXPECT_EQ(objects, 1) << "only the bookmarked row keeps an object";
+  EXPECT_EQ(memo.Lines().GetLineAttribute(5).Bookmark, 2);
+  memo.Redo();
+  for (int r = 0; r < memo.Lines().Count(); ++r) EXPECT_TRUE(memo.IsLineChanged(r)) << r;
+  memo.Undo();
+  for (int r = 0; r < memo.Lines().Count(); ++r) EXPECT_FALSE(memo.IsLineChanged(r)) << r;
+}
+
 TEST_F(MemoSortTest, ColumnSortDropsAdjacentDuplicatesAndReadOnlyRefuses) {
   LoadRows(memo, {u"xb", u"xa", u"xb", u"xa"});
   memo.acnSort(u"2", u"2", true, false, false, true);
