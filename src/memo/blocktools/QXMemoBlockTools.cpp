@@ -157,12 +157,21 @@ bool TQXMemoBlockTools::Commit(std::unique_ptr<TBlockEditUndo> record, TSel befo
     throw;
   }
   undo.EndUndoStep();
-  // The record goes in before the caret moves: a caret leaving an edited row may cut its
-  // trailing blanks, a step of its own that must come after this one.
-  record->SetAfter(endAfter);
+  {
+    // The command places the caret: leaving an edited row here cuts no trailing blanks (that
+    // would be a step of its own inside this one).
+    const bool keep = M.KeepTrailing();
+    M.SetKeepTrailing(true);
+    const struct Restore {
+      TQXMemo& Memo;
+      bool Keep;
+      ~Restore() { Memo.SetKeepTrailing(Keep); }
+    } restore{M, keep};
+    Select(startAfter, endAfter);
+  }
+  record->SetAfter(undo.CaretPos());
   record->SetSelections(before.Start, before.End, startAfter, endAfter);
   M.InternalUndoList().Add(std::move(record));
-  Select(startAfter, endAfter);
   M.SetModified(true);
   return true;
 }

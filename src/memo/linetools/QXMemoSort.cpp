@@ -16,6 +16,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
+#include "memo/linetools/QXMemoLineTools.h"
 #include "text/sort/AdvancedSort.h"
 #include "text/undo/SortUndo.h"
 
@@ -108,6 +109,10 @@ void RunSort(TQXCustomMemo& M, RangeRule rule, const SortFunction& sort) {
     if (whole) M.ClearSelection(true);
     return;
   }
+
+  // Lines moved out of a closed fold, or into one: the folds over the range open first (no row
+  // appears or goes, so the heads stay).
+  linetools::OpenFoldsOver(M, firstRow, heads.back() - 1);
 
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));

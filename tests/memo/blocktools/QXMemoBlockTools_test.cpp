@@ -355,18 +355,19 @@ TEST_F(BlockToolsTest, CaseCommandsConvertLettersOutsideTheBmp) {
   EXPECT_EQ(text(), u"\U00010400\U00010400 Deseret \U0001E900\U0001E922");
 }
 
-TEST_F(BlockToolsTest, ACaseCommandThatLeavesARowWithTrailingBlanksUndoesInOrder) {
-  // The caret leaves the converted row, whose trailing blank is then cut as a step of its own.
+TEST_F(BlockToolsTest, ABlockCommandThatPlacesTheCaretOnAnotherRowCutsNoTrailingBlanksAndUndoesInOneStep) {
+  // With trailing blanks cut when the caret leaves an edited row, the command's own caret
+  // placement is no such leaving: the row keeps its blanks and one undo gives everything back.
   memo.SetKeepTrailing(false);
   load({u"\tQ ", u" xyz"}, {0, 0, 0, 0});
   memo.SetSelection(1, 1, 1, 0);  // from row 1 back to row 0: the caret ends on row 1
   memo.acnInvertCase();
-  const std::u16string after = text();
-  EXPECT_EQ(after, u"\tq\r\n xyz");
-  while (memo.CanUndo()) memo.Undo();
-  EXPECT_EQ(text(), u"\tQ \r\n xyz");
-  while (memo.CanRedo()) memo.Redo();
-  EXPECT_EQ(text(), after);
+  EXPECT_EQ(text(), u"\tq \r\n xyz");
+  expectRoundTrip(u"\tQ \r\n xyz", {1, 0, 1, 1}, u"\tq \r\n xyz");
+  load({u"ab  ", u"cd"}, {1, 0, 1, 0});
+  memo.CommentBlock(u"//", u"");
+  EXPECT_EQ(text(), u"//ab  \r\ncd");
+  expectRoundTrip(u"ab  \r\ncd", {1, 0, 1, 0}, u"//ab  \r\ncd");
 }
 
 TEST_F(BlockToolsTest, CaseCommandsRecordTheirMacroStepOnly) {
