@@ -294,7 +294,7 @@ public:
     std::unique_ptr<TAttribute> Attr;
     /** A continuation row of a wrapped line. */
     [[nodiscard]] bool Wrapped() const noexcept;
-    /** Shown again: the row goes where no closed fold hides it. */
+    /** Shown again, and closing no fold: the row goes where no closed fold hides it. */
     void ClearHidden() noexcept;
   };
   /** One place of a bulk change: Count rows from Row go out and Rows come in. */

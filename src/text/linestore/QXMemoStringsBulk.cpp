@@ -20,7 +20,13 @@ bool TQXMemoStrings::TLooseRow::Wrapped() const noexcept {
 }
 
 void TQXMemoStrings::TLooseRow::ClearHidden() noexcept {
-  if (Attr) Attr->SetValue(taHidden, false);
+  if (Attr) {
+    Attr->SetValue(taHidden, false);
+    // A head copied while its fold was closed would close it again where it lands.
+    Attr->SetValue(taNodeClosed, false);
+    Attr->SetValue(taRgn_Closed, false);
+    Attr->SetValue(taSelNodeClosed, false);
+  }
   Bits = static_cast<std::uint16_t>(Bits & ~linestore::kRowHidden);
 }
 

@@ -344,6 +344,29 @@ TEST_F(LineToolsTest, MovingLinesCarriesTheirMarksAndStopsAtTheEdges) {
   EXPECT_EQ(text(), u"one\r\ntwo\r\nfour\r\nthree");
 }
 
+TEST_F(LineToolsTest, MovingLinesThatHoldAClosedFoldLeavesNoFoldClosedOverShownRows) {
+  const std::u16string before = u"Dup\r\nlong\r\nDup\r\n \r\n\r\ndup\r\ndup\r\n        z";
+  load({u"Dup", u"long", u"Dup", u" ", u"", u"dup", u"dup", u"        z"});
+  memo.SetAllowNodes(true);
+  memo.SetSelection(0, 4, 3, 5);
+  ASSERT_TRUE(memo.acnAddSelectionFold());
+  ASSERT_TRUE(memo.IsClosedNode(4)) << "a new fold is closed";
+  ASSERT_TRUE(memo.Lines().GetHiddenLine(5));
+  // The block holds the closed fold: it opens to move, and nothing closes it again over rows
+  // that show, after the move or after its undo.
+  memo.SetSelection(7, 7, 3, 1);
+  memo.acnMoveLinesUp();
+  EXPECT_EQ(text(), u"long\r\nDup\r\n \r\n\r\ndup\r\ndup\r\n        z\r\nDup");
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+  memo.Undo();
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+  memo.Redo();
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+  memo.Undo();
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+}
+
 TEST_F(LineToolsTest, DuplicatingCopiesTheLineBelowItselfAndLeavesTheCaretOnTheLastCopy) {
   load({u"a", u"b|c", u"d"});
   memo.SetTextCursor(2, 1, true);
