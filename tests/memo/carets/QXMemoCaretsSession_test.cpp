@@ -135,6 +135,41 @@ std::u16string RandomLine(std::mt19937& rng) {
   return line;
 }
 
+TEST_F(CaretSessionTest, TheStepsBeforeTheVanishedWindowTypeAtThreeCaretsAndUndoToTheStart) {
+  // A new document of four lines; Alt+Shift+arrows, Q, Ctrl+Z; a column block by Alt+C and
+  // Shift+arrows, Q, Alt+C; Ctrl+Home, End; Ctrl+click on two more lines; Z.
+  memo.SetText(u"alpha\r\nbeta\r\ngamma\r\ndelta");
+  memo.InternalUndoList().Clear();
+  memo.SetTextCursor(0, 0, true);
+  const std::u16string first = memo.GetText();
+  Key(Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
+  Key(Qt::Key_Q, {}, u'Q');
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(SessionUtf8(memo.GetText()), SessionUtf8(first));
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  memo.SetColumnMode(true);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Q, {}, u'Q');
+  EXPECT_EQ(SessionUtf8(memo.GetText()), "Qpha\r\nQta\r\nQmma\r\ndelta");
+  memo.SetColumnMode(false);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_End, {});
+  Click(2, 1, Qt::ControlModifier);
+  Click(3, 2, Qt::ControlModifier);
+  CheckCarets("after the Ctrl+clicks");
+  Key(Qt::Key_Z, {}, u'Z');
+  static_cast<void>(memo.viewport()->grab());
+  memo.MultiCursorTimerTimer();
+  EXPECT_EQ(SessionUtf8(memo.GetText()), "QphaZ\r\nQtZa\r\nQmmZa\r\ndelta");
+  CheckCarets("after Z");
+  while (memo.CanUndo()) memo.Undo();
+  EXPECT_EQ(SessionUtf8(memo.GetText()), SessionUtf8(first));
+}
+
 TEST_F(CaretSessionTest, RandomSessionsKeepTheCaretsInsideAndUndoToTheFirstText) {
   int sessions = 24;
   if (const char* n = std::getenv("WEXO_CARET_SESSIONS")) sessions = std::max(1, std::atoi(n));
