@@ -170,6 +170,23 @@ void TQXMemoCarets::Exit() {
   M.DoSelectionChange(true);
 }
 
+std::vector<TMultiCursorPos> TQXMemoCarets::Recorded() const {
+  // In lines, not rows: word wrap may cut the rows otherwise by the time the step is undone.
+  const TQXMemoUndo& u = *M.FUndo;
+  std::vector<TMultiCursorPos> list = FList;
+  if (!u.Wrapping()) return list;
+  for (TMultiCursorPos& e : list) {
+    const auto logical = [&](int& x, int& y) {
+      const TUndoPos p = u.LogicalPos({x, y});
+      x = p.X, y = p.Y;
+    };
+    logical(e.aCurX, e.aCurY);
+    logical(e.aSelStartX, e.aSelStartY);
+    logical(e.aSelEndX, e.aSelEndY);
+  }
+  return list;
+}
+
 void TQXMemoCarets::UndoStep(const std::function<void()>& Step) {
   const bool carets = M.FMultiEditMode && !FList.empty();
   FRestored = false;
@@ -180,11 +197,23 @@ void TQXMemoCarets::UndoStep(const std::function<void()>& Step) {
 void TQXMemoCarets::Restore(const std::vector<TMultiCursorPos>& carets) {
   FRestored = true;
   FList = carets;
+  // The record keeps lines: back to the rows of the cut as it is now, inside the document.
+  const TQXMemoUndo& u = *M.FUndo;
+  const int lines = u.UndoLineCount();
+  for (TMultiCursorPos& e : FList) {
+    const auto rows = [&](int& x, int& y) {
+      const TUndoPos p = u.RowPos({std::max(0, x), std::clamp(y, 0, std::max(0, lines - 1))});
+      x = p.X, y = p.Y;
+    };
+    rows(e.aCurX, e.aCurY);
+    rows(e.aSelStartX, e.aSelStartY);
+    rows(e.aSelEndX, e.aSelEndY);
+  }
   // Redo puts carets back as undo does: in multi-caret mode, or not at all.
   M.FMultiEditMode = M.FAllowMultiEditMode && !FList.empty();
   if (!M.FMultiEditMode) FList.clear();
-  if (carets.empty()) return;
-  const TMultiCursorPos& last = carets.back();
+  if (FList.empty()) return;
+  const TMultiCursorPos& last = FList.back();
   const int count = std::max(1, M.Lines().Count());
   M.FSelStartX = std::max(0, last.aSelStartX), M.FSelStartY = std::clamp(last.aSelStartY, 0, count - 1);
   M.FSelEndX = std::max(0, last.aSelEndX), M.FSelEndY = std::clamp(last.aSelEndY, 0, count - 1);
@@ -287,7 +316,7 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
   const TUndoPos caret = M.UndoPosOf(M.FCurX, M.FCurY);
   {
     auto start = std::make_unique<TMultiEditStartUndo>(M.FUndo.get(), caret, caret, false);
-    start->SetCursorList(FList);
+    start->SetCursorList(Recorded());
     list.Add(std::move(start));
   }
   // Every caret keeps its place by its distance from the document's end, which the edits before
@@ -312,7 +341,7 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
   const auto closeGroup = [&] {
     // Also after a failed primitive: the edits made so far stay one undo step.
     auto end = std::make_unique<TMultiEditEndUndo>(M.FUndo.get(), caret, M.UndoPosOf(M.FCurX, M.FCurY), false);
-    end->SetCursorList(FList);
+    end->SetCursorList(Recorded());
     list.Add(std::move(end));
   };
   try {
@@ -507,7 +536,7 @@ bool TQXMemoCarets::Splice(const std::function<std::u16string()>& TextAt, bool b
   auto& list = M.InternalUndoList();
   {
     auto start = std::make_unique<TMultiEditStartUndo>(M.FUndo.get(), caret, caret, false);
-    start->SetCursorList(FList);
+    start->SetCursorList(Recorded());
     list.Add(std::move(start));
   }
   for (std::size_t k = 0; k < FList.size(); ++k) {
@@ -527,7 +556,7 @@ bool TQXMemoCarets::Splice(const std::function<std::u16string()>& TextAt, bool b
   list.Add(std::move(record));
   {
     auto end = std::make_unique<TMultiEditEndUndo>(M.FUndo.get(), caret, caretAfter, false);
-    end->SetCursorList(FList);
+    end->SetCursorList(Recorded());
     list.Add(std::move(end));
   }
   if (bEnter) M.FMoveCaretXY = false;

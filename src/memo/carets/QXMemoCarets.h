@@ -140,6 +140,8 @@ private:
   void MoveLoop(const std::function<void()>& Step, bool bSelectMode);
   void Repaint();
   void Changed();
+  /** The list as the undo records keep it: positions in lines. */
+  [[nodiscard]] std::vector<TMultiCursorPos> Recorded() const;
   /** Orders the list again after moves and edits, and joins the carets that met. */
   void SortList();
   /** Carets on one spot, or whose selections overlap, become one (the list is ordered). */

@@ -566,6 +566,33 @@ TEST_F(CaretsTest, TheCaseIndentAndSortCommandsAndTabKeysActAtEveryCaret) {
   EXPECT_EQ(Text(), "\tA\r\n\tB\r\nC\r\nD\r\n");
 }
 
+TEST_F(CaretsTest, CaretsOfAnEditUnderWordWrapComeBackOnTheirTextWhenTheUndoFindsWrapOff) {
+  Load(u"one two three four five six seven eight nine ten eleven twelve\r\nend");
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  memo.InternalUndoList().Clear();
+  ASSERT_GT(memo.Lines().Count(), 3);
+  // A caret on a continuation row (at "seven") and one on the last line.
+  int row = 0, column = -1;
+  for (; row < memo.Lines().Count() && column < 0; ++row) {
+    const std::size_t at = memo.Lines().GetLineView(row).find(u"seven");
+    if (at != std::u16string_view::npos) column = static_cast<int>(at);
+  }
+  --row;
+  ASSERT_GT(row, 0);
+  Carets({{column, row}, {1, memo.Lines().Count() - 1}});
+  memo.MultiEditInsertChar(u'#');
+  memo.SetWordWrap(false);  // the rows are lines again; multi-caret mode has ended
+  EXPECT_FALSE(memo.MultiEditMode());
+  memo.Undo();
+  EXPECT_EQ(Text(), "one two three four five six seven eight nine ten eleven twelve\r\nend");
+  EXPECT_TRUE(memo.MultiEditMode());
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{28, 0}, {1, 1}}));
+  memo.MultiEditInsertChar(u'x');
+  EXPECT_EQ(Text(), "one two three four five six xseven eight nine ten eleven twelve\r\nexnd");
+}
+
 TEST_F(CaretsTest, SortingAtCaretsUnderWordWrapMovesWrappedLinesWhole) {
   Load(u"zz zz zz zz zz zz zz zz zz zz zz zz\r\naa\r\nq\r\nyy yy yy yy yy yy yy yy yy yy yy yy\r\nbb\r\n");
   memo.SetRightMargin(20);
