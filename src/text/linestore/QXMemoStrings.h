@@ -475,6 +475,8 @@ public:
     std::u16string Text;
     std::uint16_t Bits = 0;
     std::unique_ptr<TAttribute> Attr;
+    /** A continuation row of a wrapped line. */
+    [[nodiscard]] bool Wrapped() const noexcept;
   };
   /** The first rows of at most lineCount lines from row firstRow, then the row after the last of
    *  them. With bContinuations a line is a row and the continuation rows after it; without, every

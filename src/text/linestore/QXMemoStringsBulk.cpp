@@ -19,6 +19,11 @@ bool TQXMemoStrings::TLooseRow::Wrapped() const noexcept {
   return (bits & linestore::kRowWrapped) != 0;
 }
 
+bool TQXMemoStrings::TTakenRow::Wrapped() const noexcept {
+  const std::uint16_t bits = Attr ? linestore::BitsOf(*Attr) : Bits;
+  return (bits & linestore::kRowWrapped) != 0;
+}
+
 void TQXMemoStrings::TLooseRow::ClearHidden() noexcept {
   if (Attr) {
     Attr->SetValue(taHidden, false);

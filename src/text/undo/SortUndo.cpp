@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text/undo/LineToolsUndo.h"
+
 namespace wexo {
 
 TSortUndo::TSortUndo() = default;
@@ -70,6 +72,7 @@ void TSortUndo::PerformUndo(IUndoEditor& memo) {
   const int lines = kept + static_cast<int>(FRemovedLines.size());
   // The lines left by the sort must be there before anything changes.
   const std::vector<int> keptHeads = RangeHeads(*store, memo, kept);
+  if (!memo.UndoRowsWrapped()) JoinContinuationRows(FwStrings);
   if (FEmptiedDocument && kept == 0 && store->Count() == 1 && store->GetLineLength(0) == 0) {
     // The empty row the document kept is not one of the lines put back.
     static_cast<void>(store->TakeRows(0, 0));

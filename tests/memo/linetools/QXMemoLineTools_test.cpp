@@ -572,6 +572,39 @@ TEST_F(LineToolsTest, WrappedLinesMoveAndDuplicateWithAllTheirRows) {
   EXPECT_EQ(memo.Lines().Count(), 2 + rowsOfLong);
 }
 
+TEST_F(LineToolsTest, LinesMovedOrSortedAwayUnderWordWrapComeBackAsLinesWhenWrapIsOffAtTheUndo) {
+  const std::u16string longLine = u"one two three four five six seven eight nine ten eleven twelve";
+  const std::u16string before = u"top\r\n" + longLine + u"\r\n" + longLine + u"\r\nbottom";
+  const auto wrappedRows = [&] {
+    int n = 0;
+    for (int r = 0; r < memo.Lines().Count(); ++r) n += memo.Lines().IsLineWrapped(r) ? 1 : 0;
+    return n;
+  };
+  for (int command = 0; command < 2; ++command) {
+    SCOPED_TRACE(command == 0 ? "move" : "sort without duplicates");
+    memo.SetWordWrap(false);
+    load({u"top", longLine, longLine, u"bottom"});
+    memo.SetRightMargin(20);
+    memo.SetWrapAtRightMargin(true);
+    memo.SetWordWrap(true);
+    ASSERT_GT(wrappedRows(), 0);
+    if (command == 0) {
+      memo.SetTextCursor(2, 1, true);  // on the first long line
+      memo.acnMoveLinesUp();
+    } else {
+      memo.acnSort(u"1", u"8192", true, false, false, true);
+    }
+    memo.SetWordWrap(false);
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), before);
+    EXPECT_EQ(memo.Lines().Count(), 4) << "every line one row";
+    EXPECT_EQ(wrappedRows(), 0);
+    memo.Redo();
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), before);
+  }
+}
+
 TEST_F(LineToolsTest, SetLineTextKeepsPiecesBeyondTheLastRowAndMarksTheDocumentModified) {
   load({u"a", u"b", u"c"});
   memo.SetModified(false);
