@@ -12,9 +12,10 @@ namespace {
 
 bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
-/** The lengths of the digit runs, when one of them starts with a zero; empty otherwise. */
-std::vector<std::size_t> spelledLengths(std::u16string_view s) {
-  std::vector<std::size_t> lengths;
+}  // namespace
+
+void spelledNumberLengths(std::u16string_view s, std::vector<std::size_t>& lengths) {
+  lengths.clear();
   bool zeros = false;
   for (std::size_t i = 0; i < s.size();) {
     if (!isDigit(s[i])) {
@@ -28,17 +29,15 @@ std::vector<std::size_t> spelledLengths(std::u16string_view s) {
     i = end;
   }
   if (!zeros) lengths.clear();
-  return lengths;
 }
-
-}  // namespace
 
 int naturalCompare(std::u16string_view a, std::u16string_view b) {
   const int c = collateNumeric(a, b);
   if (c != 0) return c < 0 ? -1 : 1;
   // Equal numbers spelled with leading zeros: the shorter spelling first, run by run.
-  const std::vector<std::size_t> la = spelledLengths(a);
-  const std::vector<std::size_t> lb = spelledLengths(b);
+  std::vector<std::size_t> la, lb;
+  spelledNumberLengths(a, la);
+  spelledNumberLengths(b, lb);
   if (la == lb) return 0;
   return la < lb ? -1 : 1;
 }

@@ -6,11 +6,17 @@
  *  spelled with more leading zeros come after. Safe to call from any thread. */
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace wexo::platform {
 
 /** Negative, 0 or positive. */
 [[nodiscard]] int naturalCompare(std::u16string_view a, std::u16string_view b);
+
+/** What orders texts the numeric collation finds equal: the lengths of the digit runs in order
+ *  when one of them starts with a zero, else nothing (the shortest spelling comes first). */
+void spelledNumberLengths(std::u16string_view s, std::vector<std::size_t>& lengths);
 
 }  // namespace wexo::platform

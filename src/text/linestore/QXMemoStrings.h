@@ -277,6 +277,8 @@ public:
    *  what undoing a change of a row without one leaves too); a row with an object is left to
    *  `otherwise`. */
   void UnmarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise);
+  /** MarkFreshRowsChanged, or with bUndo its undo. */
+  void StepFreshRows(int first, int last, bool bUndo, const std::function<void(int)>& otherwise);
   void DoInsert(int Index, std::u16string_view S);
   void InsertSilent(int Index, std::u16string_view S);
   void DeleteSilent(int Index, bool IncludeWrapped);

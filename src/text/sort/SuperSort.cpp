@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/Collation.h"
+#include "platform/NaturalCompare.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUniUtils.h"
 
@@ -46,22 +47,8 @@ public:
     // has the shortest spelling of its numbers, so it needs no lengths: the end of its key
     // already puts it first.
     out.push_back('\x00');
-    bool zeros = false;
-    for (std::size_t i = 0; i < s.size();) {
-      if (!IsDigit(s[i])) {
-        ++i;
-        continue;
-      }
-      std::size_t end = i + 1;
-      while (end < s.size() && IsDigit(s[end])) ++end;
-      zeros = zeros || (s[i] == u'0' && end - i > 1);
-      FRunLengths.push_back(end - i);
-      i = end;
-    }
-    if (zeros) {
-      for (const std::size_t n : FRunLengths) AppendLength(n, out);
-    }
-    FRunLengths.clear();
+    platform::spelledNumberLengths(s, FRunLengths);
+    for (const std::size_t n : FRunLengths) AppendLength(n, out);
   }
 
 private:

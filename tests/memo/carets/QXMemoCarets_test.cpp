@@ -57,6 +57,12 @@ protected:
     return r;
   }
   [[nodiscard]] std::string Text() const { return CaretUtf8(memo.GetText()); }
+  /** A click (with Ctrl, a Ctrl+click) on the character cell at a column of a row. */
+  void Click(int x, int y, TShiftState shift) {
+    const platform::TRect r = memo.GetCharRect(x, y);
+    memo.MouseDown(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
+    memo.MouseUp(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
+  }
 
   TQXMemo memo;
 };
@@ -118,20 +124,15 @@ TEST_F(CaretsTest, AWholeRowSelectionTogglesTheEntryOverItsRows) {
 
 TEST_F(CaretsTest, CtrlClicksAddCaretsAndAPlainClickLeaves) {
   Load(u"abcdef\r\nghijkl\r\n");
-  const auto click = [&](int x, int y, TShiftState shift) {
-    const platform::TRect r = memo.GetCharRect(x, y);
-    memo.MouseDown(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-    memo.MouseUp(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-  };
-  click(1, 0, {});
-  click(3, 1, Qt::ControlModifier);
+  Click(1, 0, {});
+  Click(3, 1, Qt::ControlModifier);
   EXPECT_TRUE(memo.MultiEditMode());
   EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {3, 1}}));
-  click(5, 0, Qt::ControlModifier);
+  Click(5, 0, Qt::ControlModifier);
   EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {5, 0}, {3, 1}}));
-  click(5, 0, Qt::ControlModifier);  // again: taken away
+  Click(5, 0, Qt::ControlModifier);  // again: taken away
   EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {3, 1}}));
-  click(2, 1, {});
+  Click(2, 1, {});
   EXPECT_FALSE(memo.MultiEditMode());
   EXPECT_TRUE(memo.MultiCursorList().empty());
 }
@@ -348,13 +349,8 @@ TEST_F(CaretsTest, ABackspaceThatReachesBackOverTheCaretBeforeItTakesThatCaretAl
 TEST_F(CaretsTest, CtrlClickedCaretsThatMeetThroughBackspaceTypeOnce) {
   memo.SetProcessShortcuts(true);
   Load(u"abc");
-  const auto click = [&](int x, int y, TShiftState shift) {
-    const platform::TRect r = memo.GetCharRect(x, y);
-    memo.MouseDown(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-    memo.MouseUp(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-  };
-  click(1, 0, {});
-  click(2, 0, Qt::ControlModifier);
+  Click(1, 0, {});
+  Click(2, 0, Qt::ControlModifier);
   QTest::keyClick(&memo, Qt::Key_Backspace);
   EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{0, 0}}));
   QTest::keyClick(&memo, Qt::Key_X);
@@ -817,11 +813,6 @@ TEST_F(CaretsTest, RandomEditsAtCaretsThatMayMeetMatchTheModelAndUndoOneStepEach
   memo.SetTabAsSpaces(false);
   std::mt19937 rng(20261216);
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const auto click = [&](CaretAt c, TShiftState shift) {
-    const platform::TRect r = memo.GetCharRect(c.X, c.Y);
-    memo.MouseDown(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-    memo.MouseUp(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-  };
   int met = 0, moves = 0;
   for (int round = 0; round < 60; ++round) {
     CaretModel model;
@@ -848,11 +839,11 @@ TEST_F(CaretsTest, RandomEditsAtCaretsThatMayMeetMatchTheModelAndUndoOneStepEach
         continue;
       }
       if (at.empty()) {
-        click(c, {});
+        Click(c.X, c.Y, {});
         at.push_back(c);
         continue;
       }
-      click(c, Qt::ControlModifier);
+      Click(c.X, c.Y, Qt::ControlModifier);
       if (found != at.end()) at.erase(found);
       else at.push_back(c);
     }
