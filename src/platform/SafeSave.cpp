@@ -14,6 +14,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/SaveLeftovers.h"
+
 namespace wexo::platform {
 
 namespace {
@@ -23,11 +25,6 @@ std::string folderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Follows symbolic links (relative ones against their own folder), so the link itself is kept.
@@ -90,6 +87,13 @@ void startWriteback(int descriptor, std::uint64_t before, std::uint64_t after) n
                                       SYNC_FILE_RANGE_WRITE));
 }
 
+void closeQuietly(File& file) noexcept {
+  try {
+    if (file.isOpen()) file.close();
+  } catch (const FileError&) {
+  }
+}
+
 SaveError noRoom(const std::string& path) {
   return {SaveError::Kind::NoRoom, path, "Cannot save \"" + path + "\": not enough free space", ENOSPC};
 }
@@ -112,6 +116,8 @@ std::string makeTemporary(std::string pattern, File& file) {
     ::unlink(pattern.c_str());
     throw;
   }
+  // Held while the writer lives: a later save tells a killed writer's file from a live one's.
+  LockAsInUse(file.descriptor());
   return pattern;
 }
 
@@ -157,12 +163,10 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
                     "Cannot save \"" + targetPath + "\": the file is read-only", EACCES);
   }
   const std::string folder = folderOf(FResolvedPath);
-  // Short enough that the temporary names stay within the 255 bytes a file name may have.
-  constexpr std::size_t kNameBytesKept = 200;
-  std::string hiddenName(1, '.');
-  hiddenName += nameOf(FResolvedPath).substr(0, kNameBytesKept);
-  hiddenName += ".wexo-";
+  const std::string hiddenName = SaveFilePrefix(FResolvedPath);
   const bool folderWritable = isWritableByMode(folder);
+  // What killed saves of this file left: their temporaries take as much room as the file.
+  FKeptCopies = PrepareSave(FResolvedPath, folderWritable);
   const bool keepInode = exists && (info.st_nlink > 1 || info.st_uid != ::geteuid());
 
   const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~currentUmask());
@@ -188,19 +192,20 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
     FOriginalSize = static_cast<std::uint64_t>(info.st_size);
     if (expectedSize && !roomFor(folder, FOriginalSize, *expectedSize)) throw noRoom(targetPath);
     File original(FResolvedPath, File::Mode::Read);
-    File backup;
-    if (folderWritable) FBackupPath = makeTemporary(folder + "/" + hiddenName + "backup-XXXXXX", backup);
+    if (folderWritable) FBackupPath = makeTemporary(folder + "/" + hiddenName + "backup-XXXXXX", FBackupFile);
     if (FBackupPath.empty()) {
       std::error_code error;
       const auto temp = std::filesystem::temp_directory_path(error);
-      if (!error) FBackupPath = makeTemporary(temp.string() + "/wexo-backup-XXXXXX", backup);
+      if (!error) FBackupPath = makeTemporary(KeptCopyPatternIn(temp.string(), FResolvedPath), FBackupFile);
     }
     if (!FBackupPath.empty()) {
       try {
-        copyContent(original, backup);
-        backup.syncData();
+        copyContent(original, FBackupFile);
+        FBackupFile.syncData();
+        // The copy must outlive a crash inside the write that follows: its name too.
+        syncFolder(folderOf(FBackupPath));
       } catch (const FileError&) {
-        backup.close();
+        closeQuietly(FBackupFile);
         ::unlink(FBackupPath.c_str());
         FBackupPath.clear();
       }
@@ -254,9 +259,10 @@ void SafeFileWriter::commit() {
   try {
     if (FMethod == Method::ReplaceByRename) {
       FFile.syncData();
-      FFile.close();
+      // Renamed while still open: its lock marks it as in use up to the moment it is the file.
       if (::rename(FTempPath.c_str(), FResolvedPath.c_str()) != 0) throw FileError(FResolvedPath, "replace", errno);
       FTempPath.clear();
+      closeQuietly(FFile);  // its data is on disk already
       syncFolder(folderOf(FResolvedPath));
     } else {
       FTouchedTarget = true;
@@ -265,8 +271,11 @@ void SafeFileWriter::commit() {
       FFile.close();
       if (!FBackupPath.empty()) ::unlink(FBackupPath.c_str());
       FBackupPath.clear();
+      closeQuietly(FBackupFile);
     }
     FCommitted = true;
+    // Copies kept by interrupted saves whose content the file has now keep nothing more.
+    RemoveKeptCopiesEqualToFile(FResolvedPath, FKeptCopies);
   } catch (const FileError& error) {
     fail(error);
   }
@@ -284,10 +293,7 @@ void SafeFileWriter::fail(const FileError& error) {
 }
 
 bool SafeFileWriter::abandon() noexcept {
-  try {
-    if (FFile.isOpen()) FFile.close();
-  } catch (const FileError&) {
-  }
+  closeQuietly(FFile);
   if (!FTempPath.empty()) {
     ::unlink(FTempPath.c_str());
     FTempPath.clear();
@@ -306,11 +312,14 @@ bool SafeFileWriter::abandon() noexcept {
         copyContent(backup, target);
         target.syncData();
       } catch (const FileError&) {
-        return false;  // keep the copy on disk: it is the only intact version now
+        // Keep the copy on disk: it is the only intact version now, offered back at the next open.
+        closeQuietly(FBackupFile);
+        return false;
       }
     }
     ::unlink(FBackupPath.c_str());
     FBackupPath.clear();
+    closeQuietly(FBackupFile);
     return true;
   }
   return !FTouchedTarget;

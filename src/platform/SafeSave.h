@@ -4,7 +4,9 @@
  *  A file with several hard links, another owner or a group that a new file of this user cannot
  *  have is overwritten in place after a copy of it is put aside (renaming would break the links or
  *  change the owner); a target whose folder is not writable is overwritten in place after checking
- *  there is room. A symbolic link is followed and kept. A read-only target is refused. */
+ *  there is room. A symbolic link is followed and kept. A read-only target is refused.
+ *  Temporary files of killed saves are removed by the next save of the same file; the copy of an
+ *  in-place save that never finished stays until the user had it back (SaveLeftovers.h). */
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/File.h"
 
@@ -77,6 +80,8 @@ private:
   std::string FBackupPath;  // InPlaceWithBackup: the copy of the original
   Method FMethod = Method::ReplaceByRename;
   File FFile;
+  File FBackupFile;  // kept open (and locked) until the write is on disk
+  std::vector<std::string> FKeptCopies;  // copies of interrupted saves this save may make redundant
   std::uint64_t FWritten = 0;
   std::uint64_t FOriginalSize = 0;  // writing in place: the target's size before
   bool FCommitted = false;

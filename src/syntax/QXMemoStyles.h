@@ -218,6 +218,9 @@ public:
   bool NodeOpt_FoldLineComments = false;
   bool NodeOpt_FoldOnIndention = false;
   bool NodeOpt_AlwaysAllowNesting = false;
+  /** What a preprocessor directive row starts with (after blanks): such rows stand outside the
+   *  code's indentation and take no part in indentation folds. */
+  std::u16string NodeOpt_Preprocessor;
   TElWideStringList NodeOpt_AutoIdExcludes;
   TElWideStringList FoldListExclude;
   TElWideStringList NodeOpt_AsBegin, NodeOpt_Sections;

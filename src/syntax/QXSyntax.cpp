@@ -215,6 +215,7 @@ private:
       d.NodeOpt_Case = false;
       d.NodeOpt_AllowedWordSymbols.clear();
       d.NodeOpt_AlwaysAllowNesting = false;
+      d.NodeOpt_Preprocessor.clear();
       d.NodeOpt_FoldLineComments = true;
       d.NodeOpt_FoldOnIndention = true;
     } else if (section == Section::Tags && FMemo != nullptr && !FLines.empty()) {
@@ -339,6 +340,7 @@ private:
     else if (key == u"FoldLineComments") d.NodeOpt_FoldLineComments = d.NodeOpt_FoldLineComments && value != u"0";
     else if (key == u"FoldOnIndention") d.NodeOpt_FoldOnIndention = d.NodeOpt_FoldOnIndention && value != u"0";
     else if (key == u"List_ClassSeparator") d.List_Class_Separator = value;
+    else if (key == u"Preprocessor") d.NodeOpt_Preprocessor = value;
     else if (key == u"List_Exclude") {
       const std::vector<std::u16string_view> names = splitBars(value);
       for (TElWideStringList* list : {&d.FoldListExclude, &d.NodeOpt_AutoIdExcludes}) {

@@ -1,12 +1,17 @@
 // A save never costs the old file: failures at every step leave it byte-identical.
 #include "platform/SafeSave.h"
+#include "platform/SaveLeftovers.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +27,28 @@ class SafeSaveTest : public wexo::test::TempFolderTest {
 protected:
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()));
+  }
+  std::set<std::string> names(const std::string& folder) const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename().string());
+    return found;
+  }
+  /** The file as a writer killed half-way through its save leaves it. */
+  void killedWhileSaving(const std::string& file, const std::string& partial) {
+    EXPECT_EXIT(
+        {
+          SafeFileWriter writer(file);
+          writer.write(partial);
+          std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+  }
+  /** Moves a file's last write into the past, as time passing between two saves does. */
+  static void age(const std::string& file, int seconds = 120) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    const timespec times[2] = {{info.st_atim.tv_sec - seconds, 0}, {info.st_mtim.tv_sec - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
   }
 };
 
@@ -328,4 +355,111 @@ TEST_P(SafeSaveCopyTest, FullDiskDuringACopyLeavesTheOldFile) {
     ::unlink(file.c_str());
     ::unlink(path("b.txt").c_str());
   }
+}
+
+// A save by rename that is killed leaves its temporary file, as large as the document; the next
+// save of the same file removes it, and nothing else that merely looks like one.
+TEST_F(SafeSaveTest, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
+  const std::string file = path("a.txt");
+  put(file, "old content");
+  killedWhileSaving(file, std::string(1 << 20, 'x'));
+  EXPECT_EQ(get(file), "old content");
+  std::set<std::string> left = names(FFolder);
+  left.erase("a.txt");
+  ASSERT_EQ(left.size(), 1U);
+  const std::string killed = *left.begin();
+  EXPECT_TRUE(killed.starts_with(".a.txt.wexo-")) << killed;
+  age(path(killed));
+
+  // Files of the user's and of other writers that only look alike stay.
+  const std::vector<std::string> kept = {".a.txt.wexo-abc12", ".a.txt.wexo-abc123.bak", ".b.txt.wexo-abc123",
+                                         ".a.txt.wexo-linked", ".a.txt.wexo-inuse1", ".a.txt.wexo-fresh1"};
+  for (const std::string& name : kept) put(path(name), "someone's");
+  for (const std::string& name : kept) {
+    if (name != ".a.txt.wexo-fresh1") age(path(name));
+  }
+  ASSERT_EQ(::link(path(".a.txt.wexo-linked").c_str(), path("linked-elsewhere").c_str()), 0);
+  ASSERT_EQ(::mkdir(path(".a.txt.wexo-folder").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("a.txt", path(".a.txt.wexo-symlk").c_str()), 0);
+  // Another writer still at work holds its file.
+  const int live = ::open(path(".a.txt.wexo-inuse1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  std::vector<std::string> alsoKept = {".a.txt.wexo-folder", ".a.txt.wexo-symlk", "linked-elsewhere"};
+  if (::geteuid() == 0) {
+    // Root's leftovers carry the file's owner: another user's file of that name is not one of them.
+    put(path(".a.txt.wexo-other1"), "another user's");
+    ASSERT_EQ(::chown(path(".a.txt.wexo-other1").c_str(), 4321, 4321), 0);
+    age(path(".a.txt.wexo-other1"));
+    alsoKept.push_back(".a.txt.wexo-other1");
+  }
+
+  writeFileSafely(file, "new content");
+  ::close(live);
+  EXPECT_EQ(get(file), "new content");
+  const std::set<std::string> after = names(FFolder);
+  EXPECT_EQ(after.count(killed), 0U) << "the killed save's temporary file is gone";
+  for (const std::string& name : kept) EXPECT_EQ(after.count(name), 1U) << name;
+  for (const std::string& name : alsoKept) EXPECT_EQ(after.count(name), 1U) << name;
+  EXPECT_EQ(get(path(".a.txt.wexo-inuse1")), "someone's");
+}
+
+// An in-place save (a hard-linked file, or another user's) that is killed inside its write
+// leaves a torn file; the copy of the old content it made first is what KeptCopiesOf finds, and
+// it stays until the file holds that content again.
+TEST_F(SafeSaveTest, AKilledInPlaceSaveKeepsTheOldContentUntilTheFileHasItBack) {
+  for (const bool besideTheFile : {true, false}) {
+    SCOPED_TRACE(besideTheFile ? "copy beside the file" : "copy in the temporary folder");
+    const std::string folder = path(besideTheFile ? "beside" : "locked");
+    const std::string temporary = path(besideTheFile ? "tmp-beside" : "tmp-locked");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(temporary.c_str(), 0755), 0);
+    const wexo::test::ScopedEnvironment temporaryFolder("TMPDIR", temporary);
+    const std::string file = folder + "/a.txt";
+    const std::string old = "the old content, all of it\n";
+    put(file, old);
+    ASSERT_EQ(::link(file.c_str(), (folder + "/b.txt").c_str()), 0);
+    if (!besideTheFile) {
+      ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
+    EXPECT_TRUE(KeptCopiesOf(file).empty());
+
+    killedWhileSaving(file, "NEW");
+    ASSERT_EQ(get(file), "NEW old content, all of it\n") << "torn: part new, part old";
+    std::vector<std::string> copies = KeptCopiesOf(file);
+    ASSERT_EQ(copies.size(), 1U);
+    EXPECT_EQ(get(copies[0]), old);
+    EXPECT_EQ(fs::path(copies[0]).parent_path().string(), besideTheFile ? folder : temporary);
+    EXPECT_EQ(KeptCopiesOf(folder + "/../" + fs::path(folder).filename().string() + "/a.txt"), copies)
+        << "found under any spelling of the path";
+    EXPECT_TRUE(KeptCopiesOf(folder + "/b.txt").empty()) << "its copy carries the name it was saved under";
+    age(copies[0]);
+
+    // A save of other content keeps it; a save that gives the file its old content back drops it.
+    writeFileSafely(file, "other content\n");
+    EXPECT_EQ(KeptCopiesOf(file), copies);
+    writeFileSafely(file, old);
+    EXPECT_TRUE(KeptCopiesOf(file).empty());
+    EXPECT_FALSE(fs::exists(copies[0]));
+    EXPECT_EQ(get(folder + "/b.txt"), old);
+    ::chmod(folder.c_str(), 0755);
+  }
+}
+
+// The copy of a save still at work is not a leftover, nor is a copy equal to the file.
+TEST_F(SafeSaveTest, ACopyInUseOrEqualToTheFileIsNotOffered) {
+  const std::string file = path("a.txt");
+  put(file, "before");
+  ASSERT_EQ(::link(file.c_str(), path("b.txt").c_str()), 0);
+  {
+    SafeFileWriter writer(file);
+    ASSERT_EQ(writer.method(), SafeFileWriter::Method::InPlaceWithBackup);
+    writer.write("AFTER!");
+    EXPECT_TRUE(KeptCopiesOf(file).empty()) << "its writer is still at work";
+    writer.commit();
+  }
+  put(path(".a.txt.wexo-backup-Abc123"), "AFTER!");
+  EXPECT_TRUE(KeptCopiesOf(file).empty()) << "it holds what the file holds";
+  put(path(".a.txt.wexo-backup-Abc123"), "before");
+  EXPECT_EQ(KeptCopiesOf(file), std::vector<std::string>{path(".a.txt.wexo-backup-Abc123")});
 }

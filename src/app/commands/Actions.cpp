@@ -115,6 +115,13 @@ bool hasSyncEditCommand(Memo* m) {
     return true;                                          \
   }
 
+// The two actions of numbered bookmark N: set or remove it on the caret's line, and go to it.
+#define WEXO_NUMBERED_BOOKMARK(N, setKeys, gotoKeys)                                                      \
+  {"SetBookmark" #N "Action", "Search", setKeys, kText, WEXO_MEMO_COMMAND(m->SetBookmark(m->CurY(), N))}, \
+  {                                                                                                     \
+    "GotoBookmark" #N "Action", "Search", gotoKeys, kText, WEXO_MEMO_COMMAND(m->GotoBookmark(N))        \
+  }
+
 // A command whose editor member is still an empty seam: its action stays disabled and its keys
 // stay with the editor, which ignores them, rather than an enabled item that does nothing.
 [[maybe_unused]] constexpr TMemoCommand kComesLater = [](TQXMemo*, const TCommandArgs&) { return false; };
@@ -232,6 +239,18 @@ const std::vector<TActionDef>& ActionDefs() {
       {"ToggleBookmarkAction", "Search", "Ctrl+F2", kText, WEXO_MEMO_COMMAND(m->SetLinemark())},
       {"NextBookmarkAction", "Search", "F2", kText, WEXO_MEMO_COMMAND(m->NextBookmark())},
       {"PreviousBookmarkAction", "Search", "Shift+F2", kText, WEXO_MEMO_COMMAND(m->PreviousBookmark())},
+      // Numbered bookmarks: Ctrl+Shift+digit sets or removes one on the caret's line, Ctrl+digit
+      // goes to it. Bookmark 0 has its menu items only: Ctrl+0 resets the zoom.
+      WEXO_NUMBERED_BOOKMARK(0, "", ""),
+      WEXO_NUMBERED_BOOKMARK(1, "Ctrl+Shift+1", "Ctrl+1"),
+      WEXO_NUMBERED_BOOKMARK(2, "Ctrl+Shift+2", "Ctrl+2"),
+      WEXO_NUMBERED_BOOKMARK(3, "Ctrl+Shift+3", "Ctrl+3"),
+      WEXO_NUMBERED_BOOKMARK(4, "Ctrl+Shift+4", "Ctrl+4"),
+      WEXO_NUMBERED_BOOKMARK(5, "Ctrl+Shift+5", "Ctrl+5"),
+      WEXO_NUMBERED_BOOKMARK(6, "Ctrl+Shift+6", "Ctrl+6"),
+      WEXO_NUMBERED_BOOKMARK(7, "Ctrl+Shift+7", "Ctrl+7"),
+      WEXO_NUMBERED_BOOKMARK(8, "Ctrl+Shift+8", "Ctrl+8"),
+      WEXO_NUMBERED_BOOKMARK(9, "Ctrl+Shift+9", "Ctrl+9"),
       // Every mark: the line marks of the toggle command are bookmarks to the user too.
       {"ClearAllBookmarksAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnClearBookmarks())},
       {"BookmarksDuplicatedLinesAction", "Search", "", kText, WEXO_MEMO_COMMAND(m->acnBookmarkDuplicatedLines())},

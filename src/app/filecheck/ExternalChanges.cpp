@@ -77,9 +77,8 @@ void TExternalChangeCheck::CheckExternalChanges() {
   std::vector<std::string> paths;
   for (int page = FForm.GetPageCount() - 1; page >= 0; --page) {
     TQXMemo* memo = FForm.GetMemoControl(page);
-    if (memo == nullptr || memo->Closing() || !memo->HasLoaded() || memo->LoadedFromServer() || !memo->ServerPath().empty()) {
-      continue;
-    }
+    // A remote counterpart changes nothing for the local file: it is checked like any other.
+    if (memo == nullptr || memo->Closing() || !memo->HasLoaded() || memo->LoadedFromServer()) continue;
     // A document not read from its file (new, or a pipe's text under the pipe's name) has no
     // file state to compare with until it is saved.
     if (memo->NewDocument()) continue;
@@ -163,7 +162,8 @@ void TExternalChangeCheck::DocumentChanged(TQXMemo& memo, const std::string& pat
       text += QStringLiteral("\r\n\r\n") + LangString(u"Messages", u"067", u"Your changes to the document will be lost.");
     }
     const QString name = QString::fromStdString(path).section(QLatin1Char('/'), -1);
-    answer = Ask(text + QStringLiteral("\r\n\r\n") + name, true);
+    // Enter must never throw typing away: with edits at stake the default answer is No.
+    answer = Ask(text + QStringLiteral("\r\n\r\n") + name, true, modified);
     if (answer == TAnswer::YesToAll || answer == TAnswer::NoToAll) FChangedAnswer = answer;
   }
   // The state the answer was given for is recorded first: a reload records its own.
@@ -177,7 +177,7 @@ void TExternalChangeCheck::DocumentDeleted(TQXMemo& memo, const std::string& pat
   if (answer != TAnswer::YesToAll && answer != TAnswer::NoToAll) {
     const QString text =
         LangString(u"Messages", u"112", u"The file has been deleted or moved by another program. Close the document?");
-    answer = Ask(text + QStringLiteral("\r\n\r\n") + QString::fromStdString(path), false);
+    answer = Ask(text + QStringLiteral("\r\n\r\n") + QString::fromStdString(path), false, false);
     if (answer == TAnswer::YesToAll || answer == TAnswer::NoToAll) FDeletedAnswer = answer;
   }
   const QPointer<TQXMemo> guard(&memo);
@@ -217,7 +217,7 @@ void TExternalChangeCheck::Reload(TQXMemo& memo) {
   if (previous != page && previous >= 0 && previous < FForm.GetPageCount()) FForm.PageControl1->setCurrentIndex(previous);
 }
 
-TExternalChangeCheck::TAnswer TExternalChangeCheck::Ask(const QString& text, bool withAlways) {
+TExternalChangeCheck::TAnswer TExternalChangeCheck::Ask(const QString& text, bool withAlways, bool defaultNo) {
   const QString caption = LangString(u"Buttons", u"200", u"File Changed");
   const unsigned buttons = pbYes | pbNo | pbYesToAll | pbNoToAll | (withAlways ? pbAlways : 0U);
   int result = mrNone;
@@ -248,7 +248,7 @@ TExternalChangeCheck::TAnswer TExternalChangeCheck::Ask(const QString& text, boo
       pressed.emplace_back(button, choice.Result);
     }
     // One role for all keeps the buttons in the order given; Escape is No.
-    box.setDefaultButton(static_cast<QPushButton*>(pressed.front().first));
+    box.setDefaultButton(static_cast<QPushButton*>(pressed[defaultNo ? 1 : 0].first));
     box.setEscapeButton(pressed[1].first);
     box.exec();
     for (const auto& [button, value] : pressed) {

@@ -64,7 +64,8 @@ private:
   void DocumentDeleted(TQXMemo& memo, const std::string& path);
   void FollowWritable(TQXMemo& memo, const TDiskState& state);
   void Reload(TQXMemo& memo);
-  TAnswer Ask(const QString& text, bool withAlways);
+  /** The question; `defaultNo` makes No the answer of Enter. */
+  TAnswer Ask(const QString& text, bool withAlways, bool defaultNo);
   [[nodiscard]] int PageOf(const TQXMemo* memo) const;
   void RefreshStatus();
 

@@ -436,7 +436,9 @@ void TFileQue::GetFileData(TQXMemo& memo) {
   const std::optional<double> days = fileDays(memo.FilePath());
   const bool changed = !days || std::abs(*days - e.DateTime) > 0.00005;
 
-  if (memo.ServerPath().empty()) memo.SetServerPath(e.RemoteFile);
+  // No document is read from a server here: a remote path remembered for a local file (an old
+  // import, a damaged entry) would only change how the file is treated, so it is not taken.
+  if (memo.ServerPath().empty() && memo.LoadedFromServer()) memo.SetServerPath(e.RemoteFile);
   // Only ever made read-only: a file that cannot be written, or one opened read-only on
   // purpose, stays so whatever was remembered.
   if (StoreReadOnly && e.ReadOnly) memo.SetReadOnly(true);

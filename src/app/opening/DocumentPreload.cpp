@@ -98,16 +98,11 @@ std::optional<TLoadSettings> PreloadSettings(const std::string& fileName, int co
 
   const TLoadOptions options = ReadLoadOptions(settings);
   const TFontAndTabs tabs = ResolveFontAndTabs(settings, u"Text", false);
-  const auto flag = [settings](std::u16string_view key) {
-    return settings != nullptr && settings->ReadBool(u"EditorMisc", key, false);
-  };
   TLoadSettings load;
   load.FileName = fileName;
   load.FilePath = fileName;
   load.CodePage = static_cast<std::uint32_t>(codePage);
-  load.SysTextType = flag(u"OpenTypeMac")    ? TSysTextType::sttMac
-                     : flag(u"OpenTypeUnix") ? TSysTextType::sttUnix
-                                             : TSysTextType::sttWindows;
+  load.SysTextType = ReadDefaultLineBreaks(settings, true);
   load.HandleCSV = options.HandleCSV;
   load.DefaultEncoding = options.DefaultEncoding;
   load.DetectUTF8 = options.DetectUTF8;

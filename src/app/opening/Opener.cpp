@@ -329,9 +329,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
       memo->SetHexView(true);
     }
     memo->Lines().SetCodePage(static_cast<std::uint32_t>(platform::ansiCodePage()));
-    const bool mac = SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenTypeMac", false);
-    const bool unix = SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"OpenTypeUnix", false);
-    memo->Lines().SetSysTextType(mac ? TSysTextType::sttMac : unix ? TSysTextType::sttUnix : TSysTextType::sttWindows);
+    // The kind a file without a break of its own takes.
+    memo->Lines().SetSysTextType(ReadDefaultLineBreaks(SettingsIni, true));
     memo->SetCodePageXML(-1);
     memo->SetLoadedFromServer(false);
     HookEditorEvents(memo);
@@ -462,6 +461,8 @@ bool TMainForm::OpenDocument(const QString& FileName, int CodePage, bool bUseDia
   if (!pipe && !handed) FileMemoryOf(*this).GetFileData(*memo);
   memo->SetLetRefresh(true);
   memo->SuspendThread(false);
+  // A save of this file that was interrupted inside its write left the former content aside.
+  if (!pipe && !handed) Saving().OfferKeptCopy(*memo);
   return result;
 }
 

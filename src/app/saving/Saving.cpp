@@ -14,6 +14,7 @@
 #include "memo/control/QXMemo.h"
 #include "platform/File.h"
 #include "platform/SafeSave.h"
+#include "platform/SaveLeftovers.h"
 #include "text/ini/QXIniFiles.h"
 
 namespace wexo::app {
@@ -399,6 +400,33 @@ void TSaving::ReloadCurrentDocument(bool bAskToSave) {
   const int page = FWindow.ActivePage();
   FWindow.DocumentReloaded(page, memo->BinaryMode() ? LangText(u"Templates", u"0005")
                                                     : memo->SyntaxType() + u" " + LineBreakStatusText(memo->Lines().SysTextType()));
+  FWindow.RepaintTabs();
+}
+
+void TSaving::OfferKeptCopy(TQXMemo& memo) {
+  if (memo.NewDocument() || memo.FilePath().empty()) return;
+  const std::vector<std::string> copies = platform::KeptCopiesOf(memo.FilePath());
+  if (copies.empty()) return;
+  // The newest copy holds the content of the latest save that went wrong.
+  const std::string& copy = copies.back();
+  std::u16string text = u"The last save of \"" + bareName(memo.FilePath()) +
+                        u"\" did not finish, so the file may be incomplete. Its content from before that save is "
+                        u"kept in:\r\n\r\n" + u16(copy) +
+                        u"\r\n\r\nShow that content in the document? Saving the document then writes it back to the "
+                        u"file. The copy stays where it is until the file holds its content again.";
+  if (copies.size() > 1) {
+    text += u"\r\n\r\n" + QString::number(copies.size() - 1).toStdU16String() +
+            u" more copies from earlier interrupted saves are kept as well.";
+  }
+  if (FPrompts.Prompt({}, text, pbYes | pbNo, TPromptType::Warning) != mrYes) return;
+  memo.SetTempFilePath(copy);
+  try {
+    // The document keeps its file and the state recorded when it was read: only the text changes.
+    if (!memo.ReloadFile(true)) return;
+  } catch (const std::exception& error) {
+    FPrompts.Prompt({}, u"\"" + u16(copy) + u"\" could not be read.\r\n\r\n" + u16(error.what()), pbOk, TPromptType::Error);
+    return;
+  }
   FWindow.RepaintTabs();
 }
 

@@ -142,6 +142,10 @@ public:
   /** File > Reload: asks for a modified document (unless `bAskToSave` is false: the caller has
    *  told the user that the edits go), then reads the file again. */
   void ReloadCurrentDocument(bool bAskToSave = true);
+  /** After `memo` was read from its file: when an in-place save of that file was interrupted, says
+   *  where the file's former content is kept and offers to take it into the document (modified,
+   *  so that saving writes it back). Nothing on disk changes here. */
+  void OfferKeptCopy(TQXMemo& memo);
 
   // ---- Action states ---------------------------------------------------------------------------
   [[nodiscard]] bool CanSave() const;

@@ -139,7 +139,9 @@ void TMainForm::BindFileActions() {
   FActionList->Bind("SaveAsAction", [this] { static_cast<void>(Saving().SaveDocumentFile()); }, hasPages);
   FActionList->Bind("SaveAllAction", [this] { static_cast<void>(Saving().SaveAllDocuments()); },
                     [this] { return TActionState{Saving().CanSaveAll(), false}; });
-  FActionList->Bind("CloseAction", [this] { CloseActiveDocument(); }, hasPages);
+  // Ctrl+W as desktop programs close a tab, Ctrl+F4 as a document window closes.
+  FActionList->Bind("CloseAction", [this] { CloseActiveDocument(); }, hasPages,
+                    {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
   FActionList->Bind("CloseAllAction", [this] { static_cast<void>(CloseAllDocuments()); }, hasPages);
 }
 

@@ -398,6 +398,22 @@ TNewDocumentEncoding ReadNewDocumentEncoding(const TCustomIniFile* settings) {
   return encoding;
 }
 
+TSysTextType ReadDefaultLineBreaks(const TCustomIniFile* settings, bool forOpenedFile) {
+  const std::u16string prefix = forOpenedFile ? u"OpenType" : u"Type";
+  const auto flag = [&](std::u16string_view kind) -> std::optional<bool> {
+    const std::u16string key = prefix + std::u16string(kind);
+    if (settings == nullptr || !settings->ValueExists(u"EditorMisc", key)) return std::nullopt;
+    return settings->ReadBool(u"EditorMisc", key, false);
+  };
+  const std::optional<bool> unix = flag(u"Unix");
+  const std::optional<bool> mac = flag(u"Mac");
+  const std::optional<bool> windows = flag(u"Win");
+  // The options dialog writes all three keys; a hand-written Mac or Windows choice wins alone.
+  if (unix.value_or(!mac.value_or(false) && !windows.value_or(false))) return TSysTextType::sttUnix;
+  if (mac.value_or(false)) return TSysTextType::sttMac;
+  return TSysTextType::sttWindows;
+}
+
 int ReadDefaultOpenEncoding(const TCustomIniFile* settings) { return readLoadOptions(TSettingsReader(settings, nullptr)).DefaultEncoding; }
 
 void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
@@ -502,7 +518,7 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
 
   // Views, wrapping, scroll bars and hints.
   m.SetShowRuler(r.Bool(u"EditorMisc", u"ShowRuler", false));
-  m.SetShowDocumentMap(r.Bool(u"EditorMisc", u"ShowDocumentMap", false));
+  m.SetShowDocumentMap(kDocumentMapAvailable && r.Bool(u"EditorMisc", u"ShowDocumentMap", false));
   // Each wrap mode switches the other off when it is switched on.
   const bool wrapAtMargin = r.Bool(u"EditorMisc", u"WrapAtRightMargin", false);
   m.SetWrapAtRightMargin(wrapAtMargin);

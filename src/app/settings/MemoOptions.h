@@ -18,9 +18,14 @@ namespace wexo {
 class TCustomIniFile;
 class TMemIniFileW;
 class TQXMemo;
+enum class TSysTextType : std::uint8_t;
 }  // namespace wexo
 
 namespace wexo::app {
+
+/** Whether editors draw the document map. Until they do, its switch stays off and disabled: an
+ *  empty strip beside the text would only take room. */
+inline constexpr bool kDocumentMapAvailable = false;
 
 /** A setting that could not be read as its type: its default was used. */
 struct TOptionWarning {
@@ -62,6 +67,11 @@ struct TNewDocumentEncoding {
   bool UseBOM = true;
 };
 [[nodiscard]] TNewDocumentEncoding ReadNewDocumentEncoding(const TCustomIniFile* settings);
+/** The line breaks of a new document ([EditorMisc] TypeUnix, TypeMac, TypeWin) or, with
+ *  `forOpenedFile`, of a file without a break of its own (OpenTypeUnix, OpenTypeMac, OpenTypeWin):
+ *  Unix, as compilers, shells and version control on Linux expect, unless the user chose another
+ *  kind. */
+[[nodiscard]] TSysTextType ReadDefaultLineBreaks(const TCustomIniFile* settings, bool forOpenedFile);
 /** [EditorMisc] DefaultOpenEncoding: the encoding empty and plain ASCII files take, and the
  *  status bar's without a document; the platform's default encoding unless the user set one. */
 [[nodiscard]] int ReadDefaultOpenEncoding(const TCustomIniFile* settings);

@@ -31,6 +31,21 @@ namespace wexo::app {
 
 namespace {
 
+/** A line number, with or without a column: what no function filter looks like, since names do
+ *  not begin with a digit. */
+bool looksLikeLineNumber(const QString& text) {
+  if (text.isEmpty() || !text.front().isDigit()) return false;
+  qsizetype at = 0;
+  while (at < text.size() && text.at(at).isDigit()) ++at;
+  if (at == text.size()) return true;
+  const QChar separator = text.at(at);
+  if (separator != QLatin1Char(':') && separator != QLatin1Char('.') && separator != QLatin1Char(',')) return false;
+  for (++at; at < text.size(); ++at) {
+    if (!text.at(at).isDigit()) return false;
+  }
+  return true;
+}
+
 constexpr int kLineRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
 constexpr int kNameRole = Qt::UserRole + 2;
@@ -244,6 +259,10 @@ TGotoForm::TGotoForm(QWidget* owner, std::function<TQXMemo*()> activeMemo)
   btnGoto->setText(LangString(u"Buttons", u"143", u"Go"));
   SetHexViewMode(0);
 
+  connect(EditFind, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // A number typed on the functions page is a line to go to.
+    if (looksLikeLineNumber(text)) TakeLineNumber(text);
+  });
   connect(EditFind, &QLineEdit::textChanged, this, [this](const QString& text) { FilterFunctionList(text); });
   connect(ListBoxFunctions, &QListWidget::currentRowChanged, this, [this](int row) {
     if (rbFunctions->isChecked()) btnGoto->setEnabled(row >= 0);
@@ -355,8 +374,22 @@ void TGotoForm::showEvent(QShowEvent* event) {
     if (TQXMemo* memo = FActiveMemo ? FActiveMemo() : nullptr) {
       const std::u16string seed = memo->CanCopy() ? memo->GetSelectionText() : memo->TokenAtCursor();
       if (!seed.empty()) EditFind->setText(QString::fromStdU16String(seed));
+      // Typing replaces the proposal.
+      EditFind->selectAll();
     }
   }
+}
+
+void TGotoForm::TakeLineNumber(const QString& text) {
+  {
+    const QSignalBlocker quiet(EditFind);
+    EditFind->clear();
+  }
+  FilterFunctionList(QString());
+  ChoosePage(rbLine);
+  txtGotoLine->setText(text);
+  txtGotoLine->setCursorPosition(static_cast<int>(text.size()));
+  btnGoto->setEnabled(true);
 }
 
 void TGotoForm::ChoosePage(QRadioButton* page) {
@@ -471,6 +504,12 @@ bool TGotoForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if ((watched == EditFind || watched == ListBoxBookmarks) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     btnGotoClick();
+    return true;
+  }
+  // A digit typed on the bookmark page starts a line number, as on the functions page.
+  if (watched == ListBoxBookmarks && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0 &&
+      key->text().size() == 1 && key->text().front().isDigit()) {
+    TakeLineNumber(key->text());
     return true;
   }
   return QDialog::eventFilter(watched, event);

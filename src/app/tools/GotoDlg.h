@@ -92,6 +92,8 @@ protected:
 
 private:
   void ChoosePage(QRadioButton* page);
+  /** Turns to the line page with `text` in its box, as if typed there. */
+  void TakeLineNumber(const QString& text);
   void StorePage();
   void GoToSelectedFunction(TQXMemo& memo);
   void GoToSelectedBookmark(TQXMemo& memo);

@@ -170,12 +170,10 @@ TQXMemo* TMainForm::CreateDocumentTab(const QString& FileName, int CodePage, boo
     memo->Lines().SetCodePage(437);
   }
 
-  const bool unix = LineBreakType == 1 || (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"TypeUnix", false));
-  const bool mac = !unix && (LineBreakType == 2 || (SettingsIni != nullptr && SettingsIni->ReadBool(u"EditorMisc", u"TypeMac", false)));
   const TSysTextType type = bClone && SourceMemo != nullptr ? SourceMemo->Lines().SysTextType()
-                            : unix                           ? TSysTextType::sttUnix
-                            : mac                            ? TSysTextType::sttMac
-                                                             : TSysTextType::sttWindows;
+                            : LineBreakType == 1             ? TSysTextType::sttUnix
+                            : LineBreakType == 2             ? TSysTextType::sttMac
+                                                             : ReadDefaultLineBreaks(SettingsIni, false);
   memo->Lines().SetSysTextType(type);
   if (!bBinary) TickLineBreakMenu(type);
   if (bBinary) {

@@ -19,6 +19,7 @@
 #include "app/commands/Actions.h"
 #include "app/commands/MainMenus.h"
 #include "app/program/Main.h"
+#include "app/settings/MemoOptions.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
 #include "memo/view/QXMemoFonts.h"
@@ -50,6 +51,9 @@ const TViewSwitch* findSwitch(std::string_view action) {
                                [&](const TViewSwitch& s) { return s.Action == action; });
   return it == kViewSwitches.end() ? nullptr : &*it;
 }
+
+/** A switch the editors can follow: the document map's waits for the map. */
+bool switchAvailable(const TViewSwitch& item) { return kDocumentMapAvailable || item.Key != u"ShowDocumentMap"; }
 
 bool readMisc(std::u16string_view key, bool fallback) {
   return SettingsIni != nullptr ? SettingsIni->ReadBool(u"EditorMisc", key, fallback) : fallback;
@@ -157,7 +161,7 @@ void TMainForm::ApplyDocumentMapToggle(bool bShow) {
 
 void TMainForm::ViewSwitchExecute(std::string_view action) {
   const TViewSwitch* item = findSwitch(action);
-  if (item == nullptr) return;
+  if (item == nullptr || !switchAvailable(*item)) return;
   // The setting is the truth the checks mirror: a click that already flipped the check, a
   // shortcut and a macro step all come out the same.
   const bool on = !readMisc(item->Key, item->Default);
@@ -267,7 +271,9 @@ void TMainForm::LoadViewSwitches() {
   }
   if (FActionList == nullptr) return;
   for (const TViewSwitch& item : kViewSwitches) {
-    if (QAction* action = FActionList->Action(item.Action)) action->setChecked(readMisc(item.Key, item.Default));
+    if (QAction* action = FActionList->Action(item.Action)) {
+      action->setChecked(switchAvailable(item) && readMisc(item.Key, item.Default));
+    }
   }
   ApplyToolbarImages();
 }
@@ -293,8 +299,8 @@ void TMainForm::BindViewActions() {
     const TViewSwitch* bound = &item;
     FActionList->Bind(item.Action, [this, bound] { ViewSwitchExecute(bound->Action); }, [this, bound] {
       TActionState state;
-      state.Enabled = IsTextMemoActive();
-      state.Checked = readMisc(bound->Key, bound->Default);
+      state.Enabled = switchAvailable(*bound) && IsTextMemoActive();
+      state.Checked = switchAvailable(*bound) && readMisc(bound->Key, bound->Default);
       return state;
     });
   }

@@ -878,6 +878,18 @@ public:
     return scanned;
   }
 
+  bool RowStartState(int row, TStyle& state) override {
+    // The lexer pass before the scan stored the states: read here, without the main thread.
+    if (row <= 0) {
+      state = StartOfDocumentStyle();
+      return true;
+    }
+    TQXMemoStrings& lines = FMemo.Lines();
+    const std::lock_guard lock(lines.Lock());
+    state = lines.GetStoredLineStyle(row - 1);
+    return state.CachedValid();
+  }
+
   bool Interrupted() override { return !FHolding || FWorker.PassInterrupted(FHalt, FEpoch); }
 
 private:

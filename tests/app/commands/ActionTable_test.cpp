@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QKeySequence>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 
 #include "../MainWindowFixture.h"
 #include "app/commands/Actions.h"
+#include "app/commands/MainMenus.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
 
@@ -55,10 +58,32 @@ QList<QKeySequence> tableKeys(std::initializer_list<QKeyCombination> keys) {
   return list;
 }
 
+/** The rows of the numbered bookmarks added: Ctrl+Shift+digit sets one, Ctrl+digit goes to it;
+ *  bookmark 0 leaves Ctrl+0 to the zoom. */
+std::vector<TableRow> withNumberedBookmarks(std::vector<TableRow> rows) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (int n = 0; n <= 9; ++n) {
+      list.push_back("SetBookmark" + std::to_string(n) + "Action");
+      list.push_back("GotoBookmark" + std::to_string(n) + "Action");
+    }
+    return list;
+  }();
+  for (int n = 0; n <= 9; ++n) {
+    const auto digit = static_cast<Qt::Key>(Qt::Key_0 + n);
+    const bool keyed = n > 0;
+    const auto index = static_cast<std::size_t>(2 * n);
+    rows.push_back({names[index].c_str(), keyed ? tableKeys({Qt::CTRL | Qt::SHIFT | digit}) : QList<QKeySequence>{},
+                    TableRule::Text});
+    rows.push_back({names[index + 1].c_str(), keyed ? tableKeys({Qt::CTRL | digit}) : QList<QKeySequence>{}, TableRule::Text});
+  }
+  return rows;
+}
+
 const std::vector<TableRow>& tableRows() {
   using R = TableRule;
   const auto k = [](std::initializer_list<QKeyCombination> keys) { return tableKeys(keys); };
-  static const std::vector<TableRow> rows = {
+  static const std::vector<TableRow> rows = withNumberedBookmarks({
       // Edit
       {"UndoAction", k({Qt::CTRL | Qt::Key_Z}), R::Undo},
       {"RedoAction", k({Qt::CTRL | Qt::SHIFT | Qt::Key_Z}), R::Redo},
@@ -154,7 +179,7 @@ const std::vector<TableRow>& tableRows() {
       {"PreviousNodeAction", {}, R::Text},
       {"NextChangeAction", {}, R::Text},
       {"PreviousChangeAction", {}, R::Text},
-  };
+  });
   return rows;
 }
 
@@ -379,6 +404,68 @@ TEST_F(ActionTableTest, EveryActionItsKeysItsStatesAndItsEffect) {
   EXPECT_TRUE(windowMemo.ColumnMode());
   QTest::keyClick(&windowMemo, Qt::Key_C, Qt::AltModifier);
   EXPECT_FALSE(windowMemo.ColumnMode());
+}
+
+// Numbered bookmarks through the keys a user presses in the window (where its other shortcuts
+// compete for them) and through Search > Bookmarks.
+TEST_F(ActionTableTest, NumberedBookmarksAreSetAndReachedByKeysAndMenus) {
+  TQXMemo& memo = started();
+  memo.SetText(u"zero\r\none\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine");
+  memo.setFocus();
+  QApplication::setActiveWindow(&form());
+  const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(form().windowHandle(), key, modifiers);
+  };
+  const Qt::KeyboardModifiers set = Qt::ControlModifier | Qt::ShiftModifier;
+
+  memo.SetTextCursor(2, 7, true);
+  press(Qt::Key_1, set);
+  EXPECT_EQ(memo.GetBookmark(7), 1);
+  press(Qt::Key_Home, Qt::ControlModifier);
+  ASSERT_EQ(memo.CurY(), 0);
+  press(Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(memo.CurY(), 7);
+  EXPECT_EQ(memo.CurX(), 0);
+
+  // The same keys on its line take it away again; on another line they move it there.
+  press(Qt::Key_1, set);
+  EXPECT_EQ(memo.GetBookmark(7), -1);
+  EXPECT_FALSE(memo.BookmarkListValue(1));
+  memo.SetTextCursor(0, 4, true);
+  press(Qt::Key_9, set);
+  memo.SetTextCursor(0, 6, true);
+  press(Qt::Key_9, set);
+  EXPECT_EQ(memo.GetBookmark(4), -1);
+  EXPECT_EQ(memo.GetBookmark(6), 9);
+  press(Qt::Key_Home, Qt::ControlModifier);
+  press(Qt::Key_9, Qt::ControlModifier);
+  EXPECT_EQ(memo.CurY(), 6);
+  press(Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(memo.CurY(), 6) << "an unset bookmark goes nowhere";
+
+  // The menus: every number, the keys shown beside their items.
+  TMainMenus& menus = *form().MainMenus();
+  for (const char* name : {"emsSetBookmark", "emsGotoBookmark", "emsSetBookmark3", "emsGotoBookmark3", "emsSetBookmark0",
+                           "emsGotoBookmark0"}) {
+    ASSERT_NE(menus.Item(name), nullptr) << name;
+  }
+  menus.MenuOpening("emSearch");
+  EXPECT_EQ(menus.Menu("emsSetBookmark")->title(), QStringLiteral("&Set Bookmark"));
+  EXPECT_EQ(menus.Menu("emsGotoBookmark")->title(), QStringLiteral("&Go to Bookmark"));
+  EXPECT_EQ(menus.Item("emsSetBookmark3")->text(),
+            QStringLiteral("Bookmark &3\t") + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_3).toString(QKeySequence::NativeText));
+  EXPECT_EQ(menus.Item("emsGotoBookmark3")->text(),
+            QStringLiteral("Bookmark &3\t") + QKeySequence(Qt::CTRL | Qt::Key_3).toString(QKeySequence::NativeText));
+  EXPECT_EQ(menus.Item("emsGotoBookmark0")->text(), QStringLiteral("Bookmark &0"));
+  memo.SetTextCursor(1, 2, true);
+  ASSERT_TRUE(menus.Item("emsSetBookmark0")->isEnabled());
+  menus.Item("emsSetBookmark0")->trigger();
+  EXPECT_EQ(memo.GetBookmark(2), 0);
+  memo.SetTextCursor(0, 9, true);
+  menus.Item("emsGotoBookmark0")->trigger();
+  EXPECT_EQ(memo.CurY(), 2);
+  // Ctrl+0 stays the zoom's.
+  EXPECT_EQ(form().ActionList()->Action("ZoomResetAction")->shortcuts().count(QKeySequence(Qt::CTRL | Qt::Key_0)), 1);
 }
 
 }  // namespace

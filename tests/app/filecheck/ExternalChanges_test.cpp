@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -444,6 +446,60 @@ TEST_F(ExternalChangesTest, TheQuestionIsAWindowMessageBoxWithFiveAnswers) {
                                   QStringLiteral("NoToAll"), QStringLiteral("Always")}));
   EXPECT_EQ(text(memoOne), QStringLiteral("ONE\n"));
   EXPECT_EQ(text(memoTwo), QStringLiteral("TWO\n"));
+}
+
+// Enter answers the question with its default button: Yes reloads an untouched document, but
+// where typing would be lost the default is No.
+TEST_F(ExternalChangesTest, EnterNeverThrowsTypingAway) {
+  const QString clean = write(QStringLiteral("clean.txt"), "clean\n");
+  const QString typed = write(QStringLiteral("typed.txt"), "typed\n");
+  TQXMemo& cleanMemo = open(clean);
+  TQXMemo& typedMemo = open(typed);
+  typedMemo.SetTextCursor(0, 0, true);
+  typedMemo.InsertChar(u'+');
+  rewriteWithinTheSameSecond(clean, "CLEAN\n");
+  rewriteWithinTheSameSecond(typed, "TYPED\n");
+  TMainForm::PromptHandler = nullptr;
+  QStringList defaults;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    defaults.append(box->defaultButton() != nullptr ? box->defaultButton()->text() : QString());
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  answerer.start(20);
+  runCheck();
+  answerer.stop();
+  // Asked from the last tab to the first.
+  EXPECT_EQ(defaults, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+  EXPECT_EQ(text(typedMemo), QStringLiteral("+typed\n")) << "the typing is still there";
+  EXPECT_TRUE(typedMemo.Modified());
+  EXPECT_EQ(text(cleanMemo), QStringLiteral("CLEAN\n"));
+}
+
+// A remote path remembered for a local file (an old import, a damaged entry) neither hides the
+// file's changes nor its deletion.
+TEST_F(ExternalChangesTest, ARememberedRemotePathDoesNotSwitchTheCheckOff) {
+  const QString path = write(QStringLiteral("remote.txt"), "local\n");
+  write(QStringLiteral("config/Wexo/Data/FileInfo.xml"),
+        "<Files><File LocalFile=\"" + path.toUtf8() + "\" RemoteFile=\"/srv/remote.txt\" CurY=\"0\"/></Files>");
+  TQXMemo& memo = open(path);
+  memo.SetTextCursor(0, 0, true);
+  memo.InsertChar(u'+');
+  ASSERT_TRUE(form().Saving().SaveDocumentAndReport(&memo));
+  ASSERT_TRUE(FQuestions.empty());
+  QFile other(path);
+  ASSERT_TRUE(other.open(QIODevice::Append));
+  other.write("appended by another program\n");
+  other.close();
+  runCheck();
+  ASSERT_EQ(FQuestions.size(), 1U);
+  EXPECT_TRUE(FQuestions[0].Text.startsWith(kChanged)) << FQuestions[0].Text.toStdString();
+  ASSERT_TRUE(QFile::remove(path));
+  runCheck();
+  ASSERT_EQ(FQuestions.size(), 2U);
+  EXPECT_TRUE(FQuestions[1].Text.startsWith(kDeleted)) << FQuestions[1].Text.toStdString();
 }
 
 TEST_F(ExternalChangesTest, AFollowedLogIsTakenAsItIsAndTheStatusShowsTheActiveDocument) {

@@ -8,7 +8,12 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
+#include <ctime>
 #include <deque>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../AppTestSupport.h"
 #include "app/program/Main.h"
@@ -179,3 +184,44 @@ TEST_F(SavingMainFormTest, CloseAsksForTheModifiedDocumentAndListsTheUnmodifiedO
 }
 
 }  // namespace
+
+// An in-place save (a hard-linked file) killed inside its write leaves the file torn and the
+// former content in a copy beside it. The next open says where the copy is and offers its
+// content; taking it and saving gives the file (and its other links) the content back and drops
+// the copy. Declining changes nothing, and the copy stays for the next open.
+TEST_F(SavingMainFormTest, AnInterruptedInPlaceSaveIsOfferedBackAtTheNextOpen) {
+  const QByteArray former = "first line\nsecond line\n";
+  const QByteArray torn = "NEW line\nsecond line\n";
+  const QString path = write(QStringLiteral("shared.txt"), torn);
+  const QString link = test::qpath(FRoot) + QStringLiteral("/docs/elsewhere.txt");
+  ASSERT_EQ(::link(path.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+  const QString copy = write(QStringLiteral(".shared.txt.wexo-backup-Q1w2E3"), former);
+  // Left by a save some time ago.
+  const timespec past[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, copy.toLocal8Bit().constData(), past, 0), 0);
+
+  FAnswers = {mrNo};
+  TQXMemo& declined = open(path);
+  ASSERT_EQ(FAsked.size(), 1);
+  EXPECT_TRUE(FAsked[0].contains(QStringLiteral("The last save of \"shared.txt\" did not finish"))) << FAsked[0].toStdString();
+  EXPECT_TRUE(FAsked[0].contains(copy)) << "the message names the copy";
+  EXPECT_EQ(FButtons[0], unsigned(pbYes | pbNo));
+  EXPECT_EQ(QString::fromStdU16String(declined.GetText()).toUtf8().replace("\r\n", "\n"), torn);
+  EXPECT_FALSE(declined.Modified());
+  form().CloseActiveDocument();
+  EXPECT_TRUE(QFileInfo::exists(copy));
+  EXPECT_EQ(read(path), torn);
+
+  FAnswers = {mrYes};
+  TQXMemo& taken = open(path);
+  ASSERT_EQ(FAsked.size(), 2);
+  EXPECT_EQ(QString::fromStdU16String(taken.GetText()).toUtf8().replace("\r\n", "\n"), former);
+  EXPECT_TRUE(taken.Modified());
+  EXPECT_EQ(taken.FilePath(), path.toStdString());
+  EXPECT_EQ(read(path), torn) << "nothing is written before the user saves";
+  ASSERT_TRUE(form().Saving().SaveDocumentAndReport(&taken));
+  EXPECT_EQ(FAsked.size(), 2) << "no question about a change by another program";
+  EXPECT_EQ(read(path), former);
+  EXPECT_EQ(read(link), former);
+  EXPECT_FALSE(QFileInfo::exists(copy)) << "the file holds the copy's content again";
+}

@@ -481,6 +481,62 @@ TEST_F(ToolDialogsTest, RightToLeftDialogTakesTheCaretRowAndReplacesIt) {
   EXPECT_EQ(selected.Memo1->toPlainText(), QStringLiteral("first\nsecond row\nthi"));
 }
 
+// Ctrl+G, a number, Enter, as a user types them into the window: the caret goes to that line,
+// whichever page the dialog showed last, in a file whose function list is not empty.
+TEST_F(ToolDialogsTest, ANumberTypedIntoGoToGoesToThatLineWhicheverPageWasLast) {
+  QByteArray source;
+  for (int i = 1; i <= 20; ++i) {
+    source += "int function" + QByteArray::number(i) + "() {\n  return " + QByteArray::number(i) + ";\n}\n";
+  }
+  const QString path = write(QStringLiteral("docs/t.cpp"), source);
+  // A fresh installation's highlighters, so that the file has its function list.
+  const QString shipped = QStringLiteral(WEXO_TEST_DATA_DIR "/../../data");
+  for (const QString& name : {QStringLiteral("Syntax/_list.ver"), QStringLiteral("Syntax/Cpp.syx"),
+                              QStringLiteral("Wexo.defaults.ini")}) {
+    QDir().mkpath(QFileInfo(settingsFolder() + QLatin1Char('/') + name).absolutePath());
+    ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + name, settingsFolder() + QLatin1Char('/') + name)) << name.toStdString();
+  }
+  FForm.reset();
+  form().show();
+  ASSERT_TRUE(form().OpenDocument(path, 50001, false, false, false, false, {}, false));
+  TQXMemo* editor = form().GetMemoControl(-1);
+  ASSERT_NE(editor, nullptr);
+  int count = 0;
+  ASSERT_TRUE(test::serveUntil([editor, &count] {
+    TElWideStringList functions;
+    editor->GetFunctionList(functions);
+    count = functions.Count();
+    return count == 20;
+  }, std::chrono::seconds(10))) << count << " " << QString::fromStdU16String(editor->SyntaxType()).toStdString();
+
+  struct Case {
+    int Page;  // the page the dialog showed last: 0 functions, 1 line, 2 bookmarks
+    const char* Typed;
+    int Row, Column;
+  };
+  const Case cases[] = {{0, "40", 39, 0}, {2, "40", 39, 0}, {1, "40", 39, 0}, {0, "7:3", 6, 2}, {2, "12", 11, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Page) + " " + c.Typed);
+    app::SettingsIni->WriteInteger(u"Search", u"GotoType", c.Page);
+    editor->SetTextCursor(0, 0, true);
+    // The window has the keyboard again, as the desktop gives it back after a dialog.
+    form().activateWindow();
+    ASSERT_TRUE(test::serveUntil([this] { return QApplication::activeWindow() == &form(); }, std::chrono::seconds(10)));
+    editor->setFocus(Qt::OtherFocusReason);
+    bool shown = false;
+    toolsWhenModal<app::TGotoForm>([&](app::TGotoForm& dialog) {
+      shown = true;
+      for (const char* key = c.Typed; *key != 0; ++key) QTest::keyClick(dialog.windowHandle(), *key);
+      QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    });
+    QTest::keyClick(form().windowHandle(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(editor->CurY(), c.Row);
+    EXPECT_EQ(editor->CurX(), c.Column);
+    EXPECT_EQ(app::SettingsIni->ReadInteger(u"Search", u"GotoType", -1), 1) << "the line page is the one used";
+  }
+}
+
 TEST_F(ToolDialogsTest, WindowActionsOpenTheDialogs) {
   form().show();
   ASSERT_TRUE(test::serveUntil([this] { return form().GetPageCount() == 1 && form().FMemo != nullptr; }));

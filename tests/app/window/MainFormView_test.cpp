@@ -74,7 +74,6 @@ struct ViewSwitchCase {
 const ViewSwitchCase kViewSwitchCases[] = {
     {"ShowCursorLineAction", u"ShowCursorLine", false, {}},  // drawn for highlighted documents only
     {"ShowIndentLinesAction", u"IndentLines", false, [](const TQXMemo& m) { return m.ShowIndentLines(); }},
-    {"ShowDocumentMapAction", u"ShowDocumentMap", false, [](const TQXMemo& m) { return m.ShowDocumentMap(); }},
     {"ShowRulerAction", u"ShowRuler", false, [](const TQXMemo& m) { return m.ShowRuler(); }},
     {"ShowLineNumbersAction", u"ShowLineNumbers", true, [](const TQXMemo& m) { return m.LineNumbers(); }},
     {"ShowWhiteSpacesAction", u"ShowWhiteSpaces", false,
@@ -109,6 +108,26 @@ TEST_F(ViewWindowTest, EachSwitchWritesItsKeyAndChangesEveryEditor) {
     }
   }
   EXPECT_EQ(form().PageControl1->currentIndex(), 2) << "the active tab stays";
+}
+
+// The editors draw no document map yet: its item, its toolbar button and its key stay off, and
+// a switch left on by an earlier version shows no empty strip beside the text.
+TEST_F(ViewWindowTest, TheDocumentMapStaysOffUntilEditorsDrawIt) {
+  writeSettings(u"[Window]\r\nShowToolbar=1\r\n[EditorMisc]\r\nShowDocumentMap=1\r\n");
+  showWithTabs(2);
+  form().ActionList()->UpdateAll();
+  QAction* map = action("ShowDocumentMapAction");
+  EXPECT_FALSE(map->isEnabled());
+  EXPECT_FALSE(map->isChecked());
+  form().MainMenus()->MenuOpening("emView");
+  EXPECT_FALSE(form().MainMenus()->Item("emvShowDocumentMap")->isEnabled());
+  const auto* button = form().RzToolbar1->findChild<QWidget*>(QStringLiteral("tbDocumentMap"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_FALSE(form().ActionList()->Execute("ShowDocumentMapAction"));
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(form().GetMemoControl(i)->ShowDocumentMap()) << i;
+  form().emfNewClick();
+  EXPECT_FALSE(form().GetMemoControl(2)->ShowDocumentMap()) << "nor in an editor opened later";
 }
 
 TEST_F(ViewWindowTest, EditorsOpenedLaterFollowTheSwitches) {

@@ -2,6 +2,7 @@
 // right encoding and line breaks in the status bar, an open file is activated rather than loaded
 // again, unreadable input gives a message and no tab, the window keeps its place and size across
 // a restart and comes back onto the screen, and the command line opens, closes and positions.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -186,9 +187,13 @@ TEST_F(MainWindowTest, NewDocumentsAreNumberedAndShowTheirLineBreakKind) {
     const char16_t* settings;
     const char* lineBreaks;
   } cases[] = {
-      {u"", "(Windows)"},
+      {u"", "(Unix)"},
       {u"[EditorMisc]\r\nTypeUnix=1\r\n", "(Unix)"},
       {u"[EditorMisc]\r\nTypeMac=1\r\n", "(Macintosh)"},
+      // A kind the user chose wins: as the options dialog writes it, or by hand.
+      {u"[EditorMisc]\r\nTypeUnix=0\r\nTypeMac=0\r\nTypeWin=1\r\n", "(Windows)"},
+      {u"[EditorMisc]\r\nTypeUnix=0\r\n", "(Windows)"},
+      {u"[EditorMisc]\r\nTypeWin=1\r\n", "(Windows)"},
   };
   for (const auto& c : cases) {
     writeSettings(c.settings);
@@ -209,6 +214,64 @@ TEST_F(MainWindowTest, NewDocumentsAreNumberedAndShowTheirLineBreakKind) {
   EXPECT_NE(form().GetMemoControl(-1), nullptr);
   EXPECT_EQ(form().GetTabSheetControl(0, 5), nullptr);
   EXPECT_EQ(form().GetTabSheetControlCount(0), 1);
+}
+
+// A shell script typed into File > New and saved runs: its lines end in LF. A file without a
+// break of its own takes LF too; a file with breaks keeps its kind; a kind the user set wins.
+TEST_F(MainWindowTest, TypedLinesTakeLineFeedsUnlessTheFileOrTheUserSaysOtherwise) {
+  struct Case {
+    const char16_t* Settings;
+    QByteArray Before;  // empty: File > New
+    QByteArray Saved;
+    const char* Panel;
+  };
+  const Case cases[] = {
+      {u"", {}, "#!/bin/sh\necho hi", "(Unix)"},
+      {u"", "#!/bin/sh", "#!/bin/sh\necho hi", "(Unix)"},
+      {u"", "#!/bin/sh\r\nls", "#!/bin/sh\r\nls\r\necho hi", "(Windows)"},
+      {u"[EditorMisc]\r\nTypeUnix=0\r\nTypeMac=0\r\nTypeWin=1\r\n", {}, "#!/bin/sh\r\necho hi", "(Windows)"},
+      {u"[EditorMisc]\r\nOpenTypeUnix=0\r\nOpenTypeMac=0\r\nOpenTypeWin=1\r\n", "#!/bin/sh", "#!/bin/sh\r\necho hi",
+       "(Windows)"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    writeSettings(c.Settings);
+    FForm.reset();
+    form().show();
+    const QString path = file(QStringLiteral("script%1.txt").arg(index++));
+    if (c.Before.isEmpty()) {
+      form().emfNewClick();
+    } else {
+      ASSERT_TRUE(form().OpenDocument(write(QFileInfo(path).fileName(), c.Before), 50001, false, false, false, false, {}, false));
+    }
+    TQXMemo* memo = form().GetMemoControl(-1);
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QApplication::setActiveWindow(&form());
+    QTest::keyClick(form().windowHandle(), Qt::Key_End, Qt::ControlModifier);
+    if (c.Before.isEmpty()) {
+      for (const char key : std::string_view("#!/bin/sh")) QTest::keyClick(form().windowHandle(), key);
+    }
+    QTest::keyClick(form().windowHandle(), Qt::Key_Return);
+    for (const char key : std::string_view("echo hi")) QTest::keyClick(form().windowHandle(), key);
+    EXPECT_TRUE(panel(spDocumentType).endsWith(QLatin1String(c.Panel))) << panel(spDocumentType).toStdString();
+    if (c.Before.isEmpty()) {
+      TOpenSaveDialog::OnDialogReady = [path](QFileDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [path, &dialog] {
+          dialog.setDirectory(QFileInfo(path).absolutePath());
+          if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QFileInfo(path).fileName());
+          static_cast<QDialog&>(dialog).accept();
+        });
+      };
+      EXPECT_TRUE(form().Saving().SaveDocumentFile({}, memo));
+      TOpenSaveDialog::OnDialogReady = nullptr;
+    } else {
+      EXPECT_TRUE(form().Saving().SaveDocumentAndReport(memo));
+    }
+    EXPECT_EQ(test::readAll(path.toStdString()), c.Saved.toStdString());
+  }
+  EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowTest, AFailedUndoTellsTheUser) {

@@ -191,3 +191,36 @@ TEST_F(WindowMenusTest, TheCaretHintGivesTheCharacterPositionWithoutASelection) 
   EXPECT_EQ(selected.find(u"Char position:"), std::u16string::npos);
   EXPECT_NE(selected.find(u"Lines: 2"), std::u16string::npos);
 }
+
+// Ctrl+W closes the active tab, as desktop programs close theirs, and Ctrl+F4 as well; a modified
+// document is asked about first. The context menu's Close closes as File > Close does.
+TEST_F(WindowMenusTest, CtrlWAndCtrlF4CloseTheActiveTab) {
+  focusedEditor(u"first");
+  form().emfNewClick();
+  form().emfNewClick();
+  ASSERT_EQ(form().GetPageCount(), 3);
+  QTest::keyClick(form().windowHandle(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(form().GetPageCount(), 2);
+  QTest::keyClick(form().windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(form().GetPageCount(), 1);
+  EXPECT_TRUE(FPrompts.isEmpty());
+
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  memo->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(form().windowHandle(), Qt::Key_X);
+  ASSERT_TRUE(memo->Modified());
+  FAnswer = mrCancel;
+  QTest::keyClick(form().windowHandle(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(FPrompts.size(), 1);
+  EXPECT_EQ(form().GetPageCount(), 1) << "Cancel keeps it";
+
+  form().MainMenus()->MenuOpening("emFile");
+  EXPECT_TRUE(item("emfClose")->text().endsWith(QLatin1Char('\t') + QKeySequence(Qt::CTRL | Qt::Key_W).toString(QKeySequence::NativeText)))
+      << item("emfClose")->text().toStdString();
+  form().ActionList()->UpdateAll();
+  ASSERT_TRUE(item("PopClose")->isEnabled());
+  FAnswer = mrNo;
+  item("PopClose")->trigger();
+  EXPECT_EQ(form().GetPageCount(), 0);
+}
