@@ -67,7 +67,7 @@ TEST_F(WrapLinesTest, TheDialogStartsFromTheStoredChoiceAndTheEditor) {
     EXPECT_EQ(dialog.txtColumn->text(), QStringLiteral("4x2")) << "what is typed stays";
     EXPECT_TRUE(dialog.rbWrapAtColumn->isChecked()) << "typing a column chooses it";
     // A column that is no whole number from 1 up is refused with a message; the dialog stays.
-    for (const QString bad : {QStringLiteral("4x2"), QStringLiteral("-5"), QStringLiteral("-5x"), QStringLiteral("abc"),
+    for (const QString& bad : {QStringLiteral("4x2"), QStringLiteral("-5"), QStringLiteral("-5x"), QStringLiteral("abc"),
                               QString(), QStringLiteral("0"), QStringLiteral("1000000"), QStringLiteral("1.5")}) {
       SCOPED_TRACE(bad.toStdString());
       refusals.clear();
