@@ -708,8 +708,9 @@ bool HasRegExLiterals(const TQXCustomMemoStyles& D) noexcept {
   return file.ends_with("JavaScript.syx") || file.ends_with("TypeScript.syx");
 }
 
-int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept {
+int RegExLiteralLength(std::u16string_view Row, int Pos, int* Reach) noexcept {
   const int size = static_cast<int>(Row.size());
+  if (Reach != nullptr) *Reach = Pos + 1;
   const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
   if (ch(Pos) != u'/' || ch(Pos + 1) == u'/' || ch(Pos + 1) == u'*' || Pos + 1 > size) return 0;
   const auto word = [](char16_t c) {
@@ -736,9 +737,14 @@ int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept {
     else if (c == u']') inClass = false;
     else if (c == u'/' && !inClass) break;
   }
-  if (p > size) return 0;
+  if (p > size) {
+    // Nothing closes it: a slash typed past the row's end would.
+    if (Reach != nullptr) *Reach = size + 1;
+    return 0;
+  }
   ++p;
   while (p <= size && ch(p) >= u'a' && ch(p) <= u'z') ++p;
+  if (Reach != nullptr) *Reach = p;
   return p - Pos;
 }
 
@@ -771,8 +777,9 @@ bool HasHeaderNames(const TQXCustomMemoStyles& D) {
   });
 }
 
-int HeaderNameLength(std::u16string_view Row, int Pos) noexcept {
+int HeaderNameLength(std::u16string_view Row, int Pos, int* Reach) noexcept {
   const int size = static_cast<int>(Row.size());
+  if (Reach != nullptr) *Reach = Pos;
   const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
   const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
   const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || c == u'_'; };
@@ -796,8 +803,13 @@ int HeaderNameLength(std::u16string_view Row, int Pos) noexcept {
     for (--q; q >= 1; --q)
       if (!blank(ch(q))) return 0;
   }
-  for (int p = Pos + 1; p <= size; ++p)
-    if (ch(p) == u'>') return p - Pos + 1;
+  for (int p = Pos + 1; p <= size; ++p) {
+    if (ch(p) == u'>') {
+      if (Reach != nullptr) *Reach = p;
+      return p - Pos + 1;
+    }
+  }
+  if (Reach != nullptr) *Reach = size + 1;
   return 0;
 }
 

@@ -160,8 +160,9 @@ private:
 /** The length of a regular-expression literal ("/ab+c/gi") whose opening slash stands at Pos
  *  (1-based) of Row; 0 when the slash there divides (it follows an operand), opens a comment, or
  *  has no closing slash on the row. A slash starts a literal at the row's first non-blank, after
- *  one of = ( , : [ ! & | ? { } ; and after the word return. */
-[[nodiscard]] int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept;
+ *  one of = ( , : [ ! & | ? { } ; and after the word return. Reach, when given, receives the
+ *  last position the answer depends on (at least Pos). */
+[[nodiscard]] int RegExLiteralLength(std::u16string_view Row, int Pos, int* Reach = nullptr) noexcept;
 
 /** The length of the character literal whose opening quote stands at Pos (1-based) of Row in a
  *  language whose literals hold one character (ShortChar): the quote, one character or one
@@ -177,8 +178,8 @@ private:
 /** The length of the header name "<...>" whose "<" stands at Pos (1-based) of Row: after
  *  "#include", "#include_next", "#import" or "#embed" (blanks allowed after the "#"), or after
  *  "__has_include(", "__has_include_next(" and "__has_embed("; 0 otherwise, or when no ">"
- *  closes it on the row. */
-[[nodiscard]] int HeaderNameLength(std::u16string_view Row, int Pos) noexcept;
+ *  closes it on the row. Reach, when given, receives the last position the answer depends on. */
+[[nodiscard]] int HeaderNameLength(std::u16string_view Row, int Pos, int* Reach = nullptr) noexcept;
 
 /** The terminator a here-document opened by the text after its symbol waits for: the word of
  *  GetHereDocWord without a leading "-" or "~" and without its quotes, cut to the identifier it

@@ -511,6 +511,7 @@ void TLinePainter::StartNearWindow(const std::u16string& Text, int Len, int& Pos
   FPoints = nullptr;
   FResume = nullptr;
   FResumeAt = nullptr;
+  FReach = 0;
   if (!bRunsForRow || DrawMode != TDrawMode::dmScreen || bDocumentMap || bRowClipped || Styles == nullptr ||
       !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode ||
       Len < TTokenizerResume::kMinRowLength || Len > TTokenizerResume::kMaxRowLength)
@@ -556,6 +557,7 @@ void TLinePainter::RestorePoint(const TTokenizerPoint& Point) {
   bLineStringOpen = Point.LineStringOpen;
   bInCssValue = Point.InCssValue;
   FontWeight = Point.FontWeight;
+  FReach = std::max(FReach, Point.Reach);
 }
 
 void TLinePainter::DrawRun(const std::u16string& Text, int a, int b) {

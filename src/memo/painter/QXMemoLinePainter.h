@@ -185,6 +185,8 @@ private:
    *  tokenizer through FResumeAt. */
   const TTokenizerPoint* FResume = nullptr;
   const TTokenizerPoint* FResumeAt = nullptr;
+  /** The farthest row position the tokenizer's searches read in this paint. */
+  int FReach = 0;
   int FTabRunStart = 1;  // the run between shown tabs being drawn
   int FRunStart = 1;     // the run the tokenizer was handed
   QPainter* FPainter = nullptr;
