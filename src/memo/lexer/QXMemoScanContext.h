@@ -45,6 +45,9 @@ struct TScanContext {
   std::u16string HereDoc;
   int Brace1 = 0, Brace2 = 0, Brace3 = 0;
 
+  // The farthest position a search for a closing mark read (what the state here depends on).
+  int Reach = 0;
+
   // Each of these rules runs at most once per position.
   int LastBrace = 0, LastComment = 0, LastTag = 0, LastHereBlock = 0, LastString = 0;
   bool SkipOnce = false;  // the tag rule moved pos onto a new token

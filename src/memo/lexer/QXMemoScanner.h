@@ -25,6 +25,10 @@ class TBoundedMatcher;
 class TBoundedPattern;
 }  // namespace common
 
+namespace lexer_detail {
+class TScanResume;
+}
+
 /** The editor's options a scan reads (a snapshot taken per call). */
 struct TLineScanOptions {
   bool IsHtml = false;
@@ -118,6 +122,12 @@ public:
   /** Forgets the compiled block patterns (definitions were replaced). */
   void ClearPatterns() noexcept;
 
+  /** Off, long rows are scanned from their first character every time (to measure what the
+   *  points inside them save); on by default. */
+  void SetResumeEnabled(bool Value);
+  /** Points kept inside long rows (for tests and measurements). */
+  [[nodiscard]] std::size_t ResumePointCount() const noexcept;
+
   /** The side this scanner switches definition objects on. */
   [[nodiscard]] TSyntaxSide Side() const noexcept { return FSide; }
   [[nodiscard]] TQXMemoSyntax& Syntax() const noexcept { return FSyntax; }
@@ -147,6 +157,7 @@ private:
   std::unordered_map<std::u16string, std::unique_ptr<TCompiled>> FPatterns;
   std::unordered_map<const TQXCustomMemoStyles*, std::unique_ptr<TTagGroups>> FTagGroups;
   std::uint64_t FGeneration = 0;
+  std::unique_ptr<lexer_detail::TScanResume> FResume;
 };
 
 /** The terminator word of a here-document from the text after its symbol: up to and including
