@@ -69,7 +69,8 @@ bool TScanPoint::SameState(const TScanPoint& o) const {
 }
 
 bool TScanResume::Applies(const TScanContext& c, const TLineScanOptions& Options, bool whole) {
-  return whole && c.Sink == nullptr && c.HaltFlag == nullptr && c.Size >= kMinRowLength && c.D != nullptr &&
+  return whole && c.Sink == nullptr && c.HaltFlag == nullptr && c.Size >= kMinRowLength && c.Size <= kMaxRowLength &&
+         c.D != nullptr &&
          !Options.IsHtml && !Options.XML && !Options.isDefault && !Options.HtmlMultiSyntax && c.D->Blocks.empty() &&
          c.D->HereDocSymbol.empty();
 }
@@ -171,6 +172,11 @@ void TScanResume::End(const TScanContext& c) {
   FRow->Exit = TScanPoint::Take(c);
   FRow->HasExit = true;
   FRow = nullptr;
+}
+
+bool TScanResume::Keeps(int line, std::u16string_view text) const noexcept {
+  return std::any_of(FRows.begin(), FRows.end(),
+                     [&](const TRow& r) { return r.Line == line && r.HasExit && std::u16string_view(r.Text) == text; });
 }
 
 std::size_t TScanResume::PointCount() const noexcept {

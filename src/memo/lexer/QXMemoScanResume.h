@@ -68,6 +68,8 @@ public:
   static constexpr int kLookBehind = 256;
   /** Shorter rows are scanned whole: points would save nothing. */
   static constexpr int kMinRowLength = 1024;
+  /** Longer rows keep no points (their copy would cost more memory than it saves time). */
+  static constexpr int kMaxRowLength = 65536;
   /** Rows whose points are kept, the least recently scanned going first. */
   static constexpr std::size_t kMaxRows = 64;
 
@@ -84,6 +86,9 @@ public:
   bool AtLoopTop(TScanContext& c);
   /** The loop ended (not by convergence): c holds the state at its end. */
   void End(const TScanContext& c);
+
+  /** Whether points are kept for row line with this text (a scan of it would start inside). */
+  [[nodiscard]] bool Keeps(int line, std::u16string_view text) const noexcept;
 
   void SetEnabled(bool Value) noexcept {
     FEnabled = Value;

@@ -125,6 +125,8 @@ public:
   /** Off, long rows are scanned from their first character every time (to measure what the
    *  points inside them save); on by default. */
   void SetResumeEnabled(bool Value);
+  /** Whether a scan of row line with this text would start inside it (its points are kept). */
+  [[nodiscard]] bool KeepsPointsFor(int line, std::u16string_view text) const noexcept;
   /** Points kept inside long rows (for tests and measurements). */
   [[nodiscard]] std::size_t ResumePointCount() const noexcept;
 

@@ -52,6 +52,10 @@ void TLineScanner::SetResumeEnabled(bool Value) {
   FResume->SetEnabled(Value);
 }
 
+bool TLineScanner::KeepsPointsFor(int line, std::u16string_view text) const noexcept {
+  return FResume && FResume->Enabled() && FResume->Keeps(line, text);
+}
+
 std::size_t TLineScanner::ResumePointCount() const noexcept { return FResume ? FResume->PointCount() : 0; }
 
 void TLineScanner::ClearPatterns() noexcept {

@@ -97,8 +97,9 @@ TEST_P(ScanResumeTest, EditedRowsHandOnWhatAScanFromTheirStartFinds) {
   EXPECT_GT(keys, 0);
   // Definitions with blocks of their own scan their rows whole.
   const std::string file = GetParam();
-  if (file == "CLike" || file == "JavaScript.syx" || file == "Go.syx")
+  if (file == "CLike" || file == "JavaScript.syx" || file == "Go.syx") {
     EXPECT_GT(memo.Syntax().Scanner(TSyntaxSide::Main).ResumePointCount(), 0u);
+  }
 }
 
 // A slash that divides until a closing slash is typed far to its right: the points left of the
