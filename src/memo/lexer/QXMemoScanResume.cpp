@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "memo/lexer/QXMemoScanContext.h"
 
 namespace wexo::lexer_detail {
 
@@ -13,23 +12,7 @@ TScanPoint TScanPoint::Take(const TScanContext& c) {
   p.Reach = c.Reach;
   p.Style = c.Style;
   p.D = c.D;
-  p.InComment = c.InComment;
-  p.InLineComment = c.InLineComment;
-  p.InTag = c.InTag;
-  p.InScript = c.InScript;
-  p.StringToEol = c.StringToEol;
-  p.DocComment = c.DocComment;
-  p.BracketId = c.BracketId;
-  p.CommentStyle = c.CommentStyle;
-  p.BlockId = c.BlockId;
-  p.Index = c.Index;
-  p.TagNr = c.TagNr;
-  p.BlockForce = c.BlockForce;
-  p.BlockIsLine = c.BlockIsLine;
-  p.HereDoc = c.HereDoc;
-  p.Brace1 = c.Brace1;
-  p.Brace2 = c.Brace2;
-  p.Brace3 = c.Brace3;
+  p.Carry = c;
   return p;
 }
 
@@ -38,35 +21,13 @@ void TScanPoint::Restore(TScanContext& c) const {
   c.Reach = Reach;
   c.Style = Style;
   c.D = D;
-  c.InComment = InComment;
-  c.InLineComment = InLineComment;
-  c.InTag = InTag;
-  c.InScript = InScript;
-  c.StringToEol = StringToEol;
-  c.DocComment = DocComment;
-  c.BracketId = BracketId;
-  c.CommentStyle = CommentStyle;
-  c.BlockId = BlockId;
-  c.Index = Index;
-  c.TagNr = TagNr;
-  c.BlockForce = BlockForce;
-  c.BlockIsLine = BlockIsLine;
-  c.HereDoc = HereDoc;
-  c.Brace1 = Brace1;
-  c.Brace2 = Brace2;
-  c.Brace3 = Brace3;
+  static_cast<TScanCarry&>(c) = Carry;
   // The once-per-position marks lie left of every later position.
   c.LastBrace = c.LastComment = c.LastTag = c.LastHereBlock = c.LastString = 0;
   c.SkipOnce = false;
 }
 
-bool TScanPoint::SameState(const TScanPoint& o) const {
-  return Style == o.Style && D == o.D && InComment == o.InComment && InLineComment == o.InLineComment &&
-         InTag == o.InTag && InScript == o.InScript && StringToEol == o.StringToEol && DocComment == o.DocComment &&
-         BracketId == o.BracketId && CommentStyle == o.CommentStyle && BlockId == o.BlockId && Index == o.Index &&
-         TagNr == o.TagNr && BlockForce == o.BlockForce && BlockIsLine == o.BlockIsLine && HereDoc == o.HereDoc &&
-         Brace1 == o.Brace1 && Brace2 == o.Brace2 && Brace3 == o.Brace3;
-}
+bool TScanPoint::SameState(const TScanPoint& o) const { return Style == o.Style && D == o.D && Carry == o.Carry; }
 
 bool TScanResume::Applies(const TScanContext& c, const TLineScanOptions& Options, bool whole) {
   return whole && c.Sink == nullptr && c.HaltFlag == nullptr && c.Size >= kMinRowLength && c.Size <= kMaxRowLength &&

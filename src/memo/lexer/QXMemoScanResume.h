@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memo/lexer/QXMemoScanContext.h"
 #include "memo/lexer/QXMemoScanner.h"
 #include "text/linestore/QXLexerState.h"
 
@@ -27,8 +28,6 @@ class TQXCustomMemoStyles;
 
 namespace lexer_detail {
 
-struct TScanContext;
-
 /** The scanner's working state at the top of its loop. */
 struct TScanPoint {
   int Pos = 1;
@@ -36,12 +35,7 @@ struct TScanPoint {
   int Reach = 0;
   TStyle Style;
   const TQXCustomMemoStyles* D = nullptr;
-  bool InComment = false, InLineComment = false, InTag = false, InScript = false, StringToEol = false,
-       DocComment = false;
-  int BracketId = -1, CommentStyle = 0, BlockId = -1, Index = -1, TagNr = 0;
-  bool BlockForce = false, BlockIsLine = false;
-  std::u16string HereDoc;
-  int Brace1 = 0, Brace2 = 0, Brace3 = 0;
+  TScanCarry Carry;
 
   [[nodiscard]] static TScanPoint Take(const TScanContext& c);
   void Restore(TScanContext& c) const;
