@@ -21,7 +21,8 @@
 //   BM_TypeOneLineJs20MB        keys at random columns of that row, then at its end after
 //                               Ctrl+End: key → paint p50/p99 and the longest stall
 //                               (from_row_start:1 tokenizes every row from its first character,
-//                               without the tokenizer's points inside long rows)
+//                               without the tokenizer's points inside long rows; keys_per_place:
+//                               keys typed at one place before the caret jumps again)
 //   BM_ScrollOneLineJs20MB      the view a page to the right per step over the row's rows of
 //                               4,096 characters (their forced wrap), then a screen down and
 //                               from the left again: each step's repaint p50/p99/max; with
@@ -643,12 +644,14 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
   double keyStall = 0;
   std::vector<double> moves;
   std::int64_t moveRowsScanned = 0;  // most rows the window's thread scanned for one move
+  const int keysPerPlace = std::max<int>(1, static_cast<int>(state.range(1)));
+  int keysHere = 0;
   probe.Start();
   int missed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     int row = memo->CurY();
-    if (!atEnd) {
+    if (!atEnd && keysHere++ % keysPerPlace == 0) {
       row = static_cast<int>(rng() % static_cast<unsigned>(memo->Lines().Count()));
       const int length = memo->GetLineLength(row);
       const auto moveStart = Clock::now();
@@ -711,10 +714,21 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
 }
 
 void BM_TypeOneLineJs20MB(benchmark::State& state) { TypeIntoOneLine(state, false); }
-BENCHMARK(BM_TypeOneLineJs20MB)->Arg(0)->Arg(1)->ArgNames({"from_row_start"})->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeOneLineJs20MB)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 40})
+    ->ArgNames({"from_row_start", "keys_per_place"})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TypeOneLineJs20MB_AtEnd(benchmark::State& state) { TypeIntoOneLine(state, true); }
-BENCHMARK(BM_TypeOneLineJs20MB_AtEnd)->Arg(0)->Arg(1)->ArgNames({"from_row_start"})->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeOneLineJs20MB_AtEnd)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"from_row_start", "keys_per_place"})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 
 /** Horizontal scroll steps over the one row's force-wrapped rows, each step's repaint timed. */

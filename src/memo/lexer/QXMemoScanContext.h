@@ -18,7 +18,18 @@ namespace wexo::lexer_detail {
 /** Rule results: nothing applied, consumed (pos moved), or the rest of the row is done. */
 enum : int { kNone = 0, kConsumed = 1, kRowDone = 2 };
 
-struct TScanContext {
+/** Working copies of the state a scan carries along the row, written back at the row end. */
+struct TScanCarry {
+  bool InComment = false, InLineComment = false, InTag = false, InScript = false, StringToEol = false,
+       DocComment = false;
+  int BracketId = -1, CommentStyle = 0, BlockId = -1, Index = -1, TagNr = 0;
+  bool BlockForce = false, BlockIsLine = false;
+  std::u16string HereDoc;
+  int Brace1 = 0, Brace2 = 0, Brace3 = 0;
+  bool operator==(const TScanCarry&) const = default;
+};
+
+struct TScanContext : TScanCarry {
   TScanContext(TLineScanner& scanner, TStyle& style, const TLineScanOptions& options, TLineScanSink* sink,
                const std::atomic<bool>* halt) noexcept
       : Scanner(scanner), Style(style), Opt(options), Sink(sink), HaltFlag(halt) {}
@@ -37,13 +48,9 @@ struct TScanContext {
   bool Whole = false;
   bool NextWrap = false;
 
-  // Working copies of the state, written back at the row end.
-  bool InComment = false, InLineComment = false, InTag = false, InScript = false, StringToEol = false,
-       DocComment = false;
-  int BracketId = -1, CommentStyle = 0, BlockId = -1, Index = -1, TagNr = 0;
-  bool BlockForce = false, BlockIsLine = false;
-  std::u16string HereDoc;
-  int Brace1 = 0, Brace2 = 0, Brace3 = 0;
+
+  // The farthest position a search for a closing mark read (what the state here depends on).
+  int Reach = 0;
 
   // Each of these rules runs at most once per position.
   int LastBrace = 0, LastComment = 0, LastTag = 0, LastHereBlock = 0, LastString = 0;

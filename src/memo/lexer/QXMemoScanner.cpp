@@ -8,6 +8,7 @@
 
 #include "common/BoundedRegex.h"
 #include "memo/lexer/QXMemoScanContext.h"
+#include "memo/lexer/QXMemoScanResume.h"
 
 namespace wexo {
 
@@ -34,10 +35,15 @@ namespace lexer_detail {
 int TScanContext::Find(std::u16string_view marker, int p) {
   if (marker.empty() || p > Size) return 0;
   p = std::max(p, 1);
+  // A miss depends on the row up to its end, and on there being no more.
+  const auto reached = [&](int r) {
+    Reach = std::max(Reach, r == 0 ? Size + 1 : r + static_cast<int>(marker.size()) - 1);
+    return r;
+  };
   for (TFindMemo& m : FindMemos)
-    if (m.From > 0 && m.Key == marker && p >= m.From && (m.Result == 0 || p <= m.Result)) return m.Result;
+    if (m.From > 0 && m.Key == marker && p >= m.From && (m.Result == 0 || p <= m.Result)) return reached(m.Result);
   const std::size_t at = S.substr(0, static_cast<std::size_t>(Size)).find(marker, static_cast<std::size_t>(p - 1));
-  const int result = at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
+  const int result = reached(at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1);
   TFindMemo& slot = FindMemos[NextMemo++ % FindMemos.size()];
   slot.Key.assign(marker);
   slot.From = p;
@@ -270,6 +276,7 @@ bool TScanContext::LineComments() {
     if ((Opt.IsHtml || Opt.isDefault) && InScript) {
       const TScriptType t = Scanner.Syntax().CurrentScriptType(Scanner.Side());
       int nearest = 0;
+      Reach = Size + 1;
       const auto consider = [&](std::u16string_view closing) {
         // Case-insensitive: the markers are ASCII.
         for (int p = Pos; p + static_cast<int>(closing.size()) - 1 <= Size; ++p) {
@@ -469,7 +476,9 @@ bool TScanContext::RegExLiteral() {
       Ch(Pos) != u'/' || !HasRegExLiterals(*D))
     return false;
   // The whole row decides, also for a scan that stops inside the literal.
-  const int n = RegExLiteralLength(S, Pos);
+  int reach = 0;
+  const int n = RegExLiteralLength(S, Pos, &reach);
+  Reach = std::max(Reach, reach);
   if (n == 0) return false;
   Pos += n;
   return true;
@@ -480,7 +489,9 @@ bool TScanContext::HeaderName() {
   if (Ch(Pos) != u'<' || InComment || InLineComment || StringOpen() || ScriptStringOpen() || BlockId != -1 ||
       (Opt.IsHtml && !InScript))
     return false;
-  const int n = HeaderNameLength(S, Pos);
+  int reach = 0;
+  const int n = HeaderNameLength(S, Pos, &reach);
+  Reach = std::max(Reach, reach);
   if (n == 0 || !HasHeaderNames(*D)) return false;
   Pos += n;
   return true;
@@ -570,6 +581,25 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
   if (!nothingToScan) {
     // A pass of the loop that leaves pos where a previous pass began is allowed a few times
     // (rules that run once per position); after that the scan moves on by one character.
+    // A long row of the window's side starts at its last point that still holds, and stops
+    // where its state meets the one of its last scan past an edit.
+    lexer_detail::TScanResume* resume = nullptr;
+    if (FSide == TSyntaxSide::Main && lexer_detail::TScanResume::Applies(c, Options, c.Whole)) {
+      if (!FResume) FResume = std::make_unique<lexer_detail::TScanResume>();
+      if (FResume->Enabled()) {
+        resume = FResume.get();
+        lexer_detail::TScanKey key;
+        key.Start = Style;
+        key.D = c.D;
+        key.Generation = FSyntax.Generation();
+        key.NextWrap = c.NextWrap;
+        key.CaseSensitiveTags = Options.TagsCaseSensitive;
+        key.AllowSyntaxInStrings = Options.AllowSyntaxInStrings;
+        key.ASPXLanguage = Options.ASPXLanguage;
+        if (const lexer_detail::TScanPoint* point = resume->Begin(c.LineNo, c.S, key)) point->Restore(c);
+      }
+    }
+    bool converged = false;
     int loopPos = 0;
     int samePasses = 0;
     while (c.Pos <= c.Size) {
@@ -583,6 +613,10 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
       } else {
         loopPos = c.Pos;
         samePasses = 0;
+        if (resume != nullptr && resume->AtLoopTop(c)) {
+          converged = true;
+          break;
+        }
       }
       // 1. Blanks.
       c.Pos = c.SkipBlanksFrom(c.Pos);
@@ -649,6 +683,7 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
       }
       c.WordSkip();
     }
+    if (resume != nullptr && !converged) resume->End(c);
   }
   if (c.Halt()) return false;
 
@@ -708,8 +743,9 @@ bool HasRegExLiterals(const TQXCustomMemoStyles& D) noexcept {
   return file.ends_with("JavaScript.syx") || file.ends_with("TypeScript.syx");
 }
 
-int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept {
+int RegExLiteralLength(std::u16string_view Row, int Pos, int* Reach) noexcept {
   const int size = static_cast<int>(Row.size());
+  if (Reach != nullptr) *Reach = Pos + 1;
   const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
   if (ch(Pos) != u'/' || ch(Pos + 1) == u'/' || ch(Pos + 1) == u'*' || Pos + 1 > size) return 0;
   const auto word = [](char16_t c) {
@@ -736,9 +772,14 @@ int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept {
     else if (c == u']') inClass = false;
     else if (c == u'/' && !inClass) break;
   }
-  if (p > size) return 0;
+  if (p > size) {
+    // Nothing closes it: a slash typed past the row's end would.
+    if (Reach != nullptr) *Reach = size + 1;
+    return 0;
+  }
   ++p;
   while (p <= size && ch(p) >= u'a' && ch(p) <= u'z') ++p;
+  if (Reach != nullptr) *Reach = p;
   return p - Pos;
 }
 
@@ -771,8 +812,9 @@ bool HasHeaderNames(const TQXCustomMemoStyles& D) {
   });
 }
 
-int HeaderNameLength(std::u16string_view Row, int Pos) noexcept {
+int HeaderNameLength(std::u16string_view Row, int Pos, int* Reach) noexcept {
   const int size = static_cast<int>(Row.size());
+  if (Reach != nullptr) *Reach = Pos;
   const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
   const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
   const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || c == u'_'; };
@@ -796,8 +838,13 @@ int HeaderNameLength(std::u16string_view Row, int Pos) noexcept {
     for (--q; q >= 1; --q)
       if (!blank(ch(q))) return 0;
   }
-  for (int p = Pos + 1; p <= size; ++p)
-    if (ch(p) == u'>') return p - Pos + 1;
+  for (int p = Pos + 1; p <= size; ++p) {
+    if (ch(p) == u'>') {
+      if (Reach != nullptr) *Reach = p;
+      return p - Pos + 1;
+    }
+  }
+  if (Reach != nullptr) *Reach = size + 1;
   return 0;
 }
 

@@ -25,6 +25,10 @@ class TBoundedMatcher;
 class TBoundedPattern;
 }  // namespace common
 
+namespace lexer_detail {
+class TScanResume;
+}
+
 /** The editor's options a scan reads (a snapshot taken per call). */
 struct TLineScanOptions {
   bool IsHtml = false;
@@ -118,6 +122,14 @@ public:
   /** Forgets the compiled block patterns (definitions were replaced). */
   void ClearPatterns() noexcept;
 
+  /** Off, long rows are scanned from their first character every time (to measure what the
+   *  points inside them save); on by default. */
+  void SetResumeEnabled(bool Value);
+  /** Whether a scan of row line with this text would start inside it (its points are kept). */
+  [[nodiscard]] bool KeepsPointsFor(int line, std::u16string_view text) const noexcept;
+  /** Points kept inside long rows (for tests and measurements). */
+  [[nodiscard]] std::size_t ResumePointCount() const noexcept;
+
   /** The side this scanner switches definition objects on. */
   [[nodiscard]] TSyntaxSide Side() const noexcept { return FSide; }
   [[nodiscard]] TQXMemoSyntax& Syntax() const noexcept { return FSyntax; }
@@ -147,6 +159,7 @@ private:
   std::unordered_map<std::u16string, std::unique_ptr<TCompiled>> FPatterns;
   std::unordered_map<const TQXCustomMemoStyles*, std::unique_ptr<TTagGroups>> FTagGroups;
   std::uint64_t FGeneration = 0;
+  std::unique_ptr<lexer_detail::TScanResume> FResume;
 };
 
 /** The terminator word of a here-document from the text after its symbol: up to and including
@@ -160,8 +173,9 @@ private:
 /** The length of a regular-expression literal ("/ab+c/gi") whose opening slash stands at Pos
  *  (1-based) of Row; 0 when the slash there divides (it follows an operand), opens a comment, or
  *  has no closing slash on the row. A slash starts a literal at the row's first non-blank, after
- *  one of = ( , : [ ! & | ? { } ; and after the word return. */
-[[nodiscard]] int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept;
+ *  one of = ( , : [ ! & | ? { } ; and after the word return. Reach, when given, receives the
+ *  last position the answer depends on (at least Pos). */
+[[nodiscard]] int RegExLiteralLength(std::u16string_view Row, int Pos, int* Reach = nullptr) noexcept;
 
 /** The length of the character literal whose opening quote stands at Pos (1-based) of Row in a
  *  language whose literals hold one character (ShortChar): the quote, one character or one
@@ -177,8 +191,8 @@ private:
 /** The length of the header name "<...>" whose "<" stands at Pos (1-based) of Row: after
  *  "#include", "#include_next", "#import" or "#embed" (blanks allowed after the "#"), or after
  *  "__has_include(", "__has_include_next(" and "__has_embed("; 0 otherwise, or when no ">"
- *  closes it on the row. */
-[[nodiscard]] int HeaderNameLength(std::u16string_view Row, int Pos) noexcept;
+ *  closes it on the row. Reach, when given, receives the last position the answer depends on. */
+[[nodiscard]] int HeaderNameLength(std::u16string_view Row, int Pos, int* Reach = nullptr) noexcept;
 
 /** The terminator a here-document opened by the text after its symbol waits for: the word of
  *  GetHereDocWord without a leading "-" or "~" and without its quotes, cut to the identifier it

@@ -7,6 +7,7 @@
 
 #include "common/BoundedRegex.h"
 #include "memo/lexer/QXMemoScanContext.h"
+#include "memo/lexer/QXMemoScanResume.h"
 #include "memo/lexer/QXMemoScanner.h"
 
 namespace wexo {
@@ -46,9 +47,21 @@ TLineScanner::TLineScanner(TQXMemoSyntax& Syntax, TSyntaxSide Side)
 
 TLineScanner::~TLineScanner() = default;
 
+void TLineScanner::SetResumeEnabled(bool Value) {
+  if (!FResume) FResume = std::make_unique<lexer_detail::TScanResume>();
+  FResume->SetEnabled(Value);
+}
+
+bool TLineScanner::KeepsPointsFor(int line, std::u16string_view text) const noexcept {
+  return FResume && FResume->Enabled() && FResume->Keeps(line, text);
+}
+
+std::size_t TLineScanner::ResumePointCount() const noexcept { return FResume ? FResume->PointCount() : 0; }
+
 void TLineScanner::ClearPatterns() noexcept {
   FPatterns.clear();
   FTagGroups.clear();
+  if (FResume) FResume->Clear();
 }
 
 void TLineScanner::FollowGeneration() {

@@ -14,6 +14,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemoUtils.h"
+#include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/painter/QXMemoTokenizer.h"
 #include "text/strings/QXUniUtils.h"
@@ -303,6 +304,7 @@ void TLinePainter::DrawScreenLine() {
   // 18. The state for the next row, from the line-style cache: painting itself stores nothing,
   // so a plain editor keeps no states and the worker's pass finds the rows it has to scan.
   Style = M.LineStyles().StateAfterRow(Line, RowStartState, M.FShowIndentLines);
+  if (!bDocumentMap && Line == M.FCurY && Styles != nullptr) KeepCaretRowPoints();
 
   // 19. Background for what follows the text.
   if (enabled && !bDocumentMap && inSyncEdit) {
@@ -511,6 +513,7 @@ void TLinePainter::StartNearWindow(const std::u16string& Text, int Len, int& Pos
   FPoints = nullptr;
   FResume = nullptr;
   FResumeAt = nullptr;
+  FReach = 0;
   if (!bRunsForRow || DrawMode != TDrawMode::dmScreen || bDocumentMap || bRowClipped || Styles == nullptr ||
       !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode ||
       Len < TTokenizerResume::kMinRowLength || Len > TTokenizerResume::kMaxRowLength)
@@ -547,6 +550,19 @@ void TLinePainter::StartNearWindow(const std::u16string& Text, int Len, int& Pos
   if (Pos > 1) RowUrl = false;
 }
 
+void TLinePainter::KeepCaretRowPoints() {
+  // The first key into a long row rescans it to learn what it hands on: with the scanner's
+  // points taken now, that rescan starts inside the row instead of at its first character.
+  if (M.FLines == nullptr || Line >= M.FLines->Count()) return;
+  const std::u16string_view text = M.FLines->GetLineView(Line);
+  if (text.size() < static_cast<std::size_t>(TTokenizerResume::kMinRowLength) ||
+      text.size() > static_cast<std::size_t>(TTokenizerResume::kMaxRowLength) ||
+      M.Syntax().Scanner(TSyntaxSide::Main).KeepsPointsFor(Line, text))
+    return;
+  TStyle state = RowStartState;
+  static_cast<void>(M.GetUpLineStyle(Line, 0, -1, state, false));
+}
+
 void TLinePainter::RestorePoint(const TTokenizerPoint& Point) {
   Style = Point.State;
   X = SaturatedInt(static_cast<std::int64_t>(TabOriginX) + static_cast<std::int64_t>(Point.Pos - 1) * std::max(1, M.FCellSize.W));
@@ -556,6 +572,7 @@ void TLinePainter::RestorePoint(const TTokenizerPoint& Point) {
   bLineStringOpen = Point.LineStringOpen;
   bInCssValue = Point.InCssValue;
   FontWeight = Point.FontWeight;
+  FReach = std::max(FReach, Point.Reach);
 }
 
 void TLinePainter::DrawRun(const std::u16string& Text, int a, int b) {

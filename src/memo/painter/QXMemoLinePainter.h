@@ -84,6 +84,8 @@ private:
   /** A long row on the screen: takes the row's tokenizer points and, when one lies left of the
    *  window, moves Pos to the run it lies in, so that the runs before are passed untokenized. */
   void StartNearWindow(const std::u16string& Text, int Len, int& Pos, bool& RowUrl);
+  /** Takes the window scanner's points of the caret's row when it is long and has none. */
+  void KeepCaretRowPoints();
   /** The pen, the output count and the painter's flags as they stood at the point. */
   void RestorePoint(const TTokenizerPoint& Point);
   [[nodiscard]] bool PositionSelected(int P) const;
@@ -185,6 +187,8 @@ private:
    *  tokenizer through FResumeAt. */
   const TTokenizerPoint* FResume = nullptr;
   const TTokenizerPoint* FResumeAt = nullptr;
+  /** The farthest row position the tokenizer's searches read in this paint. */
+  int FReach = 0;
   int FTabRunStart = 1;  // the run between shown tabs being drawn
   int FRunStart = 1;     // the run the tokenizer was handed
   QPainter* FPainter = nullptr;

@@ -101,20 +101,25 @@ bool TLineTokenizer::MatchAt(int p, std::u16string_view marker, bool bCaseSensit
 int TLineTokenizer::Find(int From, std::u16string_view marker, bool bCaseSensitive) const noexcept {
   if (marker.empty() || From < 1) return 0;
   const int last = FCount - static_cast<int>(marker.size()) + 1;
+  int found = 0;
   if (bCaseSensitive) {
     if (From > last) return 0;
     const std::size_t f = FRun.find(marker, static_cast<std::size_t>(From - 1));
-    return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+    found = f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  } else {
+    for (int p = From; p <= last && found == 0; ++p)
+      if (MatchAt(p, marker, false)) found = p;
   }
-  for (int p = From; p <= last; ++p)
-    if (MatchAt(p, marker, false)) return p;
-  return 0;
+  Reached(found != 0 ? found + static_cast<int>(marker.size()) - 1 : FCount + 1);
+  return found;
 }
 
 int TLineTokenizer::FindChar(int From, char16_t c) const noexcept {
   if (From < 1 || From > FCount) return 0;
   const std::size_t f = FRun.find(c, static_cast<std::size_t>(From - 1));
-  return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  const int found = f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  Reached(found != 0 ? found : FCount + 1);
+  return found;
 }
 
 int TLineTokenizer::FindBefore(int From, int Limit, std::u16string_view marker) const noexcept {
@@ -123,15 +128,21 @@ int TLineTokenizer::FindBefore(int From, int Limit, std::u16string_view marker) 
   const std::size_t end = std::min(static_cast<std::size_t>(FCount),
                                    static_cast<std::size_t>(Limit - 1) + marker.size() - 1);
   const std::size_t f = FRun.substr(0, end).find(marker, static_cast<std::size_t>(From - 1));
-  return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  const int found = f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  Reached(found != 0 ? found + static_cast<int>(marker.size()) - 1 : static_cast<int>(end) + 1);
+  return found;
 }
 
 int TLineTokenizer::FindCharBefore(int From, int Limit, char16_t c) const noexcept {
   if (From < 1 || From > FCount || From >= Limit) return 0;
   const std::size_t end = std::min(static_cast<std::size_t>(FCount), static_cast<std::size_t>(Limit - 1));
   const std::size_t f = FRun.substr(0, end).find(c, static_cast<std::size_t>(From - 1));
-  return f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  const int found = f == std::u16string_view::npos ? 0 : static_cast<int>(f) + 1;
+  Reached(found != 0 ? found : static_cast<int>(end) + 1);
+  return found;
 }
+
+void TLineTokenizer::Reached(int p) const noexcept { P.FReach = std::max(P.FReach, FBase + p); }
 
 bool TLineTokenizer::MatchBlock(std::u16string_view marker, int p) const noexcept {
   return MatchBlockMarker(marker, FRun, p, FCount);
@@ -216,6 +227,7 @@ void TLineTokenizer::NotePoint() {
   point.LineStringOpen = P.bLineStringOpen;
   point.InCssValue = P.bInCssValue;
   point.FontWeight = P.FontWeight;
+  point.Reach = P.FReach;
   P.FPoints->Note(point);
 }
 
@@ -457,8 +469,10 @@ bool TLineTokenizer::DrawRegExLiteral() {
       (FHtml && !S.InScript()) || !HasRegExLiterals(*Styles))
     return false;
   // The scanner decides on the row, so the look-back sees the row, not only the run.
+  int reach = 0;
   const int len = RegExLiteralLength(std::u16string_view(FText).substr(0, static_cast<std::size_t>(FBase + FCount)),
-                                     FBase + CharPos);
+                                     FBase + CharPos, &reach);
+  P.FReach = std::max(P.FReach, reach);
   if (len == 0) return false;
   EmitAsString(len);
   return true;
@@ -469,7 +483,9 @@ bool TLineTokenizer::DrawHeaderName() {
   if (At(CharPos) != u'<' || S.InComment() || StringOpen() || S.ScriptStringId >= 0 || FState.Block.Id != -1 ||
       (FHtml && !S.InScript()))
     return false;
-  const int len = HeaderNameLength(RowText(), FBase + CharPos);
+  int reach = 0;
+  const int len = HeaderNameLength(RowText(), FBase + CharPos, &reach);
+  P.FReach = std::max(P.FReach, reach);
   if (len == 0 || !HasHeaderNames(*Styles)) return false;
   EmitAsString(std::min(len, FCount - CharPos + 1));
   return true;

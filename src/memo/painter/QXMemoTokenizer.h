@@ -51,6 +51,9 @@ private:
    *  a long row, or a minified file's row costs its length squared. */
   [[nodiscard]] int FindBefore(int From, int Limit, std::u16string_view marker) const noexcept;
   [[nodiscard]] int FindCharBefore(int From, int Limit, char16_t c) const noexcept;
+  /** Notes that what the row draws depends on the text up to run position p: a point of the
+   *  row holds only while that text stays. */
+  void Reached(int p) const noexcept;
   [[nodiscard]] bool MatchBlock(std::u16string_view marker, int p) const noexcept;
   [[nodiscard]] bool IsEscaped(int p) const noexcept;
   [[nodiscard]] bool OnlyBlanksBefore(int p) const noexcept;

@@ -434,6 +434,8 @@ int TLineTokenizer::IsBlockRegEx(const std::u16string& Pattern, int From) {
   if (From == 0) From = CharPos;
   std::u16string error;
   const int len = TokenizerPatterns().MatchAt(Pattern, true, FRun, static_cast<std::size_t>(From - 1), error);
+  // A pattern may look ahead as far as it likes.
+  Reached(FCount + 1);
   if (!error.empty()) {
     ReportEngineError(u"DrawSegments.IsBlockRegEx() 1 - ", error);
     return -1;
@@ -446,6 +448,7 @@ int TLineTokenizer::FindBlockRegEx(const std::u16string& Pattern, int From, int&
   if (Pattern.empty() || From > FCount) return 0;
   std::u16string error;
   const int at = TokenizerPatterns().Find(Pattern, true, FRun, static_cast<std::size_t>(From - 1), MatchedLen, error);
+  Reached(FCount + 1);
   if (!error.empty()) ReportEngineError(u"DrawSegments.FindBlockRegEx() - ", error);
   return at < 0 ? 0 : at + 1;
 }

@@ -44,7 +44,8 @@ TTokenizerResume::TRow& TTokenizerResume::Row(int line, std::u16string_view text
     // Points whose text (and what a rule may have read past them) changed go.
     const auto diff = std::mismatch(text.begin(), text.end(), found->FText.begin(), found->FText.end());
     const int same = static_cast<int>(diff.first - text.begin());
-    std::erase_if(found->FPoints, [same](const TTokenizerPoint& p) { return p.Pos + kLookAhead > same; });
+    std::erase_if(found->FPoints,
+                  [same](const TTokenizerPoint& p) { return p.Pos + kLookAhead > same || p.Reach >= same + 1; });
   }
   TRow& row = *found;
   row.FUsed = FClock;

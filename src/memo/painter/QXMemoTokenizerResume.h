@@ -7,9 +7,10 @@
  *  same row text, handed the same state, starts at the last of those points left of the window.
  *
  *  A point holds only while the text up to it (and kLookAhead characters past it, what a rule
- *  may have read beyond a token's end) is the same: each paint compares the row with the copy
- *  the points were taken from and drops the points a change reaches. Owned by the editor; main
- *  thread only. */
+ *  may have read beyond a token's end, and as far as any search for a closing mark went before
+ *  it) is the same: each paint compares the row with the copy the points were taken from and
+ *  drops the points a change reaches. A slash that divides only because no closing slash
+ *  follows on the row depends on the whole row. Owned by the editor; main thread only. */
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,8 @@ struct TTokenizerPoint {
   bool ScriptTagOpen = false;
   bool LineCommentOpen = false, LineBlockOpen = false, LineStringOpen = false, InCssValue = false;
   int FontWeight = 0;
+  /** The farthest row position a rule read before the point (a search for a closing mark). */
+  int Reach = 0;
 };
 
 /** What else a row's tokens and their places depend on. */

@@ -122,3 +122,84 @@ TEST_F(TokenizerResumeTest, ARowHandedAnotherStateStartsOver) {
 
 }  // namespace
 }  // namespace wexo
+
+namespace wexo {
+namespace {
+
+/** Pieces of script whose tokens run long or decide by what follows them far to the right:
+ *  strings and comments longer than the spacing of the points, slashes that open a regular
+ *  expression only when a closing slash follows on the row, escapes and line comments. */
+std::u16string RandomPiece(std::mt19937& random) {
+  static const char16_t* const pieces[] = {
+      u"a=b+c;", u"x=/y", u"/", u"\"", u"'", u"`", u"/*", u"*/", u"//", u"\\", u"${", u"}", u"(", u")", u" ",
+      u"return ", u"if(a<b){c()}", u"0x1F", u"12.5e3", u"http://e.com/p", u"\u00e9", u"\t",
+  };
+  std::u16string s = pieces[random() % std::size(pieces)];
+  // Now and then a run long enough to carry a token over several points.
+  if (random() % 6 == 0) s += std::u16string(100 + random() % 300, random() % 2 ? u'q' : u' ');
+  return s;
+}
+
+std::u16string RandomRow(std::mt19937& random, int length) {
+  std::u16string row;
+  while (static_cast<int>(row.size()) < length) row += RandomPiece(random);
+  row.resize(static_cast<std::size_t>(length));
+  return row;
+}
+
+// A slash that divides until a closing slash is typed far to its right: the tokens between
+// turn into one regular expression, though the text at the points left of the key did not change.
+TEST_F(TokenizerResumeTest, AKeyFarRightOfATokenThatLooksAheadRepaintsIt) {
+  std::u16string row = u"x=/ab";
+  while (row.size() < 2400) row += u"a+b;c-d;";
+  test::SyntaxTraceMemo memo;
+  Prepare(memo, row);
+  for (const int c : {300, 900, 1500, 2000}) {
+    memo.FLeftCol = c;
+    static_cast<void>(test::PaintRows(memo, 0, 1));
+  }
+  memo.SetTextCursor(2200, 0, true);
+  static_cast<void>(memo.InsertChar(u'/'));
+  const std::u16string now = memo.GetText();
+  for (const int c : {2100, 1400, 600}) {
+    memo.FLeftCol = c;
+    ASSERT_EQ(test::PaintRows(memo, 0, 1), Fresh(now, c, 1)) << "left column " << c;
+  }
+}
+
+// Random rows and random edits (typed and deleted pieces, near the window and far from it), each
+// window painted from the points against a fresh editor's paint from the rows' starts.
+TEST_F(TokenizerResumeTest, RandomRowsAndEditsPaintAsFromTheRowsStart) {
+  std::mt19937 random(2027);
+  std::u16string text;
+  for (int r = 0; r < 3; ++r) text += RandomRow(random, 2500) + u"\r\n";
+  test::SyntaxTraceMemo memo;
+  Prepare(memo, text);
+  for (int step = 0; step < 24; ++step) {
+    // Points taken over several windows, then an edit, then windows compared.
+    for (int k = 0; k < 3; ++k) {
+      memo.FLeftCol = static_cast<int>(random() % 2500);
+      static_cast<void>(test::PaintRows(memo, 0, 3));
+    }
+    const int row = static_cast<int>(random() % 3);
+    const int length = memo.GetLineLength(row);
+    const int column = static_cast<int>(random() % static_cast<unsigned>(length + 1));
+    memo.SetTextCursor(column, row, true);
+    if (random() % 3 == 0 && column + 4 < length) {
+      memo.SetSelection(column, row, column + 1 + static_cast<int>(random() % 3), row);
+      memo.DeleteSelection(true, true, false, false);
+    } else {
+      for (const char16_t c : RandomPiece(random).substr(0, 8)) static_cast<void>(memo.InsertChar(c));
+    }
+    const std::u16string now = memo.GetText();
+    const int left = std::max(0, column - static_cast<int>(random() % 400));
+    for (const int c : {left, static_cast<int>(random() % 2500)}) {
+      memo.FLeftCol = c;
+      ASSERT_EQ(test::PaintRows(memo, 0, 3), Fresh(now, c, 3))
+          << "step " << step << ", edit at row " << row << " column " << column << ", left column " << c;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wexo
