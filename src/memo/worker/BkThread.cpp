@@ -13,6 +13,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/spelling/QXMemoSpelling.h"
 #include "memo/worker/QXTodoNotes.h"
 
 namespace wexo {
@@ -44,6 +45,11 @@ TWorkerServices gServices;  // guarded by gTimingMutex
 
 /** Rows the probe for the first invalid state reads under one hold of the store's lock. */
 constexpr int kProbeChunk = 4096;
+
+/** How long one slice of the check of every row runs, and the spelling counter after it: two
+ *  cycles until the next slice. */
+constexpr auto kSpellSlice = std::chrono::milliseconds(100);
+constexpr int kSpellResumeCounter = 49;
 
 /** Cycles the lexer-state pass waits after the scanner refused a row (about a second). */
 constexpr int kFullScanRetryCycles = 50;
@@ -344,14 +350,18 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         }
         FCounters.CodeCounter = 0;
         break;
-      case TWorkerTask::Spelling:
+      case TWorkerTask::Spelling: {
+        bool more = false;
         try {
-          SpellCheckVisibleLines(halt);
+          more = SpellCheckVisibleLines(halt);
         } catch (...) {
         }
         FMemo.ClearRequestsFromWorker(false, true, false);
-        FCounters.SpellCounter = 0;
+        // A check of every row goes on in slices, two cycles apart, so that the other tasks
+        // keep their turns.
+        FCounters.SpellCounter = more ? kSpellResumeCounter : 0;
         break;
+      }
       case TWorkerTask::TodoList:
         try {
           // The host refreshes its bookmark entries first; the to-do entries follow the scan.
@@ -703,56 +713,147 @@ void TBackgroundThread::DoRepaintRows(int first, int last) {
   });
 }
 
-void TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
-  if (Terminated() || Halted() || !AllowSpellCheck()) return;
+bool TBackgroundThread::SpellCheckRow(int row) {
+  TQXMemoStrings& lines = FMemo.Lines();
+  TStyle state = StartOfDocumentStyle();
+  if (row > 0 && FMemo.HasSyntaxStyles()) {
+    // The row is checked from the state above it; without a valid one the lexer-state pass,
+    // which checks spelling as it goes, comes to it.
+    const std::lock_guard lock(lines.Lock());
+    if (!lines.IsLineStyleValid(row - 1)) return false;
+    state = lines.GetStoredLineStyle(row - 1);
+    state.SetCachedValid(false);
+  }
+  return Scan(row, 0, -1, state, true, true, false);
+}
+
+bool TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
+  if (Terminated() || Halted() || !AllowSpellCheck()) return false;
   int top = 0, last = -1;
   if (!SynchronizeMemo([memo = &FMemo, &top, &last] {
         top = memo->TopLine();
         last = std::min(memo->LastVisibleLine(), memo->Lines().Count() - 1);
       }))
-    return;
+    return false;
   FSpellPasses.fetch_add(1, std::memory_order_relaxed);
   TQXMemoStrings& lines = FMemo.Lines();
   int rechecked = 0;
-  int lastRechecked = -1;
+  int firstRechecked = INT_MAX, lastRechecked = -1;
   for (int row = top; row <= last; ++row) {
-    if (!halt.EnterRows()) return;
+    if (!halt.EnterRows()) return false;
     const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
     if (PassInterrupted(halt, epoch)) {
       halt.LeaveRows();
-      return;
+      return false;
     }
-    bool hidden = false;
     {
       const std::lock_guard lock(lines.Lock());
       if (row >= lines.Count() || !lines.GetLineAttributeFromThread(row).SpellCheck()) {
         halt.LeaveRows();
         continue;
       }
-      // The old marks go under the store's lock. A row inside a fold keeps its request, so that
-      // it is checked once it is shown.
-      hidden = lines.GetHiddenLine(row);
-      if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) {
-        attribute->SpellList.clear();
-        if (!hidden) attribute->SetSpellCheck(false);
+      // A row inside a fold loses its marks but keeps its request, so that it is checked once
+      // it is shown.
+      if (lines.GetHiddenLine(row)) {
+        if (!lines.GetLineAttributeFromThread(row).SpellList.empty())
+          if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SpellList.clear();
+        halt.LeaveRows();
+        continue;
+      }
+    }
+    // The row is checked here, holding the rows: the dictionary keeps its own operations apart.
+    if (SpellCheckRow(row)) {
+      const std::lock_guard lock(lines.Lock());
+      if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SetSpellCheck(false);
+      ++rechecked;
+      firstRechecked = std::min(firstRechecked, row);
+      lastRechecked = row;
+    }
+    halt.LeaveRows();
+  }
+  if (rechecked > 0) DoRepaintRows(firstRechecked, lastRechecked);
+  return SpellCheckFlaggedRows(halt);
+}
+
+bool TBackgroundThread::SpellCheckFlaggedRows(WorkerHalt& halt) {
+  TQXMemoSpelling& spelling = FMemo.Spelling();
+  if (spelling.TakeSweepRequest()) {
+    FSweepRow = 0;
+    FSweeping = true;
+  }
+  if (!FSweeping || Terminated() || Halted()) return false;
+  TQXMemoStrings& lines = FMemo.Lines();
+  const auto sliceEnd = std::chrono::steady_clock::now() + kSpellSlice;
+  // Rows checked, with a digest of the text they held: the window clears their requests where
+  // the text is still there (an edit meanwhile may have moved the rows).
+  struct Checked {
+    int Row;
+    std::size_t Digest;
+    std::size_t Length;
+  };
+  std::vector<Checked> checked;
+  int firstChecked = INT_MAX, lastChecked = -1;
+  const auto handOver = [&] {
+    if (checked.empty()) return;
+    FGate->Post([memo = &FMemo, rows = std::move(checked)] {
+      if (memo->Closing()) return;
+      TQXMemoStrings& store = memo->Lines();
+      for (const Checked& c : rows) {
+        if (c.Row >= store.Count()) continue;
+        const std::u16string_view now = store.GetLineView(c.Row);
+        if (now.size() == c.Length && std::hash<std::u16string_view>{}(now) == c.Digest) store.SetSpellCheck(c.Row, false);
+      }
+    });
+    checked.clear();
+    DoRepaintRows(firstChecked, lastChecked);
+    firstChecked = INT_MAX;
+    lastChecked = -1;
+  };
+  bool done = false;
+  while (!done) {
+    if (!halt.EnterRows()) break;
+    const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+    if (PassInterrupted(halt, epoch)) {
+      halt.LeaveRows();
+      break;
+    }
+    // The next row that waits for its check.
+    int row = -1;
+    {
+      const std::lock_guard lock(lines.Lock());
+      const int n = lines.Count();
+      const int end = std::min(n, FSweepRow + kProbeChunk);
+      for (int r = FSweepRow; r < end; ++r) {
+        if (lines.GetLineAttributeFromThread(r).SpellCheck()) {
+          row = r;
+          break;
+        }
+      }
+      if (row < 0) {
+        FSweepRow = end;
+        done = end >= n;
+      }
+    }
+    if (row >= 0) {
+      FSweepRow = row + 1;
+      if (SpellCheckRow(row)) {
+        const std::lock_guard lock(lines.Lock());
+        const std::u16string text = lines.GetLineStringFromThread(row);
+        checked.push_back({row, std::hash<std::u16string_view>{}(text), text.size()});
+        firstChecked = std::min(firstChecked, row);
+        lastChecked = row;
       }
     }
     halt.LeaveRows();
-    if (hidden) continue;
-    // The row is lexed again with spelling on the window thread, where the checker lives; no row
-    // is held meanwhile, so a halt never waits for this call.
-    const bool ran = SynchronizeMemo([this, row] {
-      if (FMemo.Closing() || FMemo.HaltBkThread() || row >= FMemo.Lines().Count()) return;
-      bool ignored = false;
-      TStyle state = FMemo.LineStyles().GetLineStyle(row - 1, ignored);
-      static_cast<void>(Scan(row, 0, -1, state, true, false, true));
-    });
-    if (!ran) return;
-    ++rechecked;
-    lastRechecked = row;
+    if (std::chrono::steady_clock::now() >= sliceEnd) break;
   }
-  if (rechecked >= 2) DoRepaintFromCaret(false);
-  else if (rechecked == 1) SynchronizeMemo([memo = &FMemo, lastRechecked] { memo->RedrawLine(lastRechecked); });
+  handOver();
+  if (done) {
+    FSweeping = false;
+  } else {
+    return true;
+  }
+  return false;
 }
 
 void TBackgroundThread::ScanTodoNotes(WorkerHalt& halt) {

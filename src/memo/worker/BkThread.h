@@ -205,7 +205,13 @@ private:
   bool PassInterrupted(WorkerHalt& halt, std::uint64_t epoch);
   bool Scan(int row, int start, int stop, TStyle& state, bool bCheckSpelling, bool bThread, bool bThreadInSync);
   [[nodiscard]] bool AllowSpellCheck();
-  void SpellCheckVisibleLines(WorkerHalt& halt);
+  /** The rows on screen that wait for their spelling check, then a slice of the check of every
+   *  row when one was asked for; true when that check goes on in a later cycle. */
+  bool SpellCheckVisibleLines(WorkerHalt& halt);
+  bool SpellCheckFlaggedRows(WorkerHalt& halt);
+  /** Checks the spelling of one row (holding the rows) from the state above it; false when that
+   *  state is not known yet or nothing was scanned. */
+  bool SpellCheckRow(int row);
   void ScanTodoNotes(WorkerHalt& halt);
   /** Repaints the rows of first .. last that are on screen, on the main thread. */
   void DoRepaintRows(int first, int last);
@@ -245,6 +251,9 @@ private:
   std::atomic<std::uint64_t> FFoldScans{0};
   std::atomic<std::uint64_t> FTagScans{0};
   TFoldIdSource FFoldIds;  // worker thread only: the editor's fold identity numbers
+  // The check of every row: where it goes on (worker thread only).
+  int FSweepRow = 0;
+  bool FSweeping = false;
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};
