@@ -9,6 +9,7 @@
 
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "memo/spelling/QXMemoSpelling.h"
 #include "memo/worker/BkThread.h"
 
@@ -159,6 +160,8 @@ TQXMemoSyntax& TQXCustomMemo::Syntax() {
 
 void TQXCustomMemo::SyntaxInstalled(bool bHasSyntax) {
   FHasSyntaxStyles = bHasSyntax;
+  // The points name definitions by address: new ones may take an old one's.
+  if (FTokenizerResume) FTokenizerResume->Clear();
   if (FLines) ClearLineStylesFrom(0);
   if (bHasSyntax) RequestFullScanFromWorker();
   else if (FLines) Spelling().DocumentLoaded();
@@ -166,6 +169,11 @@ void TQXCustomMemo::SyntaxInstalled(bool bHasSyntax) {
 }
 
 void TQXCustomMemo::SetLineStyle(int Line, const TStyle& Value) { LineStyles().SetLineStyle(Line, Value); }
+
+TTokenizerResume& TQXCustomMemo::TokenizerResume() {
+  if (!FTokenizerResume) FTokenizerResume = std::make_unique<TTokenizerResume>();
+  return *FTokenizerResume;
+}
 
 TGlyphCache& TQXCustomMemo::GlyphCache() {
   if (!FGlyphCache) FGlyphCache = std::make_unique<TGlyphCache>();
