@@ -109,8 +109,9 @@ bool TQXMemoSpelling::RecheckRowNow(int row) {
     PublishRow(row, {});
     return true;
   }
-  bool cached = false;
-  TStyle state = M.HasSyntax() ? M.LineStyles().GetLineStyle(row - 1, cached) : TStyle{};
+  // The state at the row's start as the painter finds it: stored, or worked out from a bounded
+  // number of rows above.
+  TStyle state = row > 0 && M.HasSyntax() ? M.GetUpStyle(row - 1, false) : StartOfDocumentStyle();
   return M.GetUpLineStyleFromThread(row, 0, -1, state, false, true, false, false);
 }
 
@@ -120,29 +121,43 @@ void TQXMemoSpelling::VisibleRows(int& first, int& last) const {
   last = std::min(M.LastVisibleLine(), count - 1);
 }
 
+void TQXMemoSpelling::RequestSweep(TSpellSweep kind) {
+  int now = FSweepRequested.load(std::memory_order_acquire);
+  while (now < static_cast<int>(kind) && !FSweepRequested.compare_exchange_weak(now, static_cast<int>(kind))) {
+  }
+  M.SetUpdateSpelling(true);
+}
+
 void TQXMemoSpelling::UpdateSpellCheck() {
   if (M.Closing()) return;
   DropCachedAnswers();
-  TQXMemoStrings& lines = M.Lines();
+  // The rows on screen get their marks now; the worker goes through every row after them, so
+  // that nothing here grows with the document.
   const bool allowed = AllowSpellCheck();
-  // Every row's marks go and every row waits for its check; the rows on screen get theirs now.
-  lines.SetSpellCheckAll(allowed, true);
-  if (allowed) {
-    int first = 0, last = -1;
-    VisibleRows(first, last);
-    for (int row = first; row <= last; ++row)
-      if (!lines.GetHiddenLine(row)) static_cast<void>(RecheckRowNow(row));
-    FSweepRequested.store(true, std::memory_order_release);
-    M.SetUpdateSpelling(true);
+  int first = 0, last = -1;
+  VisibleRows(first, last);
+  for (int row = first; row <= last; ++row) {
+    if (!allowed) PublishRow(row, {});
+    else if (!M.Lines().GetHiddenLine(row)) static_cast<void>(RecheckRowNow(row));
   }
+  RequestSweep(TSpellSweep::All);
   M.Invalidate();
 }
 
 void TQXMemoSpelling::DocumentLoaded() {
+  // With a syntax the line-state pass checks the rows it scans.
   if (M.Closing() || M.HasSyntaxStyles() || !AllowSpellCheck()) return;
-  M.Lines().SetSpellCheckAll(true, false);
-  FSweepRequested.store(true, std::memory_order_release);
-  M.SetUpdateSpelling(true);
+  RequestSweep(TSpellSweep::All);
+}
+
+TSpellList TQXMemoSpelling::KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker) {
+  TSpellList kept;
+  for (const TSpellRec& mark : marks) {
+    if (mark.nx < 1 || mark.nl < 1 || mark.nx - 1 + mark.nl > static_cast<int>(text.size())) continue;
+    if (Misspelt(text.substr(static_cast<std::size_t>(mark.nx - 1), static_cast<std::size_t>(mark.nl)), bWorker))
+      kept.push_back(mark);
+  }
+  return kept;
 }
 
 void TQXMemoSpelling::RecheckMarks() {
@@ -162,19 +177,11 @@ void TQXMemoSpelling::RecheckMarks() {
       if (marks.empty()) continue;
       text = std::u16string(lines.GetLineView(row));
     }
-    TSpellList kept;
-    for (const TSpellRec& mark : marks) {
-      if (mark.nx < 1 || mark.nl < 1 || mark.nx - 1 + mark.nl > static_cast<int>(text.size())) continue;
-      if (Misspelt(std::u16string_view(text).substr(static_cast<std::size_t>(mark.nx - 1), static_cast<std::size_t>(mark.nl)), false))
-        kept.push_back(mark);
-    }
+    TSpellList kept = KeptMarks(text, marks, false);
     if (kept.size() != marks.size()) PublishRow(row, std::move(kept));
   }
-  // Elsewhere the rows that hold marks wait for the worker.
-  if (lines.SetSpellCheckOnMarkedRows(first, last) > 0) {
-    FSweepRequested.store(true, std::memory_order_release);
-    M.SetUpdateSpelling(true);
-  }
+  // The marked rows elsewhere are the worker's.
+  RequestSweep(TSpellSweep::Marked);
   M.InvalidateLines(first, last);
 }
 

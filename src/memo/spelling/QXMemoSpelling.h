@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "memo/spelling/SpellCache.h"
+#include "memo/spelling/SpellSweep.h"
 #include "memo/spelling/SpellWords.h"
 #include "platform/Geometry.h"
 #include "text/linestore/QXTextAttribute.h"
@@ -84,9 +85,16 @@ public:
    *  y, y - 1, y, y + 1 repeating. */
   [[nodiscard]] static std::vector<platform::TPoint> Zigzag(int x1, int x2, int y);
 
-  /** The rows the worker is to check (every row since the last UpdateSpellCheck, or the rows
-   *  with marks after RecheckMarks); the worker takes the request once. */
-  [[nodiscard]] bool TakeSweepRequest() noexcept { return FSweepRequested.exchange(false, std::memory_order_acq_rel); }
+  /** What the worker's pass over every row is to do (every row since the last UpdateSpellCheck
+   *  or load, the marked rows after RecheckMarks); the worker takes the request once. */
+  [[nodiscard]] TSpellSweep TakeSweepRequest() noexcept {
+    return static_cast<TSpellSweep>(FSweepRequested.exchange(0, std::memory_order_acq_rel));
+  }
+  [[nodiscard]] TSpellSweep PendingSweep() const noexcept {
+    return static_cast<TSpellSweep>(FSweepRequested.load(std::memory_order_acquire));
+  }
+  /** The marks of row text `text` whose words are still misspelt. Either thread. */
+  [[nodiscard]] TSpellList KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker);
   /** Answers the host may have changed: the caches start afresh. */
   void DropCachedAnswers() noexcept { FGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -102,7 +110,8 @@ private:
 
   TQXCustomMemo& M;
   std::atomic<std::uint64_t> FGeneration{1};
-  std::atomic<bool> FSweepRequested{false};
+  void RequestSweep(TSpellSweep kind);
+  std::atomic<int> FSweepRequested{0};
   TSpellWordCache FMainCache;
   TSpellWordCache FWorkerCache;  // the worker's thread only
   std::mutex FSeparatorsLock;

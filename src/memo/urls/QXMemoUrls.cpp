@@ -201,7 +201,10 @@ std::u16string TQXMemoUrls::GetURLStringAt(int cx, int cy) {
     return {};
   std::u16string address(S.substr(static_cast<std::size_t>(left), static_cast<std::size_t>(right - left)));
   if (right < n) return address;  // a stop ends it on this row
-  for (int row = start + 1; row < lines.Count() && RowFlag(row); ++row) {
+  // The flags of the rows below follow from the rows above them, worked out as the walk goes.
+  for (int row = start + 1; row < lines.Count(); ++row) {
+    UrlCheck(row - 1);
+    if (!RowFlag(row)) break;
     const std::u16string_view text = lines.GetLineView(row);
     std::size_t end = 0;
     while (end < text.size() && !IsStop(text[end], true)) ++end;

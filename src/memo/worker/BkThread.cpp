@@ -50,6 +50,9 @@ constexpr int kProbeChunk = 4096;
  *  cycles until the next slice. */
 constexpr auto kSpellSlice = std::chrono::milliseconds(100);
 constexpr int kSpellResumeCounter = 49;
+/** Rows the check of every row goes through under one hold of the rows, and how long at most. */
+constexpr int kSpellBatchRows = 256;
+constexpr auto kSpellBatch = std::chrono::milliseconds(2);
 
 /** Cycles the lexer-state pass waits after the scanner refused a row (about a second). */
 constexpr int kFullScanRetryCycles = 50;
@@ -727,7 +730,8 @@ bool TBackgroundThread::SpellCheckRow(int row) {
 }
 
 bool TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
-  if (Terminated() || Halted() || !AllowSpellCheck()) return false;
+  if (Terminated() || Halted()) return false;
+  if (!AllowSpellCheck()) return SpellSweep(halt, false);
   int top = 0, last = -1;
   if (!SynchronizeMemo([memo = &FMemo, &top, &last] {
         top = memo->TopLine();
@@ -771,42 +775,23 @@ bool TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
     halt.LeaveRows();
   }
   if (rechecked > 0) DoRepaintRows(firstRechecked, lastRechecked);
-  return SpellCheckFlaggedRows(halt);
+  return SpellSweep(halt, true);
 }
 
-bool TBackgroundThread::SpellCheckFlaggedRows(WorkerHalt& halt) {
+bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
   TQXMemoSpelling& spelling = FMemo.Spelling();
-  if (spelling.TakeSweepRequest()) {
+  // A new request starts over from the first row, with the wider of the two kinds.
+  if (const TSpellSweep asked = spelling.TakeSweepRequest(); asked != TSpellSweep::None) {
     FSweepRow = 0;
-    FSweeping = true;
+    FSweepKind = std::max(FSweepKind, asked);
   }
-  if (!FSweeping || Terminated() || Halted()) return false;
+  if (FSweepKind == TSpellSweep::None || Terminated() || Halted()) return false;
   TQXMemoStrings& lines = FMemo.Lines();
   const auto sliceEnd = std::chrono::steady_clock::now() + kSpellSlice;
-  // Rows checked, with a digest of the text they held: the window clears their requests where
-  // the text is still there (an edit meanwhile may have moved the rows).
-  struct Checked {
-    int Row;
-    std::size_t Digest;
-    std::size_t Length;
-  };
-  std::vector<Checked> checked;
-  int firstChecked = INT_MAX, lastChecked = -1;
-  const auto handOver = [&] {
-    if (checked.empty()) return;
-    FGate->Post([memo = &FMemo, rows = std::move(checked)] {
-      if (memo->Closing()) return;
-      TQXMemoStrings& store = memo->Lines();
-      for (const Checked& c : rows) {
-        if (c.Row >= store.Count()) continue;
-        const std::u16string_view now = store.GetLineView(c.Row);
-        if (now.size() == c.Length && std::hash<std::u16string_view>{}(now) == c.Digest) store.SetSpellCheck(c.Row, false);
-      }
-    });
-    checked.clear();
-    DoRepaintRows(firstChecked, lastChecked);
-    firstChecked = INT_MAX;
-    lastChecked = -1;
+  int firstChanged = INT_MAX, lastChanged = -1;
+  const auto changed = [&](int row) {
+    firstChanged = std::min(firstChanged, row);
+    lastChanged = std::max(lastChanged, row);
   };
   bool done = false;
   while (!done) {
@@ -816,42 +801,58 @@ bool TBackgroundThread::SpellCheckFlaggedRows(WorkerHalt& halt) {
       halt.LeaveRows();
       break;
     }
-    // The next row that waits for its check.
-    int row = -1;
-    {
-      const std::lock_guard lock(lines.Lock());
-      const int n = lines.Count();
-      const int end = std::min(n, FSweepRow + kProbeChunk);
-      for (int r = FSweepRow; r < end; ++r) {
-        if (lines.GetLineAttributeFromThread(r).SpellCheck()) {
-          row = r;
+    // A batch of rows under one hold of the rows, short enough that an edit waits little.
+    const auto batchEnd = std::chrono::steady_clock::now() + kSpellBatch;
+    for (int k = 0; k < kSpellBatchRows; ++k) {
+      const int row = FSweepRow;
+      bool check = false;
+      TSpellList marks;
+      std::u16string text;
+      {
+        const std::lock_guard lock(lines.Lock());
+        if (row >= lines.Count()) {
+          done = true;
           break;
         }
+        const TAttribute& attribute = lines.GetLineAttributeFromThread(row);
+        if (!allowed) {
+          // Without a dictionary every mark goes.
+          if (!attribute.SpellList.empty()) {
+            if (TAttribute* a = lines.GetMutableLineAttributeFromThread(row)) a->SpellList.clear();
+            changed(row);
+          }
+        } else if (FSweepKind == TSpellSweep::All || attribute.SpellCheck()) {
+          check = true;
+        } else if (!attribute.SpellList.empty()) {
+          marks = attribute.SpellList;
+          text = lines.GetLineStringFromThread(row);
+        }
       }
-      if (row < 0) {
-        FSweepRow = end;
-        done = end >= n;
+      ++FSweepRow;
+      if (check) {
+        if (SpellCheckRow(row)) {
+          const std::lock_guard lock(lines.Lock());
+          if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SetSpellCheck(false);
+          changed(row);
+        }
+      } else if (!marks.empty()) {
+        // A word taken into the dictionary can only make marks go: the marks' own words are
+        // asked again.
+        TSpellList kept = spelling.KeptMarks(text, marks, true);
+        if (kept.size() != marks.size()) {
+          const std::lock_guard lock(lines.Lock());
+          if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SpellList = std::move(kept);
+          changed(row);
+        }
       }
-    }
-    if (row >= 0) {
-      FSweepRow = row + 1;
-      if (SpellCheckRow(row)) {
-        const std::lock_guard lock(lines.Lock());
-        const std::u16string text = lines.GetLineStringFromThread(row);
-        checked.push_back({row, std::hash<std::u16string_view>{}(text), text.size()});
-        firstChecked = std::min(firstChecked, row);
-        lastChecked = row;
-      }
+      if (std::chrono::steady_clock::now() >= batchEnd) break;
     }
     halt.LeaveRows();
     if (std::chrono::steady_clock::now() >= sliceEnd) break;
   }
-  handOver();
-  if (done) {
-    FSweeping = false;
-  } else {
-    return true;
-  }
+  if (lastChanged >= 0) DoRepaintRows(firstChanged, lastChanged);
+  if (!done) return true;
+  FSweepKind = TSpellSweep::None;
   return false;
 }
 

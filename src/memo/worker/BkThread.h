@@ -15,6 +15,7 @@
 #include <set>
 
 #include "memo/folding/QXMemoFoldScan.h"
+#include "memo/spelling/SpellSweep.h"
 #include "platform/qt/GuardedCall.h"
 #include "text/linestore/QXLexerState.h"
 #include "text/linestore/WorkerHalt.h"
@@ -208,7 +209,9 @@ private:
   /** The rows on screen that wait for their spelling check, then a slice of the check of every
    *  row when one was asked for; true when that check goes on in a later cycle. */
   bool SpellCheckVisibleLines(WorkerHalt& halt);
-  bool SpellCheckFlaggedRows(WorkerHalt& halt);
+  /** A slice of the check of every row (or of the marked rows, or with spelling not `allowed`,
+   *  of taking every mark away) that the editor asked for; true when it goes on later. */
+  bool SpellSweep(WorkerHalt& halt, bool allowed);
   /** Checks the spelling of one row (holding the rows) from the state above it; false when that
    *  state is not known yet or nothing was scanned. */
   bool SpellCheckRow(int row);
@@ -257,7 +260,7 @@ private:
   TFoldIdSource FFoldIds;  // worker thread only: the editor's fold identity numbers
   // The check of every row: where it goes on (worker thread only).
   int FSweepRow = 0;
-  bool FSweeping = false;
+  TSpellSweep FSweepKind = TSpellSweep::None;
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};

@@ -148,7 +148,7 @@ TEST_F(ParameterHintTest, TheHostGivesTooltipsForWordsThenTokens) {
   const QPoint onBeta(r.Left + 7 * memo.CellSize().W + 2, r.Top + memo.CellSize().H / 2);
   std::u16string text;
   EXPECT_TRUE(memo.Hints().HintShow(onBeta, text));
-  EXPECT_EQ(text, u"W beta");
+  EXPECT_EQ(text, u"W beta.gamma") << "the word runs between blanks";
   wordShows = false;
   EXPECT_TRUE(memo.Hints().HintShow(onBeta, text));
   EXPECT_EQ(text, u"T beta.gamma") << "the word's handler declined: the token's decides";

@@ -58,11 +58,11 @@ TEST_F(SpellingTest, UpdateSpellCheckMarksTheRowsOnScreenAtOnce) {
   memo.UpdateSpellCheck();
   for (int row = 0; row <= memo.LastVisibleLine(); ++row)
     EXPECT_EQ(MarkedWords(memo, row), row % 2 == 0 ? std::vector<std::u16string>{u"qiuck"} : std::vector<std::u16string>{}) << row;
-  // The rows below wait for the worker.
-  EXPECT_TRUE(memo.Lines().GetLineAttribute(150).SpellCheck());
+  // The rows below are the worker's: nothing here goes through the whole document.
   EXPECT_TRUE(MarkedWords(memo, 150).empty());
-  EXPECT_FALSE(memo.Lines().GetLineAttribute(2).SpellCheck());
-  // Not allowed: every mark goes.
+  EXPECT_EQ(memo.Spelling().PendingSweep(), TSpellSweep::All);
+  EXPECT_LE(host.Asked.load(), 4) << "a cache of answers: each word asked once";
+  // Not allowed: the marks on screen go at once.
   host.Allowed = false;
   memo.UpdateSpellCheck();
   EXPECT_TRUE(MarkedWords(memo, 0).empty());
@@ -88,18 +88,18 @@ TEST_F(SpellingTest, AnAddedWordLosesItsMarksOnScreenAtOnce) {
   memo.UpdateSpellCheck();
   ASSERT_EQ(MarkedWords(memo, 0), std::vector<std::u16string>{u"wexo"});
   {
-    // Rows off screen hold marks from an earlier check.
+    // A row off screen holds marks from an earlier check.
     const TQXCustomMemo::HaltScope halt(memo);
     memo.Lines().GetMutableLineAttribute(250)->SpellList = {TSpellRec{4, 5, -1, -1}};
-    memo.Lines().SetSpellCheck(250, false);
   }
+  static_cast<void>(memo.Spelling().TakeSweepRequest());
   host.Add(u"wexo");
   const int asked = host.Asked.load();
   memo.RecheckSpellMarks();
   EXPECT_TRUE(MarkedWords(memo, 0).empty());
-  EXPECT_LE(host.Asked.load() - asked, memo.LastVisibleLine() + 1) << "only the marked words are asked again";
-  EXPECT_TRUE(memo.Lines().GetLineAttribute(250).SpellCheck()) << "a marked row off screen waits for the worker";
-  EXPECT_FALSE(memo.Lines().GetLineAttribute(251).SpellCheck()) << "rows without marks are left alone";
+  EXPECT_EQ(host.Asked.load() - asked, 1) << "only the marked words are asked again, each once";
+  EXPECT_EQ(MarkedWords(memo, 250), std::vector<std::u16string>{u"wexo"}) << "off screen: the worker's";
+  EXPECT_EQ(memo.Spelling().PendingSweep(), TSpellSweep::Marked);
 }
 
 TEST_F(SpellingTest, TheWordAtTheCaretIsReplacedAsOneUndoStep) {

@@ -66,7 +66,32 @@ TEST_F(SpellingWorkerTest, TheWorkerChecksEveryRowAfterUpdateSpellCheck) {
   memo.SuspendThread(false);
   memo.UpdateSpellCheck();
   EXPECT_EQ(MarkedWords(memo, 0), std::vector<std::u16string>{u"fxo"}) << "on screen at once";
-  ASSERT_TRUE(test::serveUntil([&] { return AllRowsChecked(); }, 120s));
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
+}
+
+TEST_F(SpellingWorkerTest, MarksGoEverywhereWithoutADictionaryAndAfterAnAddedWord) {
+  const auto noMarks = [&] {
+    const TQXCustomMemo::HaltScope halt(memo);
+    for (int row = 0; row < memo.Lines().Count(); ++row)
+      if (!MarkedWords(memo, row).empty()) return false;
+    return true;
+  };
+  test::LoadRows(memo, Rows(6000));
+  memo.show();
+  memo.SuspendThread(false);
+  memo.UpdateSpellCheck();
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
+  host.Allowed = false;
+  memo.UpdateSpellCheck();
+  EXPECT_TRUE(MarkedWords(memo, 0).empty()) << "on screen at once";
+  ASSERT_TRUE(test::serveUntilSeldom(noMarks, 120s)) << "without a dictionary";
+  host.Allowed = true;
+  memo.UpdateSpellCheck();
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
+  host.Add(u"fxo");
+  memo.RecheckSpellMarks();
+  EXPECT_TRUE(MarkedWords(memo, 0).empty()) << "on screen at once";
+  ASSERT_TRUE(test::serveUntilSeldom(noMarks, 120s)) << "after the word was added";
 }
 
 TEST_F(SpellingWorkerTest, RowsMovedWhileTheWorkerChecksAreCheckedAllTheSame) {
@@ -87,7 +112,7 @@ TEST_F(SpellingWorkerTest, RowsMovedWhileTheWorkerChecksAreCheckedAllTheSame) {
       }
     }
   }
-  ASSERT_TRUE(test::serveUntil([&] { return AllRowsChecked(); }, 180s));
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 180s));
 }
 
 TEST_F(SpellingWorkerTest, APlainDocumentIsCheckedWholeOnceLoaded) {
@@ -95,7 +120,7 @@ TEST_F(SpellingWorkerTest, APlainDocumentIsCheckedWholeOnceLoaded) {
   memo.SuspendThread(false);
   test::LoadRows(memo, Rows(3000));
   memo.LinesChanged(true, true, true);
-  ASSERT_TRUE(test::serveUntil([&] { return AllRowsChecked(); }, 120s));
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
 }
 
 TEST_F(SpellingWorkerTest, WithASyntaxTheLexerPassChecksTheRowsItScans) {
@@ -110,7 +135,7 @@ TEST_F(SpellingWorkerTest, WithASyntaxTheLexerPassChecksTheRowsItScans) {
   memo.SuspendThread(false);
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
-  ASSERT_TRUE(test::serveUntil([&] {
+  ASSERT_TRUE(test::serveUntilSeldom([&] {
     const TQXCustomMemo::HaltScope halt(memo);
     return MarkedWords(memo, 2998) == std::vector<std::u16string>{u"fxo"} && MarkedWords(memo, 2999).empty();
   }, 120s));

@@ -2,7 +2,10 @@
 // word is misspelt), safe to ask from the worker, and an editor hooked to it.
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
@@ -51,6 +54,21 @@ inline void LoadRows(TQXCustomMemo& memo, const std::vector<std::u16string>& row
   memo.ClearUndoList();
   memo.SetTextCursor(0, 0, true);
   memo.SetTopLine(0);
+}
+
+/** Serves events until `done` holds, asking it every quarter second only: each question halts
+ *  the worker, which would otherwise hardly get a row done. */
+template <typename Done>
+bool serveUntilSeldom(Done done, std::chrono::milliseconds bound) {
+  QElapsedTimer asked;
+  asked.start();
+  bool first = true;
+  return serveUntil([&] {
+    if (!first && asked.elapsed() < 250) return false;
+    first = false;
+    asked.restart();
+    return done();
+  }, bound);
 }
 
 /** The misspelt words of a row, as its marks name them. */
