@@ -276,7 +276,16 @@ void TSyntaxSupportLists::LoadHintList(TElWideStrings& Parameters) const {
       inside = close != std::u16string_view::npos && sameIniName(line.substr(1, close - 1), u"Hints");
       continue;
     }
-    if (inside && line.find(u'=') != std::u16string_view::npos) Parameters.Add(std::u16string(line));
+    if (!inside) continue;
+    const std::size_t equals = line.find(u'=');
+    if (equals == std::u16string_view::npos) {
+      Parameters.Add(std::u16string(line));
+      continue;
+    }
+    std::u16string_view name = line.substr(0, equals), value = line.substr(equals + 1);
+    while (!name.empty() && (name.back() == u' ' || name.back() == u'\t')) name.remove_suffix(1);
+    while (!value.empty() && (value.front() == u' ' || value.front() == u'\t')) value.remove_prefix(1);
+    Parameters.Add(std::u16string(name) + u'=' + std::u16string(value));
   }
 }
 
