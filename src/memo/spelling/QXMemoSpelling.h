@@ -93,6 +93,15 @@ public:
   [[nodiscard]] TSpellSweep PendingSweep() const noexcept {
     return static_cast<TSpellSweep>(FSweepRequested.load(std::memory_order_acquire));
   }
+  /** The worker's account of its pass over every row: a slice took `cpuNs` of its thread's time;
+   *  `finished`: the pass is done. */
+  void SweepSliceDone(std::uint64_t cpuNs, bool finished) noexcept {
+    FSweepCpuNs.fetch_add(cpuNs, std::memory_order_relaxed);
+    if (finished) FSweepsDone.fetch_add(1, std::memory_order_release);
+  }
+  /** Passes over every row finished, and the worker's time in them, since the editor's start. */
+  [[nodiscard]] std::uint64_t SweepsDone() const noexcept { return FSweepsDone.load(std::memory_order_acquire); }
+  [[nodiscard]] std::uint64_t SweepCpuNs() const noexcept { return FSweepCpuNs.load(std::memory_order_relaxed); }
   /** The marks of row text `text` whose words are still misspelt. Either thread. */
   [[nodiscard]] TSpellList KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker);
   /** Answers the host may have changed: the caches start afresh. */
@@ -112,6 +121,7 @@ private:
   std::atomic<std::uint64_t> FGeneration{1};
   void RequestSweep(TSpellSweep kind);
   std::atomic<int> FSweepRequested{0};
+  std::atomic<std::uint64_t> FSweepsDone{0}, FSweepCpuNs{0};
   TSpellWordCache FMainCache;
   TSpellWordCache FWorkerCache;  // the worker's thread only
   std::mutex FSeparatorsLock;

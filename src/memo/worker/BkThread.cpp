@@ -786,6 +786,7 @@ bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
     FSweepKind = std::max(FSweepKind, asked);
   }
   if (FSweepKind == TSpellSweep::None || Terminated() || Halted()) return false;
+  const std::uint64_t cpuAtStart = ThreadCpuNs();
   TQXMemoStrings& lines = FMemo.Lines();
   const auto sliceEnd = std::chrono::steady_clock::now() + kSpellSlice;
   int firstChanged = INT_MAX, lastChanged = -1;
@@ -851,6 +852,7 @@ bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
     if (std::chrono::steady_clock::now() >= sliceEnd) break;
   }
   if (lastChanged >= 0) DoRepaintRows(firstChanged, lastChanged);
+  spelling.SweepSliceDone(ThreadCpuNs() - cpuAtStart, done);
   if (!done) return true;
   FSweepKind = TSpellSweep::None;
   return false;
