@@ -6,7 +6,9 @@
 // - a word added to the dictionary: the rows on screen of 20 open documents of 1 MB each marked
 //   again on the window (the time of that alone), the rest by their workers;
 // - mouse moves over a row of 10 MB with addresses in it: the window's time per move after the
-//   first, the row held whole (argument 0) or in the program's forced-wrap rows (argument 1).
+//   first, the row held whole (argument 0) or in the forced-wrap rows the program opens it in
+//   (argument 1); and the address test alone (the rest of a move is the point-to-column
+//   conversion, which on a whole row of 10 MB measures the row from its start).
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -68,6 +71,11 @@ struct Speller {
   bool ok = false;
 };
 
+bool NoDictionary(benchmark::State& state, const Speller& speller) {
+  if (!speller.ok) state.SkipWithError("no en_US dictionary in /usr/share/hunspell");
+  return !speller.ok;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -84,10 +92,7 @@ void BM_SpellSweep_Cpp1M(benchmark::State& state) {
   }
   Application();
   Speller speller;
-  if (!speller.ok) {
-    state.SkipWithError("no en_US dictionary in /usr/share/hunspell");
-    return;
-  }
+  if (NoDictionary(state, speller)) return;
   auto memo = std::make_unique<TQXMemo>();
   memo->setFocusPolicy(Qt::NoFocus);
   UseStandardScreen(*memo);
@@ -196,11 +201,9 @@ bool AllChecked(TQXMemo& memo) {
 void BM_PaintSpelledScreen(benchmark::State& state) {
   Application();
   Speller speller;
-  if (!speller.ok) {
-    state.SkipWithError("no en_US dictionary in /usr/share/hunspell");
-    return;
-  }
-  speller.allowed = true;
+  if (NoDictionary(state, speller)) return;
+  // Argument 0: the same screen without marks, what the rest of the paint costs.
+  speller.allowed = state.range(0) != 0;
   std::unique_ptr<TQXMemo> memo = ProseEditor(speller, 200'000, 7);
   memo->UpdateSpellCheck();
   int marks = 0;
@@ -213,15 +216,12 @@ void BM_PaintSpelledScreen(benchmark::State& state) {
   state.counters["marks_on_screen"] = marks;
   memo->StopTimersAndThreads(true);
 }
-BENCHMARK(BM_PaintSpelledScreen)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_PaintSpelledScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_AddWord_20DocumentsOf1MB(benchmark::State& state) {
   Application();
   Speller speller;
-  if (!speller.ok) {
-    state.SkipWithError("no en_US dictionary in /usr/share/hunspell");
-    return;
-  }
+  if (NoDictionary(state, speller)) return;
   speller.allowed = true;
   std::vector<std::unique_ptr<TQXMemo>> memos;
   for (unsigned i = 0; i < 20; ++i) memos.push_back(ProseEditor(speller, 1'000'000, 100 + i));
@@ -282,10 +282,21 @@ void BM_MouseMove_10MBRowWithAddresses(benchmark::State& state) {
   memo->setFocusPolicy(Qt::NoFocus);
   UseStandardScreen(*memo);
   memo->SetAllowURLClick(true);
-  if (programRows) memo->SetForcewrapLength(8192);
   memo->show();
   QCoreApplication::processEvents();
-  memo->SetText(row);
+  if (programRows) {
+    // Opened as the program opens a file: a row this long lies in forced-wrap rows.
+    const std::string file = DataPath("spelling_addresses_10mb.txt");
+    std::error_code ignored;
+    std::filesystem::create_directories(DataFolder(), ignored);
+    std::ofstream(file, std::ios::binary) << QString::fromStdU16String(row).toStdString();
+    memo->SetForcewrapLength(8192);
+    const TQXCustomMemo::HaltScope halt(*memo);
+    memo->Lines().LoadFromFile(file, true, nullptr);
+  } else {
+    memo->SetText(row);
+  }
+  memo->Loaded();
   memo->ClearUndoList();
   // The view in the middle of the row.
   const int rows = memo->Lines().Count();
@@ -303,12 +314,19 @@ void BM_MouseMove_10MBRowWithAddresses(benchmark::State& state) {
   };
   move(300);  // the first move finds the addresses of the row
   Latencies latencies(static_cast<std::size_t>(state.max_iterations));
+  std::vector<double> url;
+  const int column = memo->CurX();
   int x = 300;
   for (auto _ : state) {
     x = 100 + (x + 37) % 1200;
     latencies.Time([&] { move(x); });
+    // The address test alone, at a column of the view.
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(memo->IsPosInURL(memo->Lines().GetLineView(middleRow), column + x / 8, middleRow));
+    url.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   latencies.Report(state);
+  state.counters["address_test_p50_us"] = Median(url);
   state.counters["rows"] = rows;
   state.counters["hand"] = view->cursor().shape() == Qt::PointingHandCursor ? 1 : 0;
   memo->StopTimersAndThreads(true);

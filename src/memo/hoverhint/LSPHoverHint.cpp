@@ -51,7 +51,8 @@ std::u16string MarkdownToHtml(std::u16string_view markdown) {
 
 /** Every start tag `<name …>` becomes `<name>`. */
 void DropAttributes(std::u16string& html, std::u16string_view name) {
-  const std::u16string open = u"<" + std::u16string(name);
+  std::u16string open(1, u'<');
+  open.append(name);
   std::size_t at = 0;
   while ((at = html.find(open, at)) != std::u16string::npos) {
     const std::size_t after = at + open.size();

@@ -2,6 +2,9 @@
  *  The row check, the marks and their zigzag, the word at the caret, and the re-checks. */
 #include "memo/spelling/QXMemoSpelling.h"
 
+#include <QPainter>
+#include <QPolygon>
+
 #include <algorithm>
 #include <climits>
 
@@ -236,6 +239,11 @@ void TQXMemoSpelling::DrawSpellErrors(platform::qt::TCanvas& Canvas, int line, c
   pen.Color = M.SpellLineColor();
   pen.Width = std::max(M.SpellLineWidth(), 1);
   pen.Style = platform::qt::TPenStyle::psSolid;
+  // One polyline call per mark: the zigzag has a point per pixel.
+  QPainter& painter = Canvas.Painter();
+  const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  QPolygon polygon;
   for (const TSpellRec& mark : marks) {
     if (mark.nx < 1 || mark.nl < 1) continue;
     const int startColumn = mark.nx - 1;
@@ -255,8 +263,12 @@ void TQXMemoSpelling::DrawSpellErrors(platform::qt::TCanvas& Canvas, int line, c
     left = std::max<long long>(left, Band.Left);
     const int x2 = static_cast<int>(std::min<long long>(right, Band.Right));
     const std::vector<platform::TPoint> points = Zigzag(static_cast<int>(left), x2, y);
-    if (points.size() > 1) Canvas.Polyline(points);
+    if (points.size() < 2) continue;
+    polygon.resize(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) polygon[static_cast<qsizetype>(i)] = QPoint(points[i].X, points[i].Y);
+    painter.drawPolyline(polygon);
   }
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 }  // namespace wexo

@@ -7,6 +7,7 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include "../AppTestSupport.h"
@@ -168,6 +169,34 @@ TEST_F(SpellingWindowTest, LinksOpenThroughTheDesktopOtherSchemesAfterAQuestion)
       EXPECT_EQ(FOpener.Opened, opened ? QStringList{c.link} : QStringList{}) << c.link.toStdString();
     }
   }
+}
+
+TEST_F(SpellingWindowTest, CtrlClickOnAnAddressInADocument) {
+  TQXMemo& memo = OpenText(QStringLiteral("links.txt"), "go http://example.org/a or file:///etc/passwd now\n");
+  memo.SetAllowURLClick(true);
+  form().show();
+  ASSERT_TRUE(test::serveUntil([&] { return memo.isVisible(); }));
+  const auto click = [&](int col, Qt::KeyboardModifiers mods) {
+    const platform::TRect r = memo.EditorRect(true, -1);
+    const QPoint p(r.Left + col * memo.CellSize().W + 1, r.Top + memo.CellSize().H / 2);
+    QWidget* view = memo.viewport();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
+      QApplication::sendEvent(view, &event);
+    }
+  };
+  click(8, Qt::ControlModifier);
+  EXPECT_EQ(FOpener.Opened, QStringList{QStringLiteral("http://example.org/a")}) << "a web address opens at once";
+  EXPECT_TRUE(FPrompts.isEmpty());
+  FOpener.Opened.clear();
+  FAnswer = mrNo;
+  click(30, Qt::ControlModifier);
+  ASSERT_EQ(FPrompts.size(), 1) << "a file address is asked about";
+  EXPECT_TRUE(FPrompts[0].contains(QStringLiteral("\"file:\""))) << FPrompts[0].toStdString();
+  EXPECT_TRUE(FOpener.Opened.isEmpty()) << "declined";
+  click(8, Qt::NoModifier);
+  EXPECT_TRUE(FOpener.Opened.isEmpty()) << "a click without Ctrl opens nothing";
 }
 
 }  // namespace

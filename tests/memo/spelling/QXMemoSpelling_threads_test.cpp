@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "SpellingTestSupport.h"
+#include "../worker/WorkerTestSupport.h"
 #include "memo/worker/BkThread.h"
 #include "syntax/QXSyntax.h"
 
@@ -20,12 +21,7 @@ class SpellingWorkerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     test::guiApplication();
-    TWorkerTiming timing;
-    timing.StartDelay = 1ms;
-    timing.CycleWait = 2ms;
-    timing.PauseWait = 5ms;
-    timing.InactiveWait = 20ms;
-    TBackgroundThread::SetTiming(timing);
+    test::useShortWorkerWaits();
   }
   static void TearDownTestSuite() { TBackgroundThread::SetTiming(TWorkerTiming{}); }
   void SetUp() override {
