@@ -150,6 +150,11 @@ void TQXMemoSpelling::UpdateSpellCheck() {
 void TQXMemoSpelling::DocumentLoaded() {
   // With a syntax the line-state pass checks the rows it scans.
   if (M.Closing() || M.HasSyntaxStyles() || !AllowSpellCheck()) return;
+  // The first screen at once, the rest by the worker.
+  int first = 0, last = -1;
+  VisibleRows(first, last);
+  for (int row = first; row <= last; ++row)
+    if (!M.Lines().GetHiddenLine(row)) static_cast<void>(RecheckRowNow(row));
   RequestSweep(TSpellSweep::All);
 }
 

@@ -829,14 +829,17 @@ bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
           text = lines.GetLineStringFromThread(row);
         }
       }
-      ++FSweepRow;
       if (check) {
         if (SpellCheckRow(row)) {
           const std::lock_guard lock(lines.Lock());
           if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SetSpellCheck(false);
           changed(row);
+        } else if (PassInterrupted(halt, epoch) || FMemo.HaltBkThread()) {
+          break;  // an edit or a halt came first: the row is checked in the next slice
         }
-      } else if (!marks.empty()) {
+        ++FSweepRow;
+      } else {
+        ++FSweepRow;
         // A word taken into the dictionary can only make marks go: the marks' own words are
         // asked again.
         TSpellList kept = spelling.KeptMarks(text, marks, true);

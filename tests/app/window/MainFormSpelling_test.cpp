@@ -128,6 +128,9 @@ TEST_F(SpellingWindowTest, SuggestionsAndAddedWordsLastAcrossARestart) {
   EXPECT_EQ(memo.Lines().GetLineString(0), u"hello world wexo");
   memo.Undo();
   EXPECT_EQ(memo.Lines().GetLineString(0), u"hello wrold wexo");
+  // The edited row is checked again by the editor's worker.
+  form().show();
+  EXPECT_TRUE(test::serveUntil([&] { return Marked(memo, 0).size() == 2; }, std::chrono::seconds(30)));
   // "Add word" for "wexo": written to the user's list; its mark goes.
   memo.SetTextCursor(13, 0, true);
   menus.PopupOpening();

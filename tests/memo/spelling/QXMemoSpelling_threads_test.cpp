@@ -116,6 +116,7 @@ TEST_F(SpellingWorkerTest, APlainDocumentIsCheckedWholeOnceLoaded) {
   memo.SuspendThread(false);
   test::LoadRows(memo, Rows(3000));
   memo.LinesChanged(true, true, true);
+  EXPECT_EQ(MarkedWords(memo, 0), std::vector<std::u16string>{u"fxo"}) << "the first screen at once";
   ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
 }
 
