@@ -71,6 +71,17 @@ struct Speller {
   bool ok = false;
 };
 
+/** An editor of the standard screen, shown without the focus, asking `speller`. */
+std::unique_ptr<TQXMemo> ShownEditor(Speller& speller) {
+  auto memo = std::make_unique<TQXMemo>();
+  memo->setFocusPolicy(Qt::NoFocus);
+  UseStandardScreen(*memo);
+  speller.Hook(*memo);
+  memo->show();
+  QCoreApplication::processEvents();
+  return memo;
+}
+
 bool NoDictionary(benchmark::State& state, const Speller& speller) {
   if (!speller.ok) state.SkipWithError("no en_US dictionary in /usr/share/hunspell");
   return !speller.ok;
@@ -93,12 +104,7 @@ void BM_SpellSweep_Cpp1M(benchmark::State& state) {
   Application();
   Speller speller;
   if (NoDictionary(state, speller)) return;
-  auto memo = std::make_unique<TQXMemo>();
-  memo->setFocusPolicy(Qt::NoFocus);
-  UseStandardScreen(*memo);
-  speller.Hook(*memo);
-  memo->show();
-  QCoreApplication::processEvents();
+  std::unique_ptr<TQXMemo> memo = ShownEditor(speller);
   {
     const TQXCustomMemo::HaltScope halt(*memo);
     memo->Syntax().FreeSyntaxStyles();
@@ -181,12 +187,7 @@ std::u16string Prose(std::size_t bytes, unsigned seed) {
 }
 
 std::unique_ptr<TQXMemo> ProseEditor(Speller& speller, std::size_t bytes, unsigned seed) {
-  auto memo = std::make_unique<TQXMemo>();
-  memo->setFocusPolicy(Qt::NoFocus);
-  UseStandardScreen(*memo);
-  speller.Hook(*memo);
-  memo->show();
-  QCoreApplication::processEvents();
+  std::unique_ptr<TQXMemo> memo = ShownEditor(speller);
   memo->SetText(Prose(bytes, seed));
   memo->ClearUndoList();
   memo->SuspendThread(false);
