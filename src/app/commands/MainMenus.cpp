@@ -507,7 +507,8 @@ TMainMenus::TMainMenus(QMainWindow* window, TActions* actions)
   // The context menu's spelling items are shown only with a misspelled word.
   for (const char* name : {"mDiv01", "popAddSpellWord", "mDiv02"}) Item(name)->setVisible(false);
   BindItem("popAddSpellWord", [this] {
-    if (AddSpellWord) AddSpellWord();
+    // The word of the opening, whatever the checker has been asked since.
+    if (AddSpellWord && !FSpellWord.empty()) AddSpellWord(FSpellWord);
   });
 }
 
@@ -674,6 +675,7 @@ void TMainMenus::PopupOpening() {
   QAction* divider1 = Item("mDiv01");
   QAction* divider2 = Item("mDiv02");
   for (QAction* item : {addWord, divider1, divider2}) item->setVisible(false);
+  FSpellWord.clear();
 
   if (ClosingApplication && ClosingApplication()) return;
   TQXMemo* memo = ActiveMemo();
@@ -693,6 +695,7 @@ void TMainMenus::PopupOpening() {
     suggestions.clear();
   }
   if (!misspelled) return;
+  FSpellWord = word;
   addWord->setVisible(true);
   divider2->setVisible(true);
   int count = SettingsIni != nullptr ? SettingsIni->ReadInteger(u"Customize", u"SpellSuggestions", 5) : 5;

@@ -105,7 +105,8 @@ public:
   /** Whether `word` is misspelled, with the checker's suggestions; null while no dictionary is loaded. */
   std::function<bool(const std::u16string& word, std::vector<std::u16string>& suggestions)> MemoSpellCheck;
   std::function<void(const std::u16string& suggestion)> SpellSuggestionClick;
-  std::function<void()> AddSpellWord;
+  /** "Add word to spell checker" with the word the menu was opened for. */
+  std::function<void(const std::u16string& word)> AddSpellWord;
   std::function<bool()> ClosingApplication;
   /** Where error messages go (the styled message box of the window). */
   std::function<void(const QString&)> ShowMessage;
@@ -135,6 +136,7 @@ private:
   std::map<std::string, QMenu*, std::less<>> FMenus;
   std::map<std::string, TItem, std::less<>> FItems;
   QActionGroup* FLanguageGroup = nullptr;
+  std::u16string FSpellWord;  // the misspelt word the context menu was last opened for
   TLanguageFolders FFolders;
   std::unique_ptr<TMemIniFileW> FOwnLanguage;  // the language table when the window has none
 };

@@ -2,6 +2,7 @@
  *  The main window's life cycle: creation, first show, the close query and destruction, its
  *  timers, its placement on the screen, the single-instance hand-over and the questions it asks. */
 #include "app/window/MainForm.h"
+#include "memo/spelling/NHunspell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -197,6 +198,7 @@ void TMainForm::FormCreateWindow() {
 
   CreateTimers();
   CreateMenus();
+  CreateSpelling();
   CreateHighlighters();
   CreateThemeMenus();
   BindFileActions();
@@ -472,9 +474,11 @@ bool TMainForm::FormCloseQuery() {
     guarded([this] { SaveOpenFileList(); });
   }
   FClosingApplication = true;
+  FSpellAllowed = false;
   if (!SessionEnding) {
     if (!CloseAllDocuments()) {
       FClosingApplication = false;
+      UpdateSpellAllowed();
       return false;
     }
     LeaveInstanceBlock();
@@ -483,6 +487,7 @@ bool TMainForm::FormCloseQuery() {
   PurgeTempOnExit = !SessionEnding;
   guarded([this] { StoreWindowPlacement(); });
   guarded([this] { StoreFindPanelState(); });
+  guarded([this] { StoreSpellLanguage(); });
   if (SettingsIni != nullptr && SettingsIni == FSettingsIni.get() && !FSettingsUnreadable) {
     guarded([this] {
       const TIniWriteResult written = SettingsIni->UpdateFile();

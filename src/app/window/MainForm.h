@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,7 @@ class TMemIniFileW;
 class TQXMemo;
 class TQXCustomMemo;
 class TQXSyntax;
+class TNHunspell;
 class TElWideStrings;
 enum class TSysTextType : std::uint8_t;
 }
@@ -87,7 +90,8 @@ enum class TPromptType { Information, Confirmation, Warning, Error };
 /** Whether a detection's candidates ("name|percent#confidence", best first) leave no doubt: the
  *  first has a confidence of 75 or more, the second none, and the first covers more than half. */
 [[nodiscard]] bool DetectionIsCertain(const TElWideStrings& candidates);
-/** Whether a link clicked in a document may be opened: web and mail links only. */
+/** Whether a link clicked in a document is opened without asking: web and mail links only (http,
+ *  https, mailto); any other scheme is opened only after the user agreed. */
 [[nodiscard]] bool IsSafeLinkToOpen(const QString& link);
 
 class TFindPanel;
@@ -559,6 +563,41 @@ public:
   void ReopenLastFiles();
   void SaveOpenFileList();
   // ==== End of window ==============================================================================
+
+  // ==== Spelling and links (MainFormSpelling.cpp) =================================================
+  /** The dictionary, the spelling-language menu and the language of the last session. */
+  void CreateSpelling();
+  /** The spelling-language menu: "(None)", then every dictionary of the settings folder's "Spell"
+   *  and of the system's dictionary folders, each name once. */
+  void FillSpellersMenu();
+  /** Loads the dictionary `name` (bLoad) or none; false after a failure, which is reported and
+   *  leaves the previous dictionary (or none) in place, the menu saying which. */
+  bool SelectSpellLanguage(bool bLoad, const QString& name);
+  /** Every editor's marks again: all of them, or with bWordAdded only the marked words. */
+  void RecheckSpellingInAllEditors(bool bWordAdded);
+  void HookEditorSpelling(TQXMemo* memo);
+  /** The language the settings keep for the next start (at shut-down). */
+  void StoreSpellLanguage();
+  /** Opens a link clicked in a document: web and mail links at once, others after a question. */
+  void OpenDocumentLink(const QString& link);
+  [[nodiscard]] TNHunspell* Speller() const noexcept { return FSpeller.get(); }
+  [[nodiscard]] const QString& SpellLanguage() const noexcept { return FSpellLanguage; }
+  /** The folders searched for dictionaries after the settings folder's "Spell" (the system's
+   *  unless a test sets others). */
+  void SetDictionaryFolders(QStringList folders) { FDictionaryFolders = std::move(folders); }
+
+private:
+  void UpdateSpellAllowed();
+  std::unique_ptr<TNHunspell> FSpeller;  // one for every editor of the window
+  QString FSpellLanguage;
+  std::map<QString, QString> FSpellBases;  // a dictionary name (lower case): its path without extension
+  QActionGroup* FSpellGroup = nullptr;
+  std::optional<QStringList> FDictionaryFolders;
+  // What the editors' workers may read: whether spelling marks are wanted now.
+  std::atomic<bool> FSpellAllowed{false};
+
+public:
+  // ==== End of spelling and links ==================================================================
 
 protected:
   void showEvent(QShowEvent* event) override;

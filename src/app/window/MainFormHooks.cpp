@@ -2,7 +2,6 @@
  *  The editor's events connected to the main window: settings and language texts on request,
  *  the status bar kept current, the context menu, the regular-expression services, the code-page
  *  choice after an uncertain detection, and links clicked in a document. */
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
@@ -44,10 +43,10 @@ bool DetectionIsCertain(const TElWideStrings& candidates) {
 }
 
 bool IsSafeLinkToOpen(const QString& link) {
-  const QUrl url = QUrl::fromUserInput(link);
+  const QUrl url(link, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https") ||
-                           scheme == QStringLiteral("ftp") || scheme == QStringLiteral("mailto"));
+                           scheme == QStringLiteral("mailto"));
 }
 
 TRegexService* TMainForm::ThreadRegex(const TQXCustomMemo* memo) const {
@@ -80,23 +79,17 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   };
   memo->OnGetKeyboardCodePage = [this](TQXCustomMemo*, int& value) { value = FKeyboardCodePage; };
   memo->OnDebugWrite = [](TQXCustomMemo*, const std::u16string&, bool) {};
-  memo->OnFocused = [this](TQXCustomMemo*, TQXCustomMemo* focused, std::u16string&) {
+  memo->OnFocused = [this](TQXCustomMemo*, TQXCustomMemo* focused, std::u16string& spellLanguage) {
     if (FClosingApplication || focused == nullptr) return;
+    spellLanguage = FSpellLanguage.toStdU16String();
     auto* editor = qobject_cast<TQXMemo*>(focused);
     FActiveMemo = editor != nullptr && !editor->Closing() ? editor : nullptr;
   };
   // The right button and the menu key open the editor context menu; its items act on the
   // active editor, which the click has just made this one.
   if (FMainMenus != nullptr) FMainMenus->AttachPopupMenu(memo);
-  memo->OnURLClick = [](TQXCustomMemo*, const std::u16string& link) {
-    // A link in a document opens only in a browser or mail program; nothing in a document may
-    // name a program or a local file to run.
-    const QString text = QString::fromStdU16String(link);
-    if (IsSafeLinkToOpen(text)) {
-      QDesktopServices::openUrl(QUrl::fromUserInput(text));
-    } else {
-      ShowErrorMessage(QStringLiteral("Only web and mail links are opened from a document: %1").arg(text));
-    }
+  memo->OnURLClick = [this](TQXCustomMemo*, const std::u16string& link) {
+    OpenDocumentLink(QString::fromStdU16String(link));
   };
   memo->OnFollowTail = [this](TQXCustomMemo* sender, bool follow) {
     if (follow) {
@@ -114,7 +107,7 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   };
   memo->OnMouseWheelUp = [zoom](TQXCustomMemo*, TShiftState shift, int lines) { zoom(shift, lines, 1); };
   memo->OnMouseWheelDown = [zoom](TQXCustomMemo*, TShiftState shift, int lines) { zoom(shift, lines, -1); };
-  memo->OnAllowSpellCheck = [](TQXCustomMemo*, bool& allow) { allow = false; };
+  HookEditorSpelling(memo);
   memo->OnGetAutoCompletionHeight = [this](TQXCustomMemo*, int& value) {
     if (!FClosingApplication && SettingsIni != nullptr) value = SettingsIni->ReadInteger(u"TextMemo", u"AutoFormHeight", value);
   };

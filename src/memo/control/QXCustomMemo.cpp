@@ -24,6 +24,9 @@
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/syncedit/QXMemoSyncEdit.h"
+#include "memo/spelling/QXMemoSpelling.h"
+#include "memo/urls/QXMemoUrls.h"
+#include "memo/hints/QXMemoHints.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
@@ -139,13 +142,19 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FHighlights = std::make_unique<TQXMemoHighlights>(*this);
   FCarets = std::make_unique<TQXMemoCarets>(*this);
   FSyncEditor = std::make_unique<TQXMemoSyncEdit>(*this);
+  FSpelling = std::make_unique<TQXMemoSpelling>(*this);
+  FUrls = std::make_unique<TQXMemoUrls>(*this);
+  FHints = std::make_unique<TQXMemoHints>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
   FDocumentMapPreviewTimer.SetOnTimer([this] { FDocumentMapPreviewTimer.SetEnabled(false); });
   FAbbreviationHintTimer.SetOnTimer([this] { FAbbreviationHintTimer.SetEnabled(false); });
   FAutoCompletionHintTimer.SetOnTimer([this] { FAutoCompletionHintTimer.SetEnabled(false); });
   FJSONTimer.SetOnTimer([this] { JSONTimerTick(); });
   FMultiCursorTimer.SetOnTimer([this] { MultiCursorTimerTimer(); });
-  FColorHintTimer.SetOnTimer([this] { FColorHintTimer.SetEnabled(false); });
+  FColorHintTimer.SetOnTimer([this] {
+    FColorHintTimer.SetEnabled(false);
+    FHints->MouseRest();
+  });
   FScrollTimer.SetOnTimer([this] { ScrollTimerTick(); });
   FScrollVTimerOff.SetOnTimer([this] { VertScrollBarHideTimerTick(); });
   FScrollHTimerOff.SetOnTimer([this] { HorzScrollBarHideTimerTick(); });

@@ -72,6 +72,9 @@ class TQXMemoRewrap;
 class TQXMemoColumn;
 class TQXMemoCarets;
 class TQXMemoSyncEdit;
+class TQXMemoSpelling;
+class TQXMemoUrls;
+class TQXMemoHints;
 struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -226,7 +229,8 @@ public:
    *  the row across the text area. */
   virtual void DrawSyncWordBoxes(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& RowRect,
                                  TDrawMode DrawMode);
-  virtual void DrawSpellErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  /** The row's spelling marks (memo/spelling). */
+  virtual void DrawSpellErrors(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band);
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   /** The highlight lists' overlay passes over the row (memo/highlights). */
   virtual void DrawHighlights(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band, bool bDocumentMap);
@@ -2272,6 +2276,42 @@ public:
 
 protected:
   std::unique_ptr<TQXMemoSyncEdit> FSyncEditor;
+
+  // ---- Spelling, addresses and hints (memo/spelling, memo/urls, memo/hints) ----------------------
+public:
+  friend class TQXMemoSpelling;
+  friend class TQXMemoUrls;
+  friend class TQXMemoHints;
+  [[nodiscard]] TQXMemoSpelling& Spelling() const noexcept { return *FSpelling; }
+  [[nodiscard]] TQXMemoUrls& Urls() const noexcept { return *FUrls; }
+  [[nodiscard]] TQXMemoHints& Hints() const noexcept { return *FHints; }
+  /** The host's answer through OnAllowSpellCheck (false without a handler). */
+  [[nodiscard]] bool AllowSpellCheck() const;
+  /** Appends the misspelt words of len characters of row LineNo from 1-based column lx. */
+  void SpellCheck(int LineNo, int lx, int len, TSpellList& la);
+  /** Every row is checked again (the rows on screen at once, the others by the worker). */
+  void UpdateSpellCheck();
+  /** After a word was added to the dictionary: the marks are judged again. */
+  void RecheckSpellMarks();
+  std::u16string SpellWordAt(int cx, int cy, bool bSelect);
+  std::u16string SpellWordAtCursor(bool bSelect);
+  void SpellReplaceWordAtCursor(std::u16string_view W);
+  void MoveToSpellWord(int dx, int dY);
+  void UrlCheck(int LineNo);
+  [[nodiscard]] bool IsPosInURL(std::u16string_view S, int col, int row);
+  [[nodiscard]] std::u16string GetURLStringAt(int cx, int cy);
+  [[nodiscard]] std::u16string GetURLStringAtCursor();
+  bool ClickURLAt(int cx, int cy);
+  void HideHint();
+  void HideImageHint();
+  void ShowParameterHint(bool bFromHintString, bool bSignatureHelp);
+  /** The picture file name at (column, row) into path; true when the position lies on one. */
+  [[nodiscard]] bool IsImagePathAt(int column, int row, std::u16string& path) const;
+
+protected:
+  std::unique_ptr<TQXMemoSpelling> FSpelling;
+  std::unique_ptr<TQXMemoUrls> FUrls;
+  std::unique_ptr<TQXMemoHints> FHints;
 
   // ---- 20. Mouse, keyboard and drag state ----------------------------------------------------
   int FX = 0, FY = 0;

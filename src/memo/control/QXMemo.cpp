@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "memo/clipboard/QXClipboardCapture.h"
+#include "memo/spelling/QXMemoSpelling.h"
 #include "memo/worker/BkThread.h"
 #include "memo/wrap/QXMemoRewrap.h"
 #include "platform/Dpi.h"
@@ -105,6 +106,7 @@ void TQXMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
     SetUpdateSyntax(true);
     SetUpdateFolding(true);
     Rewrap().DocumentLoaded();
+    Spelling().DocumentLoaded();
   }
   FAnnotationBar->MarksChanged();
   if (FHasAnnotationPanel) SetUpdateAnnotationBar(true);

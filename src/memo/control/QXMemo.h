@@ -204,6 +204,8 @@ public:
   void acnScrollPageDown();
   void acnScrollLineUp();
   void acnScrollLineDown();
+  /** Asks the host for the signature of the call at the caret and shows it (memo/hints). */
+  void acnShowParameterHint();
   void acnNextWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
   void acnPreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);
   void acnSelectLeft();

@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -16,7 +18,8 @@
 #include <cstring>
 
 #include "memo/control/QXCustomMemo.h"
-#include "memo/input/QXMemoLinks.h"
+#include "memo/hints/QXMemoHints.h"
+#include "memo/urls/QXMemoUrls.h"
 
 namespace wexo {
 
@@ -55,6 +58,7 @@ void TQXCustomMemo::focusOutEvent(QFocusEvent* event) {
       FPreeditText.clear();
       viewport()->update();
     }
+    FHints->FocusLost();
   } catch (...) {
   }
 }
@@ -130,6 +134,17 @@ QVariant TQXCustomMemo::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 bool TQXCustomMemo::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !Closing()) {
+    // The host may give a tooltip for the word or token under the mouse.
+    try {
+      auto* help = static_cast<QHelpEvent*>(event);
+      std::u16string text;
+      if (FHints->HintShow(help->pos(), text)) QToolTip::showText(help->globalPos(), QString::fromStdU16String(text), viewport());
+      else QToolTip::hideText();
+    } catch (...) {
+    }
+    return true;
+  }
   // The mouse code runs first: the pointer's shape follows what it leaves (a selection, a drag).
   const bool handled = QAbstractScrollArea::viewportEvent(event);
   if (event->type() == QEvent::MouseMove && !Closing()) {
@@ -158,7 +173,7 @@ void TQXCustomMemo::UpdatePointerShape(const QPoint& p) {
     const bool onRow = pos.Y >= 0 && FLines && pos.Y < FLines->Count();
     const bool inSelection = onRow && CanCopy() && IsInSelection(std::max(pos.x, 0), pos.Y);
     if (onRow && !inSelection && FAllowURLClick &&
-        IsPosInURL(*this, FLines->GetLineView(pos.Y), CharUnderPointer(*this, p.x(), p.y()).x)) {
+        FUrls->IsPosInURL(FLines->GetLineView(pos.Y), CharUnderPointer(*this, p.x(), p.y()).x, pos.Y)) {
       shape = Qt::PointingHandCursor;
     } else if (p.x() > mapEdge) {
       shape = Qt::ArrowCursor;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hints/QXMemoHints.h"
 #include "platform/Dpi.h"
 
 namespace wexo {
@@ -44,7 +45,8 @@ void TQXCustomMemo::SetAutoHideVertScrollBar(bool Value) { FAutoHideVertScrollBa
 
 void TQXCustomMemo::SetAutoHintParameters(TAutoHintParameters Value) {
   FAutoHintParameters = Value;
-  FHintShowing = false;  // the parameter and hover hints close
+  FHintShowing = false;
+  FHints->HideHint();
 }
 
 void TQXCustomMemo::SetColorIndexed(int Index, TColor Value) {

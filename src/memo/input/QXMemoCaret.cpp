@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hints/QXMemoHints.h"
 
 namespace wexo {
 
@@ -79,6 +80,7 @@ void TQXCustomMemo::SetCurX(int a) {
   if (braces && !CanCopy() && FLeftCol == oldLeftCol) UpdateLineAndBraces(FCurY, FCurY, false);
   else if (!FMoveCaretXY && !FCaretVisible) PlaceCaret(true);
   FHasCursorMoved = true;
+  FHints->CaretColumnChanged();
   if (!CanCopy() && OnCursorChange) OnCursorChange(this);
 }
 
@@ -110,6 +112,7 @@ void TQXCustomMemo::SetCurY(int a) {
   if (!FDoNotScroll) MakeCaretVisible(!FMoveCaretXY, true);
   DoStatusChange();
   SetInvalidateCounter(0);
+  if (FCurY != old) FHints->CaretRowChanged();
   if (OnCursorChange) OnCursorChange(this);
   if (!FMoveCaretXY && !FCaretVisible) PlaceCaret(true);
 }

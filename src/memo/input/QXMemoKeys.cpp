@@ -8,6 +8,7 @@
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hints/QXMemoHints.h"
 #include "memo/carets/QXMemoCarets.h"
 
 namespace wexo {
@@ -153,6 +154,13 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
     return;
   }
 
+  // Ctrl+Shift+Space: the parameter hint of the call at the caret.
+  if (Key == Qt::Key_Space && Shift == (Qt::ControlModifier | Qt::ShiftModifier) && PS && !RO && !FTextDiffMode &&
+      FAutoHintParameters != TAutoHintParameters::hpNone) {
+    ShowParameterHint(false, false);
+    Key = 0;
+    return;
+  }
   switch (Key) {
     case Qt::Key_Backspace:
       if (!(Shift & Qt::AltModifier)) {
@@ -277,7 +285,9 @@ void TQXCustomMemo::KeyPress(char16_t& Key) {
     // The typed row's new end state decides whether the rows below keep theirs (the insert
     // compares it with the stored one).
     // Enclosing, closing pairs, block ends and end tags come with the typed character.
+    const char16_t typedChar = Key;
     static_cast<void>(TypeCharWithAids(Key));
+    if (FHints->HintCharTyped(typedChar)) ShowParameterHint(false, false);
   } else if (Key != 8) {
     ProcessKeyCommand(Key, FKeyShift);
   }
@@ -315,6 +325,7 @@ void TQXCustomMemo::KeyUp(int& Key, TShiftState /*Shift*/) {
     if (!EncloseSelection(t)) InsertText(t, false);
     return;
   }
+  FHints->KeyReleased(Key);
   if (Key == Qt::Key_Escape) FHintShowing = false;
   FDocumentMapScroll = false;
 }

@@ -18,7 +18,8 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/folding/QXMemoFolding.h"
-#include "memo/input/QXMemoLinks.h"
+#include "memo/hints/QXMemoHints.h"
+#include "memo/urls/QXMemoUrls.h"
 
 namespace wexo {
 
@@ -150,6 +151,8 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
   FSelectionDrag = false;
   FDragPending = false;
   FX = X, FY = Y;
+  FColorHintTimer.SetEnabled(false);
+  FHints->MouseDown();
   FAllowAutoHint = false;
   FHintLeft = -1;
   FAutoCompleteDot = false;
@@ -413,6 +416,10 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
     return;
   }
   FX = X, FY = Y;
+  // Hover windows go with the move; the pointer's next rest asks again.
+  FHints->MouseMoved(X, Y);
+  FColorHintTimer.SetEnabled(false);
+  FColorHintTimer.SetEnabled(true);
   TQXMemoStrings& store = Lines();
   if (store.Count() == 0) store.DoAdd(u"");
   const int last = store.Count() - 1;
@@ -551,7 +558,7 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
   bool urlClicked = false;
   if (Button == Qt::LeftButton && (Shift & Qt::ControlModifier) && !FDoubleClick && !CanCopy() && FAllowURLClick) {
     const TFullPos at = CharUnderPointer(*this, X, Y);
-    if (ClickURLAt(*this, at.x, at.Y)) {
+    if (ClickURLAt(at.x, at.Y)) {
       urlClicked = true;
       if (FMultiEditMode) ExitMultiEditMode();
       Invalidate();
@@ -567,6 +574,7 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
   FGutterSelection = false;
   FScrollTimer.SetEnabled(false);
   if (!FCaretVisible) PlaceCaret(true);
+  FColorHintTimer.SetEnabled(true);
 }
 
 // ---- Drag and drop ------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/painter/QXMemoTokenizerResume.h"
+#include "memo/spelling/QXMemoSpelling.h"
 #include "memo/worker/BkThread.h"
 
 namespace wexo {
@@ -36,12 +37,12 @@ private:
 };
 
 /** Writes what the worker's scan of a row found into the row's attribute, under the store's
- *  lock. */
-void PublishRowMarks(TQXMemoStrings& Lines, int LineNo, const TLineScanMarks& Marks, bool bSpelling) {
+ *  lock; `spelling`, when given, is the row's new spelling marks. */
+void PublishRowMarks(TQXMemoStrings& Lines, int LineNo, const TLineScanMarks& Marks, TSpellList* spelling) {
   std::lock_guard lock(Lines.Lock());
   if (LineNo >= Lines.Count()) return;
   const TAttribute& now = Lines.GetLineAttributeFromThread(LineNo);
-  const bool spellingChanged = bSpelling && !now.SpellList.empty();
+  const bool spellingChanged = spelling != nullptr && now.SpellList != *spelling;
   // The fold pass's staged marks of a row below the first level start over with every scan.
   const bool stagedNodes = now.TempNodeLevel < 1 && (now.TempNodeHead() || now.TempNodeBegin() || now.TempNodeEnd() ||
                                                      now.TempNodeEndBefore() || now.TempNodeClosed());
@@ -69,7 +70,7 @@ void PublishRowMarks(TQXMemoStrings& Lines, int LineNo, const TLineScanMarks& Ma
   a->Braces1 = Marks.Braces1;
   a->Braces2 = Marks.Braces2;
   a->Braces3 = Marks.Braces3;
-  if (bSpelling) a->SpellList.clear();
+  if (spelling != nullptr) a->SpellList = std::move(*spelling);
   a->SetTodoItem(Marks.Todo);
   if (!Marks.Todo) {
     a->TodoId = 0;
@@ -128,14 +129,27 @@ bool TQXCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   row.Text = text;
 
   const bool whole = Start == 0 && (Stop == -1 || Stop >= static_cast<int>(text.size()));
-  // The window side's scans have no effect on the rows' attributes; the worker publishes what a
-  // whole-row scan found, under the store's lock.
+  // The window side's scans change no attribute but the spelling marks it was asked for; the
+  // worker publishes what a whole-row scan found, under the store's lock.
   std::optional<TLineScanMarks> marks;
-  if (worker && whole) marks.emplace(true, bCheckSpelling);
+  if (whole && (worker || bCheckSpelling)) marks.emplace(worker, bCheckSpelling);
   TLineScanner& scanner = syntax.Scanner(side);
   const std::atomic<bool>* halt = worker ? &FHaltBkThread : nullptr;
   if (!scanner.Scan(row, Start, Stop, Style, options, marks ? &*marks : nullptr, halt)) return false;
-  if (marks && !HaltBkThread()) PublishRowMarks(*FLines, LineNo, *marks, bCheckSpelling);
+  if (!marks) return true;
+  std::optional<TSpellList> spelling;
+  if (bCheckSpelling) {
+    // Without a syntax the whole row is text to check.
+    std::vector<TSpellRange> ranges;
+    ranges.reserve(marks->SpellRanges.size());
+    for (const TLineScanMarks::TRange& range : marks->SpellRanges) ranges.push_back({range.Column, range.Length});
+    spelling = Spelling().CheckRow(text, ranges, !HasSyntaxStyles(), worker);
+  }
+  if (worker) {
+    if (!HaltBkThread()) PublishRowMarks(*FLines, LineNo, *marks, spelling ? &*spelling : nullptr);
+  } else if (spelling) {
+    Spelling().PublishRow(LineNo, std::move(*spelling));
+  }
   return true;
 }
 
@@ -150,6 +164,7 @@ void TQXCustomMemo::SyntaxInstalled(bool bHasSyntax) {
   if (FTokenizerResume) FTokenizerResume->Clear();
   if (FLines) ClearLineStylesFrom(0);
   if (bHasSyntax) RequestFullScanFromWorker();
+  else if (FLines) Spelling().DocumentLoaded();
   Invalidate();
 }
 

@@ -13,6 +13,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/spelling/QXMemoSpelling.h"
 #include "memo/worker/QXTodoNotes.h"
 
 namespace wexo {
@@ -44,6 +45,14 @@ TWorkerServices gServices;  // guarded by gTimingMutex
 
 /** Rows the probe for the first invalid state reads under one hold of the store's lock. */
 constexpr int kProbeChunk = 4096;
+
+/** How long one slice of the check of every row runs, and the spelling counter after it: two
+ *  cycles until the next slice. */
+constexpr auto kSpellSlice = std::chrono::milliseconds(100);
+constexpr int kSpellResumeCounter = 49;
+/** Rows the check of every row goes through under one hold of the rows, and how long at most. */
+constexpr int kSpellBatchRows = 256;
+constexpr auto kSpellBatch = std::chrono::milliseconds(2);
 
 /** Cycles the lexer-state pass waits after the scanner refused a row (about a second). */
 constexpr int kFullScanRetryCycles = 50;
@@ -344,14 +353,18 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         }
         FCounters.CodeCounter = 0;
         break;
-      case TWorkerTask::Spelling:
+      case TWorkerTask::Spelling: {
+        bool more = false;
         try {
-          SpellCheckVisibleLines(halt);
+          more = SpellCheckVisibleLines(halt);
         } catch (...) {
         }
         FMemo.ClearRequestsFromWorker(false, true, false);
-        FCounters.SpellCounter = 0;
+        // A check of every row goes on in slices, two cycles apart, so that the other tasks
+        // keep their turns.
+        FCounters.SpellCounter = more ? kSpellResumeCounter : 0;
         break;
+      }
       case TWorkerTask::TodoList:
         try {
           // The host refreshes its bookmark entries first; the to-do entries follow the scan.
@@ -702,56 +715,150 @@ void TBackgroundThread::DoRepaintRows(int first, int last) {
   });
 }
 
-void TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
-  if (Terminated() || Halted() || !AllowSpellCheck()) return;
+bool TBackgroundThread::SpellCheckRow(int row) {
+  TQXMemoStrings& lines = FMemo.Lines();
+  TStyle state = StartOfDocumentStyle();
+  if (row > 0 && FMemo.HasSyntaxStyles()) {
+    // The row is checked from the state above it; without a valid one the lexer-state pass,
+    // which checks spelling as it goes, comes to it.
+    const std::lock_guard lock(lines.Lock());
+    if (!lines.IsLineStyleValid(row - 1)) return false;
+    state = lines.GetStoredLineStyle(row - 1);
+    state.SetCachedValid(false);
+  }
+  return Scan(row, 0, -1, state, true, true, false);
+}
+
+bool TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
+  if (Terminated() || Halted()) return false;
+  if (!AllowSpellCheck()) return SpellSweep(halt, false);
   int top = 0, last = -1;
   if (!SynchronizeMemo([memo = &FMemo, &top, &last] {
         top = memo->TopLine();
         last = std::min(memo->LastVisibleLine(), memo->Lines().Count() - 1);
       }))
-    return;
+    return false;
   FSpellPasses.fetch_add(1, std::memory_order_relaxed);
   TQXMemoStrings& lines = FMemo.Lines();
   int rechecked = 0;
-  int lastRechecked = -1;
+  int firstRechecked = INT_MAX, lastRechecked = -1;
   for (int row = top; row <= last; ++row) {
-    if (!halt.EnterRows()) return;
+    if (!halt.EnterRows()) return false;
     const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
     if (PassInterrupted(halt, epoch)) {
       halt.LeaveRows();
-      return;
+      return false;
     }
-    bool hidden = false;
     {
       const std::lock_guard lock(lines.Lock());
       if (row >= lines.Count() || !lines.GetLineAttributeFromThread(row).SpellCheck()) {
         halt.LeaveRows();
         continue;
       }
-      // The old marks go under the store's lock. A row inside a fold keeps its request, so that
-      // it is checked once it is shown.
-      hidden = lines.GetHiddenLine(row);
-      if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) {
-        attribute->SpellList.clear();
-        if (!hidden) attribute->SetSpellCheck(false);
+      // A row inside a fold loses its marks but keeps its request, so that it is checked once
+      // it is shown.
+      if (lines.GetHiddenLine(row)) {
+        if (!lines.GetLineAttributeFromThread(row).SpellList.empty())
+          if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SpellList.clear();
+        halt.LeaveRows();
+        continue;
       }
     }
+    // The row is checked here, holding the rows: the dictionary keeps its own operations apart.
+    if (SpellCheckRow(row)) {
+      const std::lock_guard lock(lines.Lock());
+      if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SetSpellCheck(false);
+      ++rechecked;
+      firstRechecked = std::min(firstRechecked, row);
+      lastRechecked = row;
+    }
     halt.LeaveRows();
-    if (hidden) continue;
-    // The row is lexed again with spelling on the window thread, where the checker lives; no row
-    // is held meanwhile, so a halt never waits for this call.
-    const bool ran = SynchronizeMemo([this, row] {
-      if (FMemo.Closing() || FMemo.HaltBkThread() || row >= FMemo.Lines().Count()) return;
-      bool ignored = false;
-      TStyle state = FMemo.LineStyles().GetLineStyle(row - 1, ignored);
-      static_cast<void>(Scan(row, 0, -1, state, true, false, true));
-    });
-    if (!ran) return;
-    ++rechecked;
-    lastRechecked = row;
   }
-  if (rechecked >= 2) DoRepaintFromCaret(false);
-  else if (rechecked == 1) SynchronizeMemo([memo = &FMemo, lastRechecked] { memo->RedrawLine(lastRechecked); });
+  if (rechecked > 0) DoRepaintRows(firstRechecked, lastRechecked);
+  return SpellSweep(halt, true);
+}
+
+bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
+  TQXMemoSpelling& spelling = FMemo.Spelling();
+  // A new request starts over from the first row, with the wider of the two kinds.
+  if (const TSpellSweep asked = spelling.TakeSweepRequest(); asked != TSpellSweep::None) {
+    FSweepRow = 0;
+    FSweepKind = std::max(FSweepKind, asked);
+  }
+  if (FSweepKind == TSpellSweep::None || Terminated() || Halted()) return false;
+  const std::uint64_t cpuAtStart = ThreadCpuNs();
+  TQXMemoStrings& lines = FMemo.Lines();
+  const auto sliceEnd = std::chrono::steady_clock::now() + kSpellSlice;
+  int firstChanged = INT_MAX, lastChanged = -1;
+  const auto changed = [&](int row) {
+    firstChanged = std::min(firstChanged, row);
+    lastChanged = std::max(lastChanged, row);
+  };
+  bool done = false;
+  while (!done) {
+    if (!halt.EnterRows()) break;
+    const std::uint64_t epoch = FHaltEpoch.load(std::memory_order_acquire);
+    if (PassInterrupted(halt, epoch)) {
+      halt.LeaveRows();
+      break;
+    }
+    // A batch of rows under one hold of the rows, short enough that an edit waits little.
+    const auto batchEnd = std::chrono::steady_clock::now() + kSpellBatch;
+    for (int k = 0; k < kSpellBatchRows; ++k) {
+      const int row = FSweepRow;
+      bool check = false;
+      TSpellList marks;
+      std::u16string text;
+      {
+        const std::lock_guard lock(lines.Lock());
+        if (row >= lines.Count()) {
+          done = true;
+          break;
+        }
+        const TAttribute& attribute = lines.GetLineAttributeFromThread(row);
+        if (!allowed) {
+          // Without a dictionary every mark goes.
+          if (!attribute.SpellList.empty()) {
+            if (TAttribute* a = lines.GetMutableLineAttributeFromThread(row)) a->SpellList.clear();
+            changed(row);
+          }
+        } else if (FSweepKind == TSpellSweep::All || attribute.SpellCheck()) {
+          check = true;
+        } else if (!attribute.SpellList.empty()) {
+          marks = attribute.SpellList;
+          text = lines.GetLineStringFromThread(row);
+        }
+      }
+      if (check) {
+        if (SpellCheckRow(row)) {
+          const std::lock_guard lock(lines.Lock());
+          if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SetSpellCheck(false);
+          changed(row);
+        } else if (PassInterrupted(halt, epoch) || FMemo.HaltBkThread()) {
+          break;  // an edit or a halt came first: the row is checked in the next slice
+        }
+        ++FSweepRow;
+      } else {
+        ++FSweepRow;
+        // A word taken into the dictionary can only make marks go: the marks' own words are
+        // asked again.
+        TSpellList kept = spelling.KeptMarks(text, marks, true);
+        if (kept.size() != marks.size()) {
+          const std::lock_guard lock(lines.Lock());
+          if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SpellList = std::move(kept);
+          changed(row);
+        }
+      }
+      if (std::chrono::steady_clock::now() >= batchEnd) break;
+    }
+    halt.LeaveRows();
+    if (std::chrono::steady_clock::now() >= sliceEnd) break;
+  }
+  if (lastChanged >= 0) DoRepaintRows(firstChanged, lastChanged);
+  spelling.SweepSliceDone(ThreadCpuNs() - cpuAtStart, done);
+  if (!done) return true;
+  FSweepKind = TSpellSweep::None;
+  return false;
 }
 
 void TBackgroundThread::ScanTodoNotes(WorkerHalt& halt) {

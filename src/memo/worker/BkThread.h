@@ -15,6 +15,7 @@
 #include <set>
 
 #include "memo/folding/QXMemoFoldScan.h"
+#include "memo/spelling/SpellSweep.h"
 #include "platform/qt/GuardedCall.h"
 #include "text/linestore/QXLexerState.h"
 #include "text/linestore/WorkerHalt.h"
@@ -205,7 +206,15 @@ private:
   bool PassInterrupted(WorkerHalt& halt, std::uint64_t epoch);
   bool Scan(int row, int start, int stop, TStyle& state, bool bCheckSpelling, bool bThread, bool bThreadInSync);
   [[nodiscard]] bool AllowSpellCheck();
-  void SpellCheckVisibleLines(WorkerHalt& halt);
+  /** The rows on screen that wait for their spelling check, then a slice of the check of every
+   *  row when one was asked for; true when that check goes on in a later cycle. */
+  bool SpellCheckVisibleLines(WorkerHalt& halt);
+  /** A slice of the check of every row (or of the marked rows, or with spelling not `allowed`,
+   *  of taking every mark away) that the editor asked for; true when it goes on later. */
+  bool SpellSweep(WorkerHalt& halt, bool allowed);
+  /** Checks the spelling of one row (holding the rows) from the state above it; false when that
+   *  state is not known yet or nothing was scanned. */
+  bool SpellCheckRow(int row);
   void ScanTodoNotes(WorkerHalt& halt);
   /** Repaints the rows of first .. last that are on screen, on the main thread. */
   void DoRepaintRows(int first, int last);
@@ -249,6 +258,9 @@ private:
   std::atomic<std::uint64_t> FFoldScans{0};
   std::atomic<std::uint64_t> FTagScans{0};
   TFoldIdSource FFoldIds;  // worker thread only: the editor's fold identity numbers
+  // The check of every row: where it goes on (worker thread only).
+  int FSweepRow = 0;
+  TSpellSweep FSweepKind = TSpellSweep::None;
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};

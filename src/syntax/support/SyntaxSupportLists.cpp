@@ -252,7 +252,41 @@ void TSyntaxSupportLists::LoadUserMenu(TElWideStrings& Items, bool bTagComplete,
 void TSyntaxSupportLists::LoadHintList(TElWideStrings& Parameters) const {
   if (!FSynIni) return;
   Parameters.Clear();
-  FSynIni->ReadSectionValues(u"Hints", Parameters);
+  // The keys of the hint lines are categories that repeat ("1=" for every function), which a
+  // section read by keys would fold into one: the section's lines are read as they stand.
+  std::optional<DecodedIniText> decoded;
+  try {
+    decoded = readIniText(FSynIni->FileName());
+  } catch (const platform::FileError&) {
+    return;
+  }
+  if (!decoded) return;
+  const std::u16string_view text = decoded->text;
+  bool inside = false;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find_first_of(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.remove_suffix(1);
+    if (line.empty() || line.front() == u';') continue;
+    if (line.front() == u'[') {
+      const std::size_t close = line.find(u']');
+      inside = close != std::u16string_view::npos && sameIniName(line.substr(1, close - 1), u"Hints");
+      continue;
+    }
+    if (!inside) continue;
+    const std::size_t equals = line.find(u'=');
+    if (equals == std::u16string_view::npos) {
+      Parameters.Add(std::u16string(line));
+      continue;
+    }
+    std::u16string_view name = line.substr(0, equals), value = line.substr(equals + 1);
+    while (!name.empty() && (name.back() == u' ' || name.back() == u'\t')) name.remove_suffix(1);
+    while (!value.empty() && (value.front() == u' ' || value.front() == u'\t')) value.remove_prefix(1);
+    Parameters.Add(std::u16string(name) + u'=' + std::u16string(value));
+  }
 }
 
 void TSyntaxSupportLists::fillTagCache(TElWideStringList& cache, bool bStartTags, bool bStopTags) {

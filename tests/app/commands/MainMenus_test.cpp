@@ -371,6 +371,19 @@ TEST_F(MenusTest, SpellingSuggestionsInTheContextMenu) {
   EXPECT_EQ(shown(), (QStringList{"help", "-", "popAddSpellWord", "-", "popSave", "popSaveAs"}));
   popup->actions().front()->trigger();
   EXPECT_EQ(chosen, u"help");
+
+  // "Add word" takes the word of the opening, even when the checker was asked about another since.
+  std::vector<std::u16string> added;
+  FMenus->AddSpellWord = [&](const std::u16string& w) { added.push_back(w); };
+  word = u"teh";
+  FMenus->PopupOpening();
+  word = u"other";
+  FMenus->Item("popAddSpellWord")->trigger();
+  EXPECT_EQ(added, std::vector<std::u16string>{u"teh"});
+  misspelled = false;
+  FMenus->PopupOpening();
+  FMenus->Item("popAddSpellWord")->trigger();
+  EXPECT_EQ(added.size(), 1u) << "nothing to add after an opening without a misspelt word";
 }
 
 // ---- The English language file ----------------------------------------------------------------

@@ -769,6 +769,8 @@ TEST(EditorHooks, DetectionDoubtAndLinks) {
   EXPECT_FALSE(IsSafeLinkToOpen(QStringLiteral("file:///usr/bin/xterm")));
   EXPECT_FALSE(IsSafeLinkToOpen(QStringLiteral("/home/user/run.desktop")));
   EXPECT_FALSE(IsSafeLinkToOpen(QStringLiteral("javascript:alert(1)")));
+  EXPECT_FALSE(IsSafeLinkToOpen(QStringLiteral("ftp://example.org/a"))) << "asked first";
+  EXPECT_TRUE(IsSafeLinkToOpen(QStringLiteral("HTTP://EXAMPLE.ORG")));
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(MouseTest, AddressesShowTheHandAndCtrlClickHandsThemOver) {
     } cases[] = {
         {"a word before the parenthesis", 1, Qt::IBeamCursor, u""},
         {"inside the first address", 10, Qt::PointingHandCursor, u"https://example.org/a"},
-        {"its closing parenthesis", 26, Qt::IBeamCursor, u""},
+        {"its closing parenthesis", 26, Qt::PointingHandCursor, u"https://example.org/a"},
         {"the second address", 40, Qt::PointingHandCursor, u"mailto:x@y.z"},
     };
     for (const auto& c : cases) {

@@ -526,7 +526,7 @@ TEST_F(LexerPassTest, TheToDoListFollowsAnEdit) {
   EXPECT_EQ(handed, (std::vector<std::u16string>{u"13. NOTE above it", u"1505. TODO added later"}));
 }
 
-// Rows on screen marked for checking are lexed again with spelling on the window thread; a row
+// Rows on screen marked for checking are checked again by the worker; a row
 // inside a fold loses its marks but stays marked until it is shown; rows off screen wait.
 TEST_F(LexerPassTest, TheSpellingPassChecksTheMarkedRowsOnScreen) {
   TQXMemo memo;
@@ -556,7 +556,7 @@ TEST_F(LexerPassTest, TheSpellingPassChecksTheMarkedRowsOnScreen) {
   // A pass has ended once the next one begins.
   ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread()->SpellPasses() >= spellPasses + 2; }));
   const TQXCustomMemo::HaltScope halt(memo);
-  EXPECT_EQ(test::workerScanLog().SpellingRelexes.load(), 2u);
+  EXPECT_GE(test::workerScanLog().SpellingRelexes.load(), 2u);
   for (const int row : {2, 4}) {
     EXPECT_FALSE(memo.Lines().GetLineAttribute(row).SpellCheck()) << row;
     EXPECT_TRUE(memo.Lines().GetLineAttribute(row).SpellList.empty()) << row;

@@ -23,7 +23,7 @@ struct WorkerScanLog {
   std::atomic<int> RefuseRow{-1};
   std::atomic<int> Refusals{0};
   std::atomic<std::uint64_t> ThreadRows{0};      // whole rows scanned for the worker
-  std::atomic<std::uint64_t> SpellingRelexes{0};  // rows lexed with spelling on the window thread
+  std::atomic<std::uint64_t> SpellingRelexes{0};  // whole rows the worker scanned with spelling
   std::atomic<int> LastSpellingRow{-1};
   // The worker's scan of this row waits (at most 30 s) until Go, after setting Reached.
   std::atomic<int> BlockAtRow{-1};
@@ -52,7 +52,7 @@ inline bool stubScanner(TQXCustomMemo& memo, int row, int start, int stop, TStyl
   if (!memo.GetUpLineStyleFromThread(row, start, stop, state, false, bCheckSpelling, bThread, bThreadInSync))
     return false;
   if (stop < 0 && bThread) log.ThreadRows.fetch_add(1);
-  if (bCheckSpelling && bThreadInSync) {
+  if (bCheckSpelling && (bThread || bThreadInSync) && stop < 0) {
     log.SpellingRelexes.fetch_add(1);
     log.LastSpellingRow.store(row);
   }

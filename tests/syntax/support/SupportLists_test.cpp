@@ -232,11 +232,12 @@ TEST_F(SupportStoreTest, BuiltInEntryHelpTexts) {
 
 TEST_F(SupportStoreTest, HintsAndSectionNames) {
   TSyntaxSupportLists& lists = listsWith(
-      "[AutoComplete]\nzeta=z\nalpha=a\n[Hints]\n1=Foo(a: Integer)\nBar(b; c)\n2 = spaced\n");
+      "[AutoComplete]\nzeta=z\nalpha=a\n[Hints]\n1=Foo(a: Integer)\nBar(b; c)\n2 = spaced\n; a note\n1=Baz(x)\n[Other]\n1=no\n");
   TElWideStringList hints;
   hints.Add(u"old");
   lists.LoadHintList(hints);
-  EXPECT_EQ(linesOf(hints), (std::vector<std::u16string>{u"1=Foo(a: Integer)", u"Bar(b; c)", u"2=spaced"}));
+  // The keys are categories: a repeated one keeps every line.
+  EXPECT_EQ(linesOf(hints), (std::vector<std::u16string>{u"1=Foo(a: Integer)", u"Bar(b; c)", u"2=spaced", u"1=Baz(x)"}));
   TElWideStringList names;
   names.Add(u"replaced");
   lists.LoadSection(u"AutoComplete", names);
