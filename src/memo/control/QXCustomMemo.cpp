@@ -22,6 +22,7 @@
 #include "memo/column/QXMemoColumn.h"
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/carets/QXMemoCarets.h"
+#include "memo/completion/QXMemoCompletion.h"
 #include "memo/syncedit/QXMemoSyncEdit.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -240,7 +241,8 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   ConnectScrollBars();  // view
 
   FScrollMode = TScrollMode::smAuto;
-  FAutoCompleteList = std::make_unique<TElWideStringList>();
+  // Completion takes over its three timers' handlers.
+  FCompletion = std::make_unique<TQXMemoCompletion>(*this);
 
   FGutter = std::make_unique<TQXGutter>();
   FGutter->Memo = this;
@@ -281,7 +283,6 @@ TQXCustomMemo::~TQXCustomMemo() {
   FScrollHTimerOff.SetEnabled(false);
   FCodeExplorerTagsList.reset();
   FTodoList.reset();
-  FAutoCompleteList.reset();
   FHighlightSelections.reset();
   FHighlightWords.reset();
   FHighlightFinds.reset();
@@ -314,6 +315,7 @@ void TQXCustomMemo::StopTimersAndThreads(bool bFreeThreads) {
   FMultiCursorTimer.SetEnabled(false);
   FColorHintTimer.SetEnabled(false);
   FAutoCompleteTimer.SetEnabled(false);
+  if (FCompletion) FCompletion->Closing();
   if (bFreeThreads) StopBackgroundThread(true);
 }
 
@@ -417,7 +419,7 @@ void TQXCustomMemo::JSONTimerTick() {
 
 
 
-void TQXCustomMemo::AutoCompleteTimerTick() { FAutoCompleteTimer.SetEnabled(false); }
+void TQXCustomMemo::AutoCompleteTimerTick() { FCompletion->AutoCompleteTimerTick(); }
 
 // ---- Events of the widget ----------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/completion/QXMemoCompletion.h"
 #include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
@@ -55,6 +56,8 @@ void TQXCustomMemo::focusOutEvent(QFocusEvent* event) {
       FPreeditText.clear();
       viewport()->update();
     }
+    // The open completion list goes with the focus.
+    if (FCompletion->Showing()) FCompletion->HideAutoCompletion(false);
   } catch (...) {
   }
 }

@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/completion/QXMemoCompletion.h"
 
 namespace wexo {
 
@@ -210,7 +211,7 @@ void TQXCustomMemo::RefreshCaret() {
 
 void TQXCustomMemo::SetOverwrite(bool Value) {
   FOverwrite = Value;
-  if (FHasCaret && !FAutoCompleteDot) {
+  if (FHasCaret && !Completion().State().AutoCompleteDot) {
     FHasCaret = false;
     FCaretVisible = false;
   }

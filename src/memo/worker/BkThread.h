@@ -223,6 +223,9 @@ private:
   bool ScanHtmlTags(WorkerHalt& halt, bool bReturn);
   bool ScanTagList(WorkerHalt& halt, TTagScanKind kind, bool bReturn);
   friend class TWorkerTagScanSource;
+  /** The index of the document's words that completion reads (memo/completion), built while
+   *  nothing else is due. */
+  void BuildWordIndex(WorkerHalt& halt);
   /** Runs `call` on the main thread unless the worker is terminated or the editor halted. */
   bool SynchronizeMemo(const std::function<void()>& call);
   void DoCodeExplorerUpdate(bool bFullScan);
