@@ -95,12 +95,18 @@ bool TCompletionEngine::Build(bool bKeepList) {
     return false;
   }
   FVisible.clear();
-  if (!bKeepList) FCollected->Clear();
+  if (!bKeepList) {
+    // Kept in the order entries are added unless the host sorts them while it answers.
+    FCollected->Clear();
+    FCollected->SetSorted(false);
+  }
   if (bKeepList && FCollected->Count() == 0) bKeepList = false;
   FInfoValid = false;
   FPass = TCompletionPass{};
   FPass.KeepList = bKeepList;
   if (!CollectCompletionEntries()) {
+    // No list opens: nothing stays anchored.
+    FState.AutoCompleteDot = false;
     FInfoValid = false;
     return false;
   }
@@ -126,8 +132,8 @@ bool TCompletionEngine::Build(bool bKeepList) {
       FSettings.SetShowImages(true);
     }
   }
-  if ((FHost.WordCompleteActive() || (FPass.SpaceRequest && !FState.UserMenuListString.empty())) && !FPass.Typed.empty())
-    Filter(FPass.Typed);
+  // A user-menu request narrows the list to what was typed as word completion does.
+  if ((FHost.WordCompleteActive() || FPass.SpaceRequest) && !FPass.Typed.empty()) Filter(FPass.Typed);
   return true;
 }
 
@@ -519,6 +525,9 @@ bool TCompletionEngine::CollectKeywordCompletion() {
       p.LookupWord.resize(p.LookupWord.size() - std::min(p.LookupWord.size(), p.Typed.size()));
     } else if (cx - lookupLength > 0 && cx - lookupLength <= static_cast<long long>(row.size())) {
       p.TriggerChar = row[static_cast<std::size_t>(cx - lookupLength - 1)];
+      p.Typed = p.LookupWord;
+    } else if (cx - lookupLength == 0) {
+      // The word starts the row: nothing stands in front of it, but it is typed all the same.
       p.Typed = p.LookupWord;
     }
     if (st.SpaceComplete && !p.Typed.empty()) st.UserMenuListString = p.Typed;

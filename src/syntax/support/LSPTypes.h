@@ -60,6 +60,8 @@ public:
   /** Fills the fields from the members of a JSON object; false (nothing assigned) when the
    *  text is no JSON object. */
   bool AssignFromJSON(std::string_view JSON);
+  bool AssignFromJSON(const char* JSON) { return AssignFromJSON(std::string_view(JSON)); }
+  bool AssignFromJSON(const std::string& JSON) { return AssignFromJSON(std::string_view(JSON)); }
   virtual void AssignFromJSON(const nlohmann::json& JSON) = 0;
 };
 
