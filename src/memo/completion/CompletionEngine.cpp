@@ -125,15 +125,27 @@ bool TCompletionEngine::Build(bool bKeepList) {
       if (dot != std::u16string::npos) FPass.Typed.erase(0, dot + 1);
     }
     const std::u16string token = Words().TokenAtLeftOfXY(FHost.CaretX(), FHost.CaretY(), true, true, u"");
-    AddDocumentWords(token, true);
+    const std::vector<std::u16string> added = AddDocumentWords(token, true);
+    if (!added.empty() && FCollected->Sorted()) {
+      // The words went in between the entries: the visible ones are found again, without them.
+      const std::unordered_set<std::u16string_view> words(added.begin(), added.end());
+      const std::vector<TEntryInfo>& info = EntryInfo();
+      const bool hideEmmet = !bKeepList && FPass.Typed.empty();
+      FVisible.clear();
+      for (int i = 0; i < FCollected->Count(); ++i) {
+        if (hideEmmet && info[static_cast<std::size_t>(i)].Emmet) continue;
+        if (FCollected->GetObject(i) == nullptr && words.count(FCollected->View(i)) != 0) continue;
+        FVisible.push_back(i);
+      }
+    }
     if (FCollected->Count() > 0) {
       SetDot(FHost.CaretX() - static_cast<int>(token.size()), FHost.CaretY());
       FSettings.UserMenu = FPass.SpaceRequest;
       FSettings.SetShowImages(true);
     }
   }
-  // A user-menu request narrows the list to what was typed as word completion does.
-  if ((FHost.WordCompleteActive() || FPass.SpaceRequest) && !FPass.Typed.empty()) Filter(FPass.Typed);
+  // A user-menu or word request narrows the list to what was typed as word completion does.
+  if ((FHost.WordCompleteActive() || FPass.SpaceRequest || FPass.WordRequest) && !FPass.Typed.empty()) Filter(FPass.Typed);
   return true;
 }
 
@@ -176,11 +188,11 @@ bool TCompletionEngine::Filter(std::u16string AText) {
   return !FVisible.empty();
 }
 
-void TCompletionEngine::AddDocumentWords(std::u16string_view sub, bool bSkipPresent) {
-  if (sub.empty()) return;
+std::vector<std::u16string> TCompletionEngine::AddDocumentWords(std::u16string_view sub, bool bSkipPresent) {
+  if (sub.empty()) return {};
   std::vector<std::u16string> words;
   FHost.DocumentWords(sub, words);
-  if (words.empty()) return;
+  if (words.empty()) return {};
   std::unordered_set<std::u16string_view> present;
   if (bSkipPresent) {
     for (int i = 0; i < FCollected->Count(); ++i) present.insert(FCollected->View(i));
@@ -192,6 +204,7 @@ void TCompletionEngine::AddDocumentWords(std::u16string_view sub, bool bSkipPres
     FCollected->SetCapacity(FCollected->Count() + static_cast<std::ptrdiff_t>(added.size()) + 32);
   for (const std::u16string& w : added) FCollected->Add(w);
   FInfoValid = false;
+  return added;
 }
 
 void TCompletionEngine::Host(std::u16string_view token, bool bUserMenu) {

@@ -133,7 +133,8 @@ private:
   bool Common(bool& result);
   bool ShowCheck();
   void EmptyLists();
-  void AddDocumentWords(std::u16string_view sub, bool bSkipPresent);
+  /** Appends the document's words for sub; the words it added. */
+  std::vector<std::u16string> AddDocumentWords(std::u16string_view sub, bool bSkipPresent);
   void Host(std::u16string_view token, bool bUserMenu);
   [[nodiscard]] bool ActiveOrUserMenu() const noexcept;
   void SetDot(int x, int y) noexcept {

@@ -423,6 +423,8 @@ void TQXMemoCompletion::CtrlSpaceRequest() {
 
 void TQXMemoCompletion::acnAutoComplete() {
   if (FMemo.ReadOnly() || FMemo.TextDiffMode() || FMemo.HexView() || FMemo.RecordMacro()) return;
+  // A menu or a shortcut may run it while another widget has the keys: the list is typed into.
+  if (!FMemo.hasFocus()) FMemo.SetFocus();
   TCompletionState& st = FEngine->State();
   st.LetShowAutoCompletion = false;
   st.AutoCompleteDot = false;
@@ -443,6 +445,7 @@ void TQXMemoCompletion::ShowCompletion(bool bSpace) {
 
 void TQXMemoCompletion::acnShowWordComplete() {
   if (FMemo.Closing() || FMemo.HexView()) return;
+  if (!FMemo.hasFocus()) FMemo.SetFocus();
   TCompletionState& st = FEngine->State();
   const bool previous = FSettings.WordComplete;
   FSettings.WordComplete = true;
