@@ -77,9 +77,9 @@ TEST(CompletionSources, JavaScript) {
       {"JavaScript.syx", u"JavaScript", u"Math.fl|(x)", TRequest::CtrlSpace, {u"floor"}, 1, u"floor", u"Math.floor|(x)"},
       {"JavaScript.syx", u"JavaScript", u"var s = 'abc';\ns.|", TRequest::Timer, {u"length", u"charAt", u"includes"}, 11,
        u"charAt", u"s.charAt(|)"},
-      // Word completion: the user menu and the document's words.
-      {"JavaScript.syx", u"JavaScript", u"let counter = 1;\nco|", TRequest::WordTimer,
-       {u"function", u"arrow", u"for of", u"if", u"class", u"counter"}, 6, u"counter", u"counter|"},
+      // Word completion: the user menu and the document's words, narrowed to the word typed.
+      {"JavaScript.syx", u"JavaScript", u"let counter = 1;\nco|", TRequest::WordTimer, {u"counter"}, 1, u"counter",
+       u"counter|"},
   };
   for (const TSourceCase& c : cases) Check(c);
 }
