@@ -59,6 +59,14 @@ TMemoWords TCompletionEngine::Words() const {
   return TMemoWords(FHost, WordSettings(), TWordCaret{FHost.CaretX(), FHost.CaretY(), FState.DotX, FState.DotY});
 }
 
+void TCompletionEngine::OfferUserMenu(bool bAmpersandAnchors) {
+  if (FPass.WordRequest) return;
+  const int cx = FHost.CaretX();
+  if (FPass.Typed.empty()) SetDot(cx, FHost.CaretY());
+  else if (bAmpersandAnchors && FPass.Typed.front() == u'&') SetDot(cx - static_cast<int>(FPass.Typed.size()), FHost.CaretY());
+  FSettings.UserMenu = true;
+}
+
 bool TCompletionEngine::ActiveOrUserMenu() const noexcept {
   return FSettings.Active() || (FSettings.UserMenu && FPass.SpaceRequest);
 }
@@ -143,6 +151,9 @@ bool TCompletionEngine::Build(bool bKeepList) {
       FSettings.UserMenu = FPass.SpaceRequest;
       FSettings.SetShowImages(true);
     }
+    // Without a source (a plain document) the words are filtered by the word they complete, or
+    // none of them would ever show.
+    if (FPass.Typed.empty() && !added.empty()) FPass.Typed = token;
   }
   // A user-menu or word request narrows the list to what was typed as word completion does.
   if ((FHost.WordCompleteActive() || FPass.SpaceRequest || FPass.WordRequest) && !FPass.Typed.empty()) Filter(FPass.Typed);
@@ -379,11 +390,7 @@ bool TCompletionEngine::CollectHtmlCompletion() {
     if (!syntax.SyntaxName.empty()) {
       if (!kept) syntax.LoadHTMLUserMenu(*FCollected, u"", u"", false, false, false);
       Host(u"", true);
-      if (!p.WordRequest) {
-        if (p.Typed.empty()) SetDot(cx, cy);
-        else if (p.Typed.front() == u'&') SetDot(cx - static_cast<int>(p.Typed.size()), cy);
-        FSettings.UserMenu = true;
-      }
+      OfferUserMenu(true);
       FSettings.SetShowImages(true);
       if (FSettings.WordComplete && !p.Typed.empty()) {
         p.Typed = p.LookupWord;
@@ -418,10 +425,7 @@ bool TCompletionEngine::CollectHtmlCompletion() {
         if (!kept) syntax.LoadHTMLUserMenu(*FCollected, u"", u"", false, false, false);
         p.LookupWord.clear();
         Host(p.LookupWord, true);
-        if (!p.WordRequest) {
-          if (p.Typed.empty()) SetDot(cx, cy);
-          FSettings.UserMenu = true;
-        }
+        OfferUserMenu(false);
       }
     }
     if (FSettings.WordComplete && !p.Typed.empty()) AddDocumentWords(p.Typed, false);
@@ -464,10 +468,7 @@ bool TCompletionEngine::CollectCssCompletion() {
   } else if (ActiveOrUserMenu() && st.SpaceComplete && !st.AutoCompleteDot) {
     if (!kept) syntax.LoadCSSUserMenu(*FCollected, u"");
     Host(u"", true);
-    if (!p.WordRequest) {
-      if (p.Typed.empty()) SetDot(cx, cy);
-      FSettings.UserMenu = true;
-    }
+    OfferUserMenu(false);
     st.SpaceComplete = false;
     st.WordComplete = false;
     st.AutoCompleteDot = true;
@@ -485,10 +486,7 @@ bool TCompletionEngine::CollectCssCompletion() {
       if (!kept) syntax.LoadCSSUserMenu(*FCollected, u"");
       p.LookupWord.clear();
       Host(p.LookupWord, true);
-      if (!p.WordRequest) {
-        if (p.Typed.empty()) SetDot(cx, cy);
-        FSettings.UserMenu = true;
-      }
+      OfferUserMenu(false);
     }
     if (FSettings.WordComplete && !p.Typed.empty()) AddDocumentWords(p.Typed, false);
   }
@@ -597,11 +595,7 @@ bool TCompletionEngine::CollectKeywordCompletion() {
         syntax.LoadUserMenu(*FCollected, false, false, false);
         Host(u"", true);
       }
-      if (!p.WordRequest) {
-        if (p.Typed.empty()) SetDot(cx, cy);
-        else if (p.Typed.front() == u'&') SetDot(cx - static_cast<int>(p.Typed.size()), cy);
-        FSettings.UserMenu = true;
-      }
+      OfferUserMenu(true);
       FSettings.SetShowImages(true);
       if (FSettings.WordComplete && !p.Typed.empty()) {
         p.Typed = p.LookupWord;
@@ -626,10 +620,7 @@ bool TCompletionEngine::CollectKeywordCompletion() {
       }
       p.LookupWord.clear();
       if (!kept) Host(p.LookupWord, true);
-      if (!p.WordRequest) {
-        if (p.Typed.empty()) SetDot(cx, cy);
-        FSettings.UserMenu = true;
-      }
+      OfferUserMenu(false);
     } else if (!kept && FCollected->Count() == 0 && !p.LookupWord.empty()) {
       if (words.InferVariableType(p.LookupWord, typePrefix, name, cy)) {
         p.Typed = typePrefix;

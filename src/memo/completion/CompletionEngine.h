@@ -137,6 +137,9 @@ private:
   std::vector<std::u16string> AddDocumentWords(std::u16string_view sub, bool bSkipPresent);
   void Host(std::u16string_view token, bool bUserMenu);
   [[nodiscard]] bool ActiveOrUserMenu() const noexcept;
+  /** A user menu is open (unless the request was for words), anchored at the caret when nothing
+   *  was typed, or before a typed entity with bAmpersandAnchors. */
+  void OfferUserMenu(bool bAmpersandAnchors);
   void SetDot(int x, int y) noexcept {
     FState.DotX = x;
     FState.DotY = y;

@@ -80,18 +80,72 @@ TWordSeparators::TWordSeparators(std::u16string_view separators) : FText(separat
   for (const char16_t c : separators) FSet.set(c);
 }
 
+std::u16string_view WordWindow(std::u16string_view row, int x, std::size_t reach, const TWordSeparators& separators,
+                               std::size_t& offset) {
+  offset = 0;
+  const std::size_t at = std::min(static_cast<std::size_t>(std::max(x, 0)), row.size());
+  if (row.size() <= 2 * reach) return row;
+  std::size_t lo = at > reach ? at - reach : 0;
+  if (lo > 0) {
+    // Begin where a word may begin: after a separator. A run that reaches back further than
+    // that holds no word short enough to be offered, and is skipped.
+    while (lo < at && !separators.IsSeparator(row[lo - 1])) ++lo;
+    if (lo == at)
+      while (lo < row.size() && !separators.IsSeparator(row[lo - 1])) ++lo;
+  }
+  std::size_t hi = std::min(row.size(), std::max(at, lo) + reach);
+  while (hi < row.size() && hi < std::max(at, lo) + 2 * reach && separators.IsWordChar(row[hi])) ++hi;
+  offset = lo;
+  return row.substr(lo, hi > lo ? hi - lo : 0);
+}
+
 TCaretWord FindCaretWord(std::u16string_view row, int rowIndex, std::u16string_view sub,
                          const TWordSeparators& separators, int x) {
   TCaretWord caret;
   if (rowIndex < 0 || sub.empty()) return caret;
-  ScanRow(row, sub, separators, [&](std::size_t p, std::size_t e) {
+  // Only the stretch around the caret matters: a longer row is not read whole.
+  std::size_t offset = 0;
+  const std::u16string_view part = WordWindow(row, x, 4 * kMaxWordLength, separators, offset);
+  const long long px = static_cast<long long>(x) - static_cast<long long>(offset);
+  ScanRow(part, sub, separators, [&](std::size_t p, std::size_t e) {
     // 1-based: the word starts at or before index x and reaches index x.
-    if (caret.Row < 0 && static_cast<long long>(p) + 1 <= x && static_cast<long long>(e) >= x) {
+    if (caret.Row < 0 && static_cast<long long>(p) + 1 <= px && static_cast<long long>(e) >= px) {
       caret.Row = rowIndex;
-      caret.Start = static_cast<int>(p) + 1;
+      caret.Start = static_cast<int>(p + offset) + 1;
     }
   });
   return caret;
+}
+
+void CollectWordsNear(const TWordRows& rows, std::u16string_view sub, const TWordSeparators& separators, int caretX,
+                      int caretY, std::size_t budget, std::vector<std::u16string>& words) {
+  words.clear();
+  const int count = rows.RowCount();
+  if (count == 0 || sub.empty()) return;
+  caretY = std::clamp(caretY, 0, count - 1);
+  const std::size_t perRow = std::max<std::size_t>(budget / 4, 4 * kMaxWordLength);
+  // Rows outward from the caret, alternately below and above, while the budget lasts.
+  int first = caretY, last = caretY;
+  std::size_t spent = std::min(rows.Row(caretY).size(), perRow);
+  for (int step = 1; spent < budget && (caretY - step >= 0 || caretY + step < count); ++step) {
+    for (const int r : {caretY + step, caretY - step}) {
+      if (r < 0 || r >= count || spent >= budget) continue;
+      spent += std::min(rows.Row(r).size(), perRow) + 1;
+      first = std::min(first, r);
+      last = std::max(last, r);
+    }
+  }
+  TStringRows near;
+  int nearCaretX = caretX;
+  for (int r = first; r <= last; ++r) {
+    const std::u16string_view text = rows.Row(r);
+    std::size_t offset = 0;
+    const std::u16string_view part =
+        text.size() <= perRow ? text : WordWindow(text, r == caretY ? caretX : 0, perRow / 2, separators, offset);
+    if (r == caretY) nearCaretX = caretX - static_cast<int>(offset);
+    near.Rows().emplace_back(part);
+  }
+  CollectWordsByPass(near, 0, last - first, sub, separators, nearCaretX, caretY - first, words);
 }
 
 void CollectWordsByPass(const TWordRows& rows, int first, int last, std::u16string_view sub,

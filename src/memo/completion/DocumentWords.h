@@ -63,6 +63,19 @@ struct TCaretWord {
 void CollectWordsByPass(const TWordRows& rows, int first, int last, std::u16string_view sub,
                         const TWordSeparators& separators, int caretX, int caretY, std::vector<std::u16string>& words);
 
+/** The words for `sub` of the rows around the caret only, at most `budget` characters of them
+ *  (rows near the caret first; a longer row is read around the caret's column or from its
+ *  start), as CollectWordsByPass gives them over those rows. For a large document while its
+ *  index is missing or behind. */
+void CollectWordsNear(const TWordRows& rows, std::u16string_view sub, const TWordSeparators& separators, int caretX,
+                      int caretY, std::size_t budget, std::vector<std::u16string>& words);
+
+/** The part of a long row around column x that the gathering needs: from the start of a word
+ *  at most `reach` characters before x to the end of one at most `reach` after it. `offset`
+ *  receives where the part begins in the row. */
+[[nodiscard]] std::u16string_view WordWindow(std::u16string_view row, int x, std::size_t reach,
+                                             const TWordSeparators& separators, std::size_t& offset);
+
 /** Sorts words in the case-insensitive order and keeps the first of those that differ only in
  *  case. */
 void MergeWordLists(std::vector<std::u16string>& words);

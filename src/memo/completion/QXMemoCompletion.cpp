@@ -30,8 +30,8 @@ namespace pq = platform::qt;
 constexpr std::u16string_view kClosingChars = u"<>/;:=()[]{}\\+*.";
 constexpr std::u16string_view kAcceptingChars = u"<>=:;([{\\+*";
 
-/** Rows around the caret read again while the word index lags behind the document. */
-constexpr int kNearRows = 400;
+/** Characters around the caret read again while the word index lags behind the document. */
+constexpr std::size_t kNearChars = 1u << 18;
 
 bool In(std::u16string_view set, char16_t c) noexcept { return set.find(c) != std::u16string_view::npos; }
 
@@ -1055,7 +1055,7 @@ void TQXMemoCompletion::DocumentWords(std::u16string_view sub, std::vector<std::
     return;
   }
   std::vector<std::u16string> near;
-  CollectWordsByPass(*FHost, cy - kNearRows, cy + kNearRows, sub, separators, cx, cy, near);
+  CollectWordsNear(*FHost, sub, separators, cx, cy, kNearChars, near);
   if (!usable) {
     words = std::move(near);
     FWordsIncomplete = true;
@@ -1067,7 +1067,7 @@ void TQXMemoCompletion::DocumentWords(std::u16string_view sub, std::vector<std::
   if (caret.Row >= 0) {
     const std::u16string_view row = FHost->Row(cy);
     std::size_t e = static_cast<std::size_t>(caret.Start);
-    while (e < row.size() && separators.IsWordChar(row[e])) ++e;
+    while (e < row.size() && e - static_cast<std::size_t>(caret.Start) < kMaxWordLength && separators.IsWordChar(row[e])) ++e;
     const std::u16string typing(row.substr(static_cast<std::size_t>(caret.Start - 1), e - static_cast<std::size_t>(caret.Start - 1)));
     if (std::find(near.begin(), near.end(), typing) == near.end())
       words.erase(std::remove(words.begin(), words.end(), typing), words.end());

@@ -44,7 +44,9 @@ void TBackgroundThread::BuildWordIndex(WorkerHalt& halt) {
   std::vector<std::u16string> chunk;
   int row = 0;
   while (row < count) {
-    if (PassInterrupted(halt, epoch) || FMemo.KeyIsDown()) return;
+    // Keys go on meanwhile (a row is read whole under the lock); a halt or a change of rows ends
+    // the build, which is asked for again.
+    if (PassInterrupted(halt, epoch)) return;
     if (!halt.EnterRows()) return;
     const int first = row;
     bool changed = false;

@@ -650,24 +650,23 @@ std::u16string TMemoWords::NormalizeCompletionKey(std::u16string_view Text) {
   return pass(pass(Text, u'[', u']'), u'(', u')');
 }
 
-bool TMemoWords::IsDeclarationAt(int Line, int Col, std::u16string_view Name) const {
+bool TMemoWords::NameStandsAt(int Line, int Col, std::u16string_view Name, std::u16string_view before,
+                              std::u16string_view after) const {
   if (Line < 0 || Line >= FRows.RowCount() || Col < 1) return false;
   const std::u16string_view s = FRows.Row(Line);
-  const long long after = static_cast<long long>(Col) + static_cast<long long>(Name.size());
-  if (after - 1 > static_cast<long long>(s.size())) return false;
-  const bool left = Col == 1 || In(u"\t ", At(s, Col - 1));
-  const bool right = after - 1 == static_cast<long long>(s.size()) || In(u"\t :=", At(s, after));
+  const long long end = static_cast<long long>(Col) + static_cast<long long>(Name.size());
+  if (end - 1 > static_cast<long long>(s.size())) return false;
+  const bool left = Col == 1 || In(before, At(s, Col - 1));
+  const bool right = end - 1 == static_cast<long long>(s.size()) || In(after, At(s, end));
   return left && right;
 }
 
+bool TMemoWords::IsDeclarationAt(int Line, int Col, std::u16string_view Name) const {
+  return NameStandsAt(Line, Col, Name, u"\t ", u"\t :=");
+}
+
 bool TMemoWords::IsClassNameAt(int Line, int Col, std::u16string_view Name) const {
-  if (Line < 0 || Line >= FRows.RowCount() || Col < 1) return false;
-  const std::u16string_view s = FRows.Row(Line);
-  const long long after = static_cast<long long>(Col) + static_cast<long long>(Name.size());
-  if (after - 1 > static_cast<long long>(s.size())) return false;
-  const bool left = Col == 1 || In(u"\t :=", At(s, Col - 1));
-  const bool right = after - 1 == static_cast<long long>(s.size()) || In(u"\t (.;", At(s, after));
-  return left && right;
+  return NameStandsAt(Line, Col, Name, u"\t :=", u"\t (.;");
 }
 
 std::u16string TMemoWords::DocumentWordSeparators() const {

@@ -178,6 +178,10 @@ public:
 
 private:
   [[nodiscard]] int CaretRow() const;
+  /** Name at 1-based Col of the row starts the row or follows one of `before`, and ends the row
+   *  or is followed by one of `after`. */
+  [[nodiscard]] bool NameStandsAt(int Line, int Col, std::u16string_view Name, std::u16string_view before,
+                                  std::u16string_view after) const;
   [[nodiscard]] bool HasSymbols() const noexcept;
 
   const TWordRows& FRows;

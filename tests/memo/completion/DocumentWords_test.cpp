@@ -173,6 +173,33 @@ TEST(DocumentWords, PassAndIndexEqualTheRuleOnTheCorpus) {
   }
 }
 
+TEST(DocumentWords, LongRowsAreReadAroundTheCaretOnly) {
+  // One row of 60,000 words: the caret word is found from the stretch around it, and the words
+  // near the caret are those of the whole row's gathering that stand near it.
+  std::u16string row;
+  for (int i = 0; i < 60000; ++i) row += u"w" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"x" + std::u16string(1, static_cast<char16_t>(u'a' + (i / 26) % 26)) + u" ";
+  const std::vector<std::u16string> rows{u"wax first", row, u"last wbx"};
+  const int cx = static_cast<int>(row.size()) / 2 + 2;
+  const TWordSeparators separators(kCodeSeparators);
+  const TCaretWord windowed = FindCaretWord(row, 1, u"w", separators, cx);
+  TCaretWord whole;
+  {
+    // The whole row's scan, done the plain way.
+    int start = cx;
+    while (start > 0 && row[static_cast<std::size_t>(start - 1)] != u' ') --start;
+    whole.Row = 1;
+    whole.Start = start + 1;
+  }
+  EXPECT_EQ(windowed.Row, whole.Row);
+  EXPECT_EQ(windowed.Start, whole.Start);
+  std::vector<std::u16string> near;
+  CollectWordsNear(TStringRows(rows), u"w", separators, cx, 1, 1u << 14, near);
+  const std::vector<std::u16string> all = ByPass(rows, u"w", kCodeSeparators, cx, 1);
+  EXPECT_FALSE(near.empty());
+  for (const std::u16string& w : near) EXPECT_NE(std::find(all.begin(), all.end(), w), all.end());
+  EXPECT_NE(std::find(near.begin(), near.end(), u"wbx"), near.end());  // the short rows around come along
+}
+
 TEST(DocumentWords, TheIndexAnswersOnlyWordCharacters) {
   const auto index = IndexOf({u"a b"}, kCodeSeparators);
   EXPECT_TRUE(index->Answers(u"ab"));

@@ -269,6 +269,22 @@ TEST_F(EditorCompletion, WordCompletionOffersTheDocumentsWords) {
   EXPECT_NE(std::find(Entries().begin(), Entries().end(), u"counterValue"), Entries().end());
 }
 
+TEST_F(EditorCompletion, APlainDocumentCompletesItsWords) {
+  memo.SetWordCompleteActive(true);
+  Text(u"Handelsregister handeln\n|");
+  Type(QStringLiteral("ha"));
+  Wait();
+  ASSERT_TRUE(Showing());
+  EXPECT_EQ(Entries(), (Words{u"handeln", u"Handelsregister"}));
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Row(), u"Handelsregister|");
+  // Ctrl+Space asks the same.
+  Text(u"Handelsregister handeln\nhandels|");
+  Key(Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(Entries(), (Words{u"Handelsregister"}));
+}
+
 TEST_F(EditorCompletion, HtmlTagsAttributesAndTheirValuesFollowEachOther) {
   Load("Html.syx", u"Html", true);
   memo.SetEndTagsAtCompletion(true);
