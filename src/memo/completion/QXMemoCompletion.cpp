@@ -849,9 +849,7 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shi
   const bool isAbbrev = FSettings.Abbreviations || (bitmap != nullptr && bitmap->IsEmmet);
   const std::u16string_view caretRow = FHost->Row(FMemo.CurY());
   const bool rightFree = FMemo.CurX() >= static_cast<int>(caretRow.size()) || caretRow[static_cast<std::size_t>(FMemo.CurX())] <= u' ';
-  bool lspText = false;
   if (lsp != nullptr && rightFree) {
-    lspText = true;
     if (lsp->textEdit != nullptr && !lsp->textEdit->newText.empty()) entry = lsp->textEdit->newText;
     else if (!lsp->insertText.empty()) entry = lsp->insertText;
     else entry = lsp->slabel;
@@ -892,7 +890,6 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shi
     ShowAutoCompleteDialog(entry, true);
     return true;
   }
-  static_cast<void>(lspText);
   int sx = 0, sy = 0, ex = 0, ey = 0;
   FMemo.OrderedSelection(sx, sy, ex, ey);
   const TAcceptPlan plan = FEngine->PlanPlainAccept(entry, bitmap, selection, sx, sy, ex, ey);
@@ -953,12 +950,10 @@ void TQXMemoCompletion::InsertExpansion(const std::u16string& value) {
       caret = static_cast<int>(text.size());
     }
   }
-  const int startX = FMemo.CanCopy() ? std::min(FMemo.SelStartX(), FMemo.SelEndX()) : FMemo.CurX();
   int sx = 0, sy = 0, ex = 0, ey = 0;
   FMemo.OrderedSelection(sx, sy, ex, ey);
   const int x0 = FMemo.CanCopy() ? sx : FMemo.CurX();
   const int y0 = FMemo.CanCopy() ? sy : FMemo.CurY();
-  static_cast<void>(startX);
   FMemo.SetSelectionText(text);
   if (caret < 0) return;
   int x = x0 + caret;
