@@ -39,6 +39,7 @@ OPTION_KEYS = {
     "CommentStartB": TEXT, "CommentEndB": SPECIAL, "CommentDocA": TEXT, "CommentDocB": TEXT,
     "AllowNestedComments": FLAG, "OnlyLineCommentIfFirstChar": SPECIAL,
     "OnlyLineCommentIfFirstCharA": SPECIAL, "OnlyLineCommentIfFirstCharB": SPECIAL, "Char": CHAR,
+    "ShortChar": FLAG, "StringPrefixes": TEXT,
     "String": CHAR, "String2": CHAR, "StringOnLine": FLAG, "VerbatimStringStart": CHAR,
     "HexIdentifier": TEXT, "Escape": TEXT, "AllowEscapeOutsideString": FLAG, "Symbols": TEXT,
     "Numbers": TEXT, "Case": FLAG, "CaseTags": FLAG, "HighlightUrl": FLAG, "BlockEsc": TEXT,
@@ -53,7 +54,7 @@ OPTION_KEYS = {
 # [FoldOptions]: the two flags that default to on are switched off by "0", the rest on by "1".
 FOLD_OPTION_KEYS = {"AllowedWordSymbols": TEXT, "Case": FLAG, "DefaultBegin": TEXT, "DefaultEnd": TEXT,
                     "FoldLineComments": "flag-off", "FoldOnIndention": "flag-off",
-                    "List_ClassSeparator": TEXT, "List_Exclude": TEXT}
+                    "List_ClassSeparator": TEXT, "List_Exclude": TEXT, "Preprocessor": TEXT}
 REGION_KEYS = {"Start", "End", "CommentStart"}
 BLOCK_KEYS = {"Name": TEXT, "OnLine": "bool", "AsString": "bool", "Start": TEXT, "End": TEXT,
               "FirstOnLine": "bool", "OnlyAfter": TEXT, "HighlightKeywords": "bool",

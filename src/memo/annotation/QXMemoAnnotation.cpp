@@ -39,7 +39,8 @@ TAnnotationState TQXMemo::AnnotationState() const {
     const int row = folds[i];
     if (row < 0 || row >= store.Count()) continue;
     const TAttribute& a = store.GetLineAttribute(row);
-    if (a.NodeHead() || a.NodeEnd() || a.SelNodeHead() || a.SelNodeEnd()) s.FoldRows[i] = row;
+    if (a.NodeHead() || a.NodeEnd() || a.SelNodeHead() || a.SelNodeEnd() || a.Rgn_Begin() || a.Rgn_End())
+      s.FoldRows[i] = row;
   }
   if (HasSyntaxStyles()) {
     s.LeftBraceRow = FLeftBrace.Y;
@@ -65,6 +66,9 @@ void TQXMemo::AnnotationBarPaint() {
 void TQXMemo::AnnotationPanelBarClick(int Y) {
   if (!FAnnotationBar->HasPanel()) return;
   const int row = FAnnotationBar->RowAtClick(Y);
+  // A mark inside a closed fold (a search hit, a bookmark) is there to be seen: the folds that
+  // hide its row open, or the caret would land on the fold's head with the row still hidden.
+  OpenNodesInRange(row, row);
   // Placed as a search result is: scrolled into view with room around it.
   SetFindScroll(true);
   SetTextCursor(0, row, true);

@@ -276,7 +276,10 @@ void TQXCustomMemo::SetTabSize(int Value) {
   if (FEdCfg_TabWidth > 0) size = FEdCfg_TabWidth;
   else if (FEdCfg_IndentSize > 0) size = FEdCfg_IndentSize;
   if (size < 1) return;  // a tab of no width is refused
+  const int old = FTabSize;
   FTabSize = std::min(size, kMaxTabSize);
+  // Folds by indentation are measured at this width.
+  if (FTabSize != old && HasSyntaxStyles()) SetUpdateFolding(true);
   Invalidate();
 }
 

@@ -346,6 +346,9 @@ bool TQXCustomMemo::DeleteLine(int index) {
 
 bool TQXCustomMemo::DeleteCurrentLine() {
   if (FReadOnly || FSyncEdit) return false;
+  // A closed fold's head stands for the rows it hides: the command leaves it alone rather than
+  // take one row of the block away unseen.
+  if (!CanCopy() && (IsClosedNode(FCurY) || IsClosedRegion(FCurY))) return false;
   return DeleteLine(-1);
 }
 

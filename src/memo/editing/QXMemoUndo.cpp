@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/folding/QXMemoFolding.h"
 #include "text/undo/ReplaceAllUndo.h"
 #include "text/undo/UndoStoreEdits.h"
 
@@ -81,8 +82,8 @@ int TQXMemoUndo::UndoLineCount() const {
 int TQXMemoUndo::UndoLineLength(int line) const {
   if (!Wrapping()) return FMemo.Lines().GetLineLength(line);
   if (line < 0 || line >= UndoLineCount()) return 0;
-  int rows = 0;
-  return static_cast<int>(FMemo.Lines().GetUnwrappedLine(HeadRow(line), rows).size());
+  // Summed from the rows' lengths: a very long line is not joined to be measured.
+  return static_cast<int>(std::min<std::int64_t>(FMemo.Lines().GetUnwrappedLength(HeadRow(line)), INT_MAX));
 }
 
 void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
@@ -92,6 +93,7 @@ void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   at.Y = std::clamp(at.Y, 0, store.Count() - 1);
   // Continuation rows after the row now continue its last piece: the line stays whole.
   InsertUndoTextInStore(store, at, text);
+  if (text.BreakCount() > 0) FMemo.Folding().NoteEditedRows(at.Y, at.Y + static_cast<int>(text.BreakCount()));
   StepHistory(at.Y);
   TextChangedAt(at.Y);
   RowsToRewrap(at.Y, at.Y + static_cast<int>(text.BreakCount()));
@@ -102,10 +104,13 @@ void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
   if (store.Count() == 0) store.DoAdd(u"");
   row.Y = std::clamp(row.Y, 0, store.Count() - 1);
   InsertUndoTextInStore(store, row, text);
+  if (text.BreakCount() > 0) FMemo.Folding().NoteEditedRows(row.Y, row.Y + static_cast<int>(text.BreakCount()));
 }
 
 TUndoText TQXMemoUndo::DeleteRowRange(TUndoPos from, TUndoPos to) {
-  return DeleteUndoRangeFromStore(FMemo.Lines(), from, to, Wrapping());
+  TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, Wrapping());
+  if (to.Y > from.Y) FMemo.Folding().NoteEditedRows(from.Y, from.Y);
+  return taken;
 }
 
 TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
@@ -113,6 +118,7 @@ TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   from = RowPos(from);
   to = RowPos(to);
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
+  if (to.Y > from.Y) FMemo.Folding().NoteEditedRows(from.Y, from.Y);
   StepHistory(from.Y);
   TextChangedAt(from.Y);
   RowsToRewrap(from.Y, from.Y);
@@ -125,6 +131,7 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   const int row = HeadRow(line);
   const int before = FMemo.Lines().Count();
   InsertUndoLinesInStore(FMemo.Lines(), row, lines);
+  FMemo.Folding().NoteEditedRows(row, row + std::max(FMemo.Lines().Count() - before, 1) - 1);
   TextChangedAt(row);
   RowsToRewrap(row, row + std::max(FMemo.Lines().Count() - before, 1) - 1);
 }
@@ -132,12 +139,16 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
   if (!Wrapping()) {
     TextChangedAt(line);
-    return DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+    TUndoLines taken = DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
+    FMemo.Folding().NoteEditedRows(line - 1, line);
+    return taken;
   }
   const int first = HeadRow(line);
   const int end = HeadRow(line + count);
   TextChangedAt(first);
-  return DeleteUndoLinesFromStore(FMemo.Lines(), first, end - first, true);
+  TUndoLines taken = DeleteUndoLinesFromStore(FMemo.Lines(), first, end - first, true);
+  FMemo.Folding().NoteEditedRows(first - 1, first);
+  return taken;
 }
 
 std::u16string_view TQXMemoUndo::UndoLineView(int line, std::u16string& scratch) const {
@@ -172,6 +183,7 @@ void TQXMemoUndo::UndoRowsRearranged(int first, int last) {
   TQXMemoStrings& store = FMemo.Lines();
   last = std::min(last, store.Count() - 1);
   if (first > last) return;
+  FMemo.Folding().NoteEditedRows(first, last);
   if (Replaying()) {
     const bool wrapping = Wrapping();
     for (int r = first; r <= last; ++r) {
@@ -264,6 +276,7 @@ void TQXMemoUndo::EndUndoStep() {
 // ---- Whole rows replaced by the line tools' records ---------------------------------------------
 
 void TQXMemoUndo::UndoRowsReplaced(int first, int last) {
+  FMemo.Folding().NoteEditedRows(first, last);
   TextChangedAt(first);
   RowsToRewrap(first, last);
 }

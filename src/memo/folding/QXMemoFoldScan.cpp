@@ -31,6 +31,15 @@ constexpr std::uint8_t kMarkEnd = 2;
 constexpr std::uint8_t kMarkEndBefore = 4;
 constexpr std::uint8_t kModesUnknown = 0xFF;
 
+// RowInfo bits.
+constexpr std::uint8_t kInfoKnown = 1;
+constexpr std::uint8_t kInfoInsideText = 2;
+constexpr std::uint8_t kInfoDirective = 4;
+constexpr std::uint8_t kInfoRegion = 8;  // a keyword-region row (set by PrepareRows)
+constexpr std::uint8_t kInfoInComment = 16;  // starts inside a block comment (with kInfoInsideText)
+constexpr std::uint8_t kInfoOpens = 32;      // a brace opens in the row's code (PrepareRows)
+constexpr std::uint8_t kInfoUnclosed = 64;   // a brace of the row is never closed
+
 bool IsBlankChar(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == kNoBreak; }
 bool IsAsciiLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
@@ -88,6 +97,23 @@ std::u16string LowerString(std::u16string_view s) {
   std::u16string out(s);
   for (char16_t& c : out) c = Lower(c);
   return out;
+}
+
+/** The word after a preprocessor prefix: "if", "else", "endif"… */
+std::u16string_view DirectiveWord(std::u16string_view rest) {
+  while (!rest.empty() && IsBlankChar(rest.front())) rest.remove_prefix(1);
+  std::size_t n = 0;
+  while (n < rest.size() && IsAsciiLetter(rest[n])) ++n;
+  return rest.substr(0, n);
+}
+
+/** Whether text starts with word, followed by the end of the text or a separator. */
+bool StartsWithWord(std::u16string_view text, std::u16string_view word, bool caseSensitive) noexcept {
+  if (word.empty() || text.size() < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    if (caseSensitive ? text[k] != word[k] : Lower(text[k]) != Lower(word[k])) return false;
+  }
+  return text.size() == word.size() || IsSeparator(text[word.size()]) || IsSeparator(word.back());
 }
 
 }  // namespace
@@ -190,22 +216,20 @@ bool TMemoFoldScan::CommentRow(int row, int mode) {
 }
 
 bool TMemoFoldScan::CommentRowUncached(int row, int mode) {
+  // A comment that starts with only blanks before it starts at the row's first non-blank: the
+  // first occurrence of its opener anywhere else has a character before it.
   const std::u16string& text = Text(row);
-  const auto starts = [&](int p) {
-    if (mode == 0) return p == 0;
-    if (mode == 1) return BlanksBefore(text, p);
-    return p > 0 && BlanksBefore(text, p);
-  };
-  for (const std::u16string* line : {&FSyntax->LineCommentA, &FSyntax->LineCommentB}) {
-    const int p = PlainFind(text, *line);
-    if (p >= 0 && starts(p)) return true;
-  }
+  std::size_t q = 0;
+  while (q < text.size() && IsBlankChar(text[q])) ++q;
+  if (q == text.size() || (mode == 0 && q != 0) || (mode == 2 && q == 0)) return false;
+  const std::u16string_view rest = std::u16string_view(text).substr(q);
+  for (const std::u16string* line : {&FSyntax->LineCommentA, &FSyntax->LineCommentB})
+    if (!line->empty() && rest.starts_with(*line)) return true;
   const std::pair<const std::u16string*, const std::u16string*> blocks[] = {
       {&FSyntax->CommentStartA, &FSyntax->CommentEndA}, {&FSyntax->CommentStartB, &FSyntax->CommentEndB}};
   for (const auto& [open, close] : blocks) {
-    const int p = PlainFind(text, *open);
-    if (p < 0 || close->empty()) continue;
-    if (PlainFind(text, *close, static_cast<std::size_t>(p) + open->size()) >= 0 && starts(p)) return true;
+    if (open->empty() || close->empty() || !rest.starts_with(*open)) continue;
+    if (rest.find(*close, open->size()) != std::u16string_view::npos) return true;
   }
   return false;
 }
@@ -247,6 +271,35 @@ bool TMemoFoldScan::CodeAt(int row, int p, int length) {
   const bool code = !FSource.StateBefore(row, p, false, state) || PlainLexerState(state);
   FCodeAt.emplace(key, code);
   return code;
+}
+
+std::uint8_t TMemoFoldScan::RowInfo(int row) {
+  if (row < 0 || row >= FCount || FSyntax == nullptr) return kInfoKnown;
+  std::uint8_t& info = FRowInfo[static_cast<std::size_t>(row)];
+  if ((info & kInfoKnown) != 0) return info;
+  info = static_cast<std::uint8_t>(info | kInfoKnown);
+  TStyle state;
+  if (FSource.RowStartState(row, state)) {
+    const TStyleProperties& p = state.Properties;
+    const int block = state.Block.Id;
+    const bool stringBlock = block > 0 && static_cast<std::size_t>(block) <= FSyntax->Blocks.size() &&
+                             FSyntax->Blocks[static_cast<std::size_t>(block) - 1]->ForceColor;
+    const bool hereDoc = block == -2 && !state.Block.HereDocString.empty();
+    if (p.InComment() || p.BracketId >= 0 || stringBlock || hereDoc) info = static_cast<std::uint8_t>(info | kInfoInsideText);
+    if (p.InComment()) info = static_cast<std::uint8_t>(info | kInfoInComment);
+  }
+  return info;
+}
+
+bool TMemoFoldScan::InsideText(int row) { return (RowInfo(row) & kInfoInsideText) != 0; }
+
+bool TMemoFoldScan::Directive(int row) {
+  // Set by PrepareRows; a directive row that starts inside a comment or string is none.
+  return row >= 0 && row < FCount && (FRowInfo[static_cast<std::size_t>(row)] & kInfoDirective) != 0 && !InsideText(row);
+}
+
+bool TMemoFoldScan::RegionRow(int row) const {
+  return row >= 0 && row < FCount && (FRowInfo[static_cast<std::size_t>(row)] & kInfoRegion) != 0;
 }
 
 // ---- Definitions ---------------------------------------------------------------------------------
@@ -295,6 +348,192 @@ void TMemoFoldScan::Definitions(const TQXCustomMemoStyles& syntax) {
                 FDefault.End.Diaeresis);
 }
 
+int TMemoFoldScan::RegionWord(std::u16string_view text, const TQXCustomMemoStyles& syntax) const {
+  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
+  if (!syntax.Rgn_CommentStart.empty()) {
+    if (!text.starts_with(syntax.Rgn_CommentStart)) return 0;
+    text.remove_prefix(syntax.Rgn_CommentStart.size());
+    while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
+  }
+  if (text.empty()) return 0;
+  // The end words first: an end word may begin with a start word ("#region" in "#region end").
+  for (int k = 0; k < syntax.Rgn_End.Count(); ++k)
+    if (StartsWithWord(text, syntax.Rgn_End.Get(k), syntax.NodeOpt_Case)) return -1;
+  for (int k = 0; k < syntax.Rgn_Start.Count(); ++k)
+    if (StartsWithWord(text, syntax.Rgn_Start.Get(k), syntax.NodeOpt_Case)) return 1;
+  return 0;
+}
+
+bool TMemoFoldScan::PrepareRows() {
+  struct TOpen {
+    int Row;
+    const TQXCustomMemoStyles* Syntax;
+  };
+  std::vector<TOpen> open;
+  std::vector<std::pair<int, int>> regions;  // head, end
+  std::vector<int> levels;
+  // The preprocessor's conditional branches: each starts from the braces open at its "#if", and
+  // after "#endif" those the first branch left open count, or "#if" / "#else" pairs of heads
+  // would open one block twice.
+  struct TBranch {
+    std::vector<int> AtIf;
+    std::vector<int> AfterFirst;
+    bool Other = false;
+  };
+  std::vector<TBranch> branches;
+  FOpenBraces.clear();
+  FBraceClose.clear();
+  FBraceOpenOf.clear();
+  const TQXCustomMemoStyles* syntax = nullptr;
+  for (int row = 0; row < FCount; ++row) {
+    if ((row & 1023) == 0 && FSource.Interrupted()) return false;
+    // Where the definition is gone the rows are read with the last one, as the searches below
+    // a head do.
+    if (const TQXCustomMemoStyles* at = FSource.SyntaxAtRow(row)) syntax = at;
+    if (syntax == nullptr) break;
+    const bool regionWords = syntax->Rgn_Start.Count() > 0 && syntax->Rgn_End.Count() > 0;
+    const bool braced = syntax->NodeOpt_FoldOnIndention && syntax->NodeOpt_DefaultBegin.size() == 1 &&
+                        syntax->NodeOpt_DefaultEnd.size() == 1;
+    if (!regionWords && !braced && syntax->NodeOpt_Preprocessor.empty()) continue;
+    if (braced && FBraceClose.empty()) {
+      FBraceClose.assign(static_cast<std::size_t>(FCount), -1);
+      FBraceOpenOf.assign(static_cast<std::size_t>(FCount), -1);
+    }
+    const std::u16string text = FSource.RowText(row);
+    std::size_t q = 0;
+    while (q < text.size() && IsBlankChar(text[q])) ++q;
+    if (q == text.size()) continue;
+    FSyntax = syntax;
+    const std::u16string_view rest = std::u16string_view(text).substr(q);
+    const bool directive = !syntax->NodeOpt_Preprocessor.empty() && rest.starts_with(syntax->NodeOpt_Preprocessor) &&
+                           !InsideText(row);
+    const int word = regionWords && !InsideText(row) ? RegionWord(rest, *syntax) : 0;
+    std::uint8_t& info = FRowInfo[static_cast<std::size_t>(row)];
+    if (directive) {
+      info = static_cast<std::uint8_t>(info | kInfoDirective);
+      const std::u16string_view name = DirectiveWord(rest.substr(syntax->NodeOpt_Preprocessor.size()));
+      if (name == u"if" || name == u"ifdef" || name == u"ifndef") {
+        branches.push_back({FOpenBraces, {}, false});
+      } else if ((name == u"else" || name.starts_with(u"elif")) && !branches.empty()) {
+        TBranch& b = branches.back();
+        if (!b.Other) b.AfterFirst = FOpenBraces;
+        b.Other = true;
+        FOpenBraces = b.AtIf;
+      } else if (name == u"endif" && !branches.empty()) {
+        if (branches.back().Other) FOpenBraces = std::move(branches.back().AfterFirst);
+        branches.pop_back();
+      }
+    } else if (braced) {
+      CountBraces(row, text, *syntax);
+    }
+    if (word > 0) {
+      open.push_back({row, syntax});
+    } else if (word < 0 && !open.empty() && open.back().Syntax == syntax) {
+      // An end word without a start of its language is a stray: it ends nothing.
+      regions.emplace_back(open.back().Row, row);
+      levels.push_back(static_cast<int>(open.size()));
+      open.pop_back();
+    }
+  }
+  for (const int row : FOpenBraces) FRowInfo[static_cast<std::size_t>(row)] |= kInfoUnclosed;
+  FOpenBraces.clear();
+  // Starts left open fold nothing, as an unclosed comment does not.
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    const auto [head, end] = regions[k];
+    FRowInfo[static_cast<std::size_t>(head)] |= kInfoRegion;
+    FRowInfo[static_cast<std::size_t>(end)] |= kInfoRegion;
+    MarkRegion(head, end, levels[k]);
+  }
+  FSyntax = nullptr;
+  return true;
+}
+
+void TMemoFoldScan::CountBraces(int row, std::u16string_view text, const TQXCustomMemoStyles& syntax) {
+  const char16_t open = syntax.NodeOpt_DefaultBegin[0];
+  const char16_t close = syntax.NodeOpt_DefaultEnd[0];
+  std::size_t p = 0;
+  const std::uint8_t info = RowInfo(row);
+  const auto endOfComment = [&](std::size_t from) {
+    std::size_t best = std::u16string_view::npos;
+    for (const std::u16string* end : {&syntax.CommentEndA, &syntax.CommentEndB}) {
+      if (end->empty()) continue;
+      const std::size_t e = text.find(*end, from);
+      if (e != std::u16string_view::npos && e + end->size() < best) best = e + end->size();
+    }
+    return best;
+  };
+  if ((info & kInfoInsideText) != 0) {
+    // A row of a string or here-document holds no code; a comment may end on it.
+    if ((info & kInfoInComment) == 0) return;
+    p = endOfComment(0);
+  }
+  const char16_t escape = syntax.Escape.empty() ? char16_t(0) : syntax.Escape[0];
+  const bool digitSeparator = !syntax.DigitSeparator.empty() && syntax.DigitSeparator[0] == syntax.CharSymbol;
+  while (p < text.size()) {
+    const std::u16string_view at = text.substr(p);
+    if ((!syntax.LineCommentA.empty() && at.starts_with(syntax.LineCommentA)) ||
+        (!syntax.LineCommentB.empty() && at.starts_with(syntax.LineCommentB)))
+      return;
+    const std::u16string* startComment = !syntax.CommentStartA.empty() && at.starts_with(syntax.CommentStartA)   ? &syntax.CommentStartA
+                                         : !syntax.CommentStartB.empty() && at.starts_with(syntax.CommentStartB) ? &syntax.CommentStartB
+                                                                                                                 : nullptr;
+    if (startComment != nullptr) {
+      p = endOfComment(p + startComment->size());
+      continue;
+    }
+    const char16_t c = text[p];
+    const bool quote = c != 0 && (c == syntax.StringSymbol || c == syntax.String2Symbol ||
+                                  (c == syntax.CharSymbol && !(digitSeparator && p > 0 && IsDigit(text[p - 1]))));
+    if (quote) {
+      std::size_t q = p + 1;
+      while (q < text.size() && text[q] != c) q += (escape != 0 && text[q] == escape) ? 2 : 1;
+      if (q >= text.size()) return;  // a string to the end of the row
+      p = q + 1;
+      continue;
+    }
+    if (c == open) {
+      FRowInfo[static_cast<std::size_t>(row)] |= kInfoOpens;
+      FOpenBraces.push_back(row);
+    } else if (c == close && !FOpenBraces.empty()) {
+      const int opened = FOpenBraces.back();
+      FOpenBraces.pop_back();
+      if (opened != row) {
+        // Inner blocks close first: what is left is the outermost's.
+        FBraceClose[static_cast<std::size_t>(opened)] = row;
+        FBraceOpenOf[static_cast<std::size_t>(row)] = opened;
+      }
+    }
+    ++p;
+  }
+}
+
+int TMemoFoldScan::BraceClose(int row) const {
+  return row >= 0 && static_cast<std::size_t>(row) < FBraceClose.size() ? FBraceClose[static_cast<std::size_t>(row)] : -1;
+}
+
+int TMemoFoldScan::BraceOpenOf(int row) const {
+  return row >= 0 && static_cast<std::size_t>(row) < FBraceOpenOf.size() ? FBraceOpenOf[static_cast<std::size_t>(row)] : -1;
+}
+
+void TMemoFoldScan::MarkRegion(int s, int e, int level) {
+  if (e <= s) return;
+  if (FOptions.IgnoreSmallFolds && e - s + 1 < FOptions.IgnoreSmallFoldsNr) return;
+  const std::int32_t id = IdentityOf(s);
+  const auto v = static_cast<std::int16_t>(std::min(level, kLevelLimit - 1));
+  if (TAttribute* a = FSource.TempAttribute(s)) {
+    a->SetTempRgn_Begin(true);
+    a->TempRgn_Level = v;
+    a->TempNodeTopIdNr = id;
+  }
+  if (TAttribute* a = FSource.TempAttribute(e)) {
+    a->SetTempRgn_End(true);
+    a->TempRgn_Level = v;
+    a->TempNodeTopIdNr = id;
+    a->TempNodeTopIdNrList.push_back(id);
+  }
+  FMarked.push_back({s, e, id, kRegion, true});
+}
+
 bool TMemoFoldScan::Inside(const std::vector<TSpan>& stack, int row) noexcept {
   return !stack.empty() && stack.back().Start < row && row < stack.back().End;
 }
@@ -319,19 +558,42 @@ std::u16string TMemoFoldScan::AutoFoldName(std::u16string_view text) const {
   };
   const int paren = PlainFind(text, u"(");
   if (paren >= 0) {
-    static constexpr std::u16string_view kAllowed = u":@[]_-.~";
+    // A return type may end in a pointer or a reference: "char *name(", "const T& name(".
+    static constexpr std::u16string_view kAllowed = u":@[]_-.~*&";
     for (int k = 0; k < paren; ++k) {
       const char16_t c = text[static_cast<std::size_t>(k)];
       if (!IsLetter(c) && !IsDigit(c) && !IsBlankChar(c) && kAllowed.find(c) == std::u16string_view::npos) return {};
     }
-    return lastWord(text.substr(0, static_cast<std::size_t>(paren)));
+    std::u16string name = lastWord(text.substr(0, static_cast<std::size_t>(paren)));
+    name.erase(0, std::min(name.find_first_not_of(u"*&"), name.size()));
+    return name;
   }
+  // An assignment heads no function: "static T table[] = {".
+  if (PlainFind(text, u"=") >= 0) return {};
   static constexpr std::u16string_view kRun = u":_-~";
   std::size_t run = 0;
   while (run < text.size() &&
          (IsLetter(text[run]) || IsDigit(text[run]) || IsBlankChar(text[run]) || kRun.find(text[run]) != std::u16string_view::npos))
     ++run;
   return lastWord(text.substr(0, run));
+}
+
+bool TMemoFoldScan::OpensParenthesis(std::u16string_view text) const {
+  int depth = 0;
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    const char16_t c = text[p];
+    if (!FSyntax->LineCommentA.empty() && text.substr(p).starts_with(FSyntax->LineCommentA)) break;
+    if (c != 0 && (c == FSyntax->StringSymbol || c == FSyntax->String2Symbol)) {
+      const std::size_t q = text.find(c, p + 1);
+      if (q == std::u16string_view::npos) break;
+      p = q;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      --depth;
+    }
+  }
+  return depth > 0;
 }
 
 bool TMemoFoldScan::EndsStatement(std::u16string_view text) const {
@@ -341,6 +603,11 @@ bool TMemoFoldScan::EndsStatement(std::u16string_view text) const {
   while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
   return !text.empty() && text.back() == u';';
 }
+
+namespace {
+/** Rows the parameters of a function head are followed over. */
+constexpr int kParameterRows = 16;
+}  // namespace
 
 TMemoFoldScan::TDefinition TMemoFoldScan::MatchFoldDefinition(int row) {
   const std::u16string text = Text(row);
@@ -364,6 +631,25 @@ TMemoFoldScan::TDefinition TMemoFoldScan::MatchFoldDefinition(int row) {
   if (Inside(FClasses, row) ? lvl != FClasses.back().Level : lvl != 0) return FDefault;
   const std::u16string name = AutoFoldName(text);
   if (name.empty()) return FDefault;
+  // A return type on a row of its own ("static char *"), or an attribute or a macro
+  // ("__attribute__((…))", "SEC(\"…\")"), above a row of the same indent with the name and its
+  // parameters: that row heads the function.
+  if (row + 1 < FCount && Indent(row) == Indent(row + 1)) {
+    const std::u16string next = Text(row + 1);
+    const bool nameBelow = !EndsStatement(next) && PlainFind(next, u"(") >= 0 && !AutoFoldName(next).empty();
+    std::u16string_view trimmed = text;
+    while (!trimmed.empty() && IsBlankChar(trimmed.back())) trimmed.remove_suffix(1);
+    const bool closedCall = !trimmed.empty() && trimmed.back() == u')' &&
+                            std::count(trimmed.begin(), trimmed.end(), u'(') == std::count(trimmed.begin(), trimmed.end(), u')');
+    if (nameBelow && (PlainFind(text, u"(") < 0 || closedCall)) return FDefault;
+  }
+  // A declaration whose parameters run over several rows ends its statement where they close.
+  int depth = static_cast<int>(std::count(text.begin(), text.end(), u'(') - std::count(text.begin(), text.end(), u')'));
+  for (int r = row + 1; depth > 0 && r < FCount && r <= row + kParameterRows; ++r) {
+    const std::u16string more = Text(r);
+    depth += static_cast<int>(std::count(more.begin(), more.end(), u'(') - std::count(more.begin(), more.end(), u')'));
+    if (depth <= 0 && EndsStatement(more)) return FDefault;
+  }
   const std::u16string lowered = LowerString(name);
   const TElWideStringList& excludes = FSyntax->NodeOpt_AutoIdExcludes;
   for (int k = 0; k < excludes.Count(); ++k)
@@ -420,8 +706,8 @@ TMemoFoldScan::TCommentResult TMemoFoldScan::FindCommentFold(int row) {
         break;
       }
     }
-    // An unclosed comment folds nothing.
-    if (end < 0) return none;
+    // An unclosed comment folds nothing, and nothing folds from its head row.
+    if (end < 0) return {TCommentFold::Unclosed, -1};
   } else {
     const std::u16string* line = nullptr;
     for (const std::u16string* candidate : {&s.LineCommentA, &s.LineCommentB}) {
@@ -431,12 +717,14 @@ TMemoFoldScan::TCommentResult TMemoFoldScan::FindCommentFold(int row) {
         break;
       }
     }
-    if (line == nullptr || !s.NodeOpt_FoldLineComments || !FOptions.FoldComments) return none;
+    if (line == nullptr || !s.NodeOpt_FoldLineComments || !FOptions.FoldComments || RegionRow(row)) return none;
     for (const TDefinition& d : FDefinitions)
       if (d.Level == static_cast<int>(TNodeLevelType::nltRegion) && !d.Id.Text.empty() && Find(text, d.Id.Text) >= 0)
         return none;
     end = row;
     for (int r = row + 1; r < FCount; ++r) {
+      // A region's row ends the run: the region's fold and the comment's must not share it.
+      if (RegionRow(r)) break;
       const std::u16string& next = Text(r);
       const int p = PlainFind(next, *line);
       if (p < 0 || !BlanksBefore(next, p)) break;
@@ -478,6 +766,7 @@ void TMemoFoldScan::MarkCommentFold(int row, int end) {
   FTempMarks[static_cast<std::size_t>(end)] = kMarkEnd;
   FTempLevel[static_cast<std::size_t>(row)] = static_cast<std::int16_t>(FLevel);
   FTempLevel[static_cast<std::size_t>(end)] = static_cast<std::int16_t>(FLevel);
+  FMarked.push_back({row, end, id, kSurest, false});
 }
 
 // ---- Heads and ends ------------------------------------------------------------------------------
@@ -504,6 +793,11 @@ int TMemoFoldScan::FindBeginWordRow(int row, const TDefinition& d, bool* found) 
         continue;
       }
       if (d.Id.Text.empty() && Blank(r)) break;
+      // A brace in a string or here-document opens nothing.
+      if (InsideText(r)) {
+        ++r;
+        continue;
+      }
     }
     const std::u16string& text = Text(r);
     if ((d.Start.Diaeresis ? FindLast(text, d.Start.Text) : Find(text, d.Start.Text)) >= 0) {
@@ -511,6 +805,9 @@ int TMemoFoldScan::FindBeginWordRow(int row, const TDefinition& d, bool* found) 
       if (found != nullptr) *found = usable;
       return usable && r != row ? r : row;
     }
+    // A statement that ends before a brace ("void" / "f(int);") was a declaration: the brace
+    // below belongs to what follows it.
+    if (r > row && !FBraceClose.empty() && !Directive(r) && EndsStatement(text)) break;
     ++r;
   }
   return row;
@@ -525,6 +822,8 @@ int TMemoFoldScan::FindIndentHead(int row) {
   if (Find(std::u16string_view(text).substr(q), begin) != 0) return row;
   const int indent = Indent(row);
   for (int r = row - 1; r >= 0; --r) {
+    // Directives, region rows and the rows of strings have no place in the code's indentation.
+    if (RegionRow(r) || OutsideCode(r)) continue;
     const int above = Indent(r);
     if (above < 0) continue;
     if (above == indent) {
@@ -578,7 +877,26 @@ int TMemoFoldScan::FindRegionEnd(int head, const TDefinition& d) {
   int end = -1;
   bool noFold = false;
 
-  for (int r = d.Start.Diaeresis ? head + 1 : head; r < FCount; ++r) {
+  // Braces of a language of braces: the rows they pair were found once for the whole document.
+  const bool braces = code && !FBraceClose.empty() && FSyntax != nullptr && B.size() == 1 && E.size() == 1 &&
+                      FSyntax->NodeOpt_DefaultBegin == B && FSyntax->NodeOpt_DefaultEnd == E && !d.Start.Diaeresis &&
+                      !d.End.Diaeresis && !d.End.Caret && !d.End.Tilde;
+  if (braces) {
+    for (int r = head; r < FCount; ++r) {
+      if (r > head && (r > head + kBeginWordRows || Blank(r))) {
+        noFold = true;
+        break;
+      }
+      if (Skippable(r) || Directive(r)) continue;
+      const std::uint8_t info = RowInfo(r);
+      if ((info & kInfoOpens) == 0) continue;
+      opened = true;
+      openRow = r;
+      end = (info & kInfoUnclosed) != 0 ? FCount - 1 : std::max(BraceClose(r), r);
+      break;
+    }
+  }
+  for (int r = d.Start.Diaeresis ? head + 1 : head; !braces && r < FCount; ++r) {
     if (r > head && !opened && code) {
       // Before the first opening only the head's own statement may follow: a blank row or a long
       // run of rows means the head was a declaration without a body ("class A;").
@@ -588,6 +906,8 @@ int TMemoFoldScan::FindRegionEnd(int head, const TDefinition& d) {
       }
     }
     if (Skippable(r)) continue;
+    // End words in a string or here-document end nothing (code kinds test each word instead).
+    if (!code && r > head && InsideText(r)) continue;
     if (FSource.Interrupted()) return head;
     const std::u16string text = Text(r);
     const auto findCode = [&](const std::u16string& word, int from) {
@@ -693,7 +1013,7 @@ std::int32_t TMemoFoldScan::IdentityOf(int head) {
   return FIds.Next();
 }
 
-void TMemoFoldScan::MarkFold(int s, int e, int level, TCEListItemType kind) {
+void TMemoFoldScan::MarkFold(int s, int e, int level, TCEListItemType kind, int priority) {
   if (e < s || s < 0 || e >= FCount) return;
   if (FOptions.OnlyDisplayNamedFolds && kind == TCEListItemType::ceNone) return;
   if (FOptions.IgnoreSmallFolds && e - s + 1 < FOptions.IgnoreSmallFoldsNr) return;
@@ -715,7 +1035,8 @@ void TMemoFoldScan::MarkFold(int s, int e, int level, TCEListItemType kind) {
   FTempLevel[static_cast<std::size_t>(s)] = v;
   if (s == e) return;
   if (TAttribute* a = FSource.TempAttribute(e)) {
-    a->TempNodeTopIdNr = id;
+    // A region's head keeps the region's number; the fold's end is found by the list.
+    if (!a->TempRgn_Begin()) a->TempNodeTopIdNr = id;
     a->SetTempNodeEnd(true);
     a->SetTempNodeBegin(false);
     a->SetTempNodeHead(false);
@@ -725,6 +1046,7 @@ void TMemoFoldScan::MarkFold(int s, int e, int level, TCEListItemType kind) {
     a->TempNodeTopIdNrList.push_back(id);
   }
   FTempMarks[static_cast<std::size_t>(e)] = kMarkEnd;
+  FMarked.push_back({s, e, id, priority, false});
   for (int r = s; r <= e; ++r) {
     if (FTempLevel[static_cast<std::size_t>(r)] == v) continue;
     FTempLevel[static_cast<std::size_t>(r)] = v;
@@ -741,6 +1063,87 @@ void TMemoFoldScan::PopSpans() {
     if (!stack->empty() && !Inside(*stack, FCurrent)) stack->pop_back();
 }
 
+void TMemoFoldScan::Unmark(int s, int e, std::int32_t id, bool region) {
+  // The end row keeps the other folds it ends; its number is the last of them.
+  if (TAttribute* a = FSource.TempAttribute(e)) {
+    auto& list = a->TempNodeTopIdNrList;
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    if (region) {
+      a->SetTempRgn_End(false);
+      a->TempRgn_Level = -1;
+    }
+    // A region's number in the list is no node's: the row ends a node only with others left.
+    if (!region && list.size() <= (a->TempRgn_End() ? 1u : 0u)) {
+      a->SetTempNodeEnd(false);
+      a->SetTempNodeComment(false);
+    }
+    if (!a->TempNodeHead() && !a->TempRgn_Begin()) {
+      a->TempNodeTopIdNr = list.empty() ? -1 : list.back();
+      if (list.empty()) a->ceTempListItem = TCEListItemType::ceNone;
+    }
+  }
+  if (TAttribute* a = FSource.TempAttribute(s)) {
+    if (region) {
+      a->SetTempRgn_Begin(false);
+      a->TempRgn_Level = -1;
+    } else {
+      a->SetTempNodeHead(false);
+      a->SetTempNodeComment(false);
+      a->ceTempListItem = TCEListItemType::ceNone;
+    }
+    if (!a->TempNodeHead() && !a->TempRgn_Begin()) {
+      const auto& list = a->TempNodeTopIdNrList;
+      a->TempNodeTopIdNr = list.empty() ? -1 : list.back();
+    }
+  }
+}
+
+void TMemoFoldScan::KeepFoldsNested() {
+  // Only what the rows still say: a head marked again later, or an end taken by another head,
+  // is no fold any more.
+  std::vector<TMarked> folds;
+  folds.reserve(FMarked.size());
+  for (const TMarked& m : FMarked) {
+    if (m.End <= m.Head) continue;
+    TAttribute* head = FSource.TempAttribute(m.Head);
+    TAttribute* end = FSource.TempAttribute(m.End);
+    if (head == nullptr || end == nullptr || head->TempNodeTopIdNr != m.Id) continue;
+    if (m.Region ? !head->TempRgn_Begin() || !end->TempRgn_End() : !head->TempNodeHead() || !end->TempNodeEnd()) continue;
+    const auto& list = end->TempNodeTopIdNrList;
+    if (std::find(list.begin(), list.end(), m.Id) == list.end()) continue;
+    folds.push_back(m);
+  }
+  FMarked.clear();
+  // Outer before inner: by head, the longer first; then a stack of the folds open at a head.
+  std::sort(folds.begin(), folds.end(), [](const TMarked& a, const TMarked& b) {
+    return a.Head != b.Head ? a.Head < b.Head : a.End > b.End;
+  });
+  std::vector<const TMarked*> open;
+  std::vector<const TMarked*> dropped;
+  for (const TMarked& f : folds) {
+    bool keep = true;
+    while (!open.empty()) {
+      const TMarked& top = *open.back();
+      if (top.End < f.Head) {
+        open.pop_back();
+        continue;
+      }
+      if (f.End <= top.End) break;  // inside
+      // Crossing: the less sure goes; of two as sure, the later.
+      if (top.Priority < f.Priority) {
+        dropped.push_back(open.back());
+        open.pop_back();
+        continue;
+      }
+      keep = false;
+      break;
+    }
+    if (keep) open.push_back(&f);
+    else dropped.push_back(&f);
+  }
+  for (const TMarked* f : dropped) Unmark(f->Head, f->End, f->Id, f->Region);
+}
+
 // ---- The row loop --------------------------------------------------------------------------------
 
 TFoldScanResult TMemoFoldScan::Scan() {
@@ -754,6 +1157,7 @@ TFoldScanResult TMemoFoldScan::Scan() {
   FMethods.clear();
   FCodeAt.clear();
   FCommentModesOf = nullptr;
+  FMarked.clear();
   if (FSource.Interrupted()) return TFoldScanResult::Interrupted;
   FCount = FSource.RowCount();
   // Always from clean Temp fields: the scan reads back the levels and end marks it wrote, and
@@ -774,6 +1178,8 @@ TFoldScanResult TMemoFoldScan::Scan() {
     FTempLevel.resize(size, -1);
     FTempMarks.resize(size, 0);
   }
+  FRowInfo.assign(rows, 0);
+  if (!PrepareRows()) return TFoldScanResult::Interrupted;
 
   int i = 0;
   while (i < FCount - 1) {
@@ -782,7 +1188,10 @@ TFoldScanResult TMemoFoldScan::Scan() {
     FCurrent = i;
     const TQXCustomMemoStyles* syntax = FSource.SyntaxAtRow(i);
     if (FSource.Interrupted()) return TFoldScanResult::Interrupted;
-    if (syntax == nullptr) return TFoldScanResult::NoSyntax;
+    if (syntax == nullptr) {
+      KeepFoldsNested();
+      return TFoldScanResult::NoSyntax;
+    }
     FSyntax = syntax;
     if (syntax != FDefinitionsOf) Definitions(*syntax);
     const int next = Step(i);
@@ -790,6 +1199,7 @@ TFoldScanResult TMemoFoldScan::Scan() {
     i = std::max(next, i + 1);
   }
   if (FSource.Interrupted()) return TFoldScanResult::Interrupted;
+  KeepFoldsNested();
   return TFoldScanResult::Finished;
 }
 
@@ -800,22 +1210,19 @@ int TMemoFoldScan::Step(int i) {
     return comment.End + 1;
   }
   if (comment.Kind == TCommentFold::PassOver) return comment.End + 1;
-  if (comment.Kind == TCommentFold::Small) return i + 1;
+  if (comment.Kind == TCommentFold::Small || comment.Kind == TCommentFold::Unclosed) return i + 1;
   if (CommentRow(i, 1)) return i + 1;
 
   PopSpans();
   if ((FTempMarks[static_cast<std::size_t>(i)] & kMarkEnd) != 0) return i + 1;
-  if (Flags(i).Folded) {
-    ++i;
-    while (i < FCount && !Flags(i).Enabled) ++i;
-    if (i >= FCount - 1) return i;
-  }
+  // Rows of a string, a here-document or a comment, directives and region rows head nothing.
+  if (RegionRow(i) || OutsideCode(i)) return i + 1;
 
   const int next = FTempLevel[static_cast<std::size_t>(i)] + 1;
   if (std::max(next, 1) < kLevelLimit) FLevel = std::max(next, 1);
 
   int j = i + 1;
-  while (j < FCount && Blank(j)) ++j;
+  while (j < FCount && (Blank(j) || OutsideCode(j))) ++j;
   while (j < FCount && Skippable(j)) ++j;
 
   const TDefinition d = MatchFoldDefinition(i);
@@ -833,11 +1240,17 @@ int TMemoFoldScan::Step(int i) {
     indent = Indent(i);
     below = Indent(j);
   }
-  if (!((indent >= 0 && below > indent) || k != TCEListItemType::ceNone)) return i + 1;
+  // A row that opens a brace block folds it, however its rows are indented (tabs shown at
+  // another width than they were written for).
+  if (!((indent >= 0 && below > indent) || k != TCEListItemType::ceNone || BraceClose(i) > i)) return i + 1;
 
   int start = i;
   if (k == TCEListItemType::ceNone) {
     if (Flags(i).Wrapped || (j < FCount && Flags(j).Wrapped)) return i + 1;
+    // In a language of braces a finished statement heads nothing, whatever follows it deeper
+    // (tabs shown narrower than written make the next statement look indented).
+    // Nor does a statement continued on the rows below ("f(a," / "  b);").
+    if (BraceClose(i) < 0 && !FBraceClose.empty() && (EndsStatement(Text(i)) || OpensParenthesis(Text(i)))) return i + 1;
     start = FindIndentHead(i);
     if (start < 0) return i + 1;
   }
@@ -854,10 +1267,20 @@ int TMemoFoldScan::Step(int i) {
   }
   if (i >= FCount) return i;
 
+  if (const int close = BraceClose(i); close > i) {
+    // A brace block ends on its closing brace's row, or above it when that row opens the next
+    // block ("} else {").
+    const int e = BraceClose(close) > close ? close - 1 : close;
+    if (e > i || start < i) MarkFold(start, std::max(e, start), FLevel, k, kSurest);
+    return i + 1;
+  }
+
   // The end: the first row at or left of the head's indent (or the last row), passing over
-  // comments and blank rows.
+  // comments, blank rows, directives, the rows of strings and here-documents and whole brace
+  // blocks; or a row that closes a brace block opened above the head.
   FLastContent = i;
   int ending = -1;
+  bool closesOuter = false;
   for (j = i + 1; j < FCount;) {
     if (FSource.Interrupted()) return FCount;
     const TCommentResult inside = FindCommentFold(j);
@@ -865,13 +1288,35 @@ int TMemoFoldScan::Step(int i) {
       j = inside.End + 1;
       continue;
     }
+    if (const int opened = BraceOpenOf(j); opened >= 0 && opened < start) {
+      ending = j;
+      closesOuter = true;
+      break;
+    }
     // The last row always ends the search, whatever it holds, or a block reaching the end of the
     // document would not fold at all.
     if (j == FCount - 1) {
       ending = j;
       break;
     }
-    if (Skippable(j) || CommentRow(j, 2) || Blank(j)) {
+    if (InsideText(j)) {
+      // A string's rows belong to the statement that opened it, whatever their indent.
+      FLastContent = j;
+      ++j;
+      continue;
+    }
+    if (RegionRow(j) && !Directive(j)) {
+      // A region written as a comment: inside the block when indented deeper, else it ends
+      // the block (without being its content), so that the region and the block nest.
+      if (Indent(j) > indent) {
+        FLastContent = j;
+        ++j;
+        continue;
+      }
+      ending = j;
+      break;
+    }
+    if (Directive(j) || Skippable(j) || CommentRow(j, 2) || Blank(j)) {
       ++j;
       continue;
     }
@@ -886,13 +1331,18 @@ int TMemoFoldScan::Step(int i) {
       break;
     }
     if (!CommentRow(j, 1)) FLastContent = j;
+    // A brace block inside is content whole, its rows' indent whatever it is.
+    while (BraceClose(j) > j) FLastContent = j = BraceClose(j);
     ++j;
   }
   if (ending < 0) return i + 1;
-  const int e = std::max(IndentationEnd(i, ending, d), i);
+  // A string that runs to the last row ends there with the block.
+  const int e = closesOuter                                   ? std::max(FLastContent, i)
+                : ending == FCount - 1 && InsideText(ending) ? ending
+                                                             : std::max(IndentationEnd(i, ending, d), i);
   // A head without a body: nothing folds, and the row below is a head of its own.
   if (!d.End.Text.empty() && e == i) return i + 1;
-  MarkFold(start, e, FLevel, k);
+  MarkFold(start, e, FLevel, k, d.Node == nullptr ? kByIndent : kSurest);
   return i + 1;
 }
 
@@ -941,7 +1391,7 @@ TFoldRowFlags TMemoFoldScanSource::RowFlags(int row) {
   const std::lock_guard lock(FMemo.Lines().Lock());
   const TAttribute& a = FMemo.Lines().GetLineAttributeFromThread(row);
   TFoldRowFlags f;
-  f.LiveHead = a.NodeHead() || a.SelNodeHead();
+  f.LiveHead = a.NodeHead() || a.SelNodeHead() || a.Rgn_Begin();
   f.Folded = a.NodeClosed() || a.Rgn_Closed() || a.SelNodeClosed();
   f.Enabled = a.Enabled;
   f.Wrapped = a.Wrapped();
@@ -976,6 +1426,10 @@ std::int32_t TMemoFoldScanSource::ClearTemp() {
       a->SetTempNodeEndBefore(false);
       a->SetTempNodeComment(false);
       a->SetTempNodeClosed(false);
+      a->SetTempRgn_Begin(false);
+      a->SetTempRgn_End(false);
+      a->SetTempRgn_Closed(false);
+      a->TempRgn_Level = -1;
       a->TempNodeLevel = -1;
       a->ceTempListItem = TCEListItemType::ceNone;
       a->TempNodeTopIdNr = -1;
@@ -1009,6 +1463,17 @@ bool TMemoFoldScanSource::StateBefore(int row, int column, bool bFresh, TStyle& 
   return FMemo.GetUpLineStyle(row, 0, column, state, false);
 }
 
+bool TMemoFoldScanSource::RowStartState(int row, TStyle& state) {
+  if (row <= 0) {
+    state = StartOfDocumentStyle();
+    return true;
+  }
+  bool cached = false;
+  state = FMemo.LineStyles().GetLineStyle(row - 1, cached);
+  if (!cached) state = FMemo.LineStyles().GetUpStyle(row - 1, false);
+  return true;
+}
+
 TFoldScanOptions FoldScanOptionsOf(const TQXCustomMemo& memo) {
   TFoldScanOptions o;
   o.FoldComments = memo.FoldComments();
@@ -1026,6 +1491,19 @@ std::vector<TFoldEntry> TempFolds(TQXCustomMemo& memo) {
   std::vector<TFoldEntry> folds;
   for (int r = 0; r < n; ++r) {
     const TAttribute& head = lines.GetLineAttributeFromThread(r);
+    if (head.TempRgn_Begin()) {
+      TFoldEntry f;
+      f.Head = r;
+      f.Level = head.TempRgn_Level;
+      f.Region = true;
+      f.Id = head.TempNodeTopIdNr;
+      for (int q = r + 1; q < n && f.End < 0; ++q) {
+        const TAttribute& a = lines.GetLineAttributeFromThread(q);
+        const auto& list = a.TempNodeTopIdNrList;
+        if (a.TempRgn_End() && std::find(list.begin(), list.end(), f.Id) != list.end()) f.End = q;
+      }
+      folds.push_back(f);
+    }
     if (!head.TempNodeHead()) continue;
     TFoldEntry f;
     f.Head = r;

@@ -35,7 +35,7 @@ struct TFoldScanOptions {
 
 /** The live fold fields of a row that the scan reads. */
 struct TFoldRowFlags {
-  bool LiveHead = false;  // NodeHead or SelNodeHead
+  bool LiveHead = false;  // NodeHead, SelNodeHead or Rgn_Begin
   bool Folded = false;    // NodeClosed, Rgn_Closed or SelNodeClosed
   bool Enabled = true;
   bool Wrapped = false;
@@ -64,6 +64,9 @@ public:
   /** The lexer state after the first `column` characters of the row, scanned from the row's
    *  stored start state, or with bFresh from a fresh start-of-document state. False: unknown. */
   virtual bool StateBefore(int row, int column, bool bFresh, TStyle& state) = 0;
+  /** The lexer state the row starts in (the stored end state of the row above). False when no
+   *  valid state is stored: the row then counts as starting in code. */
+  virtual bool RowStartState(int row, TStyle& state) = 0;
   /** Asked between rows: true when the scan must be abandoned (nothing is committed then). */
   [[nodiscard]] virtual bool Interrupted() = 0;
 };
@@ -90,13 +93,14 @@ enum class TFoldScanResult : std::uint8_t {
   Interrupted // abandoned: commit nothing
 };
 
-/** One fold as the Temp fields describe it (for tests and diagnostics). */
+/** One fold or region as the Temp fields describe it (for tests and diagnostics). */
 struct TFoldEntry {
   int Head = -1;
   int End = -1;
   int Level = 0;
   TCEListItemType Kind = TCEListItemType::ceNone;
   bool Comment = false;
+  bool Region = false;  // a keyword region (Level is its region depth)
   std::int32_t Id = 0;
   bool operator==(const TFoldEntry&) const = default;
 };
@@ -113,6 +117,17 @@ public:
   [[nodiscard]] int RowsVisited() const noexcept { return FRowsVisited; }
 
 private:
+  /** How sure a fold is of its rows, for KeepFoldsNested. */
+  static constexpr int kByIndent = 1;
+  static constexpr int kRegion = 2;
+  static constexpr int kSurest = 3;
+  struct TMarked {
+    int Head = -1;
+    int End = -1;
+    std::int32_t Id = 0;
+    int Priority = kSurest;
+    bool Region = false;
+  };
   struct TSpan {
     int Start = -1;
     int End = -1;
@@ -132,7 +147,7 @@ private:
     int Level = 0;  // TNodeLevelType
     int IdPos = -1; // where the id matched (0-based)
   };
-  enum class TCommentFold : std::uint8_t { None, Fold, PassOver, Small };
+  enum class TCommentFold : std::uint8_t { None, Fold, PassOver, Small, Unclosed };
   struct TCommentResult {
     TCommentFold Kind = TCommentFold::None;
     int End = -1;
@@ -154,12 +169,41 @@ private:
   [[nodiscard]] bool Skippable(int row);
   [[nodiscard]] bool RestBlankOrComment(std::u16string_view text, int p) const;
   [[nodiscard]] bool CodeAt(int row, int p, int length);
+  /** What the scan knows of a row beyond its text, found once: whether it starts inside a
+   *  string, a here-document or a block comment (its text is neither code nor indentation),
+   *  whether it is a preprocessor directive. */
+  [[nodiscard]] std::uint8_t RowInfo(int row);
+  [[nodiscard]] bool InsideText(int row);
+  [[nodiscard]] bool Directive(int row);
+  [[nodiscard]] bool RegionRow(int row) const;
+  /** Rows that are neither code nor the code's indentation: passed over by heads and ends. */
+  [[nodiscard]] bool OutsideCode(int row) { return InsideText(row) || Directive(row); }
 
   // Steps.
   void Definitions(const TQXCustomMemoStyles& syntax);
+  /** +1 when the row opens a keyword region of the syntax, -1 when it closes one, else 0. */
+  [[nodiscard]] int RegionWord(std::u16string_view text, const TQXCustomMemoStyles& syntax) const;
+  /** Before the row loop, once over every row of a definition with keyword regions or a
+   *  preprocessor: marks directive rows and pairs the keyword-region rows (nested) into
+   *  regions. False when interrupted. */
+  bool PrepareRows();
+  /** Braces in the code of a row of a language whose blocks are braces: pairs them across rows
+   *  with FOpenBraces (the preprocessor's other branches are passed over by the caller). */
+  void CountBraces(int row, std::u16string_view text, const TQXCustomMemoStyles& syntax);
+  /** The row that closes the outermost brace block the row opens, -1 when none. */
+  [[nodiscard]] int BraceClose(int row) const;
+  /** The row that opens the outermost brace block the row closes, -1 when none. */
+  [[nodiscard]] int BraceOpenOf(int row) const;
+  void MarkRegion(int s, int e, int level);
+  /** Folds that cross another are taken out, the one less sure of its rows first: a fold by
+   *  indentation alone before a region, a region before a fold of a definition or a comment. */
+  void KeepFoldsNested();
+  void Unmark(int s, int e, std::int32_t id, bool region);
   [[nodiscard]] TDefinition MatchFoldDefinition(int row);
   /** Whether the row's code ends with ";" (before a line comment). */
   [[nodiscard]] bool EndsStatement(std::u16string_view text) const;
+  /** Whether the row leaves a parenthesis open (its statement goes on below). */
+  [[nodiscard]] bool OpensParenthesis(std::u16string_view text) const;
   [[nodiscard]] std::u16string AutoFoldName(std::u16string_view text) const;
   [[nodiscard]] TCommentResult FindCommentFold(int row);
   void MarkCommentFold(int row, int end);
@@ -171,7 +215,7 @@ private:
   [[nodiscard]] int Step(int i);
   /** Returns the row after which the scan goes on. */
   [[nodiscard]] int FindRegionEnd(int head, const TDefinition& d);
-  void MarkFold(int s, int e, int level, TCEListItemType kind);
+  void MarkFold(int s, int e, int level, TCEListItemType kind, int priority = kSurest);
   [[nodiscard]] std::int32_t IdentityOf(int head);
   void PopSpans();
   [[nodiscard]] static bool Inside(const std::vector<TSpan>& stack, int row) noexcept;
@@ -194,6 +238,11 @@ private:
   std::vector<TSpan> FNamespaces, FClasses, FMethods;
   std::unordered_map<std::uint64_t, bool> FCodeAt;  // (row, position) -> code
   std::vector<std::uint8_t> FCommentModes;            // per row: comment-row answers, one bit per mode
+  std::vector<std::uint8_t> FRowInfo;                 // per row: RowInfo bits
+  std::vector<TMarked> FMarked;                       // every fold and region marked, for KeepFoldsNested
+  // Brace blocks spanning rows, by PrepareRows (empty for documents without brace languages).
+  std::vector<int> FBraceClose, FBraceOpenOf;
+  std::vector<int> FOpenBraces;  // while PrepareRows runs: the rows of the braces still open
   const TQXCustomMemoStyles* FCommentModesOf = nullptr;
   // One row's text at a time; the scan reads the same rows over and over.
   int FTextRow = -1;
@@ -241,6 +290,7 @@ public:
   std::int32_t ClearTemp() override;
   [[nodiscard]] const TQXCustomMemoStyles* SyntaxAtRow(int row) override;
   bool StateBefore(int row, int column, bool bFresh, TStyle& state) override;
+  bool RowStartState(int row, TStyle& state) override;
   [[nodiscard]] bool Interrupted() override { return false; }
 
 protected:
@@ -255,7 +305,8 @@ protected:
 /** The options of the editor (main thread). */
 [[nodiscard]] TFoldScanOptions FoldScanOptionsOf(const TQXCustomMemo& memo);
 
-/** Every fold the rows' Temp fields describe, by head row (for tests and diagnostics). */
+/** Every fold and region the rows' Temp fields describe, by head row (for tests and
+ *  diagnostics). */
 [[nodiscard]] std::vector<TFoldEntry> TempFolds(TQXCustomMemo& memo);
 
 }  // namespace wexo

@@ -750,38 +750,83 @@ void TQXMemoFolding::CloseNestedRegions(int Start) {
   M.LinesChanged(true, false, true);
 }
 
-void TQXMemoFolding::KeepFoldsWholeAfterEdit() {
+bool TQXMemoFolding::ClearStaleClosedFlags(TAttribute& a) {
+  bool cleared = false;
+  if (a.NodeClosed() && !a.NodeHead()) a.SetNodeClosed(false), cleared = true;
+  if (a.SelNodeClosed() && !a.SelNodeHead()) a.SetSelNodeClosed(false), cleared = true;
+  if (a.Rgn_Closed() && !a.Rgn_Begin()) a.SetRgn_Closed(false), cleared = true;
+  return cleared;
+}
+
+bool TQXMemoFolding::RepairRows(int first, int last) {
   const int n = Count();
-  if (n == 0) return;
-  const int y = std::clamp(M.FCurY, 0, n - 1);
+  if (n == 0 || last < first) return false;
+  first = std::clamp(first - 1, 0, n - 1);
+  last = std::clamp(last + 1, 0, n - 1);
+  // A shown row lies in no closed block while the rows outside the edit are as they were: the
+  // walk starts at the shown row at or above the edit and goes on past it as long as rows are
+  // hidden that no closed block hides (a removed head's body).
+  int r = M.FLines->GetPrevVisibleLine(first + 1, first, true);
   bool changed = false;
-  for (int r = std::max(0, y - 1); r <= y; ++r) {
-    if (!M.FLines->HasOwnLineAttribute(r) || !IsClosedHead(Attr(r)) || Hidden(r)) continue;
-    const int e = GetNodeEndFromTopLine(r, true);
-    if (e > r && VisibleRowsIn(r + 1, e) == 0) continue;
-    // The block lost its end, or an edit put a visible row into its body: it opens, so that no
-    // text of it stays out of sight.
-    ClearClosedFlags(*MutAttr(r));
-    if (e > r) ApplyBlock(r, e, false, false);
-    changed = true;
-  }
-  // Rows hidden below a shown row that heads no closed block lost their head (a deleted or
-  // joined row): they show again, folded blocks among them staying folded.
-  if (!Hidden(y) && y + 1 < n && Hidden(y + 1) && !(M.FLines->HasOwnLineAttribute(y) && IsClosedHead(Attr(y)))) {
-    int r = y + 1;
-    while (r < n && Hidden(r)) {
+  while (r < n) {
+    const bool hidden = Hidden(r);
+    if (r > last && !hidden) break;
+    if (hidden) {
       SetHidden(r, false);
-      if (M.FLines->HasOwnLineAttribute(r) && IsClosedHead(Attr(r))) {
+      changed = true;
+    }
+    if (M.FLines->HasOwnLineAttribute(r)) {
+      TAttribute& a = *MutAttr(r);
+      if (ClearStaleClosedFlags(a)) changed = true;
+      if (IsClosedHead(a)) {
         const int e = GetNodeEndFromTopLine(r, true);
-        if (e > r) {
+        if (e > r && VisibleRowsIn(r + 1, e) == 0) {
           r = e + 1;
           continue;
         }
+        // The block lost its end, or an edit put a shown row into its body: it opens, so that
+        // no text of it stays out of sight. Closed blocks inside stay closed.
+        ClearClosedFlags(a);
+        changed = true;
       }
-      ++r;
     }
-    changed = true;
+    ++r;
   }
+  return changed;
+}
+
+void TQXMemoFolding::NoteEditedRows(int first, int last) {
+  const int n = Count();
+  if (n == 0) return;
+  first = std::clamp(first, 0, n - 1);
+  last = std::clamp(std::max(first, last), 0, n - 1);
+  if (FEditFirst < 0) {
+    FEditFirst = first;
+    FEditRowsAfter = n - 1 - last;
+    return;
+  }
+  FEditFirst = std::min(FEditFirst, first);
+  FEditRowsAfter = std::min(FEditRowsAfter, n - 1 - last);
+}
+
+void TQXMemoFolding::KeepFoldsWholeAfterEdit() {
+  const int n = Count();
+  const int editFirst = std::exchange(FEditFirst, -1);
+  if (n == 0) return;
+  bool changed = false;
+  if (editFirst >= 0) changed = RepairRows(std::min(editFirst, n - 1), std::max(n - 1 - FEditRowsAfter, 0));
+  // Edits that changed no rows but the caret's (a join, a split made without the undo seam).
+  const int y = std::clamp(M.FCurY, 0, n - 1);
+  if (RepairRows(y - 1, y)) changed = true;
+  // The caret is where the edit happened: the folds that hide its row open.
+  for (int guard = 0; Hidden(y) && guard < n; ++guard) {
+    const int before = M.FLines->VisibleCount();
+    OpenNearestNode(y, true);
+    if (Hidden(y)) OpenNearestRegion(y, true);
+    changed = true;
+    if (M.FLines->VisibleCount() == before) break;
+  }
+  KeepCaretVisible();
   if (changed) M.ResizeScrollBars(false, 0);
 }
 
@@ -792,15 +837,22 @@ void TQXMemoFolding::Normalise() {
   int r = 0;
   while (r < n) {
     SetHidden(r, false);
-    if (M.FLines->HasOwnLineAttribute(r) && IsClosedHead(Attr(r))) {
-      const int e = GetNodeEndFromTopLine(r, true);
-      if (e > r && VisibleRowsIn(r + 1, e) == 0) {
-        r = e + 1;
-        continue;
+    if (M.FLines->HasOwnLineAttribute(r)) {
+      TAttribute& a = *MutAttr(r);
+      ClearStaleClosedFlags(a);
+      if (IsClosedHead(a)) {
+        const int e = GetNodeEndFromTopLine(r, true);
+        if (e > r && VisibleRowsIn(r + 1, e) == 0) {
+          // The body stays hidden; flags left on rows of it that head nothing any more go.
+          for (int b = r + 1; b <= e; ++b)
+            if (M.FLines->HasOwnLineAttribute(b)) ClearStaleClosedFlags(*MutAttr(b));
+          r = e + 1;
+          continue;
+        }
+        // A closed flag that hides nothing whole (no end, or its body shows a row) goes; the
+        // rows inside are taken one by one.
+        ClearClosedFlags(a);
       }
-      // A closed flag that hides nothing whole (no end, or its body shows a row) goes; the
-      // rows inside are taken one by one.
-      ClearClosedFlags(*MutAttr(r));
     }
     ++r;
   }
@@ -1097,10 +1149,12 @@ void TQXMemoFolding::UpdateFoldData(bool bRedraw) {
 int TQXMemoFolding::CommitScannedRows(int from, int to) {
   to = std::min(to, Count());
   if (!FoldingOn()) return to;
+  // Every row, closed heads and the rows they hide too: a closed fold keeps its identity across
+  // scans (the scan gives a live head its number again), and one whose head no longer heads a
+  // block, or no longer this one, is opened by the normalising that follows.
   for (int r = std::max(from, 0); r < to; ++r) {
     TAttribute* a = M.FLines->OwnLineAttribute(r);
-    if (a == nullptr || a->Hidden() || a->NodeClosed() || a->Rgn_Closed()) continue;
-    TQXCustomMemo::CopyTempToLineAttribute(*a);
+    if (a != nullptr) TQXCustomMemo::CopyTempToLineAttribute(*a);
   }
   return to;
 }
@@ -1112,6 +1166,7 @@ void TQXMemoFolding::FinishFoldUpdate(bool bRedraw) {
   bool restored = false;
 
   if (shown) {
+    // A closed flag always hides rows: without hidden rows there is nothing to fit.
     if (M.FLines->VisibleCount() < n) Normalise();
     if (M.FFoldLines.empty() && M.FSelFoldLines.empty()) {
       if (M.FOpenAndFoldAll) CloseAllNodes();

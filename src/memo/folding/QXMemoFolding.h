@@ -103,8 +103,13 @@ public:
   void CloseNearestRegion();
   void CloseNestedNodes(int Start);
   void CloseNestedRegions(int Start);
-  /** After an edit around the caret: a closed block whose body an edit made show a row opens,
-   *  and a closed flag left on a row that no longer heads a block goes. */
+  /** An edit inserted, removed or rearranged rows: rows first .. last (as they are now) are
+   *  where the fold state may have broken. Kept until the edit's LinesChanged repairs them. */
+  void NoteEditedRows(int first, int last);
+  /** After an edit: around the rows noted since the last call and the caret, a closed block
+   *  whose body an edit made show a row opens, a closed flag left on a row that no longer heads
+   *  a block goes, rows hidden by no closed block show, and the caret never stays on a hidden
+   *  row. Costs the rows repaired, not the document. */
   void KeepFoldsWholeAfterEdit();
   /** Hidden rows become exactly the bodies of the closed blocks (see UpdateFoldData). */
   void Normalise();
@@ -137,9 +142,10 @@ public:
 
   // Restore and hint.
   void UpdateFoldData(bool bRedraw);
-  /** The copy of a finished scan into the live fold fields, for rows [from, to) only (rows a
-   *  closed block hides and closed heads keep theirs); returns the row it reached. The worker
-   *  commits a huge document in such slices, then calls FinishFoldUpdate. */
+  /** The copy of a finished scan into the live fold fields, for rows [from, to) only (closed
+   *  flags and hidden rows stay; FinishFoldUpdate fits them to the new structure); returns the
+   *  row it reached. The worker commits a huge document in such slices, then calls
+   *  FinishFoldUpdate. */
   int CommitScannedRows(int from, int to);
   /** What follows the copy: remembered folds and marks restored, the view redrawn. */
   void FinishFoldUpdate(bool bRedraw);
@@ -169,6 +175,12 @@ private:
   void ReRange(bool bReclampTop);
   /** Moves the caret off a hidden row to the visible row above it. */
   void KeepCaretVisible();
+  /** Clears closed flags on a row that heads no block of their kind; true when it did. */
+  static bool ClearStaleClosedFlags(TAttribute& a);
+  /** Makes hidden rows exactly the bodies of closed blocks from the shown row at or above
+   *  `first` down to the first shown row below `last` that needed nothing; true when a row
+   *  or flag changed. */
+  bool RepairRows(int first, int last);
   /** Sets one block open or closed without re-ranging; nested blocks are reset to open. */
   bool SetBlockState(int line, bool bOpen, bool bRegion);
   [[nodiscard]] int NewSelFoldId(std::unordered_set<int>& used);
@@ -189,6 +201,10 @@ private:
     std::unordered_map<int, std::vector<int>> SelFolds;
   };
   std::unique_ptr<TEndIndex> FEndIndex;
+  /** Rows edited since the last repair: the first, and how many rows follow the last (a count
+   *  from the end stays right while rows above it come and go). */
+  int FEditFirst = -1;
+  int FEditRowsAfter = 0;
 };
 
 }  // namespace wexo

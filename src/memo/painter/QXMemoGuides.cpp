@@ -123,15 +123,19 @@ bool TQXCustomMemo::DrawIndentGuide(TCanvas& Canvas, int X, int Row, const TRect
     return true;
   }
   if (Level < 0) gx = base + 1;
-  if (Row == FCurFoldStart && FCurFoldStart != FCurFoldEnd) {
-    if (FHighlightCurrentNodeAll) {
-      const int y = Rect.Bottom - half;
-      const int right = TextLength(Row, FLines->GetLineLength(Row), false, false) - FLeftCol * FCellSize.W -
-                        FIndentGuideWidth / 2;
+  if (FCurFoldStart != FCurFoldEnd && Row >= FCurFoldStart && Row <= FCurFoldEnd) {
+    // The head's rows draw nothing: the box's top edge runs along the top of the row below them,
+    // where it cannot cover what sits on the head's baseline ("def __init__").
+    int first = FCurFoldStart + 1;
+    while (first < FCurFoldEnd && FLines->IsLineWrapped(first)) ++first;
+    if (Row < first) return true;
+    if (Row == first && FHighlightCurrentNodeAll) {
+      const int y = Rect.Top + half - 1;
+      const int right = TextLength(FCurFoldStart, FLines->GetLineLength(FCurFoldStart), false, false) -
+                        FLeftCol * FCellSize.W - FIndentGuideWidth / 2;
       Canvas.MoveTo(gx, y);
       Canvas.LineTo(right, y);
     }
-    return true;
   }
   if (FHighlightCurrentNodeAll && bAtNodeIndent && Row >= FCurFoldEnd && FCurFoldStart != FCurFoldEnd &&
       FRightBrace.Y != FCurFoldEnd + 1) {

@@ -226,6 +226,10 @@ private:
   /** The index of the document's words that completion reads (memo/completion), built while
    *  nothing else is due. */
   void BuildWordIndex(WorkerHalt& halt);
+  /** The bracket pair around the caret, searched here and handed to the window when it changed
+   *  (memo/matching/QXMemoMatchingWorker.cpp). */
+  void ScanEnclosingBraces(WorkerHalt& halt);
+  friend class TWorkerMatchSource;
   /** Runs `call` on the main thread unless the worker is terminated or the editor halted. */
   bool SynchronizeMemo(const std::function<void()>& call);
   void DoCodeExplorerUpdate(bool bFullScan);

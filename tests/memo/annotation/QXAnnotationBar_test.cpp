@@ -238,18 +238,38 @@ TEST_F(AnnotationBarTest, ClickOnADocumentTallerThanTheBarGoesToARowOfThatPixel)
   EXPECT_EQ(Memo->CurY(), 4999);
 }
 
-TEST_F(AnnotationBarTest, ClickOnAFoldedRowGoesToItsFoldHead) {
+// A mark inside closed folds (a search hit, a bookmark) is clicked to be seen: the folds that
+// hide its row open and the caret goes to the row itself.
+TEST_F(AnnotationBarTest, ClickOnARowInsideClosedFoldsOpensThem) {
   Open(60);
   Memo->SetAllowNodes(true);
   Memo->SetRegionNodes(true);
-  for (int r = 21; r <= 39; ++r) Memo->SetHiddenLine(r, true);
+  TQXMemoStrings& store = Memo->Lines();
+  const auto node = [&](int head, int end, int id) {
+    store.GetMutableLineAttribute(head)->SetNodeHead(true);
+    store.GetMutableLineAttribute(head)->NodeTopIdNr = id;
+    store.GetMutableLineAttribute(end)->SetNodeEnd(true);
+    store.GetMutableLineAttribute(end)->NodeTopIdNr = id;
+  };
+  node(10, 50, 1);
+  node(25, 35, 2);
+  Memo->ToggleNode(25, false, false);
+  Memo->ToggleNode(10, false, false);
+  ASSERT_TRUE(Memo->IsLineHidden(30));
   const TAnnotationGeometry g = Geometry();
   // Hidden rows keep their place on the bar: the bar shows the whole document.
   EXPECT_EQ(g.Rows, 60);
   Click(MiddleOf(30));
-  EXPECT_EQ(Memo->CurY(), 20);
+  EXPECT_EQ(Memo->CurY(), 30);
+  EXPECT_FALSE(Memo->IsLineHidden(30));
+  EXPECT_FALSE(Memo->IsClosedNode(10));
+  EXPECT_FALSE(Memo->IsClosedNode(25));
+  EXPECT_EQ(store.VisibleCount(), 60);
+  // A row outside every fold leaves the folds as they are.
+  Memo->ToggleNode(25, false, false);
   Click(MiddleOf(45));
   EXPECT_EQ(Memo->CurY(), 45);
+  EXPECT_TRUE(Memo->IsClosedNode(25));
 }
 
 TEST_F(AnnotationBarTest, ClickOnAWrappedRowGoesToThatRow) {

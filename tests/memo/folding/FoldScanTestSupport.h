@@ -25,13 +25,14 @@ inline std::string KindName(TCEListItemType k) {
   }
 }
 
-/** "head-end Llevel kind" per fold ("c" for a comment fold), separated by blanks. */
+/** "head-end Llevel kind" per fold ("c" for a comment fold, "region" for a keyword region),
+ *  separated by blanks. */
 inline std::string Table(const std::vector<TFoldEntry>& folds) {
   std::string out;
   for (const TFoldEntry& f : folds) {
     if (!out.empty()) out += ' ';
     out += std::to_string(f.Head) + "-" + std::to_string(f.End) + " L" + std::to_string(f.Level) + " " +
-           (f.Comment ? std::string("c") : KindName(f.Kind));
+           (f.Region ? std::string("region") : f.Comment ? std::string("c") : KindName(f.Kind));
   }
   return out;
 }

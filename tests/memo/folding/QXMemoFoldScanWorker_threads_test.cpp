@@ -66,7 +66,7 @@ TEST_F(FoldWorkerTest, AFinishedScanHandsItsFoldsOver) {
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
   EXPECT_FALSE(memo.UpdateFolding());
   const TQXCustomMemo::HaltScope halt(memo);
   EXPECT_EQ(test::Table(TempFolds(memo)), "0-5 L1 fn 1-3 L2 - 7-7 L1 fn");
@@ -87,7 +87,7 @@ TEST_F(FoldWorkerTest, EmbeddedLanguagesFoldAsAScanOnTheWindowFindsThem) {
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
   memo.SuspendThread(true);
   const std::string fromWorker = test::Table(TempFolds(memo));
   TMemoFoldScanSource source(memo);
@@ -98,6 +98,36 @@ TEST_F(FoldWorkerTest, EmbeddedLanguagesFoldAsAScanOnTheWindowFindsThem) {
   EXPECT_NE(fromWorker, "") << "the page folds";
 }
 
+// Keyword regions and the rows of multi-row strings, as the worker finds them from the states
+// the pass stored: regions handed over to the rows' live fields, strings passed over.
+TEST_F(FoldWorkerTest, RegionsAndStringsAsTheWorkerFindsThem) {
+  TQXMemo memo;
+  memo.show();
+  {
+    const TQXCustomMemo::HaltScope halt(memo);
+    ASSERT_TRUE(test::InstallShipped(memo, "Python.syx", u"Python"));
+    memo.SetText(test::Rows({u"# region Helpers",  // 0
+                             u"def f():",          // 1
+                             u"    x = \"\"\"",     // 2
+                             u"at column 0",       // 3
+                             u"\"\"\"",             // 4
+                             u"    return x",      // 5
+                             u"# endregion",       // 6
+                             u"y = 1"}));          // 7
+  }
+  memo.SetAllowNodes(true);
+  memo.SetUpdateSyntax(true);
+  memo.SetUpdateFolding(true);
+  memo.SuspendThread(false);
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
+  memo.SuspendThread(true);
+  EXPECT_EQ(test::Table(TempFolds(memo)), "0-6 L1 region 1-5 L1 fn");
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(0).Rgn_Begin());
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(6).Rgn_End());
+  EXPECT_EQ(memo.GetNodeEndFromTopLine(0, false), 6);
+  EXPECT_EQ(memo.GetNodeEndFromTopLine(1, false), 5);
+}
+
 TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
   TQXMemo memo;
   memo.show();
@@ -105,7 +135,7 @@ TEST_F(FoldWorkerTest, AScanHaltedHalfWayHandsNothingOver) {
   memo.SetUpdateSyntax(true);
   memo.SetUpdateFolding(true);
   memo.SuspendThread(false);
-  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0 > 0; }));
+  ASSERT_TRUE(test::serveUntil([&] { return memo.BkThread() && memo.BkThread()->FoldScans() > 0; }));
   const std::uint64_t scans = memo.BkThread()->FoldScans();
 
   // The next scan is held where it tests the one-line body of row 7 (the worker's own scanner),

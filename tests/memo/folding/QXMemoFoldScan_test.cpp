@@ -217,6 +217,245 @@ TEST_F(FoldScanTest, RegionWordsInStringsAndCommentsAreNotCounted) {
   EXPECT_EQ(Scan(), "0-5 L2 ns 8-8 L2 struct");
 }
 
+// The region words of the definitions ([Region] Start, End and CommentStart) fold, nested, in
+// code only; a stray end word ends nothing, a start without its end folds nothing, and a region
+// that crosses the code's blocks gives way to them.
+TEST_F(FoldScanTest, KeywordRegionsFoldInEveryLanguageThatDeclaresThem) {
+  const struct {
+    const char* File;
+    const char16_t* Name;
+    std::u16string Text;
+    const char* Folds;
+  } cases[] = {
+      {"Cpp.syx", u"C++",
+       Rows({u"#pragma region Outer",                 // 0
+             u"int a() {",                            // 1
+             u"  return 1;",                          // 2
+             u"}",                                    // 3
+             u"#pragma region Inner",                 // 4
+             u"int b() {",                            // 5
+             u"  return 2;",                          // 6
+             u"}",                                    // 7
+             u"#pragma endregion",                    // 8
+             u"/* #pragma region in a comment */",    // 9
+             u"const char* s = \"#pragma endregion\";",  // 10
+             u"#pragma endregion",                    // 11
+             u"#pragma endregion stray",              // 12
+             u"int c() {",                            // 13
+             u"#pragma region Crossing",              // 14
+             u"  return 3;",                          // 15
+             u"}",                                    // 16
+             u"int d() {",                            // 17
+             u"#pragma endregion",                    // 18
+             u"  return 4;",                          // 19
+             u"}",                                    // 20
+             u"#pragma region Unclosed",              // 21
+             u"int e;"}),                             // 22
+       "0-11 L1 region 1-3 L1 fn 4-8 L2 region 5-7 L1 fn 13-16 L1 fn 17-20 L1 fn"},
+      {"C.syx", u"C", Rows({u"#pragma region", u"int a;", u"#pragma endregion", u"int b;"}), "0-2 L1 region"},
+      {"CSharp.syx", u"C#",
+       Rows({u"namespace App",            // 0
+             u"{",                        // 1
+             u"    class C",              // 2
+             u"    {",                    // 3
+             u"        #region Fields",   // 4
+             u"        int x;",           // 5
+             u"        #endregion",       // 6
+             u"        #region Methods",  // 7
+             u"        void F()",         // 8
+             u"        {",                // 9
+             u"        }",                // 10
+             u"        #endregion",       // 11
+             u"    }",                    // 12
+             u"}"}),                      // 13
+       "0-13 L2 ns 2-12 L4 class 4-6 L1 region 7-11 L1 region 8-10 L5 fn"},
+      {"JavaScript.syx", u"JavaScript",
+       Rows({u"//#region Helpers",                  // 0
+             u"function a() {",                     // 1
+             u"  return 1;",                        // 2
+             u"}",                                  // 3
+             u"// #region inner",                   // 4
+             u"const b = 2;",                       // 5
+             u"// #endregion",                      // 6
+             u"//#endregion",                       // 7
+             u"const c = `",                        // 8
+             u"//#endregion in a template string",  // 9
+             u"`;"}),                               // 10
+       "0-7 L1 region 1-3 L1 fn 4-6 L2 region"},
+      {"TypeScript.syx", u"TypeScript", Rows({u"// #region Types", u"interface A {", u"  x: number;", u"}", u"// #endregion"}),
+       "0-4 L1 region 1-3 L2 class"},
+      {"Python.syx", u"Python",
+       Rows({u"class C:",              // 0
+             u"    # region helpers",  // 1
+             u"    def h(self):",      // 2
+             u"        pass",          // 3
+             u"    # endregion",       // 4
+             u"# regions of memory",   // 5: not the word
+             u"x = 1"}),               // 6
+       "0-4 L1 class 1-4 L1 region 2-3 L2 fn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    Load(c.File, c.Name, c.Text);
+    EXPECT_EQ(Scan(), c.Folds);
+  }
+  // Committed, the region rows carry the flags the region commands act on.
+  Load("Cpp.syx", u"C++", cases[0].Text);
+  static_cast<void>(Scan());
+  Commit();
+  const TAttribute& head = memo.Lines().GetLineAttribute(4);
+  EXPECT_TRUE(head.Rgn_Begin());
+  EXPECT_EQ(head.Rgn_Level, 2);
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(8).Rgn_End());
+  EXPECT_EQ(memo.GetNodeEndFromTopLine(4, false), 8);
+  EXPECT_EQ(memo.GetNodeEndFromTopLine(0, false), 11);
+}
+
+/** "a-b x c-d" for each pair of folds in the Temp fields that cross. */
+std::string CrossingFolds(const std::vector<TFoldEntry>& folds) {
+  std::string out;
+  for (const TFoldEntry& a : folds)
+    for (const TFoldEntry& b : folds)
+      if (a.Head < b.Head && b.Head <= a.End && a.End < b.End)
+        out += std::to_string(a.Head) + "-" + std::to_string(a.End) + " x " + std::to_string(b.Head) + "-" +
+               std::to_string(b.End) + "; ";
+  return out;
+}
+
+// GNU layout: preprocessor rows and macros at column 0, return types on a row of their own,
+// braces on rows of their own, bodies indented by tabs worth 8 columns mixed with spaces.
+const std::u16string kGnuLayout = Rows({
+    u"namespace std _GLIBCXX_VISIBILITY(default)",        // 0
+    u"{",                                                 // 1
+    u"_GLIBCXX_BEGIN_NAMESPACE_VERSION",                  // 2
+    u"  template<typename _Tp>",                          // 3
+    u"    struct _Base",                                  // 4
+    u"    {",                                             // 5
+    u"      typedef typename _Alloc_traits<_Tp>::template",  // 6
+    u"\trebind<_Tp>::other _Tp_alloc_type;",              // 7
+    u"      struct _Impl",                                // 8
+    u"      {",                                           // 9
+    u"\tpointer _M_start;",                               // 10
+    u"\t_Impl() _GLIBCXX_NOEXCEPT",                       // 11
+    u"\t: _M_start()",                                    // 12
+    u"\t{ }",                                             // 13
+    u"#if __cplusplus >= 201103L",                        // 14
+    u"\t_Impl(_Impl&& __x) noexcept",                     // 15
+    u"\t: _M_start(__x._M_start)",                        // 16
+    u"\t{ __x._M_start = pointer(); }",                   // 17
+    u"#endif",                                            // 18
+    u"      };",                                          // 19
+    u"    protected:",                                    // 20
+    u"      void",                                        // 21
+    u"      _M_create(size_t __n)",                       // 22
+    u"      {",                                           // 23
+    u"\tthis->_M_start = _M_allocate(__n);",              // 24
+    u"\tif (__n)",                                        // 25
+    u"\t  _M_fill(__n);",                                 // 26
+    u"      }",                                           // 27
+    u"    };",                                            // 28
+    u"_GLIBCXX_END_NAMESPACE_VERSION",                    // 29
+    u"} // namespace std"});                              // 30
+
+// At any tab width the braces decide the blocks: "protected:" folds the whole function below it
+// (not its head and brace alone), the function folds from its name's row to its closing brace,
+// the macros and directives at column 0 end nothing, and a statement continued on a row that a
+// narrow tab shows shallower folds nothing.
+TEST_F(FoldScanTest, PreprocessorRowsAndGnuLayoutGiveNestedFolds) {
+  Load("Cpp.syx", u"C++", kGnuLayout);
+  const std::string narrow = "0-30 L2 ns 2-28 L3 - 3-28 L4 - 4-28 L6 struct 8-19 L8 struct 20-27 L7 - 22-27 L8 - 25-26 L9 -";
+  for (const int tab : {3, 4}) {
+    SCOPED_TRACE(tab);
+    options.TabSize = tab;
+    EXPECT_EQ(Scan(), narrow);
+  }
+  options.TabSize = 8;
+  EXPECT_EQ(Scan(), "0-30 L2 ns 2-28 L3 - 3-28 L4 - 4-28 L6 struct 6-7 L7 - 8-19 L8 struct 20-27 L7 - 22-27 L8 - "
+                    "25-26 L9 -");
+
+  // A conditional's branches each fold their own head; the directives fold nothing.
+  Load("Cpp.syx", u"C++",
+       Rows({u"struct S",       // 0
+             u"{",              // 1
+             u"  int a;",       // 2
+             u"#if X",          // 3
+             u"  int f()",      // 4
+             u"  {",            // 5
+             u"    return 1;",  // 6
+             u"  }",            // 7
+             u"#else",          // 8
+             u"  int f()",      // 9
+             u"  {",            // 10
+             u"    return 2;",  // 11
+             u"  }",            // 12
+             u"#endif",         // 13
+             u"  int b;",       // 14
+             u"};",             // 15
+             u"int c;"}));      // 16
+  EXPECT_EQ(Scan(), "0-15 L2 struct 4-7 L3 - 9-12 L3 -");
+  // C in GNU style: a head over two rows, braces indented by two, a call continued below.
+  Load("C.syx", u"C",
+       Rows({u"static int", u"f (int a)", u"{", u"  if (a)", u"    {", u"      g (a,", u"         a);", u"    }", u"  return 0;",
+             u"}", u"int d;"}));
+  EXPECT_EQ(Scan(), "0-9 L1 fn 3-7 L2 -");
+}
+
+TEST_F(FoldScanTest, NoFoldsCrossOnRealLayouts) {
+  for (const int tab : {2, 3, 4, 8}) {
+    SCOPED_TRACE(tab);
+    options.TabSize = tab;
+    for (const std::u16string* text : {&kGnuLayout, &kCppBraces}) {
+      Load("Cpp.syx", u"C++", *text);
+      static_cast<void>(Scan());
+      EXPECT_EQ(CrossingFolds(TempFolds(memo)), "");
+    }
+  }
+}
+
+// Text inside a multi-row string or a here-document is no code: it neither ends an indentation
+// fold nor heads one.
+TEST_F(FoldScanTest, StringsAndHereDocumentsDoNotBreakIndentationFolds) {
+  Load("Python.syx", u"Python",
+       Rows({u"def f():",                // 0
+             u"    x = \"\"\"",           // 1
+             u"body at column 0",        // 2
+             u"  indented in the text",  // 3
+             u"    deeper",              // 4
+             u"\"\"\"",                  // 5
+             u"    return x",            // 6
+             u"",                        // 7
+             u"def g():",                // 8
+             u"    s = (r'''a",          // 9
+             u"''')",                    // 10
+             u"    return s"}));         // 11
+  EXPECT_EQ(Scan(), "0-6 L1 fn 8-11 L1 fn");
+  Load("Shell.syx", u"Shell",
+       Rows({u"f() {",            // 0
+             u"  cat <<EOF",      // 1
+             u"line one",         // 2
+             u"  if true; then",  // 3: text of the here-document
+             u"EOF",              // 4
+             u"  echo done",      // 5
+             u"}",                // 6
+             u"if true; then",    // 7
+             u"  echo \"a",       // 8
+             u"b",                // 9
+             u"fi",               // 10: text of the string
+             u"c\"",              // 11
+             u"  echo x",         // 12
+             u"fi"}));            // 13
+  EXPECT_EQ(Scan(), "0-6 L1 fn 7-13 L1 -");
+}
+
+TEST_F(FoldScanTest, AnUnclosedBlockCommentFoldsNothing) {
+  for (const char16_t* indent : {u"", u"  "}) {
+    Load("C.syx", u"C",
+         Rows({u"int a;", u"int b;", (std::u16string(indent) + u"/*").c_str(), u"    The library", u"      is free",
+               u"    and this comment", u"    never ends"}));
+    EXPECT_EQ(Scan(), "");
+  }
+}
+
 TEST_F(FoldScanTest, HeadKeepsItsIdentityAcrossRescans) {
   Load("Cpp.syx", u"C++", kCppBraces);
   static_cast<void>(Scan());
@@ -319,20 +558,24 @@ TEST_F(FoldScanTest, SyntaxGoneMidWayKeepsTheFoldsFoundSoFar) {
   EXPECT_EQ(Table(TempFolds(memo)), "0-15 L2 ns 2-10 L4 class 4-4 L5 fn 5-9 L5 fn 6-8 L6 -");
 }
 
-// Random documents of braces, indents, comments, strings and region words: every scan ends,
-// and every fold it writes lies inside the document with its head at or above its end.
+// Random documents of braces, indents, comments, strings, directives and region words: every
+// scan ends, every fold it writes lies inside the document with its head at or above its end,
+// and no two folds cross.
 TEST_F(FoldScanTest, RandomDocumentsGiveWellFormedFolds) {
   static const char16_t* const kPieces[] = {
       u"{", u"}", u"} else {", u"namespace n {", u"class C {", u"class D;", u"struct S{ int x; };", u"if (a) {",
       u"int f() { return 1; }", u"int g(int a)", u"/*", u"*/", u"// line", u"#pragma region", u"#pragma endregion",
       u"", u"\t", u"s = \"{\";", u"c = '}';", u"x = 1;", u"def h():", u"    return 2", u"# hash", u"public:",
-      u"End Class", u"Property Get P"};
+      u"End Class", u"Property Get P", u"#if A", u"#else", u"#endif", u"\t{", u"\t}", u"x = \"\"\"", u"\"\"\"",
+      u"cat <<EOF", u"EOF", u"# region", u"# endregion", u"//#region", u"//#endregion", u"void", u"f(a,", u"  b);"};
   std::mt19937 rng(20261216);
   const struct {
     const char* File;
     const char16_t* Name;
-  } kLanguages[] = {{"Cpp.syx", u"C++"}, {"Python.syx", u"Python"}, {"VBScript.syx", u"VBScript"}, {"Pascal.syx", u"Pascal"}};
-  for (int round = 0; round < 24; ++round) {
+  } kLanguages[] = {{"Cpp.syx", u"C++"},       {"Python.syx", u"Python"}, {"VBScript.syx", u"VBScript"},
+                    {"Pascal.syx", u"Pascal"}, {"Shell.syx", u"Shell"},   {"JavaScript.syx", u"JavaScript"},
+                    {"CSharp.syx", u"C#"}};
+  for (int round = 0; round < 42; ++round) {
     const auto& language = kLanguages[round % std::size(kLanguages)];
     SCOPED_TRACE(std::string(language.File) + " round " + std::to_string(round));
     std::u16string text;
@@ -345,6 +588,7 @@ TEST_F(FoldScanTest, RandomDocumentsGiveWellFormedFolds) {
     Load(language.File, language.Name, text);
     options.FoldComments = (round & 1) != 0;
     options.IgnoreSmallFolds = (round & 2) != 0;
+    options.TabSize = 2 + round % 7;
     const std::string first = Scan();
     const std::vector<TFoldEntry> folds = TempFolds(memo);
     for (const TFoldEntry& f : folds) {
@@ -353,6 +597,7 @@ TEST_F(FoldScanTest, RandomDocumentsGiveWellFormedFolds) {
       EXPECT_LT(f.End, memo.Lines().Count());
       EXPECT_GE(f.Level, 1);
     }
+    EXPECT_EQ(CrossingFolds(folds), "") << first;
     EXPECT_EQ(Scan(), first) << "a second scan of the same rows finds the same folds";
   }
 }

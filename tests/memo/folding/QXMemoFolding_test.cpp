@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../MemoTestSupport.h"
+#include "FoldScanTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/folding/QXMemoFolding.h"
 
@@ -106,6 +107,30 @@ std::string Invariants(FoldMemo& memo) {
   return out.str();
 }
 
+/** The committed blocks (head, end) of the live fold fields, regions and selection folds too. */
+std::vector<std::pair<int, int>> CommittedBlocks(FoldMemo& memo) {
+  std::vector<std::pair<int, int>> blocks;
+  const TQXMemoStrings& store = memo.Lines();
+  for (int r = 0; r < store.Count(); ++r) {
+    const TAttribute& a = store.GetLineAttribute(r);
+    if (!a.NodeHead() && !a.SelNodeHead() && !a.Rgn_Begin()) continue;
+    const int e = memo.GetNodeEndFromTopLine(r, false);
+    if (e > r) blocks.emplace_back(r, e);
+  }
+  return blocks;
+}
+
+/** "a-b x c-d" for every pair of committed blocks that cross (neither inside the other). */
+std::string Crossings(FoldMemo& memo) {
+  std::string out;
+  const auto blocks = CommittedBlocks(memo);
+  for (const auto& [a, b] : blocks)
+    for (const auto& [c, d] : blocks)
+      if (a < c && c <= b && b < d)
+        out += std::to_string(a) + "-" + std::to_string(b) + " x " + std::to_string(c) + "-" + std::to_string(d) + "; ";
+  return out;
+}
+
 class FoldingTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::guiApplication(); }
@@ -127,6 +152,23 @@ protected:
     Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
+  /** The document with a shipped highlighter, scanned and committed as the worker does. */
+  void LoadScanned(const char* file, const char16_t* name, const std::u16string& text) {
+    ASSERT_TRUE(test::InstallShipped(memo, file, name));
+    memo.SetText(text);
+    memo.SetRegionNodes(true);
+    memo.ClearUndoList();
+    memo.SetTextCursor(0, 0, true);
+    Rescan();
+  }
+  /** The worker's fold scan and commit. */
+  void Rescan() {
+    TMemoFoldScanSource source(memo);
+    TMemoFoldScan scan(source, FoldScanOptionsOf(memo), ids);
+    ASSERT_EQ(scan.Scan(), TFoldScanResult::Finished);
+    memo.UpdateFoldData(false);
+  }
+  TFoldIdSource ids;
   /** The viewport point of the fold mark on screen row row. */
   QPoint Mark(int row) const { return {memo.GutterWidth() - 4, row * memo.CellSize().H + memo.CellSize().H / 2}; }
   FoldMemo memo;
@@ -473,6 +515,75 @@ TEST_F(FoldingTest, DeletingTheHeadOfAFoldedBlockShowsItsRows) {
   EXPECT_EQ(Invariants(memo), "");
 }
 
+// Edits at a closed fold leave a whole fold state at once, not after the next rescan: no row
+// hidden by nothing, no closed head showing a row of its body, the caret never on a hidden row.
+TEST_F(FoldingTest, EditsAtAClosedHeadLeaveAWholeFoldStateAtOnce) {
+  const struct {
+    const char* what;
+    void (*edit)(FoldMemo&);
+    std::vector<int> hidden;
+  } cases[] = {
+      {"the line command on a closed head does nothing", [](FoldMemo& m) { EXPECT_FALSE(m.DeleteCurrentLine()); },
+       Range(2, 4)},
+      {"a deleted head row shows its body", [](FoldMemo& m) { EXPECT_TRUE(m.DeleteLine(1)); }, {}},
+      {"the selected rows of a closed head deleted", [](FoldMemo& m) {
+         m.SetSelection(0, 1, 0, 2);
+         EXPECT_TRUE(m.DeleteLine(-1));
+       },
+       {}},
+      {"a paste with two breaks into the head opens it", [](FoldMemo& m) {
+         m.SetTextCursor(3, 1, true);
+         m.InsertText(u"\nz\n", false);
+       },
+       {}},
+      {"a paste with one break at the head's end", [](FoldMemo& m) {
+         m.SetTextCursor(5, 1, true);
+         m.InsertText(u"\nz", false);
+       },
+       {}},
+      {"typing in the head keeps the fold", [](FoldMemo& m) {
+         m.SetTextCursor(1, 1, true);
+         m.InsertText(u"ab", false);
+       },
+       Range(2, 4)},
+  };
+  for (const auto& c : cases) {
+    Load(memo, 8);
+    memo.Node(1, 4, 1);
+    memo.ToggleNode(1, false, false);
+    memo.SetTextCursor(0, 1, true);
+    c.edit(memo);
+    EXPECT_EQ(Invariants(memo), "") << c.what;
+    EXPECT_EQ(HiddenRows(memo), c.hidden) << c.what;
+  }
+}
+
+TEST_F(FoldingTest, UndoingADeletionAcrossAClosedFoldLeavesAWholeFoldState) {
+  Load(memo, 8);
+  memo.Node(1, 3, 1);
+  memo.ToggleNode(1, false, false);
+  // From the middle of the closed head to row 4, the fold's hidden rows with it.
+  memo.SetSelection(3, 1, 2, 4);
+  QTest::keyClick(&memo, Qt::Key_Delete);
+  ASSERT_EQ(memo.Lines().Count(), 5);
+  EXPECT_EQ(Invariants(memo), "");
+  memo.Undo();
+  ASSERT_EQ(memo.Lines().Count(), 8);
+  EXPECT_EQ(memo.Lines().GetLineString(2), u"row 2");
+  EXPECT_EQ(Invariants(memo), "") << "the rows the undo brings back are hidden by a fold or shown";
+  memo.Redo();
+  EXPECT_EQ(Invariants(memo), "");
+  // An undo that puts the caret into a closed fold opens it.
+  Load(memo, 8);
+  memo.Node(1, 5, 1);
+  memo.SetTextCursor(0, 3, true);
+  memo.InsertText(u"x\ny", false);
+  memo.ToggleNode(1, false, false);
+  memo.SetTextCursor(0, 0, true);
+  memo.Undo();
+  EXPECT_EQ(Invariants(memo), "");
+}
+
 TEST_F(FoldingTest, TheGutterMarkTogglesAndTheCollapsedMarkOpens) {
   Load(memo, 10);
   memo.Node(1, 4, 1);
@@ -646,30 +757,136 @@ TEST_F(FoldingTest, RestoreMovesTheCaretOnlyWhenTheUserHasNot) {
 }
 
 TEST_F(FoldingTest, TheCommitKeepsClosedFoldsClosedAndHealsBrokenOnes) {
-  Load(memo, 12);
+  Load(memo, 14);
   memo.Node(1, 4, 1);
   memo.Node(6, 9, 2);
+  memo.Node(10, 12, 4);
   memo.ToggleNode(1, false, false);
   memo.ToggleNode(6, false, false);
-  // The scan staged new structure: the closed rows keep theirs.
-  for (int r = 0; r < 12; ++r) {
+  memo.ToggleNode(10, false, false);
+  // The scan staged new structure: block 1 as it was (its head keeps its number), block 6 with
+  // a longer body, and row 10 no head any more; rows 10 .. 13 a new block.
+  for (int r = 0; r < 14; ++r) {
     TAttribute& a = memo.Attr(r);
     a.SetTempNodeHead(false);
     a.SetTempNodeEnd(false);
     a.TempNodeTopIdNr = -1;
   }
-  memo.Attr(10).SetTempNodeHead(true);
-  memo.Attr(10).TempNodeTopIdNr = 3;
-  memo.Attr(11).SetTempNodeEnd(true);
-  memo.Attr(11).TempNodeTopIdNr = 3;
+  const auto stage = [&](int head, int end, int id) {
+    memo.Attr(head).SetTempNodeHead(true);
+    memo.Attr(head).TempNodeTopIdNr = id;
+    memo.Attr(end).SetTempNodeEnd(true);
+    memo.Attr(end).TempNodeTopIdNr = id;
+  };
+  stage(1, 4, 1);
+  stage(6, 9, 2);
+  stage(11, 13, 3);
   memo.Lines().SetHiddenLine(8, false);  // an edit left a row of the second block shown
   memo.UpdateFoldData(true);
-  EXPECT_TRUE(memo.IsClosedNode(1));
-  EXPECT_TRUE(memo.Lines().GetLineAttribute(4).NodeEnd()) << "hidden rows keep their flags";
+  EXPECT_TRUE(memo.IsClosedNode(1)) << "a closed block the scan finds again stays closed";
   EXPECT_FALSE(memo.IsClosedNode(6)) << "a broken block opens";
-  EXPECT_TRUE(memo.Lines().GetLineAttribute(10).NodeHead());
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(10).NodeHead()) << "closed heads take the scan's fields too";
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(10).NodeClosed());
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(11).NodeHead()) << "and so do the rows a closed block hid";
   EXPECT_EQ(HiddenRows(memo), Range(2, 4));
   EXPECT_EQ(Invariants(memo), "");
+}
+
+// A closed head that an edit turned into no head is opened by the next rescan, and a stale head
+// an undo left behind cannot be closed across the real folds.
+TEST_F(FoldingTest, TheRescanOpensAClosedFoldWhoseHeadIsNoHead) {
+  const std::u16string text = test::Rows({u"int f() {", u"  return 1;", u"}", u"int g;"});
+  LoadScanned("Cpp.syx", u"C++", text);
+  memo.ToggleNode(0, false, false);
+  ASSERT_EQ(HiddenRows(memo), Range(1, 2));
+  memo.SetTextCursor(0, 0, true);
+  memo.InsertText(u"//", false);
+  Rescan();
+  EXPECT_FALSE(memo.IsClosedNode(0));
+  EXPECT_EQ(HiddenRows(memo), std::vector<int>{});
+  EXPECT_EQ(Invariants(memo), "");
+
+  // The brace taken from a closed head.
+  LoadScanned("Cpp.syx", u"C++", text);
+  memo.ToggleNode(0, false, false);
+  memo.SetTextCursor(9, 0, true);
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  ASSERT_EQ(memo.Lines().GetLineString(0), u"int f() ");
+  Rescan();
+  EXPECT_EQ(HiddenRows(memo), std::vector<int>{});
+  EXPECT_EQ(Invariants(memo), "");
+}
+
+// The region commands act on the regions the scan finds from the definition's region words, and
+// a closed region stays closed across the rescan after an edit above it.
+TEST_F(FoldingTest, RegionCommandsActOnScannedRegions) {
+  LoadScanned("CSharp.syx", u"C#",
+              test::Rows({u"class C",               // 0
+                          u"{",                     // 1
+                          u"    #region Outer",     // 2
+                          u"    int a;",            // 3
+                          u"    #region Inner",     // 4
+                          u"    int b;",            // 5
+                          u"    int c;",            // 6
+                          u"    #endregion",        // 7
+                          u"    #endregion",        // 8
+                          u"}"}));                  // 9
+  memo.SetTextCursor(0, 5, true);
+  memo.CloseNearestRegion();
+  EXPECT_TRUE(memo.IsClosedRegion(4));
+  EXPECT_EQ(HiddenRows(memo), Range(5, 7));
+  memo.OpenNearestRegion(4, false);
+  EXPECT_FALSE(memo.IsClosedRegion(4));
+  memo.CloseNestedRegions(2);
+  EXPECT_TRUE(memo.IsClosedRegion(4));
+  EXPECT_FALSE(memo.IsClosedRegion(2));
+  memo.ToggleRegion(2);
+  EXPECT_TRUE(memo.IsClosedRegion(2));
+  EXPECT_EQ(memo.FoldRestoreStrings().RegionLines, u"2|");
+  // A row typed above: the region keeps its number, so it stays closed where it now stands.
+  memo.SetTextCursor(0, 0, true);
+  memo.InsertText(u"// top\n", false);
+  Rescan();
+  EXPECT_TRUE(memo.IsClosedRegion(3));
+  EXPECT_EQ(HiddenRows(memo), Range(4, 9));
+  EXPECT_EQ(Invariants(memo), "");
+  memo.OpenAllNodes(false, false);
+  memo.CloseAllNodes();
+  EXPECT_TRUE(memo.IsClosedNode(1)) << "the class, the outermost block, closes";
+  EXPECT_EQ(Invariants(memo), "");
+}
+
+TEST_F(FoldingTest, AStaleHeadLeftByAnUndoNeverCrossesTheRealFolds) {
+  LoadScanned("C.syx", u"C",
+              test::Rows({u"int a;",              // 0
+                          u"int f(void);",        // 1
+                          u"/*",                  // 2
+                          u"   one",              // 3
+                          u"   two",              // 4
+                          u"   three",            // 5
+                          u"   four",             // 6
+                          u"*/",                  // 7
+                          u"int b(void)",         // 8
+                          u"{",                   // 9
+                          u"  return 0;",         // 10
+                          u"}"}));                // 11
+  memo.SetFoldComments(true);
+  Rescan();
+  // The declaration joined with the comment's first row heads the comment fold; the undo splits
+  // them again, leaving that head on the declaration; Fold all closes it; the rescan must not keep it.
+  memo.SetSelection(12, 1, 0, 2);
+  QTest::keyClick(&memo, Qt::Key_Delete);
+  ASSERT_EQ(memo.Lines().GetLineString(1), u"int f(void);/*");
+  Rescan();
+  memo.Undo();
+  ASSERT_EQ(memo.Lines().GetLineString(2), u"/*");
+  memo.CloseAllNodes();
+  EXPECT_EQ(Invariants(memo), "");
+  Rescan();
+  EXPECT_EQ(Crossings(memo), "");
+  EXPECT_EQ(Invariants(memo), "");
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(1).NodeHead());
+  EXPECT_EQ(CommittedBlocks(memo), (std::vector<std::pair<int, int>>{{2, 7}, {8, 11}}));
 }
 
 // ---- Hint, fade and highlight ---------------------------------------------------------------------
@@ -768,13 +985,66 @@ TEST_F(FoldingTest, TheBlockAroundTheCaretIsFoundOncePerRow) {
 
 // ---- Random fold trees ----------------------------------------------------------------------------
 
+/** The rows shown, top to bottom. */
+std::vector<int> ShownRows(FoldMemo& memo) {
+  std::vector<int> shown;
+  for (int r = 0; r < memo.Lines().Count(); ++r)
+    if (!memo.Lines().GetHiddenLine(r)) shown.push_back(r);
+  return shown;
+}
+
+/** The rows that head a block of the live fields. */
+std::vector<int> HeadRows(FoldMemo& memo) {
+  std::vector<int> heads;
+  for (const auto& block : CommittedBlocks(memo)) heads.push_back(block.first);
+  return heads;
+}
+
+/** One random edit where a user can make it, from a shown row: the line command, a paste with
+ *  and without breaks, Backspace at a row's start, a deletion from a shown row across closed
+ *  folds, undo and redo. Returns what it did. An undo right after an edit gives the text back. */
+std::string RandomEdit(FoldMemo& memo, std::mt19937& rng) {
+  const std::vector<int> shown = ShownRows(memo);
+  const auto pick = [&] { return shown[rng() % shown.size()]; };
+  const auto column = [&](int row) { return static_cast<int>(rng() % (memo.Lines().GetLineLength(row) + 1)); };
+  const int y = pick();
+  memo.SetTextCursor(column(y), y, true);
+  const std::u16string before = memo.Lines().GetText();
+  std::string what;
+  switch (rng() % 8) {
+    case 0: what = "line command"; memo.DeleteCurrentLine(); break;
+    case 1: what = "delete line"; memo.DeleteLine(-1); break;
+    case 2: what = "paste with breaks"; memo.InsertText(rng() % 2 == 0 ? u"a\nb\n" : u"x\n", false); break;
+    case 3: what = "typing"; memo.InsertText(u"q", false); break;
+    case 4:
+      what = "backspace at a row's start";
+      memo.SetTextCursor(0, y, true);
+      QTest::keyClick(&memo, Qt::Key_Backspace);
+      break;
+    case 5: {
+      const int y2 = pick();
+      what = "selection deleted";
+      memo.SetSelection(column(std::min(y, y2)), std::min(y, y2), column(std::max(y, y2)), std::max(y, y2));
+      QTest::keyClick(&memo, Qt::Key_Delete);
+      break;
+    }
+    case 6: what = "redo"; memo.Redo(); return what;
+    default: what = "undo"; memo.Undo(); return what;
+  }
+  if (rng() % 3 == 0 && memo.Lines().GetText() != before) {
+    what += ", undone";
+    memo.Undo();
+    EXPECT_EQ(memo.Lines().GetText(), before) << what;
+  }
+  return what;
+}
+
 TEST_F(FoldingTest, RandomFoldTreesKeepTheInvariantsAndTheMapping) {
   std::mt19937 rng(20261216);
   for (int round = 0; round < 12; ++round) {
     const int n = 60;
     Load(memo, n);
     // A random tree of properly nested blocks.
-    std::vector<int> heads;
     int id = 0;
     std::vector<std::pair<int, int>> open;  // head, level
     for (int r = 0; r < n; ++r) {
@@ -783,25 +1053,30 @@ TEST_F(FoldingTest, RandomFoldTreesKeepTheInvariantsAndTheMapping) {
         open.emplace_back(r, static_cast<int>(open.size()) + 1);
       } else if (roll == 1 && !open.empty() && open.back().first < r) {
         memo.Node(open.back().first, r, id++, open.back().second);
-        heads.push_back(open.back().first);
         open.pop_back();
       }
     }
-    for (int step = 0; step < 30 && !heads.empty(); ++step) {
-      const int h = heads[rng() % heads.size()];
-      switch (rng() % 6) {
-        case 0: memo.ToggleNode(h, false, rng() % 2 == 0); break;
-        case 1: memo.OpenNode(h, rng() % 2 == 0, false, false); break;
-        case 2: memo.CloseNestedNodes(h); break;
-        case 3: memo.SetTextCursor(0, static_cast<int>(rng() % n), true), memo.CloseNearestNode(); break;
-        case 4: memo.OpenNodesInRange(static_cast<int>(rng() % n), static_cast<int>(rng() % n)); break;
-        default: rng() % 4 == 0 ? memo.CloseAllNodes() : memo.ToggleNode(h, true, false); break;
+    // Fold operations, and edits at the folds (the state is checked at once: no rescan follows).
+    for (int step = 0; step < 60; ++step) {
+      const std::vector<int> heads = HeadRows(memo);
+      const int count = memo.Lines().Count();
+      std::string what = "fold operation";
+      if (heads.empty() || rng() % 2 == 0) {
+        what = RandomEdit(memo, rng);
+      } else {
+        const int h = heads[rng() % heads.size()];
+        switch (rng() % 6) {
+          case 0: memo.ToggleNode(h, false, rng() % 2 == 0); break;
+          case 1: memo.OpenNode(h, rng() % 2 == 0, false, false); break;
+          case 2: memo.CloseNestedNodes(h); break;
+          case 3: memo.SetTextCursor(0, static_cast<int>(rng() % count), true), memo.CloseNearestNode(); break;
+          case 4: memo.OpenNodesInRange(static_cast<int>(rng() % count), static_cast<int>(rng() % count)); break;
+          default: rng() % 4 == 0 ? memo.CloseAllNodes() : memo.ToggleNode(h, true, false); break;
+        }
       }
-      ASSERT_EQ(Invariants(memo), "") << "round " << round << " step " << step;
+      ASSERT_EQ(Invariants(memo), "") << "round " << round << " step " << step << ": " << what;
       // The mapping against the rows shown.
-      std::vector<int> shown;
-      for (int r = 0; r < n; ++r)
-        if (!memo.Lines().GetHiddenLine(r)) shown.push_back(r);
+      const std::vector<int> shown = ShownRows(memo);
       memo.SetTop(shown[rng() % shown.size()]);
       const int top = memo.TopLine();
       const auto topAt = std::find(shown.begin(), shown.end(), top) - shown.begin();
@@ -810,6 +1085,52 @@ TEST_F(FoldingTest, RandomFoldTreesKeepTheInvariantsAndTheMapping) {
         ASSERT_EQ(memo.GetRowFromLine(shown[static_cast<std::size_t>(topAt + k)]), k);
       }
       memo.SetTop(0);
+    }
+  }
+}
+
+// The same on real code with its scanned folds: edits at closed folds, rescans now and then.
+// Between rescans the state is whole at once; after a rescan no two folds cross and no closed
+// flag stays on a row that heads nothing.
+TEST_F(FoldingTest, RandomEditsAndRescansOfRealCodeKeepTheFoldState) {
+  std::mt19937 rng(57);
+  std::u16string text;
+  for (int k = 0; k < 3; ++k) {
+    text += test::Rows({u"namespace n {", u"int f(int a)", u"{", u"  if (a) {", u"    a = 1;", u"  } else {", u"    a = 2;",
+                        u"  }", u"  return a;", u"}", u"/*", u" * one", u" * two", u" * three", u" */",
+                        u"#pragma region R", u"struct S {", u"  int g() {", u"    return 2;", u"  }", u"};",
+                        u"#pragma endregion", u"}", u""});
+    text += u"\r\n";
+  }
+  for (int round = 0; round < 12; ++round) {
+    LoadScanned("Cpp.syx", u"C++", text);
+    memo.SetFoldComments(round % 2 == 0);
+    for (int step = 0; step < 50; ++step) {
+      std::string what = "fold operation";
+      const int roll = static_cast<int>(rng() % 10);
+      const std::vector<int> heads = HeadRows(memo);
+      if (roll < 4) {
+        what = RandomEdit(memo, rng);
+      } else if (roll < 7 && !heads.empty()) {
+        const int h = heads[rng() % heads.size()];
+        if (!memo.Lines().GetHiddenLine(h)) {
+          const TAttribute& a = memo.Lines().GetLineAttribute(h);
+          a.Rgn_Begin() ? memo.ToggleRegion(h) : memo.ToggleNode(h, false, false);
+        }
+      } else if (roll == 7) {
+        what = "close all";
+        memo.CloseAllNodes();
+      } else {
+        what = "rescan";
+        Rescan();
+        EXPECT_EQ(Crossings(memo), "") << "round " << round << " step " << step;
+        for (int r = 0; r < memo.Lines().Count(); ++r) {
+          const TAttribute& a = memo.Lines().GetLineAttribute(r);
+          EXPECT_FALSE((a.NodeClosed() && !a.NodeHead()) || (a.Rgn_Closed() && !a.Rgn_Begin()))
+              << "round " << round << " step " << step << " row " << r;
+        }
+      }
+      ASSERT_EQ(Invariants(memo), "") << "round " << round << " step " << step << ": " << what;
     }
   }
 }

@@ -152,6 +152,30 @@ TEST_F(GuidesTest, TheCurrentNodeIsHighlightedFromItsMinimumSize) {
   EXPECT_EQ(memo.GuidesOf(1), (std::vector<GuideCall>{{32, 0, true, true}})) << "a row at the node's indent";
 }
 
+// The box around the current node leaves the head's own row alone: its top edge runs along the
+// top of the row below, where it cannot cover the underscores of "def __init__".
+TEST_F(GuidesTest, TheCurrentNodesBoxLeavesTheHeadRowToItsText) {
+  memo.LoadRows({Indented(4, u"def __init__(self):"), Indented(8, u"a = 1"), Indented(8, u"b = 2"), u""});
+  memo.SetShowIndentLines(false);
+  memo.SetHighlightCurrentNode(true);
+  memo.SetHighlightCurrentNodeAll(true);
+  memo.SetHighlightCurrentNodeMin(3);
+  memo.Attr(0).Indent = 4;
+  memo.SetCurrentFold(0, 2);
+  const auto paint = [&](TBitmap& bmp, int row) {
+    test::Fill(bmp, colors::clWhite);
+    memo.DrawIndentGuides(bmp.Canvas(), row, {0, 0, 300, 16});
+  };
+  TBitmap head(300, 16), body(300, 16);
+  paint(head, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 300; ++x) ASSERT_EQ(test::PixelOf(head, x, y), QColor(Qt::white)) << x << "," << y;
+  paint(body, 1);
+  EXPECT_NE(test::PixelOf(body, 80, 0), QColor(Qt::white)) << "the top edge, under the head's text";
+  EXPECT_EQ(test::PixelOf(body, 80, 8), QColor(Qt::white));
+  EXPECT_NE(test::PixelOf(body, 32, 8), QColor(Qt::white)) << "the box's side";
+}
+
 TEST_F(GuidesTest, ActiveGuideColourIsTheLevelsFixedColour) {
   memo.LoadRows({u"g {", Indented(8, u"a"), Indented(8, u"b"), u"}"});
   memo.SetShowIndentLines(false);
