@@ -174,6 +174,7 @@ void BM_PopupPainted200MB(benchmark::State& state) {
   std::mt19937 rng(7);
   Latencies latencies(static_cast<std::size_t>(state.max_iterations));
   int entries = 0;
+  int missed = 0;  // requests that showed no list
   for (auto _ : state) {
     state.PauseTiming();
     memo->Completion().HideAutoCompletion();
@@ -188,16 +189,18 @@ void BM_PopupPainted200MB(benchmark::State& state) {
     state.ResumeTiming();
     latencies.Time([&] {
       QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
-      UntilPainted(seen);
+      if (memo->CompletionShowing()) UntilPainted(seen);
     });
     state.PauseTiming();
     entries = static_cast<int>(memo->Completion().Engine().Visible().size());
+    if (!memo->CompletionShowing() || !seen.Seen) ++missed;
     state.ResumeTiming();
   }
   memo->Completion().HideAutoCompletion();
   memo->SuspendThread(false);
   latencies.Report(state);
   state.counters["entries"] = entries;
+  state.counters["missed"] = missed;
 }
 BENCHMARK(BM_PopupPainted200MB)->Arg(0)->Arg(1)->Arg(2)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

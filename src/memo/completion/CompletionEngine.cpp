@@ -102,6 +102,9 @@ bool TCompletionEngine::Build(bool bKeepList) {
     FState.AutoCompleteDot = false;
     return false;
   }
+  // A request that no trigger anchored starts from no anchor: where an earlier list began would
+  // cut the word typed left of it (the token's left-point check).
+  if (!FState.AutoCompleteDot) SetDot(0, FHost.CaretY());
   FVisible.clear();
   if (!bKeepList) {
     // Kept in the order entries are added unless the host sorts them while it answers.

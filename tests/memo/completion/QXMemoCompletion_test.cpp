@@ -283,6 +283,27 @@ TEST_F(EditorCompletion, APlainDocumentCompletesItsWords) {
   Text(u"Handelsregister handeln\nhandels|");
   Key(Qt::Key_Space, Qt::ControlModifier);
   EXPECT_EQ(Entries(), (Words{u"Handelsregister"}));
+  // Where an earlier list began does not cut the word typed left of it, on any row, whether that
+  // list was shown or found nothing.
+  const struct {
+    const char16_t* first;
+    const char16_t* second;
+    Words entries;
+  } cases[] = {
+      {u"Handelsregister handeln\n      handels|", u"Handelsregister handeln\n  ha|", {u"handeln", u"Handelsregister"}},
+      {u"Handelsregister handeln\n      handels|", u"Handelsregister handeln\n  ha|\n      handels",
+       {u"handeln", u"handels", u"Handelsregister"}},
+      {u"Handelsregister handeln\n      qqqqqqqq|", u"Handelsregister handeln\nha|", {u"handeln", u"Handelsregister"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.second));
+    Text(c.first);
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Key(Qt::Key_Escape);
+    Text(c.second);
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Entries(), c.entries);
+  }
 }
 
 TEST_F(EditorCompletion, HtmlTagsAttributesAndTheirValuesFollowEachOther) {
