@@ -58,6 +58,10 @@ TAutoCompletionListBox::TAutoCompletionListBox(TCompletionEngine& engine, QWidge
   setItemDelegate(new TCompletionItemDelegate(*this));
   setFrameShape(QFrame::NoFrame);
   setUniformItemSizes(true);
+  // A list of many entries is laid out a batch at a time between events, so a key that refilters
+  // it waits for the rows it shows only.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(256);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

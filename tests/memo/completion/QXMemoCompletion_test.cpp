@@ -141,6 +141,29 @@ TEST_F(EditorCompletion, ListKeysMoveTheSelectionAndAccept) {
   EXPECT_EQ(Row(), u"Math.|");
 }
 
+TEST_F(EditorCompletion, ListKeysReachEveryEntryOfALongList) {
+  // More entries than the list lays out at once: the keys at once after the list opened.
+  memo.SetWordCompleteActive(true);
+  std::u16string text;
+  for (int i = 0; i < 1200; ++i) {
+    const std::u16string n = QString::number(1000 + i).toStdU16String();
+    text += u"w" + n + (i % 10 == 9 ? u"\n" : u" ");
+  }
+  Text(text + u"w|");
+  Key(Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(Showing());
+  EXPECT_EQ(Entries().size(), 1200u);
+  EXPECT_EQ(Selected(), u"w1000");
+  Key(Qt::Key_End);
+  EXPECT_EQ(Selected(), u"w2199");
+  Key(Qt::Key_Home);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Selected(), u"w1013");
+  Key(Qt::Key_End);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Row(), u"w2199|");
+}
+
 TEST_F(EditorCompletion, ClosingCharactersCloseAndSomeAcceptFirst) {
   Load("JavaScript.syx", u"JavaScript");
   struct Case {
