@@ -31,7 +31,7 @@ constexpr std::u16string_view kClosingChars = u"<>/;:=()[]{}\\+*.";
 constexpr std::u16string_view kAcceptingChars = u"<>=:;([{\\+*";
 
 /** Characters around the caret read again while the word index lags behind the document. */
-constexpr std::size_t kNearChars = 1u << 18;
+constexpr std::size_t kNearChars = 1u << 16;
 
 bool In(std::u16string_view set, char16_t c) noexcept { return set.find(c) != std::u16string_view::npos; }
 
