@@ -164,6 +164,38 @@ TEST_F(EditorCompletion, ListKeysReachEveryEntryOfALongList) {
   EXPECT_EQ(Row(), u"w2199|");
 }
 
+TEST_F(EditorCompletion, ACallersListAndClassMembers) {
+  // A list the caller filled is shown as it stands and narrowed by what follows.
+  Text(u"x = |");
+  TElWideStringList& list = memo.Completion().AutoCompleteList();
+  list.Clear();
+  list.Add(u"alpha");
+  list.Add(u"beta(x)");
+  memo.ShowCompletion(true);
+  ASSERT_TRUE(Showing());
+  EXPECT_EQ(Entries(), (Words{u"alpha", u"beta(x)"}));
+  Type(QStringLiteral("b"));
+  EXPECT_EQ(Entries(), (Words{u"beta(x)"}));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Row(), u"x = beta(|x)");
+  // A member with parameters comes with its brackets and the caret between them.
+  const struct {
+    const char16_t* before;
+    const char16_t* member;
+    const char16_t* after;
+  } cases[] = {
+      {u"obj.|", u"size", u"obj.size|"},
+      {u"obj.|", u"resize(int n)", u"obj.resize(|)"},
+      {u"obj.|;", u"clear()", u"obj.clear(|);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.member));
+    Text(c.before);
+    memo.InsertAutoClassMember(c.member);
+    EXPECT_EQ(Row(), c.after);
+  }
+}
+
 TEST_F(EditorCompletion, ClosingCharactersCloseAndSomeAcceptFirst) {
   Load("JavaScript.syx", u"JavaScript");
   struct Case {
