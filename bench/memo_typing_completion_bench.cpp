@@ -11,7 +11,7 @@
 //                            and repaints the list of 100,000 or about 4,000 entries
 //   BM_TypingInOpenList200MB letters and Backspace typed into an open word list of the 200 MB
 //                            document: key to painted list (the stalls of the window while typing)
-// Each reports p50_us, p99_us and max_us.
+// Each reports p50_us, p99_us and max_us; the popup's also how many requests showed no list (missed).
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
