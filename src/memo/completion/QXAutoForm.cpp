@@ -142,9 +142,20 @@ void TAutoCompletionListBox::SetItemIndex(int row) {
     setCurrentIndex(QModelIndex());
     return;
   }
+  // A row beyond the first batch may not be laid out yet: the rest now, so the list can show it.
+  if (row >= batchSize() && layoutMode() == QListView::Batched) {
+    setLayoutMode(QListView::SinglePass);
+    doItemsLayout();
+  }
   const QModelIndex index = FModel->index(row, 0);
   setCurrentIndex(index);
   scrollTo(index);
+}
+
+void TAutoCompletionListBox::reset() {
+  // New entries: laid out a batch at a time again.
+  setLayoutMode(QListView::Batched);
+  QListView::reset();
 }
 
 int TAutoCompletionListBox::Count() const { return FModel->rowCount(); }

@@ -69,6 +69,8 @@ public:
   /** Called when the selected row changed (keys or mouse). */
   std::function<void()> OnSelectionMoved;
 
+  void reset() override;
+
 protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

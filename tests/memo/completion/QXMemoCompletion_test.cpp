@@ -156,6 +156,10 @@ TEST_F(EditorCompletion, ListKeysReachEveryEntryOfALongList) {
   EXPECT_EQ(Selected(), u"w1000");
   Key(Qt::Key_End);
   EXPECT_EQ(Selected(), u"w2199");
+  // The list shows the entry the key went to.
+  QApplication::processEvents();
+  TAutoCompletionListBox* list = memo.Completion().FormAutoCompletion().list();
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
   Key(Qt::Key_Home);
   Key(Qt::Key_PageDown);
   EXPECT_EQ(Selected(), u"w1013");
