@@ -5,7 +5,9 @@
 //   BM_InsertCall200MB    the insert call alone (InsertChar) at random places of the same document
 //   BM_KeyToRowPaint1M    key press → end of the paint that draws its row, in a 1-million-row
 //                         document (the first million rows of the standard input); handler_p50_us
-//                         and paint_p50_us split it into the key handler and the paint event
+//                         and paint_p50_us split it into the key handler and the paint event;
+//                         /1 with word completion on (its timer started by every key, its word
+//                         index built by the worker), /0 without
 // Each reports p50_us, p99_us and max_us of single keys.
 #include <QApplication>
 #include <QFont>
@@ -200,6 +202,7 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
     return;
   }
   const std::unique_ptr<TQXMemo> memo = OpenEditor(path);
+  memo->SetWordCompleteActive(state.range(0) != 0);
   RowWatch watch;
   memo->SetPaintRecorder(&watch);
   App().PaintTarget = memo->viewport();
@@ -262,6 +265,6 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
   state.counters["paint_p50_us"] = paintMedian;
   state.counters["missed"] = missed;
 }
-BENCHMARK(BM_KeyToRowPaint1M)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyToRowPaint1M)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -181,6 +181,9 @@ const std::vector<TActionDef>& ActionDefs() {
       {"DeletePreviousWordAction", "Edit", "Ctrl+Backspace", kText,
        WEXO_MEMO_COMMAND(m->acnDeletePreviousWord(args.WordDeleteIgnoreSymbols, true))},
       {"RefreshMemoAction", "Edit", "", kText, [](TQXMemo* memo, const TCommandArgs&) { return refreshCommand(memo); }},
+      // Ctrl+Space is the editor's own key for the completion list; the command serves the menu.
+      {"AutoCompleteAction", "Edit", "", kText, WEXO_MEMO_COMMAND(m->acnAutoComplete())},
+      {"WordCompleteAction", "Edit", "Ctrl+Alt+Space", kText, WEXO_MEMO_COMMAND(m->acnShowWordComplete())},
       // Cursor
       {"CursorHomeAction", "Cursor", "Home", kAlways,
        WEXO_MEMO_COMMAND(m->acnHome())},

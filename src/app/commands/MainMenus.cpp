@@ -80,6 +80,8 @@ constexpr TMenuEntry kEmEditEntries[] = {
     {1, I, "emeInsertDateTime", "InsertDateTimeAction", u"Menu", u"1018"},
     {1, I, "emeInsertAscNumbers", "InsertAscNumbersAction", u"Menu", u"1075"},
     {1, I, "emeInsertFile", "InsertFileAction", u"Menu", u"1040"},
+    {0, I, "emeAutoComplete", "AutoCompleteAction", u"Menu", u"1120", u"Completion List\tCtrl+Space"},
+    {0, I, "emeWordComplete", "WordCompleteAction", u"Menu", u"1121", u"&Word Completion"},
     {0, M, "emeSelect", "", u"Menu", u"1048"},
     {1, I, "emeSelectAll", "SelectAllAction", u"Menu", u"1008"},
     {1, S},

@@ -269,6 +269,8 @@ public:
 
   // Editor hooks.
   void HookEditorEvents(TQXMemo* memo);
+  /** The completion list's host entries, their order and its images (MainFormCompletion.cpp). */
+  void HookCompletionEvents(TQXMemo* memo);
   /** The regular-expression object of one editor's background worker (made when it is hooked). */
   [[nodiscard]] TRegexService* ThreadRegex(const TQXCustomMemo* memo) const;
 

@@ -58,6 +58,7 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   if (memo == nullptr) memo = GetMemoControl(-1);
   if (memo == nullptr) return;
   HookWrapProgress(memo);
+  HookCompletionEvents(memo);
 
   memo->OnSelectionChange = [this](TQXCustomMemo* sender, bool multiSelection) {
     if (sender != FMemo) return;

@@ -23,6 +23,7 @@
 #include "memo/column/QXMemoColumn.h"
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/carets/QXMemoCarets.h"
+#include "memo/completion/QXMemoCompletion.h"
 #include "memo/syncedit/QXMemoSyncEdit.h"
 #include "memo/spelling/QXMemoSpelling.h"
 #include "memo/urls/QXMemoUrls.h"
@@ -250,7 +251,8 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   ConnectScrollBars();  // view
 
   FScrollMode = TScrollMode::smAuto;
-  FAutoCompleteList = std::make_unique<TElWideStringList>();
+  // Completion takes over its three timers' handlers.
+  FCompletion = std::make_unique<TQXMemoCompletion>(*this);
 
   FGutter = std::make_unique<TQXGutter>();
   FGutter->Memo = this;
@@ -291,7 +293,6 @@ TQXCustomMemo::~TQXCustomMemo() {
   FScrollHTimerOff.SetEnabled(false);
   FCodeExplorerTagsList.reset();
   FTodoList.reset();
-  FAutoCompleteList.reset();
   FHighlightSelections.reset();
   FHighlightWords.reset();
   FHighlightFinds.reset();
@@ -324,6 +325,7 @@ void TQXCustomMemo::StopTimersAndThreads(bool bFreeThreads) {
   FMultiCursorTimer.SetEnabled(false);
   FColorHintTimer.SetEnabled(false);
   FAutoCompleteTimer.SetEnabled(false);
+  if (FCompletion) FCompletion->Closing();
   if (bFreeThreads) StopBackgroundThread(true);
 }
 
@@ -427,7 +429,7 @@ void TQXCustomMemo::JSONTimerTick() {
 
 
 
-void TQXCustomMemo::AutoCompleteTimerTick() { FAutoCompleteTimer.SetEnabled(false); }
+void TQXCustomMemo::AutoCompleteTimerTick() { FCompletion->AutoCompleteTimerTick(); }
 
 // ---- Events of the widget ----------------------------------------------------------------------
 

@@ -75,6 +75,9 @@ class TQXMemoSyncEdit;
 class TQXMemoSpelling;
 class TQXMemoUrls;
 class TQXMemoHints;
+class TQXMemoCompletion;
+class TAutoCompletion;
+struct TAutoCorrect;
 struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -489,6 +492,17 @@ public:
   [[nodiscard]] TQXMemoWrap& Wrap() const noexcept { return *FWrap; }
   /** Re-wrapping after the text width changed (wrap/QXMemoRewrap). */
   [[nodiscard]] TQXMemoRewrap& Rewrap() const noexcept { return *FRewrap; }
+
+  // ---- Completion (completion/) -------------------------------------------------------------------
+  friend class TQXMemoCompletion;
+  [[nodiscard]] TQXMemoCompletion& Completion() const noexcept { return *FCompletion; }
+  /** For the worker: nullptr once the editor is being taken down. */
+  [[nodiscard]] TQXMemoCompletion* CompletionIfAny() const noexcept { return FCompletion.get(); }
+  [[nodiscard]] TAutoCompletion& AutoCompletion() const noexcept;
+  [[nodiscard]] TAutoCorrect& AutoCorrect() const noexcept;
+  void ShowCompletionList(bool bKeepList);
+  void HideAutoCompletion();
+  [[nodiscard]] bool CompletionShowing() const noexcept;
 
   // ---- Brace and tag matching (matching/) ------------------------------------------------------
   friend class TQXMemoMatching;
@@ -1028,7 +1042,7 @@ public:
   [[nodiscard]] TQXGutter& Gutter() const noexcept { return *FGutter; }
   [[nodiscard]] TQXRuler& Ruler() const noexcept { return *FRuler; }
   [[nodiscard]] TElWideStringList& CodeExplorerTagsList() const noexcept { return *FCodeExplorerTagsList; }
-  [[nodiscard]] TElWideStringList& AutoCompleteList() const noexcept { return *FAutoCompleteList; }
+  [[nodiscard]] TElWideStringList& AutoCompleteList() const noexcept;
   [[nodiscard]] TElWideStringList& HighlightExpressionList() const noexcept { return *FHighlightExpressionList; }
   [[nodiscard]] TElWideStringList& HighlightSelections() const noexcept { return *FHighlightSelections; }
   [[nodiscard]] TElWideStringList& HighlightWords() const noexcept { return *FHighlightWords; }
@@ -1203,7 +1217,7 @@ public:
   /** Stores a bracket pair found for the caret (1-based columns) and repaints the rows of the
    *  old and the new pair. */
   void UpdateBraceLines(int xLeft, int yLeft, int xRight, int yRight);
-  [[nodiscard]] int AutoCompletionHeight() const noexcept { return FAutoCompletionHeight; }
+  [[nodiscard]] int AutoCompletionHeight() const noexcept;
   [[nodiscard]] TCellSize CellSize() const noexcept { return FCellSize; }
   [[nodiscard]] const std::u16string& SelectDelimiters() const noexcept { return FSelectDelimiters; }
   [[nodiscard]] const std::u16string& SelectDelimitersAlt() const noexcept { return FSelectDelimitersAlt; }
@@ -1521,9 +1535,12 @@ public:
   WEXO_MEMO_PROPERTY(TColor, HexGutterCurrentLineColor)
   WEXO_MEMO_PROPERTY(bool, EndTagsAtCompletion)
   WEXO_MEMO_PROPERTY(bool, RecordMacro)
-  WEXO_MEMO_PROPERTY(bool, AutoCompleteIncludeEmmet)
-  WEXO_MEMO_PROPERTY(bool, FuzzyAutoCompleteSearch)
-  WEXO_MEMO_PROPERTY(bool, WordCompleteActive)
+  [[nodiscard]] bool AutoCompleteIncludeEmmet() const noexcept;
+  void SetAutoCompleteIncludeEmmet(bool Value);
+  [[nodiscard]] bool FuzzyAutoCompleteSearch() const noexcept;
+  void SetFuzzyAutoCompleteSearch(bool Value);
+  [[nodiscard]] bool WordCompleteActive() const noexcept;
+  void SetWordCompleteActive(bool Value);
   WEXO_MEMO_PROPERTY(bool, EnableCodeHint)
   WEXO_MEMO_PROPERTY(bool, EnableParamHint)
   WEXO_MEMO_PROPERTY(bool, EnableColorHint)
@@ -1720,22 +1737,22 @@ public:
   void SetHexBytesPerRow(int Value) { FHexBytesPerRow = Value < 1 ? 1 : Value; }
   void SetHexBytesPerColumn(int Value) { FHexBytesPerColumn = Value < 1 ? 1 : Value; }
   void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
-  /** The completion list object's switch and delay (milliseconds). */
-  [[nodiscard]] bool AutoCompletionActive() const noexcept { return FAutoCompletionActive; }
-  void SetAutoCompletionActive(bool Value) { FAutoCompletionActive = Value; }
-  [[nodiscard]] int AutoCompletionDelay() const noexcept { return FAutoCompletionDelay; }
-  void SetAutoCompletionDelay(int Value) { FAutoCompletionDelay = Value < 0 ? 0 : Value; }
+  /** The completion list object's switch and delay (milliseconds; a negative delay switches
+   *  completion off). */
+  [[nodiscard]] bool AutoCompletionActive() const noexcept;
+  void SetAutoCompletionActive(bool Value);
+  [[nodiscard]] int AutoCompletionDelay() const noexcept;
+  void SetAutoCompletionDelay(int Value);
   /** The annotation panel's width, used while the editor has one. */
   [[nodiscard]] int AnnotationPanelWidth() const noexcept { return FAnnotationPanelWidth; }
   void SetAnnotationPanelWidth(int Value) { FAnnotationPanelWidth = Value < 0 ? 0 : Value; }
 
 protected:
-  bool FAutoCompletionActive = false;
-  int FAutoCompletionDelay = 500;
   int FAnnotationPanelWidth = 20;
   // ==== End of the options the main window applies =================================================
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -2200,18 +2217,7 @@ protected:
   TColor FHexGutterCurrentLineColor = colors::clGray;
 
   // ---- 18. Completion, hints and popups --------------------------------------------------------
-  std::unique_ptr<TElWideStringList> FAutoCompleteList;
-  bool FAutoCompleteDot = false;
-  std::u16string FAutoCompleteString;
-  std::u16string FAutoCompletionToken;
-  int FAutoCompletionHeight = 220;
-  bool FAutoCompleteIncludeEmmet = false;
-  bool FFuzzyAutoCompleteSearch = false;
-  bool FWordComplete = false;
-  bool FWordCompleteActive = false;
-  bool FLetShowAutoCompletion = false;
-  bool FSpaceComplete = false;
-  std::u16string FUserMenuListString;
+  std::unique_ptr<TQXMemoCompletion> FCompletion;
   bool FHintShowing = false;
   bool FAutoShowing = false;
   std::u16string FHintString;

@@ -62,6 +62,15 @@ public:
   /** Takes every bookmark and line mark off the rows. */
   void acnClearBookmarks();
 
+  // ---- Completion commands (memo/completion/QXMemoCompletion.cpp) -------------------------------
+  /** The user-menu list at the caret. */
+  void acnAutoComplete();
+  /** The list of the document's words that begin like the word at the caret. */
+  void acnShowWordComplete();
+  /** Shows the entries a caller put into AutoCompleteList. */
+  void ShowCompletion(bool bSpace);
+  void InsertAutoClassMember(const std::u16string& s);
+
   // ---- Line and line-set commands (memo/linetools/QXMemoLineTools.cpp) --------------------------
   // Each changes whole logical lines as one undo step; the acn... entry points do nothing in a
   // read-only editor, in compare mode or in the hex view, and leave multi-caret mode first.

@@ -20,6 +20,8 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/hints/QXMemoHints.h"
 #include "memo/urls/QXMemoUrls.h"
+#include "memo/completion/QXMemoCompletion.h"
+#include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
 
@@ -59,6 +61,8 @@ void TQXCustomMemo::focusOutEvent(QFocusEvent* event) {
       viewport()->update();
     }
     FHints->FocusLost();
+    // The open completion list goes with the focus.
+    if (FCompletion->Showing()) FCompletion->HideAutoCompletion(false);
   } catch (...) {
   }
 }

@@ -9,6 +9,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/hints/QXMemoHints.h"
+#include "memo/completion/QXMemoCompletion.h"
 
 namespace wexo {
 
@@ -213,7 +214,7 @@ void TQXCustomMemo::RefreshCaret() {
 
 void TQXCustomMemo::SetOverwrite(bool Value) {
   FOverwrite = Value;
-  if (FHasCaret && !FAutoCompleteDot) {
+  if (FHasCaret && !Completion().State().AutoCompleteDot) {
     FHasCaret = false;
     FCaretVisible = false;
   }

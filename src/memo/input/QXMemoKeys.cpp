@@ -10,6 +10,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/hints/QXMemoHints.h"
 #include "memo/carets/QXMemoCarets.h"
+#include "memo/completion/QXMemoCompletion.h"
 
 namespace wexo {
 
@@ -66,6 +67,8 @@ void TQXCustomMemo::keyPressEvent(QKeyEvent* event) {
       shift |= Qt::ShiftModifier;
     }
     FKeyShift = shift;
+    // The open completion list takes its keys first.
+    if (FCompletion->Showing() && FCompletion->ListKeyEvent(event)) return;
     // Keypad digits keep the keypad flag: they collect Alt codes.
     int keyDown = key;
     KeyDown(keyDown, shift | (all & Qt::KeypadModifier));
@@ -119,7 +122,7 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
   Shift &= kShiftStates;
   FKeyIsDown.store(true, std::memory_order_relaxed);
   FAutoCompleteTimer.SetEnabled(false);
-  FLetShowAutoCompletion = true;
+  FCompletion->State().LetShowAutoCompletion = true;
   const bool exactlyAlt = Shift == Qt::AltModifier;
   if (!(exactlyAlt && Key != Qt::Key_Alt)) FAltCodeDigits.clear();
   const bool PS = FProcessShortcuts;
@@ -241,6 +244,12 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
     case Qt::Key_L:
       if (Shift & Qt::ControlModifier) ProcessKeyCommand(Qt::Key_L, Shift);
       break;
+    case Qt::Key_Space:
+      if (Shift == Qt::ControlModifier) {
+        FCompletion->CtrlSpaceRequest();
+        Key = 0;
+      }
+      break;
     default:
       break;
   }
@@ -282,12 +291,15 @@ void TQXCustomMemo::KeyPress(char16_t& Key) {
   }
   const bool typed = (Key >= 0x20 && Key <= 0xFF && Key != 0x7F) || Key > 0xFF;
   if (typed) {
+    const bool hadSelection = CanCopy();
     // The typed row's new end state decides whether the rows below keep theirs (the insert
     // compares it with the stored one).
     // Enclosing, closing pairs, block ends and end tags come with the typed character.
     const char16_t typedChar = Key;
     static_cast<void>(TypeCharWithAids(Key));
     if (FHints->HintCharTyped(typedChar)) ShowParameterHint(false, false);
+    // A trigger character, or a word with word completion on, asks for a list after the delay.
+    FCompletion->AfterCharTyped(Key, hadSelection);
   } else if (Key != 8) {
     ProcessKeyCommand(Key, FKeyShift);
   }

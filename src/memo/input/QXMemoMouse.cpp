@@ -16,6 +16,7 @@
 
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/completion/QXMemoCompletion.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/hints/QXMemoHints.h"
@@ -155,7 +156,9 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
   FHints->MouseDown();
   FAllowAutoHint = false;
   FHintLeft = -1;
-  FAutoCompleteDot = false;
+  // A click in the text leaves the open list behind.
+  if (FCompletion->Showing()) FCompletion->HideAutoCompletion();
+  FCompletion->State().AutoCompleteDot = false;
   if (!hasFocus() && focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
   if (Button == Qt::RightButton) {
     // The selection stays for the context menu.

@@ -457,7 +457,9 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         QueueRepaintAnnotationBar();
         FMemo.SetInvalidateCounter(0);
         break;
-      case TWorkerTask::None: break;
+      case TWorkerTask::None:
+        BuildWordIndex(halt);
+        break;
     }
     if (Terminated()) return false;
     CountCycle();

@@ -232,6 +232,9 @@ private:
   bool ScanHtmlTags(WorkerHalt& halt, bool bReturn);
   bool ScanTagList(WorkerHalt& halt, TTagScanKind kind, bool bReturn);
   friend class TWorkerTagScanSource;
+  /** The index of the document's words that completion reads (memo/completion), built while
+   *  nothing else is due. */
+  void BuildWordIndex(WorkerHalt& halt);
   /** The bracket pair around the caret, searched here and handed to the window when it changed
    *  (memo/matching/QXMemoMatchingWorker.cpp). */
   void ScanEnclosingBraces(WorkerHalt& halt);

@@ -88,7 +88,8 @@ void AddCssValueItem(TElWideStrings& Items, std::u16string_view Name, std::u16st
   const bool isProperty = PropertyName.empty();
   std::unique_ptr<TQXBitmap> entry = CreateBitmap(isProperty ? u'h' : u'9');
   entry->slabel = Name;
-  entry->sValue = Name;
+  // A property is inserted with its colon, so that its values can follow.
+  entry->sValue = isProperty ? std::u16string(Name) + u":" : std::u16string(Name);
   if (isProperty) {
     entry->detail = Status.empty() ? std::u16string(Description) : std::u16string(Status) + u" " + std::u16string(Description);
     entry->documentation.value = custom_data::ExpandSyntaxTemplate(Syntax, Name);

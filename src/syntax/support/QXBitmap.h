@@ -1,35 +1,17 @@
 /** @file QXBitmap.h
  *  The completion-list entries: TLSPCompletionItem, shaped after the Language Server Protocol's
  *  completion item, and TQXBitmap, the editor's entry with an image index, the text to insert and
- *  the glyph letter that chose the image. A string list owns the entries attached to its lines. */
+ *  the glyph letter that chose the image (LSPTypes.h holds the protocol's records). A string list
+ *  owns the entries attached to its lines. */
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "syntax/support/LSPTypes.h"
 #include "text/strings/QXUnicodeStrings.h"
 
 namespace wexo {
-
-struct TLSPMarkupContent {
-  std::u16string kind;
-  std::u16string value;
-};
-
-class TLSPCompletionItem : public TObject {
-public:
-  TLSPCompletionItem() = default;
-
-  [[nodiscard]] std::unique_ptr<TObject> Clone() const override { return std::make_unique<TLSPCompletionItem>(*this); }
-
-  std::u16string slabel;
-  int kind = 0;
-  std::u16string detail;
-  TLSPMarkupContent documentation;
-  std::u16string insertText;
-  std::u16string data;
-  bool resolved = false;
-};
 
 class TQXBitmap : public TLSPCompletionItem {
 public:

@@ -185,9 +185,10 @@ TEST_F(CustomDataTest, CssPropertiesValuesAndHints) {
   css->LoadCSSUserMenu(properties, u"");
   EXPECT_EQ(entriesOf(properties),
             (std::vector<CompletionEntry>{
-                {u"color", u'h', u"color", u"Sets the color\\n\\n(Edge 12, Firefox 52)", u"color: <color>"},
-                {u"gap", u'h', u"gap", u"Gutters between rows and columns.", u""},
-                {u"zoom", u'h', u"zoom", u"Nonstandard! (Safari 4, Chrome 1, IE 6, Opera 15)", u""},
+                // A property is inserted with its colon: its values follow.
+                {u"color", u'h', u"color:", u"Sets the color\\n\\n(Edge 12, Firefox 52)", u"color: <color>"},
+                {u"gap", u'h', u"gap:", u"Gutters between rows and columns.", u""},
+                {u"zoom", u'h', u"zoom:", u"Nonstandard! (Safari 4, Chrome 1, IE 6, Opera 15)", u""},
             }));
 
   for (const char16_t* property : {u"color", u"color:"}) {
