@@ -341,7 +341,7 @@ TEST_F(ThemeApplyTest, ARefusedThemeFileLeavesTheActiveThemeAsItWas) {
   TQXMemo* code = open(QStringLiteral("b.cpp"), QByteArray("int x;\n"));
   ASSERT_NE(code, nullptr);
   ASSERT_EQ(code->BkColor(), pq::RGB(25, 26, 27));
-  for (const QString theme : {QStringLiteral("Cut"), QStringLiteral("Blank")}) {
+  for (const QString& theme : {QStringLiteral("Cut"), QStringLiteral("Blank")}) {
     FMessages.clear();
     ASSERT_NE(themeItem(theme), nullptr);
     themeItem(theme)->trigger();
