@@ -55,6 +55,17 @@ private:
  *  surrogate pair is never split by a cut. */
 [[nodiscard]] std::u16string CutHitLine(std::u16string_view line, std::size_t posX, int& textOffset);
 
+/** The part [First, Last) of a line of `lineLength` units that the cut of a hit at `posX` looks
+ *  at: a long line need not be read whole to be cut. */
+struct THitLineWindow {
+  std::size_t First = 0;
+  std::size_t Last = 0;
+};
+[[nodiscard]] THitLineWindow HitLineWindow(std::size_t lineLength, std::size_t posX) noexcept;
+/** CutHitLine of a line of which `window` holds the part HitLineWindow named. */
+[[nodiscard]] std::u16string CutHitLine(std::u16string_view window, std::size_t lineLength, std::size_t posX,
+                                        int& textOffset);
+
 /** Binary mode: line 0, the column is the hit's offset, and the line text is the hex view's row
  *  of `bytesPerRow` characters that holds the hit. */
 [[nodiscard]] THitLocation LocateBinary(std::u16string_view text, std::size_t at, std::size_t bytesPerRow);

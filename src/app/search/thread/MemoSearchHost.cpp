@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/search/document/MemoResultLines.h"
 #include "app/search/replace/ReplaceApply.h"
+#include "app/search/results/SearchResults.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "platform/LargeMemory.h"
 
@@ -343,6 +345,38 @@ bool TMemoSearchHost::ApplyReplaceStep(TDocumentId document, TReplaceResult& res
   snapshot.Changed = outcome.Applied;
   entry.Applier.reset();
   return true;
+}
+
+std::shared_ptr<const TResultLineSource> TMemoSearchHost::LinesOf(TDocumentId document) {
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) return nullptr;
+  auto& lines = FDocuments[document].Lines;
+  if (!lines) lines = std::make_shared<TMemoResultLines>(*editor);
+  return lines;
+}
+
+void TMemoSearchHost::AddReplacedItems(TDocumentId document, const std::u16string& file,
+                                       std::span<const TReplacedPlace> items) {
+  const std::shared_ptr<const TResultLineSource> lines = LinesOf(document);
+  TSearchResults read;
+  read.AddFile(file, file);
+  if (lines) read.AddReplacedHits(lines, items);
+  std::vector<TSearchHit> hits;
+  hits.reserve(read.HitCount());
+  for (std::size_t k = 0; k < read.HitCount(); ++k) {
+    const TResultHit place = read.Hit(k);
+    TSearchHit hit;
+    hit.File = file;
+    hit.LineText = place.LineText;
+    hit.Line = place.Line;
+    hit.PosX = place.PosX;
+    hit.TextOffset = place.TextOffset;
+    hit.FoundLength = place.FoundLength;
+    hit.Length = place.Length;
+    hit.Replace = true;
+    hits.push_back(std::move(hit));
+  }
+  AddSearchItems(std::move(hits));
 }
 
 void TMemoSearchHost::Release(TDocumentId document, TQXMemo& editor) {

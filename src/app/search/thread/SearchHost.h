@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,9 @@ public:
 
   // Results.
   virtual void AddSearchItems(std::vector<TSearchHit>&& hits) = 0;
+  /** Items a replace pass put into a document (named `file`), after they went in: each by its
+   *  place in the document as it now reads. */
+  virtual void AddReplacedItems(TDocumentId document, const std::u16string& file, std::span<const TReplacedPlace> items) = 0;
   virtual void SetSearchCount(int count) = 0;
   /** How far a long search has come (0 to 1), in its phase; the window may show it. */
   virtual void SearchProgress(TSearchPhase phase, double fraction) {

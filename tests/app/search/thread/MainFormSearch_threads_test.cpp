@@ -194,6 +194,11 @@ TEST_F(WindowSearchTest, ReplaceAllListsWhatItReplacedWithItsSummary) {
   EXPECT_EQ(active().GetText(), u"b x b\r\nno");
   ASSERT_EQ(state().Results.HitCount(), 2u);
   EXPECT_TRUE(state().Results.Hit(0).Replace);
+  // Each lists its line as the document reads after the replacement.
+  EXPECT_EQ(state().Results.Hit(0).LineText, u"b x b");
+  EXPECT_EQ(state().Results.Hit(0).PosX, 0);
+  EXPECT_EQ(state().Results.Hit(1).PosX, 4);
+  EXPECT_EQ(state().Results.Hit(1).Length, 1);
   EXPECT_TRUE(state().ResultHeader.startsWith(QStringLiteral("Replace:  \"a\" => \"b\"  (2 hits in 1 of 1 files)")))
       << state().ResultHeader.toStdString();
   EXPECT_EQ(form().FReplacementCount, 1);
