@@ -16,27 +16,39 @@ constexpr std::u16string_view kCutMark = u"...";
 
 }  // namespace
 
-TLineTracker::TLineTracker(std::u16string_view text, std::size_t from, int line) noexcept
-    : FText(text), FStartPos(std::min(from, text.size())), FStartLine(line) {
+TLineTracker::TLineTracker(std::u16string_view text, std::size_t from, int line, bool separators) noexcept
+    : FText(text), FStartPos(std::min(from, text.size())), FStartLine(line), FSeparators(separators) {
   FPos = FStartPos;
   FLine = FStartLine;
   FLineStart = FStartPos;
   // The start may lie inside a line: its first unit is after the break before it.
-  while (FLineStart > 0 && FText[FLineStart - 1] != u'\n' &&
-         !(FText[FLineStart - 1] == u'\r' && (FLineStart >= FText.size() || FText[FLineStart] != u'\n')))
-    --FLineStart;
+  while (FLineStart > 0 && !endsLineBefore(FLineStart)) --FLineStart;
+}
+
+bool TLineTracker::endsLineBefore(std::size_t at) const noexcept {
+  const char16_t c = FText[at - 1];
+  if (c == u'\n') return true;
+  if (c == u'\r') return at >= FText.size() || FText[at] != u'\n';
+  return FSeparators && (c == u'\u2028' || c == u'\u2029');
 }
 
 void TLineTracker::moveTo(std::size_t at) noexcept {
   if (at < FPos) {
-    *this = TLineTracker(FText, FStartPos, FStartLine);
+    *this = TLineTracker(FText, FStartPos, FStartLine, FSeparators);
     if (at < FPos) return;  // before the start: the start's line
   }
   if (at == FPos) return;
   // Up to the known end of the line (or onto the LF of its CR LF) no line ends.
   const bool sameLine = FLineEndKnown && (at <= FLineEnd || (at == FLineEnd + 1 && FText[FLineEnd] == u'\r' &&
                                                              at < FText.size() && FText[at] == u'\n'));
-  if (!sameLine) {
+  if (!sameLine && FSeparators) {
+    for (std::size_t k = FPos; k < at; ++k) {
+      if (!endsLineBefore(k + 1)) continue;
+      FLine += FText[k] == u'\u2029' ? 2 : 1;
+      FLineStart = k + 1;
+      FLineEndKnown = false;
+    }
+  } else if (!sameLine) {
     const detail::TBreakCount breaks = detail::CountLineBreaks(FText.data(), FText.size(), FPos, at);
     if (breaks.Count > 0) {
       FLine += static_cast<int>(breaks.Count);
@@ -50,6 +62,10 @@ void TLineTracker::moveTo(std::size_t at) noexcept {
 std::size_t TLineTracker::lineEnd() noexcept {
   if (!FLineEndKnown) {
     FLineEnd = detail::FindEitherUnit(FText.data(), FLineStart, FText.size(), u'\r', u'\n');
+    if (FSeparators) {
+      const std::size_t separator = FText.substr(0, FLineEnd).find_first_of(u"\u2028\u2029", FLineStart);
+      if (separator != std::u16string_view::npos) FLineEnd = separator;
+    }
     FLineEndKnown = true;
   }
   return FLineEnd;

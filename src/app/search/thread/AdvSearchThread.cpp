@@ -193,7 +193,7 @@ void TAdvSearchThread::TRun::SearchActiveDocument() {
   request.bRegEx = Opt.bRegular;
   request.bCursor = Opt.bFromCursor;
   request.bHoldForReplace = Opt.bReplace;
-  request.bEditorText = Opt.bReplace;
+  request.bEditorText = true;
   VisitDocument(id, request, true);
 }
 
@@ -208,6 +208,7 @@ void TAdvSearchThread::TRun::SearchAllDocuments() {
     request.bWholeText = true;
     request.bRecordSettings = true;
     request.bCase = Opt.bCase;
+    request.bEditorText = true;
     VisitDocument(id, request, false);
   }
 }
@@ -344,7 +345,7 @@ void TAdvSearchThread::TRun::SearchText(std::u16string_view text, const std::u16
   // Comments and strings are known only in an open document's editor; expressions are not
   // filtered.
   const bool probe = id != kNoDocument && !Opt.bRegular && (Opt.bSkipComments || Opt.bSkipStrings);
-  TLineTracker tracker(text);
+  TLineTracker tracker(text, 0, 0, doc != nullptr && doc->SeparatorBreaks);
 
   auto reportHit = [&](const THit& hit) {
     TSearchHit item;

@@ -79,9 +79,8 @@ private:
   TDocumentId FLastId = kNoDocument;
 };
 
-/** The offset of column x of row y in the text a search takes of the editor: with CR LF between
- *  logical lines, or (bEditorText) as TQXCustomMemo::GetText writes it, `text` being that. */
+/** The offset of column x of row y in the text a search takes of the editor with CR LF between
+ *  logical lines (a binary document read as rows). */
 [[nodiscard]] std::size_t SnapshotOffset(const TQXMemo& editor, int x, int y);
-[[nodiscard]] std::size_t EditorTextOffset(const TQXMemo& editor, std::u16string_view text, int x, int y);
 
 }  // namespace wexo::search

@@ -250,6 +250,24 @@ TEST_F(WindowSearchTest, ClosingTheTabWhileASearchRunsEndsItCleanly) {
   EXPECT_TRUE(FPrompts.isEmpty());
 }
 
+// Whatever breaks the document has, replace-all skips the hits inside comments and only those:
+// its text's offsets are placed on the rows with the document's own breaks.
+TEST_F(WindowSearchTest, ReplaceAllSkipsCommentsWithEveryKindOfBreak) {
+  ASSERT_TRUE(test::InstallCpp(active()));
+  form().FAdvSearchOpt.bSkipComments = true;
+  for (const std::u16string brk : {u"\r\n", u"\n", u"\r"}) {
+    const auto text = [&brk](std::u16string_view a, std::u16string_view b, std::u16string_view c, std::u16string_view d) {
+      return u"// c ab" + brk + std::u16string(a) + brk + u"x = 1; // ab" + brk + std::u16string(b) + u" /* ab" + brk +
+             u"ab */ " + std::u16string(c) + brk + std::u16string(d);
+    };
+    active().SetText(text(u"ab", u"ab", u"ab", u"ab"));
+    form().ReplaceAll(false, QStringLiteral("ab"), QStringLiteral("Q"));
+    ASSERT_TRUE(searchEnds());
+    EXPECT_EQ(active().GetText(), text(u"Q", u"Q", u"Q", u"Q")) << brk.size();
+  }
+  form().FAdvSearchOpt.bSkipComments = false;
+}
+
 TEST_F(WindowSearchTest, DestroyingTheWindowWhileAReplaceAllRunsEndsItCleanly) {
   ASSERT_TRUE(test::InstallCpp(active()));
   active().SetText(test::ManyHits(20000));
