@@ -4,8 +4,9 @@
 //    hits): from the request to the end of the search, then its undo;
 //  - replace all of \n by a blank over a 10 MB file (the standard document's first 10 MB, LF
 //    breaks: every line joined into one), then its undo;
-//  - the same join over 0.1, 0.4, 1.6 and 6.4 MB: the time per joined line must stay flat
-//    (linear_bound_met: the largest costs at most twice per line what the smallest does);
+//  - the same join over 0.1, 0.4, 1.6 and 6.4 MB, and over 6.25, 25 and 100 MB: the time per
+//    joined line must stay flat (linear_bound_met: the largest costs at most twice per line what
+//    the smallest does);
 //  - F3 to the one hit at the end of the 200 MB document, plain and by expression, from the top.
 //   taskset -c 4,5 build/release/bench/window_search_bench
 // Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py.
@@ -130,7 +131,7 @@ BENCHMARK(BM_RegexReplaceAll200MB)->Iterations(1)->UseManualTime()->Unit(benchma
 std::u16string Prefix(std::size_t units) {
   static const std::u16string whole = [] {
     const std::string path = StandardInput();
-    return path.empty() ? std::u16string() : ReadUtf8(path).substr(0, 8 * 1024 * 1024);
+    return path.empty() ? std::u16string() : ReadUtf8(path).substr(0, 101 * 1000 * 1000);
   }();
   std::u16string text = whole.substr(0, std::min(units, whole.size()));
   std::erase(text, u'\r');
@@ -180,6 +181,37 @@ void BM_JoinLinesScales(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_JoinLinesScales)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same up to a hundred megabytes (about 2.4 million lines joined into one): the time per
+// joined line of 100 MB at most twice that of 6.25 MB, for the replace and for its undo.
+void BM_JoinLinesScalesTo100MB(benchmark::State& state) {
+  if (Prefix(1).empty()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<double> replacePerLine;
+    std::vector<double> undoPerLine;
+    for (const std::size_t units : {6'250'000u, 25'000'000u, 100'000'000u}) {
+      Hold(Prefix(units));
+      const int lines = Editor().Lines().Count();
+      const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
+      const double undo = UndoSeconds();
+      if (Editor().Lines().Count() != lines) state.SkipWithError("the undo did not give the lines back");
+      const std::string size = std::to_string(units / 1'000'000) + "mb";
+      replacePerLine.push_back(run.Seconds / lines * 1e6);
+      undoPerLine.push_back(undo / lines * 1e6);
+      state.counters["replace_s_" + size] = run.Seconds;
+      state.counters["undo_s_" + size] = undo;
+      state.counters["stall_ms_" + size] = run.LongestStallMs;
+      state.counters["lines_" + size] = lines;
+    }
+    state.counters["linear_bound_met"] =
+        replacePerLine.back() <= 2 * replacePerLine.front() && undoPerLine.back() <= 2 * undoPerLine.front() ? 1 : 0;
+    state.SetIterationTime(0.001);
+  }
+}
+BENCHMARK(BM_JoinLinesScalesTo100MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /** F3 from the top to the one hit at the end of the document. */
 void FindAtTheEnd(benchmark::State& state, bool regular) {
