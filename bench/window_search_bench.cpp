@@ -159,32 +159,10 @@ void BM_JoinEveryLineOf10MB(benchmark::State& state) {
 BENCHMARK(BM_JoinEveryLineOf10MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The cost of a join must not grow with the joins before it: the same join over texts 4, 16 and
-// 64 times the first's size.
-void BM_JoinLinesScales(benchmark::State& state) {
-  if (Prefix(1).empty()) {
-    state.SkipWithError(kNoInput);
-    return;
-  }
-  for (auto _ : state) {
-    std::vector<double> perLine;
-    for (const std::size_t units : {100'000u, 400'000u, 1'600'000u, 6'400'000u}) {
-      Hold(Prefix(units));
-      const int lines = Editor().Lines().Count();
-      const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
-      const double undo = UndoSeconds();
-      perLine.push_back((run.Seconds + undo) / lines * 1e6);
-      state.counters["us_per_line_" + std::to_string(units / 1000) + "k"] = perLine.back();
-      state.counters["stall_ms_" + std::to_string(units / 1000) + "k"] = run.LongestStallMs;
-    }
-    state.counters["linear_bound_met"] = perLine.back() <= 2 * perLine.front() ? 1 : 0;
-    state.SetIterationTime(0.001);
-  }
-}
-BENCHMARK(BM_JoinLinesScales)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The same up to a hundred megabytes (about 2.4 million lines joined into one): the time per
-// joined line of 100 MB at most twice that of 6.25 MB, for the replace and for its undo.
-void BM_JoinLinesScalesTo100MB(benchmark::State& state) {
+// 64 times the first's size, and over 6.25, 25 and 100 MB (about 2.4 million lines joined into
+// one). Each size's replace and undo, and linear_bound_met: the largest's time per joined line at
+// most twice the smallest's, for the replace and for its undo.
+void JoinLinesScales(benchmark::State& state, std::vector<std::size_t> sizes) {
   if (Prefix(1).empty()) {
     state.SkipWithError(kNoInput);
     return;
@@ -192,26 +170,28 @@ void BM_JoinLinesScalesTo100MB(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<double> replacePerLine;
     std::vector<double> undoPerLine;
-    for (const std::size_t units : {6'250'000u, 25'000'000u, 100'000'000u}) {
+    for (const std::size_t units : sizes) {
       Hold(Prefix(units));
       const int lines = Editor().Lines().Count();
       const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
       const double undo = UndoSeconds();
       if (Editor().Lines().Count() != lines) state.SkipWithError("the undo did not give the lines back");
-      const std::string size = std::to_string(units / 1'000'000) + "mb";
+      const std::string size = std::to_string(units / 1000) + "k";
       replacePerLine.push_back(run.Seconds / lines * 1e6);
       undoPerLine.push_back(undo / lines * 1e6);
       state.counters["replace_s_" + size] = run.Seconds;
       state.counters["undo_s_" + size] = undo;
       state.counters["stall_ms_" + size] = run.LongestStallMs;
-      state.counters["lines_" + size] = lines;
     }
     state.counters["linear_bound_met"] =
         replacePerLine.back() <= 2 * replacePerLine.front() && undoPerLine.back() <= 2 * undoPerLine.front() ? 1 : 0;
     state.SetIterationTime(0.001);
   }
 }
-BENCHMARK(BM_JoinLinesScalesTo100MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JoinLinesScales, Small, std::vector<std::size_t>{100'000, 400'000, 1'600'000, 6'400'000})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JoinLinesScales, To100MB, std::vector<std::size_t>{6'250'000, 25'000'000, 100'000'000})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /** F3 from the top to the one hit at the end of the document. */
 void FindAtTheEnd(benchmark::State& state, bool regular) {
