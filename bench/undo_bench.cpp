@@ -11,6 +11,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -180,5 +181,34 @@ void BM_UndoCheckShare(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(taken.SameContent(recorded));
 }
 BENCHMARK(BM_UndoCheckShare)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+/** Enter pressed many times in a row: each new line merges into the one typing record, so the
+ *  record's text is appended to a line break at a time. The cost per key must not grow with the
+ *  keys before it (linear_bound_met: 160,000 keys cost at most twice per key what 10,000 do). */
+void BM_TypedLinesMergeIntoOneRecord(benchmark::State& state) {
+  StoreUndoEditor editor;
+  editor.Load({u""});
+  for (auto _ : state) {
+    std::vector<double> perKey;
+    for (const int keys : {10'000, 40'000, 160'000}) {
+      TQXUndoList list;
+      list.SetMasterMemo(&editor);
+      list.SetLimit(INT_MAX);
+      list.SetByteLimit(0);
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < keys; ++i) {
+        TUndoText line;
+        line.AppendBreak(TLineBreak::LF);
+        list.Add(std::make_unique<TInsertCharUndo>(&editor, TUndoPos{0, i}, TUndoPos{0, i + 1}, std::move(line)));
+      }
+      const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+      if (list.Count() != 1) state.SkipWithError("the keys did not merge");
+      perKey.push_back(seconds / keys * 1e9);
+      state.counters["ns_per_key_" + std::to_string(keys / 1000) + "k"] = perKey.back();
+    }
+    state.counters["linear_bound_met"] = perKey.back() <= 2 * perKey.front() ? 1 : 0;
+  }
+}
+BENCHMARK(BM_TypedLinesMergeIntoOneRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

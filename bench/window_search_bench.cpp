@@ -4,8 +4,9 @@
 //    hits): from the request to the end of the search, then its undo;
 //  - replace all of \n by a blank over a 10 MB file (the standard document's first 10 MB, LF
 //    breaks: every line joined into one), then its undo;
-//  - the same join over 0.1, 0.4, 1.6 and 6.4 MB: the time per joined line must stay flat
-//    (linear_bound_met: the largest costs at most twice per line what the smallest does);
+//  - the same join over 0.1, 0.4, 1.6 and 6.4 MB, and over 6.25, 25 and 100 MB: the time per
+//    joined line must stay flat (linear_bound_met: the largest costs at most twice per line what
+//    the smallest does);
 //  - F3 to the one hit at the end of the 200 MB document, plain and by expression, from the top.
 //   taskset -c 4,5 build/release/bench/window_search_bench
 // Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py.
@@ -130,7 +131,7 @@ BENCHMARK(BM_RegexReplaceAll200MB)->Iterations(1)->UseManualTime()->Unit(benchma
 std::u16string Prefix(std::size_t units) {
   static const std::u16string whole = [] {
     const std::string path = StandardInput();
-    return path.empty() ? std::u16string() : ReadUtf8(path).substr(0, 8 * 1024 * 1024);
+    return path.empty() ? std::u16string() : ReadUtf8(path).substr(0, 101 * 1000 * 1000);
   }();
   std::u16string text = whole.substr(0, std::min(units, whole.size()));
   std::erase(text, u'\r');
@@ -158,28 +159,39 @@ void BM_JoinEveryLineOf10MB(benchmark::State& state) {
 BENCHMARK(BM_JoinEveryLineOf10MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The cost of a join must not grow with the joins before it: the same join over texts 4, 16 and
-// 64 times the first's size.
-void BM_JoinLinesScales(benchmark::State& state) {
+// 64 times the first's size, and over 6.25, 25 and 100 MB (about 2.4 million lines joined into
+// one). Each size's replace and undo, and linear_bound_met: the largest's time per joined line at
+// most twice the smallest's, for the replace and for its undo.
+void JoinLinesScales(benchmark::State& state, std::vector<std::size_t> sizes) {
   if (Prefix(1).empty()) {
     state.SkipWithError(kNoInput);
     return;
   }
   for (auto _ : state) {
-    std::vector<double> perLine;
-    for (const std::size_t units : {100'000u, 400'000u, 1'600'000u, 6'400'000u}) {
+    std::vector<double> replacePerLine;
+    std::vector<double> undoPerLine;
+    for (const std::size_t units : sizes) {
       Hold(Prefix(units));
       const int lines = Editor().Lines().Count();
       const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
       const double undo = UndoSeconds();
-      perLine.push_back((run.Seconds + undo) / lines * 1e6);
-      state.counters["us_per_line_" + std::to_string(units / 1000) + "k"] = perLine.back();
-      state.counters["stall_ms_" + std::to_string(units / 1000) + "k"] = run.LongestStallMs;
+      if (Editor().Lines().Count() != lines) state.SkipWithError("the undo did not give the lines back");
+      const std::string size = std::to_string(units / 1000) + "k";
+      replacePerLine.push_back(run.Seconds / lines * 1e6);
+      undoPerLine.push_back(undo / lines * 1e6);
+      state.counters["replace_s_" + size] = run.Seconds;
+      state.counters["undo_s_" + size] = undo;
+      state.counters["stall_ms_" + size] = run.LongestStallMs;
     }
-    state.counters["linear_bound_met"] = perLine.back() <= 2 * perLine.front() ? 1 : 0;
+    state.counters["linear_bound_met"] =
+        replacePerLine.back() <= 2 * replacePerLine.front() && undoPerLine.back() <= 2 * undoPerLine.front() ? 1 : 0;
     state.SetIterationTime(0.001);
   }
 }
-BENCHMARK(BM_JoinLinesScales)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JoinLinesScales, Small, std::vector<std::size_t>{100'000, 400'000, 1'600'000, 6'400'000})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JoinLinesScales, To100MB, std::vector<std::size_t>{6'250'000, 25'000'000, 100'000'000})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /** F3 from the top to the one hit at the end of the document. */
 void FindAtTheEnd(benchmark::State& state, bool regular) {

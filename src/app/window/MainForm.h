@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,8 @@ class WindowMessageServer;
 
 namespace wexo::search {
 struct TSearchHit;
+struct TReplacedPlace;
+class TResultLineSource;
 struct TSearchOutcome;
 struct TWindowSearch;
 class TSearchResultHeader;
@@ -372,6 +375,12 @@ public:
   void CancelSearch();
   [[nodiscard]] bool SearchRunning() const;
   void AddSearchItem(const search::TSearchHit& hit);
+  /** Replaced items of one document by their places: the results read their lines from `lines`
+   *  when they show them. */
+  void AddReplacedItems(const std::u16string& file, const std::shared_ptr<const search::TResultLineSource>& lines,
+                        std::span<const search::TReplacedPlace> items);
+  /** The results' node of `file`, started when the file has none yet. */
+  void StartResultFile(const std::u16string& file);
   void SetSearchCount(int n);
   void AdvSearchThreadsDone(const search::TSearchOutcome& outcome);
   void ReplaceResultInStatusbarTimerTimer();

@@ -23,6 +23,7 @@
 #include "app/window/MainForm.h"
 #include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
+#include "memo/highlights/QXMemoHighlights.h"
 #include "text/ini/MemIni.h"
 #include "text/strings/QXUniUtils.h"
 
@@ -163,18 +164,23 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
     Prompt(QString::fromStdU16String(error), QString(), pbOk, TPromptType::Error);
     return -1;
   }
-  const std::int64_t caret = memo.TextFromPos(memo.CurX(), memo.CurY());
+  // Offsets of the text as the search reads it, with the document's own breaks.
+  std::int64_t caret = 0;
+  std::int64_t selectionStart = 0;
+  {
+    const search::TMemoDocumentText text(memo);
+    caret = static_cast<std::int64_t>(text.OffsetOf(memo.CurX(), memo.CurY()));
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    memo.OrderedSelection(sx, sy, ex, ey);
+    selectionStart = static_cast<std::int64_t>(text.OffsetOf(sx, sy));
+  }
   search::TDocumentHit hit;
   search::TDocumentFindStatus status = search::TDocumentFindStatus::NotFound;
   const QPointer<TQXMemo> alive(&memo);
   if (bUp) {
     // Before the selected hit, not at it.
     std::int64_t limit = caret;
-    if (hasSelection(memo)) {
-      int sx = 0, sy = 0, ex = 0, ey = 0;
-      memo.OrderedSelection(sx, sy, ex, ey);
-      limit = std::min(limit, memo.TextFromPos(sx, sy));
-    }
+    if (hasSelection(memo)) limit = std::min(limit, selectionStart);
     const auto at = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
     status = search::RunRegexFindTask(
         memo, [&](const search::TDocumentText& text) { return state.Regex.Backward(text, at, hit); }, FindWaitHooks(*this));
@@ -203,8 +209,11 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
       return -1;
   }
   int sx = 0, sy = 0, ex = 0, ey = 0;
-  memo.PosFromText(static_cast<std::int64_t>(hit.From), sx, sy);
-  memo.PosFromText(static_cast<std::int64_t>(hit.From + hit.Length), ex, ey);
+  {
+    const search::TMemoDocumentText text(memo);
+    text.PlaceOf(hit.From, sx, sy);
+    text.PlaceOf(hit.From + hit.Length, ex, ey);
+  }
   memo.SetSelection2(sx, sy, ex, ey, true, true);
   if (hit.Length == 0) {
     state.EmptyHitMemo = &memo;
@@ -272,7 +281,9 @@ int TMainForm::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bo
       marks.bCursor = false;
       memo->GetSelection(marks.StartX, marks.StartY, marks.EndX, marks.EndY);
       if (!FFindText.isEmpty()) {
-        memo->AddHighlightFindToList(FFindText.toStdU16String(), marks.bCase, marks.bWord, marks.bSkipTags);
+        // Find next marks no rows: the next search need not visit every row to clear them.
+        memo->Highlights().AddPlainHighlightFindToList(FFindText.toStdU16String(), marks.bCase, marks.bWord,
+                                                       marks.bSkipTags);
       }
       memo->Refresh();
     }
@@ -360,15 +371,20 @@ int TMainForm::ReplaceInMemo(bool /*bText*/) {
       return -1;
     }
     if (search::FindTaskRunning()) return 0;
-    const std::int64_t from = memo->TextFromPos(sx, sy);
-    const std::int64_t to = memo->TextFromPos(ex, ey);
+    std::size_t from = 0;
+    std::size_t to = 0;
+    {
+      const search::TMemoDocumentText text(*memo);
+      from = text.OffsetOf(sx, sy);
+      to = text.OffsetOf(ex, ey);
+    }
     const QPointer<TQXMemo> alive(memo);
     // The selection is replaced only while it is still what the expression matches there; the
     // replacement is computed from that match, against the document.
     const search::TDocumentFindStatus status = search::RunRegexFindTask(
         *memo,
         [&](const search::TDocumentText& text) {
-          return state.Regex.MatchesExactly(text, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+          return state.Regex.MatchesExactly(text, from, to - from);
         },
         FindWaitHooks(*this));
     if (alive == nullptr) return 0;

@@ -33,6 +33,10 @@ public:
     for (const TSearchHit& hit : hits) FForm.AddSearchItem(hit);
     if (const auto& changed = FForm.Search().OnChanged) changed();
   }
+  void AddReplacedItems(TDocumentId document, const std::u16string& file, std::span<const TReplacedPlace> items) override {
+    FForm.AddReplacedItems(file, LinesOf(document), items);
+    if (const auto& changed = FForm.Search().OnChanged) changed();
+  }
   void SetSearchCount(int count) override { FForm.SetSearchCount(count); }
   void SearchProgress(TSearchPhase phase, double fraction) override {
     const QString what = phase == TSearchPhase::Replacing ? app::LangString(u"FindReplace", u"911", u"Replacing...")
@@ -259,35 +263,50 @@ void TMainForm::CancelSearch() {
 
 bool TMainForm::SearchRunning() const { return FSearch && FSearch->Thread && FSearch->Thread->Running(); }
 
+void TMainForm::StartResultFile(const std::u16string& file) {
+  search::TWindowSearch& s = Search();
+  search::TSearchResults& results = s.Results;
+  // A path not seen before starts a new node. The hits of one file arrive together, so the
+  // current node's path answers almost every time without a look-up.
+  const bool current = s.FExSearchNode >= 0 && results.File(static_cast<std::size_t>(s.FExSearchNode)).Path == file;
+  if (current || s.FSearchFiles.count(file) != 0) return;
+  ++FSearchFileNr;
+  if (s.FExSearchNode >= 0) {
+    results.AppendToFileText(static_cast<std::size_t>(s.FExSearchNode), QString::number(FSearchCount).toStdU16String() + u")");
+  }
+  FSearchCount = 0;
+  if (results.FileCount() == 0) {
+    results.LineLabel = LangString(u"FindReplace", u"135", u"Line").toStdU16String();
+    results.AddressLabel = LangString(u"FindReplace", u"198", u"Address").toStdU16String();
+  }
+  s.FExSearchNode = static_cast<std::ptrdiff_t>(
+      results.AddFile(file, file + u" (" + LangString(u"FindReplace", u"114").toStdU16String() + u": "));
+  s.FSearchFiles.insert(file);
+}
+
 void TMainForm::AddSearchItem(const search::TSearchHit& hit) {
   search::TWindowSearch& s = Search();
   if (FAdvSearchOpt.bCount) {
     ++FSearchTotal;
     if (s.FFindMatchList) s.FFindMatchList->Add(hit.HexAddress.empty() ? hit.Match : search::HexListEntry(hit.Match));
   } else if (FAdvSearchOpt.bListItemsFound || FAdvSearchOpt.bListItemsReplaced) {
-    search::TSearchResults& results = s.Results;
-    // A path not seen before starts a new node. The hits of one file arrive together, so the
-    // current node's path answers almost every time without a look-up.
-    const bool current = s.FExSearchNode >= 0 && results.File(static_cast<std::size_t>(s.FExSearchNode)).Path == hit.File;
-    if (!current && s.FSearchFiles.count(hit.File) == 0) {
-      ++FSearchFileNr;
-      if (s.FExSearchNode >= 0) {
-        results.AppendToFileText(static_cast<std::size_t>(s.FExSearchNode), QString::number(FSearchCount).toStdU16String() + u")");
-      }
-      FSearchCount = 0;
-      if (results.FileCount() == 0) {
-        results.LineLabel = LangString(u"FindReplace", u"135", u"Line").toStdU16String();
-        results.AddressLabel = LangString(u"FindReplace", u"198", u"Address").toStdU16String();
-      }
-      s.FExSearchNode = static_cast<std::ptrdiff_t>(
-          results.AddFile(hit.File, hit.File + u" (" + LangString(u"FindReplace", u"114").toStdU16String() + u": "));
-      s.FSearchFiles.insert(hit.File);
-    }
+    StartResultFile(hit.File);
     ++FSearchCount;
     ++FSearchTotal;
-    results.AddHit(hit);
+    s.Results.AddHit(hit);
   }
   if (FAdvSearchOpt.bReplace) ++FReplacementCount;
+}
+
+void TMainForm::AddReplacedItems(const std::u16string& file, const std::shared_ptr<const search::TResultLineSource>& lines,
+                                 std::span<const search::TReplacedPlace> items) {
+  if (items.empty() || FAdvSearchOpt.bCount || !FAdvSearchOpt.bListItemsReplaced) return;
+  StartResultFile(file);
+  Search().Results.AddReplacedHits(lines, items);
+  const int count = static_cast<int>(items.size());
+  FSearchCount += count;
+  FSearchTotal += count;
+  FReplacementCount += count;
 }
 
 void TMainForm::SetSearchCount(int n) { FSearchCount = n; }

@@ -229,6 +229,10 @@ public:
   [[nodiscard]] std::u16string GetLineString(int index) const;
   /** The row text without a copy; valid until the next change of the store. Empty outside. */
   [[nodiscard]] std::u16string_view GetLineView(int index) const noexcept;
+  /** Appends rows first..last to `out` as a whole text writes them: each row after the break
+   *  before it (none before `first`, before a continuation row or a U+2029's own empty row), a
+   *  break that records no kind as `unmarked`. One walk over the rows, for a text taken whole. */
+  void AppendRowsText(int first, int last, TLineBreak unmarked, std::u16string& out) const;
   [[nodiscard]] int GetLineLength(int Index) const;
   /** The character at 1-based index; 0 outside the store or the row. */
   [[nodiscard]] char16_t GetCharAt(int line, int index) const;
@@ -550,6 +554,16 @@ public:
    *  before a continuation row or after a U+2029's own empty row, none at all in binary mode. */
   void GetCharPosFromXY(int x, int y, std::int64_t& pos) const;
   void GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bStartFromXY, std::int64_t nStartPos) const;
+  /** Offsets of the text with each kind of break as wide as `units` says (with every row's own
+   *  break: a CR LF 2, a lone CR or LF 1): where row `row` begins, and the row and column of an
+   *  offset (one inside a CR LF names the row after it). */
+  [[nodiscard]] std::int64_t RowStartOffset(int row, linestore::BreakWidths units) const;
+  void PlaceOfOffset(std::int64_t pos, linestore::BreakWidths units, int& x, int& y) const;
+  /** Whether a U+2028 or U+2029 break stands before any row. */
+  [[nodiscard]] bool HasSeparatorBreaks() const {
+    const linestore::BlockTotals totals = FRows.Totals();
+    return totals.separatorBreaks + totals.silentBreaks > 0;
+  }
   /** Hex-view units: every row's length plus one per break between logical lines (none in
    *  binary mode); stored as TotalHexCount. */
   std::int64_t GetHexCount();
@@ -770,12 +784,8 @@ private:
   [[nodiscard]] int LogicalLineOfRow(int row) const;
   [[nodiscard]] int LastRowOfLine(int row) const;
   /** Code units of the breaks in the text offsets count: as the Text getter writes them. */
-  struct TBreakUnits {
-    int LineBreak;
-    int Separator;
-  };
+  using TBreakUnits = linestore::BreakWidths;
   [[nodiscard]] TBreakUnits OffsetBreakUnits() const;
-  [[nodiscard]] std::int64_t RowStartOffset(int row, TBreakUnits units) const;
 
   // Loading and saving.
   class TStoreLineSink;

@@ -49,8 +49,8 @@ int TQXMemoStrings::LastRowOfLine(int row) const {
 
 TQXMemoStrings::TBreakUnits TQXMemoStrings::OffsetBreakUnits() const {
   // Every CR, LF or CR LF as CR LF, U+2028 and U+2029 as themselves; binary rows have none.
-  if (Host().BinaryMode()) return {0, 0};
-  return {2, 1};
+  if (Host().BinaryMode()) return {0, 0, 0, 0};
+  return {2, 2, 2, 1};
 }
 
 std::int64_t TQXMemoStrings::RowStartOffset(int row, TBreakUnits units) const {
@@ -60,8 +60,7 @@ std::int64_t TQXMemoStrings::RowStartOffset(int row, TBreakUnits units) const {
   BlockTotals through = before;
   through += linestore::TotalsOf(FRows.Get(row));
   const BlockTotals rowZero = linestore::TotalsOf(FRows.Get(0));
-  return before.length + linestore::BreakUnits(through, units.LineBreak, units.Separator) -
-         linestore::BreakUnits(rowZero, units.LineBreak, units.Separator);
+  return before.length + linestore::BreakUnits(through, units) - linestore::BreakUnits(rowZero, units);
 }
 
 int TQXMemoStrings::GetRealLine(int line) {
@@ -267,12 +266,21 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
   const TBreakUnits units = OffsetBreakUnits();
   std::int64_t target = pos - nStartPos;
   if (bStartFromXY) target += RowStartOffset(std::clamp(y, 0, count - 1), units) + x;
+  PlaceOfOffset(target, units, x, y);
+}
+
+void TQXMemoStrings::PlaceOfOffset(std::int64_t target, linestore::BreakWidths units, int& x, int& y) const {
+  const int count = FRows.Count();
+  if (count == 0) {
+    x = 0;
+    y = 0;
+    return;
+  }
   const int lastRow = count - 1;
   const BlockTotals all = FRows.Totals();
-  const std::int64_t shift =
-      linestore::BreakUnits(linestore::TotalsOf(FRows.Get(0)), units.LineBreak, units.Separator);
+  const std::int64_t shift = linestore::BreakUnits(linestore::TotalsOf(FRows.Get(0)), units);
   const std::int64_t lastLength = FRows.Get(lastRow).length;
-  const std::int64_t end = all.length + linestore::BreakUnits(all, units.LineBreak, units.Separator) - shift;
+  const std::int64_t end = all.length + linestore::BreakUnits(all, units) - shift;
   if (target > end) {
     y = lastRow;
     x = static_cast<int>(std::max<std::int64_t>(lastLength - 1, 0));
@@ -284,7 +292,7 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
   // First the block: its first row F starts at key(totals before it) + units(F) - shift.
   BlockTotals before;
   int b = FRows.FindBlock(
-      [units](const BlockTotals& t) { return t.length + linestore::BreakUnits(t, units.LineBreak, units.Separator); },
+      [units](const BlockTotals& t) { return t.length + linestore::BreakUnits(t, units); },
       target + shift, before);
   int first = before.rows;
   if (b >= FRows.BlockCount()) {
@@ -306,7 +314,7 @@ void TQXMemoStrings::GetXYFromCharPos(std::int64_t pos, int& x, int& y, bool bSt
     found = i;
     foundStart = start;
     if (i + 1 < block.count) {
-      start += rows[i].length + linestore::BreakUnitsBefore(rows[i + 1].bits, units.LineBreak, units.Separator);
+      start += rows[i].length + linestore::BreakUnitsBefore(rows[i + 1].bits, units);
     }
   }
   const int row = first + found;

@@ -100,6 +100,10 @@ struct BlockTotals {
   // right after a U+2029's own empty row, which no character of their own precedes.
   std::int32_t separatorBreaks = 0;
   std::int32_t silentBreaks = 0;
+  // First rows after a CR LF, and after a lone CR or LF (the rest of the CR, LF and CR LF breaks
+  // record no kind: they take the document's).
+  std::int32_t crlfBreaks = 0;
+  std::int32_t bareBreaks = 0;
 
   BlockTotals& operator+=(const BlockTotals& o) noexcept {
     length += o.length;
@@ -108,6 +112,8 @@ struct BlockTotals {
     hidden += o.hidden;
     separatorBreaks += o.separatorBreaks;
     silentBreaks += o.silentBreaks;
+    crlfBreaks += o.crlfBreaks;
+    bareBreaks += o.bareBreaks;
     return *this;
   }
   BlockTotals& operator-=(const BlockTotals& o) noexcept {
@@ -117,6 +123,8 @@ struct BlockTotals {
     hidden -= o.hidden;
     separatorBreaks -= o.separatorBreaks;
     silentBreaks -= o.silentBreaks;
+    crlfBreaks -= o.crlfBreaks;
+    bareBreaks -= o.bareBreaks;
     return *this;
   }
   [[nodiscard]] bool operator==(const BlockTotals&) const = default;
@@ -135,7 +143,30 @@ struct BlockTotals {
   t.hidden = (bits / kRowHidden) & 1;
   t.separatorBreaks = first & (ls ^ ps);
   t.silentBreaks = first & ls & ps;
+  const std::int32_t plain = first & (1 - (ls | ps));
+  const std::int32_t cr = (bits / kRowLinefeedCR) & 1;
+  const std::int32_t lf = (bits / kRowLinefeedLF) & 1;
+  t.crlfBreaks = plain & cr & lf;
+  t.bareBreaks = plain & (cr ^ lf);
   return t;
+}
+
+/** How many code units an offset count gives each kind of break: a CR LF, a lone CR or LF, a
+ *  CR, LF or CR LF break that records no kind, and a U+2028 or U+2029. */
+struct BreakWidths {
+  int CrLf = 2;
+  int Bare = 2;
+  int Unmarked = 2;
+  int Separator = 1;
+};
+
+/** Code units of the breaks before the rows that `t` totals, each as wide as `w` says; none
+ *  before a continuation row or after a U+2029's own empty row. */
+[[nodiscard]] inline std::int64_t BreakUnits(const BlockTotals& t, const BreakWidths& w) noexcept {
+  const std::int64_t lineBreaks = t.firstRows - t.separatorBreaks - t.silentBreaks;
+  const std::int64_t unmarked = lineBreaks - t.crlfBreaks - t.bareBreaks;
+  return static_cast<std::int64_t>(w.CrLf) * t.crlfBreaks + static_cast<std::int64_t>(w.Bare) * t.bareBreaks +
+         w.Unmarked * unmarked + static_cast<std::int64_t>(w.Separator) * t.separatorBreaks;
 }
 
 /** Code units of the breaks before the rows that `t` totals, a CR, LF or CR LF break counting
@@ -152,6 +183,13 @@ struct BlockTotals {
   const int ls = (bits / kRowLinefeedLS) & 1;
   const int ps = (bits / kRowLinefeedPS) & 1;
   return first * ((1 - (ls | ps)) * lineBreak + (ls ^ ps) * separator);
+}
+
+/** The same, each kind as wide as `w` says. */
+[[nodiscard]] inline int BreakUnitsBefore(std::uint16_t bits, const BreakWidths& w) noexcept {
+  RowRecord record{};
+  record.bits = bits;
+  return static_cast<int>(BreakUnits(TotalsOf(record), w));
 }
 
 class RowTable;

@@ -81,6 +81,33 @@ std::u16string_view TQXMemoStrings::BreakBefore(int row, bool bBinaryMode, bool 
   return bHexTextData ? u"\x0C" : u"\r\n";
 }
 
+void TQXMemoStrings::AppendRowsText(int first, int last, TLineBreak unmarked, std::u16string& out) const {
+  first = std::max(first, 0);
+  last = std::min(last, FRows.Count() - 1);
+  if (first > last) return;
+  const std::u16string_view unmarkedChars = unmarked == TLineBreak::CR   ? u"\r"
+                                            : unmarked == TLineBreak::LF ? u"\n"
+                                                                         : u"\r\n";
+  FRows.ForEach(first, last, [&](int r, const RowRecord& record) {
+    if (r > first) {
+      const std::uint16_t bits = linestore::EffectiveBits(record);
+      if ((bits & kRowWrapped) == 0) {
+        if (const auto separator = separatorBefore(bits)) {
+          out.append(*separator);
+        } else {
+          const bool cr = (bits & kRowLinefeedCR) != 0;
+          const bool lf = (bits & kRowLinefeedLF) != 0;
+          out.append(cr && lf ? std::u16string_view(u"\r\n")
+                     : cr     ? std::u16string_view(u"\r")
+                     : lf     ? std::u16string_view(u"\n")
+                              : unmarkedChars);
+        }
+      }
+    }
+    if (record.length != 0) out.append(record.text, record.length);
+  });
+}
+
 std::u16string TQXMemoStrings::GetText(int starty, int endy, int startx, int endx, bool bBinaryMode, bool bOnlyCRLF,
                                        bool bHexTextData) const {
   const int count = FRows.Count();

@@ -2,6 +2,7 @@
  *  Undo text: characters with line breaks held apart. */
 #include "text/undo/UndoText.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -34,9 +35,10 @@ TUndoRowState TUndoRowState::Clone() const {
 TUndoText TUndoText::Clone() const {
   TUndoText copy(FChars);
   if (FBreaks) {
-    copy.FBreaks = std::make_unique<std::vector<TUndoBreak>>();
+    copy.FBreaks = std::make_unique<TBreakList>();
     copy.FBreaks->reserve(FBreaks->size());
     for (const TUndoBreak& b : *FBreaks) copy.FBreaks->push_back(TUndoBreak{b.Offset, b.Row.Clone()});
+    copy.FBreaks->Attributes = FBreaks->Attributes;
   }
   return copy;
 }
@@ -50,7 +52,7 @@ void TUndoText::Reserve(std::size_t chars, std::size_t breaks) {
     platform::populateInParallel(FChars.data(), FChars.capacity() * sizeof(char16_t));
   }
   if (breaks == 0) return;
-  if (!FBreaks) FBreaks = std::make_unique<std::vector<TUndoBreak>>();
+  if (!FBreaks) FBreaks = std::make_unique<TBreakList>();
   const bool freshBreaks = FBreaks->empty() && breaks > FBreaks->capacity();
   FBreaks->reserve(breaks);
   if (freshBreaks) {
@@ -82,7 +84,8 @@ TUndoText TUndoText::FromPlainText(std::u16string_view text) {
 }
 
 void TUndoText::AppendBreak(TUndoRowState row) {
-  if (!FBreaks) FBreaks = std::make_unique<std::vector<TUndoBreak>>();
+  if (!FBreaks) FBreaks = std::make_unique<TBreakList>();
+  if (row.Attribute) ++FBreaks->Attributes;
   FBreaks->push_back(TUndoBreak{FChars.size(), std::move(row)});
 }
 
@@ -90,9 +93,13 @@ void TUndoText::Append(TUndoText&& other) {
   const std::size_t shift = FChars.size();
   FChars.append(other.FChars);
   if (other.FBreaks) {
-    if (!FBreaks) FBreaks = std::make_unique<std::vector<TUndoBreak>>();
-    FBreaks->reserve(FBreaks->size() + other.FBreaks->size());
+    if (!FBreaks) FBreaks = std::make_unique<TBreakList>();
+    // Room grows by doubling, not to the exact size: a record that keys extend a line at a time
+    // is appended to as often as there are keys.
+    const std::size_t needed = FBreaks->size() + other.FBreaks->size();
+    if (needed > FBreaks->capacity()) FBreaks->reserve(std::max(needed, 2 * FBreaks->capacity()));
     for (TUndoBreak& b : *other.FBreaks) FBreaks->push_back(TUndoBreak{b.Offset + shift, std::move(b.Row)});
+    FBreaks->Attributes += other.FBreaks->Attributes;
   }
   other = TUndoText();
 }
@@ -108,6 +115,7 @@ void TUndoText::Prepend(TUndoText&& other) {
     if (FBreaks) {
       other.FBreaks->reserve(other.FBreaks->size() + FBreaks->size());
       for (TUndoBreak& b : *FBreaks) other.FBreaks->push_back(std::move(b));
+      other.FBreaks->Attributes += FBreaks->Attributes;
     }
     FBreaks = std::move(other.FBreaks);
   }
@@ -176,8 +184,7 @@ std::size_t TUndoText::HeapBytes() const noexcept {
   // A string within its small buffer holds nothing on the heap.
   std::size_t bytes = FChars.capacity() > std::u16string().capacity() ? (FChars.capacity() + 1) * sizeof(char16_t) : 0;
   if (FBreaks) {
-    bytes += sizeof(std::vector<TUndoBreak>) + FBreaks->capacity() * sizeof(TUndoBreak);
-    for (const TUndoBreak& b : *FBreaks) bytes += attributeHeapBytes(b.Row);
+    bytes += sizeof(TBreakList) + FBreaks->capacity() * sizeof(TUndoBreak) + FBreaks->Attributes * sizeof(TAttribute);
   }
   return bytes;
 }

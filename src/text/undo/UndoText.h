@@ -95,9 +95,15 @@ public:
   [[nodiscard]] std::size_t HeapBytes() const noexcept;
 
 private:
+  /** The breaks, and how many keep a row object: a record's size is known without a walk over
+   *  them, however often it is appended to. */
+  struct TBreakList : std::vector<TUndoBreak> {
+    std::size_t Attributes = 0;
+  };
+
   std::u16string FChars;
   // Most texts hold no break: one pointer instead of an empty vector.
-  std::unique_ptr<std::vector<TUndoBreak>> FBreaks;
+  std::unique_ptr<TBreakList> FBreaks;
 };
 
 /** Whole logical lines taken out of the document: the state of the first line's row, then the

@@ -264,5 +264,31 @@ TEST_F(UndoRecordsTest, RowsWithoutMarksTravelWithoutAttributeObjects) {
   EXPECT_EQ(editor.Store().GetLineAttribute(1).Bookmark, 1);
 }
 
+// A text's size counts the row objects its breaks keep, through appends (typing merges them
+// into one record), prepends (backspaces) and copies, without walking the breaks each time.
+TEST_F(UndoRecordsTest, ATextsSizeCountsTheRowObjectsOfItsBreaks) {
+  const auto build = [](bool objects) {
+    const auto piece = [objects](int breaks) {
+      TUndoText text(u"ab");
+      for (int k = 0; k < breaks; ++k) {
+        text.AppendBreak(TUndoRowState{TLineBreak::LF, 0, objects && k % 2 == 0 ? std::make_unique<TAttribute>() : nullptr});
+        text.AppendChars(u"c");
+      }
+      return text;
+    };
+    TUndoText text = piece(3);   // two objects
+    text.Append(piece(1));       // one more
+    TUndoText front = piece(2);  // one more
+    text.Prepend(std::move(front));
+    for (int k = 0; k < 100; ++k) text.Append(piece(1));  // a hundred more
+    return text;
+  };
+  const TUndoText with = build(true);
+  const TUndoText without = build(false);
+  ASSERT_EQ(with.BreakCount(), without.BreakCount());
+  EXPECT_EQ(with.HeapBytes() - without.HeapBytes(), 104 * sizeof(TAttribute));
+  EXPECT_EQ(with.Clone().HeapBytes() - without.Clone().HeapBytes(), 104 * sizeof(TAttribute));
+}
+
 }  // namespace
 }  // namespace wexo::testing

@@ -1,8 +1,10 @@
 /** @file MemoDocumentText.h
- *  One editor's document read for find next: every line break as CR LF, a line or paragraph
- *  separator as itself, the rows of one wrapped line joined, and no breaks in a binary document,
- *  so that its offsets are the editor's. Nothing is copied until a piece is read; the editor's
- *  background work waits while one of these lives. Main thread. */
+ *  One editor's document read for find next as every other search reads it: each line break as
+ *  the document has it (a break that records no kind as the document's kind for new lines), the
+ *  rows of one wrapped line joined, and no breaks in a binary document. Its offsets count those
+ *  breaks, so they are not the editor's (TextFromPos): OffsetOf and PlaceOf convert. Nothing is
+ *  copied until a piece is read; the editor's background work waits while one of these lives.
+ *  Main thread. */
 #pragma once
 
 #include "app/search/document/DocumentText.h"
@@ -19,6 +21,9 @@ public:
   [[nodiscard]] std::size_t RowStart(int row) const override;
   [[nodiscard]] int RowAt(std::size_t offset) const override;
   void Read(std::size_t from, std::size_t to, std::u16string& out) const override;
+  /** The offset of column `x` of row `y`, and the row and column of an offset. */
+  [[nodiscard]] std::size_t OffsetOf(int x, int y) const;
+  void PlaceOf(std::size_t offset, int& x, int& y) const;
   /** The editor, the state of its undo list (every recorded change makes a new one) and the
    *  text's size and rows. */
   [[nodiscard]] std::uint64_t Stamp() const override;
@@ -29,6 +34,8 @@ private:
   int FRows = 0;
   std::size_t FSize = 0;
   bool FBinary = false;
+  TLineBreak FUnmarked = TLineBreak::CRLF;
+  linestore::BreakWidths FUnits;
 };
 
 }  // namespace wexo::search

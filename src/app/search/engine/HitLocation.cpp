@@ -16,27 +16,39 @@ constexpr std::u16string_view kCutMark = u"...";
 
 }  // namespace
 
-TLineTracker::TLineTracker(std::u16string_view text, std::size_t from, int line) noexcept
-    : FText(text), FStartPos(std::min(from, text.size())), FStartLine(line) {
+TLineTracker::TLineTracker(std::u16string_view text, std::size_t from, int line, bool separators) noexcept
+    : FText(text), FStartPos(std::min(from, text.size())), FStartLine(line), FSeparators(separators) {
   FPos = FStartPos;
   FLine = FStartLine;
   FLineStart = FStartPos;
   // The start may lie inside a line: its first unit is after the break before it.
-  while (FLineStart > 0 && FText[FLineStart - 1] != u'\n' &&
-         !(FText[FLineStart - 1] == u'\r' && (FLineStart >= FText.size() || FText[FLineStart] != u'\n')))
-    --FLineStart;
+  while (FLineStart > 0 && !endsLineBefore(FLineStart)) --FLineStart;
+}
+
+bool TLineTracker::endsLineBefore(std::size_t at) const noexcept {
+  const char16_t c = FText[at - 1];
+  if (c == u'\n') return true;
+  if (c == u'\r') return at >= FText.size() || FText[at] != u'\n';
+  return FSeparators && (c == u'\u2028' || c == u'\u2029');
 }
 
 void TLineTracker::moveTo(std::size_t at) noexcept {
   if (at < FPos) {
-    *this = TLineTracker(FText, FStartPos, FStartLine);
+    *this = TLineTracker(FText, FStartPos, FStartLine, FSeparators);
     if (at < FPos) return;  // before the start: the start's line
   }
   if (at == FPos) return;
   // Up to the known end of the line (or onto the LF of its CR LF) no line ends.
   const bool sameLine = FLineEndKnown && (at <= FLineEnd || (at == FLineEnd + 1 && FText[FLineEnd] == u'\r' &&
                                                              at < FText.size() && FText[at] == u'\n'));
-  if (!sameLine) {
+  if (!sameLine && FSeparators) {
+    for (std::size_t k = FPos; k < at; ++k) {
+      if (!endsLineBefore(k + 1)) continue;
+      FLine += FText[k] == u'\u2029' ? 2 : 1;
+      FLineStart = k + 1;
+      FLineEndKnown = false;
+    }
+  } else if (!sameLine) {
     const detail::TBreakCount breaks = detail::CountLineBreaks(FText.data(), FText.size(), FPos, at);
     if (breaks.Count > 0) {
       FLine += static_cast<int>(breaks.Count);
@@ -50,6 +62,10 @@ void TLineTracker::moveTo(std::size_t at) noexcept {
 std::size_t TLineTracker::lineEnd() noexcept {
   if (!FLineEndKnown) {
     FLineEnd = detail::FindEitherUnit(FText.data(), FLineStart, FText.size(), u'\r', u'\n');
+    if (FSeparators) {
+      const std::size_t separator = FText.substr(0, FLineEnd).find_first_of(u"\u2028\u2029", FLineStart);
+      if (separator != std::u16string_view::npos) FLineEnd = separator;
+    }
     FLineEndKnown = true;
   }
   return FLineEnd;
@@ -75,28 +91,59 @@ THitLocation TLineTracker::Locate(std::size_t at) {
   return location;
 }
 
-std::u16string CutHitLine(std::u16string_view line, std::size_t posX, int& textOffset) {
+namespace {
+
+/** Where the cut of a long line begins before the surrogate check: its "..." lead, or 0. */
+[[nodiscard]] std::size_t cutStart(std::size_t lineLength, std::size_t posX) noexcept {
+  return posX > kHitLineLead ? std::min(posX - kHitLineLead, lineLength) : 0;
+}
+
+/** The cut of a line of `lineLength` units of which `window` holds the part from `first`. */
+std::u16string cutLine(std::u16string_view window, std::size_t first, std::size_t lineLength, std::size_t posX,
+                       int& textOffset) {
   textOffset = 0;
-  if (line.size() <= kHitLineTextMax) return std::u16string(line);
+  // Unit k of the line (k within the window).
+  const auto at = [&](std::size_t k) { return k - first < window.size() ? window[k - first] : u'\0'; };
+  const auto part = [&](std::size_t from, std::size_t count) {
+    return window.substr(std::min(from - first, window.size()), count);
+  };
+  if (lineLength <= kHitLineTextMax) return std::u16string(part(0, lineLength));
   std::u16string result;
   std::size_t start = 0;
   if (posX > kHitLineLead) {
-    start = std::min(posX - kHitLineLead, line.size());
-    if (start > 0 && start < line.size() && isTrailSurrogate(line[start]) && isLeadSurrogate(line[start - 1])) --start;
+    start = cutStart(lineLength, posX);
+    if (start > 0 && start < lineLength && isTrailSurrogate(at(start)) && isLeadSurrogate(at(start - 1))) --start;
     result.reserve(kHitLineTextMax + 2 * kCutMark.size() + 1);
     result += kCutMark;
     textOffset = static_cast<int>(posX) - static_cast<int>(posX - start + kCutMark.size());
   }
-  const std::size_t rest = line.size() - start;
+  const std::size_t rest = lineLength - start;
   if (rest <= kHitLineTextMax) {
-    result += line.substr(start);
+    result += part(start, rest);
     return result;
   }
   std::size_t take = kHitLineTextMax;
-  if (isLeadSurrogate(line[start + take - 1]) && isTrailSurrogate(line[start + take])) ++take;
-  result += line.substr(start, take);
+  if (isLeadSurrogate(at(start + take - 1)) && isTrailSurrogate(at(start + take))) ++take;
+  result += part(start, take);
   result += kCutMark;
   return result;
+}
+
+}  // namespace
+
+THitLineWindow HitLineWindow(std::size_t lineLength, std::size_t posX) noexcept {
+  if (lineLength <= kHitLineTextMax) return {0, lineLength};
+  const std::size_t start = cutStart(lineLength, posX);
+  // One unit either side, where the cut looks whether it would split a surrogate pair.
+  return {start > 0 ? start - 1 : 0, std::min(lineLength, start + kHitLineTextMax + 1)};
+}
+
+std::u16string CutHitLine(std::u16string_view line, std::size_t posX, int& textOffset) {
+  return cutLine(line, 0, line.size(), posX, textOffset);
+}
+
+std::u16string CutHitLine(std::u16string_view window, std::size_t lineLength, std::size_t posX, int& textOffset) {
+  return cutLine(window, HitLineWindow(lineLength, posX).First, lineLength, posX, textOffset);
 }
 
 THitLocation LocateBinary(std::u16string_view text, std::size_t at, std::size_t bytesPerRow) {

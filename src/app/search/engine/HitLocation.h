@@ -25,8 +25,10 @@ struct THitLocation {
 
 class TLineTracker {
 public:
-  /** Lines are counted from `from`, which lies on line `line`. */
-  explicit TLineTracker(std::u16string_view text, std::size_t from = 0, int line = 0) noexcept;
+  /** Lines are counted from `from`, which lies on line `line`. With `separators` a U+2028 ends
+   *  a line too, and a U+2029 ends its line and the empty one that is its own, as the editor
+   *  cuts lines. */
+  explicit TLineTracker(std::u16string_view text, std::size_t from = 0, int line = 0, bool separators = false) noexcept;
 
   /** The 0-based line of `at`; the LF of a CR LF belongs to the CR's line. A position before
    *  the last one asked for restarts the count from the tracker's start. */
@@ -39,6 +41,7 @@ public:
 private:
   void moveTo(std::size_t at) noexcept;
   [[nodiscard]] std::size_t lineEnd() noexcept;
+  [[nodiscard]] bool endsLineBefore(std::size_t at) const noexcept;
 
   std::u16string_view FText;
   std::size_t FStartPos = 0;
@@ -48,12 +51,24 @@ private:
   std::size_t FLineStart = 0;  // the first unit of that line
   std::size_t FLineEnd = 0;    // its break (or the text's end), once known
   bool FLineEndKnown = false;
+  bool FSeparators = false;
 };
 
 /** The line text of a hit at column `posX` of `line`: whole up to kHitLineTextMax units, else cut
  *  around the hit with "..." marks; `textOffset` receives posX less the hit's index in it. A
  *  surrogate pair is never split by a cut. */
 [[nodiscard]] std::u16string CutHitLine(std::u16string_view line, std::size_t posX, int& textOffset);
+
+/** The part [First, Last) of a line of `lineLength` units that the cut of a hit at `posX` looks
+ *  at: a long line need not be read whole to be cut. */
+struct THitLineWindow {
+  std::size_t First = 0;
+  std::size_t Last = 0;
+};
+[[nodiscard]] THitLineWindow HitLineWindow(std::size_t lineLength, std::size_t posX) noexcept;
+/** CutHitLine of a line of which `window` holds the part HitLineWindow named. */
+[[nodiscard]] std::u16string CutHitLine(std::u16string_view window, std::size_t lineLength, std::size_t posX,
+                                        int& textOffset);
 
 /** Binary mode: line 0, the column is the hit's offset, and the line text is the hex view's row
  *  of `bytesPerRow` characters that holds the hit. */

@@ -20,4 +20,14 @@ struct TSearchHit {
   bool Replace = false;
 };
 
+/** A replaced item as a replace pass lists it: its place in the text after the pass. Its line's
+ *  text is read from the document when the results show it, so that a pass of a million
+ *  replacements lists them at a few bytes each. */
+struct TReplacedPlace {
+  int Line = 0;         // 0-based logical line
+  int PosX = 0;         // 0-based column of the replacement
+  int FoundLength = 0;  // length of the found text
+  int Length = 0;       // length of the replacement
+};
+
 }  // namespace wexo::search

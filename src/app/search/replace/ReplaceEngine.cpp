@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "app/search/engine/FindTexts.h"
-#include "app/search/engine/HitLocation.h"
 #include "app/search/engine/SearchOptions.h"
 #include "app/search/engine/TextMatcher.h"
 #include "app/search/replace/ReplaceTemplate.h"
@@ -64,8 +63,6 @@ public:
     FColumnBase = 0;
     FColumnBaseAt = 0;
     FOffsetDelta = 0;
-    FNewLineText.clear();
-    FNewLineDropped = 0;
     FPending.reset();
   }
 
@@ -150,7 +147,6 @@ private:
     while (FScan < pos) {
       const std::size_t at = FindUndoBreak(FText.substr(0, pos), FScan, breaks, length);
       if (at == npos) {
-        if (Listing()) AppendToNewLine(FText.substr(FScan, pos - FScan));
         FScan = pos;
         return;
       }
@@ -160,10 +156,6 @@ private:
       FLineStart = at + length;
       FColumnBase = 0;
       FColumnBaseAt = FLineStart;
-      if (Listing()) {
-        FNewLineText.clear();
-        FNewLineDropped = 0;
-      }
       FScan = FLineStart;
     }
   }
@@ -183,34 +175,18 @@ private:
       throw std::length_error("The replaced text is too large");
     const auto newAt = static_cast<std::size_t>(static_cast<std::int64_t>(piece.From) + FOffsetDelta);
     const bool atEnd = FWholeDocument && piece.End == FText.size();
-    if (Listing()) Report(piece, static_cast<int>(newLine), newAt);
+    if (Listing()) Report(piece, static_cast<int>(newLine), static_cast<std::size_t>(newColumn), newAt);
     if (FResult.Record->PieceCount() == FNextEstimate) Grow(piece.From);
     FResult.Record->AddPiece(oldLine, static_cast<std::int32_t>(oldColumn), static_cast<std::int32_t>(newLine),
                              static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
     FResult.OldOffsets.push_back(FBaseOffset + piece.From);
-    std::u16string lineBefore;
-    const std::size_t droppedBefore = FNewLineDropped;
-    if (Listing()) lineBefore = std::move(FNewLineText);
     AdvanceTo(piece.End);
-    if (Listing()) {
-      FNewLineText = std::move(lineBefore);
-      FNewLineDropped = droppedBefore;
-    }
     std::size_t tail = 0;
     const int newBreaks = CountUndoBreaks(piece.New, &tail);
     FLineDelta += CountUndoBreaks(piece.New, nullptr, atEnd) - CountUndoBreaks(oldText, nullptr, atEnd);
     FColumnBase = newBreaks > 0 ? tail : static_cast<std::size_t>(newColumn) + piece.New.size();
     FColumnBaseAt = piece.End;
     FOffsetDelta += static_cast<std::int64_t>(piece.New.size()) - static_cast<std::int64_t>(oldText.size());
-    if (Listing()) {
-      if (newBreaks > 0) {
-        FNewLineText.clear();
-        FNewLineDropped = 0;
-        AppendToNewLine(std::u16string_view(piece.New).substr(piece.New.size() - tail));
-      } else {
-        AppendToNewLine(piece.New);
-      }
-    }
   }
 
   /** Room for as many pieces as the text holds at the rate seen so far, so that the record
@@ -234,43 +210,39 @@ private:
     FNextEstimate = std::max(FNextEstimate, estimate + 1);
   }
 
-  /** The listed items of a piece, each with its line, number and text, as it reads after the
-   *  pass (`line`: where the piece begins then). */
-  void Report(const TPiece& piece, int line, std::size_t newAt) {
+  /** The listed items of a piece, each with its line and column after the pass (`line` and
+   *  `column`: where the piece begins then). The breaks of the piece's new text before each item
+   *  are counted once over the piece, not once per item, so that a piece of many touching matches
+   *  stays linear. */
+  void Report(const TPiece& piece, int line, std::size_t column, std::size_t newAt) {
+    const std::u16string_view fresh(piece.New);
+    int breaks = 0;               // before `scanned`, not counting a break that begins there
+    std::size_t lineStart = 0;    // of the line `scanned` lies on
+    std::size_t scanned = 0;      // where counting goes on: the start of the last break found
     for (const THit& hit : piece.Hits) {
+      // Counted over the items' prefix as over a text of its own: a CR that ends one prefix
+      // may be the CR of a CR LF in the next, so the last break is looked at again.
+      const std::u16string_view before = fresh.substr(0, hit.At);
+      int found = 0;
+      std::size_t length = 0;
+      int counted = breaks;
+      std::size_t start = lineStart;
+      for (std::size_t at = FindUndoBreak(before, scanned, found, length); at != npos;
+           at = FindUndoBreak(before, at + length, found, length)) {
+        breaks = counted;
+        lineStart = start;
+        scanned = at;
+        counted += found;
+        start = at + length;
+      }
       TReplacedItem item;
       item.OldPos = FBaseOffset + hit.From;
       item.NewPos = FBaseOffset + newAt + hit.At;
       item.Found = FText.substr(hit.From, hit.End - hit.From);
-      item.Replacement = std::u16string_view(piece.New).substr(hit.At, hit.Length);
-      // The line: what the pass made of it before the item, the item, the rest as it was.
-      // Of a long line only its end is kept: the cut shows no more than that before the item.
-      // (Of a line kept long, half a kilobyte still makes the cut's choices as the whole line.)
-      const std::size_t keep = FNewLineText.size() > 1024 ? 512 : FNewLineText.size();
-      std::u16string text = FNewLineText.substr(FNewLineText.size() - keep);
-      std::size_t dropped = FNewLineDropped + FNewLineText.size() - keep;
-      const std::u16string_view before = std::u16string_view(piece.New).substr(0, hit.At);
-      std::size_t beforeTail = 0;
-      const int breaksBefore = CountUndoBreaks(before, &beforeTail);
-      item.Line = line + breaksBefore;
-      if (breaksBefore > 0) {
-        text.assign(before.substr(before.size() - beforeTail));
-        dropped = 0;
-      } else {
-        text.append(before);
-      }
-      const std::size_t posX = text.size();
-      item.PosX = static_cast<int>(std::min<std::size_t>(dropped + posX, INT32_MAX));
-      text.append(item.Replacement);
-      // The rest of the line as it was, as far as a cut line can show it.
-      const std::size_t reach = std::min(FText.size(), hit.End + kHitLineTextMax + 1);
-      int breaks = 0;
-      std::size_t length = 0;
-      const std::size_t restEnd = std::min(FindUndoBreak(FText.substr(0, reach), hit.End, breaks, length), reach);
-      text.append(FText.substr(hit.End, restEnd - hit.End));
-      text = CutHitLine(text, posX, item.TextOffset);
-      item.TextOffset += static_cast<int>(std::min<std::size_t>(dropped, INT32_MAX));
-      item.LineText = std::move(text);
+      item.Replacement = fresh.substr(hit.At, hit.Length);
+      item.Line = line + counted;
+      const std::size_t posX = counted > 0 ? hit.At - start : column + hit.At;
+      item.PosX = static_cast<int>(std::min<std::size_t>(posX, INT32_MAX));
       FRun.OnHit(item);
     }
   }
@@ -291,20 +263,6 @@ private:
   std::size_t FColumnBase = 0;  // column, after the pass, of the old offset FColumnBaseAt
   std::size_t FColumnBaseAt = 0;
   std::int64_t FOffsetDelta = 0;
-  std::u16string FNewLineText;  // the current line after the pass, up to FScan (listing only)
-  std::size_t FNewLineDropped = 0;  // what FNewLineText has let go of that line's start
-
-  /** Keeps the end of a long line only (what a cut line text can show before an item), so that
-   *  a line that the pass joins from many never costs a copy of itself per item. */
-  void AppendToNewLine(std::u16string_view part) {
-    constexpr std::size_t kKept = 1024;
-    FNewLineText.append(part);
-    if (FNewLineText.size() > 4 * kKept) {
-      const std::size_t drop = FNewLineText.size() - kKept;
-      FNewLineText.erase(0, drop);
-      FNewLineDropped += drop;
-    }
-  }
   std::optional<TPiece> FPending;
 };
 

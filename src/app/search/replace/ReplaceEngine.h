@@ -45,16 +45,15 @@ struct TReplaceSpec {
 /** The caller's skip-comments/strings test of a plain candidate: true keeps it. */
 using TReplaceAccept = std::function<bool(std::size_t from, std::size_t length)>;
 
-/** One replaced item for the results list, as its line reads after the replacement. */
+/** One replaced item for the results list: where the replacement lies after the pass (the list
+ *  reads its line from the document when it shows it). */
 struct TReplacedItem {
   std::size_t OldPos = 0;  // 0-based offset of the found text in the searched text
   std::size_t NewPos = 0;  // 0-based offset of the replacement in the replaced text
   std::u16string_view Found;
   std::u16string_view Replacement;
-  int Line = 0;        // 0-based logical line of the replacement in the text after the pass
-  int PosX = 0;        // 0-based column of the replacement in its line after the pass
-  int TextOffset = 0;  // what the line text's cut took off its start (0: uncut)
-  std::u16string LineText;
+  int Line = 0;  // 0-based logical line of the replacement in the text after the pass
+  int PosX = 0;  // 0-based column of the replacement in its line after the pass
 };
 using TReplaceHit = std::function<void(const TReplacedItem&)>;
 
@@ -85,7 +84,7 @@ using TReplaceAcceptInRow = std::function<bool(int line, std::size_t column, std
 struct TReplaceRun {
   TReplaceAccept Accept;          // plain candidates only; none: every candidate
   TReplaceAcceptInRow AcceptInRow;  // the column replace's plain candidates
-  TReplaceHit OnHit;              // none: nothing is listed (and no line text is built)
+  TReplaceHit OnHit;              // none: nothing is listed
   const std::atomic<bool>* Cancel = nullptr;
   /** How far the pass has come (0 to 1), told every few hundred milliseconds of a long pass. */
   std::function<void(double)> OnProgress;

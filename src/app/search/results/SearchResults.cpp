@@ -2,6 +2,7 @@
  *  The compact store of a listed search's hits. */
 #include "app/search/results/SearchResults.h"
 
+#include "app/search/engine/HitLocation.h"
 #include "platform/LargeMemory.h"
 
 #include <algorithm>
@@ -102,6 +103,7 @@ void TSearchResults::Clear() {
   FArenaUsed = 0;
   FExtras.clear();
   FExtras.shrink_to_fit();
+  FSources.clear();
   FLastLine.clear();
   FLastLineNumber = -1;
   FLastTextOffset = 0;
@@ -173,6 +175,39 @@ void TSearchResults::AddHit(const TSearchHit& hit) {
   ++file.Hits;
 }
 
+void TSearchResults::AddReplacedHits(const std::shared_ptr<const TResultLineSource>& lines,
+                                     std::span<const TReplacedPlace> places) {
+  if (places.empty()) return;
+  if (FFiles.empty()) AddFile({}, {});
+  if (FSources.empty() || FSources.back() != lines) FSources.push_back(lines);
+  THitRecord record;
+  record.Text = static_cast<std::uint32_t>(FSources.size() - 1);
+  record.Kind = rkLine;
+  record.Flags = kReplaced | kReadText;
+  for (const TReplacedPlace& place : places) {
+    record.Line = place.Line;
+    record.PosX = place.PosX;
+    record.FoundLength = place.FoundLength;
+    record.Length = place.Length;
+    FHits.push_back(record);
+  }
+  FFiles.back().Hits += static_cast<int>(places.size());
+  FLastLineNumber = -1;
+}
+
+std::u16string TSearchResults::ReadText(const THitRecord& record, int& textOffset) const {
+  textOffset = 0;
+  const TResultLineSource* lines = record.Text < FSources.size() ? FSources[record.Text].get() : nullptr;
+  if (lines == nullptr) return {};
+  const std::int64_t length = lines->LineLength(record.Line);
+  if (length < 0) return {};
+  const auto posX = static_cast<std::size_t>(std::max(record.PosX, 0));
+  const THitLineWindow window = HitLineWindow(static_cast<std::size_t>(length), posX);
+  std::u16string part;
+  lines->ReadLine(record.Line, window.First, window.Last, part);
+  return CutHitLine(part, static_cast<std::size_t>(length), posX, textOffset);
+}
+
 const TSearchResults::TExtra* TSearchResults::ExtraOf(std::size_t hit) const {
   const auto it = std::lower_bound(FExtras.begin(), FExtras.end(), hit,
                                    [](const TExtra& extra, std::size_t index) { return extra.Hit < index; });
@@ -189,12 +224,16 @@ TResultHit TSearchResults::Hit(std::size_t index) const {
   TResultHit hit;
   if (index >= FHits.size()) return hit;
   const THitRecord& record = FHits[index];
-  hit.LineText = TextAt(record.Text);
+  if ((record.Flags & kReadText) != 0) {
+    hit.LineText = ReadText(record, hit.TextOffset);
+  } else {
+    hit.LineText = TextAt(record.Text);
+    hit.TextOffset = record.TextOffset;
+  }
   hit.Line = record.Line;
   hit.PosX = record.PosX;
   hit.FoundLength = record.FoundLength;
   hit.Length = record.Length;
-  hit.TextOffset = record.TextOffset;
   hit.Kind = static_cast<TResultKind>(record.Kind);
   hit.Replace = (record.Flags & kReplaced) != 0;
   const TExtra* extra = (record.Flags & kForeignFile) != 0 || record.Kind == rkHexAddress ? ExtraOf(index) : nullptr;
@@ -217,7 +256,8 @@ std::u16string TSearchResults::HitName(const TResultHit& hit) const {
 }
 
 std::size_t TSearchResults::MemoryBytes() const noexcept {
-  std::size_t bytes = FHits.MemoryBytes() + FTexts.MemoryBytes() + FExtras.capacity() * sizeof(TExtra);
+  std::size_t bytes = FHits.MemoryBytes() + FTexts.MemoryBytes() + FExtras.capacity() * sizeof(TExtra) +
+                      FSources.capacity() * sizeof(FSources.front());
   for (const TLargeBlock& chunk : FArena) bytes += chunk.size();
   bytes += FArena.capacity() * sizeof(TLargeBlock);
   return bytes;

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +83,20 @@ private:
 void AppendUtf8(std::u16string_view text, std::string& out);
 [[nodiscard]] std::u16string DecodeUtf8(std::string_view bytes);
 
+/** A document whose lines the store reads when a hit of it is shown, instead of keeping their
+ *  texts. Main thread. */
+class TResultLineSource {
+public:
+  TResultLineSource() = default;
+  TResultLineSource(const TResultLineSource&) = delete;
+  TResultLineSource& operator=(const TResultLineSource&) = delete;
+  virtual ~TResultLineSource() = default;
+  /** The length of logical line `line`; -1 when the document or the line is there no longer. */
+  [[nodiscard]] virtual std::int64_t LineLength(int line) const = 0;
+  /** Appends the units [from, to) of logical line `line` (cut to the line) to `out`. */
+  virtual void ReadLine(int line, std::size_t from, std::size_t to, std::u16string& out) const = 0;
+};
+
 /** A file node. Its text is built while the search runs: the path and the "Hits" label first,
  *  the count and ")" once the file's last hit has come. */
 struct TResultFile {
@@ -118,6 +134,9 @@ public:
   void AppendToFileText(std::size_t file, std::u16string_view tail);
   /** A hit of the last file node. A hit whose file is not the node's keeps its own path. */
   void AddHit(const TSearchHit& hit);
+  /** Replaced items of the last file node, whose line texts `lines` reads when they are shown
+   *  (a line that is there no longer shows empty). */
+  void AddReplacedHits(const std::shared_ptr<const TResultLineSource>& lines, std::span<const TReplacedPlace> places);
 
   [[nodiscard]] std::size_t FileCount() const noexcept { return FFiles.size(); }
   [[nodiscard]] const TResultFile& File(std::size_t file) const { return FFiles[file]; }
@@ -142,7 +161,7 @@ public:
 
 private:
   struct THitRecord {
-    std::uint32_t Text = 0;  // index into FTexts
+    std::uint32_t Text = 0;  // index into FTexts, or with kReadText into FSources
     std::int32_t Line = 0;
     std::int32_t PosX = 0;
     std::int32_t FoundLength = 0;
@@ -151,7 +170,7 @@ private:
     std::uint8_t Kind = rkLine;
     std::uint8_t Flags = 0;
   };
-  enum : std::uint8_t { kReplaced = 1, kForeignFile = 2 };
+  enum : std::uint8_t { kReplaced = 1, kForeignFile = 2, kReadText = 4 };
   /** A text in the arena: the chunk, the offset in it and its length in bytes. */
   struct TTextRef {
     std::uint32_t Chunk = 0;
@@ -168,6 +187,8 @@ private:
   [[nodiscard]] std::uint32_t StoreText(std::u16string_view text);
   [[nodiscard]] std::u16string TextAt(std::uint32_t text) const;
   [[nodiscard]] const TExtra* ExtraOf(std::size_t hit) const;
+  /** The cut line text of a hit whose line is read from its source. */
+  [[nodiscard]] std::u16string ReadText(const THitRecord& record, int& textOffset) const;
 
   std::vector<TResultFile> FFiles;
   TChunkedVector<THitRecord> FHits;
@@ -175,6 +196,7 @@ private:
   std::vector<TLargeBlock> FArena;
   std::size_t FArenaUsed = 0;  // bytes used of the last arena chunk
   std::vector<TExtra> FExtras;  // in hit order
+  std::vector<std::shared_ptr<const TResultLineSource>> FSources;
   // The last line stored, so that the next hit on it shares it.
   std::u16string FLastLine;
   int FLastLineNumber = -1;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <utility>
 
 #include "app/search/engine/FindTexts.h"
@@ -38,6 +39,8 @@ using TClock = std::chrono::steady_clock;
 constexpr auto kFlushInterval = std::chrono::milliseconds(100);
 /** What one step of taking a text or putting in a replace pass may take of the window's time. */
 constexpr std::chrono::microseconds kStepBudget{10000};
+/** Replaced items handed to the window in one step: a few milliseconds of its time. */
+constexpr std::size_t kPlaceBatch = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -190,7 +193,7 @@ void TAdvSearchThread::TRun::SearchActiveDocument() {
   request.bRegEx = Opt.bRegular;
   request.bCursor = Opt.bFromCursor;
   request.bHoldForReplace = Opt.bReplace;
-  request.bEditorText = Opt.bReplace;
+  request.bEditorText = true;
   VisitDocument(id, request, true);
 }
 
@@ -205,6 +208,7 @@ void TAdvSearchThread::TRun::SearchAllDocuments() {
     request.bWholeText = true;
     request.bRecordSettings = true;
     request.bCase = Opt.bCase;
+    request.bEditorText = true;
     VisitDocument(id, request, false);
   }
 }
@@ -341,7 +345,7 @@ void TAdvSearchThread::TRun::SearchText(std::u16string_view text, const std::u16
   // Comments and strings are known only in an open document's editor; expressions are not
   // filtered.
   const bool probe = id != kNoDocument && !Opt.bRegular && (Opt.bSkipComments || Opt.bSkipStrings);
-  TLineTracker tracker(text);
+  TLineTracker tracker(text, 0, 0, doc != nullptr && doc->SeparatorBreaks);
 
   auto reportHit = [&](const THit& hit) {
     TSearchHit item;
@@ -526,21 +530,12 @@ void TAdvSearchThread::TRun::ReplaceInDocument(TDocumentId id, TDocumentSnapshot
     };
   }
 
-  // The replaced items are listed once the document holds them.
-  std::vector<TSearchHit> replaced;
+  // The replaced items are listed once the document holds them, by their places only.
+  std::vector<TReplacedPlace> replaced;
   if (Opt.bListItemsReplaced && !Opt.bCount) {
-    run.OnHit = [&](const TReplacedItem& item) {
-      TSearchHit hit;
-      hit.File = doc.Path;
-      hit.LineText = item.LineText;
-      hit.Line = item.Line;
-      hit.PosX = item.PosX;
-      hit.TextOffset = item.TextOffset;
-      hit.Match = std::u16string(item.Found);
-      hit.FoundLength = static_cast<int>(item.Found.size());
-      hit.Length = static_cast<int>(item.Replacement.size());
-      hit.Replace = true;
-      replaced.push_back(std::move(hit));
+    run.OnHit = [&replaced](const TReplacedItem& item) {
+      replaced.push_back(TReplacedPlace{item.Line, item.PosX, static_cast<int>(item.Found.size()),
+                                        static_cast<int>(item.Replacement.size())});
     };
   }
 
@@ -581,7 +576,13 @@ void TAdvSearchThread::TRun::ReplaceInDocument(TDocumentId id, TDocumentSnapshot
     }
   }
   static_cast<void>(Step([&] { Host->SetSearchCount(SearchCount); }));
-  for (TSearchHit& hit : replaced) Report(std::move(hit));
+  // Hits found before (none in a replace pass) go first.
+  if (!FlushHits()) return;
+  const std::span<const TReplacedPlace> places(replaced);
+  for (std::size_t at = 0; at < places.size() && !Cancelled(); at += kPlaceBatch) {
+    const std::span<const TReplacedPlace> part = places.subspan(at, std::min(kPlaceBatch, places.size() - at));
+    if (!Step([&] { Host->AddReplacedItems(id, doc.Path, part); })) return;
+  }
 }
 
 // ---- Results ---------------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/search/document/MemoResultLines.h"
 #include "app/search/replace/ReplaceApply.h"
+#include "app/search/results/SearchResults.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "platform/LargeMemory.h"
 
@@ -18,6 +20,9 @@
 namespace wexo::search {
 
 namespace {
+
+/** Lines taken in one walk over their rows: well under a millisecond of copying. */
+constexpr int kTakeLines = 16384;
 
 /** Where row `row` begins in the snapshot's text. */
 std::size_t RowStart(const TQXMemoStrings& store, int row) {
@@ -41,6 +46,11 @@ void RowAndColumn(const TQXMemoStrings& store, std::size_t offset, int& x, int& 
   x = static_cast<int>(std::min<std::size_t>(offset - RowStart(store, low), static_cast<std::size_t>(store.GetLineLength(low))));
 }
 
+/** How wide the text taken with the document's own breaks (TakeText) writes each kind of break. */
+linestore::BreakWidths OwnBreakWidths(TQXMemo& editor) {
+  return {2, 1, static_cast<int>(LineBreakChars(editor.UndoEditor().NewRowBreak(0)).size()), 1};
+}
+
 /** Lexer place before column x + 1 of row y: a comment (block or line), a string (not a
  *  character literal), or code. The state of the row above is found from the nearest valid one,
  *  so that a document the worker has not styled yet answers right as well. */
@@ -54,50 +64,6 @@ int LexerPlaceAt(TQXMemo& editor, int x, int y) {
 }
 
 }  // namespace
-
-namespace {
-
-/** The logical line and its column of column x of row y. */
-std::pair<int, std::size_t> LineAndColumn(const TQXMemoStrings& store, int x, int y) {
-  int column = std::clamp(x, 0, store.GetLineLength(y));
-  int line = y;
-  store.GetUnwrappedPos(column, line);
-  return {line, static_cast<std::size_t>(std::max(column, 0))};
-}
-
-/** Offsets in an editor's own text of several (line, column) places, in one pass. Breaks count
- *  as the line store cuts lines: CR LF, CR, LF and U+2028 one, U+2029 two. */
-std::vector<std::size_t> EditorTextOffsets(std::u16string_view text, const std::vector<std::pair<int, std::size_t>>& places) {
-  std::vector<std::size_t> order(places.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a].first < places[b].first; });
-  std::vector<std::size_t> offsets(places.size(), 0);
-  std::size_t pos = 0;
-  int line = 0;
-  for (const std::size_t i : order) {
-    while (line < places[i].first && pos < text.size()) {
-      const char16_t c = text[pos++];
-      if (c == u'\r') {
-        if (pos < text.size() && text[pos] == u'\n') ++pos;
-        ++line;
-      } else if (c == u'\n' || c == u'\u2028') {
-        ++line;
-      } else if (c == u'\u2029') {
-        line += 2;
-      }
-    }
-    offsets[i] = std::min(pos + places[i].second, text.size());
-  }
-  return offsets;
-}
-
-}  // namespace
-
-std::size_t EditorTextOffset(const TQXMemo& editor, std::u16string_view text, int x, int y) {
-  const TQXMemoStrings& store = editor.Lines();
-  if (store.Count() == 0 || y < 0) return 0;
-  return EditorTextOffsets(text, {LineAndColumn(store, x, std::min(y, store.Count() - 1))})[0];
-}
 
 std::size_t SnapshotOffset(const TQXMemo& editor, int x, int y) {
   const TQXMemoStrings& store = editor.Lines();
@@ -203,7 +169,10 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   }
   TEntry& entry = FDocuments[document];
   entry.Request = request;
+  // A binary document is read as rows, except by a replace pass.
+  entry.Request.bEditorText = request.bEditorText && (request.bHoldForReplace || !snapshot.BinaryMode);
   entry.TakeLine = 0;
+  snapshot.SeparatorBreaks = entry.Request.bEditorText && store.HasSeparatorBreaks();
   if (request.bHoldForReplace && !snapshot.ReadOnly) Hold(document, *editor);
   if (columnSearch) {
     snapshot.TextTaken = true;
@@ -236,19 +205,30 @@ bool TMemoSearchHost::TakeText(TDocumentId document, TDocumentSnapshot& snapshot
   int line = entry.TakeLine;
   int row = undo.HeadRow(line);
   std::u16string& text = snapshot.Text;
-  while (row < rows) {
-    if (row > 0) {
-      if (editorText) {
+  if (editorText) {
+    // Lines a run at a time in one walk over their rows, each with its own break.
+    const TLineBreak unmarked = undo.NewRowBreak(0);
+    const int lines = undo.UndoLineCount();
+    while (row < rows) {
+      const int nextLine = std::min(line + kTakeLines, lines);
+      const int nextRow = nextLine >= lines ? rows : undo.HeadRow(nextLine);
+      if (row > 0) {
         const TLineBreak kind = store.GetLineBreakBefore(row);
-        text.append(LineBreakChars(kind == TLineBreak::None ? undo.NewRowBreak(row) : kind));
-      } else {
-        text.append(u"\r\n");
+        text.append(LineBreakChars(kind == TLineBreak::None ? unmarked : kind));
       }
+      store.AppendRowsText(row, nextRow - 1, unmarked, text);
+      line = nextLine;
+      row = nextRow;
+      if (std::chrono::steady_clock::now() >= until) break;
     }
-    text.append(store.GetLineView(row));
-    for (++row; row < rows && store.IsLineWrapped(row); ++row) text.append(store.GetLineView(row));
-    ++line;
-    if ((line & 255) == 0 && std::chrono::steady_clock::now() >= until) break;
+  } else {
+    while (row < rows) {
+      if (row > 0) text.append(u"\r\n");
+      text.append(store.GetLineView(row));
+      for (++row; row < rows && store.IsLineWrapped(row); ++row) text.append(store.GetLineView(row));
+      ++line;
+      if ((line & 255) == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
   }
   entry.TakeLine = line;
   if (row < rows) {
@@ -273,14 +253,17 @@ void TMemoSearchHost::FinishText(TDocumentId document, TQXMemo& editor, TDocumen
     snapshot.SelStartOffset = SnapshotOffset(editor, snapshot.SelStartX, snapshot.SelStartY);
     snapshot.SelEndOffset = SnapshotOffset(editor, snapshot.SelEndX, snapshot.SelEndY);
   } else if ((request.bCursor || request.bSelection) && store.Count() > 0) {
+    // From the rows' totals, not by a walk over the text: the window waits meanwhile.
+    const linestore::BreakWidths widths = OwnBreakWidths(editor);
     const int last = store.Count() - 1;
-    const std::vector<std::size_t> offsets = EditorTextOffsets(
-        snapshot.Text, {LineAndColumn(store, snapshot.CurX, std::clamp(snapshot.CurY, 0, last)),
-                        LineAndColumn(store, snapshot.SelStartX, std::clamp(snapshot.SelStartY, 0, last)),
-                        LineAndColumn(store, snapshot.SelEndX, std::clamp(snapshot.SelEndY, 0, last))});
-    snapshot.CaretOffset = offsets[0];
-    snapshot.SelStartOffset = offsets[1];
-    snapshot.SelEndOffset = offsets[2];
+    const auto offsetOf = [&](int x, int y) {
+      y = std::clamp(y, 0, last);
+      const std::int64_t at = store.RowStartOffset(y, widths) + std::clamp(x, 0, store.GetLineLength(y));
+      return std::min(static_cast<std::size_t>(std::max<std::int64_t>(at, 0)), snapshot.Text.size());
+    };
+    snapshot.CaretOffset = offsetOf(snapshot.CurX, snapshot.CurY);
+    snapshot.SelStartOffset = offsetOf(snapshot.SelStartX, snapshot.SelStartY);
+    snapshot.SelEndOffset = offsetOf(snapshot.SelEndX, snapshot.SelEndY);
   }
   snapshot.TextTaken = true;
   // A search that only reads gives the document back now; a replace pass keeps it to its end.
@@ -294,10 +277,18 @@ bool TMemoSearchHost::LexerPlaces(TDocumentId document, const std::vector<TLexer
   if (!editor->HasSyntax()) return true;
   const TQXMemoStrings& store = editor->Lines();
   if (store.Count() == 0) return true;
+  // Offsets of a text taken with the document's own breaks count those breaks.
+  const auto entry = FDocuments.find(document);
+  const bool editorText = entry != FDocuments.end() && entry->second.Request.bEditorText;
+  const linestore::BreakWidths ownBreaks = OwnBreakWidths(*editor);
   for (std::size_t i = 0; i < probes.size(); ++i) {
     int x = probes[i].Column;
     int y = probes[i].Row;
-    if (y < 0) {
+    if (y < 0 && editorText) {
+      store.PlaceOfOffset(static_cast<std::int64_t>(probes[i].Offset), ownBreaks, x, y);
+      y = std::clamp(y, 0, store.Count() - 1);
+      x = std::min(x, store.GetLineLength(y));
+    } else if (y < 0) {
       RowAndColumn(store, probes[i].Offset, x, y);
     } else if (y >= store.Count()) {
       continue;
@@ -343,6 +334,38 @@ bool TMemoSearchHost::ApplyReplaceStep(TDocumentId document, TReplaceResult& res
   snapshot.Changed = outcome.Applied;
   entry.Applier.reset();
   return true;
+}
+
+std::shared_ptr<const TResultLineSource> TMemoSearchHost::LinesOf(TDocumentId document) {
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) return nullptr;
+  auto& lines = FDocuments[document].Lines;
+  if (!lines) lines = std::make_shared<TMemoResultLines>(*editor);
+  return lines;
+}
+
+void TMemoSearchHost::AddReplacedItems(TDocumentId document, const std::u16string& file,
+                                       std::span<const TReplacedPlace> items) {
+  const std::shared_ptr<const TResultLineSource> lines = LinesOf(document);
+  TSearchResults read;
+  read.AddFile(file, file);
+  if (lines) read.AddReplacedHits(lines, items);
+  std::vector<TSearchHit> hits;
+  hits.reserve(read.HitCount());
+  for (std::size_t k = 0; k < read.HitCount(); ++k) {
+    const TResultHit place = read.Hit(k);
+    TSearchHit hit;
+    hit.File = file;
+    hit.LineText = place.LineText;
+    hit.Line = place.Line;
+    hit.PosX = place.PosX;
+    hit.TextOffset = place.TextOffset;
+    hit.FoundLength = place.FoundLength;
+    hit.Length = place.Length;
+    hit.Replace = true;
+    hits.push_back(std::move(hit));
+  }
+  AddSearchItems(std::move(hits));
 }
 
 void TMemoSearchHost::Release(TDocumentId document, TQXMemo& editor) {

@@ -21,6 +21,7 @@ class TQXMemo;
 namespace wexo::search {
 
 class TReplaceApplier;
+class TResultLineSource;
 
 class TMemoSearchHost : public TSearchHost {
 public:
@@ -34,6 +35,9 @@ public:
   bool ApplyReplaceStep(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot, bool stop,
                         std::chrono::microseconds budget, TApplyOutcome& outcome) override;
   void EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) override;
+  /** Hands the items on as hits with their line texts read now (the window keeps places and
+   *  reads the texts when it shows them). */
+  void AddReplacedItems(TDocumentId document, const std::u16string& file, std::span<const TReplacedPlace> items) override;
 
   /** What one prepare step takes of a text at most; the rest follows in TakeText steps. */
   std::chrono::microseconds PrepareBudget{8000};
@@ -42,6 +46,8 @@ public:
   [[nodiscard]] TQXMemo* Resolve(TDocumentId document);
   /** Whether a replace pass holds the editor (input is blocked until its end step). */
   [[nodiscard]] bool Held(const TQXMemo* editor) const;
+  /** The lines of a document as the results list reads them; none when it has gone. */
+  [[nodiscard]] std::shared_ptr<const TResultLineSource> LinesOf(TDocumentId document);
 
 protected:
   [[nodiscard]] virtual TQXMemo* ActiveEditor() = 0;
@@ -67,14 +73,14 @@ private:
     TPrepareRequest Request;
     int TakeLine = 0;
     std::unique_ptr<TReplaceApplier> Applier;  // a replace pass being put in
+    std::shared_ptr<const TResultLineSource> Lines;  // what the results read of it
   };
   std::unordered_map<TDocumentId, TEntry> FDocuments;
   TDocumentId FLastId = kNoDocument;
 };
 
-/** The offset of column x of row y in the text a search takes of the editor: with CR LF between
- *  logical lines, or (bEditorText) as TQXCustomMemo::GetText writes it, `text` being that. */
+/** The offset of column x of row y in the text a search takes of the editor with CR LF between
+ *  logical lines (a binary document read as rows). */
 [[nodiscard]] std::size_t SnapshotOffset(const TQXMemo& editor, int x, int y);
-[[nodiscard]] std::size_t EditorTextOffset(const TQXMemo& editor, std::u16string_view text, int x, int y);
 
 }  // namespace wexo::search

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,15 @@ struct TPrepareRequest {
   bool bRecordSettings = false;  // the editor's find-all settings receive the search's switches
   bool bCase = false, bWord = false, bSkipTags = false, bRegEx = false, bCursor = false;
   bool bHoldForReplace = false;  // a replace pass: input is held off until the end step
-  /** A replace pass: the text as the editor writes it (each line with its own break), which is
-   *  what the replace engine and its apply step work on. */
+  /** The text as the editor writes it (each line with its own break): what every search of an
+   *  open document reads, as find next does, and what the replace engine and its apply step
+   *  work on. A binary document is read so by a replace pass only. */
   bool bEditorText = false;
 };
 
-/** The copy of a document a search works on. Offsets index Text, where a CR LF stands between
- *  logical lines (wrapped rows are joined). */
+/** The copy of a document a search works on. Offsets index Text, where each logical line's own
+ *  break stands between it and the one before (bEditorText), else a CR LF (wrapped rows are
+ *  joined). */
 struct TDocumentSnapshot {
   std::u16string Text;
   std::u16string Path;
@@ -46,6 +49,8 @@ struct TDocumentSnapshot {
   bool ColumnMode = false;
   bool ReadOnly = false;
   bool BinaryMode = false;
+  /** The text (taken with the document's own breaks) holds U+2028 or U+2029 breaks. */
+  bool SeparatorBreaks = false;
   int HexBytesPerRow = 16;
   std::size_t CaretOffset = 0;
   std::size_t SelStartOffset = 0;  // of the ordered selection
@@ -138,6 +143,9 @@ public:
 
   // Results.
   virtual void AddSearchItems(std::vector<TSearchHit>&& hits) = 0;
+  /** Items a replace pass put into a document (named `file`), after they went in: each by its
+   *  place in the document as it now reads. */
+  virtual void AddReplacedItems(TDocumentId document, const std::u16string& file, std::span<const TReplacedPlace> items) = 0;
   virtual void SetSearchCount(int count) = 0;
   /** How far a long search has come (0 to 1), in its phase; the window may show it. */
   virtual void SearchProgress(TSearchPhase phase, double fraction) {

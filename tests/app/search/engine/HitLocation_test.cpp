@@ -21,22 +21,27 @@ struct TNaiveLine {
   std::size_t Start = 0, End = 0;
 };
 
-TNaiveLine naiveLine(const std::u16string& text, std::size_t at) {
+/** With `separators` a U+2028 ends a line and a U+2029 two (its own empty line follows it). */
+TNaiveLine naiveLine(const std::u16string& text, std::size_t at, bool separators = false) {
   TNaiveLine result;
+  const auto separator = [separators](char16_t c) { return separators && (c == u'\u2028' || c == u'\u2029'); };
   for (std::size_t i = 0; i < at; ++i) {
-    const bool lineEnds = text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'));
+    const bool lineEnds = text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')) ||
+                          separator(text[i]);
     if (lineEnds) {
-      ++result.Line;
+      result.Line += text[i] == u'\u2029' ? 2 : 1;
       result.Start = i + 1;
     }
   }
   result.End = result.Start;
-  while (result.End < text.size() && text[result.End] != u'\r' && text[result.End] != u'\n') ++result.End;
+  while (result.End < text.size() && text[result.End] != u'\r' && text[result.End] != u'\n' && !separator(text[result.End]))
+    ++result.End;
   return result;
 }
 
 std::u16string randomText(std::mt19937& random, std::size_t units) {
-  static const std::u16string pieces[] = {u"ab", u"c", u"\r\n", u"\r", u"\n", u"\n\r", u"\U0001F600", u" ", u"xyz"};
+  static const std::u16string pieces[] = {u"ab",      u"c", u"\r\n",     u"\r",     u"\n",  u"\n\r",
+                                          u"\U0001F600", u" ", u"xyz", u"\u2028", u"\u2029"};
   std::u16string text;
   while (text.size() < units) {
     const std::size_t i = random() % std::size(pieces);
@@ -47,7 +52,7 @@ std::u16string randomText(std::mt19937& random, std::size_t units) {
   return text;
 }
 
-void checkTrackerAgainstNaiveCount(unsigned seed, int rounds) {
+void checkTrackerAgainstNaiveCount(unsigned seed, int rounds, bool separators = false) {
   std::mt19937 random(seed);
   for (int round = 0; round < rounds; ++round) {
     const std::u16string text = randomText(random, 50 + random() % 3000);
@@ -55,9 +60,9 @@ void checkTrackerAgainstNaiveCount(unsigned seed, int rounds) {
     for (int i = 0; i < 40; ++i) hits.push_back(random() % (text.size() + 1));
     // Mostly ascending, as a pass asks; every fifth round in any order, which restarts the count.
     if (round % 5 != 0) std::sort(hits.begin(), hits.end());
-    TLineTracker tracker(text);
+    TLineTracker tracker(text, 0, 0, separators);
     for (const std::size_t at : hits) {
-      const TNaiveLine expected = naiveLine(text, at);
+      const TNaiveLine expected = naiveLine(text, at, separators);
       const THitLocation location = tracker.Locate(at);
       ASSERT_EQ(location.Line, expected.Line) << "round " << round << " at " << at;
       ASSERT_EQ(static_cast<std::size_t>(location.PosX), at - expected.Start) << "round " << round << " at " << at;
@@ -72,7 +77,16 @@ void checkTrackerAgainstNaiveCount(unsigned seed, int rounds) {
   }
 }
 
-TEST(HitLocation, TrackerAgreesWithANaiveCountOverRandomTexts) { checkTrackerAgainstNaiveCount(1234, 60); }
+TEST(HitLocation, TrackerAgreesWithANaiveCountOverRandomTexts) {
+  checkTrackerAgainstNaiveCount(1234, 60);
+  // An editor's text: its line and paragraph separators end lines as the editor cuts them.
+  checkTrackerAgainstNaiveCount(4321, 60, true);
+  TLineTracker tracker(u"a\u2029b\u2028c\r\nd", 0, 0, true);
+  EXPECT_EQ(tracker.Locate(2).Line, 2);
+  EXPECT_EQ(tracker.Locate(4).Line, 3);
+  EXPECT_EQ(tracker.Locate(7).Line, 4);
+  EXPECT_EQ(tracker.Locate(4).LineText, u"c");
+}
 
 TEST(HitLocation, EveryVectorLevelCountsTheSameLines) {
   wexo::search::test::ForEachVectorLevel([] { checkTrackerAgainstNaiveCount(77, 20); });

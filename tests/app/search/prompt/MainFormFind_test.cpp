@@ -23,8 +23,10 @@
 #include "app/search/thread/WindowSearch.h"
 #include "app/settings/LanguageFiles.h"
 #include "memo/control/QXMemo.h"
+#include "memo/editing/QXMemoUndo.h"
 #include "text/ini/MemIni.h"
 #include "text/loadsave/LineSplitter.h"
+#include "text/undo/UndoText.h"
 
 namespace wexo {
 namespace {
@@ -154,22 +156,25 @@ TEST_F(FindNextTest, NothingFoundAfterWrappingSaysSoAndPutsTheCaretBack) {
 }
 
 TEST_F(FindNextTest, ExpressionsSearchTheWholeDocumentAndKeepTheTypedText) {
-  // LF breaks in the file: the expression still sees each break as CR LF.
+  // LF breaks in the file: the expression sees them as they are, as every other search does.
   std::u16string doc = u"start\n";
   for (int i = 0; i < 150; ++i) doc += u"filler line\n";
   doc += u"key: value\nlast";
   active().SetText(doc);
   form().FAdvSearchOpt.bRegular = true;
   search(QStringLiteral("key:\\s(\\w+)\\r\\nla"));
+  FAnswer = app::mrNo;
+  EXPECT_FALSE(nextInMemo()) << "no CR LF in the document";
+  search(QStringLiteral("key:\\s(\\w+)\\nla"));
   ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "0,151-2,152");
-  EXPECT_EQ(form().FFindText, QStringLiteral("key:\\s(\\w+)\\r\\nla"));  // not expanded in place
+  EXPECT_EQ(form().FFindText, QStringLiteral("key:\\s(\\w+)\\nla"));  // not expanded in place
 
   // A match over 152 rows, a look-behind over a line break, and "\A".
   search(QStringLiteral("start[\\s\\S]+?key"));
   ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "0,0-3,151");
-  search(QStringLiteral("(?<=line\\r\\n)key"));
+  search(QStringLiteral("(?<=line\\n)key"));
   ASSERT_TRUE(nextInMemo());
   EXPECT_EQ(where(), "0,151-3,151");
   search(QStringLiteral("\\Afiller"));
@@ -342,31 +347,40 @@ TEST_F(FindNextTest, AReadOnlyDocumentIsNotReplacedAndTheWindowSaysSo) {
 // The document text's offsets are the editor's: breaks of every kind, a line separator, rows of
 // one wrapped line; any piece reads as the same piece of the whole; each reading follows the
 // edits before it, also one that keeps the length.
-TEST_F(FindNextTest, TheDocumentTextHasTheEditorsOffsetsAndFollowsEveryEdit) {
-  active().SetText(u"ab\ncd\r\nef\rgh\r\nij");
+// The text find next reads is the document's as every other search reads it: each break as the
+// document has it (the LF rows stay LF, the CR rows CR), and its offsets convert to rows and
+// columns both ways.
+TEST_F(FindNextTest, TheDocumentTextHasTheDocumentsOwnBreaksAndFollowsEveryEdit) {
+  active().SetText(u"ab\ncd\r\nef\rgh\r\nij\nk");
   TQXMemoStrings& store = active().Lines();
   const int rows = store.Count();
-  ASSERT_EQ(rows, 5);
+  ASSERT_EQ(rows, 6);
   store.SetLineWrapped(2, true);  // "ef" continues "cd"
   store.SetLineBreakBefore(4, TLineBreak::LineSeparator);
+  store.SetLineBreakBefore(5, TLineBreak::None);  // a new row's break: the document's kind
+  const std::u16string unmarked(LineBreakChars(active().UndoEditor().NewRowBreak(5)));
+  const std::u16string expected = u"ab\ncdef\rgh\u2028ij" + unmarked + u"k";
+  const std::vector<std::size_t> starts = {0, 3, 5, 8, 11, 13 + unmarked.size()};
   std::u16string kept;
   {
     const search::TMemoDocumentText text(active());
     text.Read(0, text.Size(), kept);
-    const int last = rows - 1;
-    EXPECT_EQ(static_cast<std::int64_t>(kept.size()), active().TextFromPos(store.GetLineLength(last), last));
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(kept, active().GetText());
     EXPECT_EQ(text.Rows(), rows);
     for (int r = 0; r < rows; ++r) {
-      const std::int64_t at = active().TextFromPos(0, r);
-      EXPECT_EQ(static_cast<std::int64_t>(text.RowStart(r)), at) << r;
-      EXPECT_EQ(kept.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(store.GetLineLength(r))),
-                std::u16string(store.GetLineView(r)))
-          << r;
+      EXPECT_EQ(text.RowStart(r), starts[static_cast<std::size_t>(r)]) << r;
+      EXPECT_EQ(text.OffsetOf(1, r), starts[static_cast<std::size_t>(r)] + 1) << r;
     }
     for (std::size_t from = 0; from <= kept.size(); ++from) {
       const int row = text.RowAt(from);
       EXPECT_LE(text.RowStart(row), from) << from;
       EXPECT_TRUE(row + 1 >= rows || text.RowStart(row + 1) > from) << from;
+      int x = -1, y = -1;
+      text.PlaceOf(from, x, y);
+      // The LF of a CR LF names the row after it.
+      const bool insidePair = from > 0 && kept[from - 1] == u'\r' && from < kept.size() && kept[from] == u'\n';
+      EXPECT_EQ(text.OffsetOf(x, y), insidePair ? from + 1 : from) << from;
       for (std::size_t to = from; to <= kept.size() + 1; ++to) {
         std::u16string piece;
         text.Read(from, to, piece);
@@ -451,69 +465,89 @@ TEST_F(FindNextTest, ANewSearchRenewsTheFindMarks) {
 // previous, Find All, count and replace all find the same matches of the same text, also for
 // escapes the engine reads itself and for matches over line breaks.
 TEST_F(FindNextTest, EveryRoadFindsTheSameMatches) {
-  std::u16string doc;
-  for (int i = 0; i < 12; ++i) {
-    doc += u"int a" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u" = f(x.y); /* c\r\n * d */\r\n";
-    if (i % 4 == 0) doc += u"\\path\\to (z)\r\n\r\n";
-  }
-  active().SetText(doc);
   const std::vector<std::u16string> expressions = {u"\\x2e",         u"x\\x2ey",       u"\\x28",  u"\\x5c",
                                                    u"\\r?\\n",       u"\\r\\n\\r\\n", u"(?s)/\\*.*?\\*/", u"\\bint\\b",
-                                                   u"[^;]+;",        u"\\s+\\*",       u"^$",     u"\\R\\R"};
+                                                   u"[^;]+;",        u"\\s+\\*",       u"^$",     u"\\R\\R",
+                                                   u"\\n\\n",        u"\\r(?!\\n)",    u"\\)$"};
   form().FAdvSearchOpt.bRegular = true;
   form().FAdvSearchOpt.bCase = true;
   FAnswer = app::mrNo;  // the question at the end: no wrapping
   using Hit = std::tuple<int, int, int>;  // line, column, length
-  const auto selected = [this]() -> Hit {
+  // Lengths and places in the text as the searches read it: with the document's own breaks.
+  const auto offsetOf = [this](int x, int y) { return search::TMemoDocumentText(active()).OffsetOf(x, y); };
+  const auto selected = [&]() -> Hit {
     int sx = 0, sy = 0, ex = 0, ey = 0;
     active().OrderedSelection(sx, sy, ex, ey);
     if (sx == ex && sy == ey) return {active().CurY(), active().CurX(), 0};
-    return {sy, sx, static_cast<int>(active().TextFromPos(ex, ey) - active().TextFromPos(sx, sy))};
+    return {sy, sx, static_cast<int>(offsetOf(ex, ey) - offsetOf(sx, sy))};
   };
-  for (const std::u16string& expression : expressions) {
-    SCOPED_TRACE(QString::fromStdU16String(expression).toStdString());
-    // Forward from the top and backward from the end, a press at a time.
-    std::vector<Hit> forward;
-    std::vector<std::size_t> offsets;  // where each begins in the text
-    search(QString::fromStdU16String(expression));
-    for (int press = 0; press < 500 && nextInMemo(); ++press) {
-      forward.push_back(selected());
-      offsets.push_back(static_cast<std::size_t>(active().TextFromPos(std::get<1>(forward.back()), std::get<0>(forward.back()))));
+  // CR LF, LF and CR documents, and one that mixes them with a line separator.
+  const std::u16string breaks[] = {u"\r\n", u"\n", u"\r"};
+  for (int kind = 0; kind < 4; ++kind) {
+    std::u16string doc;
+    for (int i = 0; i < 12; ++i) {
+      const std::u16string& brk = breaks[static_cast<std::size_t>(kind < 3 ? kind : i % 3)];
+      doc += u"int a" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u" = f(x.y); /* c" + brk + u" * d */" + brk;
+      if (i % 4 == 0) doc += u"\\path\\to (z)" + brk + brk;
     }
-    std::vector<Hit> backward;
-    search(QString::fromStdU16String(expression));
-    for (int press = 0; press < 500 && nextInMemo(true); ++press) backward.insert(backward.begin(), selected());
-    EXPECT_FALSE(forward.empty());
-    EXPECT_EQ(backward, forward);
-
-    // Find All lists them.
-    form().FFindText = QString::fromStdU16String(expression);
-    form().FindAll(false, false, false);
-    ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
-    std::vector<Hit> listed;
-    const search::TSearchResults& results = form().Search().Results;
-    for (std::size_t k = 0; k < results.HitCount(); ++k) {
-      const search::TResultHit hit = results.Hit(k);
-      listed.emplace_back(hit.Line, hit.PosX, hit.FoundLength);
-    }
-    EXPECT_EQ(listed, forward);
-    // A count counts them.
-    form().FindAll(false, false, true);
-    ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
-    for (QDialog* dialog : form().findChildren<QDialog*>()) dialog->close();
-    EXPECT_EQ(form().Search().LastCount.Total, static_cast<int>(forward.size()));
-    // Replace all puts brackets around the same matches.
-    form().ReplaceAll(false, QString::fromStdU16String(expression), QStringLiteral("<$0>"));
-    ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
-    std::u16string expected = doc;
-    for (std::size_t k = forward.size(); k-- > 0;) {
-      const auto at = offsets[k];
-      expected.insert(at + static_cast<std::size_t>(std::get<2>(forward[k])), u">");
-      expected.insert(at, u"<");
-    }
-    EXPECT_EQ(text(), expected);
-    active().Undo();
+    active().SetText(doc);
     ASSERT_EQ(text(), doc);
+    if (kind == 3) {
+      // A line separator between two rows, as a file with one loads.
+      active().Lines().SetLineBreakBefore(9, TLineBreak::LineSeparator);
+      doc = text();
+      ASSERT_NE(doc.find(u'\u2028'), std::u16string::npos);
+    }
+    for (const std::u16string& expression : expressions) {
+      SCOPED_TRACE(QString::fromStdU16String(expression).toStdString() + " in document " + std::to_string(kind));
+      // Forward from the top and backward from the end, a press at a time.
+      std::vector<Hit> forward;
+      std::vector<std::size_t> offsets;  // where each begins in the text
+      search(QString::fromStdU16String(expression));
+      for (int press = 0; press < 500 && nextInMemo(); ++press) {
+        forward.push_back(selected());
+        offsets.push_back(offsetOf(std::get<1>(forward.back()), std::get<0>(forward.back())));
+      }
+      std::vector<Hit> backward;
+      search(QString::fromStdU16String(expression));
+      for (int press = 0; press < 500 && nextInMemo(true); ++press) backward.insert(backward.begin(), selected());
+      // Each sees the document's own breaks: two CR LF only where there are, a lone CR only in
+      // the CR and the mixed documents, two LF only in the LF and the mixed ones.
+      const bool none = (expression == u"\\r\\n\\r\\n" && (kind == 1 || kind == 2)) || (expression == u"\\r?\\n" && kind == 2) ||
+                        (expression == u"\\r(?!\\n)" && kind < 2) || (expression == u"\\n\\n" && (kind == 0 || kind == 2));
+      if (none) EXPECT_TRUE(forward.empty());
+      else if (kind == 0 || expression.find(u'$') == std::u16string::npos) EXPECT_FALSE(forward.empty());
+      EXPECT_EQ(backward, forward);
+
+      // Find All lists them.
+      form().FFindText = QString::fromStdU16String(expression);
+      form().FindAll(false, false, false);
+      ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
+      std::vector<Hit> listed;
+      const search::TSearchResults& results = form().Search().Results;
+      for (std::size_t k = 0; k < results.HitCount(); ++k) {
+        const search::TResultHit hit = results.Hit(k);
+        listed.emplace_back(hit.Line, hit.PosX, hit.FoundLength);
+      }
+      EXPECT_EQ(listed, forward);
+      // A count counts them.
+      form().FindAll(false, false, true);
+      ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
+      for (QDialog* dialog : form().findChildren<QDialog*>()) dialog->close();
+      EXPECT_EQ(form().Search().LastCount.Total, static_cast<int>(forward.size()));
+      // Replace all puts brackets around the same matches.
+      form().ReplaceAll(false, QString::fromStdU16String(expression), QStringLiteral("<$0>"));
+      ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
+      std::u16string expected = doc;
+      for (std::size_t k = forward.size(); k-- > 0;) {
+        const auto at = offsets[k];
+        expected.insert(at + static_cast<std::size_t>(std::get<2>(forward[k])), u">");
+        expected.insert(at, u"<");
+      }
+      EXPECT_EQ(text(), expected);
+      active().Undo();
+      ASSERT_EQ(text(), doc);
+    }
   }
   form().FAdvSearchOpt = search::TAdvSearchOptions{};
 }

@@ -9,6 +9,7 @@
 
 #include "../../../common/GuiApplication.h"
 #include "ReplaceSpecs.h"
+#include "app/search/document/MemoResultLines.h"
 #include "app/search/replace/ReplaceApply.h"
 #include "memo/control/QXMemo.h"
 
@@ -301,6 +302,58 @@ TEST_F(ReplaceApplyTest, WrappedLinesAreReplacedAsWholeLines) {
   EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
   memo.Redo();
   EXPECT_EQ(memo.GetText(), u"abcD-Efgh\r\nij");
+  memo.SetWordWrap(false);
+}
+
+// The results list reads a replaced item's line from the editor when it shows it: the item's
+// place names the replacement in the document as it reads after the pass, for every break kind,
+// and in a wrapped line a line is all its rows.
+TEST_F(ReplaceApplyTest, ListedItemsFindTheirReplacementsInTheEditorsLines) {
+  std::mt19937 rng(11);
+  static const std::u16string pieces[] = {u"ab", u"b", u" ", u"\r\n", u"\r", u"\n", u"\u2028", u"\u2029", u"\U0001F600"};
+  const std::vector<TReplaceSpec> specs = {PlainSpec(u"b", u"XY"), RegexSpec(u"\\R", u"<>"), RegexSpec(u"a|\\n", u"\r\nQ"),
+                                           RegexSpec(u"b+\\s*", u"")};
+  const TMemoResultLines lines(memo);
+  for (int round = 0; round < 80; ++round) {
+    std::u16string text;
+    const std::size_t length = 1 + rng() % 60;
+    while (text.size() < length) text += pieces[rng() % std::size(pieces)];
+    Load(text);
+    std::vector<TReplacedItem> items;
+    std::vector<std::u16string> replacements;
+    TReplaceRun run;
+    run.OnHit = [&](const TReplacedItem& item) {
+      items.push_back(item);
+      replacements.emplace_back(item.Replacement);
+    };
+    TReplaceResult result = ReplaceAllInText(text, specs[static_cast<std::size_t>(round) % specs.size()], 0,
+                                             std::u16string_view::npos, run);
+    if (result.Status != TReplaceStatus::Replaced) continue;
+    ASSERT_TRUE(ApplyReplaceResult(memo, result).Applied);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      // The replacement's first line: up to its first break.
+      std::u16string first = replacements[k];
+      first.resize(std::min(first.size(), first.find_first_of(u"\r\n\u2028\u2029")));
+      const auto posX = static_cast<std::size_t>(items[k].PosX);
+      ASSERT_GE(lines.LineLength(items[k].Line), static_cast<std::int64_t>(posX + first.size())) << k;
+      std::u16string read;
+      lines.ReadLine(items[k].Line, posX, posX + first.size(), read);
+      EXPECT_EQ(read, first) << k;
+    }
+  }
+
+  memo.SetWordWrap(true);
+  LoadRows({u"abcd", u"efgh", u"ij"});
+  memo.SetWrapped(1, true);  // "abcdefgh" is one line over two rows
+  EXPECT_EQ(lines.LineLength(0), 8);
+  EXPECT_EQ(lines.LineLength(1), 2);
+  EXPECT_EQ(lines.LineLength(2), -1);
+  std::u16string read;
+  lines.ReadLine(0, 2, 7, read);
+  EXPECT_EQ(read, u"cdefg");
+  read.clear();
+  lines.ReadLine(1, 1, 9, read);
+  EXPECT_EQ(read, u"j");
   memo.SetWordWrap(false);
 }
 

@@ -123,71 +123,6 @@ TEST(ReplaceEngineTest, TheOptionsRecordSelectsTheComparison) {
   EXPECT_EQ(result.Count, 3U);
 }
 
-TEST(ReplaceEngineTest, ListedItemsShowTheirLineAsItReadsAfterTheReplacement) {
-  std::vector<TReplacedItem> items;
-  TReplaceRun run;
-  run.OnHit = [&items](const TReplacedItem& item) {
-    items.push_back(item);
-    items.back().Found = {};
-    items.back().Replacement = {};
-  };
-  const std::u16string text = u"one ab ab\r\ntwo ab";
-  const TReplaceResult result = ReplaceAllInText(text, PlainSpec(u"ab", u"XYZ"), 0, std::u16string_view::npos, run);
-  ASSERT_EQ(items.size(), 3U);
-  EXPECT_EQ(items[0].Line, 0);
-  EXPECT_EQ(items[0].PosX, 4);
-  EXPECT_EQ(items[0].LineText, u"one XYZ ab");
-  EXPECT_EQ(items[1].PosX, 8);
-  EXPECT_EQ(items[1].LineText, u"one XYZ XYZ");
-  EXPECT_EQ(items[2].Line, 1);
-  EXPECT_EQ(items[2].LineText, u"two XYZ");
-  EXPECT_EQ(items[2].OldPos, 15U);
-  EXPECT_EQ(items[2].NewPos, 17U);
-  EXPECT_EQ(result.NewLength, text.size() + 3);
-
-  // Items of a pass that takes out line breaks stand on the one line they make; items after a
-  // put-in break, on the line after it.
-  items.clear();
-  static_cast<void>(ReplaceAllInText(u"a\n\nb\nc\n\nd", RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos, run));
-  ASSERT_EQ(items.size(), 5U);
-  const int columns[] = {1, 2, 4, 6, 7};
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    EXPECT_EQ(items[k].Line, 0) << k;
-    EXPECT_EQ(items[k].PosX, columns[k]) << k;
-  }
-  items.clear();
-  static_cast<void>(ReplaceAllInText(u"x y\nz y", PlainSpec(u"y", u"1\n2"), 0, std::u16string_view::npos, run));
-  ASSERT_EQ(items.size(), 2U);
-  EXPECT_EQ(items[0].Line, 0);
-  EXPECT_EQ(items[1].Line, 2) << "the line of the second item comes after the break the first put in";
-
-  // Thousands of lines joined into one: each item's column and cut text are those of the long
-  // line (which is never copied whole for an item).
-  items.clear();
-  std::u16string rows;
-  for (int i = 0; i < 3000; ++i) rows += u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" xx\n";
-  static_cast<void>(ReplaceAllInText(rows, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos, run));
-  ASSERT_EQ(items.size(), 3000U);
-  const std::u16string joined = BuildReplacedText(rows, ReplaceAllInText(rows, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos));
-  for (const std::size_t k : {std::size_t{0}, std::size_t{1500}, std::size_t{2999}}) {
-    const TReplacedItem& item = items[k];
-    EXPECT_EQ(item.Line, 0);
-    EXPECT_EQ(item.PosX, static_cast<int>(9 * k + 8));
-    int offset = 0;
-    EXPECT_EQ(item.LineText, CutHitLine(std::u16string_view(joined).substr(0, 9 * k + 17), 9 * k + 8, offset));
-    EXPECT_EQ(item.TextOffset, offset);
-  }
-
-  // A long line is cut around the item.
-  items.clear();
-  const std::u16string longLine = std::u16string(300, u'x') + u"ab" + std::u16string(300, u'y');
-  static_cast<void>(ReplaceAllInText(longLine, PlainSpec(u"ab", u"Q"), 0, std::u16string_view::npos, run));
-  ASSERT_EQ(items.size(), 1U);
-  EXPECT_EQ(items[0].PosX, 300);
-  EXPECT_EQ(items[0].LineText.substr(0, 3), u"...");
-  EXPECT_EQ(items[0].LineText[static_cast<std::size_t>(items[0].PosX - items[0].TextOffset)], u'Q');
-}
-
 // ---- Recorded places against the texts' lines --------------------------------------------------
 
 /** Lines of a document as the line store cuts it. */
@@ -254,6 +189,83 @@ TEST(ReplaceEngineTest, EveryReplacementRecordsItsPlaceBeforeAndAfterThePass) {
                 record.LineDelta());
     }
   }
+}
+
+/** The listed items of a pass, their texts let go. */
+struct TListed {
+  std::vector<TReplacedItem> Items;
+  std::vector<std::u16string> Replacements;
+  TReplaceRun Run;
+  TListed() {
+    Run.OnHit = [this](const TReplacedItem& item) {
+      Items.push_back(item);
+      Replacements.emplace_back(item.Replacement);
+      Items.back().Found = {};
+      Items.back().Replacement = {};
+    };
+  }
+};
+
+/** Every listed item stands, in the text after the pass, where its replacement begins. */
+void expectItemsWhereTheirReplacementsStand(std::u16string_view text, const TReplaceSpec& spec) {
+  TListed listed;
+  const TReplaceResult result = ReplaceAllInText(text, spec, 0, std::u16string_view::npos, listed.Run);
+  ASSERT_EQ(listed.Items.size(), result.Count);
+  const std::vector<std::u16string> lines = storeLines(BuildReplacedText(text, result));
+  for (std::size_t k = 0; k < listed.Items.size(); ++k) {
+    const TReplacedItem& item = listed.Items[k];
+    const std::u16string first = storeLines(listed.Replacements[k]).front();
+    ASSERT_LT(static_cast<std::size_t>(item.Line), lines.size()) << k;
+    EXPECT_EQ(lines[static_cast<std::size_t>(item.Line)].substr(static_cast<std::size_t>(item.PosX), first.size()), first)
+        << k;
+  }
+}
+
+TEST(ReplaceEngineTest, ListedItemsStandWhereTheirReplacementsStandAfterThePass) {
+  TListed listed;
+  const std::u16string text = u"one ab ab\r\ntwo ab";
+  const TReplaceResult result = ReplaceAllInText(text, PlainSpec(u"ab", u"XYZ"), 0, std::u16string_view::npos, listed.Run);
+  ASSERT_EQ(listed.Items.size(), 3U);
+  EXPECT_EQ(listed.Items[0].Line, 0);
+  EXPECT_EQ(listed.Items[0].PosX, 4);
+  EXPECT_EQ(listed.Items[1].PosX, 8);
+  EXPECT_EQ(listed.Items[2].Line, 1);
+  EXPECT_EQ(listed.Items[2].PosX, 4);
+  EXPECT_EQ(listed.Items[2].OldPos, 15U);
+  EXPECT_EQ(listed.Items[2].NewPos, 17U);
+  EXPECT_EQ(result.NewLength, text.size() + 3);
+
+  // Items of a pass that takes out line breaks stand on the one line they make; an item after a
+  // put-in break, on the line after it; matches that touch make one piece of many items.
+  expectItemsWhereTheirReplacementsStand(u"a\n\nb\nc\n\nd", RegexSpec(u"\\n", u" "));
+  expectItemsWhereTheirReplacementsStand(u"x y\nz y", PlainSpec(u"y", u"1\n2"));
+  expectItemsWhereTheirReplacementsStand(u"ab\r\ncd\u2029ef", RegexSpec(u".|\\R", u"<\r>"));
+  expectItemsWhereTheirReplacementsStand(u"a\rb", RegexSpec(u"a|\\r|b", u"\n"));
+  std::mt19937 rng(20261217);
+  for (int round = 0; round < 100; ++round) {
+    const std::u16string random = randomText(rng, 1 + rng() % 60);
+    for (const TReplaceSpec& spec : {RegexSpec(u"[ab]+|\\R", u"\r"), RegexSpec(u"\\w|\\s", u"<\r\n>"),
+                                     PlainSpec(u"a", u"\u2029x"), RegexSpec(u"x*", u"\n")})
+      expectItemsWhereTheirReplacementsStand(random, spec);
+  }
+
+  // Thousands of lines joined into one, and a piece of a hundred thousand touching matches: each
+  // item's column is that of the long line, and the listing stays linear.
+  std::u16string rows;
+  for (int i = 0; i < 3000; ++i) rows += u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" xx\n";
+  listed.Items.clear();
+  static_cast<void>(ReplaceAllInText(rows, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos, listed.Run));
+  ASSERT_EQ(listed.Items.size(), 3000U);
+  for (const std::size_t k : {std::size_t{0}, std::size_t{1500}, std::size_t{2999}}) {
+    EXPECT_EQ(listed.Items[k].Line, 0);
+    EXPECT_EQ(listed.Items[k].PosX, static_cast<int>(9 * k + 8));
+  }
+  listed.Items.clear();
+  static_cast<void>(
+      ReplaceAllInText(std::u16string(100000, u'q'), RegexSpec(u"q", u"\r\nw"), 0, std::u16string_view::npos, listed.Run));
+  ASSERT_EQ(listed.Items.size(), 100000U);
+  EXPECT_EQ(listed.Items.back().Line, 99999);
+  EXPECT_EQ(listed.Items.back().PosX, 1);  // after the "w" of the replacement before
 }
 
 TEST(ReplaceEngineTest, AMatchNeverSplitsACrLfPair) {

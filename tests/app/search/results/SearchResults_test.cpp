@@ -5,8 +5,12 @@
 
 #include <QAbstractItemModelTester>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/search/engine/HitLocation.h"
 #include "app/search/results/SearchResults.h"
 #include "app/search/results/SearchResultsDelegate.h"
 #include "app/search/results/SearchResultsModel.h"
@@ -119,6 +123,73 @@ TEST(SearchResultsStore, TextsLongerThanAnArenaChunkAreKeptWhole) {
 }
 
 // The model is checked by Qt's own tester while the store grows in batches and is cleared.
+/** Lines in memory, and how much of them the store asked for at most. */
+class TTestLines final : public TResultLineSource {
+public:
+  std::vector<std::u16string> Lines;
+  mutable std::size_t LongestRead = 0;
+  [[nodiscard]] std::int64_t LineLength(int line) const override {
+    return line >= 0 && static_cast<std::size_t>(line) < Lines.size() ? static_cast<std::int64_t>(Lines[static_cast<std::size_t>(line)].size()) : -1;
+  }
+  void ReadLine(int line, std::size_t from, std::size_t to, std::u16string& out) const override {
+    LongestRead = std::max(LongestRead, to - from);
+    const std::u16string& text = Lines.at(static_cast<std::size_t>(line));
+    if (from < text.size()) out += text.substr(from, to - from);
+  }
+};
+
+TEST(SearchResultsStore, ReplacedItemsReadTheirLinesWhenShownAndOnlyWhatTheCutShows) {
+  auto lines = std::make_shared<TTestLines>();
+  std::u16string longLine(100000, u'x');
+  longLine.replace(5000, 3, u"NEW");
+  longLine[4920] = 0xDC00;  // a pair across the cut's start is kept whole
+  longLine[4919] = 0xD800;
+  lines->Lines = {u"short NEW line", longLine};
+  TSearchResults results;
+  results.AddFile(u"/d/a.txt", u"/d/a.txt (hits: ");
+  const std::vector<TReplacedPlace> places = {{0, 6, 1, 3}, {1, 5000, 2, 3}, {7, 0, 1, 1}};
+  results.AddReplacedHits(lines, places);
+  ASSERT_EQ(results.HitCount(), 3u);
+  EXPECT_EQ(results.File(0).Hits, 3);
+
+  const TResultHit shortHit = results.Hit(0);
+  EXPECT_EQ(shortHit.LineText, u"short NEW line");
+  EXPECT_EQ(shortHit.File, u"/d/a.txt");
+  EXPECT_EQ(shortHit.PosX, 6);
+  EXPECT_EQ(shortHit.FoundLength, 1);
+  EXPECT_EQ(shortHit.Length, 3);
+  EXPECT_TRUE(shortHit.Replace);
+  const TResultHit longHit = results.Hit(1);
+  int offset = 0;
+  EXPECT_EQ(longHit.LineText, CutHitLine(longLine, 5000, offset));
+  EXPECT_EQ(longHit.TextOffset, offset);
+  EXPECT_EQ(longHit.LineText.substr(static_cast<std::size_t>(longHit.PosX - longHit.TextOffset), 3), u"NEW");
+  EXPECT_LE(lines->LongestRead, kHitLineTextMax + 2);
+  // A line the document no longer has shows nothing.
+  EXPECT_TRUE(results.Hit(2).LineText.empty());
+  // The lines' owner may go: the hits stay, with empty texts.
+  lines->Lines.clear();
+  EXPECT_TRUE(results.Hit(1).LineText.empty());
+  EXPECT_EQ(results.Hit(1).PosX, 5000);
+}
+
+TEST(SearchResultsStore, ACutOfAWindowIsTheCutOfTheWholeLine) {
+  std::u16string line;
+  for (int i = 0; i < 700; ++i) line += static_cast<char16_t>(i % 5 == 0 ? 0xD83D : i % 5 == 1 ? 0xDE00 : u'a' + i % 26);
+  for (std::size_t length : {std::size_t{0}, std::size_t{10}, std::size_t{257}, std::size_t{258}, std::size_t{400}, line.size()}) {
+    const std::u16string_view whole = std::u16string_view(line).substr(0, length);
+    for (std::size_t posX = 0; posX <= length; ++posX) {
+      const THitLineWindow window = HitLineWindow(length, posX);
+      int expectedOffset = 0;
+      int offset = -1;
+      ASSERT_EQ(CutHitLine(whole.substr(window.First, window.Last - window.First), length, posX, offset),
+                CutHitLine(whole, posX, expectedOffset))
+          << length << " " << posX;
+      ASSERT_EQ(offset, expectedOffset);
+    }
+  }
+}
+
 TEST(SearchResultsStore, TheModelShowsTheStoreBatchByBatch) {
   TSearchResults results;
   TSearchResultsModel model(results);

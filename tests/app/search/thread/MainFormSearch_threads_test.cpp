@@ -194,6 +194,11 @@ TEST_F(WindowSearchTest, ReplaceAllListsWhatItReplacedWithItsSummary) {
   EXPECT_EQ(active().GetText(), u"b x b\r\nno");
   ASSERT_EQ(state().Results.HitCount(), 2u);
   EXPECT_TRUE(state().Results.Hit(0).Replace);
+  // Each lists its line as the document reads after the replacement.
+  EXPECT_EQ(state().Results.Hit(0).LineText, u"b x b");
+  EXPECT_EQ(state().Results.Hit(0).PosX, 0);
+  EXPECT_EQ(state().Results.Hit(1).PosX, 4);
+  EXPECT_EQ(state().Results.Hit(1).Length, 1);
   EXPECT_TRUE(state().ResultHeader.startsWith(QStringLiteral("Replace:  \"a\" => \"b\"  (2 hits in 1 of 1 files)")))
       << state().ResultHeader.toStdString();
   EXPECT_EQ(form().FReplacementCount, 1);
@@ -243,6 +248,24 @@ TEST_F(WindowSearchTest, ClosingTheTabWhileASearchRunsEndsItCleanly) {
   ASSERT_TRUE(searchEnds());
   EXPECT_LT(state().Results.HitCount(), 100000u);
   EXPECT_TRUE(FPrompts.isEmpty());
+}
+
+// Whatever breaks the document has, replace-all skips the hits inside comments and only those:
+// its text's offsets are placed on the rows with the document's own breaks.
+TEST_F(WindowSearchTest, ReplaceAllSkipsCommentsWithEveryKindOfBreak) {
+  ASSERT_TRUE(test::InstallCpp(active()));
+  form().FAdvSearchOpt.bSkipComments = true;
+  for (const std::u16string brk : {u"\r\n", u"\n", u"\r"}) {
+    const auto text = [&brk](std::u16string_view a, std::u16string_view b, std::u16string_view c, std::u16string_view d) {
+      return u"// c ab" + brk + std::u16string(a) + brk + u"x = 1; // ab" + brk + std::u16string(b) + u" /* ab" + brk +
+             u"ab */ " + std::u16string(c) + brk + std::u16string(d);
+    };
+    active().SetText(text(u"ab", u"ab", u"ab", u"ab"));
+    form().ReplaceAll(false, QStringLiteral("ab"), QStringLiteral("Q"));
+    ASSERT_TRUE(searchEnds());
+    EXPECT_EQ(active().GetText(), text(u"Q", u"Q", u"Q", u"Q")) << brk.size();
+  }
+  form().FAdvSearchOpt.bSkipComments = false;
 }
 
 TEST_F(WindowSearchTest, DestroyingTheWindowWhileAReplaceAllRunsEndsItCleanly) {
