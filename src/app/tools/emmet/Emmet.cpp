@@ -19,7 +19,7 @@ namespace {
 // The work an expansion may do (characters scanned, copied and generated), as a multiple of the
 // characters it may produce: enough for any result under the cap, and a bound on abbreviations
 // that produce little but loop much (invalid names multiplied, comments over long results).
-constexpr std::size_t kWorkBudget = 16 * kMaxCharacters;
+constexpr std::size_t kWorkPerCharacter = 16;
 
 }  // namespace
 
@@ -143,7 +143,7 @@ std::u16string TEmmet::ExpandAbbreviation(std::u16string_view AString, std::u16s
   FElements = 0;
   FWork = 0;
   try {
-    if (AString.size() > kMaxCharacters || ASelText.size() > kMaxCharacters) throw TAbandon{TEmmetLimit::Characters};
+    if (AString.size() > FBounds.Characters || ASelText.size() > FBounds.Characters) throw TAbandon{TEmmetLimit::Characters};
     FSelection = ASelText;
     FSelectionEndsWithBreak = EndsWithLineFeed(ASelText);
     FSyntax = SameAscii(ASyntax, u"xslt") ? std::u16string(u"xsl") : std::u16string(ASyntax);
@@ -190,15 +190,15 @@ std::u16string TEmmet::ExpandAbbreviation(std::u16string_view AString, std::u16s
 
 void TEmmet::Charge(std::size_t units) {
   FWork += units;
-  if (FWork > kWorkBudget) throw TAbandon{TEmmetLimit::Characters};
+  if (FWork > kWorkPerCharacter * FBounds.Characters) throw TAbandon{TEmmetLimit::Characters};
 }
 
 void TEmmet::CheckSize(const std::u16string& text) {
-  if (text.size() > kMaxCharacters) throw TAbandon{TEmmetLimit::Characters};
+  if (text.size() > FBounds.Characters) throw TAbandon{TEmmetLimit::Characters};
 }
 
 void TEmmet::CountElement() {
-  if (++FElements > kMaxElements) throw TAbandon{TEmmetLimit::Elements};
+  if (++FElements > FBounds.Elements) throw TAbandon{TEmmetLimit::Elements};
 }
 
 void TEmmet::Capped(TEmmetLimit limit) noexcept {

@@ -58,6 +58,15 @@ inline constexpr int kMaxLoremWords = 10'000;
 /** Levels one expansion may nest (children, groups, table entries that expand further). */
 inline constexpr int kMaxDepth = 256;
 
+/** The bounds of an expansion: the constants above unless a test or the fuzz target lowers them
+ *  to reach them with small inputs. */
+struct TEmmetBounds {
+  std::size_t Elements = kMaxElements;
+  std::size_t Characters = kMaxCharacters;
+  int LoremWords = kMaxLoremWords;
+  int Depth = kMaxDepth;
+};
+
 /** The 39 inline-level tag names, compared without regard to case. */
 inline constexpr std::u16string_view kInlineLevelTags =
     u"a,abbr,acronym,applet,b,basefont,bdo,big,br,button,cite,code,del,dfn,em,font,i,iframe,img,input,ins,kbd,label,"
@@ -101,6 +110,9 @@ public:
 
   [[nodiscard]] int MultiplicationMax() const noexcept { return FMultiplicationMax; }
   void SetMultiplicationMax(int value) noexcept { FMultiplicationMax = value < 0 ? 0 : value; }
+
+  [[nodiscard]] const TEmmetBounds& Bounds() const noexcept { return FBounds; }
+  void SetBounds(const TEmmetBounds& bounds) noexcept { FBounds = bounds; }
 
   /** Makes the lorem text repeatable (tests, benchmarks). */
   void SetRandomSeed(std::uint32_t seed) { FRandom.seed(seed); }
@@ -187,6 +199,7 @@ private:
   std::u16string FSyntaxSnippetKey;
   int FTabStopIndex = 0;
 
+  TEmmetBounds FBounds;
   TEmmetLimit FLimit = TEmmetLimit::None;
   std::size_t FElements = 0;
   std::size_t FWork = 0;

@@ -126,7 +126,7 @@ std::u16string TEmmet::Indentation(int L) const {
 }
 
 std::u16string TEmmet::ExpandXmlAbbreviation(std::u16string_view text, int indent, bool convertEscapes) {
-  if (FRecursiveIndex >= kMaxDepth) throw TAbandon{TEmmetLimit::Depth};
+  if (FRecursiveIndex >= FBounds.Depth) throw TAbandon{TEmmetLimit::Depth};
   ++FRecursiveIndex;
   struct TLeave {
     int& Depth;
@@ -890,8 +890,8 @@ void TEmmet::LoadLorem() {
 }
 
 std::u16string TEmmet::GetLoremText(int n) {
-  if (n > kMaxLoremWords) {
-    n = kMaxLoremWords;
+  if (n > FBounds.LoremWords) {
+    n = FBounds.LoremWords;
     Capped(TEmmetLimit::LoremWords);
   }
   std::u16string text;
