@@ -726,18 +726,17 @@ std::u16string_view TEmmet::SelectionLeft() const {
 }
 
 std::u16string TEmmet::NextSelectionLine() {
-  std::u16string found;
-  const std::u16string_view rest = std::u16string_view(FSelection).substr(FSelectionTaken);
-  std::size_t taken = 0;
-  bool done = false;
-  ForEachLine(rest, [&](std::u16string_view line, std::size_t next) {
-    if (done) return;
-    taken = next;
-    found = TrimLineMarker(line);
-    done = !found.empty();
-  });
-  FSelectionTaken += taken;
-  return found;
+  const std::u16string_view selection = FSelection;
+  while (FSelectionTaken < selection.size()) {
+    const std::size_t lf = selection.find(u'\n', FSelectionTaken);
+    const std::size_t end = lf == npos ? selection.size() : lf;
+    std::u16string_view line = selection.substr(FSelectionTaken, end - FSelectionTaken);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    FSelectionTaken = lf == npos ? selection.size() : lf + 1;
+    std::u16string text = TrimLineMarker(line);
+    if (!text.empty()) return text;
+  }
+  return {};
 }
 
 std::u16string TEmmet::TrimLineMarker(std::u16string_view line) const {
