@@ -10,7 +10,12 @@ Run it from the source tree's root: python3 tests/data/emmet/make_clips.py [--ch
 """
 import os
 import sys
+
 from xml.sax.saxutils import quoteattr
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from emmet_data_files import write_or_check  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 TARGET = os.path.join(ROOT, "data", "Data", "Clips", "Abbreviations.XML")
@@ -127,17 +132,7 @@ def build():
 
 
 def main():
-    text = build()
-    if "--check" in sys.argv[1:]:
-        with open(TARGET, encoding="utf-8", newline="") as f:
-            if f.read() != text:
-                print(TARGET + " differs from what " + os.path.relpath(__file__, ROOT) + " writes")
-                return 1
-        return 0
-    os.makedirs(os.path.dirname(TARGET), exist_ok=True)
-    with open(TARGET, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-    return 0
+    return write_or_check(TARGET, build(), __file__, ROOT, "--check" in sys.argv[1:])
 
 
 if __name__ == "__main__":

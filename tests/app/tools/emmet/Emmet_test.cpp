@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,16 @@ struct TableRow {
   std::u16string_view Expected;
 };
 
+/** Each row's abbreviation expands to its text, within the bounds. */
+void ExpectRows(EngineFixture& fixture, std::span<const TableRow> rows, std::u16string_view syntax = u"html") {
+  for (const TableRow& row : rows) {
+    const std::string_view name(row.Abbreviation);
+    const TExpansion result = fixture.Expand(std::u16string(name.begin(), name.end()), syntax);
+    EXPECT_EQ(Visible(result.Text), Visible(row.Expected)) << "abbreviation " << name;
+    EXPECT_EQ(result.Limit, TEmmetLimit::None) << name;
+  }
+}
+
 class EmmetTable : public ::testing::Test {
 protected:
   EngineFixture FFixture{kTableSnippets};
@@ -115,12 +126,7 @@ TEST_F(EmmetTable, AbbreviationsAndTheirExpansions) {
       {"ol>*2", u"<ol>\r\n\t<li></li>\r\n\t<li></li>\r\n</ol>"},
       {"html>head+body", u"<html>\r\n<head>${1}</head>\r\n<body>${2}</body>\r\n</html>"},
   };
-  for (const TableRow& row : rows) {
-    const std::u16string abbreviation(std::string_view(row.Abbreviation).begin(), std::string_view(row.Abbreviation).end());
-    const TExpansion result = FFixture.Expand(abbreviation);
-    EXPECT_EQ(Visible(result.Text), Visible(row.Expected)) << "abbreviation " << row.Abbreviation;
-    EXPECT_EQ(result.Limit, TEmmetLimit::None) << row.Abbreviation;
-  }
+  ExpectRows(FFixture, rows);
 }
 
 TEST_F(EmmetTable, TableEntriesTakeTheAbbreviationsAttributes) {
@@ -142,11 +148,7 @@ TEST_F(EmmetTable, TableEntriesTakeTheAbbreviationsAttributes) {
       {"p+field", u"<p>${3}</p>\r\n<i>${1:first} ${2:second} ${1}</i>"},
       {"field*2", u"<i>${1:first} ${2:second} ${1}</i>\r\n<i>${3:first} ${4:second} ${3}</i>"},
   };
-  for (const TableRow& row : rows) {
-    const std::u16string abbreviation(std::string_view(row.Abbreviation).begin(), std::string_view(row.Abbreviation).end());
-    const TExpansion result = FFixture.Expand(abbreviation, u"htmlt");
-    EXPECT_EQ(Visible(result.Text), Visible(row.Expected)) << "abbreviation " << row.Abbreviation;
-  }
+  ExpectRows(FFixture, rows, u"htmlt");
   EXPECT_EQ(FFixture.Expand(u"img", u"htmlt").Section, u"htmlt");
   EXPECT_EQ(FFixture.Expand(u"ul>li", u"htmlt").Section, u"htmlt");
 }
@@ -420,12 +422,7 @@ TEST(EmmetMalformed, BrokenInputIsTextNotAnError) {
       {"+", u"<+>${1}</+>"},
       {">>", u""},
   };
-  for (const TableRow& row : rows) {
-    const std::u16string abbreviation(std::string_view(row.Abbreviation).begin(), std::string_view(row.Abbreviation).end());
-    const TExpansion result = fixture.Expand(abbreviation);
-    EXPECT_EQ(Visible(result.Text), Visible(row.Expected)) << row.Abbreviation;
-    EXPECT_EQ(result.Limit, TEmmetLimit::None) << row.Abbreviation;
-  }
+  ExpectRows(fixture, rows);
 }
 
 }  // namespace
