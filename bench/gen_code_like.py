@@ -10,11 +10,14 @@ cpp: a C++ source of 1,000,000 LF-terminated lines (about 40 MB): file headers i
 js:  minified JavaScript on a single line of 20,000,000 bytes (no line break at all): functions,
      objects, regular-expression literals, template strings, strings with escapes, and short
      comments, as a bundler leaves them.
+repeat: one line of BYTES bytes made of a real file (a minified script) repeated, its own line
+     breaks left out: the same measurements on code nobody generated.
 
 The seed is fixed, so every machine writes the same bytes.
 
 usage: gen_code_like.py cpp OUT [LINES]
        gen_code_like.py js OUT [BYTES]
+       gen_code_like.py repeat OUT BYTES SOURCE
 """
 import random
 import sys
@@ -235,11 +238,26 @@ def write_js(path, size):
         out.write(text)
 
 
+def write_repeat(path, size, source):
+    with open(source, "r", encoding="utf-8") as f:
+        piece = "".join(f.read().splitlines())
+    if not piece:
+        raise SystemExit("gen_code_like.py: %s holds no text" % source)
+    text = (piece * (size // len(piece) + 1))[:size]
+    with open(path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(text)
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("cpp", "js"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("cpp", "js", "repeat"):
         sys.stderr.write(__doc__)
         return 2
-    if sys.argv[1] == "cpp":
+    if sys.argv[1] == "repeat":
+        if len(sys.argv) < 5:
+            sys.stderr.write(__doc__)
+            return 2
+        write_repeat(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    elif sys.argv[1] == "cpp":
         write_cpp(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 1_000_000)
     else:
         write_js(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 20_000_000)

@@ -7,16 +7,24 @@
  *  and how many searches ran out of budget. */
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <vector>
 #include <sstream>
 #include <string>
 
 #include "BenchSupport.h"
+#include "StallProbe.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/matching/QXMemoMatching.h"
+#include "memo/worker/BkThread.h"
 #include "syntax/QXSyntax.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/linestore/QXTextAttribute.h"
@@ -134,6 +142,142 @@ void BM_EnclosingPairPerCaretMove(benchmark::State& state) {
   state.counters["pairs_found"] = found;
 }
 BENCHMARK(BM_EnclosingPairPerCaretMove)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// ---- Caret moves over plain documents of long rows ----------------------------------------------
+//
+// The 100 MB one-line JSON of the shared gen_oneline_json.py (oneline_100mb.json in
+// WEXO_BENCH_DATA, made there when missing; the load cuts it into rows of 4,096 characters) and 25,000 rows of 4,000
+// characters with brackets in them and one pair around the whole document, both without a
+// highlighter and shown with the worker running. Per caret move, at a random place:
+// - window_us: the window's time for it, the move itself (with the bracket pair next to the
+//   caret, which the window still searches when the enclosing mode is off) and the worker's two
+//   calls into the window for the enclosing pair (taking the caret, handing the pair over);
+// - stall_ms: the longest time the window served no event while the worker searched (a 2 ms
+//   timer's longest gap), next to idle_stall_ms, the same probe over the idle window;
+// - worker_ms: from the move to the pair handed over.
+
+/** An editor shown with its worker, plain, holding `text` or the file at `path`. */
+std::unique_ptr<TQXMemo> ShownPlainEditor(const std::string& path, const std::u16string& text) {
+  bench::Application();
+  // A short cycle: the pair is due a few milliseconds after a move instead of 600.
+  TWorkerTiming timing;
+  timing.StartDelay = std::chrono::milliseconds(1);
+  timing.CycleWait = std::chrono::milliseconds(2);
+  timing.PauseWait = std::chrono::milliseconds(5);
+  timing.InactiveWait = std::chrono::milliseconds(20);
+  TBackgroundThread::SetTiming(timing);
+  auto memo = std::make_unique<TQXMemo>();
+  bench::UseStandardScreen(*memo);
+  memo->show();
+  {
+    const TQXCustomMemo::HaltScope halt(*memo);
+    memo->Syntax().FreeSyntaxStyles();
+    if (!path.empty()) memo->Lines().LoadFromFile(path);
+    else memo->SetText(text);
+  }
+  memo->SetHighlightBraces(true);
+  memo->SuspendThread(false);
+  return memo;
+}
+
+/** The one-line input; empty when it was not generated (gen_oneline_json.py of the shared bench
+ *  folder, GENERATORS, default /work/shared/bench, into WEXO_BENCH_DATA). */
+std::string OneLineJson() {
+  if (std::string found = bench::InputPath("oneline_100mb.json"); !found.empty()) return found;
+  const char* generators = std::getenv("GENERATORS");
+  const std::string script = std::string(generators != nullptr ? generators : "/work/shared/bench") + "/gen_oneline_json.py";
+  if (!std::filesystem::exists(script)) return {};
+  const std::string target = bench::DataPath("oneline_100mb.json");
+  std::error_code ignored;
+  std::filesystem::create_directories(bench::DataFolder(), ignored);
+  const std::string command = "python3 '" + script + "' '" + target + "'";
+  return std::system(command.c_str()) == 0 && std::filesystem::exists(target) ? target : std::string();
+}
+
+/** 25,000 rows of 4,000 characters: words with bracket pairs, "{" first and "}" last. */
+std::u16string LongRows() {
+  static const char16_t* const kWords[] = {u"alpha", u"beta", u"gamma", u"delta", u"omega", u"lorem", u"ipsum", u"data"};
+  std::mt19937 rng(4000);
+  std::u16string text;
+  text.reserve(25000 * 4002);
+  for (int r = 0; r < 25000; ++r) {
+    std::u16string row = r == 0 ? u"{" : u"";
+    while (row.size() < 3990) {
+      const unsigned pick = rng() % 12;
+      if (pick == 0) row += u"f(" + std::u16string(kWords[rng() % 8]) + u", [1, 2]) ";
+      else row += std::u16string(kWords[pick % 8]) + u" ";
+    }
+    row.resize(4000, u' ');
+    if (r == 24999) row.back() = u'}';
+    text += row;
+    if (r + 1 < 25000) text += u"\r\n";
+  }
+  return text;
+}
+
+void CaretMovesOverLongRows(benchmark::State& state, TQXMemo* memo, bool enclosing) {
+  if (memo == nullptr) {
+    state.SkipWithError("no input");
+    return;
+  }
+  memo->SetHighlightBracesWhenInside(enclosing);
+  const double idle = bench::IdleStallMs(300);
+  std::mt19937 rng(enclosing ? 57u : 58u);
+  bench::Latencies window(64);
+  std::vector<double> workerMs;
+  double stall = 0;
+  int missing = 0;
+  for (auto _ : state) {
+    const int row = static_cast<int>(rng() % static_cast<unsigned>(memo->Lines().Count()));
+    const std::u16string_view text = memo->Lines().GetLineView(row);
+    int x = text.empty() ? 0 : static_cast<int>(rng() % (text.size() + 1));
+    if (!enclosing) {
+      // Beside a bracket, where the window searches for its partner.
+      const std::size_t b = text.find_first_of(u"()[]{}", static_cast<std::size_t>(x));
+      if (b != std::u16string_view::npos) x = static_cast<int>(b);
+    }
+    const std::uint64_t handOvers = memo->Matching().EnclosingHandOvers();
+    const auto windowBefore = memo->Matching().EnclosingWindowTime();
+    bench::StallProbe probe;
+    probe.Start();
+    const auto start = std::chrono::steady_clock::now();
+    memo->SetTextCursor(x, row, true);
+    const auto moved = std::chrono::steady_clock::now();
+    if (enclosing && !bench::PumpUntil([&] { return memo->Matching().EnclosingHandOvers() > handOvers; }, 10000)) ++missing;
+    if (!enclosing) bench::PumpFor(20);
+    const auto done = std::chrono::steady_clock::now();
+    stall = std::max(stall, probe.LongestMs());
+    probe.Stop();
+    const auto inWindow = (moved - start) + (memo->Matching().EnclosingWindowTime() - windowBefore);
+    window.Add(std::chrono::duration<double, std::micro>(inWindow).count());
+    if (enclosing) workerMs.push_back(std::chrono::duration<double, std::milli>(done - moved).count());
+  }
+  window.Report(state);
+  state.counters["stall_ms"] = stall;
+  state.counters["idle_stall_ms"] = idle;
+  state.counters["rows"] = memo->Lines().Count();
+  if (enclosing) {
+    std::sort(workerMs.begin(), workerMs.end());
+    state.counters["worker_p50_ms"] = workerMs[workerMs.size() / 2];
+    state.counters["worker_max_ms"] = workerMs.back();
+    state.counters["no_hand_over"] = missing;
+  }
+}
+
+void BM_CaretMoveOneLine100MB(benchmark::State& state) {
+  static std::unique_ptr<TQXMemo> memo = [] {
+    const std::string path = OneLineJson();
+    return path.empty() ? std::unique_ptr<TQXMemo>() : ShownPlainEditor(path, {});
+  }();
+  CaretMovesOverLongRows(state, memo.get(), state.range(0) != 0);
+}
+BENCHMARK(BM_CaretMoveOneLine100MB)->Arg(1)->Arg(0)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_CaretMove25000RowsOf4000(benchmark::State& state) {
+  static std::unique_ptr<TQXMemo> memo = ShownPlainEditor({}, LongRows());
+  CaretMovesOverLongRows(state, memo.get(), state.range(0) != 0);
+}
+BENCHMARK(BM_CaretMove25000RowsOf4000)->Arg(1)->Arg(0)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wexo

@@ -20,6 +20,12 @@
 //                               the longest stall and the time to the first coloured paint
 //   BM_TypeOneLineJs20MB        keys at random columns of that row, then at its end after
 //                               Ctrl+End: key → paint p50/p99 and the longest stall
+//                               (from_row_start:1 tokenizes every row from its first character,
+//                               without the tokenizer's points inside long rows)
+//   BM_ScrollOneLineJs20MB      the view a page to the right per step over the row's rows of
+//                               4,096 characters (their forced wrap), then a screen down and
+//                               from the left again: each step's repaint p50/p99/max; with
+//                               range 1, the view jumps to a random column each step instead
 //   BM_Folding200MB             the 200 MB standard file opened with the C++ highlighter and
 //                               folding on: the longest stall from the worker's release until
 //                               its folds are committed, closing and opening one fold in the
@@ -56,6 +62,7 @@
 #include "memo/control/QXMemo.h"
 #include "memo/folding/QXMemoFoldScan.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "memo/worker/BkThread.h"
 #include "platform/Codec.h"
 #include "platform/qt/Bitmap.h"
@@ -616,6 +623,8 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
     state.SkipWithError(error.c_str());
     return;
   }
+  // Range 1: every row tokenized from its start, as before the tokenizer's points.
+  memo->TokenizerResume().SetEnabled(state.range(0) == 0);
   RowWatch watch;
   memo->SetPaintRecorder(&watch);
   App().PaintTarget = memo->viewport();
@@ -702,11 +711,58 @@ void TypeIntoOneLine(benchmark::State& state, bool atEnd) {
 }
 
 void BM_TypeOneLineJs20MB(benchmark::State& state) { TypeIntoOneLine(state, false); }
-BENCHMARK(BM_TypeOneLineJs20MB)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeOneLineJs20MB)->Arg(0)->Arg(1)->ArgNames({"from_row_start"})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_TypeOneLineJs20MB_AtEnd(benchmark::State& state) { TypeIntoOneLine(state, true); }
-BENCHMARK(BM_TypeOneLineJs20MB_AtEnd)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeOneLineJs20MB_AtEnd)->Arg(0)->Arg(1)->ArgNames({"from_row_start"})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
+
+/** Horizontal scroll steps over the one row's force-wrapped rows, each step's repaint timed. */
+void BM_ScrollOneLineJs20MB(benchmark::State& state) {
+  std::string error;
+  const std::unique_ptr<TQXMemo> memo = OpenedEditor(kJs, error);
+  if (!memo) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const bool jumps = state.range(0) != 0;
+  // Range 1 of the second argument: every row tokenized from its start, as before the points.
+  memo->TokenizerResume().SetEnabled(state.range(1) == 0);
+  const int page = std::max(1, memo->VisiblePosCount());
+  const int screen = std::max(1, memo->VisibleRowMax());
+  const int width = memo->GetLineLength(memo->Lines().Count() / 2);
+  std::mt19937 rng(17);
+  int top = memo->Lines().Count() / 2;
+  int column = 0;
+  memo->SetTopLine(top);
+  memo->SetLeftCol(0);
+  memo->viewport()->repaint();
+  Latencies latencies(static_cast<std::size_t>(state.max_iterations));
+  for (auto _ : state) {
+    if (jumps) {
+      column = static_cast<int>(rng() % static_cast<unsigned>(std::max(1, width - page)));
+    } else {
+      column += page;
+      if (column + page > width) {
+        column = 0;
+        top += screen;
+        if (top + screen >= memo->Lines().Count()) top = 0;
+        memo->SetTopLine(top);
+      }
+    }
+    memo->SetLeftCol(column);
+    latencies.Time([&] { memo->viewport()->repaint(); });
+  }
+  latencies.Report(state);
+  state.counters["row_length"] = width;
+  state.counters["page_columns"] = page;
+  state.counters["tokenizer_points"] = static_cast<double>(memo->TokenizerResume().PointCount());
+}
+BENCHMARK(BM_ScrollOneLineJs20MB)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"jumps", "from_row_start"})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Folding on the 200 MB standard file ------------------------------------------------------
 

@@ -41,6 +41,7 @@
 #include "syntax/QXSyntax.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
+#include "LongLineDocument.h"
 #include "StallProbe.h"
 
 using namespace wexo;
@@ -48,81 +49,12 @@ using namespace wexo::bench;
 
 namespace {
 
-constexpr std::size_t kLongLineBytes = 100'000'000;
-constexpr int kProgramRowLength = 8192;
-
-/** The single-line file: the shared one-line standard input when it is there, else one made
- *  once in the data folder. */
-std::string LongLineFile() {
-  static const std::string path = [] {
-    const std::string shared = DataPath("oneline_100mb.json");
-    if (std::filesystem::exists(shared)) return shared;
-    const std::string file = DataPath("longline-100MB.json");
-    if (std::filesystem::exists(file) && std::filesystem::file_size(file) >= kLongLineBytes) return file;
-    std::filesystem::create_directories(DataFolder());
-    std::mt19937 random(20261216);
-    std::string text;
-    text.reserve(kLongLineBytes + 64);
-    text += '[';
-    std::size_t record = 0;
-    while (text.size() < kLongLineBytes) {
-      text += "{\"id\":" + std::to_string(record++) + ",\"name\":\"";
-      for (std::size_t n = 4 + random() % 12; n > 0; --n) text += static_cast<char>('a' + random() % 26);
-      text += "\",\"tags\":[\"x" + std::to_string(random() % 1000) + "\",\"y\"],\"v\":" + std::to_string(random() % 100000) + "},";
-    }
-    text.back() = ']';
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }();
-  return path;
-}
-
 /** The processor time of the calling thread: a key that took long while it got little of it
  *  waited for the machine, not for its work. */
 double ThreadCpuMicros() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-void LongLineDrain() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-std::unique_ptr<TQXMemo> LongLineEditor(const std::string& path, int rowLength = kProgramRowLength,
-                                        const char* syntaxFile = nullptr, const char16_t* syntaxName = nullptr) {
-  Application();
-  auto memo = std::make_unique<TQXMemo>();
-  UseStandardScreen(*memo);
-  memo->SetForcewrapLength(rowLength);
-  memo->SetProcessShortcuts(true);
-  memo->show();
-  LongLineDrain();
-  memo->SuspendThread(true);
-  memo->SetLetRefresh(false);
-  memo->SetHasLoaded(false);
-  memo->Lines().SetCodePage(65001);
-  if (syntaxFile != nullptr) {
-    // Installed as the window does: loaded into the slots with the worker halted.
-    const TQXCustomMemo::HaltScope halt(*memo);
-    memo->Syntax().FreeSyntaxStyles();
-    TQXSyntax loader;
-    if (!loader.LoadStyleFromFile(&memo->Syntax().Slots(), std::string(WEXO_SHIPPED_SYNTAX) + "/" + syntaxFile, syntaxName)
-             .Ok())
-      return nullptr;
-    memo->Syntax().Installed();
-  }
-  {
-    const TQXCustomMemo::HaltScope halt(*memo);
-    memo->Lines().LoadFromFile(path, true, nullptr);
-  }
-  memo->Loaded();
-  memo->SetHasLoaded(true);
-  memo->SetLetRefresh(true);
-  memo->SuspendThread(false);
-  memo->ClearUndoList();
-  LongLineDrain();
-  return memo;
 }
 
 void BM_KeyPressLongLine(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // Loading syntax definitions: html.syx with its whole composition (eight embedded languages)
 // and every support list read, patterns compiled; and a C-like definition with its support
 // lists. The definitions are generated at realistic sizes into a temporary folder; the shipped
-// ones are read from data/Syntax.
+// ones are read from data/Syntax. The limits: a keyword group of 100,000 words (target ≤ 100 ms)
+// and one keyword of a megabyte.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -135,6 +136,38 @@ void BM_LoadCppDefinition(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadCppDefinition)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+/** A definition of one keyword group of `count` words, each written once ("w<n>" in a scattered
+ *  order), or of one word of `count` letters. */
+std::string bigGroupDefinition(int count, bool oneWord) {
+  std::string text = "[Options]\nCase=1\n\n[Keywords]\nMany=";
+  if (oneWord) return text + std::string(static_cast<std::size_t>(count), 'k') + "\n";
+  for (int i = 0; i < count; ++i) {
+    if (i != 0) text += '|';
+    text += "w" + std::to_string((i * 7919) % count);
+  }
+  return text + "\n";
+}
+
+void loadBigGroup(benchmark::State& state, bool oneWord) {
+  const fs::path file = Folder().Path / (oneWord ? "oneword.syx" : "many.syx");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << bigGroupDefinition(static_cast<int>(state.range(0)), oneWord);
+  }
+  for (auto _ : state) {
+    wexo::TQXSyntax loader;
+    wexo::TSyntaxEditorSlots memo;
+    if (!loader.LoadStyleFromFile(&memo, file.string(), u"Many").Ok()) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(memo.SyntaxStyles->KeyWords.at(0)->KeyWords->Count());
+  }
+}
+
+void BM_LoadHundredThousandWordGroup(benchmark::State& state) { loadBigGroup(state, false); }
+BENCHMARK(BM_LoadHundredThousandWordGroup)->Arg(100'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_LoadOneMegabyteKeyword(benchmark::State& state) { loadBigGroup(state, true); }
+BENCHMARK(BM_LoadOneMegabyteKeyword)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The highlighters we ship, read from data/Syntax as the editor reads them.
 const fs::path kShipped = fs::path(WEXO_SHIPPED_SYNTAX);

@@ -32,6 +32,7 @@
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 
 using namespace wexo;
 using namespace wexo::bench;
@@ -86,14 +87,7 @@ struct Bench {
 Bench& Shared() {
   static Bench* bench = [] {
     auto* made = new Bench;
-    static char folder[] = "/tmp/wexo-results-bench-XXXXXX";
-    if (::mkdtemp(folder) != nullptr) {
-      ::setenv("XDG_CONFIG_HOME", folder, 1);
-      ::setenv("XDG_RUNTIME_DIR", folder, 1);
-    }
-    Application();
-    app::UseAppData = true;
-    app::FinalizeMainUnit();
+    UseOwnSettings("wexo-results-bench");
     const std::string path = StandardInput();
     if (!path.empty()) made->Text = ReadUtf8(path);
     made->Form = std::make_unique<app::TMainForm>();

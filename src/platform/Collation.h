@@ -3,6 +3,8 @@
  *  from any thread: each thread uses its own collator. */
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,12 @@ namespace wexo::platform {
  *  chars) orders them as collateIgnoreCase orders the texts. Cheaper when one text is compared
  *  many times, as in a sort. */
 [[nodiscard]] std::string collationKeyIgnoreCase(std::u16string_view text);
+/** The order collateIgnoreCase gives texts of printable ASCII (U+0020 to U+007E) alone, when it
+ *  is that of their characters taken one after another, a text first when it is the start of
+ *  the other: each character's rank (entry c - 0x20, from 1 up; characters of one rank compare
+ *  equal). Null when the user's collation orders them otherwise (contractions, expansions,
+ *  ignored punctuation, numbers compared as numbers). For keys built without the collator. */
+[[nodiscard]] const std::array<std::uint8_t, 95>* asciiRanksIgnoreCase();
 /** Locale-aware comparison that also tells case apart: negative, 0 or positive. */
 [[nodiscard]] int collate(std::u16string_view a, std::u16string_view b);
 

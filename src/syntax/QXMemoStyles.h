@@ -165,8 +165,15 @@ public:
   int OnlyLineCommentIfFirstCharB = 0;
   bool LineCommentIfFirstChar = false;
   char16_t CharSymbol = 0;
+  /** A character literal holds one character or one escape sequence; a CharSymbol that begins
+   *  none ("'a" of a Rust lifetime) is text. */
+  bool ShortChar = false;
   char16_t StringSymbol = 0;
   char16_t String2Symbol = 0;
+  /** Words that open a string with the String2Symbol right after them ("r|b|f|rb" of Python's
+   *  r'...'), "|"-separated, compared ignoring A-Z case; after any other word that quote belongs
+   *  to the word ("it's"). */
+  std::u16string StringPrefixes;
   bool StringLine = false;
   char16_t VerbatimStringStart = 0;
   std::u16string HexIdentifier;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 #include "common/BoundedRegex.h"
 #include "platform/Codec.h"
@@ -119,21 +120,54 @@ TCEListItemType listItemOf(std::u16string_view word) {
   return T::ceNone;
 }
 
+/** The words of a group met so far, as views into the group's value (exactly, or with A-Z
+ *  folded): open addressing, no copy and no allocation per word. */
+class TWordsMet {
+public:
+  TWordsMet(std::size_t expected, bool caseSensitive) : FCaseSensitive(caseSensitive) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    FSlots.resize(size);
+    FUsed.resize(size);
+  }
+  /** True when `word` is new (and notes it). */
+  bool Insert(std::u16string_view word) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : word) hash = (hash ^ (FCaseSensitive ? c : foldAsciiCase(c))) * 1099511628211ull;
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+      if (!FUsed[i]) {
+        FUsed[i] = true;
+        FSlots[i] = word;
+        return true;
+      }
+      if (Same(FSlots[i], word)) return false;
+    }
+  }
+
+private:
+  [[nodiscard]] bool Same(std::u16string_view a, std::u16string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    if (FCaseSensitive) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
+    return true;
+  }
+  bool FCaseSensitive;
+  std::vector<std::u16string_view> FSlots;
+  std::vector<bool> FUsed;
+};
+
 /** Fills a group's word list in one pass: a repeated word is stored once (exactly, or ignoring
  *  A-Z case for tag groups), and the list is sorted once at the end, so that a group of many
  *  thousand words loads in n log n. */
 void fillWords(THashedStringList& list, std::u16string_view value, bool caseSensitive) {
-  std::vector<std::u16string_view> words = splitBars(value);
-  std::unordered_set<std::u16string> seen;
-  seen.reserve(words.size());
+  const std::vector<std::u16string_view> words = splitBars(value);
+  TWordsMet met(words.size(), caseSensitive);
   list.RunInUpdate([&] {
     list.SetCapacity(static_cast<std::ptrdiff_t>(words.size()));
-    for (const std::u16string_view word : words) {
-      std::u16string key(word);
-      if (!caseSensitive)
-        for (char16_t& c : key) c = foldAsciiCase(c);
-      if (seen.insert(std::move(key)).second) list.Add(word);
-    }
+    for (const std::u16string_view word : words)
+      if (met.Insert(word)) list.Add(word);
     list.SetSorted(true);
   });
 }
@@ -205,6 +239,7 @@ private:
     if (section == Section::Options && FMemo != nullptr) {
       d.CharSymbol = d.StringSymbol = d.String2Symbol = d.VerbatimStringStart = 0;
       d.CommentEndA_Line = d.CommentEndB_Line = d.AllowNestedComments = d.AllowEscapeOutsideString = false;
+      d.ShortChar = false;
       d.KeywordCase = d.TagCase = d.StringLine = d.AutoCompleteTags = d.AddProjectClassesToCompletion = false;
       d.OnlyHighlightInBlock = d.AllowHighlightBetweenTags = false;
       d.OnlyLineCommentIfFirstChar = d.OnlyLineCommentIfFirstCharB = 0;
@@ -288,8 +323,10 @@ private:
       LineCommentMode(d.OnlyLineCommentIfFirstChar, value);
     else if (key == u"OnlyLineCommentIfFirstCharB") LineCommentMode(d.OnlyLineCommentIfFirstCharB, value);
     else if (key == u"Char") FirstChar(d.CharSymbol, value);
+    else if (key == u"ShortChar") d.ShortChar = d.ShortChar || one;
     else if (key == u"String") FirstChar(d.StringSymbol, value);
     else if (key == u"String2") FirstChar(d.String2Symbol, value);
+    else if (key == u"StringPrefixes") d.StringPrefixes = value;
     else if (key == u"StringOnLine") d.StringLine = d.StringLine || one;
     else if (key == u"VerbatimStringStart") FirstChar(d.VerbatimStringStart, value);
     else if (key == u"HexIdentifier") d.HexIdentifier = value;

@@ -110,8 +110,11 @@ std::string DumpSyntaxDefinition(const TQXCustomMemoStyles& d) {
   w.Number("OnlyLineCommentIfFirstChar", d.OnlyLineCommentIfFirstChar);
   w.Number("OnlyLineCommentIfFirstCharB", d.OnlyLineCommentIfFirstCharB);
   w.Char("CharSymbol", d.CharSymbol);
+  // Written only when set, so that the dumps of definitions without them read as before.
+  if (d.ShortChar) w.Flag("ShortChar", d.ShortChar);
   w.Char("StringSymbol", d.StringSymbol);
   w.Char("String2Symbol", d.String2Symbol);
+  if (!d.StringPrefixes.empty()) w.Text("StringPrefixes", d.StringPrefixes);
   w.Flag("StringLine", d.StringLine);
   w.Char("VerbatimStringStart", d.VerbatimStringStart);
   w.Text("HexIdentifier", d.HexIdentifier);

@@ -39,6 +39,7 @@ OPTION_KEYS = {
     "CommentStartB": TEXT, "CommentEndB": SPECIAL, "CommentDocA": TEXT, "CommentDocB": TEXT,
     "AllowNestedComments": FLAG, "OnlyLineCommentIfFirstChar": SPECIAL,
     "OnlyLineCommentIfFirstCharA": SPECIAL, "OnlyLineCommentIfFirstCharB": SPECIAL, "Char": CHAR,
+    "ShortChar": FLAG, "StringPrefixes": TEXT,
     "String": CHAR, "String2": CHAR, "StringOnLine": FLAG, "VerbatimStringStart": CHAR,
     "HexIdentifier": TEXT, "Escape": TEXT, "AllowEscapeOutsideString": FLAG, "Symbols": TEXT,
     "Numbers": TEXT, "Case": FLAG, "CaseTags": FLAG, "HighlightUrl": FLAG, "BlockEsc": TEXT,

@@ -1,7 +1,13 @@
 // The keyword group, sync row and integer list classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/Collation.h"
 #include "syntax/QXKeyWord.h"
@@ -36,6 +42,40 @@ TEST(KeyWordGroup, KeyedSortKeepsTheListsOrder) {
     EXPECT_EQ(platform::collateIgnoreCase(list.Get(index), word), 0);
     EXPECT_GE(list.IndexOf(word), 0);
   }
+}
+
+// Words of printable ASCII alone are sorted by their characters' ranks, not word by word with the
+// collator: the order must be the collator's, equal words keeping the order they came in.
+TEST(KeyWordGroup, AsciiWordsSortAsTheCollatorOrdersThem) {
+  const std::array<std::uint8_t, 95>* ranks = platform::asciiRanksIgnoreCase();
+  std::mt19937 random(3);
+  const std::u16string_view alphabet = u" !\"#$%&'()*+,-./0123456789:;<=>?@ABCXYZ[\\]^_`abcxyz{|}~";
+  std::vector<std::u16string> words;
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string word;
+    const int length = static_cast<int>(random() % 6);
+    for (int k = 0; k < length; ++k) word += alphabet[random() % alphabet.size()];
+    words.push_back(word);
+  }
+  // Every pair of characters, and the ranks against the collator directly.
+  for (char16_t a = 0x20; a <= 0x7E; ++a)
+    for (char16_t b = 0x20; b <= 0x7E; ++b) {
+      words.push_back(std::u16string{a, b});
+      if (ranks == nullptr) continue;
+      const int byCollator = platform::collateIgnoreCase(std::u16string(1, a), std::u16string(1, b));
+      const int byRank = (*ranks)[a - 0x20] - (*ranks)[b - 0x20];
+      EXPECT_EQ(byCollator < 0, byRank < 0) << static_cast<int>(a) << " " << static_cast<int>(b);
+      EXPECT_EQ(byCollator == 0, byRank == 0) << static_cast<int>(a) << " " << static_cast<int>(b);
+    }
+  TKeywordList list;
+  list.SetCaseSensitive(true);
+  for (const std::u16string& word : words) list.Add(word);
+  list.SetSorted(true);
+  ASSERT_EQ(list.Count(), static_cast<int>(words.size()));
+  std::vector<std::u16string> expected = words;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const std::u16string& x, const std::u16string& y) { return platform::collateIgnoreCase(x, y) < 0; });
+  for (int i = 0; i < list.Count(); ++i) ASSERT_EQ(list.Get(i), expected[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST(SyncRow, GrowsByTenKeepingThreeSpare) {

@@ -226,7 +226,8 @@ TEST(SyntaxLoaderLists, CodeStructureHintsNameEachCategorysFirstFold) {
   EXPECT_EQ(hints.Get(4), u"2=Props");
 }
 
-TEST(SyntaxLoaderLimits, AHundredThousandWordGroupLoadsQuickly) {
+// How long it takes is syntax_bench's BM_LoadHundredThousandWordGroup.
+TEST(SyntaxLoaderLimits, AHundredThousandWordGroupKeepsEachWordOnceAndFindsItsWords) {
   test::TemporaryFolder folder;
   const fs::path file = fs::path(folder.path()) / "many.syx";
   std::string words;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -54,6 +55,12 @@ public:
   [[nodiscard]] int LineOf(int row) const { return FLineOfRow[static_cast<std::size_t>(row)]; }
   [[nodiscard]] int FirstRow(int line) const { return FFirstRow[static_cast<std::size_t>(line)]; }
   [[nodiscard]] int LastRow(int line) const { return line + 1 < LineCount() ? FirstRow(line + 1) - 1 : Rows() - 1; }
+  /** The characters of a logical line (all its rows). */
+  [[nodiscard]] int LineLength(int line) const {
+    int length = 0;
+    for (int r = FirstRow(line); r <= LastRow(line); ++r) length += FLines.GetLineLength(r);
+    return length;
+  }
   /** (column in row, row) → (column in line, line); nullopt for a row outside. */
   [[nodiscard]] std::optional<QPoint> ToLine(int x, int row) const {
     if (row < 0 || row >= Rows()) return std::nullopt;
@@ -94,8 +101,20 @@ std::u16string convertList(const TLineMap& map, std::u16string_view list, char16
   };
   std::u16string out;
   if (kind == kBookmarkRows) {
-    for (const auto& [row, mark] : ParseBookmarkList(list))
-      if (inside(row)) out += number(head(row)) + u"=" + number(mark) + u"|";
+    // A bookmark number stands on one line, and a line holds one number: a damaged list that
+    // repeats either keeps its first entry.
+    std::vector<int> numbers;
+    std::vector<int> lines;
+    for (const auto& [row, mark] : ParseBookmarkList(list)) {
+      if (!inside(row) || mark < 0) continue;
+      const int v = head(row);
+      if (std::find(numbers.begin(), numbers.end(), mark) != numbers.end() ||
+          std::find(lines.begin(), lines.end(), v) != lines.end())
+        continue;
+      numbers.push_back(mark);
+      lines.push_back(v);
+      out += number(v) + u"=" + number(mark) + u"|";
+    }
   } else if (kind == kSelFoldRows) {
     for (const TSelFoldEntry& f : ParseSelFoldList(list)) {
       if (!inside(f.Head) || !inside(f.End) || f.End <= f.Head) continue;
@@ -114,6 +133,46 @@ std::u16string convertList(const TLineMap& map, std::u16string_view list, char16
     }
   }
   return out;
+}
+
+/** The file's text up to the start of its element number `elements` + 1 (the root is the first;
+ *  the elements after those are not read), and at most `limit` bytes of it, cut then before its
+ *  last element that begins within them: the elements before the cut are whole, and a parser
+ *  keeps them. `enough`: the elements were all found; `overLimit`: the limit cut the file. In an
+ *  element "<" is always escaped, so every "<" before a letter starts one. */
+QByteArray ReadFirstElements(QFile& file, qsizetype elements, std::int64_t limit, bool& enough, bool& overLimit) {
+  constexpr qint64 kChunk = 1 << 20;
+  QByteArray bytes;
+  qsizetype seen = 0;
+  qsizetype scanned = 0;
+  enough = overLimit = false;
+  while (!file.atEnd()) {
+    if (bytes.size() >= limit) {
+      overLimit = true;
+      bytes.truncate(std::max<qsizetype>(bytes.lastIndexOf('<'), 0));
+      return bytes;
+    }
+    const QByteArray chunk = file.read(std::min<qint64>(kChunk, limit - bytes.size()));
+    if (chunk.isEmpty()) break;
+    bytes += chunk;
+    // The last byte waits for the next chunk: the letter after a "<" may be in it.
+    for (; scanned + 1 < bytes.size(); ++scanned) {
+      const char* at = static_cast<const char*>(
+          std::memchr(bytes.constData() + scanned, '<', static_cast<std::size_t>(bytes.size() - scanned - 1)));
+      if (at == nullptr) {
+        scanned = bytes.size() - 1;
+        break;
+      }
+      scanned = at - bytes.constData();
+      const char next = bytes[scanned + 1];
+      if (((next | 0x20) >= 'a' && (next | 0x20) <= 'z') && ++seen > elements) {
+        enough = true;
+        bytes.truncate(scanned);
+        return bytes;
+      }
+    }
+  }
+  return bytes;
 }
 
 double daysFromStamp(const platform::FileStamp& stamp) {
@@ -172,7 +231,7 @@ struct StringWriter : pugi::xml_writer {
 
 class TFileQueHolder : public QObject {
 public:
-  TFileQueHolder(QObject& parent, QString folder) : QObject(&parent), Que(std::move(folder)) {}
+  TFileQueHolder(QObject& parent, QString folder, int max) : QObject(&parent), Que(std::move(folder), max) {}
   TFileQue Que;
 };
 
@@ -226,7 +285,8 @@ std::u16string LineListToRows(const TQXCustomMemo& memo, std::u16string_view lin
 
 // ---- The list ----------------------------------------------------------------------------------
 
-TFileQue::TFileQue(QString dataFolder) : FDataFolder(std::move(dataFolder)) {
+TFileQue::TFileQue(QString dataFolder, int maxIndex, std::int64_t readLimit)
+    : FDataFolder(std::move(dataFolder)), FMaxIndex(std::max(maxIndex, 0)), FReadLimit(std::max<std::int64_t>(readLimit, 0)) {
   try {
     ReadFileInfoXml();
   } catch (const std::exception& error) {
@@ -275,21 +335,31 @@ void TFileQue::ReadFileInfoXml() {
     FReadError = QStringLiteral("%1: %2").arg(path, file.errorString());
     return;
   }
-  const QByteArray bytes = file.readAll();
+  bool tooLarge = false;
+  bool enough = false;
+  const QByteArray bytes = ReadFirstElements(file, FMaxIndex + 1, FReadLimit, enough, tooLarge);
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  if (!parsed) {
+  if (tooLarge) {
+    FReadError = QStringLiteral("%1 is larger than %2 MB: only the files remembered in its first %2 MB were read. "
+                                "The whole file is kept as %3.")
+                     .arg(path)
+                     .arg(FReadLimit / (1024 * 1024))
+                     .arg(path + QStringLiteral(".large"));
+    FKeepAside = QStringLiteral(".large");
+  } else if (!parsed && !enough) {
     // What parsed before the error is still taken; the file itself is kept aside at the next
     // write, so nothing the user had is thrown away unseen.
     FReadError = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(parsed.description()));
-    FKeepBrokenCopy = true;
+    FKeepAside = QStringLiteral(".broken");
   }
   const pugi::xml_node root = doc.document_element();
   if (!root || !root.first_child()) return;
   const bool hadEntries = !FInfoList.empty();
-  if (parsed) FFileDate = CurrentStamp();
+  if (parsed || enough || tooLarge) FFileDate = CurrentStamp();
   const bool escapedAmpersand = std::string_view(root.attribute("version").value()) == "2";
   for (const pugi::xml_node node : root.children()) {
+    if (static_cast<int>(FInfoList.size()) >= FMaxIndex) break;
     if (node.type() != pugi::node_element) continue;
     // An element without a path (a cut-off file) stands for no file.
     const std::string path8 = node.attribute("LocalFile").value();
@@ -457,16 +527,18 @@ void TFileQue::GetFileData(TQXMemo& memo) {
   }
   if (StoreRightMargin && e.RightMargin > -10) memo.SetRightMargin(e.RightMargin);
   if (StoreCursor) {
-    // A position outside the document (the file shrank, or the entry is damaged) is not used.
+    // A position outside the document (the file shrank, or the entry is damaged) is not used,
+    // and a column goes no further than its line's end.
+    const auto column = [&map](int x, int line) { return std::clamp(x, 0, map.LineLength(line)); };
     if (e.CurY >= 0 && e.CurY < map.LineCount()) {
-      memo.SetOpenCurX(std::max(e.CurX, 0));
+      memo.SetOpenCurX(column(e.CurX, e.CurY));
       memo.SetOpenCurY(e.CurY);
     }
     if (const std::optional<QPoint> top = map.ToRow(0, e.TopLine)) memo.SetTopLine(top->y());
     const auto inside = [&map](QPoint p) { return p.y() >= 0 && p.y() < map.LineCount(); };
     if (inside(e.SelStart) && inside(e.SelEnd)) {
-      memo.SetOpenSelStart(QPoint(std::max(e.SelStart.x(), 0), e.SelStart.y()));
-      memo.SetOpenSelEnd(QPoint(std::max(e.SelEnd.x(), 0), e.SelEnd.y()));
+      memo.SetOpenSelStart(QPoint(column(e.SelStart.x(), e.SelStart.y()), e.SelStart.y()));
+      memo.SetOpenSelEnd(QPoint(column(e.SelEnd.x(), e.SelEnd.y()), e.SelEnd.y()));
     }
   }
   if (StoreHighlightedExpressions && !e.HighlightedExpressions.empty()) {
@@ -561,8 +633,8 @@ bool TFileQue::SaveFile() {
   doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
   try {
     QDir().mkpath(FDataFolder + QStringLiteral("/Data"));
-    if (FKeepBrokenCopy && QFileInfo::exists(path)) {
-      const QString aside = path + QStringLiteral(".broken");
+    if (!FKeepAside.isEmpty() && QFileInfo::exists(path)) {
+      const QString aside = path + FKeepAside;
       QFile::remove(aside);
       if (!QFile::copy(path, aside)) return false;
     }
@@ -570,7 +642,7 @@ bool TFileQue::SaveFile() {
   } catch (const std::exception&) {
     return false;
   }
-  FKeepBrokenCopy = false;
+  FKeepAside.clear();
   FFileDate = CurrentStamp();
   if (FImported) {
     // Put aside rather than deleted: a failed import must not have cost the old state.
@@ -586,10 +658,13 @@ TFileQue& FileMemoryOf(QObject& window) {
   static const QString kName = QStringLiteral("wexoFileMemory");
   if (QObject* found = window.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
     return static_cast<TFileQueHolder*>(found)->Que;
-  auto* holder = new TFileQueHolder(window, GetSettingsFolder());
+  // The capacity is known before the file is read: no more entries are read than are kept.
+  const TMemIniFileW* ini = SettingsIni;
+  const int max = ini != nullptr ? ini->ReadInteger(u"Customize", u"Max", 50) : 50;
+  auto* holder = new TFileQueHolder(window, GetSettingsFolder(), max);
   holder->setObjectName(kName);
   TFileQue& q = holder->Que;
-  if (const TMemIniFileW* ini = SettingsIni) {
+  if (ini != nullptr) {
     q.StoreCursor = ini->ReadBool(u"Customize", u"StoreCursor", true);
     q.StoreEncoding = ini->ReadBool(u"Customize", u"StoreEncoding", false);
     q.StoreHexView = ini->ReadBool(u"Customize", u"StoreHexView", false);

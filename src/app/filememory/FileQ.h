@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +66,14 @@ struct TFileInfo {
 
 class TFileQue {
 public:
-  explicit TFileQue(QString dataFolder);
+  /** How much of FileInfo.xml is read at most: a file grown beyond it (damage, a foreign
+   *  writer) would stall the start. Its first entries, the most recent, are read; the whole file
+   *  is kept aside. */
+  static constexpr std::int64_t kReadLimit = 16 * 1024 * 1024;
+
+  /** Reads the memory of dataFolder, at most maxIndex entries (the ones beyond would be dropped
+   *  at the next write anyway) and at most readLimit bytes of the file. */
+  explicit TFileQue(QString dataFolder, int maxIndex = 100, std::int64_t readLimit = kReadLimit);
   TFileQue(const TFileQue&) = delete;
   TFileQue& operator=(const TFileQue&) = delete;
 
@@ -112,7 +120,10 @@ private:
   int FMaxIndex = 100;
   std::vector<TFileInfo> FInfoList;  // most recently recorded first
   QString FReadError;
-  bool FKeepBrokenCopy = false;  // the file on disk did not parse: it is put aside before the first write
+  std::int64_t FReadLimit = kReadLimit;
+  // The file on disk did not parse, or was too large to read whole: it is put aside, as the
+  // file's name with this suffix, before the first write (empty: nothing to keep).
+  QString FKeepAside;
   bool FImported = false;        // FileQ.ini was read: it goes once FileInfo.xml is written
 };
 

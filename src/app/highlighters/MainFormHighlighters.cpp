@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSet>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -74,6 +75,17 @@ bool isTerminalExtension(const QString& extension) {
 QString fileNameOf(const TQXMemo& memo) { return QString::fromStdString(memo.FilePath()); }
 
 }  // namespace
+
+// The parts of a definition that were switched off, told once per file and content: every
+// document that loads the same definition again would otherwise ask again.
+void TMainForm::ReportSyntaxWarnings(const QString& path, const std::vector<std::u16string>& warnings) {
+  QString text = path;
+  for (const std::u16string& warning : warnings) text += QStringLiteral("\r\n") + qText(warning);
+  static QSet<QString> told;
+  if (told.contains(text)) return;
+  told.insert(text);
+  Prompt(text, QString(), pbOk, TPromptType::Error);
+}
 
 // ---- Loading ------------------------------------------------------------------------------------
 
@@ -144,7 +156,9 @@ QString TMainForm::LoadSyntaxFile(TQXMemo& memo, const QString& name) {
   if (!result.Ok()) {
     // The document stays as it is, shown as plain text.
     const QString message = LangString(kSyntaxLoadErrorSection, kSyntaxLoadErrorKey, kSyntaxLoadErrorDefault);
-    Prompt(message + QStringLiteral("\r\n\r\n") + qText(result.Reason), QString(), pbOk, TPromptType::Confirmation);
+    Prompt(message + QStringLiteral("\r\n\r\n") + qText(result.Reason), QString(), pbOk, TPromptType::Error);
+  } else if (!result.Warnings.empty()) {
+    ReportSyntaxWarnings(path, result.Warnings);
   }
   if (SettingsIni != nullptr) {
     SettingsIni->WriteInteger(u16Text(name), u"Keys", FSyntax->KeyWords.Count());

@@ -333,6 +333,8 @@ bool ParseColorThemeDocument(const QByteArray& bytes, const QString& sSyntax, TC
       if (!staging.stage(node, keyElementOf(element, attr), attr, element.xml)) return false;
     }
   }
+  // Taken, such a file would make every colour a default one without a word.
+  if (values.keys.empty()) return unreadable(result, QStringLiteral("it holds no color element Wexo knows"));
   return true;
 }
 

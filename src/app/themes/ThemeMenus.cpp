@@ -256,8 +256,22 @@ void TMainForm::SetThemesMenu(bool bUpdate) {
 
 void TMainForm::ThemeMenuItemClick(QAction* item) {
   if (item == nullptr) return;
-  item->setChecked(true);
   const QString theme = item->property(kThemeNameProperty).toString();
+  // A theme whose file is refused is not taken: the one in use stays, and stays checked.
+  if (SettingsIni != nullptr) {
+    TColorThemeImportResult imported;
+    if (EnsureThemeSection(*SettingsIni, theme, true, ColorThemeFolders(), &imported) == ThemeSectionFill::Missing &&
+        !imported.message.isEmpty()) {
+      ShowErrorMessage(imported.message);
+      const QString active = activeTheme();
+      if (FThemeGroup != nullptr) {
+        for (QAction* other : FThemeGroup->actions())
+          other->setChecked(other->property(kThemeNameProperty).toString() == active);
+      }
+      return;
+    }
+  }
+  item->setChecked(true);
   const QStringList parts =
       settingsText(u"VisualThemes", theme.toStdU16String(), u"Windows,VCLStyle,Standard").split(QLatin1Char(','));
   QString style = parts.value(0);

@@ -155,11 +155,22 @@ void CountWords(const TWordCountRows& rows, const TWordCountSelection& selection
   int L = 0;
   int rowOffset = 0;  // where the row starts in its logical line
   int previousLength = 0;
+  // A word that a soft wrap cut goes on in the next row: it is counted once, where it ends, and
+  // the list gets it whole.
+  bool carried = false;
+  std::u16string carriedText;
   for (int i = 0; i < count; ++i) {
     const std::u16string_view row = rows.Row(i);
     const int n = static_cast<int>(row.size());
     rowOffset = i > 0 && rows.Continues(i) ? rowOffset + previousLength : 0;
     previousLength = n;
+    const bool goesOn = i + 1 < count && rows.Continues(i + 1);
+    // The character after the row's last one, when the logical line goes on.
+    const char16_t after = goesOn && !rows.Row(i + 1).empty() ? rows.Row(i + 1).front() : u'\0';
+    if (!rows.Continues(i)) {
+      carried = false;
+      carriedText.clear();
+    }
     const bool selRow = sel && sy <= L && L <= ey;
     if (n == 0) {
       ++d.nBlank;
@@ -179,8 +190,24 @@ void CountWords(const TWordCountRows& rows, const TWordCountSelection& selection
         d.nsCharacters += selected;
       }
       const char16_t* text = row.data();
-      bool inWord = false;
+      bool inWord = carried;
       int start = 0;
+      const auto offer = [&](std::size_t from, std::size_t length) {
+        if (!table) return;
+        if (carriedText.empty() || from > 0) {
+          table->Offer(row.substr(from, length));
+        } else {
+          carriedText.append(row.substr(0, length));
+          table->Offer(carriedText);
+        }
+        carriedText.clear();
+      };
+      // Whether the character after position k (0-based) is neither a separator nor `other`.
+      const auto nextContinues = [&](int k, char16_t other) {
+        const char16_t c = k + 1 < n ? text[k + 1] : after;
+        if (k + 1 >= n && !goesOn) return false;
+        return c != u'\0' && (classes[c] & kSeparator) == 0 && c != other;
+      };
       for (int k = 0; k < n; ++k) {
         const int p = k + 1;
         const char16_t c = text[k];
@@ -201,17 +228,19 @@ void CountWords(const TWordCountRows& rows, const TWordCountSelection& selection
             ++d.nSpaces;
             if (inSel) ++d.nsSpaces;
           } else if ((cls & kHyphen) != 0) {
-            ends = !(k + 1 < n && (classes[text[k + 1]] & kSeparator) == 0 && text[k + 1] != u'-');
+            ends = !nextContinues(k, u'-');
           } else if (c == u'\'' || c == u'\u2019') {
             // An apostrophe with a letter after it stays inside the word (don't).
-            ends = !(k + 1 < n && (classes[text[k + 1]] & kSeparator) == 0);
+            ends = !nextContinues(k, u'\0');
           }
           if (ends) {
             if (inWord) {
               ++d.nWords;
               if (inSel) ++d.nsWords;
-              if (table) table->Offer(row.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(k - start)));
+              offer(static_cast<std::size_t>(start), static_cast<std::size_t>(k - start));
               inWord = false;
+            } else {
+              carriedText.clear();
             }
           } else if (!inWord) {
             inWord = true;
@@ -219,14 +248,20 @@ void CountWords(const TWordCountRows& rows, const TWordCountSelection& selection
           }
         }
         if (!inWord) continue;
-        if (p == n) {
+        if (p == n && !goesOn) {
           ++d.nWords;
           if (p > pFrom && p <= pTo) ++d.nsWords;
-          if (table) table->Offer(row.substr(static_cast<std::size_t>(start)));
+          offer(static_cast<std::size_t>(start), row.size() - static_cast<std::size_t>(start));
           inWord = false;
         } else if (p == pCut) {
           ++d.nsWords;  // a word cut by the selection's end
         }
+      }
+      // A word open at the row's end goes on in the next row.
+      carried = inWord;
+      if (carried && table) {
+        if (start > 0) carriedText.clear();
+        carriedText.append(row.substr(static_cast<std::size_t>(start)));
       }
     }
     if (!(i + 1 < count && rows.Continues(i + 1))) ++L;

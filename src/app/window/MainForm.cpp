@@ -528,6 +528,7 @@ bool TMainForm::OpenInNewWindowSetting() const {
 }
 
 int TMainForm::Prompt(const QString& text, const QString& caption, unsigned buttons, TPromptType type) {
+  LastPromptType = type;
   if (PromptHandler) return PromptHandler(text, caption, buttons);
   QMessageBox box(this);
   switch (type) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/opening/FileType.h"
 #include "app/search/engine/SearchOptions.h"
@@ -176,6 +177,8 @@ public:
   int Prompt(const QString& text, const QString& caption, unsigned buttons, TPromptType type);
   /** Tests answer the questions through this instead of a modal dialog. */
   static inline std::function<int(const QString& text, const QString& caption, unsigned buttons)> PromptHandler;
+  /** The kind of the last question asked (what its box shows as its icon). */
+  static inline TPromptType LastPromptType = TPromptType::Information;
 
   // Documents and tabs.
   TQXMemo* CreateDocumentTab(const QString& FileName, int CodePage, bool bUseBOM, bool bNewAtStartup, bool bBinary,
@@ -294,6 +297,8 @@ public:
   /** Loads the named highlighter into the editor with its worker halted; a definition that cannot
    *  be loaded gives a message and leaves the document plain. Returns the name. */
   QString LoadSyntaxFile(TQXMemo& memo, const QString& name);
+  /** Tells the user once which parts of the definition at path were switched off. */
+  void ReportSyntaxWarnings(const QString& path, const std::vector<std::u16string>& warnings);
   /** Applies the highlighter of a Syntax-menu item (null: of FSyntaxCaption) to one editor. */
   void ApplyHighlighter(QAction* item, TQXMemo* memo);
   /** A Syntax-menu item was chosen: its highlighter goes to the active document for good. */

@@ -4,6 +4,7 @@
  *  the panel, F3, the dialog and the prompt all continue the same one. Plain searches run in the
  *  editor; expressions run here over the document's text, read in growing windows. */
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -11,8 +12,12 @@
 
 #include "app/program/Main.h"
 #include "app/search/document/DocumentFind.h"
+#include "app/search/document/DocumentFindTask.h"
 #include "app/search/document/MemoDocumentText.h"
+#include "app/search/engine/FindTexts.h"
 #include "app/search/engine/TextMatcher.h"
+#include "app/search/panel/FindPanel.h"
+#include "app/search/panel/HistoryCombo.h"
 #include "app/search/prompt/ReplaceToolForm.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/window/MainForm.h"
@@ -71,6 +76,30 @@ void orderedSelection(const TQXMemo& memo, int& sx, int& sy, int& ex, int& ey) {
   return out;
 }
 
+/** FindOnceInMemo's answer for a search that was stopped before it ended. */
+constexpr int kFindStopped = -2;
+
+/** A find that runs long shows how far it has come in the status bar and stops on Escape. */
+search::TFindWaitHooks FindWaitHooks(TMainForm& form) {
+  search::TFindWaitHooks hooks;
+  QPointer<TMainForm> window(&form);
+  hooks.Window = &form;
+  hooks.Progress = [window](double fraction) {
+    if (window == nullptr) return;
+    QString text = LangString(u"FindReplace", u"909", u"Searching...");
+    if (fraction >= 0) text += QStringLiteral(" %1%").arg(static_cast<int>(fraction * 100));
+    text += QStringLiteral("  ") + LangString(u"FindReplace", u"910", u"(Esc stops)");
+    window->StatusBar->SetSimpleText(text);
+    window->StatusBar->SetSimplePanel(true);
+  };
+  hooks.Ended = [window] {
+    if (window == nullptr) return;
+    window->StatusBar->SetSimplePanel(false);
+    window->StatusBar->SetSimpleText(QString());
+  };
+  return hooks;
+}
+
 }  // namespace
 
 TMainForm::TFindState& TMainForm::FindState() {
@@ -127,9 +156,8 @@ void TMainForm::ApplySearchOptions(bool bUp) {
 
 int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
   TFindState& state = FindState();
-  std::u16string expression = FFindText.toStdU16String();
-  // Expanded into a copy: expanding the kept text again at the next F3 would change it ("\x5Cn").
-  if (!memo.BinaryMode()) search::ExpandEscapes(expression);
+  // The expression as typed: its escapes are the engine's, as for every other search.
+  const std::u16string expression = FFindText.toStdU16String();
   std::u16string error;
   if (!state.Regex.Prepare(expression, FFindOptions.Has(TO::frCase), &error)) {
     Prompt(QString::fromStdU16String(error), QString(), pbOk, TPromptType::Error);
@@ -138,6 +166,7 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
   const std::int64_t caret = memo.TextFromPos(memo.CurX(), memo.CurY());
   search::TDocumentHit hit;
   search::TDocumentFindStatus status = search::TDocumentFindStatus::NotFound;
+  const QPointer<TQXMemo> alive(&memo);
   if (bUp) {
     // Before the selected hit, not at it.
     std::int64_t limit = caret;
@@ -146,18 +175,23 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
       memo.OrderedSelection(sx, sy, ex, ey);
       limit = std::min(limit, memo.TextFromPos(sx, sy));
     }
-    const search::TMemoDocumentText text(memo);
-    status = state.Regex.Backward(text, static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)), hit);
+    const auto at = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0));
+    status = search::RunRegexFindTask(
+        memo, [&](const search::TDocumentText& text) { return state.Regex.Backward(text, at, hit); }, FindWaitHooks(*this));
   } else {
     const bool afterEmpty = state.EmptyHitMemo == &memo && state.EmptyHitAt == caret && !hasSelection(memo);
-    const search::TMemoDocumentText text(memo);
-    status = state.Regex.Forward(text, static_cast<std::size_t>(std::max<std::int64_t>(caret, 0)), afterEmpty, hit);
+    const auto at = static_cast<std::size_t>(std::max<std::int64_t>(caret, 0));
+    status = search::RunRegexFindTask(
+        memo, [&](const search::TDocumentText& text) { return state.Regex.Forward(text, at, afterEmpty, hit); },
+        FindWaitHooks(*this));
   }
+  if (alive == nullptr) return kFindStopped;
   state.EmptyHitMemo = nullptr;
   state.EmptyHitAt = -1;
   switch (status) {
     case search::TDocumentFindStatus::Found: break;
     case search::TDocumentFindStatus::NotFound: return 0;
+    case search::TDocumentFindStatus::Abandoned: return kFindStopped;
     case search::TDocumentFindStatus::LimitHit:
       Prompt(LangString(u"FindReplace", u"902",
                         u"The regular expression needs too many steps on this text; the search was stopped. A simpler "
@@ -182,21 +216,33 @@ int TMainForm::RegexFindInMemo(TQXMemo& memo, bool bUp) {
 int TMainForm::FindOnceInMemo(TQXMemo& memo, bool bUp, bool bRange, int sx, int sy, int ex, int ey) {
   if (FFindOptions.Has(TO::frRegExp)) return RegexFindInMemo(memo, bUp);
   const std::u16string text = FFindText.toStdU16String();
+  search::TPlainFindResult result = search::TPlainFindResult::NotFound;
   if (bRange) {
     // From the range's near end, so that its first hit in the direction is found.
     if (bUp) memo.SetTextCursor(ex, ey, true);
     else memo.SetTextCursor(sx, sy, true);
-    return memo.FindText(text, FFindOptions, sx, sy, ex, ey, false) ? 1 : 0;
+    result = search::RunPlainFindTask(memo, text, FFindOptions, sx, sy, ex, ey, FindWaitHooks(*this));
+  } else {
+    result = search::RunPlainFindTask(memo, text, FFindOptions, -1, -1, -1, -1, FindWaitHooks(*this));
   }
-  return memo.FindText(text, FFindOptions, -1, -1, -1, -1, false) ? 1 : 0;
+  switch (result) {
+    case search::TPlainFindResult::Found: return 1;
+    case search::TPlainFindResult::NotFound: return 0;
+    case search::TPlainFindResult::Stopped: return kFindStopped;
+  }
+  return 0;
 }
 
 int TMainForm::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bool bHaltAtEOF) {
+  // A search that waits for its end serves the window's events: one asked for meanwhile waits
+  // for nothing, it is not started.
+  if (search::FindTaskRunning()) return 0;
   TQXMemo* memo = GetMemoControl(-1);
   if (memo == nullptr) {
     FFindNew = false;
     return 0;
   }
+  const QPointer<TQXMemo> alive(memo);
   const int caretX = memo->CurX();
   const int caretY = memo->CurY();
   const bool selected = hasSelection(*memo);
@@ -239,6 +285,8 @@ int TMainForm::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bo
 
   const bool range = FFindNew && rsy >= 0 && rsy != rey;
   int result = FindOnceInMemo(*memo, bUp, range, rsx, rsy, rex, rey);
+  // Stopped (Escape, the editor gone or changed): no question, no message.
+  if (result == kFindStopped || alive == nullptr) return 0;
   if (result < 0) return -1;
 
   if (result == 0 && !bHaltAtEOF) {
@@ -261,6 +309,7 @@ int TMainForm::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bo
       memo->SetTextCursor(0, 0, true);
     }
     result = FindOnceInMemo(*memo, bUp, false, -1, -1, -1, -1);
+    if (result == kFindStopped || alive == nullptr) return 0;
     if (result < 0) return -1;
     if (result == 0) {
       memo->SetTextCursor(caretX, caretY, true);
@@ -304,29 +353,35 @@ int TMainForm::ReplaceInMemo(bool /*bText*/) {
   std::u16string replacement = FReplaceText.toStdU16String();
   if (FFindOptions.Has(TO::frRegExp)) {
     TFindState& state = FindState();
-    std::u16string expression = FFindText.toStdU16String();
-    if (!memo->BinaryMode()) {
-      search::ExpandEscapes(expression);
-      search::ExpandEscapes(replacement);
-    }
+    const std::u16string expression = FFindText.toStdU16String();
     std::u16string error;
     if (!state.Regex.Prepare(expression, FFindOptions.Has(TO::frCase), &error)) {
       Prompt(QString::fromStdU16String(error), QString(), pbOk, TPromptType::Error);
       return -1;
     }
-    const search::TMemoDocumentText text(*memo);
+    if (search::FindTaskRunning()) return 0;
     const std::int64_t from = memo->TextFromPos(sx, sy);
     const std::int64_t to = memo->TextFromPos(ex, ey);
+    const QPointer<TQXMemo> alive(memo);
     // The selection is replaced only while it is still what the expression matches there; the
     // replacement is computed from that match, against the document.
-    switch (state.Regex.MatchesExactly(text, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))) {
+    const search::TDocumentFindStatus status = search::RunRegexFindTask(
+        *memo,
+        [&](const search::TDocumentText& text) {
+          return state.Regex.MatchesExactly(text, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        },
+        FindWaitHooks(*this));
+    if (alive == nullptr) return 0;
+    switch (status) {
       case search::TDocumentFindStatus::Found: break;
-      case search::TDocumentFindStatus::NotFound: return 0;
+      case search::TDocumentFindStatus::NotFound:
+      case search::TDocumentFindStatus::Abandoned: return 0;
       case search::TDocumentFindStatus::LimitHit:
       case search::TDocumentFindStatus::Failed:
         Prompt(LangString(u"FindReplace", u"906", u"The search failed."), QString(), pbOk, TPromptType::Error);
         return -1;
     }
+    const search::TMemoDocumentText text(*memo);
     replacement = state.Regex.Replacement(replacement, text);
   } else {
     // Plain: the selection must still be the find text, as the search compares it.
@@ -357,7 +412,17 @@ int TMainForm::ReplaceInMemo(bool /*bText*/) {
 bool TMainForm::ReplaceNext(bool bUp, const QString& AFindText) {
   StoreFindPanelOptions();
   TQXMemo* memo = GetMemoControl(-1);
-  if (FFindNew && memo != nullptr) TakeFindPanelTexts();
+  if (FFindNew && memo != nullptr) {
+    TakeFindPanelTexts();
+  } else if (memo != nullptr && FFindPanel != nullptr && FHasReadSearchOptions) {
+    // The replacement is the one in the box now, also when it was typed after the hit was found
+    // (a panel never shown has no text of its own).
+    const search::THexForm form = memo->BinaryMode() ? search::THexForm::Bytes
+                                  : memo->HexView()  ? search::THexForm::HexView
+                                                     : search::THexForm::None;
+    FReplaceText =
+        QString::fromStdU16String(search::ConvertFindText(FFindPanel->cboReplace->currentText().toStdU16String(), form));
+  }
   if (memo != nullptr && hasSelection(*memo) && ReplaceInMemo(true) < 0) return false;
   return FindNext(bUp, AFindText);
 }

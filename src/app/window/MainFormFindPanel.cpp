@@ -79,6 +79,8 @@ void TMainForm::BindFindPanelActions() {
     });
     connect(panel->btnCloseSearchPanel, &QToolButton::clicked, this, [this] {
       if (SearchPanel != nullptr) SearchPanel->hide();
+      // Back to the text, where the search left its hit.
+      if (FMemo != nullptr) FMemo->setFocus(Qt::OtherFocusReason);
     });
     for (QToolButton* toggle : {panel->cbCase, panel->cbWholeWord, panel->cbSkipTags, panel->cbSkipStrings,
                                 panel->cbSkipComments, panel->cbPreserveCase}) {

@@ -1,9 +1,14 @@
 /** @file MainFormSearch.cpp
  *  The window's searches on the search thread: the requests (find all, count, replace all, find
  *  in files), starting one search at a time, receiving its hits, and the end handler's summary. */
+#include <QApplication>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 #include "app/search/engine/FindTexts.h"
 #include "app/search/thread/WindowSearch.h"
@@ -29,6 +34,15 @@ public:
     if (const auto& changed = FForm.Search().OnChanged) changed();
   }
   void SetSearchCount(int count) override { FForm.SetSearchCount(count); }
+  void SearchProgress(TSearchPhase phase, double fraction) override {
+    const QString what = phase == TSearchPhase::Replacing ? app::LangString(u"FindReplace", u"911", u"Replacing...")
+                                                          : app::LangString(u"FindReplace", u"909", u"Searching...");
+    const QString text = what + QStringLiteral(" %1%  ").arg(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100)) +
+                         app::LangString(u"FindReplace", u"910", u"(Esc stops)");
+    FForm.StatusBar->SetSimpleText(text);
+    FForm.StatusBar->SetSimplePanel(true);
+    FForm.Search().ProgressShown = true;
+  }
   void SearchDone(const TSearchOutcome& outcome) override { FForm.AdvSearchThreadsDone(outcome); }
 
 protected:
@@ -44,6 +58,27 @@ protected:
       }
     }
     return nullptr;
+  }
+
+private:
+  app::TMainForm& FForm;
+};
+
+/** Escape stops the running search, wherever the keyboard is. */
+class TEscapeStops final : public QObject {
+public:
+  explicit TEscapeStops(app::TMainForm& form) : FForm(form) { qApp->installEventFilter(this); }
+  ~TEscapeStops() override { qApp->removeEventFilter(this); }
+  TEscapeStops(const TEscapeStops&) = delete;
+  TEscapeStops& operator=(const TEscapeStops&) = delete;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    static_cast<void>(watched);
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    if (!FForm.SearchRunning() || !FForm.isActiveWindow()) return false;
+    FForm.CancelSearch();
+    return true;
   }
 
 private:
@@ -116,6 +151,7 @@ void TWindowSearch::ClearResults() {
   ResultHeader.clear();
   UnreadableFiles.clear();
   SkippedFiles.clear();
+  HiddenSkipped.clear();
 }
 
 void TWindowSearchDeleter::operator()(TWindowSearch* search) const noexcept { delete search; }
@@ -213,6 +249,7 @@ void TMainForm::StartSearchThread() {
   s.FSearchFiles.clear();
   if (FAdvSearchOpt.bCount && !s.FFindMatchList) s.FFindMatchList = std::make_unique<search::TFindMatchList>();
   s.Thread = std::make_unique<search::TAdvSearchThread>(*s.Host, FAdvSearchOpt, s.FolderSearch);
+  if (!s.EscapeStops) s.EscapeStops = std::make_unique<search::TEscapeStops>(*this);
   s.Thread->Start();
 }
 
@@ -259,11 +296,17 @@ void TMainForm::AdvSearchThreadsDone(const search::TSearchOutcome& outcome) {
   search::TWindowSearch& s = Search();
   // The ended thread goes first: whatever runs below (a message box) may start the next search.
   s.Thread.reset();
+  s.EscapeStops.reset();
+  if (std::exchange(s.ProgressShown, false)) {
+    StatusBar->SetSimplePanel(false);
+    StatusBar->SetSimpleText(QString());
+  }
   const TAdvSearchOptions& o = outcome.Options;
   FReplaceResultString.clear();
   FReplacementCount = 1;
   s.UnreadableFiles = outcome.UnreadableFiles;
   s.SkippedFiles = outcome.SkippedFiles;
+  s.HiddenSkipped = outcome.HiddenSkipped;
   FSearchFileTotal = outcome.FilesSearched;
 
   if ((o.bListItemsFound || o.bListItemsReplaced) && !o.bCount) {
@@ -292,6 +335,11 @@ void TMainForm::AdvSearchThreadsDone(const search::TSearchOutcome& outcome) {
     if (!outcome.SkippedFiles.empty()) {
       header += QStringLiteral("  -  ") + search::ReplaceFirst(LangString(u"FindReplace", u"907", u"%1 files were too large to search"),
                                                               QStringLiteral("%1"), QString::number(outcome.SkippedFiles.size()));
+    }
+    if (!outcome.HiddenSkipped.empty()) {
+      header += QStringLiteral("  -  ") +
+                search::ReplaceFirst(LangString(u"FindReplace", u"912", u"%1 hidden files and folders were skipped"),
+                                     QStringLiteral("%1"), QString::number(outcome.HiddenSkipped.size()));
     }
     if (outcome.Cancelled) header += QStringLiteral("  -  ") + LangString(u"FindReplace", u"908", u"stopped");
     s.ResultHeader = header;

@@ -1,5 +1,6 @@
 /** @file QXCustomMemo.cpp
  *  Construction, destruction and the default behaviour of the editor control. */
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "memo/control/QXCustomMemo.h"
 
 #include <QApplication>

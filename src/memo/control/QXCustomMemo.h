@@ -57,6 +57,7 @@ namespace wexo {
 
 class TBackgroundThread;
 class TGlyphCache;
+class TTokenizerResume;
 class TLinePainter;
 class TLineStyleCache;
 class TLineStyleHost;
@@ -237,6 +238,8 @@ public:
   std::function<void(const TPaintSegment&)> OnPaintSegment;
   /** Glyph faces and shaped layouts of painted text. */
   [[nodiscard]] TGlyphCache& GlyphCache();
+  /** Where the tokenizer may start inside long rows. */
+  [[nodiscard]] TTokenizerResume& TokenizerResume();
   /** Does ahead what the first paint would otherwise do at once: back buffers of the window's
    *  size, and the text font with its Latin-1 glyphs and the fallback fonts of common scripts.
    *  For an editor whose document loads elsewhere meanwhile. */
@@ -1820,6 +1823,15 @@ protected:
 
   // ---- 3. Caret and selection ------------------------------------------------------------------
   int FCurX = 0, FCurY = 0, FOldCurX = 0, FPreviousCurY = 0;
+  // The display column a run of Up and Down keys keeps (and the caret it left, which tells the
+  // run's next key), so that a row where the column falls inside a tab or a cluster does not
+  // move it; SetCurY takes FVerticalGoal in place of the caret's column while it is set.
+  struct TColumnGoal {
+    int Column = -1;
+    int X = -1;
+    int Y = -1;
+  } FColumnGoal;
+  int FVerticalGoal = -1;
   int FcPosX = 0, FcPosY = 0;
   unsigned FCaretX = 0, FCaretY = 0;
   int FCaretWidth = 1;
@@ -2355,6 +2367,7 @@ protected:
   TColor FUrlBkColor = colors::clNone;
   platform::qt::TFontStyles FUrlFontStyle = platform::qt::fsUnderline;
   std::unique_ptr<TGlyphCache> FGlyphCache;
+  std::unique_ptr<TTokenizerResume> FTokenizerResume;
   std::unique_ptr<TLineStyleHost> FLineStyleHost;
   std::unique_ptr<TLineStyleCache> FLineStyles;
   std::unique_ptr<TQXMemoSyntax> FSyntax;

@@ -211,9 +211,8 @@ void TQXCustomMemo::ChangeLineHistory(int line) {
   if (line < 0 || line >= store.Count()) return;
   FModified = true;
   const int editedLine = line;
-  if (FWordWrap || FForceWrap) {
-    while (line > 0 && store.GetLineAttribute(line).Wrapped()) --line;
-  }
+  // The count lands on the line's head row (found by the store's totals, not row by row).
+  if (FWordWrap || FForceWrap) line = GetWrapStartLine(line);
   // A row's first change fits in its record's flags: no attribute object per edited row.
   if (line == editedLine && !FChangeHistoryUndo && store.MarkFreshRowChanged(line)) {
     SetUpdateSpelling(true);

@@ -82,8 +82,8 @@ int TQXMemoUndo::UndoLineCount() const {
 int TQXMemoUndo::UndoLineLength(int line) const {
   if (!Wrapping()) return FMemo.Lines().GetLineLength(line);
   if (line < 0 || line >= UndoLineCount()) return 0;
-  int rows = 0;
-  return static_cast<int>(FMemo.Lines().GetUnwrappedLine(HeadRow(line), rows).size());
+  // Summed from the rows' lengths: a very long line is not joined to be measured.
+  return static_cast<int>(std::min<std::int64_t>(FMemo.Lines().GetUnwrappedLength(HeadRow(line)), INT_MAX));
 }
 
 void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {

@@ -417,8 +417,14 @@ bool TQFindForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && isVisible()) PlaceBar();
     return false;
   }
-  if (event->type() != QEvent::KeyPress) return false;
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The bar's keys before any shortcut of the window.
+    if (key->key() == Qt::Key_Escape || (watched == FEdit && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)))
+      event->accept();
+    return false;
+  }
   if (key->key() == Qt::Key_Escape) {
     Safely([this] { RaiseClose(); });
     return true;
@@ -426,7 +432,12 @@ bool TQFindForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched != FEdit) return false;
   switch (key->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: {
+      // Shift+Enter goes backwards.
+      const bool down = (key->modifiers() & Qt::ShiftModifier) == 0;
+      Safely([this, down] { RaiseFindNext(down); });
+      return true;
+    }
     case Qt::Key_Down:
       Safely([this] { RaiseFindNext(true); });
       return true;

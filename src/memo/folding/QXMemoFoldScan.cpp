@@ -558,13 +558,18 @@ std::u16string TMemoFoldScan::AutoFoldName(std::u16string_view text) const {
   };
   const int paren = PlainFind(text, u"(");
   if (paren >= 0) {
-    static constexpr std::u16string_view kAllowed = u":@[]_-.~";
+    // A return type may end in a pointer or a reference: "char *name(", "const T& name(".
+    static constexpr std::u16string_view kAllowed = u":@[]_-.~*&";
     for (int k = 0; k < paren; ++k) {
       const char16_t c = text[static_cast<std::size_t>(k)];
       if (!IsLetter(c) && !IsDigit(c) && !IsBlankChar(c) && kAllowed.find(c) == std::u16string_view::npos) return {};
     }
-    return lastWord(text.substr(0, static_cast<std::size_t>(paren)));
+    std::u16string name = lastWord(text.substr(0, static_cast<std::size_t>(paren)));
+    name.erase(0, std::min(name.find_first_not_of(u"*&"), name.size()));
+    return name;
   }
+  // An assignment heads no function: "static T table[] = {".
+  if (PlainFind(text, u"=") >= 0) return {};
   static constexpr std::u16string_view kRun = u":_-~";
   std::size_t run = 0;
   while (run < text.size() &&
@@ -599,6 +604,11 @@ bool TMemoFoldScan::EndsStatement(std::u16string_view text) const {
   return !text.empty() && text.back() == u';';
 }
 
+namespace {
+/** Rows the parameters of a function head are followed over. */
+constexpr int kParameterRows = 16;
+}  // namespace
+
 TMemoFoldScan::TDefinition TMemoFoldScan::MatchFoldDefinition(int row) {
   const std::u16string text = Text(row);
   const int lvl = std::max<int>(FTempLevel[static_cast<std::size_t>(row)], 0);
@@ -621,6 +631,25 @@ TMemoFoldScan::TDefinition TMemoFoldScan::MatchFoldDefinition(int row) {
   if (Inside(FClasses, row) ? lvl != FClasses.back().Level : lvl != 0) return FDefault;
   const std::u16string name = AutoFoldName(text);
   if (name.empty()) return FDefault;
+  // A return type on a row of its own ("static char *"), or an attribute or a macro
+  // ("__attribute__((…))", "SEC(\"…\")"), above a row of the same indent with the name and its
+  // parameters: that row heads the function.
+  if (row + 1 < FCount && Indent(row) == Indent(row + 1)) {
+    const std::u16string next = Text(row + 1);
+    const bool nameBelow = !EndsStatement(next) && PlainFind(next, u"(") >= 0 && !AutoFoldName(next).empty();
+    std::u16string_view trimmed = text;
+    while (!trimmed.empty() && IsBlankChar(trimmed.back())) trimmed.remove_suffix(1);
+    const bool closedCall = !trimmed.empty() && trimmed.back() == u')' &&
+                            std::count(trimmed.begin(), trimmed.end(), u'(') == std::count(trimmed.begin(), trimmed.end(), u')');
+    if (nameBelow && (PlainFind(text, u"(") < 0 || closedCall)) return FDefault;
+  }
+  // A declaration whose parameters run over several rows ends its statement where they close.
+  int depth = static_cast<int>(std::count(text.begin(), text.end(), u'(') - std::count(text.begin(), text.end(), u')'));
+  for (int r = row + 1; depth > 0 && r < FCount && r <= row + kParameterRows; ++r) {
+    const std::u16string more = Text(r);
+    depth += static_cast<int>(std::count(more.begin(), more.end(), u'(') - std::count(more.begin(), more.end(), u')'));
+    if (depth <= 0 && EndsStatement(more)) return FDefault;
+  }
   const std::u16string lowered = LowerString(name);
   const TElWideStringList& excludes = FSyntax->NodeOpt_AutoIdExcludes;
   for (int k = 0; k < excludes.Count(); ++k)

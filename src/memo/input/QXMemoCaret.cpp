@@ -93,7 +93,7 @@ void TQXCustomMemo::SetCurY(int a) {
   const int old = FCurY;
   const bool oldExists = old >= 0 && old < count;
   a = std::min(a, count - 1);
-  const int vx = oldExists ? FromRealCursorPos(FCurX, old) : FCurX;
+  const int vx = FVerticalGoal >= 0 ? FVerticalGoal : (oldExists ? FromRealCursorPos(FCurX, old) : FCurX);
   FPreviousCurY = old;
   // Held arrow keys move CaretScrollVDistance rows per repeat.
   if (FKeyUp) a = a + 1 - FCaretScrollVDistance;

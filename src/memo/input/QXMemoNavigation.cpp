@@ -272,6 +272,18 @@ void TQXCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
     if (dY > 0) SetCurY(std::max(LastVisibleLine(), TopLine()));
     else if (dY < 0) SetCurY(TopLine());
   } else {
+    // Up and Down keep the display column the run of them started at.
+    const bool vertical = dY != 0 && dx == 0;
+    int goal = -1;
+    if (vertical) {
+      goal = FColumnGoal.Column >= 0 && FColumnGoal.X == FCurX && FColumnGoal.Y == FCurY ? FColumnGoal.Column
+                                                                                           : FromRealCursorPos(FCurX, FCurY);
+    }
+    struct GoalScope {
+      int& Goal;
+      ~GoalScope() { Goal = -1; }
+    } goalScope{FVerticalGoal};
+    FVerticalGoal = goal;
     const bool notepad = FNotepadCursor && !FColumnMode;
     if (FCurX + dx < 0) {
       if (!FWordWrap && !FBackSpace && !notepad) {
@@ -342,6 +354,8 @@ void TQXCustomMemo::MoveCursor(int dx, int dY, TShiftState shift, bool bSkipWord
         collapseToSelection();
       }
     }
+    FVerticalGoal = -1;
+    FColumnGoal = vertical ? TColumnGoal{goal, FCurX, FCurY} : TColumnGoal{};
   }
   if (extend) ExpandSelection(ctrl, false, false, true);
   else ClearSelection(true);
@@ -396,8 +410,7 @@ void TQXCustomMemo::GoHome(TShiftState shift, bool /*bHandleWrappedLines*/) {
     }
   } else {
     if (FWordWrap) {
-      int row = FCurY;
-      while (FCurX == 0 && row > 0 && store.GetLineAttribute(row).Wrapped()) --row;
+      const int row = FCurX == 0 ? GetWrapStartLine(FCurY) : FCurY;
       if (row != FCurY) {
         FMoveCaretXY = true;
         SetCurY(row);
@@ -444,8 +457,7 @@ void TQXCustomMemo::GoEnd(TShiftState shift, bool /*bHandleWrappedLines*/) {
     if (!keepColumn) SetCurX(store.GetLineLength(FCurY));
   } else {
     if (FWordWrap && FCurX == store.GetLineLength(FCurY)) {
-      int row = FCurY;
-      while (row + 1 < store.Count() && store.GetLineAttribute(row + 1).Wrapped()) ++row;
+      const int row = store.GetWrappedLastRow(FCurY);
       if (row != FCurY) {
         FMoveCaretXY = true;
         SetCurY(row);

@@ -112,6 +112,7 @@ struct TScanContext {
   void CountBracket();
   bool EscapeOutsideString();
   bool RegExLiteral();
+  bool HeaderName();
   int BlockComments();
   bool LineComments();
   int Strings();

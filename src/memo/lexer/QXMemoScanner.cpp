@@ -115,6 +115,8 @@ void TScanContext::NumberSkip() {
 // R3: bracket depths and the row's bracket lists, once per position.
 void TScanContext::CountBracket() {
   if (!Whole || InComment || InLineComment || StringOpen() || LastBrace == Pos) return;
+  // Nor inside a block coloured as a string (a triple-quoted string, a text block).
+  if (const TBlock* b = BlockForce ? OpenBlock() : nullptr; b != nullptr && !b->Stop.empty()) return;
   LastBrace = Pos;
   const char16_t c = Ch(Pos);
   switch (c) {
@@ -377,6 +379,8 @@ int TScanContext::Strings() {
     if (Pos > Size) return kRowDone;
     if (Ch(Pos) != q) continue;
     if (StringOpen() && i != BracketId) break;
+    // A quote that begins no one-character literal is text (the word skip steps over it).
+    if (i == 0 && !StringOpen() && D->ShortChar && ShortCharLength(S, Pos, EscapeChar()) == 0) continue;
 
     if (Opt.IsHtml) {
       if (ScriptType() == TScriptType::scHtml && Pos > 3 && Ch(Pos - 1) == u'=' &&
@@ -467,6 +471,17 @@ bool TScanContext::RegExLiteral() {
   // The whole row decides, also for a scan that stops inside the literal.
   const int n = RegExLiteralLength(S, Pos);
   if (n == 0) return false;
+  Pos += n;
+  return true;
+}
+
+// A header name after "#include" is passed whole: its quotes and comment markers open nothing.
+bool TScanContext::HeaderName() {
+  if (Ch(Pos) != u'<' || InComment || InLineComment || StringOpen() || ScriptStringOpen() || BlockId != -1 ||
+      (Opt.IsHtml && !InScript))
+    return false;
+  const int n = HeaderNameLength(S, Pos);
+  if (n == 0 || !HasHeaderNames(*D)) return false;
   Pos += n;
   return true;
 }
@@ -581,6 +596,7 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
       c.CountBracket();
       if (c.EscapeOutsideString()) continue;
       if (c.RegExLiteral()) continue;
+      if (c.HeaderName()) continue;
       // 6. Block comments.
       if (c.LastComment != c.Pos) {
         c.LastComment = c.Pos;
@@ -724,6 +740,65 @@ int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept {
   ++p;
   while (p <= size && ch(p) >= u'a' && ch(p) <= u'z') ++p;
   return p - Pos;
+}
+
+int ShortCharLength(std::u16string_view Row, int Pos, char16_t Escape) noexcept {
+  const int size = static_cast<int>(Row.size());
+  const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
+  const char16_t quote = ch(Pos);
+  int p = Pos + 1;
+  const char16_t c = ch(p);
+  if (c == 0 || c == quote) return 0;
+  if (Escape != 0 && c == Escape) {
+    if (ch(p + 1) == 0) return 0;
+    p += 2;
+    // A hexadecimal or braced code point escape: at most the ten characters of the longest.
+    const int limit = p + 10;
+    const auto part = [](char16_t x) {
+      return (x >= u'0' && x <= u'9') || (x >= u'A' && x <= u'Z') || (x >= u'a' && x <= u'z') || x == u'{' || x == u'}';
+    };
+    while (p < limit && part(ch(p))) ++p;
+  } else {
+    // A character beyond the first plane is a surrogate pair.
+    p += c >= 0xD800 && c <= 0xDBFF && ch(p + 1) >= 0xDC00 && ch(p + 1) <= 0xDFFF ? 2 : 1;
+  }
+  return ch(p) == quote ? p - Pos + 1 : 0;
+}
+
+bool HasHeaderNames(const TQXCustomMemoStyles& D) {
+  return std::any_of(D.KeyWords.begin(), D.KeyWords.end(), [](const std::unique_ptr<TKeyWord>& group) {
+    return group && !group->RegEx && group->KeyWords && group->KeyWords->IndexOf(u"#include") >= 0;
+  });
+}
+
+int HeaderNameLength(std::u16string_view Row, int Pos) noexcept {
+  const int size = static_cast<int>(Row.size());
+  const auto ch = [&](int p) { return p >= 1 && p <= size ? Row[static_cast<std::size_t>(p - 1)] : char16_t(0); };
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || c == u'_'; };
+  if (ch(Pos) != u'<') return 0;
+  int q = Pos - 1;
+  while (q >= 1 && blank(ch(q))) --q;
+  const bool call = ch(q) == u'(';
+  if (call) {
+    --q;
+    while (q >= 1 && blank(ch(q))) --q;
+  }
+  const int wordEnd = q;
+  while (q >= 1 && letter(ch(q))) --q;
+  const std::u16string_view word = Row.substr(static_cast<std::size_t>(q), static_cast<std::size_t>(wordEnd - q));
+  if (call) {
+    if (word != u"__has_include" && word != u"__has_include_next" && word != u"__has_embed") return 0;
+  } else {
+    if (word != u"include" && word != u"include_next" && word != u"import" && word != u"embed") return 0;
+    while (q >= 1 && blank(ch(q))) --q;
+    if (ch(q) != u'#') return 0;
+    for (--q; q >= 1; --q)
+      if (!blank(ch(q))) return 0;
+  }
+  for (int p = Pos + 1; p <= size; ++p)
+    if (ch(p) == u'>') return p - Pos + 1;
+  return 0;
 }
 
 std::u16string HereDocTerminator(std::u16string_view rest) {

@@ -163,6 +163,23 @@ private:
  *  one of = ( , : [ ! & | ? { } ; and after the word return. */
 [[nodiscard]] int RegExLiteralLength(std::u16string_view Row, int Pos) noexcept;
 
+/** The length of the character literal whose opening quote stands at Pos (1-based) of Row in a
+ *  language whose literals hold one character (ShortChar): the quote, one character or one
+ *  escape sequence (Escape and a character, then the letters, digits and braces of a hexadecimal
+ *  or braced code point escape), and the closing quote; 0 when the quote begins none (a Rust
+ *  lifetime "'a"). */
+[[nodiscard]] int ShortCharLength(std::u16string_view Row, int Pos, char16_t Escape) noexcept;
+
+/** Whether the definition's language names header files after "#include" (a keyword group of
+ *  it lists that word). */
+[[nodiscard]] bool HasHeaderNames(const TQXCustomMemoStyles& D);
+
+/** The length of the header name "<...>" whose "<" stands at Pos (1-based) of Row: after
+ *  "#include", "#include_next", "#import" or "#embed" (blanks allowed after the "#"), or after
+ *  "__has_include(", "__has_include_next(" and "__has_embed("; 0 otherwise, or when no ">"
+ *  closes it on the row. */
+[[nodiscard]] int HeaderNameLength(std::u16string_view Row, int Pos) noexcept;
+
 /** The terminator a here-document opened by the text after its symbol waits for: the word of
  *  GetHereDocWord without a leading "-" or "~" and without its quotes, cut to the identifier it
  *  begins with; empty (no here-document) when it begins with no letter or underscore, so that a

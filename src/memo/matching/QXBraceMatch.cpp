@@ -22,8 +22,8 @@ char16_t At(std::u16string_view text, int index) noexcept {
 
 bool EqualsChar(std::u16string_view s, char16_t c) noexcept { return s.size() == 1 && s[0] == c; }
 
-// How often the clock is read while rows are passed by their lists.
-constexpr int kClockStride = 8;
+// Characters read one by one between two looks at the budget.
+constexpr int kCharChunk = 512;
 
 }  // namespace
 
@@ -43,18 +43,43 @@ TBraceMatcher::TBraceMatcher(TMatchSource& Source, const TMatchBudget& Budget) :
 void TBraceMatcher::StartSearch() {
   FStart = std::chrono::steady_clock::now();
   FRowsVisited = 0;
+  FCharsRead = 0;
+  FCredit = 0;
   FSpent = false;
 }
 
 bool TBraceMatcher::NextRow() {
   if (FSpent) return false;
   ++FRowsVisited;
-  if (!FSource.HasSyntax()) {
-    if (FRowsVisited > FBudget.MaxRows) FSpent = true;
-  } else if (FRowsVisited % kClockStride == 1 || FBudget.MaxTime.count() <= 0) {
-    if (std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime) FSpent = true;
-  }
+  if (FRowsVisited > FBudget.MaxRows || std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime ||
+      FSource.Interrupted())
+    FSpent = true;
   return !FSpent;
+}
+
+bool TBraceMatcher::Spend(std::int64_t chars) {
+  if (FSpent) return false;
+  FCharsRead += chars;
+  if (FCharsRead > FBudget.MaxChars || std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime ||
+      FSource.Interrupted())
+    FSpent = true;
+  return !FSpent;
+}
+
+bool TBraceMatcher::Refill() {
+  if (!Spend(kCharChunk)) {
+    FCredit = 0;
+    return false;
+  }
+  FCredit = kCharChunk - 1;
+  return true;
+}
+
+int TBraceMatcher::StringBlockOf(const TStyle& st, const TQXCustomMemoStyles& d) noexcept {
+  // A block without a stop is forced too (a decorator, a variable): its brackets are code.
+  if (st.Block.Id < 1 || !st.Block.Force || static_cast<std::size_t>(st.Block.Id) > d.Blocks.size()) return 0;
+  const TBlock* b = d.Blocks[static_cast<std::size_t>(st.Block.Id) - 1].get();
+  return b != nullptr && !b->Stop.empty() ? st.Block.Id : 0;
 }
 
 bool TBraceMatcher::Counts(int kind, const TStyle& st) {
@@ -67,9 +92,12 @@ bool TBraceMatcher::Counts(int kind, const TStyle& st) {
   const bool inBlockComment = p.InComment();
   const bool inLineComment = p.InLineComment();
   const bool inString = p.BracketId >= 0;
+  // Inside a block string (a triple-quoted string, a text block) brackets are text, and the
+  // brackets of such a string pair only with each other.
+  if (StringBlockOf(st, *d) != FStringBlock) return false;
   if (EqualsChar(d->CommentStartA, open) || EqualsChar(d->CommentStartB, open) || EqualsChar(d->CommentEndA, close) ||
       EqualsChar(d->CommentEndB, close)) {
-    if (!inString && !inLineComment && st.Block.Id < 0) return true;
+    if (!inString && !inLineComment && st.Block.Id < 1) return true;
   }
   for (const auto& b : d->Blocks) {
     if (!b) continue;
@@ -77,12 +105,8 @@ bool TBraceMatcher::Counts(int kind, const TStyle& st) {
       if (!inBlockComment && !inLineComment && !inString) return true;
     }
   }
-  if (d->Symbols.find(open) != std::u16string::npos && d->Symbols.find(close) != std::u16string::npos &&
-      !inBlockComment && !inLineComment && (FStringMode || !inString)) {
-    const bool forcedBlock = st.Block.Force && !d->Blocks.empty() && d->Blocks.back() && !d->Blocks.back()->Stop.empty();
-    return !forcedBlock;
-  }
-  return false;
+  return d->Symbols.find(open) != std::u16string::npos && d->Symbols.find(close) != std::u16string::npos &&
+         !inBlockComment && !inLineComment && (FStringMode || !inString);
 }
 
 bool TBraceMatcher::CountsAt(int kind, int y, int index) {
@@ -98,16 +122,19 @@ bool TBraceMatcher::EndsString(std::u16string_view text, int index) const {
 void TBraceMatcher::SetStringMode(int x, int y) {
   FStringMode = false;
   FDelimiter = 0;
+  FStringBlock = 0;
   if (!FSource.HasSyntax()) return;
   const TStyle st = FSource.StateAt(y, x);
   if (st.Properties.BracketId >= 0) {
     FStringMode = true;
     FDelimiter = st.Properties.BracketId == 0 ? u'\'' : u'"';
   }
+  if (const TQXCustomMemoStyles* d = FSource.DefinitionFor(st)) FStringBlock = StringBlockOf(st, *d);
 }
 
-bool TBraceMatcher::RowHasKind(int kind, int y) const {
+bool TBraceMatcher::RowHasKind(int kind, int y) {
   const std::u16string_view text = FSource.Row(y);
+  if (!Spend(static_cast<std::int64_t>(text.size()) / 8)) return false;
   const char16_t open = kOpeners[static_cast<std::size_t>(kind) - 1];
   const char16_t close = kClosers[static_cast<std::size_t>(kind) - 1];
   return std::any_of(text.begin(), text.end(), [&](char16_t c) { return c == open || c == close; });
@@ -118,6 +145,7 @@ TBraceMatcher::TRowScan TBraceMatcher::ScanBack(int kind, int y, int from, int& 
   const char16_t open = kOpeners[static_cast<std::size_t>(kind) - 1];
   const char16_t close = kClosers[static_cast<std::size_t>(kind) - 1];
   for (int i = std::min(from, static_cast<int>(text.size())); i >= 1; --i) {
+    if (!NextChar()) return TRowScan::Spent;
     if (EndsString(text, i)) return TRowScan::Abort;
     const char16_t c = text[static_cast<std::size_t>(i) - 1];
     if (c == open) {
@@ -139,6 +167,7 @@ TBraceMatcher::TRowScan TBraceMatcher::ScanForward(int kind, int y, int from, in
   const char16_t open = kOpeners[static_cast<std::size_t>(kind) - 1];
   const char16_t close = kClosers[static_cast<std::size_t>(kind) - 1];
   for (int i = std::max(from, 1); i <= static_cast<int>(text.size()); ++i) {
+    if (!NextChar()) return TRowScan::Spent;
     if (EndsString(text, i)) return TRowScan::Abort;
     const char16_t c = text[static_cast<std::size_t>(i) - 1];
     if (c == close) {
@@ -170,7 +199,7 @@ TMatchPoint TBraceMatcher::SearchOpener(int kind, int y, int from) {
   int found = 0;
   TRowScan r = ScanBack(kind, y, from, depth, found);
   if (r == TRowScan::Partner) return {found, y};
-  if (r == TRowScan::Abort) return {};
+  if (r != TRowScan::None) return {};
   const bool lists = FSource.HasSyntax();
   const char16_t open = kOpeners[static_cast<std::size_t>(kind) - 1];
   for (int row = y - 1; row >= 0; --row) {
@@ -180,7 +209,7 @@ TMatchPoint TBraceMatcher::SearchOpener(int kind, int y, int from) {
     if (!lists || (list.empty() && RowHasKind(kind, row))) {
       r = ScanBack(kind, row, static_cast<int>(FSource.Row(row).size()), depth, found);
       if (r == TRowScan::Partner) return {found, row};
-      if (r == TRowScan::Abort) return {};
+      if (r != TRowScan::None) return {};
       continue;
     }
     int d = depth;
@@ -200,8 +229,11 @@ TMatchPoint TBraceMatcher::SearchOpener(int kind, int y, int from) {
       depth = d;
       continue;
     }
+    // The list puts the partner here; when the row itself says otherwise (it changed since it
+    // was recorded) the search goes on above it with what the row really holds.
     r = ScanBack(kind, row, static_cast<int>(FSource.Row(row).size()), depth, found);
-    return r == TRowScan::Partner ? TMatchPoint{found, row} : TMatchPoint{};
+    if (r == TRowScan::Partner) return {found, row};
+    if (r != TRowScan::None) return {};
   }
   return {};
 }
@@ -211,7 +243,7 @@ TMatchPoint TBraceMatcher::SearchCloser(int kind, int y, int from) {
   int found = 0;
   TRowScan r = ScanForward(kind, y, from, depth, found);
   if (r == TRowScan::Partner) return {found, y};
-  if (r == TRowScan::Abort) return {};
+  if (r != TRowScan::None) return {};
   const bool lists = FSource.HasSyntax();
   const char16_t close = kClosers[static_cast<std::size_t>(kind) - 1];
   const int rows = FSource.RowCount();
@@ -221,7 +253,7 @@ TMatchPoint TBraceMatcher::SearchCloser(int kind, int y, int from) {
     if (!lists || (list.empty() && RowHasKind(kind, row))) {
       r = ScanForward(kind, row, 1, depth, found);
       if (r == TRowScan::Partner) return {found, row};
-      if (r == TRowScan::Abort) return {};
+      if (r != TRowScan::None) return {};
       continue;
     }
     int d = depth;
@@ -242,7 +274,8 @@ TMatchPoint TBraceMatcher::SearchCloser(int kind, int y, int from) {
       continue;
     }
     r = ScanForward(kind, row, 1, depth, found);
-    return r == TRowScan::Partner ? TMatchPoint{found, row} : TMatchPoint{};
+    if (r == TRowScan::Partner) return {found, row};
+    if (r != TRowScan::None) return {};
   }
   return {};
 }
@@ -283,6 +316,7 @@ std::optional<TBracePair> TBraceMatcher::MatchQuote(char16_t q, int index, int y
       // Embedded sections of the first row are stepped over, up to its first double quote.
       const std::size_t firstDq = row == y ? text.find(u'"', static_cast<std::size_t>(i) - 1) : std::u16string_view::npos;
       for (; i <= static_cast<int>(text.size()); ++i) {
+        if (!NextChar()) return pair;
         const char16_t c = text[static_cast<std::size_t>(i) - 1];
         if (embedded && row == y && c == u'<' && (At(text, i + 1) == u'?' || At(text, i + 1) == u'%') &&
             (firstDq == std::u16string_view::npos || static_cast<std::size_t>(i) - 1 < firstDq)) {
@@ -312,6 +346,7 @@ std::optional<TBracePair> TBraceMatcher::MatchQuote(char16_t q, int index, int y
       if (row != y && !NextRow()) return pair;
       const std::u16string_view text = FSource.Row(row);
       for (int i = row == y ? index - 1 : static_cast<int>(text.size()); i >= 1; --i) {
+        if (!NextChar()) return pair;
         const char16_t c = text[static_cast<std::size_t>(i) - 1];
         if (embedded && row == y && c == u'>' && (At(text, i - 1) == u'?' || At(text, i - 1) == u'%')) {
           const std::u16string_view open = At(text, i - 1) == u'?' ? u"<?" : u"<%";
@@ -373,7 +408,8 @@ std::optional<TBracePair> TBraceMatcher::MatchBracket(int x, int y) {
 std::optional<TBracePair> TBraceMatcher::PairAtCaret(int x, int y, bool* Aborted) {
   bool aborted = false;
   FStringMode = false;
-  FSpent = false;
+  FStringBlock = 0;
+  StartSearch();
   if (y < 0 || y >= FSource.RowCount()) return std::nullopt;
   const std::u16string_view text = FSource.Row(y);
   if (x < 0 || x > static_cast<int>(text.size())) return std::nullopt;
@@ -399,12 +435,14 @@ std::optional<TBracePair> TBraceMatcher::PairAtCaret(int x, int y, bool* Aborted
   FStringMode = false;
   std::optional<TBracePair> r = MatchBracket(x, y);
   FStringMode = false;
+  FStringBlock = 0;
   return r;
 }
 
 TBracePair TBraceMatcher::EnclosingPair(int x, int y) {
   StartSearch();
   FStringMode = false;
+  FStringBlock = 0;
   if (y < 0 || y >= FSource.RowCount()) return {};
   const std::u16string_view text = FSource.Row(y);
   const int len = static_cast<int>(text.size());
@@ -425,6 +463,7 @@ TBracePair TBraceMatcher::EnclosingPair(int x, int y) {
   const auto scanRow = [&](int row, int from) -> TMatchPoint {
     const std::u16string_view t = FSource.Row(row);
     for (int i = std::min(from, static_cast<int>(t.size())); i >= 1; --i) {
+      if (!NextChar()) return {};
       const char16_t c = t[static_cast<std::size_t>(i) - 1];
       if (const int ko = KindOf(kOpeners, c); ko > 0) {
         if (!CountsAt(ko, row, i)) continue;
@@ -437,6 +476,7 @@ TBracePair TBraceMatcher::EnclosingPair(int x, int y) {
   };
 
   TMatchPoint open = scanRow(y, back);
+  if (FSpent) return {};
   const bool lists = FSource.HasSyntax();
   for (int row = y - 1; !open.Found() && row >= 0; --row) {
     if (!NextRow()) return {};
@@ -456,6 +496,7 @@ TBracePair TBraceMatcher::EnclosingPair(int x, int y) {
     }
     if (here) open = scanRow(row, static_cast<int>(FSource.Row(row).size()));
     else depth = d;
+    if (FSpent) return {};
   }
   if (!open.Found()) return {};
   const int kind = KindOf(kOpeners, At(FSource.Row(open.Y), open.x));

@@ -3,10 +3,12 @@
  *  encloses the caret. Brackets pair only with brackets of the same kind that the lexer state
  *  lets count (code with code, inside one string with the same string); rows between the two
  *  ends are passed by their recorded bracket lists when the document has a syntax. Every search
- *  is bounded (TMatchBudget): past the bound it reports no partner. */
+ *  is bounded by rows, characters and time (TMatchBudget): past the bound it reports no
+ *  partner. */
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -53,24 +55,34 @@ public:
   [[nodiscard]] bool BudgetSpent() const noexcept { return FSpent; }
   /** Rows the last search read past the row it started on. */
   [[nodiscard]] int RowsVisited() const noexcept { return FRowsVisited; }
+  /** Characters the last search read one by one (counted in steps of a few hundred). */
+  [[nodiscard]] std::int64_t CharsRead() const noexcept { return FCharsRead; }
 
   static constexpr std::u16string_view kOpeners = u"({[";
   static constexpr std::u16string_view kClosers = u")}]";
 
 private:
-  enum class TRowScan { Partner, None, Abort };
+  enum class TRowScan { Partner, None, Abort, Spent };
   void StartSearch();
   TMatchPoint SearchOpener(int kind, int y, int from);
   TMatchPoint SearchCloser(int kind, int y, int from);
   /** One more row read past the start; false once the budget is spent. */
   bool NextRow();
+  /** One more character read one by one; false once the budget is spent. */
+  bool NextChar() { return --FCredit >= 0 || Refill(); }
+  bool Refill();
+  /** `chars` more characters read at once; false once the budget is spent. */
+  bool Spend(std::int64_t chars);
   bool CountsAt(int kind, int y, int index);
   bool EndsString(std::u16string_view text, int index) const;
+  /** The colour block of the state when it is a string (it has a stop and is coloured as a
+   *  string, such as a triple-quoted string or a text block); 0 when it is none. */
+  [[nodiscard]] static int StringBlockOf(const TStyle& state, const TQXCustomMemoStyles& d) noexcept;
   /** Sets the string mode from the lexer state at caret column x of row y. */
   void SetStringMode(int x, int y);
   TRowScan ScanBack(int kind, int y, int from, int& depth, int& found);
   TRowScan ScanForward(int kind, int y, int from, int& depth, int& found);
-  [[nodiscard]] bool RowHasKind(int kind, int y) const;
+  [[nodiscard]] bool RowHasKind(int kind, int y);
   /** The quote at 1-based index opens a string (the state enters one there) or closes one. */
   bool OpensString(int y, int index);
   bool ClosesString(int y, int index);
@@ -84,9 +96,12 @@ private:
   TMatchBudget FBudget;
   std::chrono::steady_clock::time_point FStart;
   int FRowsVisited = 0;
+  std::int64_t FCharsRead = 0;
+  int FCredit = 0;
   bool FSpent = false;
   bool FStringMode = false;
   char16_t FDelimiter = 0;
+  int FStringBlock = 0;  // brackets of this string block pair with each other only; 0: code
 };
 
 /** Whether the character at 1-based index of text follows an odd number of escape strings. */

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "syntax/QXMemoStyles.h"
@@ -34,14 +36,29 @@ public:
   [[nodiscard]] virtual bool AllowSyntaxInStrings() const = 0;
   /** The row's recorded brackets of kind 1 "()", 2 "{}" or 3 "[]", in row order. */
   [[nodiscard]] virtual std::u16string_view RowBraces(int row, int kind) const = 0;
+  /** The search must end now (a source read on another thread whose rows are about to
+   *  change); asked between rows and every few hundred characters. */
+  [[nodiscard]] virtual bool Interrupted() { return false; }
 };
 
-/** How far a partner search may go before it gives up and shows no partner: without a syntax
- *  every row is read character by character, so the rows are counted; with one, rows are passed
- *  by their bracket lists and the time is measured. */
+/** How far a partner search may go before it gives up and shows no partner: rows passed beyond
+ *  the first, characters read one by one, and time, on every kind of document (a plain
+ *  document of long rows reads millions of characters in few rows). The default is the bound of
+ *  the searches that follow each caret move on the window's thread. */
 struct TMatchBudget {
-  int MaxRows = 20000;
-  std::chrono::nanoseconds MaxTime = std::chrono::milliseconds(10);
+  int MaxRows = 200000;
+  std::int64_t MaxChars = 2'000'000;
+  std::chrono::nanoseconds MaxTime = std::chrono::microseconds(1500);
+
+  /** The bound of a command the user gave (jump to the partner, select what the brackets
+   *  enclose): a partner 100,000 rows away is found. */
+  [[nodiscard]] static TMatchBudget Command() noexcept {
+    return {std::numeric_limits<int>::max(), std::int64_t{1} << 30, std::chrono::seconds(2)};
+  }
+  /** The bound of the enclosing-pair search on the worker. */
+  [[nodiscard]] static TMatchBudget Worker() noexcept {
+    return {std::numeric_limits<int>::max(), std::int64_t{1} << 28, std::chrono::seconds(1)};
+  }
 };
 
 }  // namespace wexo

@@ -62,6 +62,9 @@ private:
 
 namespace {
 
+/** Rows the word-in-method highlight walks up to its method's head and down to its end. */
+constexpr int kMethodRows = 20000;
+
 TBracePoint ToBrace(const TMatchPoint& p) {
   return p.Found() ? TBracePoint{p.x, p.Y, 1} : TBracePoint{};
 }
@@ -107,6 +110,7 @@ bool TQXMemoMatching::CheckBraces(int x, int y) {
   m.FLeftBrace = TBracePoint{};
   m.FRightBrace = TBracePoint{};
   FLastRowsVisited = 0;
+  FLastCharsRead = 0;
   FLastBudgetSpent = false;
   if (!m.HighlightBraces() || y < 0 || y >= m.Lines().Count()) return !SameBrace(oldLeft, m.FLeftBrace) || !SameBrace(oldRight, m.FRightBrace);
   FSource->Forget();
@@ -117,6 +121,7 @@ bool TQXMemoMatching::CheckBraces(int x, int y) {
     m.FRightBrace = ToBrace(pair->Right);
   }
   FLastRowsVisited = matcher.RowsVisited();
+  FLastCharsRead = matcher.CharsRead();
   FLastBudgetSpent = matcher.BudgetSpent();
   return aborted || !SameBrace(oldLeft, m.FLeftBrace) || !SameBrace(oldRight, m.FRightBrace);
 }
@@ -204,7 +209,13 @@ void TQXMemoMatching::Jump() {
   TQXCustomMemo& m = FMemo;
   if (m.Closing() || !m.FLines) return;
   const int cx = m.FCurX, cy = m.FCurY;
-  const TTagPosData& t = m.FTagPosData;
+  TTagPosData t = m.FTagPosData;
+  // The tag pair too is looked for again with the command's bounds.
+  if ((m.IsHtml() || m.XML()) && m.HasSyntax() && cy >= 0 && cy < m.Lines().Count()) {
+    FSource->Forget();
+    TTagMatcher matcher(*FSource, FCommandBudget);
+    if (TTagPair pair; matcher.FindPair(cx, cy, pair)) t = ToTagPos(pair);
+  }
   if (t.StartLen > 0 || t.EndLen > 0) {
     if (cy == t.StartY && t.StartX <= cx + 1 && cx <= t.StartX + t.StartLen) {
       if (t.EndY >= 0 && t.EndX >= 0) m.SetTextCursor(t.EndX, t.EndY, true);
@@ -215,7 +226,17 @@ void TQXMemoMatching::Jump() {
       return;
     }
   }
-  const TBracePoint l = m.FLeftBrace, r = m.FRightBrace;
+  TBracePoint l = m.FLeftBrace, r = m.FRightBrace;
+  // The pair next to the caret is looked for again with the command's own bounds: the one the
+  // caret move stored may have given up on a partner far away, or be the enclosing pair.
+  if (cy >= 0 && cy < m.Lines().Count()) {
+    FSource->Forget();
+    TBraceMatcher matcher(*FSource, FCommandBudget);
+    if (const std::optional<TBracePair> pair = matcher.PairAtCaret(cx, cy)) {
+      l = ToBrace(pair->Left);
+      r = ToBrace(pair->Right);
+    }
+  }
   if ((l.x == cx || l.x == cx + 1) && l.Y == cy) {
     if (r.x >= 0 && r.Y >= 0) m.SetTextCursor(r.x, r.Y, true);
     return;
@@ -267,6 +288,52 @@ void TQXMemoMatching::ScanEnclosing() {
   m.UpdateBraceLines(pair.Left.x, pair.Left.Y, pair.Right.x, pair.Right.Y);
 }
 
+namespace {
+/** Adds the time of its scope to a total. */
+class TTimed {
+public:
+  explicit TTimed(std::chrono::nanoseconds& total) noexcept : FTotal(total), FStart(std::chrono::steady_clock::now()) {}
+  ~TTimed() { FTotal += std::chrono::steady_clock::now() - FStart; }
+  TTimed(const TTimed&) = delete;
+  TTimed& operator=(const TTimed&) = delete;
+
+private:
+  std::chrono::nanoseconds& FTotal;
+  std::chrono::steady_clock::time_point FStart;
+};
+}  // namespace
+
+bool TQXMemoMatching::TakeEnclosingRequest(TEnclosingRequest& request) {
+  const TTimed timed(FWindowTime);
+  TQXCustomMemo& m = FMemo;
+  if (m.Closing() || !m.FLines || !m.FHasCursorMoved) return false;
+  m.FHasCursorMoved = false;
+  request.Rows = m.Lines().Count();
+  request.Y = std::clamp(m.FCurY, 0, std::max(request.Rows - 1, 0));
+  request.X = std::clamp(m.FCurX, 0, request.Rows > 0 ? static_cast<int>(m.Lines().GetLineView(request.Y).size()) : 0);
+  request.HasSyntax = m.HasSyntax();
+  request.Html = m.IsHtml();
+  request.Xml = m.XML();
+  request.SyntaxInStrings = m.AllowSyntaxInStrings();
+  return true;
+}
+
+void TQXMemoMatching::EnclosingFound(const TEnclosingRequest& request, const TBracePair& pair, bool complete) {
+  const TTimed timed(FWindowTime);
+  ++FHandOvers;
+  TQXCustomMemo& m = FMemo;
+  if (m.Closing() || !m.FLines) return;
+  if (!complete) {
+    m.FHasCursorMoved = true;
+    return;
+  }
+  // A caret that moved on meanwhile has its own search coming.
+  if (m.FHasCursorMoved || m.Lines().Count() != request.Rows) return;
+  if (pair == FEnclosing) return;
+  FEnclosing = pair;
+  m.UpdateBraceLines(pair.Left.x, pair.Left.Y, pair.Right.x, pair.Right.Y);
+}
+
 void TQXMemoMatching::WordInMethod() {
   TQXCustomMemo& m = FMemo;
   if (m.Closing() || !m.FLines || !m.HasSyntax()) return;
@@ -293,14 +360,14 @@ void TQXMemoMatching::WordInMethod() {
   }
   FWordUnderCursor = word;
   // The method: the nearest live fold head at or above the caret of a function-like kind. The
-  // walk is bounded like the partner searches.
+  // walks read only row attributes, a few nanoseconds each, and stop after kMethodRows.
   const auto methodKind = [](TCEListItemType k) {
     return k == TCEListItemType::ceStruct || k == TCEListItemType::ceFunction || k == TCEListItemType::ceMethod ||
            k == TCEListItemType::ceConstructor || k == TCEListItemType::ceDestructor ||
            k == TCEListItemType::ceProperty;
   };
   int head = -1;
-  for (int r = m.FCurY, n = 0; r >= 0 && n <= FBudget.MaxRows; --r, ++n) {
+  for (int r = m.FCurY, n = 0; r >= 0 && n <= kMethodRows; --r, ++n) {
     const TAttribute& a = m.Lines().GetLineAttribute(r);
     if (a.NodeHead() && a.NodeTopIdNr > 0 && methodKind(a.ceListItem)) {
       head = r;
@@ -313,7 +380,7 @@ void TQXMemoMatching::WordInMethod() {
   }
   const int id = m.Lines().GetLineAttribute(head).NodeTopIdNr;
   int end = -1;
-  for (int r = head + 1, n = 0; r < rows && n <= FBudget.MaxRows; ++r, ++n) {
+  for (int r = head + 1, n = 0; r < rows && n <= kMethodRows; ++r, ++n) {
     const TAttribute& a = m.Lines().GetLineAttribute(r);
     if (!a.NodeEnd()) continue;
     const bool listed = !a.NodeTopIdNrList.empty() && !a.SelNodeEnd()

@@ -3,6 +3,8 @@
  *  lexer states and keeps what the last word-in-method and enclosing-pair scans handed over. */
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,9 +22,14 @@ public:
   TQXMemoMatching(const TQXMemoMatching&) = delete;
   TQXMemoMatching& operator=(const TQXMemoMatching&) = delete;
 
-  /** The bounds of every partner search (tests lower them). */
+  /** The bounds of the searches that follow the caret on the window's thread (tests change
+   *  them). */
   [[nodiscard]] const TMatchBudget& Budget() const noexcept { return FBudget; }
   void SetBudget(const TMatchBudget& budget) noexcept { FBudget = budget; }
+  /** The bounds of the searches of a command the user gave: jump to the partner, select what
+   *  the brackets enclose. */
+  [[nodiscard]] const TMatchBudget& CommandBudget() const noexcept { return FCommandBudget; }
+  void SetCommandBudget(const TMatchBudget& budget) noexcept { FCommandBudget = budget; }
 
   /** The document as the searches read it: the editor's rows, states and bracket lists. */
   [[nodiscard]] TMatchSource& Source() noexcept;
@@ -30,6 +37,24 @@ public:
   /** Rows the last bracket search read past its own, and whether it ran out of budget. */
   [[nodiscard]] int LastRowsVisited() const noexcept { return FLastRowsVisited; }
   [[nodiscard]] bool LastBudgetSpent() const noexcept { return FLastBudgetSpent; }
+  /** Characters the last bracket search read one by one. */
+  [[nodiscard]] std::int64_t LastCharsRead() const noexcept { return FLastCharsRead; }
+
+  /** What the worker's search for the enclosing pair starts from, taken on the window's thread. */
+  struct TEnclosingRequest {
+    int X = 0, Y = 0, Rows = 0;
+    bool HasSyntax = false, Html = false, Xml = false, SyntaxInStrings = false;
+  };
+  /** Window's thread: whether the caret moved since the last search for the enclosing pair (the
+   *  move is then taken) and where the search starts. */
+  bool TakeEnclosingRequest(TEnclosingRequest& request);
+  /** Window's thread: the worker's pair for the request; `complete` false: it could not search
+   *  to the end (rows changed, states not there yet) and searches again later. */
+  void EnclosingFound(const TEnclosingRequest& request, const TBracePair& pair, bool complete);
+  /** Results the worker handed over, and the window's time spent taking requests and results
+   *  (for measurements). */
+  [[nodiscard]] std::uint64_t EnclosingHandOvers() const noexcept { return FHandOvers; }
+  [[nodiscard]] std::chrono::nanoseconds EnclosingWindowTime() const noexcept { return FWindowTime; }
 
   bool CheckBraces(int x, int y);
   bool FindTag(int x, int y, bool bForce);
@@ -57,9 +82,13 @@ private:
   TQXCustomMemo& FMemo;
   std::unique_ptr<TEditorSource> FSource;
   TMatchBudget FBudget;
+  TMatchBudget FCommandBudget = TMatchBudget::Command();
   int FLastRowsVisited = 0;
+  std::int64_t FLastCharsRead = 0;
   bool FLastBudgetSpent = false;
   TBracePair FEnclosing;
+  std::uint64_t FHandOvers = 0;
+  std::chrono::nanoseconds FWindowTime{0};
   std::u16string FWordUnderCursor;
   int FWordStartY = -1, FWordEndY = -1;
 };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
+#include <vector>
 
 #include <QString>
 
@@ -39,14 +41,33 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
                       Qt::CaseInsensitive) == 0;
 }
 
-constexpr int kTagClockStride = 8;
+/** An HTML element whose end tag may be left out inside another: the next element or its
+ *  parent's end closes it. */
+bool HasOptionalEndTag(std::u16string_view name) {
+  static constexpr std::array<std::u16string_view, 18> kOptional{
+      u"li", u"p",  u"dt", u"dd",  u"tr",  u"td",    u"th",    u"option", u"optgroup",
+      u"rp", u"rt", u"rb", u"rtc", u"thead", u"tbody", u"tfoot", u"colgroup", u"caption"};
+  return std::any_of(kOptional.begin(), kOptional.end(), [&](std::u16string_view n) { return SameName(n, name); });
+}
+
+/** The caret column x (0-based) lies in the name of a "</script" or "</style" end tag. */
+bool InScriptEndTag(std::u16string_view text, int x) {
+  const std::size_t limit = std::min(static_cast<std::size_t>(std::max(x, 0)), text.size());
+  const std::size_t lt = text.substr(0, limit).rfind(u"</");
+  if (lt == std::u16string_view::npos || text.substr(lt, limit - lt).find(u'>') != std::u16string_view::npos) return false;
+  const std::u16string_view name = NameAt(text, static_cast<int>(lt) + 3, u" \t/><");
+  return SameName(name, u"script") || SameName(name, u"style");
+}
 
 }  // namespace
 
 bool IsVoidElement(std::u16string_view slashName) noexcept {
-  static constexpr std::array<std::u16string_view, 13> kVoid{u"/!doctype", u"/area",  u"/base",  u"/basefont", u"/br",
-                                                             u"/col",      u"/frame", u"/hr",    u"/img",      u"/input",
-                                                             u"/link",     u"/meta",  u"/param"};
+  // The older table and the void elements of current HTML (embed, source, track, wbr) with the
+  // obsolete ones a page may still hold.
+  static constexpr std::array<std::u16string_view, 19> kVoid{
+      u"/!doctype", u"/area",  u"/base",   u"/basefont", u"/br",    u"/col",  u"/frame",
+      u"/hr",       u"/img",   u"/input",  u"/link",     u"/meta",  u"/param", u"/embed",
+      u"/source",   u"/track", u"/wbr",    u"/keygen",   u"/bgsound"};
   return std::find(kVoid.begin(), kVoid.end(), slashName) != kVoid.end();
 }
 
@@ -114,10 +135,7 @@ TTagMatcher::TTagMatcher(TMatchSource& Source, const TMatchBudget& Budget) : FSo
 bool TTagMatcher::NextRow() {
   if (FSpent) return false;
   ++FRowsVisited;
-  if (FRowsVisited > FBudget.MaxRows && !FSource.HasSyntax()) FSpent = true;
-  else if (FRowsVisited % kTagClockStride == 1 || FBudget.MaxTime.count() <= 0) {
-    if (std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime) FSpent = true;
-  }
+  if (FRowsVisited > FBudget.MaxRows || std::chrono::steady_clock::now() - FStart >= FBudget.MaxTime) FSpent = true;
   return !FSpent;
 }
 
@@ -210,15 +228,33 @@ bool TTagMatcher::FindStartTagEnd(int x, int y, int& ex, int& ey, int& len) {
   return false;
 }
 
+bool TTagMatcher::OpensElement(std::u16string_view tagName, int x, int y) {
+  if (tagName.empty() || tagName[0] == u'!' || tagName[0] == u'?' || tagName[0] == u'%') return false;
+  if (FSource.IsHtml() && IsVoidElement(u"/" + QString::fromRawData(reinterpret_cast<const QChar*>(tagName.data()),
+                                                                    static_cast<qsizetype>(tagName.size()))
+                                                   .toLower()
+                                                   .toStdU16String()))
+    return false;
+  int tx = 0, ty = 0, len = 0;
+  return !(FindStartTagEnd(x, y, tx, ty, len) && len == 2);
+}
+
 bool TTagMatcher::FindStartTag(std::u16string_view name, int x, int y, int& sx, int& sy) {
-  int depth = 0;
+  // The end tags met on the way back, innermost last. A start tag of the innermost one's name
+  // closes it. An HTML element whose end tag may be left out ("<li>" before "</ul>") closes
+  // nothing else: it was closed by what follows it. Another start tag closes the innermost end
+  // tag of its name with the stray ones after it, and ours, when no end tag of its name is open,
+  // is the partner.
+  std::vector<std::u16string> open;
   bool inComment = false;
   for (int row = y; row >= 0; --row) {
     if (row != y && !NextRow()) return false;
-    const std::u16string_view text = Row(row);
+    std::u16string_view text = Row(row);
     for (int i = row == y ? x - 1 : static_cast<int>(text.size()); i >= 1; --i) {
       const char16_t c = text[static_cast<std::size_t>(i) - 1];
-      if (c == u'>' && i >= 3 && TagCharAt(text, i - 1) == u'-' && TagCharAt(text, i - 2) == u'-') {
+      // "-->" ends a comment only where one is open: in text it is text.
+      if (!inComment && c == u'>' && i >= 3 && TagCharAt(text, i - 1) == u'-' && TagCharAt(text, i - 2) == u'-' &&
+          FSource.StateAt(row, i - 3).Properties.InComment()) {
         inComment = true;
         continue;
       }
@@ -229,96 +265,124 @@ bool TTagMatcher::FindStartTag(std::u16string_view name, int x, int y, int& sx, 
       }
       if (inComment) continue;
       if (TagCharAt(text, i + 1) == u'/') {
-        if (SameName(NameAt(text, i + 2, u" />"), name) && CodeAt(row, i)) ++depth;
+        const std::u16string_view other = NameAt(text, i + 2, u" \t/>");
+        if (!other.empty() && CodeAt(row, i)) open.emplace_back(other);
         continue;
       }
-      if (!SameName(NameAt(text, i + 1, u" /><"), name) || !CodeAt(row, i)) continue;
-      if (depth == 0) {
+      const std::u16string other(NameAt(text, i + 1, u" \t/><"));
+      if (other.empty() || !CodeAt(row, i)) continue;
+      const bool opens = OpensElement(other, i, row);
+      text = Row(row);
+      if (!opens) continue;
+      const bool ours = SameName(other, name);
+      if (!open.empty() && SameName(open.back(), other)) {
+        open.pop_back();
+        continue;
+      }
+      if (FSource.IsHtml() && HasOptionalEndTag(other) && !open.empty()) continue;
+      const auto closed = std::find_if(open.rbegin(), open.rend(), [&](const std::u16string& n) { return SameName(n, other); });
+      if (closed != open.rend()) {
+        open.erase(std::prev(closed.base()), open.end());
+      } else if (ours) {
         sx = i;
         sy = row;
         return true;
       }
-      --depth;
     }
   }
   return false;
 }
 
 bool TTagMatcher::FindEndTag(std::u16string_view name, int x, int y, int& ex, int& ey) {
-  int open = 0;  // tags opened since the start
-  int same = 0;  // of those, the ones with our name
-  bool lastOpenSame = false;
+  // The elements open since ours, innermost last, ours first. An end tag closes the innermost
+  // open element of its name and every one opened inside it whose end tag is implied ("<li>"
+  // before "</ul>"); an end tag that closes none is passed.
+  std::vector<std::u16string> open{std::u16string(name)};
   bool inComment = false;
   bool inSection = false;
-  const bool html = FSource.IsHtml();
   const auto code = [&](int row, int i) {
     const TStyle st = FSource.StateAt(row, i);
     return !st.Properties.InComment() && !st.Properties.InLineComment() && st.Properties.BracketId < 0;
   };
-  for (int row = y; row < FSource.RowCount(); ++row) {
-    if (row != y && !NextRow()) return false;
-    const std::u16string_view text = Row(row);
-    for (int i = row == y ? x : 1; i <= static_cast<int>(text.size()); ++i) {
-      if (inComment) {
-        if (StartsAt(text, i, u"-->")) {
-          inComment = false;
-          i += 2;
-        }
-        continue;
-      }
-      if (inSection) {
-        if (StartsAt(text, i, u"?>")) {
-          inSection = false;
-          ++i;
-        }
-        continue;
-      }
-      if (StartsAt(text, i, u"<!--")) {
-        inComment = true;
+  const int rows = FSource.RowCount();
+  int row = y;
+  int i = x;  // the 1-based index read next
+  std::u16string_view text = Row(row);
+  while (row < rows) {
+    if (i > static_cast<int>(text.size())) {
+      if (++row >= rows || !NextRow()) return false;
+      text = Row(row);
+      i = 1;
+      continue;
+    }
+    if (inComment) {
+      if (StartsAt(text, i, u"-->")) {
+        inComment = false;
         i += 3;
-        continue;
+      } else {
+        ++i;
       }
-      if (StartsAt(text, i, u"<?")) {
-        inSection = true;
+      continue;
+    }
+    if (inSection) {
+      if (StartsAt(text, i, u"?>")) {
+        inSection = false;
+        i += 2;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (StartsAt(text, i, u"<!--")) {
+      inComment = true;
+      i += 4;
+      continue;
+    }
+    if (StartsAt(text, i, u"<?")) {
+      inSection = true;
+      i += 2;
+      continue;
+    }
+    if (text[static_cast<std::size_t>(i) - 1] != u'<') {
+      ++i;
+      continue;
+    }
+    if (TagCharAt(text, i + 1) != u'/') {
+      const std::u16string other(NameAt(text, i + 1, u" \t/><"));
+      if (other.empty() || !code(row, i)) {
         ++i;
         continue;
       }
-      const char16_t c = text[static_cast<std::size_t>(i) - 1];
-      if (c == u'<' && TagCharAt(text, i + 1) != u'/') {
-        const std::u16string_view other = NameAt(text, i + 1, u" /><");
-        if (other.empty() || !code(row, i)) continue;
-        // An element that never has an end tag opens nothing.
-        if (html && IsVoidElement(u"/" + QString::fromRawData(reinterpret_cast<const QChar*>(other.data()),
-                                                              static_cast<qsizetype>(other.size()))
-                                             .toLower()
-                                             .toStdU16String()))
-          continue;
-        ++open;
-        lastOpenSame = SameName(other, name);
-        if (lastOpenSame) ++same;
-      } else if (c == u'/' && TagCharAt(text, i + 1) == u'>' && code(row, i)) {
-        if (open == 0) return false;
-        --open;
-        if (lastOpenSame) --same;
-        lastOpenSame = false;
-      } else if (c == u'<') {
-        const std::u16string_view other = NameAt(text, i + 2, u" />");
-        if (!code(row, i)) continue;
-        const bool ours = SameName(other, name);
-        if (open < 0 || (same == 0 && ours)) {
-          if (same == 0 && ours) {
-            ex = i;
-            ey = row;
-            return true;
-          }
-          return false;
-        }
-        --open;
-        if (ours) --same;
-        lastOpenSame = false;
-        if (open < -1) return false;
+      // "<br />", "<img …>" and "<x/>" open nothing. The tag is passed as a whole, so the ">"
+      // or "/>" of its attribute values counts for nothing.
+      if (OpensElement(other, i, row)) open.push_back(other);
+      int tx = 0, ty = 0, len = 0;
+      if (FindStartTagEnd(i, row, tx, ty, len)) {
+        row = ty;
+        i = tx + len;
+      } else {
+        i += 1 + static_cast<int>(other.size());
       }
+      text = Row(row);
+      continue;
     }
+    const std::u16string_view other = NameAt(text, i + 2, u" \t/>");
+    if (other.empty() || !code(row, i)) {
+      ++i;
+      continue;
+    }
+    const auto closed = std::find_if(open.rbegin(), open.rend(), [&](const std::u16string& n) { return SameName(n, other); });
+    if (closed == open.rend()) {
+      i += 2;
+      continue;
+    }
+    if (std::prev(closed.base()) == open.begin()) {
+      ex = i;
+      ey = row;
+      return true;
+    }
+    open.erase(std::prev(closed.base()), open.end());
+    i += 2;
   }
   return false;
 }
@@ -395,8 +459,10 @@ bool TTagMatcher::FindPair(int x, int y, TTagPair& pair) {
     const std::u16string token = ScriptTagAt(text, x, start);
     if (!token.empty() && FindSection(x, y, token, start, pair)) return true;
     pair = {};
+    // Inside a script or a style only the element's own end tag is a tag.
     const TScriptType t = here.Properties.ScriptType;
-    if (t != TScriptType::scNone && t != TScriptType::scHtml && t != TScriptType::scSVG) return false;
+    if (t != TScriptType::scNone && t != TScriptType::scHtml && t != TScriptType::scSVG && !InScriptEndTag(text, x))
+      return false;
   }
 
   int cx = x;

@@ -54,6 +54,9 @@ private:
   bool FindStartTagEnd(int x, int y, int& ex, int& ey, int& len);
   /** The start tag named `name` for the end tag whose "<" is at (x, y). */
   bool FindStartTag(std::u16string_view name, int x, int y, int& sx, int& sy);
+  /** Whether the start tag named tagName whose "<" is at (x, y) opens an element that waits for
+   *  an end tag: not a declaration, a void element of HTML or a tag that closes itself. */
+  bool OpensElement(std::u16string_view tagName, int x, int y);
   /** The end tag of `name` after (x, y). */
   bool FindEndTag(std::u16string_view name, int x, int y, int& ex, int& ey);
   bool FindSection(int x, int y, const std::u16string& token, int start, TTagPair& pair);

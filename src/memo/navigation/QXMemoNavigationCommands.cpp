@@ -722,7 +722,7 @@ void TQXMemo::AcnSelectBraceEnclosed(bool bIncludeBraces) {
   if (HasSyntax()) {
     // With a syntax the brackets pair as the lexer counts them (not inside strings or comments);
     // the pair must hold the caret: the opener before it, the closer at or after it.
-    TBraceMatcher matcher(Matching().Source(), Matching().Budget());
+    TBraceMatcher matcher(Matching().Source(), Matching().CommandBudget());
     const TBracePair pair = matcher.EnclosingPair(x, FCurY);
     const TTextPoint caret{x, FCurY};
     const TTextPoint open{pair.Left.x - 1, pair.Left.Y};

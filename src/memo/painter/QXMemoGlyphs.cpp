@@ -12,6 +12,8 @@ namespace wexo {
 
 namespace {
 constexpr std::size_t kStyledCapacity = 64;
+// Tab stops a layout lists at most (a segment's text is at most a forced row long).
+constexpr int kMaxTabStops = 1 << 16;
 std::size_t nextStyledSlot = 0;  // GUI thread only
 }  // namespace
 
@@ -213,22 +215,36 @@ QTextLayout& TGlyphCache::Layout(const QString& text, const QFont& font, int tab
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  const auto lay = [&layout, &option] {
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) line.setLineWidth(1.0e7);
+    layout->endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0.0;
+  };
+  layout->setCacheEnabled(true);
   if (tabWidth > 0 && text.contains(QChar(u'\t'))) {
     // Stops every tabWidth pixels measured from the row's first column, not from the segment.
-    QList<QTextOption::Tab> tabs;
-    const int tabCount = static_cast<int>(text.count(QChar(u'\t')));
-    int stop = tabWidth - key.TabOffset;
-    for (int i = 0; i <= tabCount * 2 + 1; ++i, stop += tabWidth) tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
-    option.setTabs(tabs);
-  } else if (tabWidth > 0) {
-    option.setTabStopDistance(tabWidth);
+    // Past the last stop listed the layout would count its own stops from the segment's start:
+    // the list reaches past the text's end, however wide the text before a tab is.
+    const auto tabCount = static_cast<int>(text.count(QChar(u'\t')));
+    int stops = tabCount * 2 + 2;
+    while (true) {
+      QList<QTextOption::Tab> tabs;
+      tabs.reserve(stops);
+      int stop = tabWidth - key.TabOffset;
+      for (int i = 0; i < stops; ++i, stop += tabWidth) tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+      option.setTabs(tabs);
+      const qreal width = lay();
+      const qreal lastStop = tabs.back().position;
+      if (width < lastStop || stops >= kMaxTabStops) break;
+      stops = std::min(kMaxTabStops, static_cast<int>(width / tabWidth) + tabCount + 2);
+    }
+  } else {
+    if (tabWidth > 0) option.setTabStopDistance(tabWidth);
+    static_cast<void>(lay());
   }
-  layout->setTextOption(option);
-  layout->setCacheEnabled(true);
-  layout->beginLayout();
-  QTextLine line = layout->createLine();
-  if (line.isValid()) line.setLineWidth(1.0e7);
-  layout->endLayout();
   if (FLru.size() >= kLayoutCapacity) {
     FLayouts.erase(FLru.back().Key);
     FLru.pop_back();

@@ -448,7 +448,9 @@ void TLinePainter::DrawTextRuns(const std::u16string& Text, int Len) {
   if (bRunsForRow && M.FShowCRLF && Line < lineCount - 1 && !bRowClipped &&
       Len == M.FLines->GetLineLength(Line) + 1)
     Last = Len - 1;
+  StartNearWindow(Text, Last, Pos, RowUrl);
   while (Pos <= Last && !RowFull()) {
+    FTabRunStart = Pos;
     const bool showTabs = (PositionSelected(Pos) && M.FShowControlCharactersInSelection) || M.FShowTabs;
     int runEnd = Last;
     int tab = 0;
@@ -505,8 +507,72 @@ void TLinePainter::DrawTextRuns(const std::u16string& Text, int Len) {
   }
 }
 
+void TLinePainter::StartNearWindow(const std::u16string& Text, int Len, int& Pos, bool& RowUrl) {
+  FPoints = nullptr;
+  FResume = nullptr;
+  FResumeAt = nullptr;
+  if (!bRunsForRow || DrawMode != TDrawMode::dmScreen || bDocumentMap || bRowClipped || Styles == nullptr ||
+      !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode ||
+      Len < TTokenizerResume::kMinRowLength || Len > TTokenizerResume::kMaxRowLength)
+    return;
+  // Embedded languages switch the editor's definitions as they go: such rows start at their start.
+  if ((M.IsHtml() && M.FHtmlMultiSyntax) || !M.TokenizerResume().Enabled()) return;
+  // Where shown control characters follow the selection, the runs depend on it.
+  if (M.FShowControlCharactersInSelection && std::min(M.FSelStartY, M.FSelEndY) <= Line &&
+      Line <= std::max(M.FSelStartY, M.FSelEndY))
+    return;
+  const int cellW = std::max(1, M.FCellSize.W);
+  TTokenizerSetting setting;
+  setting.Main = M.Syntax().Main();
+  setting.CellWidth = cellW;
+  setting.ShowTabs = M.FShowTabs;
+  setting.AllowUrlClick = M.FAllowURLClick;
+  setting.CaseSensitive = M.FCaseSensitive;
+  setting.AllowSyntaxInStrings = M.FAllowSyntaxInStrings;
+  setting.IsHtml = M.IsHtml();
+  setting.Xml = M.XML();
+  setting.IsDefault = M.FisDefault;
+  FPoints = &M.TokenizerResume().Row(Line, std::u16string_view(Text.data(), static_cast<std::size_t>(Len)), Style,
+                                     setting);
+  // A point counts when every segment before it would be passed unseen: it ends a cell left of
+  // the window at least.
+  const std::int64_t limit = (static_cast<std::int64_t>(RowRect.Left) - TabOriginX) / cellW - 1;
+  if (limit <= 1) return;
+  FResume = FPoints->Before(static_cast<int>(std::min<std::int64_t>(limit, Len)));
+  if (FResume == nullptr || FResume->Pos <= 1) {
+    FResume = nullptr;
+    return;
+  }
+  Pos = FResume->TabRunStart;
+  if (Pos > 1) RowUrl = false;
+}
+
+void TLinePainter::RestorePoint(const TTokenizerPoint& Point) {
+  Style = Point.State;
+  X = SaturatedInt(static_cast<std::int64_t>(TabOriginX) + static_cast<std::int64_t>(Point.Pos - 1) * std::max(1, M.FCellSize.W));
+  OutputPos = Point.Pos - 1;
+  bLineCommentOpen = Point.LineCommentOpen;
+  bLineBlockOpen = Point.LineBlockOpen;
+  bLineStringOpen = Point.LineStringOpen;
+  bInCssValue = Point.InCssValue;
+  FontWeight = Point.FontWeight;
+}
+
 void TLinePainter::DrawRun(const std::u16string& Text, int a, int b) {
   if (b < a || RowFull()) return;
+  if (FResume != nullptr) {
+    // Runs left of the point were tokenized when it was taken: they only pass unseen.
+    if (b < FResume->RunStart) return;
+    if (a == FResume->RunStart) {
+      RestorePoint(*FResume);
+      FResumeAt = FResume;
+    } else {
+      // The runs fell otherwise than when the point was taken; it is not used again.
+      FPoints = nullptr;
+    }
+    FResume = nullptr;
+  }
+  FRunStart = a;
   int endPos = 0;
   CharPos = a;
   // The run is handed over in place: positions stay those of the row.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "memo/control/QXMemoTypes.h"
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Canvas.h"
 #include "text/linestore/QXLexerState.h"
@@ -80,6 +81,11 @@ private:
   void DrawTextRuns(const std::u16string& Text, int Len);
   void DrawRunUrls(const std::u16string& Text, int Pos, int E, bool& RowUrl);
   void DrawRun(const std::u16string& Text, int a, int b);
+  /** A long row on the screen: takes the row's tokenizer points and, when one lies left of the
+   *  window, moves Pos to the run it lies in, so that the runs before are passed untokenized. */
+  void StartNearWindow(const std::u16string& Text, int Len, int& Pos, bool& RowUrl);
+  /** The pen, the output count and the painter's flags as they stood at the point. */
+  void RestorePoint(const TTokenizerPoint& Point);
   [[nodiscard]] bool PositionSelected(int P) const;
   /** The tokenizer's entry; without a syntax definition every run is one plain segment. */
   void DrawSegments(const std::u16string& Text, int Count, TStyle& State, int& EndPos);
@@ -173,6 +179,14 @@ private:
   /** The row text was cut to what the view can show (a very long row). */
   bool bRowClipped = false;
   bool bRunsForRow = true;
+  /** The tokenizer points of the row (a long row on the screen), nullptr when it keeps none. */
+  TTokenizerResume::TRow* FPoints = nullptr;
+  /** The point this paint starts the tokenizer at, until its run comes; then handed to the
+   *  tokenizer through FResumeAt. */
+  const TTokenizerPoint* FResume = nullptr;
+  const TTokenizerPoint* FResumeAt = nullptr;
+  int FTabRunStart = 1;  // the run between shown tabs being drawn
+  int FRunStart = 1;     // the run the tokenizer was handed
   QPainter* FPainter = nullptr;
   int FAscent = 0;
   bool FSegmentShaped = false;

@@ -9,6 +9,7 @@
 
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "memo/worker/BkThread.h"
 
 namespace wexo {
@@ -145,12 +146,19 @@ TQXMemoSyntax& TQXCustomMemo::Syntax() {
 
 void TQXCustomMemo::SyntaxInstalled(bool bHasSyntax) {
   FHasSyntaxStyles = bHasSyntax;
+  // The points name definitions by address: new ones may take an old one's.
+  if (FTokenizerResume) FTokenizerResume->Clear();
   if (FLines) ClearLineStylesFrom(0);
   if (bHasSyntax) RequestFullScanFromWorker();
   Invalidate();
 }
 
 void TQXCustomMemo::SetLineStyle(int Line, const TStyle& Value) { LineStyles().SetLineStyle(Line, Value); }
+
+TTokenizerResume& TQXCustomMemo::TokenizerResume() {
+  if (!FTokenizerResume) FTokenizerResume = std::make_unique<TTokenizerResume>();
+  return *FTokenizerResume;
+}
 
 TGlyphCache& TQXCustomMemo::GlyphCache() {
   if (!FGlyphCache) FGlyphCache = std::make_unique<TGlyphCache>();

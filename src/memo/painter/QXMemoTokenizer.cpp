@@ -5,6 +5,8 @@
 #include "memo/painter/QXMemoTokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/lexer/QXMemoScanner.h"
@@ -61,6 +63,17 @@ void ForEachAlternative(std::u16string_view list, F&& f) {
     if (bar == std::u16string_view::npos) return;
     start = bar + 1;
   }
+}
+
+/** Whether word is one of the "|"-separated prefixes, A-Z case ignored. */
+bool IsStringPrefix(std::u16string_view prefixes, std::u16string_view word) noexcept {
+  bool found = false;
+  ForEachAlternative(prefixes, [&](std::u16string_view prefix) {
+    found = prefix.size() == word.size() &&
+            std::equal(prefix.begin(), prefix.end(), word.begin(), [](char16_t a, char16_t b) { return FoldAZ(a) == FoldAZ(b); });
+    return found;
+  });
+  return found;
 }
 
 }  // namespace
@@ -168,12 +181,55 @@ void TLineTokenizer::Switch(TScriptType t) {
 
 // ---- Entry and main loop ----------------------------------------------------------------------
 
+void TLineTokenizer::Resume(const TTokenizerPoint& Point) {
+  FHtml = M.IsHtml();
+  FXml = M.XML();
+  FMulti = M.FHtmlMultiSyntax;
+  FDefault = M.FisDefault;
+  SetStyles(Point.Styles);
+  bScriptTagOpen = Point.ScriptTagOpen;
+  P.bLineCommentOpen = Point.LineCommentOpen;
+  P.bLineBlockOpen = Point.LineBlockOpen;
+  P.bLineStringOpen = Point.LineStringOpen;
+  P.bInCssValue = Point.InCssValue;
+  P.FontWeight = Point.FontWeight;
+  CharPos = Point.Pos - FBase;
+}
+
+void TLineTokenizer::NotePoint() {
+  // A point is the whole state of a paint there: nothing held back, the pen where a cell per
+  // character puts it.
+  const int pos = FBase + CharPos;
+  if (!M.FSymbolBuffer.empty() || P.OutputPos != pos - 1 ||
+      static_cast<std::int64_t>(P.X) != static_cast<std::int64_t>(P.TabOriginX) +
+                                            static_cast<std::int64_t>(pos - 1) * std::max(1, M.FCellSize.W))
+    return;
+  TTokenizerPoint point;
+  point.TabRunStart = P.FTabRunStart;
+  point.RunStart = P.FRunStart;
+  point.Pos = pos;
+  point.State = FState;
+  point.Styles = Styles;
+  point.ScriptTagOpen = bScriptTagOpen;
+  point.LineCommentOpen = P.bLineCommentOpen;
+  point.LineBlockOpen = P.bLineBlockOpen;
+  point.LineStringOpen = P.bLineStringOpen;
+  point.InCssValue = P.bInCssValue;
+  point.FontWeight = P.FontWeight;
+  P.FPoints->Note(point);
+}
+
 void TLineTokenizer::Run(int& EndPos) {
   if (M.Closing()) return;
   P.bLineEndSegment = false;
   P.bLineBreakMarkSegment = false;
   P.FontWeight = 0;
   TStyleProperties& S = FState.Properties;
+  // A screen row's run from a point of the row kept by an earlier paint.
+  if (const TTokenizerPoint* point = std::exchange(P.FResumeAt, nullptr)) {
+    Resume(*point);
+    return Loop(EndPos);
+  }
 
   // Whole-run output.
   if ((P.DrawMode == TDrawMode::dmPrinter && !M.FPrintSyntax) || Styles == nullptr || Styles->SyntaxName.empty() ||
@@ -216,9 +272,18 @@ void TLineTokenizer::Run(int& EndPos) {
   }
 
   CharPos = 1;
+  Loop(EndPos);
+}
+
+void TLineTokenizer::Loop(int& EndPos) {
+  TStyleProperties& S = FState.Properties;
   int stallPos = 0, stall = 0;
   const auto finish = [&] { P.CharPos = FBase + CharPos; };
+  // The points of a long screen row are taken where the text is alike for the next paint (the
+  // tokenizer's own runs, not those of an embedded language, which switch the editor's state).
+  TTokenizerResume::TRow* points = FMulti && FHtml ? nullptr : P.FPoints;
   while (CharPos <= FCount) {
+    if (points != nullptr && CharPos != stallPos && points->Wants(FBase + CharPos)) NotePoint();
     // Every pass of the loop moves on: a position that several passes leave where it was is
     // drawn as one plain character.
     if (CharPos == stallPos) {
@@ -246,6 +311,7 @@ void TLineTokenizer::Run(int& EndPos) {
     // 4.-5.
     if (DrawEscape()) continue;
     if (DrawRegExLiteral()) continue;
+    if (DrawHeaderName()) continue;
     {
       const int a = DrawComment();
       if (a == aConsumed) continue;
@@ -394,14 +460,35 @@ bool TLineTokenizer::DrawRegExLiteral() {
   const int len = RegExLiteralLength(std::u16string_view(FText).substr(0, static_cast<std::size_t>(FBase + FCount)),
                                      FBase + CharPos);
   if (len == 0) return false;
-  // Drawn in the string colours, as one token.
+  EmitAsString(len);
+  return true;
+}
+
+bool TLineTokenizer::DrawHeaderName() {
+  const TStyleProperties& S = FState.Properties;
+  if (At(CharPos) != u'<' || S.InComment() || StringOpen() || S.ScriptStringId >= 0 || FState.Block.Id != -1 ||
+      (FHtml && !S.InScript()))
+    return false;
+  const int len = HeaderNameLength(RowText(), FBase + CharPos);
+  if (len == 0 || !HasHeaderNames(*Styles)) return false;
+  EmitAsString(std::min(len, FCount - CharPos + 1));
+  return true;
+}
+
+void TLineTokenizer::EmitAsString(int Len) {
   TStyleProperties& W = FState.Properties;
   W.BracketId = 1;
   W.Index = 1;
-  Emit(CharPos, len);
+  Emit(CharPos, Len);
   W.BracketId = -1;
-  CharPos += len;
-  return true;
+  CharPos += Len;
+}
+
+std::u16string_view TLineTokenizer::RowText() const noexcept {
+  // The painter's buffer may run on past the row.
+  const std::size_t end = std::max<std::size_t>(static_cast<std::size_t>(FBase + FCount),
+                                                std::min(FText.size(), static_cast<std::size_t>(std::max(P.LineLength, 0))));
+  return std::u16string_view(FText).substr(0, std::min(end, FText.size()));
 }
 
 // ---- Block comments ---------------------------------------------------------------------------
@@ -717,6 +804,8 @@ int TLineTokenizer::DrawString() {
   if (!StringOpen()) {
     for (int k = 0; k < 3; ++k) {
       if (skipKind(k) || At(CharPos) != delims[k] || IsEscaped(CharPos)) continue;
+      // A quote that begins no one-character literal is text, as the scanner takes it.
+      if (k == 0 && s.ShortChar && ShortCharLength(RowText(), FBase + CharPos, EscapeChar()) == 0) continue;
       if (S.HyperscriptString() && S.ScriptType == TScriptType::scHyperscript && delims[k] == S.HyperscriptEnd) {
         Emit(CharPos, 1);
         S.SetHyperscriptString(false);
@@ -1005,6 +1094,14 @@ int TLineTokenizer::GetWordLength() {
   const int end = CharPos + Result;
   if (!s.Escape.empty()) cut(FindBefore(CharPos + 1, end, s.Escape));
   if (s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) cut(FindCharBefore(CharPos + 1, end, s.StringSymbol));
+  // A quote of the second kind ends a string prefix ("r'", "rb'"): the string opens there, as
+  // the scanner has it. After any other word it stays in the word ("it's").
+  if (!s.StringPrefixes.empty() && s.String2Symbol != u'\0' && !IsDigit(s.String2Symbol)) {
+    const int q = FindCharBefore(CharPos + 1, end, s.String2Symbol);
+    if (q != 0 && IsStringPrefix(s.StringPrefixes, FRun.substr(static_cast<std::size_t>(CharPos - 1),
+                                                               static_cast<std::size_t>(q - CharPos))))
+      cut(q);
+  }
   if (s.CharSymbol != u'\0') cut(FindCharBefore(CharPos + 1, end, s.CharSymbol));
   return std::max(Result, 0);
 }

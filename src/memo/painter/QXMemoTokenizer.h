@@ -14,6 +14,7 @@
 namespace wexo {
 
 class TLinePainter;
+struct TTokenizerPoint;
 class TQXCustomMemo;
 class TQXCustomMemoStyles;
 class TKeyWord;
@@ -62,16 +63,30 @@ private:
   [[nodiscard]] bool DocTagsDefined() const noexcept;
   [[nodiscard]] char16_t EscapeChar() const noexcept;
 
+  /** Takes up the state a point of the row kept (instead of the run's start). */
+  void Resume(const TTokenizerPoint& Point);
+  /** Keeps the state at the loop's top as a point of the row. */
+  void NotePoint();
+
   /** Emits the characters From .. From + Len - 1 with the state as it stands. */
   void Emit(int From, int Len);
   void SetStyles(const TQXCustomMemoStyles* s);
   void Switch(TScriptType t);
+
+  /** The main loop, from CharPos. */
+  void Loop(int& EndPos);
 
   // ---- Handlers ----
   bool DrawBlanks();
   bool DrawEscape();
   /** A regular-expression literal of JavaScript and TypeScript, as the scanner passes it. */
   bool DrawRegExLiteral();
+  /** A header name after "#include" ("<map>"), in the string colours as a quoted one. */
+  bool DrawHeaderName();
+  /** Emits Len characters from CharPos as one token in the string colours and moves past them. */
+  void EmitAsString(int Len);
+  /** The row as the scanner sees it, for the rules that look past the run. */
+  [[nodiscard]] std::u16string_view RowText() const noexcept;
   int DrawComment();
   int StartComment();
   int DrawNestedComment(bool Opening);

@@ -155,9 +155,17 @@ std::u16string CleanStructureName(std::u16string_view text, TCEListItemType kind
   std::size_t q = p;
   while (q > 0 && t[q - 1] == u' ') --q;
   if (q == 0) return std::u16string(t);
-  const std::size_t space = t.substr(0, q).rfind(u' ');
+  std::size_t space = t.substr(0, q).rfind(u' ');
   if (space == npos) return std::u16string(t);
-  return std::u16string(t.substr(space + 1));
+  // A conversion operator is named by two words: "operator bool()".
+  if (const std::size_t before = t.substr(0, space).rfind(u' ');
+      t.substr(before == npos ? 0 : before + 1, space - (before == npos ? 0 : before + 1)) == u"operator")
+    space = before;
+  if (space == npos) return std::u16string(t);
+  // A return type that ends in a pointer or a reference leaves its "*" or "&" to the name.
+  std::u16string_view name = t.substr(space + 1);
+  if (FunctionLike(kind)) name.remove_prefix(std::min(name.find_first_not_of(u"*&"), name.size()));
+  return std::u16string(name);
 }
 
 std::u16string FunctionListName(std::u16string_view text, TCEListItemType kind, std::u16string_view syntaxName,
@@ -221,6 +229,22 @@ void TQXMemoStructure::MoveCaret(int x, int y) {
   M.SetFindScroll(false);
 }
 
+std::u16string_view TQXMemoStructure::WithoutLineComment(std::u16string_view text) const {
+  // A comment after the head ("sub f    # the old name") is no part of its name.
+  const TQXCustomMemoStyles* syntax = M.Syntax().Main();
+  if (syntax == nullptr) return text;
+  for (const std::u16string* marker : {&syntax->LineCommentA, &syntax->LineCommentB}) {
+    if (marker->empty()) continue;
+    for (std::size_t at = text.find(*marker); at != npos; at = text.find(*marker, at + 1)) {
+      if (at > 0 && Blank(text[at - 1])) {
+        text = text.substr(0, at);
+        break;
+      }
+    }
+  }
+  return text;
+}
+
 void TQXMemoStructure::GetFunctionList(TElWideStrings& AList) {
   AList.Clear();
   if (!M.HasSyntaxStyles() || M.Syntax().Main() == nullptr) return;
@@ -239,7 +263,7 @@ void TQXMemoStructure::GetFunctionList(TElWideStrings& AList) {
       const bool tag = a.Tag();
       const TK kind = tag ? TK::ceTag : a.ceListItem;
       if (tag || (kind != TK::ceNone && kind != TK::ceUnknown && kind != TK::ceDefine)) {
-        std::u16string name = FunctionListName(M.FLines->GetLineView(row), kind, syntaxName, separator);
+        std::u16string name = FunctionListName(WithoutLineComment(M.FLines->GetLineView(row)), kind, syntaxName, separator);
         if (!name.empty()) {
           auto object = std::make_unique<TFunctionListObject>();
           object->Name = name;

@@ -115,6 +115,8 @@ private:
   [[nodiscard]] int Count() const;
   [[nodiscard]] const TAttribute& Attr(int row) const;
   [[nodiscard]] std::u16string TrimmedRow(int row) const;
+  /** The row without a line comment that follows its text. */
+  [[nodiscard]] std::u16string_view WithoutLineComment(std::u16string_view text) const;
   [[nodiscard]] std::u16string_view SyntaxName() const;
   [[nodiscard]] std::u16string_view ClassSeparator() const;
   /** The end row of the node headed at `row` (the row itself when none is found). */

@@ -361,10 +361,8 @@ void TQXCustomMemo::InvalidateLines(int ay, int by) {
   if (by == -1) by = LastVisibleLine();
   const int lo = std::max(std::min(ay, by), TopLine());
   int hi = std::min(std::max(ay, by), LastVisibleLine() + 1);
-  if (FWordWrap && FLines) {
-    const int count = FLines->Count();
-    while (hi < count - 1 && FLines->IsLineWrapped(hi + 1)) ++hi;
-  }
+  // The rest of the logical line (as far as it shows) may have moved.
+  if (FWordWrap && FLines && hi < FLines->Count()) hi = std::max(hi, std::min(FLines->GetWrappedLastRow(hi), LastVisibleLine() + 1));
   if (hi < lo) return;
   const int loRow = GetRowFromLine(lo);
   r.Left = 1;

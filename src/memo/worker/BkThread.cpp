@@ -392,8 +392,7 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
         if (FMemo.HighlightCurrentNode()) {
           // The brace task waits while this one runs: the enclosing pair comes with it.
           FCounters.BraceHighlightCounter = 0;
-          if (FMemo.HighlightBraces() && FMemo.HighlightBracesWhenInside())
-            SynchronizeMemo([memo = &FMemo] { memo->ScanEnclosingBraces(); });
+          if (FMemo.HighlightBraces() && FMemo.HighlightBracesWhenInside()) ScanEnclosingBraces(halt);
         }
         FCounters.FoldHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
@@ -413,8 +412,8 @@ bool TBackgroundThread::Cycle(WorkerHalt& halt) {
           }
           FCounters.FoldHighlightCounter = 0;
         }
-        // The pair around the caret is found on the main thread, within the searches' budget.
-        SynchronizeMemo([memo = &FMemo] { memo->ScanEnclosingBraces(); });
+        // The pair around the caret is searched here; the window only hands over the caret.
+        ScanEnclosingBraces(halt);
         FCounters.BraceHighlightCounter = 0;
         if (FMemo.HighlightCurrentNode()) {
           FMemo.SetUpdateInvalidate(false);

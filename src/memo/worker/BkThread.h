@@ -223,6 +223,10 @@ private:
   bool ScanHtmlTags(WorkerHalt& halt, bool bReturn);
   bool ScanTagList(WorkerHalt& halt, TTagScanKind kind, bool bReturn);
   friend class TWorkerTagScanSource;
+  /** The bracket pair around the caret, searched here and handed to the window when it changed
+   *  (memo/matching/QXMemoMatchingWorker.cpp). */
+  void ScanEnclosingBraces(WorkerHalt& halt);
+  friend class TWorkerMatchSource;
   /** Runs `call` on the main thread unless the worker is terminated or the editor halted. */
   bool SynchronizeMemo(const std::function<void()>& call);
   void DoCodeExplorerUpdate(bool bFullScan);

@@ -17,9 +17,11 @@ namespace {
 // Below this many columns the engine leaves the rows as they are.
 constexpr int kMinColumns = 16;
 // Logical lines one engine call re-cuts; the step's clock is read between calls.
-constexpr int kChunkLines = 256;
+constexpr int kChunkLines = 64;
 // How long the steps wait while the control may not be re-cut (a load, synchronised editing).
 constexpr int kWaitMs = 50;
+// Rows of short lines one engine call re-cuts at most.
+constexpr int kChunkRows = 1024;
 
 }  // namespace
 
@@ -129,6 +131,7 @@ void TQXMemoRewrap::Start() {
   FLineCount = LogicalCount();
   FTotal = std::max(FLineCount, 1);
   FStale.assign(1, TSpan{0, FLineCount - 1});
+  FLong = {};
   FLastPercent = -1;
   FNext = LineOfRow(FMemo.TopLine());
   Step();
@@ -145,8 +148,10 @@ void TQXMemoRewrap::Finish() {
     }
     FStepTimer->stop();
     const long long before = StaleLines();
+    const TLongLine part = FLong;
     Step();
-    if (Running() && StaleLines() == before) break;  // nothing could be cut
+    // Nothing could be cut: no line and no part of a long one.
+    if (Running() && StaleLines() == before && FLong.Line == part.Line && FLong.At == part.At) break;
   }
   FStepBudgetMs = budget;
 }
@@ -162,12 +167,14 @@ void TQXMemoRewrap::Cancel() {
   FSettleTimer->stop();
   const bool reported = !FStale.empty();
   FStale.clear();
+  FLong = {};
   if (reported && FProgress) FProgress(100);
 }
 
 void TQXMemoRewrap::ScheduleStep(int delayMs) { FStepTimer->start(delayMs); }
 
 void TQXMemoRewrap::AllStale() {
+  FLong = {};
   FLineCount = LogicalCount();
   FTotal = std::max(FLineCount, 1);
   if (FLineCount > 0) FStale.assign(1, TSpan{0, FLineCount - 1});
@@ -176,6 +183,7 @@ void TQXMemoRewrap::AllStale() {
 }
 
 void TQXMemoRewrap::MarkFresh(int first, int last) {
+  if (FLong.Line >= first && FLong.Line <= last) FLong = {};
   std::vector<TSpan> kept;
   kept.reserve(FStale.size() + 1);
   for (const TSpan& span : FStale) {
@@ -189,6 +197,23 @@ void TQXMemoRewrap::MarkFresh(int first, int last) {
   FStale = std::move(kept);
 }
 
+template <typename Cut>
+void TQXMemoRewrap::KeepingTop(Cut&& cut) {
+  TQXMemoStrings& store = FMemo.Lines();
+  int topX = 0;
+  int topLine = FMemo.TopLine();
+  store.GetUnwrappedPos(topX, topLine);
+  cut();
+  if (store.Count() == 0) return;
+  int x = topX + 1;  // the character after the row's start: never the end of the row above
+  int row = topLine;
+  store.GetWrappedPos(x, row);
+  if (row != FMemo.TopLine()) {
+    FMemo.FTopLine = row;
+    FMemo.ResetTopLine();
+  }
+}
+
 void TQXMemoRewrap::CutLines(int first, int last) {
   TQXMemoStrings& store = FMemo.Lines();
   // The stale parts of first .. last, taken before any of them is cut.
@@ -199,27 +224,93 @@ void TQXMemoRewrap::CutLines(int first, int last) {
   }
   for (const TSpan& piece : pieces) {
     // The view's top stays on the character it starts with.
-    int topX = 0;
-    int topLine = FMemo.TopLine();
-    store.GetUnwrappedPos(topX, topLine);
-    FMemo.Wrap().InvalidateWrap(RowOfLine(piece.First), RowOfLine(piece.Last), false, false, false);
-    if (store.Count() == 0) break;
-    // A line inside a closed fold stays hidden with every row it has now: a resize opens no fold.
-    const int end = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) : store.Count();
-    bool hidden = false;
-    for (int row = RowOfLine(piece.First); row < end; ++row) {
-      if (!store.IsLineWrapped(row)) hidden = store.GetHiddenLine(row);
-      else if (hidden && !store.GetHiddenLine(row)) store.SetHiddenLine(row, true);
-    }
-    int x = topX + 1;  // the character after the row's start: never the end of the row above
-    int row = topLine;
-    store.GetWrappedPos(x, row);
-    if (row != FMemo.TopLine()) {
-      FMemo.FTopLine = row;
-      FMemo.ResetTopLine();
-    }
+    bool emptied = false;
+    KeepingTop([&] {
+      // Every row of the lines is cut again: the rows after an edge the new cut meets are of the
+      // old width.
+      const int lastRow = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) - 1 : store.Count() - 1;
+      FMemo.Wrap().InvalidateWrap(RowOfLine(piece.First), lastRow, false, false, false);
+      emptied = store.Count() == 0;
+      if (emptied) return;
+      // A line inside a closed fold stays hidden with every row it has now: a resize opens no fold.
+      const int end = piece.Last + 1 < FLineCount ? RowOfLine(piece.Last + 1) : store.Count();
+      bool hidden = false;
+      for (int row = RowOfLine(piece.First); row < end; ++row) {
+        if (!store.IsLineWrapped(row)) hidden = store.GetHiddenLine(row);
+        else if (hidden && !store.GetHiddenLine(row)) store.SetHiddenLine(row, true);
+      }
+    });
+    if (emptied) break;
     MarkFresh(piece.First, piece.Last);
   }
+}
+
+bool TQXMemoRewrap::IsStale(int line) const {
+  return std::any_of(FStale.begin(), FStale.end(), [line](const TSpan& s) { return s.First <= line && line <= s.Last; });
+}
+
+bool TQXMemoRewrap::IsLong(int line) const {
+  const TQXMemoStrings& store = FMemo.Lines();
+  if (line < 0 || line >= FLineCount || store.Count() == 0) return false;
+  return store.GetUnwrappedLength(RowOfLine(line)) > FLongLineUnits;
+}
+
+int TQXMemoRewrap::RowAt(int line, std::int64_t at) const {
+  const TQXMemoStrings& store = FMemo.Lines();
+  int x = static_cast<int>(std::clamp<std::int64_t>(at, 0, std::numeric_limits<int>::max()));
+  int row = line;
+  store.GetWrappedPos(x, row);
+  // At an edge the column stands at the end of the row before: the row that begins there.
+  if (x > 0 && x >= store.GetLineLength(row) && store.IsLineWrapped(row + 1)) ++row;
+  return row;
+}
+
+std::int64_t TQXMemoRewrap::OffsetOfRow(int row) const {
+  int x = 0;
+  FMemo.Lines().GetUnwrappedPos(x, row);
+  return x;
+}
+
+void TQXMemoRewrap::CutLongPart(int line) {
+  TQXMemoStrings& store = FMemo.Lines();
+  if (FLong.Line != line) FLong = {line, 0};
+  const int row = RowAt(line, FLong.At);
+  int next = row + 1;
+  KeepingTop([&] { FMemo.Wrap().RecutRowsAhead(row, FPartRows, next); });
+  // A line inside a closed fold stays hidden with every row it has now.
+  if (store.GetHiddenLine(RowOfLine(line))) {
+    for (int k = row; k < next && k < store.Count(); ++k)
+      if (!store.GetHiddenLine(k)) store.SetHiddenLine(k, true);
+  }
+  if (next >= store.Count() || !store.IsLineWrapped(next)) {
+    MarkFresh(line, line);
+    FNext = line + 1;
+  } else {
+    FLong = {line, OffsetOfRow(next)};
+    FNext = line;
+  }
+}
+
+void TQXMemoRewrap::CutLongRowsInView(int line, int top, int bottom) {
+  const TQXMemoStrings& store = FMemo.Lines();
+  const int head = RowOfLine(line);
+  const int last = store.GetWrappedLastRow(head);
+  int from = std::max(top, head);
+  if (from > last) return;
+  if (FLong.Line == line) {
+    const int cursor = RowAt(line, FLong.At);
+    if (cursor > bottom) return;  // the rows in view are cut already
+    if (cursor >= from) {
+      // The next part begins in view: it is cut now, as the steps would.
+      CutLongPart(line);
+      return;
+    }
+  }
+  // Rows in the middle of the line: cut from the first one shown (its start begins a row of the
+  // new cut); the part that reaches them from the line's head cuts them once more.
+  const int rows = std::min(bottom, last) - from + 1 + std::max(FMemo.GetViewMetric(1), 1);
+  int next = from + 1;
+  KeepingTop([&] { FMemo.Wrap().RecutRowsAhead(from, rows, next); });
 }
 
 void TQXMemoRewrap::Step() {
@@ -254,17 +345,41 @@ void TQXMemoRewrap::Step() {
   try {
     QElapsedTimer clock;
     clock.start();
-    // What the window shows first, wherever it has been scrolled to meanwhile.
+    // What the window shows first, wherever it has been scrolled to meanwhile: the lines in
+    // view, and of a long line the rows in view.
     const TQXMemoStrings& store = FMemo.Lines();
-    const int top = FMemo.TopLine();
-    const int bottom = std::min(store.Count() - 1, top + std::max(FMemo.GetViewMetric(1), 1));
-    CutLines(LineOfRow(top), LineOfRow(std::max(bottom, top)));
+    const auto viewBottom = [this, &store] {
+      return std::max(FMemo.TopLine(), std::min(store.Count() - 1, FMemo.TopLine() + std::max(FMemo.GetViewMetric(1), 1)));
+    };
+    for (int line = LineOfRow(FMemo.TopLine()); !FStale.empty() && line <= LineOfRow(viewBottom());) {
+      if (IsLong(line)) {
+        if (IsStale(line)) CutLongRowsInView(line, FMemo.TopLine(), viewBottom());
+        ++line;
+        continue;
+      }
+      int end = line;
+      while (end < LineOfRow(viewBottom()) && !IsLong(end + 1)) ++end;
+      CutLines(line, end);
+      line = end + 1;
+    }
     // Then on from where the steps stand, round to the start.
     while (!FStale.empty() && clock.elapsed() < FStepBudgetMs) {
       auto span = std::find_if(FStale.begin(), FStale.end(), [this](const TSpan& s) { return s.Last >= FNext; });
       if (span == FStale.end()) span = FStale.begin();
       const int first = std::max(span->First, span->Last >= FNext ? FNext : span->First);
-      const int last = std::min(span->Last, first + kChunkLines - 1);
+      if (IsLong(first)) {
+        CutLongPart(first);
+        continue;
+      }
+      int last = std::min(span->Last, first + kChunkLines - 1);
+      // Short lines up to a few thousand rows at a time, and never a long one among them.
+      const int firstRow = RowOfLine(first);
+      for (int line = first + 1; line <= last; ++line) {
+        if (IsLong(line) || RowOfLine(line) - firstRow > kChunkRows) {
+          last = line - 1;
+          break;
+        }
+      }
       CutLines(first, last);
       FNext = last + 1;
     }
@@ -351,6 +466,15 @@ void TQXMemoRewrap::RowsRewrapped(int fromRow, int lastRow) {
   }
   if (FNext > oldLast) FNext += delta;
   else if (FNext > a) FNext = a;
+  if (FLong.Line > oldLast) {
+    FLong.Line += delta;
+  } else if (FLong.Line >= a) {
+    // An edit in the long line: the part from the first row it changed on is cut again (the edit
+    // cut the rows before at the new width). One that split or joined it starts it over.
+    const int row = std::clamp(fromRow, 0, rows - 1);
+    if (delta != 0 || LineOfRow(row) != FLong.Line) FLong = {};
+    else FLong.At = std::min(FLong.At, OffsetOfRow(row));
+  }
   FLineCount = count;
   FTotal = std::max(FTotal + delta, 1);
 }

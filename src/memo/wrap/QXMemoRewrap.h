@@ -12,11 +12,17 @@
  *  re-cuts the lines it touched itself and tells this class which rows those are
  *  (RowsRewrapped), so the stale record moves with the lines below it; a change of the line
  *  count that came without that report makes every line stale again. Re-cutting a line that was
- *  not stale changes nothing, so the record only ever errs towards more work. */
+ *  not stale changes nothing, so the record only ever errs towards more work.
+ *
+ *  A very long logical line (a file of one line) is cut in parts: the rows in view at once,
+ *  the rest from the line's head on, a part a step, the record keeping where the next part
+ *  begins. */
 #pragma once
 
 #include <QFont>
 #include <QString>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -70,6 +76,13 @@ public:
   void SetProgress(TProgress Value) { FProgress = std::move(Value); }
   /** The time a step may take (0: a step cuts the lines in view only). */
   void SetStepBudget(int ms) noexcept { FStepBudgetMs = ms; }
+  /** Lines longer than this many units are cut in parts of about `partRows` rows. */
+  static constexpr std::int64_t kLongLineUnits = 64 * 1024;
+  static constexpr int kPartRows = 1024;
+  void SetLongLines(std::int64_t units, int partRows) noexcept {
+    FLongLineUnits = units;
+    FPartRows = partRows;
+  }
 
 private:
   /** Everything the cut of a row depends on besides its text. */
@@ -93,6 +106,12 @@ private:
     int First;
     int Last;
   };
+  /** The long line being cut in parts, and where in it (units from its start) the next part
+   *  begins: the rows before are cut at the current width. */
+  struct TLongLine {
+    int Line = -1;
+    std::int64_t At = 0;
+  };
 
   [[nodiscard]] TWrapKey CurrentKey() const;
   /** The document is soft-wrapped at a width that may change. */
@@ -106,6 +125,20 @@ private:
 
   void Settled();
   void Step();
+  /** A line too long to be cut in one step. */
+  [[nodiscard]] bool IsLong(int line) const;
+  /** The row that begins `at` units into logical line `line`. */
+  [[nodiscard]] int RowAt(int line, std::int64_t at) const;
+  /** Units of row's logical line before the row. */
+  [[nodiscard]] std::int64_t OffsetOfRow(int row) const;
+  /** Cuts the next part of long line `line`; marks it fresh when its end is reached. */
+  void CutLongPart(int line);
+  /** Cuts the rows of long line `line` that show from row `top` to row `bottom`. */
+  void CutLongRowsInView(int line, int top, int bottom);
+  /** Runs `cut`, keeping the view's top on the character it starts with. */
+  template <typename Cut>
+  void KeepingTop(Cut&& cut);
+  [[nodiscard]] bool IsStale(int line) const;
   /** Re-cuts the stale lines of first .. last, keeping the view's top where it is. */
   void CutLines(int first, int last);
   void MarkFresh(int first, int last);
@@ -132,10 +165,13 @@ private:
   int FLineCount = 0;
   /** Where the steps go on: the first line after the last one cut. */
   int FNext = 0;
+  TLongLine FLong;
   int FTotal = 0;
   bool FInStep = false;
   int FLastPercent = -1;
   int FStepBudgetMs = kStepBudgetMs;
+  std::int64_t FLongLineUnits = kLongLineUnits;
+  int FPartRows = kPartRows;
 };
 
 }  // namespace wexo

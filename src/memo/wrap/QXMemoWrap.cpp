@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ constexpr int kDefaultMargin = 80;
 constexpr std::size_t kClusterReach = 70;
 // The most of a line's leading blanks that its hard-wrapped lines take over.
 constexpr std::size_t kHardWrapIndent = 8;
+
 
 /** Caret and selection as logical positions. The store maps rows and lines only while it
  *  counts as wrapping and without hard wrap; the passes switch those flags, so the mapping
@@ -100,6 +102,8 @@ public:
   TPassScope(const TPassScope&) = delete;
   TPassScope& operator=(const TPassScope&) = delete;
   ~TPassScope() {
+    // The edit the pass followed has been cut: the next one notes its own head row.
+    FStore.ForgetIndentNote();
     FStore.SetOnChange(FOnChange);
     FMemo.FInvalidatingWrap = false;
     FMemo.FSuspendPainting = false;
@@ -144,10 +148,40 @@ int TQXMemoWrap::WrapRange(int row, bool bAllowHardWrap, int edited, int editedL
     return delta;
   }
   const int head = store.GetWrappedMainLineNumber(row);
+  const bool inLine = edited >= head && edited < count && store.GetWrappedMainLineNumber(edited) == head;
+  // A line edited whole is cut whole: its rows are re-pointed into its text.
+  const bool whole = edited == head && editedLast >= store.GetWrappedLastRow(head);
+  if (inLine && !whole && !IndentMayMove(head, edited)) {
+    // An edit inside the line: the rows around it are cut again, as far as their cut changes.
+    const int delta = store.RecutSoftRowsFrom(edited, editedLast < 0 ? std::numeric_limits<int>::max() : editedLast);
+    FFirstRecut = std::min(store.FirstRowRecut(), store.Count());
+    FRowsMoved = delta != 0 || store.FirstRowRecut() < store.Count();
+    return delta;
+  }
   FFirstRecut = head;
   FRowsMoved = true;
   // The rows are re-pointed into the line's text: a re-wrap of a large document copies nothing.
   return store.RecutLine(head);
+}
+
+bool TQXMemoWrap::IndentMayMove(int head, int edited) const {
+  // The line's indent narrows every row after its head: rows after an edit of the head row
+  // keep their cut only when the indent they were cut under is the line's indent still. A line
+  // the edit made (a break typed or pasted into a line) goes on in rows cut under the indent of
+  // the line it came from.
+  if (!FMemo.FIndentWrappedLines) return false;
+  const TQXMemoStrings& store = FMemo.Lines();
+  const int now = store.GetMainLineIndent(head);
+  // Lines joined: the rows after the join were cut under the indent of the line that went.
+  if (store.HeadsErased() && store.ErasedHeadsIndent() != std::optional<int>(now)) return true;
+  if (edited != head) return false;
+  std::optional<int> before;
+  if (FRangeHead >= 0 && FRangeHead != head) {
+    before = FRangeEditedAtHead ? store.IndentBefore(FRangeHead) : std::optional<int>(store.GetMainLineIndent(FRangeHead));
+  } else {
+    before = store.IndentBefore(head);
+  }
+  return !before || *before != now;
 }
 
 bool TQXMemoWrap::HardWrapApplies(bool bAllowHardWrap) const {
@@ -233,16 +267,20 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
   } else {
     int row = start;
     int firstChanged = start;
+    FRangeHead = start;
+    FRangeEditedAtHead = from == start;
     while (row <= last && row < store.Count()) {
       FFirstRecut = row;
       FRowsMoved = true;
-      const int delta = WrapRange(row, bAllowHardWrap, row == start ? from : -1, last);
+      // Each line's rows outside from .. last kept their text: only the ones near those are cut.
+      const int delta = WrapRange(row, bAllowHardWrap, std::max(row, from), last);
       moved = moved || FRowsMoved;
       if (row == start) firstChanged = std::max(start, FFirstRecut);
       last += delta;
       // On to the next logical line.
       row = store.GetWrappedLastRow(row) + 1;
     }
+    FRangeHead = -1;
     // The rows above the first one cut again kept their text, and with it their lexer states:
     // in a long line of fixed rows the worker need not scan it again from its head.
     memo.ClearLineStylesFrom(firstChanged);
@@ -270,6 +308,22 @@ void TQXMemoWrap::InvalidateWrap(int from, int last, bool bRepaint, bool bAllowH
     memo.PlaceCaret(true);
   }
   if (!places.Selection() && memo.OnCursorChange) memo.OnCursorChange(&memo);
+}
+
+int TQXMemoWrap::RecutRowsAhead(int row, int rows, int& next) {
+  TQXCustomMemo& memo = FMemo;
+  TQXMemoStrings& store = memo.Lines();
+  next = row + 1;
+  if (memo.FInvalidatingWrap || store.Count() == 0 || !memo.FWordWrap || FixedRows() || memo.FHardWrapAtRightMargin) return 0;
+  const TQXCustomMemo::HaltScope halt(memo);
+  const TPassScope pass(memo, false);
+  TLogicalPlaces places(memo);
+  places.Take(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);
+  const int delta = store.RecutRowsAhead(std::clamp(row, 0, store.Count() - 1), rows, next);
+  if (store.FirstRowRecut() < store.Count()) memo.ClearLineStylesFrom(store.FirstRowRecut());
+  places.Give(memo.FCurX, memo.FCurY, memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY);
+  memo.FLetRefresh = true;
+  return delta;
 }
 
 void TQXMemoWrap::WrapAll(bool bRepaint) {
@@ -355,6 +409,14 @@ void TQXMemoWrap::SetWordWrap(bool Value) {
     return;
   }
   memo.SetColumnMode(false);  // through the setter, so the status bar hears of it
+  if (Value && memo.FRewrap && !memo.FHardWrapAtRightMargin && memo.VisiblePosCount() >= kMinVisibleColumns &&
+      static_cast<std::int64_t>(memo.Lines().TextUnits()) + memo.Lines().Count() > FSteppedWrapUnits) {
+    // A large document is cut as after a resize: the rows in view at once, the rest in steps
+    // while the window serves input. Until then the rows keep the cut they have.
+    memo.OpenAllNodes(true, true);
+    memo.FRewrap->Start();
+    return;
+  }
   if (Value) {
     if (!memo.FForceWrap) {
       DoWrap(true);

@@ -8,6 +8,7 @@
  *  changes. A pass never touches the undo list or the change marks: wrapping is not an edit. */
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace wexo {
@@ -26,6 +27,10 @@ public:
    *  before the one above it cannot change and are left alone; `editedLast` the last one (such
    *  rows after it keep their cut: the re-cut stops at the first edge it need not move). */
   int WrapRange(int row, bool bAllowHardWrap, int edited = -1, int editedLast = -1);
+  /** Cuts a soft-wrapped line again in parts after the width changed: about `rows` rows from
+   *  row `row` on (TQXMemoStrings::RecutRowsAhead), caret and selection kept on their
+   *  characters. `next`: the row after the new ones. The change of the row count. */
+  int RecutRowsAhead(int row, int rows, int& next);
   /** Re-cuts the logical lines of rows from .. last (bWrapAll: every line, in one pass). */
   void InvalidateWrap(int from, int last, bool bRepaint, bool bAllowHardWrap, bool bWrapAll);
   void WrapAll(bool bRepaint);
@@ -39,6 +44,10 @@ public:
   void SetWordWrap(bool Value);
 
   void SetProgress(TProgress Value) { FProgress = std::move(Value); }
+  /** Documents of more code units than this are wrapped in steps when wrap is switched on
+   *  (TQXMemoRewrap): the rows in view at once, the rest while the window serves input. */
+  static constexpr std::int64_t kSteppedWrapUnits = 4 * 1024 * 1024;
+  void SetSteppedWrapUnits(std::int64_t units) noexcept { FSteppedWrapUnits = units; }
 
 private:
   class TPassScope;
@@ -46,6 +55,8 @@ private:
   /** Rows cut to a fixed width (forced wrap, binary mode): a row's cut depends only on where it
    *  starts. */
   [[nodiscard]] bool FixedRows() const;
+  /** An edit of row `edited` may have changed the indent that narrows the rows of the line. */
+  [[nodiscard]] bool IndentMayMove(int head, int edited) const;
   /** Hard wrap turns the row boundaries of an edited line into line breaks. */
   [[nodiscard]] bool HardWrapApplies(bool bAllowHardWrap) const;
   /** Breaks the line at row's boundaries as one ordinary edit; the rows added. */
@@ -56,11 +67,16 @@ private:
 
   TQXCustomMemo& FMemo;
   TProgress FProgress;
+  std::int64_t FSteppedWrapUnits = kSteppedWrapUnits;
   int FLastPercent = -1;
   // The first row whose text the last WrapRange changed (rows above it kept their cut).
   int FFirstRecut = 0;
   // Whether the last WrapRange changed a row (fixed rows that kept their edges change none).
   bool FRowsMoved = true;
+  // The head of the first line a range re-wrap cuts (-1 outside one), and whether the edit
+  // changed that head row.
+  int FRangeHead = -1;
+  bool FRangeEditedAtHead = false;
 };
 
 }  // namespace wexo

@@ -157,11 +157,17 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
   const int count = FLines.Count();
   if (count == 0 || !FHost.HasSyntax()) return result;
 
-  // Walk back to the nearest valid stored state; after more than kBlankRestartDistance rows
-  // without one, a blank row will do as a place to restart.
+  // Walk back to the nearest valid stored state. A guess stored by an earlier walk, a blank row
+  // more than kBlankRestartDistance rows up, or beyond kGuessAnywhereBudget characters any row,
+  // may serve as a place to restart instead, but only once the exact restart would rescan more
+  // than kExactRestartBudget characters: a row scanned from a guess may be painted wrongly until
+  // the worker's pass.
   int restart = 0;
   bool blankRestart = false;
   int examined = 0;
+  std::int64_t cost = 0;
+  int fallback = -1;  // the row a guessed restart would scan first
+  TStyle fallbackState;
   // Rows past the last hold no state: the walk starts at the last row.
   int row = std::min(stopat, count - 1);
   while (row >= 0) {
@@ -171,22 +177,33 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
       restart = row + 1;
       break;
     }
-    // A guess stored by an earlier walk goes on from the same restart as that walk.
-    if (IsGuess(row)) {
-      restart = row + 1;
-      blankRestart = true;
-      break;
+    // A guess goes on from the same restart as the walk that stored it.
+    if (fallback < 0 && IsGuess(row)) {
+      fallback = row + 1;
+      fallbackState = result;
     }
+    cost += std::max<std::int64_t>(FLines.GetLineLength(row), kRowScanCost);
     --row;
     ++examined;
-    if (row >= 0 && row < count && (row == 0 || examined > kBlankRestartDistance) && FLines.IsLineBlank(row)) {
-      restart = row;
+    if (row == 0 && FLines.IsLineBlank(0)) {
       // Row 0 starts from the true start of the document: no guess there.
-      blankRestart = row > 0;
-      // The restart row is scanned from the state at its own start, which is the (possibly
-      // stale) state stored with the row above it.
+      restart = 0;
+      break;
+    }
+    // The restart row is scanned from the state at its own start, which is the (possibly stale)
+    // state stored with the row above it. Without a blank row within reach (a long line cut into
+    // rows) any row does, so that the walk's cost stays bounded.
+    if (fallback < 0 && row > 0 &&
+        ((examined > kBlankRestartDistance && FLines.IsLineBlank(row)) || cost > kGuessAnywhereBudget)) {
       bool ignored = false;
-      if (row > 0) result = GetLineStyle(row - 1, ignored);
+      fallback = row;
+      fallbackState = GetLineStyle(row - 1, ignored);
+    }
+    if (fallback >= 0 && cost > kExactRestartBudget) {
+      restart = fallback;
+      result = fallbackState;
+      blankRestart = true;
+      row = fallback - 1;
       break;
     }
   }

@@ -55,6 +55,13 @@ class TLineStyleCache {
 public:
   /** Rows examined before a blank row is taken as a place to restart scanning. */
   static constexpr int kBlankRestartDistance = 100;
+  /** Characters a walk may rescan from the exact state above rather than restart from a guess
+   *  (about a millisecond of scanning). */
+  static constexpr std::int64_t kExactRestartBudget = 64 * 1024;
+  /** Characters a walk rescans at most: past them it restarts at any row, blank or not. */
+  static constexpr std::int64_t kGuessAnywhereBudget = 4 * kExactRestartBudget;
+  /** What a row costs in that budget at least, however short. */
+  static constexpr std::int64_t kRowScanCost = 16;
 
   TLineStyleCache(TQXMemoStrings& Lines, TLineStyleHost& Host) noexcept : FLines(Lines), FHost(Host) {}
 

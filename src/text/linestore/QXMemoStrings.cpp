@@ -165,8 +165,44 @@ void TQXMemoStrings::Compact() {
   FSourceRuns.Clear();  // the texts moved
 }
 
+void TQXMemoStrings::NoteTextChange(int Index) {
+  if (FIndentNote.Row >= 0 || FMemo == nullptr || !FMemo->WordWrap() || !FMemo->IndentWrappedLines()) return;
+  if ((RowBits(Index) & kRowWrapped) != 0) return;
+  FIndentNote = {Index, GetMainLineIndent(Index)};
+}
+
+void TQXMemoStrings::NoteErasedHeads(int Index, int n, bool unknown) {
+  if (FMemo == nullptr || !FMemo->WordWrap() || !FMemo->IndentWrappedLines() || n <= 0) return;
+  if (unknown) {
+    FErasedHeads.Any = true;
+    FErasedHeads.Known = false;
+    return;
+  }
+  // A few heads are looked at; more than that count as unknown.
+  constexpr int kHeadsLookedAt = 64;
+  int heads = 0;
+  for (int k = Index; k < Index + n && FErasedHeads.Known && InStore(k); ++k) {
+    if ((RowBits(k) & kRowWrapped) != 0) continue;
+    const int indent = GetMainLineIndent(k);
+    if (++heads > kHeadsLookedAt || (FErasedHeads.Any && indent != FErasedHeads.Indent)) FErasedHeads.Known = false;
+    FErasedHeads.Any = true;
+    FErasedHeads.Indent = indent;
+  }
+}
+
+std::optional<int> TQXMemoStrings::ErasedHeadsIndent() const {
+  if (!FErasedHeads.Any || !FErasedHeads.Known) return std::nullopt;
+  return FErasedHeads.Indent;
+}
+
+std::optional<int> TQXMemoStrings::IndentBefore(int row) const {
+  if (FIndentNote.Row != row || !InStore(row) || (RowBits(row) & kRowWrapped) != 0) return std::nullopt;
+  return FIndentNote.Indent;
+}
+
 void TQXMemoStrings::ReplaceText(int Index, std::u16string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+  NoteTextChange(Index);
   {
     // The worker copies row texts under the lock; an in-place write must not tear its copy.
     const std::lock_guard guard(FLock);
@@ -261,6 +297,7 @@ void TQXMemoStrings::InsertRecord(int Index, std::u16string_view S, std::uint16_
 
 void TQXMemoStrings::EraseRows(int Index, int n) {
   if (n <= 0) return;
+  NoteErasedHeads(Index, n);
   FRows.Erase(Index, n, [this](const RowRecord& record) { ReleaseRecord(record); });
   if (Index == 0) KeepFirstRowUnwrapped();
   InvalidateCaches();
@@ -884,6 +921,7 @@ int TQXMemoStrings::InsertAt(int line, std::u16string_view S, int index) {
     // Straight into the row's new room (a typed character): no copy of the row on the way.
     const std::size_t size = text.size() + S.size();
     if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+    NoteTextChange(line);
     {
       const std::lock_guard guard(FLock);
       const RowRecord& record = FRows.Get(line);
@@ -935,6 +973,7 @@ void TQXMemoStrings::OverWriteAt(int line, std::u16string_view S, int index) {
   const long long last = std::min(static_cast<long long>(index) + static_cast<long long>(S.size()) - 1,
                                   static_cast<long long>(record.length));
   if (last < first) return;
+  NoteTextChange(line);
   const std::lock_guard guard(FLock);
   std::memmove(const_cast<char16_t*>(record.text) + (first - 1), S.data() + (first - index),
                static_cast<std::size_t>(last - first + 1) * sizeof(char16_t));

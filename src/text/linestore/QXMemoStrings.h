@@ -380,9 +380,36 @@ public:
   [[nodiscard]] static constexpr std::size_t ForcedRowSlack(int width) noexcept {
     return width >= 1024 ? static_cast<std::size_t>(width) / 8 : 0;
   }
-  /** Rows RecutFixedRowsFrom has written, inserted or erased so far (for tests and
-   *  measurements: a key should cost a few, whatever the line's length). */
+  /** Rows RecutFixedRowsFrom has written, inserted or erased so far, and rows the soft re-cuts
+   *  of parts of a line have cut (for tests and measurements: a key should cost a few, whatever
+   *  the line's length). */
   [[nodiscard]] std::uint64_t RowsRecut() const noexcept { return FRowsRecut; }
+  /** Re-cuts a soft-wrapped logical line after rows from .. editedLast (of that line) changed
+   *  their text: from the last row above them whose cut could read into them on, and only as
+   *  far as the new cut differs from the old one (it stops at the first old row edge past the
+   *  edited rows that the new cut meets: the rest of the line keeps its rows). A key in a very
+   *  long line so re-cuts a row or two. Rows whose text moves get a text of their own; the
+   *  others keep theirs. The change of the line's row count; FirstRowRecut tells the first row
+   *  written. */
+  int RecutSoftRowsFrom(int from, int editedLast);
+  /** Cuts a soft-wrapped line again in parts, for a re-wrap after the width changed: from row
+   *  `row` on (its start becomes the start of a row of the new cut) at most about `rows` new
+   *  rows; the rest of the old row the cut ends in becomes a row of its own, where the next part
+   *  begins. `next` receives the row after the new ones (a row of the next line when the line's
+   *  end was reached). The change of the row count. */
+  int RecutRowsAhead(int row, int rows, int& next);
+  /** The indent (GetMainLineIndent) head row `row` had before its text changed, when it is the
+   *  first head row whose text changed since ForgetIndentNote (with word wrap and indented
+   *  continuation rows on): an edit re-cuts only near itself when the indent stayed. */
+  [[nodiscard]] std::optional<int> IndentBefore(int row) const;
+  /** Whether head rows went (lines were joined) since ForgetIndentNote, and the indent they all
+   *  had when that is known: the rows of a joined line were cut under that indent. */
+  [[nodiscard]] bool HeadsErased() const noexcept { return FErasedHeads.Any; }
+  [[nodiscard]] std::optional<int> ErasedHeadsIndent() const;
+  void ForgetIndentNote() noexcept {
+    FIndentNote = {};
+    FErasedHeads = {};
+  }
   /** Re-cuts the logical line holding `row` as the editor's wrap settings say, the rows pointing
    *  into the line's text where it stands: when the line's rows follow one another in memory
    *  (as a load or a pass leaves them) no text is copied or freed, so that re-wrapping a large
@@ -493,6 +520,8 @@ public:
   /** The last row of the logical line holding row `line` (its continuation rows counted
    *  whatever the wrap settings); `line` clamped to the store. */
   [[nodiscard]] int GetWrappedLastRow(int line) const;
+  /** The length of the logical line holding row `line` (all its rows), without joining them. */
+  [[nodiscard]] std::int64_t GetUnwrappedLength(int line) const;
   [[nodiscard]] bool IsLineWrapped(int Index) const;
   [[nodiscard]] int GetWrappedLineCount(int line) const;
   [[nodiscard]] std::u16string GetUnwrappedLine(int Index, int& nLines) const;
@@ -644,6 +673,15 @@ private:
                                                 TAttribute* attr = nullptr);
   void ReleaseRecord(const linestore::RowRecord& record) noexcept;
   void ReplaceText(int Index, std::u16string_view text);
+  /** Notes the indent of row Index before its text changes (see IndentBefore). */
+  void NoteTextChange(int Index);
+  /** Notes the indents of the head rows among rows Index .. Index + n - 1 before they go (see
+   *  HeadsErased); with `unknown`, only that some went, under indents not known. */
+  void NoteErasedHeads(int Index, int n, bool unknown = false);
+  /** The re-cut of RecutSoftRowsFrom (converge: it ends where the new cut meets the start of an
+   *  old row after editedLast) and RecutRowsAhead, from row first on; past mostRows new rows it
+   *  ends at the end of the old row it has reached. `next`: the first row after the new ones. */
+  int RecutRowsAt(int first, int editedLast, bool converge, int mostRows, int& next);
   /** RecutFixedRowsFrom for forced rows (see there). */
   int RecutForcedRowsFrom(int from, int editedLast);
   /** Compacts the texts when the garbage outgrows them; never fails the change before it. */
@@ -693,8 +731,21 @@ private:
     std::size_t start;
     std::size_t length;
   };
+  /** A cut that begins inside a line: the rows are cut from unit Start (0-based) of the text on,
+   *  the first of them continuing the line when Continuation; the text before Start is the end of
+   *  the rows before (the break search looks back into it). No row begins after StopAfter: the
+   *  text given ends there or somewhat later, and the line may go on beyond it. */
+  struct TCutFrom {
+    std::size_t Start = 0;
+    bool Continuation = false;
+    std::size_t StopAfter = std::numeric_limits<std::size_t>::max();
+  };
+  /** How far a row's cut may read past its own start: the pieces the measure and the
+   *  complex-script test take, with the cluster rules' reach beyond. */
+  [[nodiscard]] std::size_t CutReach() const;
   void CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next,
-               std::vector<TRowPiece>* pieces = nullptr);
+               std::vector<TRowPiece>* pieces = nullptr, const TCutFrom* from = nullptr);
+
 
   // Position mapping.
   [[nodiscard]] bool Wraps() const;
@@ -761,6 +812,15 @@ private:
   mutable std::recursive_mutex FLock;
   mutable linestore::RowTable FRows;
   std::uint64_t FRowsRecut = 0;  // rows written by RecutFixedRowsFrom
+  struct TIndentNote {
+    int Row = -1;
+    int Indent = 0;
+  } FIndentNote;
+  struct TErasedHeads {
+    bool Any = false;
+    bool Known = true;
+    int Indent = 0;
+  } FErasedHeads;
   int FFirstRowRecut = 0;
   linestore::TextArena FArena;
   mutable linestore::StyleTable FStyles;  // guarded by FLock, as are the next two

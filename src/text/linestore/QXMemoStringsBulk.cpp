@@ -51,6 +51,7 @@ bool TQXMemoStrings::SetPlainRowMarks(int Index, std::int32_t ChangeHistory, boo
 }
 
 void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
+  if (!runs.empty()) NoteErasedHeads(runs.front().Row, 1, true);
   constexpr std::size_t kPlainBatch = 1024;
   if (runs.empty()) return;
   const int count = FRows.Count();
@@ -172,6 +173,7 @@ void TQXMemoStrings::ReplaceRowRuns(std::vector<TRowRun>& runs) {
 }
 
 void TQXMemoStrings::JoinRowRuns(std::vector<TJoinRun>& runs, std::u16string_view separator) {
+  if (!runs.empty()) NoteErasedHeads(runs.front().Row, 1, true);
   if (runs.empty()) return;
   const int count = FRows.Count();
   int previousEnd = 0;

@@ -19,8 +19,8 @@
 #include "platform/FileStamp.h"
 #include "text/loadsave/DocumentReader.h"
 #include "text/linestore/DetachedLoad.h"
-#include "text/linestore/QXMemoStrings.h"
 #include "text/linestore/QXMemoWrapHelpers.h"
+#include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
 
@@ -198,35 +198,57 @@ public:
     const std::size_t width =
         FBinary ? kBinaryRowLength : static_cast<std::size_t>(std::max(FStore.Host().ForcewrapLength(), 1));
     const std::size_t length = static_cast<std::size_t>(FStore.GetLineLength(last));
-    if (FPlainRows || text.empty() || length + text.size() <= width) {
+    const bool cuts = FStore.FMemo != nullptr;
+    if (FPlainRows || text.empty() || ((!cuts || !FStore.IsLineWrapped(last)) && length + text.size() <= width)) {
       FStore.InsertAt(last, text, static_cast<int>(length) + 1);
       return;
     }
     std::size_t fill = length < width ? width - length : 0;
     if (FBinary) {
       if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
-      AddBinaryRows(text.substr(fill));
+      AddBinaryRows(text.substr(std::min(fill, text.size())));
       return;
     }
-    // The line is longer than a row may be: it goes on in continuation rows. The row edge never
-    // parts a surrogate pair or a CR LF pair: it moves one unit back, into the row when the row
-    // is full already.
-    if (fill > 0 && fill < text.size() && IsInseparablePair(text[fill - 1], text[fill])) --fill;
-    if (FStore.FMemo != nullptr) FStore.FMemo->SetForceWrap(true);
-    if (fill == 0 && length > 1 && IsInseparablePair(FStore.GetLineView(last).back(), text.front())) {
-      std::u16string rest(1, FStore.GetLineView(last).back());
-      rest.append(text);
-      FStore.DeleteAt(last, static_cast<int>(length), 1);
-      FStore.AddQuickLine(rest, true);
+    if (!cuts) {
+      // A store without editor cuts no rows: the text goes on in rows of its own, whose edges
+      // never part a surrogate pair or a CR LF pair.
+      if (fill > 0 && fill < text.size() && IsInseparablePair(text[fill - 1], text[fill])) --fill;
+      if (fill == 0 && length > 1 && IsInseparablePair(FStore.GetLineView(last).back(), text.front())) {
+        std::u16string rest(1, FStore.GetLineView(last).back());
+        rest.append(text);
+        FStore.DeleteAt(last, static_cast<int>(length), 1);
+        FStore.AddQuickLine(rest, true);
+        return;
+      }
+      if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
+      FStore.AddQuickLine(text.substr(fill), true);
       return;
     }
-    if (fill > 0) FStore.InsertAt(last, text.substr(0, fill), static_cast<int>(length) + 1);
-    FStore.AddQuickLine(text.substr(fill), true);
+    // The line is longer than a row may be: it goes on in continuation rows. The edges of the
+    // rows at its end were placed before the text after them was known (a cut looks a little
+    // past its place, so as not to part a pair or a cluster): those rows are cut again with the
+    // new text, as a load of the whole line in one piece cuts them.
+    FStore.FMemo->SetForceWrap(true);
+    const int head = FStore.FirstRowOfLine(last);
+    int first = last;
+    for (std::size_t after = length; first > head && after <= kCutLookAhead;) {
+      after += static_cast<std::size_t>(FStore.GetLineLength(--first));
+    }
+    std::u16string joined;
+    for (int k = first; k <= last; ++k) joined.append(FStore.GetLineView(k));
+    joined.append(text);
+    const TLineBreak before = FStore.GetLineBreakBefore(first);
+    FStore.DeleteLinesSilent(first, last, false);
+    const int row = FStore.Count();
+    FStore.AddQuickLine(joined, first > head);
+    if (first == head) FStore.SetLineBreakBefore(row, before);
     RefreshWrapping();
   }
 
 private:
   static constexpr std::size_t kBinaryRowLength = 80;
+  // How far past a row's edge the pair and cluster rules of a cut look.
+  static constexpr std::size_t kCutLookAhead = 65;
 
   /** The record flags of a CR, LF or CR LF break (none for the first line). */
   [[nodiscard]] static std::uint16_t BreakBits(TLineBreak before) noexcept {

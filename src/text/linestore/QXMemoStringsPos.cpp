@@ -15,6 +15,9 @@ using linestore::RowRecord;
 
 namespace {
 
+/** Rows of a line walked one by one to find a column; longer lines are searched by their totals. */
+constexpr int kRowsWalked = 16;
+
 /** Binary rows hold 80 characters: a column beyond a row's end is folded into the rows after
  *  it. */
 void FoldBinaryColumn(int& cx, int& cy) noexcept {
@@ -125,6 +128,11 @@ int TQXMemoStrings::GetWrappedLastRow(int line) const {
   return LastRowOfLine(std::clamp(line, 0, count - 1));
 }
 
+std::int64_t TQXMemoStrings::GetUnwrappedLength(int line) const {
+  if (!InStore(line)) return 0;
+  return FRows.TotalsBefore(LastRowOfLine(line) + 1).length - FRows.TotalsBefore(FirstRowOfLine(line)).length;
+}
+
 bool TQXMemoStrings::IsLineWrapped(int Index) const {
   return InStore(Index) && (RowBits(Index) & kRowWrapped) != 0;
 }
@@ -205,6 +213,26 @@ void TQXMemoStrings::GetWrappedPos(int& cx1, int& cx2, int& cy) const {
   if (count == 0) return;
   int row = FRows.RowOfFirstRow(std::max(cy, 0));
   if (row >= count) row = FirstRowOfLine(count - 1);  // a line past the end: the last line
+  // In a line of many rows the row is found by the rows' length totals first.
+  if (cx1 > 0 && row + 1 < count && (RowBits(row + 1) & kRowWrapped) != 0) {
+    const int last = LastRowOfLine(row);
+    if (last - row > kRowsWalked) {
+      const std::int64_t base = FRows.TotalsBefore(row).length;
+      // The last row whose start lies before the column: the walk below settles the edge cases.
+      int lo = row, hi = last;
+      while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (FRows.TotalsBefore(mid).length - base < cx1) lo = mid;
+        else hi = mid - 1;
+      }
+      if (lo > row) {
+        const auto skipped = static_cast<int>(FRows.TotalsBefore(lo - 1).length - base);
+        cx1 -= skipped;
+        cx2 -= skipped;
+        row = lo - 1;
+      }
+    }
+  }
   // A column beyond the end of a row moves on while the next row continues the line.
   while (row + 1 < count) {
     const int length = static_cast<int>(FRows.Get(row).length);

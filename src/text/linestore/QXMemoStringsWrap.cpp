@@ -35,7 +35,7 @@ enum class CutKind { Fixed, Monospaced, Proportional };
 /** The column cut f of a row of ws starting at p (margin m, look-back n), moved to a later
  *  line-break opportunity of a complex script near the margin, or to one at all when the break
  *  characters gave none. */
-int ComplexBreak(std::u16string_view ws, int p, int m, int n, int f) {
+int ComplexBreak(std::u16string_view ws, int p, int m, int n, int f, bool head) {
   const int c = static_cast<int>(ws.size());
   if (m > c || m < p) return f;
   const int floor = m - n;
@@ -47,7 +47,7 @@ int ComplexBreak(std::u16string_view ws, int p, int m, int n, int f) {
                                          m - p + 1, false);
   if (found < 1) return f;
   const int opportunity = p - 1 + found;
-  if (opportunity <= floor || (p == 1 && opportunity <= kShortLine)) return f;
+  if (opportunity <= floor || (head && opportunity <= kShortLine)) return f;
   const bool atBreakCharacter =
       f >= 1 && f <= c &&
       (IsLineBreakCharacter(ws[static_cast<std::size_t>(f - 1)]) || (f < c && IsOpeningBracket(ws[static_cast<std::size_t>(f)])));
@@ -345,6 +345,214 @@ int TQXMemoStrings::RecutForcedRowsFrom(int from, int editedLast) {
   return made - consumed;
 }
 
+std::size_t TQXMemoStrings::CutReach() const {
+  const MemoStringsHost& host = Host();
+  const int columns = std::max({host.VisiblePosCount(), host.RightMargin(), host.WrapAtColumnValue(), 16});
+  // The proportional cut tests three rows' worth of characters for complex scripts, the cell cut
+  // two; the cluster rules look 64 units past a cut.
+  return 4 * static_cast<std::size_t>(columns) + 256;
+}
+
+int TQXMemoStrings::RecutSoftRowsFrom(int from, int editedLast) {
+  FFirstRowRecut = FRows.Count();
+  if (FMemo == nullptr || !InStore(from)) return 0;
+  const int head = FirstRowOfLine(from);
+  editedLast = std::clamp(editedLast, from, LastRowOfLine(from));
+  const std::size_t reach = CutReach();
+  // Rows above the edited ones whose cut reads into them are cut again with them.
+  int first = from;
+  for (std::size_t between = 0; first > head;) {
+    between += FRows.Get(first - 1).length;
+    if (between > reach) break;
+    --first;
+  }
+  // Past this many rows after the edited ones without meeting the old cut (a line without any
+  // break character moves every edge after an insertion), the re-cut ends: a key never re-cuts
+  // a long line to its end.
+  constexpr int kMostRowsPastEdit = 256;
+  int next = 0;
+  return RecutRowsAt(first, editedLast, true, editedLast - first + 1 + kMostRowsPastEdit, next);
+}
+
+int TQXMemoStrings::RecutRowsAhead(int row, int rows, int& next) {
+  FFirstRowRecut = FRows.Count();
+  next = row + 1;
+  if (FMemo == nullptr || !InStore(row)) return 0;
+  return RecutRowsAt(row, row - 1, false, std::max(rows, 1), next);
+}
+
+int TQXMemoStrings::RecutRowsAt(int first, int editedLast, bool converge, int mostRows, int& next) {
+  const int head = FirstRowOfLine(first);
+  const int last = LastRowOfLine(first);
+  const std::size_t reach = CutReach();
+  // The text before row first that the break search may look back into: the line's from its
+  // start when that is near, else the last `reach` units.
+  std::u16string text;
+  {
+    int k = first;
+    std::size_t before = 0;
+    while (k > head && before < reach) before += FRows.Get(--k).length;
+    for (; k < first; ++k) text.append(GetLineView(k));
+    if (text.size() > reach) text.erase(0, text.size() - reach);
+  }
+  // The rows from `first` on as read so far: where each starts in text.
+  std::vector<std::size_t> starts;
+  int in = first;
+  const auto readRows = [&](std::size_t until) {
+    while (in <= last && (in <= editedLast + 1 || text.size() < until)) {
+      starts.push_back(text.size());
+      text.append(GetLineView(in++));
+    }
+  };
+  std::vector<TRowPiece> pieces;
+  std::size_t cutFrom = text.size();
+  bool continuation = first > head;
+  const auto firstKept = static_cast<std::size_t>(std::max(editedLast + 1 - first, 0));
+  int keep = last + 1;  // the first old row that stays as it is
+  bool rest = false;    // the last piece is the rest of an old row, where the next re-cut begins
+  readRows(cutFrom + 4 * reach);
+  while (true) {
+    const bool lineEnd = in > last;
+    if (!lineEnd && text.size() < cutFrom + 2 * reach) {
+      readRows(cutFrom + 4 * reach + text.size() / 2);
+      continue;
+    }
+    const std::size_t before = pieces.size();
+    const TCutFrom at{cutFrom, continuation, lineEnd ? std::numeric_limits<std::size_t>::max() : text.size() - reach};
+    int unused = 0;
+    CutLine(Splitter::Collect, head, text, false, unused, &pieces, &at);
+    // The first new row that begins where an old row after the edited ones begins: from there
+    // on the old rows are the new cut.
+    bool met = false;
+    for (std::size_t k = before, j = 0; converge && k < pieces.size() && !met; ++k) {
+      while (j < starts.size() && starts[j] < pieces[k].start) ++j;
+      if (j < starts.size() && j >= firstKept && starts[j] == pieces[k].start) {
+        keep = first + static_cast<int>(j);
+        pieces.resize(k);
+        met = true;
+      }
+    }
+    if (met || lineEnd || pieces.size() == before) break;
+    if (static_cast<int>(pieces.size()) >= mostRows) {
+      // The old row that holds the end of new row mostRows ends the re-cut: its rest is a row
+      // (shorter than a fresh cut would make it; the next re-cut begins there).
+      const TRowPiece& end = pieces[static_cast<std::size_t>(mostRows - 1)];
+      const std::size_t at = end.start + end.length;
+      const auto after = std::upper_bound(starts.begin(), starts.end(), at);
+      if (after != starts.end() && static_cast<std::size_t>(after - starts.begin()) >= firstKept) {
+        pieces.resize(static_cast<std::size_t>(mostRows));
+        if (*after > at) {
+          pieces.push_back(TRowPiece{at, *after - at});
+          rest = true;
+        }
+        keep = first + static_cast<int>(after - starts.begin());
+        break;
+      }
+    }
+    const TRowPiece& tail = pieces.back();
+    cutFrom = tail.start + tail.length;
+    continuation = true;
+  }
+  if (pieces.empty()) pieces.push_back(TRowPiece{text.size(), 0});  // an empty line keeps its head row
+  const int made = static_cast<int>(pieces.size());
+  const int consumed = keep - first;
+  next = keep + made - consumed - (rest ? 1 : 0);
+  const auto pieceText = [&](int k) {
+    const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+    return std::u16string_view(text.data() + piece.start, piece.length);
+  };
+  FRowsRecut += static_cast<std::uint64_t>(std::max(made, consumed));
+  bool same = made == consumed;
+  for (int k = 0; k < made && same; ++k) same = GetLineView(first + k) == pieceText(k);
+  if (same) return 0;
+  // A new row points into the old rows' texts when its piece lies in texts that follow one
+  // another (as a load or a pass leaves them, and within any one row); only a piece across two
+  // texts apart is copied. A re-wrap so copies next to no text and leaves next to none behind.
+  struct TOldRow {
+    const char16_t* Text;
+    std::size_t Length;
+    bool Referenced;
+  };
+  std::vector<TOldRow> old;
+  old.reserve(static_cast<std::size_t>(consumed));
+  for (int k = first; k < keep; ++k) {
+    const RowRecord& record = FRows.Get(k);
+    old.push_back({record.text, record.length, false});
+  }
+  std::vector<const char16_t*> texts(static_cast<std::size_t>(made), nullptr);
+  std::vector<int> copied;
+  std::size_t copiedUnits = 0;
+  for (int k = 0; k < made; ++k) {
+    const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+    if (piece.length == 0) continue;
+    const std::size_t from = piece.start - starts.front();
+    const std::size_t to = from + piece.length;
+    const std::size_t j =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.begin() + consumed, piece.start) - starts.begin()) - 1;
+    // Whether the texts of the old rows the piece covers follow one another.
+    bool follows = old[j].Length > 0;
+    const char16_t* at = follows ? old[j].Text + (from - (starts[j] - starts.front())) : nullptr;
+    const char16_t* end = follows ? old[j].Text + old[j].Length : nullptr;
+    for (std::size_t m = j + 1; m < old.size() && starts[m] - starts.front() < to && follows; ++m) {
+      if (old[m].Length == 0) continue;
+      follows = old[m].Text == end;
+      end = old[m].Text + old[m].Length;
+    }
+    if (follows) {
+      texts[static_cast<std::size_t>(k)] = at;
+      for (std::size_t m = j; m < old.size() && starts[m] - starts.front() < to; ++m) old[m].Referenced = true;
+    } else {
+      copied.push_back(k);
+      copiedUnits += piece.length;
+    }
+  }
+  // The copies take one allocation, made before anything changes.
+  if (copiedUnits > 0) {
+    char16_t* room = FArena.Allocate(copiedUnits);
+    for (const int k : copied) {
+      const TRowPiece& piece = pieces[static_cast<std::size_t>(k)];
+      std::memcpy(room, text.data() + piece.start, piece.length * sizeof(char16_t));
+      texts[static_cast<std::size_t>(k)] = room;
+      room += piece.length;
+    }
+  }
+  Changing();
+  {
+    const std::lock_guard guard(FLock);
+    const int kept = std::min(made, consumed);
+    for (int k = 0; k < kept; ++k) {
+      const auto length = static_cast<std::uint32_t>(pieces[static_cast<std::size_t>(k)].length);
+      const RowRecord& record = FRows.Get(first + k);
+      if (record.text == texts[static_cast<std::size_t>(k)] && record.length == length) continue;
+      FFirstRowRecut = std::min(FFirstRowRecut, first + k);
+      FRows.SetText(first + k, texts[static_cast<std::size_t>(k)], length);
+    }
+    if (made > consumed) {
+      FFirstRowRecut = std::min(FFirstRowRecut, first + consumed);
+      const auto bits = static_cast<std::uint16_t>(DefaultBits() | kRowWrapped | kRowSpellCheck);
+      std::vector<RowRecord> added;
+      added.reserve(static_cast<std::size_t>(made - consumed));
+      for (int k = consumed; k < made; ++k) {
+        added.push_back(RowRecord{texts[static_cast<std::size_t>(k)],
+                                  static_cast<std::uint32_t>(pieces[static_cast<std::size_t>(k)].length), bits, 0, nullptr});
+      }
+      FRows.InsertMany(first + consumed, added.data(), static_cast<int>(added.size()));
+    } else if (consumed > made) {
+      FFirstRowRecut = std::min(FFirstRowRecut, first + made);
+      // Their texts are the old rows' below; only their objects go.
+      FRows.Erase(first + made, consumed - made, [](const RowRecord& record) { delete linestore::LoadAttr(record); });
+    }
+  }
+  // Old texts no new row points into are garbage now.
+  for (const TOldRow& row : old) {
+    if (!row.Referenced && row.Length > 0) FArena.Release(row.Text, row.Length);
+  }
+  InvalidateCaches();
+  Changed();
+  AfterGarbage();
+  return made - consumed;
+}
+
 int TQXMemoStrings::RecutLine(int row) {
   if (FMemo == nullptr || !InStore(row)) return 0;
   const int head = FirstRowOfLine(row);
@@ -449,7 +657,7 @@ std::vector<std::size_t> TQXMemoStrings::RowStartsOfLine(int Index, std::u16stri
 }
 
 void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, bool bSetFirstLineAsWrapped, int& next,
-                             std::vector<TRowPiece>* pieces) {
+                             std::vector<TRowPiece>* pieces, const TCutFrom* from) {
   MemoStringsHost& host = *FMemo;
   const int c = static_cast<int>(std::min<std::size_t>(ws.size(), 0x7FFFFFFF));
   const bool wordWrap = host.WordWrap();
@@ -512,7 +720,8 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
       forceWrap = true;
     }
   }
-  if (!whole && c <= kShortLine) whole = true;
+  // A cut from inside the line is never the whole line.
+  if (!whole && c <= kShortLine && (from == nullptr || (from->Start == 0 && !from->Continuation))) whole = true;
   if (whole) {
     switch (kind) {
       case Splitter::Add:
@@ -561,7 +770,11 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     if (!lineIndent) lineIndent = GetMainLineIndent(adding ? FRows.Count() - 1 : Index);
     return *lineIndent;
   };
-  int p = 1;
+  // Where the rows begin, which of them is the line's head (0: none), and after which unit no
+  // row may begin.
+  int p = from == nullptr ? 1 : static_cast<int>(std::min<std::size_t>(from->Start, 0x7FFFFFFE)) + 1;
+  const int headAt = from != nullptr && from->Continuation ? 0 : p;
+  const int stopAt = from == nullptr ? c : static_cast<int>(std::min<std::size_t>(from->StopAfter, 0x7FFFFFFE)) + 1;
 
   if (cut != CutKind::Proportional) {
     const bool fixed = cut == CutKind::Fixed;
@@ -579,10 +792,32 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     int e = margin;
     int d = 0;
     const bool asIs = host.PreserveTab() || binary;
-    // A line with characters beyond Latin-1 (ideographs twice as wide as a cell, scripts the
-    // font lacks, shaped scripts) is measured in pixels as the painter draws it, not in cells.
-    const bool measured = !fixed && !atColumn && HasWideCharacters(ws);
-    while (p <= c) {
+    // The rows after the head are narrowed by the line's indent.
+    const auto narrow = [&] {
+      if (!indentWrapped || binary) return;
+      d = std::max(mainLineIndent() / cell - 1, 0);
+      // A continuation row is measured against margin - d and its break searched d before
+      // that, so its text gets margin - 2d columns (a - d at a fixed column). The indent stays
+      // only while that is at least half the row; a deeper one would leave rows of one
+      // character.
+      if (d > 0 && !fixed) {
+        const int rowWidth = atColumn ? a : margin;
+        const int room = atColumn ? a - d : margin - 2 * d;
+        if (2 * static_cast<std::int64_t>(room) < rowWidth) d = 0;
+      }
+      if (d > 0) e = margin - d;
+      if (adding && e < kMinContinuationWidth) {
+        host.SetWordWrapHScroll(true);
+        e = kMinContinuationWidth;
+      }
+    };
+    if (p != headAt) narrow();
+    while (p <= c && p <= stopAt) {
+      // A row with characters beyond Latin-1 (ideographs twice as wide as a cell, scripts the
+      // font lacks, shaped scripts) is measured in pixels as the painter draws it, not in cells.
+      // Only what the row can hold decides, so that a row's cut depends on the text near it.
+      const bool measured = !fixed && !atColumn &&
+                            HasWideCharacters(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(std::max(e, 0)) + 2));
       if (measured) a = MeasuredReach(host, ws, p, e + 1, cell);
       else if (!fixed && !atColumn) a = ToRealStringPos(e, ws, p - 1, c, tab);
       const std::int64_t g = std::int64_t{p} + a;  // a wide margin may take a past INT_MAX - p
@@ -592,33 +827,17 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
       } else if (fixed || absolute) {
         f = static_cast<int>(g);
       } else {
-        const int m = static_cast<int>(indentWrapped && !binary && p > 1 ? g - d : g);
+        const int m = static_cast<int>(indentWrapped && !binary && p != headAt ? g - d : g);
         const int n = a >= 20 ? 20 : a - 1;
         f = FindLineBreakFromString(ws, m, n, endA, endB);
         if (f == 0) f = c;
-        f = ComplexBreak(ws, p, m, n, f);
+        f = ComplexBreak(ws, p, m, n, f, p == headAt);
       }
       f = std::clamp(f, p, c);  // every row takes at least one character
       if (!binary) f = KeepClustersWhole(ws, p, KeepPairsWhole(ws, p, f));
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
-      if (indentWrapped && !binary) {
-        d = std::max(mainLineIndent() / cell - 1, 0);
-        // A continuation row is measured against margin - d and its break searched d before
-        // that, so its text gets margin - 2d columns (a - d at a fixed column). The indent stays
-        // only while that is at least half the row; a deeper one would leave rows of one
-        // character.
-        if (d > 0 && !fixed) {
-          const int rowWidth = atColumn ? a : margin;
-          const int room = atColumn ? a - d : margin - 2 * d;
-          if (2 * static_cast<std::int64_t>(room) < rowWidth) d = 0;
-        }
-        if (d > 0) e = margin - d;
-        if (adding && e < kMinContinuationWidth) {
-          host.SetWordWrapHScroll(true);
-          e = kMinContinuationWidth;
-        }
-      }
+      narrow();
     }
   } else {
     int px = 0;
@@ -640,12 +859,26 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
     // Complex scripts break at their own opportunities too, whatever the option says.
     const TComplexBreakOptions complexOptions{true, host.IsASCII()};
     const bool asIs = host.PreserveTab();
-    while (p <= c) {
+    const auto narrow = [&] {
+      if (!indentWrapped) return;
+      indent = mainLineIndent();
+      // The indent stays only while the text keeps at least half the row (see above).
+      if (indent > 0 && (atColumn ? 2 * (k - indent / cell) < k : 2 * (static_cast<std::int64_t>(base) - indent) < base)) {
+        indent = 0;
+      }
+      if (indent > 0) px = base - indent;
+      if (adding && px < kMinContinuationWidth) {
+        host.SetWordWrapHScroll(true);
+        px = kMinContinuationWidth;
+      }
+    };
+    if (p != headAt) narrow();
+    while (p <= c && p <= stopAt) {
       const std::size_t sliceLength = static_cast<std::size_t>(std::max(atColumn ? 2 * k : 3 * k, 0));
       const std::u16string_view t = ws.substr(static_cast<std::size_t>(p - 1), sliceLength);
       int fit = 0;
       if (atColumn) {
-        const int j = indentWrapped && !binary && p > 1 ? indent / cell : 0;
+        const int j = indentWrapped && !binary && p != headAt ? indent / cell : 0;
         fit = std::min(k - j, static_cast<int>(t.size()));
       } else {
         if (t.find(u'\t') == std::u16string_view::npos) {
@@ -692,18 +925,7 @@ void TQXMemoStrings::CutLine(Splitter kind, int Index, std::u16string_view ws, b
       if (!binary) f = KeepClustersWhole(ws, p, KeepPairsWhole(ws, p, f));
       emit(ws.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(f - p + 1)), asIs);
       p = f + 1;
-      if (indentWrapped) {
-        indent = mainLineIndent();
-        // The indent stays only while the text keeps at least half the row (see above).
-        if (indent > 0 && (atColumn ? 2 * (k - indent / cell) < k : 2 * (static_cast<std::int64_t>(base) - indent) < base)) {
-          indent = 0;
-        }
-        if (indent > 0) px = base - indent;
-        if (adding && px < kMinContinuationWidth) {
-          host.SetWordWrapHScroll(true);
-          px = kMinContinuationWidth;
-        }
-      }
+      narrow();
     }
   }
   if (kind == Splitter::Put) finishPut();

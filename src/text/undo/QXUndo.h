@@ -298,6 +298,8 @@ public:
   void ForgetSavePoint() noexcept { FSavedStateId = kUnreachableState; }
   /** 0 exactly at the save point (the editor's Modified is SavePosIndex ≠ 0). */
   [[nodiscard]] int SavePosIndex() const noexcept { return AtSavePoint() ? 0 : 1; }
+  /** Names the text the records have made: it changes with every recorded change, undo and redo. */
+  [[nodiscard]] std::uint64_t StateId() const noexcept { return CurrentStateId(); }
   /** 0 marks the save point here; any other value forgets it. */
   void SetSavePosIndex(int Value) noexcept {
     if (Value == 0) MarkSavePoint();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/LargeMemory.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -105,6 +106,19 @@ void forEachLine(std::u16string_view text, bool atEnd, Line&& line) {
   line(k, text.substr(start));
 }
 
+/** Appends a copy of `text` to `to`, a break at a time (a run of thousands of pieces grows the
+ *  breaks by doubling, not once per piece). */
+void appendUndoText(TUndoText& to, const TUndoText& text) {
+  const std::u16string_view chars = text.Chars();
+  std::size_t at = 0;
+  for (const TUndoBreak& brk : text.Breaks()) {
+    to.AppendChars(chars.substr(at, brk.Offset - at));
+    at = brk.Offset;
+    to.AppendBreak(brk.Row.Clone());
+  }
+  to.AppendChars(chars.substr(at));
+}
+
 [[noreturn]] void refuse() { throw EUndoError("Undo: the document does not hold the replaced texts"); }
 
 }  // namespace
@@ -131,6 +145,7 @@ std::unique_ptr<TUndo> TReplaceAllUndo::Clone(IUndoEditor* AMemo) const {
   copy->FPieces = FPieces;
   copy->FTexts = FTexts;
   copy->FMarks = FMarks;
+  copy->FGroups = FGroups;
   copy->FLineDelta = FLineDelta;
   copy->FSwaps.reserve(FSwaps.size());
   for (const auto& swap : FSwaps) copy->FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{swap->Held.Clone()}));
@@ -143,7 +158,8 @@ std::u16string TReplaceAllUndo::UndoText() const {
 
 std::size_t TReplaceAllUndo::MemoryBytes() const {
   std::size_t bytes = sizeof(*this) + ExtrasBytes() + FPieces.capacity() * sizeof(TReplaceAllPiece) +
-                      FTexts.capacity() * sizeof(char16_t) + FMarks.capacity() * sizeof(TLineMarks);
+                      FTexts.capacity() * sizeof(char16_t) + FMarks.capacity() * sizeof(TLineMarks) +
+                      FGroups.capacity() * sizeof(TGroup);
   for (const auto& swap : FSwaps) bytes += sizeof(TSwapTexts) + swap->Held.HeapBytes();
   return bytes;
 }
@@ -193,6 +209,7 @@ void TReplaceAllUndo::AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std
   FTexts.append(oldText);
   FTexts.append(newText);
   FPieces.push_back(piece);
+  FGroups.clear();
 }
 
 void TReplaceAllUndo::CollectLineMarks() {
@@ -201,6 +218,33 @@ void TReplaceAllUndo::CollectLineMarks() {
     // A line once: a line-breaking replacement may put the rest of its line on a new line.
     if (!FMarks.empty() && (FMarks.back().OldLine == piece.OldLine || FMarks.back().NewLine == piece.NewLine)) continue;
     FMarks.push_back(TLineMarks{piece.OldLine, piece.NewLine, {}});
+  }
+}
+
+namespace {
+
+constexpr std::size_t kJoinedPieces = 16384;
+
+}  // namespace
+
+void TReplaceAllUndo::MakeGroups() {
+  if (!FGroups.empty() || FPieces.empty()) return;
+  const std::size_t n = FPieces.size();
+  for (std::size_t i = 0; i < n;) {
+    TGroup group{i, i + 1, FPieces[i].Swap >= 0};
+    std::int64_t lastLine = FPieces[i].OldLine + CountUndoBreaks(OldText(FPieces[i]), nullptr, FPieces[i].AtEnd);
+    // A piece that begins on a line the group reaches joins it. Growing runs are compared in the
+    // text before the pass; the same runs come out in the text after it.
+    // A run of joined lines is cut into parts of at most kJoinedPieces replacements, each part a
+    // step of its own, whose cost is its own lines and the one line the parts after it made.
+    for (std::size_t j = i + 1; j < n && FPieces[j].OldLine <= lastLine && j - i < kJoinedPieces; ++j) {
+      const TReplaceAllPiece& piece = FPieces[j];
+      group.End = j + 1;
+      group.Joined = group.Joined || piece.Swap >= 0;
+      lastLine = std::max<std::int64_t>(lastLine, piece.OldLine + CountUndoBreaks(OldText(piece), nullptr, piece.AtEnd));
+    }
+    FGroups.push_back(group);
+    i = group.End;
   }
 }
 
@@ -215,42 +259,54 @@ std::vector<int> TReplaceAllUndo::ChangedLines() const {
   return lines;
 }
 
+/** One line of the document at a time, kept while the next piece looks at the same line. */
+class TReplaceAllUndo::TLineCache {
+public:
+  explicit TLineCache(IUndoEditor& memo) : FMemo(memo) {}
+  std::u16string_view operator()(int line) {
+    if (line != FLine) {
+      FView = FMemo.UndoLineView(line, FScratch);
+      FLine = line;
+    }
+    return FView;
+  }
+
+private:
+  IUndoEditor& FMemo;
+  std::u16string FScratch;
+  int FLine = -1;
+  std::u16string_view FView;
+};
+
+void TReplaceAllUndo::CheckPiece(const TReplaceAllPiece& piece, bool undo, int lineCount, TLineCache& lines) const {
+  const int line = undo ? piece.NewLine : piece.OldLine;
+  const auto column = static_cast<std::size_t>(undo ? piece.NewColumn : piece.OldColumn);
+  const std::u16string_view expected = undo ? NewText(piece) : OldText(piece);
+  if (piece.Swap < 0) {
+    if (line < 0 || line >= lineCount) refuse();
+    const std::u16string_view chars = lines(line);
+    if (column > chars.size() || chars.substr(column, expected.size()) != expected) refuse();
+    return;
+  }
+  const int breaks = CountUndoBreaks(expected, nullptr, piece.AtEnd);
+  if (line < 0 || line + breaks >= lineCount) refuse();
+  forEachLine(expected, piece.AtEnd, [&](int k, std::u16string_view segment) {
+    const std::u16string_view chars = lines(line + k);
+    if (k == 0) {
+      if (column > chars.size()) refuse();
+      const std::u16string_view from = chars.substr(column);
+      if (breaks == 0 ? from.substr(0, segment.size()) != segment : from != segment) refuse();
+    } else if (k < breaks ? chars != segment : chars.substr(0, segment.size()) != segment) {
+      refuse();
+    }
+  });
+}
+
 void TReplaceAllUndo::Check(IUndoEditor& memo, TDirection direction) const {
   const bool undo = direction == TDirection::Undo;
   const int lineCount = memo.UndoLineCount();
-  std::u16string scratch;
-  int viewLine = -1;
-  std::u16string_view view;
-  const auto lineView = [&](int line) {
-    if (line != viewLine) {
-      view = memo.UndoLineView(line, scratch);
-      viewLine = line;
-    }
-    return view;
-  };
-  for (const TReplaceAllPiece& piece : FPieces) {
-    const int line = undo ? piece.NewLine : piece.OldLine;
-    const auto column = static_cast<std::size_t>(undo ? piece.NewColumn : piece.OldColumn);
-    const std::u16string_view expected = undo ? NewText(piece) : OldText(piece);
-    if (piece.Swap < 0) {
-      if (line < 0 || line >= lineCount) refuse();
-      const std::u16string_view chars = lineView(line);
-      if (column > chars.size() || chars.substr(column, expected.size()) != expected) refuse();
-      continue;
-    }
-    const int breaks = CountUndoBreaks(expected, nullptr, piece.AtEnd);
-    if (line < 0 || line + breaks >= lineCount) refuse();
-    forEachLine(expected, piece.AtEnd, [&](int k, std::u16string_view segment) {
-      const std::u16string_view chars = lineView(line + k);
-      if (k == 0) {
-        if (column > chars.size()) refuse();
-        const std::u16string_view from = chars.substr(column);
-        if (breaks == 0 ? from.substr(0, segment.size()) != segment : from != segment) refuse();
-      } else if (k < breaks ? chars != segment : chars.substr(0, segment.size()) != segment) {
-        refuse();
-      }
-    });
-  }
+  TLineCache lines(memo);
+  for (const TReplaceAllPiece& piece : FPieces) CheckPiece(piece, undo, lineCount, lines);
 }
 
 void TReplaceAllUndo::Apply(IUndoEditor& memo) { Run(memo, TDirection::Apply); }
@@ -258,6 +314,92 @@ void TReplaceAllUndo::Apply(IUndoEditor& memo) { Run(memo, TDirection::Apply); }
 void TReplaceAllUndo::PerformUndo(IUndoEditor& memo) { Run(memo, TDirection::Undo); }
 
 void TReplaceAllUndo::PerformRedo(IUndoEditor& memo) { Run(memo, TDirection::Redo); }
+
+void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift) {
+  const auto placeOf = [&](const TReplaceAllPiece& piece) {
+    const std::int32_t line = undo ? piece.NewLine : piece.OldLine;
+    const std::int64_t column = (undo ? piece.NewColumn : piece.OldColumn) + (line == shift.ColumnsLine ? shift.Columns : 0);
+    return TUndoPos{static_cast<int>(column), static_cast<int>(line + shift.Lines)};
+  };
+  const auto inDocument = [&](const TReplaceAllPiece& piece) { return undo ? NewText(piece) : OldText(piece); };
+  // The whole run out at once: from the first replacement's start to the last one's end.
+  const TUndoPos from = placeOf(FPieces[group.First]);
+  const TReplaceAllPiece& last = FPieces[group.End - 1];
+  const TUndoPos lastAt = placeOf(last);
+  std::size_t tail = 0;
+  const int lastBreaks = CountUndoBreaks(inDocument(last), &tail, last.AtEnd);
+  const TUndoPos to{lastBreaks == 0 ? lastAt.X + static_cast<int>(tail) : static_cast<int>(tail), lastAt.Y + lastBreaks};
+  TUndoText taken = memo.DeleteUndoRange(from, to);
+
+  // What goes in instead: the texts between the replacements as they were (each within one
+  // line), and each replacement's other text; each line-breaking replacement keeps the part it
+  // took out, with the states of its rows, for the next replay.
+  const std::u16string_view chars = taken.Chars();
+  const auto breaks = taken.Breaks();
+  std::size_t c = 0;  // characters of `taken` used
+  std::size_t b = 0;  // and breaks
+  TUndoText put;
+  TUndoPos at = from;  // where the previous replacement ended, in the document as it was
+  for (std::size_t k = group.First; k < group.End; ++k) {
+    const TReplaceAllPiece& piece = FPieces[k];
+    const TUndoPos place = placeOf(piece);
+    if (k > group.First) {
+      const auto between = static_cast<std::size_t>(std::max(place.X - at.X, 0));
+      put.AppendChars(chars.substr(c, between));
+      c += between;
+    }
+    const std::u16string_view text = inDocument(piece);
+    std::size_t textTail = 0;
+    const int textBreaks = CountUndoBreaks(text, &textTail, piece.AtEnd);
+    at = textBreaks == 0 ? TUndoPos{place.X + static_cast<int>(text.size()), place.Y}
+                         : TUndoPos{static_cast<int>(textTail), place.Y + textBreaks};
+    if (piece.Swap < 0) {
+      c += text.size();
+      put.AppendChars(undo ? OldText(piece) : NewText(piece));
+      continue;
+    }
+    TUndoText out;
+    for (int i = 0; i < textBreaks && b < breaks.size(); ++i, ++b) {
+      const TUndoBreak& brk = breaks[b];
+      out.AppendChars(chars.substr(c, brk.Offset - c));
+      c = brk.Offset;
+      out.AppendBreak(brk.Row.Clone());
+    }
+    const std::size_t rest = textBreaks == 0 ? text.size() : textTail;
+    out.AppendChars(chars.substr(c, rest));
+    c += rest;
+    TSwapTexts& swap = *FSwaps[static_cast<std::size_t>(piece.Swap)];
+    appendUndoText(put, swap.Held);
+    swap.Held = std::move(out);
+  }
+  memo.InsertUndoText(from, put);
+}
+
+void TReplaceAllUndo::RunGroup(IUndoEditor& memo, std::size_t g, bool undo, TShift shift, std::u16string& scratch,
+                               std::u16string& line) {
+  const TGroup& group = FGroups[g];
+  if (group.Joined) {
+    RunJoined(memo, group, undo, shift);
+    return;
+  }
+  // The replacements of one line: one write.
+  const TReplaceAllPiece& first = FPieces[group.First];
+  const auto lineIndex = static_cast<int>((undo ? first.NewLine : first.OldLine) + shift.Lines);
+  const std::u16string_view chars = memo.UndoLineView(lineIndex, scratch);
+  line.clear();
+  std::size_t pos = 0;
+  for (std::size_t k = group.First; k < group.End; ++k) {
+    const TReplaceAllPiece& piece = FPieces[k];
+    const std::int32_t pieceLine = undo ? piece.NewLine : piece.OldLine;
+    const auto column =
+        static_cast<std::size_t>((undo ? piece.NewColumn : piece.OldColumn) + (pieceLine == shift.ColumnsLine ? shift.Columns : 0));
+    line.append(chars.substr(pos, column - pos));
+    line.append(undo ? OldText(piece) : NewText(piece));
+    pos = column + (undo ? piece.NewLength : piece.OldLength);
+  }
+  line.append(chars.substr(pos));
+  memo.PutUndoLine(lineIndex, line);
+}
 
 void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
   if (FPieces.empty()) return;
@@ -267,48 +409,12 @@ void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
     CollectLineMarks();
     for (TLineMarks& entry : FMarks) entry.Marks = memo.UndoLineMarks(entry.OldLine);
   }
-  // From the last replacement back: the places of the earlier ones stay where the record has
-  // them, in the document before the pass (apply, redo) or after it (undo).
+  MakeGroups();
+  // From the last group back: the places of the earlier ones stay where the record has them, in
+  // the document before the pass (apply, redo) or after it (undo).
   std::u16string scratch;
   std::u16string line;
-  std::size_t end = FPieces.size();
-  while (end > 0) {
-    const TReplaceAllPiece& last = FPieces[end - 1];
-    if (last.Swap >= 0) {
-      const std::u16string_view inDocument = undo ? NewText(last) : OldText(last);
-      const TUndoPos at{undo ? last.NewColumn : last.OldColumn, undo ? last.NewLine : last.OldLine};
-      std::size_t tail = 0;
-      const int breaks = CountUndoBreaks(inDocument, &tail, last.AtEnd);
-      const TUndoPos to{breaks == 0 ? at.X + static_cast<int>(tail) : static_cast<int>(tail), at.Y + breaks};
-      TSwapTexts& swap = *FSwaps[static_cast<std::size_t>(last.Swap)];
-      TUndoText taken = memo.DeleteUndoRange(at, to);
-      memo.InsertUndoText(at, swap.Held);
-      swap.Held = std::move(taken);
-      --end;
-      continue;
-    }
-    // The replacements of one line that no line-breaking replacement interrupts: one write.
-    const int lineIndex = undo ? last.NewLine : last.OldLine;
-    std::size_t first = end - 1;
-    while (first > 0) {
-      const TReplaceAllPiece& before = FPieces[first - 1];
-      if (before.Swap >= 0 || (undo ? before.NewLine : before.OldLine) != lineIndex) break;
-      --first;
-    }
-    const std::u16string_view chars = memo.UndoLineView(lineIndex, scratch);
-    line.clear();
-    std::size_t pos = 0;
-    for (std::size_t k = first; k < end; ++k) {
-      const TReplaceAllPiece& piece = FPieces[k];
-      const auto column = static_cast<std::size_t>(undo ? piece.NewColumn : piece.OldColumn);
-      line.append(chars.substr(pos, column - pos));
-      line.append(undo ? OldText(piece) : NewText(piece));
-      pos = column + (undo ? piece.NewLength : piece.OldLength);
-    }
-    line.append(chars.substr(pos));
-    memo.PutUndoLine(lineIndex, line);
-    end = first;
-  }
+  for (std::size_t g = FGroups.size(); g-- > 0;) RunGroup(memo, g, undo, {}, scratch, line);
   if (direction == TDirection::Apply) return;
   // The marks the lines had before this step become the ones the next step puts back.
   for (TLineMarks& entry : FMarks) {
@@ -317,6 +423,100 @@ void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
     memo.SetUndoLineMarks(target, entry.Marks);
     entry.Marks = present;
   }
+}
+
+bool TReplaceAllUndo::ApplySome(IUndoEditor& memo, const std::function<bool()>& expired) {
+  constexpr std::size_t kCheckBatch = 256;
+  if (FPieces.empty()) FStepPhase = TStepPhase::Done;
+  if (FStepPhase == TStepPhase::Idle) {
+    MakeGroups();
+    FMarks.clear();
+    FStepAt = 0;
+    FStepPhase = TStepPhase::Checking;
+  }
+  if (FStepPhase == TStepPhase::Checking) {
+    // The whole check, and the marks of the lines to change, before the first change.
+    const int lineCount = memo.UndoLineCount();
+    TLineCache lines(memo);
+    while (FStepAt < FPieces.size()) {
+      const std::size_t end = std::min(FPieces.size(), FStepAt + kCheckBatch);
+      for (; FStepAt < end; ++FStepAt) {
+        const TReplaceAllPiece& piece = FPieces[FStepAt];
+        CheckPiece(piece, false, lineCount, lines);
+        if (FMarks.empty() || (FMarks.back().OldLine != piece.OldLine && FMarks.back().NewLine != piece.NewLine))
+          FMarks.push_back(TLineMarks{piece.OldLine, piece.NewLine, memo.UndoLineMarks(piece.OldLine)});
+      }
+      if (FStepAt < FPieces.size() && expired()) return false;
+    }
+    FStepAt = FGroups.size();
+    FStepPhase = TStepPhase::Changing;
+  }
+  if (FStepPhase == TStepPhase::Changing) {
+    std::u16string scratch;
+    std::u16string line;
+    while (FStepAt > 0) {
+      RunGroup(memo, FStepAt - 1, false, {}, scratch, line);
+      --FStepAt;
+      if (FStepAt > 0 && expired()) return false;
+    }
+    FStepPhase = TStepPhase::Done;
+  }
+  return FStepPhase == TStepPhase::Done;
+}
+
+bool TReplaceAllUndo::RollBackSome(IUndoEditor& memo, const std::function<bool()>& expired) {
+  if (FStepPhase == TStepPhase::Idle || FStepPhase == TStepPhase::Checking) {
+    // Nothing was changed yet.
+    FStepPhase = TStepPhase::Idle;
+    FMarks.clear();
+    return true;
+  }
+  if (FStepPhase == TStepPhase::Changing || FStepPhase == TStepPhase::Done) {
+    // Groups [FStepAt, end) are in; the ones before are not, so the lines of those that are
+    // stand as far from the record's places after the pass as the ones before would move them.
+    FRollAt = FGroups.size();
+    FRollShift = 0;
+    FRollColumns = 0;
+    const std::size_t firstIn = FStepAt < FGroups.size() ? FGroups[FStepAt].First : FPieces.size();
+    for (std::size_t k = 0; k < firstIn; ++k) {
+      const TReplaceAllPiece& piece = FPieces[k];
+      FRollShift -= CountUndoBreaks(NewText(piece), nullptr, piece.AtEnd) - CountUndoBreaks(OldText(piece), nullptr, piece.AtEnd);
+    }
+    // The first group in may share its first line with the part of a run before it, which is
+    // not in: on that line (whichever groups in reach it) the text before it is as it was.
+    FRollColumns = 0;
+    FRollColumnsLine = -1;
+    if (firstIn < FPieces.size()) {
+      FRollColumns = FPieces[firstIn].OldColumn - FPieces[firstIn].NewColumn;
+      FRollColumnsLine = FPieces[firstIn].NewLine;
+    }
+    FStepPhase = TStepPhase::RollingBack;
+  }
+  std::u16string scratch;
+  std::u16string line;
+  while (FRollAt > FStepAt) {
+    const TShift shift{FRollShift, FRollColumnsLine, FRollColumns};
+    RunGroup(memo, FRollAt - 1, true, shift, scratch, line);
+    --FRollAt;
+    if (FRollAt > FStepAt && expired()) return false;
+  }
+  FStepPhase = TStepPhase::Idle;
+  FMarks.clear();
+  return true;
+}
+
+double TReplaceAllUndo::StepProgress() const noexcept {
+  const auto part = [](std::size_t done, std::size_t all) {
+    return all == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(all);
+  };
+  switch (FStepPhase) {
+    case TStepPhase::Idle: return 0.0;
+    case TStepPhase::Checking: return 0.3 * part(FStepAt, FPieces.size());
+    case TStepPhase::Changing: return 0.3 + 0.7 * part(FGroups.size() - FStepAt, FGroups.size());
+    case TStepPhase::Done: return 1.0;
+    case TStepPhase::RollingBack: return part(FRollAt - FStepAt, FGroups.size() - FStepAt);
+  }
+  return 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,10 @@
  *  in. So replaced texts may hold any character (U+0001 to U+0004, "|", CR) and come back
  *  exactly. Replacements that lie within one line are replayed a whole line at a time (one row
  *  write for all the hits of a line); one whose old or new text holds a line break is swapped
- *  as undo text, which carries the break kinds and the marks of the rows it removes.
+ *  as undo text, which carries the break kinds and the marks of the rows it removes. Such
+ *  replacements that touch one another's lines (a run of joined lines) are replayed together,
+ *  in one deletion and one insertion, so that a replay costs what the lines hold, never once per
+ *  join what the growing joined line holds.
  *
  *  The change marks (change history and saved flag) of every changed line are taken when the
  *  pass is applied and swapped with the document's on each undo and redo, so both directions
@@ -17,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +74,22 @@ public:
   void Apply(IUndoEditor& memo);
   /** The logical lines (in the document after the pass) the pass changed, ascending, each once. */
   [[nodiscard]] std::vector<int> ChangedLines() const;
+  /** Works out, once the last piece is in, how the pieces replay together (the building thread
+   *  does it, so that the applying one need not). */
+  void PrepareReplay() { MakeGroups(); }
+
+  // ---- Applying in bounded steps (the window stays responsive over a large pass) ----------------
+  /** Does the next part of Apply, until `expired` says so (it is asked after each line or run of
+   *  joined lines, so a step costs about what one of those holds); true when the whole pass is
+   *  in. The check of the whole document comes first and changes nothing: EUndoError there
+   *  leaves the document untouched. Between steps the document holds the pass in part; nothing
+   *  but these calls may change it then. */
+  bool ApplySome(IUndoEditor& memo, const std::function<bool()>& expired);
+  /** After ApplySome has begun and before it has ended: takes back what it put in, in steps as
+   *  well; true when the document is as it was before the pass. */
+  bool RollBackSome(IUndoEditor& memo, const std::function<bool()>& expired);
+  /** How far ApplySome (or RollBackSome) has come, from 0 to 1. */
+  [[nodiscard]] double StepProgress() const noexcept;
 
   // ---- Reading ---------------------------------------------------------------------------------
   [[nodiscard]] std::size_t PieceCount() const noexcept { return FPieces.size(); }
@@ -89,16 +109,46 @@ private:
     TUndoLineMarks Marks;
   };
 
+  /** Pieces [First, End) replayed together: the hits of one line, or (a part of) a run of
+   *  replacements that take out or put in line breaks and touch one another's lines (with the
+   *  hits on those lines). Groups share no line but where one part of a run meets the next. */
+  struct TGroup {
+    std::size_t First = 0;
+    std::size_t End = 0;
+    bool Joined = false;  // a run with line breaks: one deletion and one insertion
+  };
+  class TLineCache;
   enum class TDirection : std::uint8_t { Undo, Redo, Apply };
+  enum class TStepPhase : std::uint8_t { Idle, Checking, Changing, Done, RollingBack };
   void Run(IUndoEditor& memo, TDirection direction);
   void Check(IUndoEditor& memo, TDirection direction) const;
+  void CheckPiece(const TReplaceAllPiece& piece, bool undo, int lineCount, TLineCache& lines) const;
   void CollectLineMarks();
+  void MakeGroups();
+  /** Where a group's places stand from where the record has them: lines, and columns on one
+   *  line (a roll-back finds the part of a run before its first group in not yet in). */
+  struct TShift {
+    std::int64_t Lines = 0;
+    std::int64_t ColumnsLine = -1;  // the record's line whose columns move
+    std::int64_t Columns = 0;
+  };
+  /** Replays group `g` (undo: new texts back to old ones). */
+  void RunGroup(IUndoEditor& memo, std::size_t g, bool undo, TShift shift, std::u16string& scratch, std::u16string& line);
+  void RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift);
 
   std::vector<TReplaceAllPiece> FPieces;
   std::u16string FTexts;
   std::vector<std::unique_ptr<TSwapTexts>> FSwaps;
   std::vector<TLineMarks> FMarks;
+  std::vector<TGroup> FGroups;
   std::int64_t FLineDelta = 0;
+  // Applying in steps: the phase, the next piece to check or the first group already in.
+  TStepPhase FStepPhase = TStepPhase::Idle;
+  std::size_t FStepAt = 0;
+  std::size_t FRollAt = 0;         // rolling back: groups [FStepAt, FRollAt) are still in
+  std::int64_t FRollShift = 0;     // where those groups' lines stand from the record's
+  std::int64_t FRollColumns = 0;   // and the columns on the first one's first line
+  std::int64_t FRollColumnsLine = -1;
 };
 
 /** Where the next line break of `text` at or after `from` begins (npos: none), as the line

@@ -244,6 +244,89 @@ TEST_F(FileQTest, AnUnreadableMemoryFileIsKeptAsideAndNothingElseIsLost) {
   EXPECT_NE(again.Find(FDocument), nullptr);
 }
 
+TEST_F(FileQTest, ABookmarkNumberStandsOnOneLineAfterDamage) {
+  // The same number on two lines, and a second number for one line: the first entry of each
+  // wins, on restoring and on recording.
+  writeMemoryFile(QStringLiteral("<?xml version=\"1.0\"?><Files version=\"2\"><File LocalFile=\"%1\""
+                                 " BookmarkLines=\"3=1|9=1|9=2|3=4|12=2|\"/></Files>")
+                      .arg(QString::fromStdString(FDocument))
+                      .toUtf8());
+  TFileQue que(folder());
+  WrapMemo memo(true);
+  memo.SetFilePath(FDocument);
+  memo.SetCanSaveFileInfo(true);
+  que.GetFileData(memo);
+  EXPECT_EQ(memo.BookmarkLines(), u"3=1|9=2|");
+
+  WrapMemo damaged(false);
+  damaged.SetFilePath(FDocument);
+  damaged.SetCanSaveFileInfo(true);
+  damaged.Attr(damaged.Row(3)).Bookmark = 1;
+  damaged.Attr(damaged.Row(9)).Bookmark = 1;
+  damaged.Attr(damaged.Row(12)).Bookmark = 5;
+  que.AddFiledata(damaged);
+  ASSERT_NE(que.Find(FDocument), nullptr);
+  EXPECT_EQ(que.Find(FDocument)->BookmarkLines, u"3=1|12=5|");
+}
+
+TEST_F(FileQTest, AStoredColumnGoesNoFurtherThanItsLine) {
+  writeMemoryFile(QStringLiteral("<?xml version=\"1.0\"?><Files version=\"2\"><File LocalFile=\"%1\""
+                                 " CurX=\"2000000000\" CurY=\"7\" SelStartX=\"99999\" SelStartY=\"6\""
+                                 " SelEndX=\"5\" SelEndY=\"7\"/></Files>")
+                      .arg(QString::fromStdString(FDocument))
+                      .toUtf8());
+  TFileQue que(folder());
+  WrapMemo memo(true);
+  memo.SetFilePath(FDocument);
+  que.GetFileData(memo);
+  EXPECT_EQ(memo.OpenCurY(), 7);
+  EXPECT_EQ(memo.OpenCurX(), 24);  // the line's length, over both of its rows
+  EXPECT_EQ(memo.OpenSelStart(), QPoint(24, 6));
+  EXPECT_EQ(memo.OpenSelEnd(), QPoint(5, 7));
+}
+
+TEST_F(FileQTest, AMemoryFileBeyondTheLimitIsReadInPartAndKeptWhole) {
+  // 2,000 entries of about 150 bytes, read with a limit of 64 KB: the entries that begin
+  // before the limit are read, the rest of the file is kept aside, and a message says so.
+  QByteArray xml = "<?xml version=\"1.0\"?>\n<Files version=\"2\">\n";
+  for (int i = 0; i < 2000; ++i)
+    xml += QStringLiteral("  <File LocalFile=\"/nowhere/f%1.txt\" CurX=\"1\" CurY=\"%1\" FoldLines=\"1|2|3|\""
+                          " BookmarkLines=\"4=1|\" LinemarkLines=\"5|6|\" HexView=\"0\"/>\n")
+               .arg(i)
+               .toUtf8();
+  xml += "</Files>\n";
+  writeMemoryFile(xml);
+  constexpr std::int64_t kLimit = 64 * 1024;
+  TFileQue que(folder(), 5000, kLimit);
+  EXPECT_TRUE(que.ReadError().contains(QStringLiteral("FileInfo.xml.large"))) << que.ReadError().toStdString();
+  const std::size_t whole = static_cast<std::size_t>(xml.left(kLimit).count("/>"));
+  ASSERT_EQ(que.Entries().size(), whole);
+  EXPECT_EQ(que.Entries().back().LocalFile, "/nowhere/f" + std::to_string(whole - 1) + ".txt");
+  EXPECT_EQ(que.Entries().back().LinemarkLines, u"5|6|");
+
+  WrapMemo memo(false);
+  memo.SetFilePath(FDocument);
+  memo.SetCanSaveFileInfo(true);
+  que.AddFiledata(memo);
+  ASSERT_TRUE(que.SaveFile());
+  QFile aside(folder() + QStringLiteral("/Data/FileInfo.xml.large"));
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(aside.readAll(), xml);
+  TFileQue again(folder(), 5000);
+  EXPECT_TRUE(again.ReadError().isEmpty());
+  EXPECT_EQ(again.Entries().size(), whole + 1);
+}
+
+TEST_F(FileQTest, NoMoreEntriesAreReadThanAreKept) {
+  QByteArray xml = "<Files>";
+  for (int i = 0; i < 10; ++i) xml += QStringLiteral("<File LocalFile=\"/nowhere/f%1.txt\"/>").arg(i).toUtf8();
+  writeMemoryFile(xml + "</Files>");
+  TFileQue que(folder(), 3);
+  ASSERT_EQ(que.Entries().size(), 3U);
+  EXPECT_EQ(que.Entries()[2].LocalFile, "/nowhere/f2.txt");
+  EXPECT_TRUE(que.ReadError().isEmpty());
+}
+
 TEST(FileQExpressions, StoredExpressionsComeBackAsTheyWere) {
   struct Case {
     std::u16string text;

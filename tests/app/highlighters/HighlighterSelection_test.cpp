@@ -379,6 +379,7 @@ TEST_F(HighlighterSelectionTest, ADefinitionThatCannotBeLoadedGivesAMessageAndLe
     TQXMemo* memo = open(QStringLiteral("case%1.py").arg(tab++), text);
     ASSERT_NE(memo, nullptr) << c.what;
     ASSERT_EQ(FPrompts.size(), 1) << c.what << ": " << messages();
+    EXPECT_EQ(app::TMainForm::LastPromptType, app::TPromptType::Error) << c.what << ": an error, not a question";
     EXPECT_TRUE(FPrompts.front().startsWith(QStringLiteral("Could not open the syntax definition file!\r\n\r\n"))) << c.what;
     EXPECT_TRUE(FPrompts.front().contains(QString::fromLatin1(c.detail))) << c.what << ": " << messages();
     EXPECT_FALSE(memo->HasSyntax()) << c.what;
@@ -394,6 +395,30 @@ TEST_F(HighlighterSelectionTest, ADefinitionThatCannotBeLoadedGivesAMessageAndLe
   ASSERT_NE(good, nullptr);
   EXPECT_TRUE(good->HasSyntax());
   EXPECT_TRUE(FPrompts.isEmpty()) << messages();
+}
+
+// A pattern that does not compile switches its group off; the user hears of it once, as an
+// error, however many documents load the definition afterwards.
+TEST_F(HighlighterSelectionTest, APatternThatDoesNotCompileIsReportedOnceAsAnError) {
+  form();
+  QFile shipped(kShippedData + QStringLiteral("/Syntax/Python.syx"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  QByteArray definition = shipped.readAll();
+  definition.replace("[Keywords]\r\n", "[Keywords]\r\n#Broken=([a-z\r\n");
+  definition.replace("[Keywords]\n", "[Keywords]\n#Broken=([a-z\n");
+  ASSERT_TRUE(definition.contains("#Broken=([a-z"));
+  write(QStringLiteral("config/Wexo/Syntax/User defined/Python.syx"), definition);
+  SettingsIni->WriteString(u"Python", u"File", u"Python.syx");
+  FPrompts.clear();
+  TQXMemo* first = open(QStringLiteral("first.py"), QByteArray("x = 1\n"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->HasSyntax()) << "the rest of the definition is in force";
+  ASSERT_EQ(FPrompts.size(), 1) << messages();
+  EXPECT_EQ(app::TMainForm::LastPromptType, app::TPromptType::Error);
+  EXPECT_TRUE(FPrompts.front().contains(QStringLiteral("#Broken"))) << messages();
+  EXPECT_TRUE(FPrompts.front().contains(QStringLiteral("Python.syx"))) << messages();
+  ASSERT_NE(open(QStringLiteral("second.py"), QByteArray("y = 2\n")), nullptr);
+  EXPECT_EQ(FPrompts.size(), 1) << "told once: " << messages();
 }
 
 TEST_F(HighlighterSelectionTest, AUserDefinedCopyWinsAndARedirectLoadsTheFileItNamesWithItsLanguage) {

@@ -205,6 +205,10 @@ TEST_F(ColorThemeFileTest, BrokenFilesAreRefusedWholeAndChangeNothing) {
   const Case cases[] = {
       {"not xml at all", Status::Unreadable, ""},
       {"<ColorTheme author=\"x\"></ColorTheme>", Status::Unreadable, ""},
+      // Children, but none this reader knows: taken, every colour would fall to its default.
+      {"<ColorTheme author=\"x\"><a><a><a/></a></a></ColorTheme>", Status::Unreadable, "no color element"},
+      {"<ColorTheme><Colour color=\"#FF0000\" /><keyword0 color=\"#FF0000\" /></ColorTheme>", Status::Unreadable,
+       "no color element"},
       {"<ColorTheme><Comment color=\"red\" /></ColorTheme>", Status::Invalid, "Comment"},
       {"<ColorTheme><Comment color=\"\" /></ColorTheme>", Status::Invalid, "color"},
       {"<ColorTheme><String color=\"#GG0000\" /></ColorTheme>", Status::Invalid, "String"},

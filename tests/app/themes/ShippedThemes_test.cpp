@@ -5,7 +5,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QMenu>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +23,7 @@
 #include "../AppTestSupport.h"
 #include "app/themes/ColorThemeFile.h"
 #include "app/themes/ThemeColors.h"
+#include "app/themes/UiStyles.h"
 #include "text/ini/MemIni.h"
 
 using namespace wexo;
@@ -229,6 +234,40 @@ TEST(ShippedStyles, EachDescriptorNamesItsPaletteWithReadableText) {
     (isDark ? dark : light) = true;
   }
   EXPECT_TRUE(light && dark);
+}
+
+// Under every style of ours a disabled menu item reads as disabled: its text lies closer to the
+// menu's background than an enabled item's, and nothing of it (an etched shadow) stands out more
+// than its own text colour.
+TEST(ShippedStyles, DisabledMenuItemsLookDimmerThanEnabledOnes) {
+  test::guiApplication();
+  const QString folder = QStringLiteral(WEXO_SHIPPED_STYLES);
+  const QString before = TUiStyles::ActiveName();
+  for (const QString& file : QDir(folder).entryList({QStringLiteral("*.vsf")}, QDir::Files, QDir::Name)) {
+    const QString name = TUiStyles::LoadStyleFile(folder + QLatin1Char('/') + file);
+    ASSERT_FALSE(name.isEmpty()) << file.toStdString();
+    ASSERT_TRUE(TUiStyles::Activate(name)) << name.toStdString();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Options..."));
+    menu.addAction(QStringLiteral("Customize..."))->setEnabled(false);
+    menu.adjustSize();
+    const QImage shot = menu.grab().toImage();
+    const QPalette palette = QApplication::palette();
+    const QColor background = palette.color(QPalette::Window);
+    const auto distance = [&background](const QColor& c) {
+      return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+             std::abs(c.blue() - background.blue());
+    };
+    // The farthest a pixel of each item's half of the menu lies from the background.
+    int farthest[2] = {0, 0};
+    for (int half = 0; half < 2; ++half)
+      for (int y = half * shot.height() / 2 + 1; y < (half + 1) * shot.height() / 2 - 1; ++y)
+        for (int x = 2; x < shot.width() - 2; ++x) farthest[half] = std::max(farthest[half], distance(shot.pixelColor(x, y)));
+    const int disabledText = distance(palette.color(QPalette::Disabled, QPalette::WindowText));
+    EXPECT_LT(farthest[1], farthest[0]) << name.toStdString() << ": the disabled item stands out as much as the enabled one";
+    EXPECT_LE(farthest[1], disabledText + 6) << name.toStdString() << ": something of the disabled item outshines its text";
+  }
+  TUiStyles::Activate(before);
 }
 
 }  // namespace

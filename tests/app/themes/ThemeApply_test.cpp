@@ -328,6 +328,32 @@ TEST_F(ThemeApplyTest, ChoosingAThemeRecoloursAndRepaintsEveryOpenEditorAndSwitc
   EXPECT_EQ(checkedTheme(), QStringLiteral("Zeta"));
 }
 
+// A theme whose file is refused (broken, or holding no colour this program knows) is not taken:
+// the one in use stays recorded, ticked and applied, and the user is told why.
+TEST_F(ThemeApplyTest, ARefusedThemeFileLeavesTheActiveThemeAsItWas) {
+  SettingsIni->WriteString(u"VisualThemes", u"Themes", u"Windows,Night,Cut,Blank,");
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", u"Night");
+  put(u"Theme_Night", u"DefaultColorBk", pq::RGB(25, 26, 27));
+  put(u"Theme_Night", u"TextColorBK", pq::clNone);
+  write(QStringLiteral("config/Wexo/Syntax color themes/Cut.xml"), QByteArray("<ColorTheme><Comment color=\"#FF"));
+  write(QStringLiteral("config/Wexo/Syntax color themes/Blank.xml"), QByteArray("<ColorTheme><a><a/></a></ColorTheme>"));
+  form().SetThemesMenu(false);
+  TQXMemo* code = open(QStringLiteral("b.cpp"), QByteArray("int x;\n"));
+  ASSERT_NE(code, nullptr);
+  ASSERT_EQ(code->BkColor(), pq::RGB(25, 26, 27));
+  for (const QString theme : {QStringLiteral("Cut"), QStringLiteral("Blank")}) {
+    FMessages.clear();
+    ASSERT_NE(themeItem(theme), nullptr);
+    themeItem(theme)->trigger();
+    EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveTheme", u""), u"Night") << theme.toStdString();
+    EXPECT_FALSE(SettingsIni->SectionExists(u"Theme_" + theme.toStdU16String())) << theme.toStdString();
+    EXPECT_EQ(checkedTheme(), QStringLiteral("Night")) << theme.toStdString();
+    EXPECT_EQ(code->BkColor(), pq::RGB(25, 26, 27)) << theme.toStdString();
+    ASSERT_EQ(FMessages.size(), 1) << theme.toStdString();
+    EXPECT_TRUE(FMessages.front().contains(theme + QStringLiteral(".xml"))) << FMessages.front().toStdString();
+  }
+}
+
 TEST_F(ThemeApplyTest, EditorColorsListsTheProfilesByNumberAndAProfileRecoloursTheEditors) {
   SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", u"Night");
   // No default profile (neither file nor section), then profiles 1 and 2; 3 is missing.

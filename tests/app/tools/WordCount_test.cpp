@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../memo/MemoTestSupport.h"
 #include "../AppTestSupport.h"
 #include "app/tools/MemoWordCount.h"
 #include "app/tools/WordCount.h"
@@ -127,6 +128,27 @@ TEST(WordCount, SoftWrapsCountLogicalLinesAndLogicalSelections) {
   EXPECT_EQ(d.nsLongest, 5);
 }
 
+TEST(WordCount, AWordCutByASoftWrapCountsOnce) {
+  // "alphabet soup well-kno|wn don|'t x" cut inside words, after a hyphen and before an
+  // apostrophe: the same figures and list as the unwrapped line.
+  const std::u16string line = u"alphabet soup well-known don't x";
+  const TWordCountTextRows whole({line}, {false});
+  const TWordCountTextRows cut({u"alpha", u"bet soup well-", u"kno", u"wn don", u"'t x"}, {false, true, true, true, true});
+  TWordCountData a, b;
+  std::vector<TFreq> wa, wb;
+  CountWords(whole, {}, {}, a, &wa);
+  CountWords(cut, {}, {}, b, &wb);
+  EXPECT_EQ(a.nWords, 5);
+  EXPECT_EQ(b.nWords, a.nWords);
+  EXPECT_EQ(b.nLines, 1);
+  EXPECT_EQ(wb, wa);
+  // A selection of logical columns 2 .. 10 ("phabet so"): two words, cut at both ends.
+  CountWords(whole, {true, 2, 0, 11, 0}, {}, a, nullptr);
+  CountWords(cut, {true, 2, 0, 11, 0}, {}, b, nullptr);
+  EXPECT_EQ(b.nsWords, a.nsWords);
+  EXPECT_EQ(b.nsCharacters, a.nsCharacters);
+}
+
 TEST(WordCount, FrequencyListFoldsCaseTrimsAndSplits) {
   std::vector<TFreq> words;
   wordCountOf(u"Word word WORD", {}, &words, false);
@@ -168,6 +190,36 @@ TEST(WordCount, EditorSelectionAndWrapsReachTheCount) {
   std::vector<TFreq> words;
   acnWordCount(memo, d, &words, true);
   EXPECT_EQ(words.size(), 5u);
+}
+
+TEST(WordCount, TheWindowWidthDoesNotChangeTheCount) {
+  test::guiApplication();
+  TQXMemo memo;
+  test::useTestFont(memo);
+  std::u16string text;
+  // Words longer than a row, one with a hyphen, cut wherever the width puts the row's end.
+  for (int i = 0; i < 150; ++i) {
+    text += i % 7 == 6 ? u"extraordinarily-long " : i % 5 == 4 ? u"supercalifragilisticexpialidocious " : u"word ";
+    text += static_cast<char16_t>(u'a' + i % 26);
+  }
+  memo.SetText(text + u"\r\n" + text);
+  memo.resize(900, 300);
+  TWordCountData unwrapped;
+  std::vector<TFreq> listed;
+  acnWordCount(memo, unwrapped, &listed, false);
+  memo.SetWordWrap(true);
+  for (const int width : {900, 333, 250, 171}) {
+    SCOPED_TRACE(width);
+    memo.resize(width, 300);
+    memo.RefreshWrap();
+    ASSERT_GT(memo.Lines().Count(), 4);
+    TWordCountData d;
+    std::vector<TFreq> words;
+    acnWordCount(memo, d, &words, false);
+    EXPECT_EQ(d.nWords, unwrapped.nWords);
+    EXPECT_EQ(d.nLines, 2);
+    EXPECT_EQ(words, listed);
+  }
 }
 
 }  // namespace

@@ -430,6 +430,72 @@ TEST_F(ColumnTest, ShiftAltArrowsMakeABlockThatTheDeleteKeyTakes) {
   EXPECT_EQ(ColumnRowTexts(memo), (ColumnRows{u"abcd", u"efgh", u"ijkl"}));
 }
 
+// A block extended by keys keeps the column it started at through rows where that column falls
+// inside a tab or between the halves of a surrogate pair (TabSize 4): on such a row the edge
+// stands at a character boundary, and on the rows after it at the column again.
+TEST_F(ColumnTest, BlocksExtendedByKeysKeepTheirColumnThroughTabsAndPairs) {
+  memo.SetColumnMode(false);
+  const std::u16string outer = u"abcdefghij";
+  for (const std::u16string middle : {u"abcdefgh", u"a\tbcdefg", u"\u4e2d\u6587\u5b57\u7b26\u6d4b\u8bd5", u"ab",
+                                      u"xy\U0001F600zw", u"\t\tx"}) {
+    for (const int column : {1, 2, 3, 5}) {
+      SCOPED_TRACE(testing::Message() << "column " << column << " over " << QString::fromStdU16String(middle).toStdString());
+      ColumnLoad(memo, {outer, middle, outer, middle, outer});
+      memo.SetTextCursor(column, 0, true);
+      for (int k = 0; k < 4; ++k) QTest::keyClick(&memo, Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier);
+      ASSERT_TRUE(memo.ColumnMode());
+      EXPECT_EQ(memo.CurY(), 4);
+      EXPECT_EQ(memo.CurX(), column);
+      // Three columns to the right: the block is three columns wide on every row of letters.
+      for (int k = 0; k < 3; ++k) QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier | Qt::AltModifier);
+      QTest::keyClick(&memo, Qt::Key_Delete);
+      const ColumnRows rows = ColumnRowTexts(memo);
+      std::u16string cut = outer;
+      cut.erase(static_cast<std::size_t>(column), 3);
+      EXPECT_EQ(rows[0], cut);
+      EXPECT_EQ(rows[2], cut);
+      EXPECT_EQ(rows[4], cut);
+      memo.Undo();
+      EXPECT_EQ(ColumnRowTexts(memo), (ColumnRows{outer, middle, outer, middle, outer}));
+      memo.SetColumnMode(false);
+    }
+  }
+}
+
+TEST_F(ColumnTest, AColumnCaretMadeByKeysBackspacesAtItsColumnBelowATabRow) {
+  memo.SetColumnMode(false);
+  ColumnLoad(memo, {u"abcdefghij", u"a\tbcdefg", u"abcdefghij", u"0123456789", u"0123456789"});
+  memo.SetTextCursor(3, 0, true);
+  for (int k = 0; k < 4; ++k) QTest::keyClick(&memo, Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier);
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  const ColumnRows rows = ColumnRowTexts(memo);
+  EXPECT_EQ(rows[0], u"abdefghij");
+  EXPECT_EQ(rows[2], u"abdefghij");
+  EXPECT_EQ(rows[3], u"013456789");
+  EXPECT_EQ(rows[4], u"013456789");
+}
+
+// Plain Up and Down keep their column through such rows too.
+TEST_F(ColumnTest, UpAndDownKeepTheColumnThroughTabsAndPairs) {
+  memo.SetColumnMode(false);
+  ColumnLoad(memo, {u"abcdefghij", u"a\tbc", u"xy\U0001F600zw", u"abcdefghij"});
+  memo.SetTextCursor(3, 0, true);
+  for (int k = 0; k < 3; ++k) QTest::keyClick(&memo, Qt::Key_Down);
+  EXPECT_EQ(memo.CurY(), 3);
+  EXPECT_EQ(memo.CurX(), 3);
+  for (int k = 0; k < 3; ++k) QTest::keyClick(&memo, Qt::Key_Up);
+  EXPECT_EQ(memo.CurY(), 0);
+  EXPECT_EQ(memo.CurX(), 3);
+  // A move to the side starts a new run from where the caret stands.
+  QTest::keyClick(&memo, Qt::Key_Down);
+  QTest::keyClick(&memo, Qt::Key_Right);
+  const int goal = memo.FromRealCursorPos(memo.CurX(), memo.CurY());
+  QTest::keyClick(&memo, Qt::Key_Down);
+  QTest::keyClick(&memo, Qt::Key_Down);
+  EXPECT_EQ(memo.CurY(), 3);
+  EXPECT_EQ(memo.CurX(), goal);
+}
+
 TEST_F(ColumnTest, AMovedBlockDropsRightOfItself) {
   ColumnLoad(memo, {u"abcdef", u"ghijkl"});
   memo.SetSelection(1, 0, 3, 1);  // "bc" / "hi"

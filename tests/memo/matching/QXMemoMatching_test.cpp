@@ -14,7 +14,7 @@
 namespace wexo {
 namespace {
 
-enum class TDoc { Plain, CLike, Html, Xml };
+enum class TDoc { Plain, CLike, Html, Xml, Python, Java, CSharp };
 
 const char* DocName(TDoc d) {
   switch (d) {
@@ -22,6 +22,9 @@ const char* DocName(TDoc d) {
     case TDoc::CLike: return "c-like";
     case TDoc::Html: return "html";
     case TDoc::Xml: return "xml";
+    case TDoc::Python: return "python";
+    case TDoc::Java: return "java";
+    case TDoc::CSharp: return "c#";
   }
   return "?";
 }
@@ -34,6 +37,9 @@ protected:
   static void SetUpTestSuite() { test::guiApplication(); }
 
   void Use(TDoc doc) {
+    // The slots keep the kind of the document they held last: each one here is loaded afresh.
+    memo.Syntax().Slots().IsHtml = false;
+    memo.Syntax().Slots().XML = false;
     switch (doc) {
       case TDoc::Plain: memo.Syntax().FreeSyntaxStyles(); break;
       case TDoc::CLike:
@@ -44,10 +50,14 @@ protected:
         break;
       case TDoc::Html: ASSERT_TRUE(test::InstallShipped(memo, "Html.syx", u"HTML", true)); break;
       case TDoc::Xml: ASSERT_TRUE(test::InstallShipped(memo, "XML.syx", u"XML")); break;
+      case TDoc::Python: ASSERT_TRUE(test::InstallShipped(memo, "Python.syx", u"Python")); break;
+      case TDoc::Java: ASSERT_TRUE(test::InstallShipped(memo, "Java.syx", u"Java")); break;
+      case TDoc::CSharp: ASSERT_TRUE(test::InstallShipped(memo, "CSharp.syx", u"CSharp")); break;
     }
     // A loaded machine must not make a search run out of its time: the budgets have their own
     // tests.
-    memo.Matching().SetBudget({20000, std::chrono::seconds(60)});
+    memo.Matching().SetBudget(Unbounded());
+    memo.Matching().SetCommandBudget(Unbounded());
     memo.SetHighlightBracesWhenInside(false);
     memo.SetHighlightBraces(true);
     // The tag pair of an earlier document is forgotten.
@@ -57,6 +67,8 @@ protected:
     memo.SetHighlightHtml(true);
     memo.SetHighlightXML(true);
   }
+
+  static TMatchBudget Unbounded() { return {1 << 30, std::int64_t{1} << 40, std::chrono::seconds(60)}; }
 
   /** Loads rows (the caret where "|" stands, which is removed) and returns the caret. */
   std::pair<int, int> Load(const std::vector<std::u16string>& rows) {
@@ -79,8 +91,8 @@ protected:
 
   /** What the line scanner records for each row, as the worker does after a scan. */
   void RecordBracketLists() {
+    TStyle st = StartOfDocumentStyle();
     for (int r = 0; r < memo.Lines().Count(); ++r) {
-      TStyle st = r == 0 ? StartOfDocumentStyle() : memo.GetUpStyle(r - 1, false);
       TLineScanMarks marks;
       TLineScanRow row;
       const std::u16string text(memo.Lines().GetLineView(r));
@@ -146,14 +158,26 @@ TEST_F(MatchingTest, BracketAndQuotePartners) {
       // In HTML only brackets of script sections pair.
       {TDoc::Html, {u"<p>(|x)</p>"}, "L- R-"},
       {TDoc::Html, {u"<script>", u"f(|a);", u"</script>"}, "L2,1 R4,1"},
+      // Block strings are text: triple-quoted strings, text blocks.
+      {TDoc::Python, {u"f(|x, '''", u" a)", u" ''', c)"}, "L2,0 R8,2"},
+      {TDoc::Python, {u"f(|x, '''\\w)''', y)"}, "L2,0 R18,0"},
+      {TDoc::Python, {u"f(|x, \"\"\"", u" (a", u" \"\"\", c)"}, "L2,0 R8,2"},
+      {TDoc::Python, {u"f(x, '''", u" a)", u" ''', c)|"}, "L2,0 R8,2"},
+      {TDoc::Python, {u"s = '''(|a)'''"}, "L8,0 R10,0"},
+      {TDoc::Python, {u"@deco(|x)", u"def f(): pass"}, "L6,0 R8,0"},
+      {TDoc::Java, {u"f(|x, \"\"\"", u" a)", u" \"\"\", c);"}, "L2,0 R8,2"},
+      {TDoc::CSharp, {u"f(|x, \"\"\"", u" a)", u" \"\"\", c);"}, "L2,0 R8,2"},
   };
   for (const TBraceCase& c : cases) {
     Use(c.Doc);
     const auto [x, y] = Load(c.Rows);
-    RecordBracketLists();
-    memo.CheckBracesToHighlight(x, y);
     std::string rows;
     for (const auto& r : c.Rows) rows += QString::fromStdU16String(r).toStdString() + " / ";
+    // With the rows read character by character, and passed by their lists.
+    memo.CheckBracesToHighlight(x, y);
+    EXPECT_EQ(Braces(), c.Expected) << DocName(c.Doc) << " without lists: " << rows;
+    RecordBracketLists();
+    memo.CheckBracesToHighlight(x, y);
     EXPECT_EQ(Braces(), c.Expected) << DocName(c.Doc) << ": " << rows;
   }
 }
@@ -224,14 +248,24 @@ TEST_F(MatchingTest, CaretMovesRecomputeThePair) {
 
 // ---- Budgets ---------------------------------------------------------------------------------
 
-TEST_F(MatchingTest, TheDefaultBudgets) {
-  EXPECT_EQ(memo.Matching().Budget().MaxRows, 20000);
-  EXPECT_EQ(memo.Matching().Budget().MaxTime, std::chrono::milliseconds(10));
+TEST_F(MatchingTest, ACaretMoveReadsABoundedNumberOfCharactersOnLongRows) {
+  // A plain document of long rows without the partner: the search gives up after its characters,
+  // not after thousands of rows of them.
+  Use(TDoc::Plain);
+  memo.Matching().SetBudget(TMatchBudget{});
+  std::vector<std::u16string> rows{u"(|" + std::u16string(4094, u'x')};
+  rows.insert(rows.end(), 1000, std::u16string(4096, u'x'));
+  const auto [x, y] = Load(rows);
+  memo.CheckBracesToHighlight(x, y);
+  EXPECT_EQ(Braces(), "L1,0 R-");
+  EXPECT_TRUE(memo.Matching().LastBudgetSpent());
+  EXPECT_LE(memo.Matching().LastCharsRead(), TMatchBudget{}.MaxChars + 4096);
+  EXPECT_LT(memo.Matching().LastRowsVisited(), 1000);
 }
 
-TEST_F(MatchingTest, WithoutASyntaxTheSearchStopsAfterItsRows) {
+TEST_F(MatchingTest, TheSearchStopsAfterItsRowsCharactersOrTime) {
   Use(TDoc::Plain);
-  memo.Matching().SetBudget({50, std::chrono::milliseconds(10)});
+  memo.Matching().SetBudget({50, std::int64_t{1} << 40, std::chrono::seconds(60)});
   for (const int between : {49, 50}) {
     std::vector<std::u16string> rows{u"(|"};
     rows.insert(rows.end(), static_cast<std::size_t>(between), u"text");
@@ -244,17 +278,23 @@ TEST_F(MatchingTest, WithoutASyntaxTheSearchStopsAfterItsRows) {
     memo.CheckBracesToHighlight(1, between + 1);
     EXPECT_EQ(Braces(), between < 50 ? "L1,0 R1," + std::to_string(between + 1) : "L- R1," + std::to_string(between + 1));
   }
+  // Characters: a partner 3,000 characters away on the caret's own row.
+  memo.Matching().SetBudget({50, 1000, std::chrono::seconds(60)});
+  const auto [x, y] = Load({u"(|" + std::u16string(3000, u'x') + u")"});
+  memo.CheckBracesToHighlight(x, y);
+  EXPECT_EQ(Braces(), "L1,0 R-");
+  memo.Matching().SetBudget({50, 4000, std::chrono::seconds(60)});
+  memo.CheckBracesToHighlight(x, y);
+  EXPECT_EQ(Braces(), "L1,0 R3002,0");
 }
 
 TEST_F(MatchingTest, WithASyntaxTheSearchStopsWhenItsTimeIsUp) {
   Use(TDoc::CLike);
-  memo.Matching().SetBudget({50, std::chrono::nanoseconds(0)});
+  memo.Matching().SetBudget({50, std::int64_t{1} << 40, std::chrono::nanoseconds(0)});
   const auto [x, y] = Load({u"f(|a, (b)) {", u"}"});
   RecordBracketLists();
   memo.CheckBracesToHighlight(x, y);
-  EXPECT_EQ(Braces(), "L2,0 R9,0");  // the caret's own row is always read
-  memo.CheckBracesToHighlight(11, 0);
-  EXPECT_EQ(Braces(), "L11,0 R-");
+  EXPECT_EQ(Braces(), "L2,0 R-");
   EXPECT_TRUE(memo.Matching().LastBudgetSpent());
 }
 
@@ -272,6 +312,29 @@ TEST_F(MatchingTest, JumpGoesToTheOtherEndOfThePair) {
   memo.SetTextCursor(1, 0, true);
   memo.acnMatchingBrace();
   EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "1,0");  // no partner: the caret stays
+}
+
+TEST_F(MatchingTest, JumpFindsAPartnerFarBeyondTheCaretMovesBounds) {
+  // A function of 100,000 rows whose body holds brackets in strings and comments: the caret
+  // move gives up, the command does not.
+  for (const TDoc doc : {TDoc::Plain, TDoc::CLike}) {
+    Use(doc);
+    memo.Matching().SetBudget({5000, std::int64_t{1} << 40, std::chrono::seconds(60)});
+    std::vector<std::u16string> rows{u"void f() {"};
+    for (int i = 0; i < 100000; ++i)
+      rows.push_back(doc == TDoc::CLike && i % 1000 == 0 ? u"  s = \"}\"; // {"
+                     : i % 7 == 0                     ? u"  if (a) { b(); }"
+                                                      : u"  x = y;");
+    rows.push_back(u"}");
+    Load(rows);
+    if (doc == TDoc::CLike) RecordBracketLists();
+    memo.SetTextCursor(9, 0, true);  // before "{"
+    EXPECT_EQ(Braces(), "L10,0 R-") << DocName(doc);
+    memo.acnMatchingBrace();
+    EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "1,100001") << DocName(doc);
+    memo.acnMatchingBrace();
+    EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "9,0") << DocName(doc);
+  }
 }
 
 TEST_F(MatchingTest, JumpOnAFoldHeadGoesToTheBlockEnd) {
@@ -313,6 +376,27 @@ TEST_F(MatchingTest, TagPairs) {
       {TDoc::Xml, {u"<a><b/|></a>"}, "S4,0/1 SE6,0/2 E6,0/2"},
       {TDoc::Xml, {u"<?x|ml version=\"1.0\"?>"}, "S-/0 SE-/0 E-/0"},
       {TDoc::Xml, {u"<a>", u"  <a>x</a>", u"</a|>"}, "S1,0/1 SE3,0/1 E1,2/4"},
+      // Elements that close themselves or never have an end tag open nothing inside a pair.
+      {TDoc::Html, {u"<d|iv>", u"<br />", u"</div>"}, "S1,0/3 SE5,0/1 E1,2/6"},
+      {TDoc::Html, {u"<d|iv><img src=\"a\" /></div>"}, "S1,0/3 SE5,0/1 E21,0/6"},
+      {TDoc::Html, {u"<p|><img src=\"a\" />text</p>"}, "S1,0/1 SE3,0/1 E23,0/4"},
+      {TDoc::Html, {u"<colgroup|><col /></colgroup>"}, "S1,0/8 SE10,0/1 E18,0/11"},
+      {TDoc::Html, {u"<d|iv><br><input type=\"text\"><wbr></div>"}, "S1,0/3 SE5,0/1 E34,0/6"},
+      {TDoc::Html, {u"<u|l><li><img", u"  src=\"a\"", u"  /></li></ul>"}, "S1,0/2 SE4,0/1 E10,2/5"},
+      {TDoc::Html, {u"<d|iv><a title=\"x/>\">t</a></div>"}, "S1,0/3 SE5,0/1 E26,0/6"},
+      {TDoc::Html, {u"<div><div/></d|iv>"}, "S1,0/3 SE5,0/1 E12,0/6"},
+      // Elements whose end tag is left out close where a parser closes them, and end tags that
+      // close nothing are passed.
+      {TDoc::Html, {u"<u|l><li>a<li>b</ul>"}, "S1,0/2 SE4,0/1 E15,0/5"},
+      {TDoc::Html, {u"<ul><li>a<li>b</u|l>"}, "S1,0/2 SE4,0/1 E15,0/5"},
+      {TDoc::Html, {u"<l|i>x<ul><li>y</ul></li>"}, "S1,0/2 SE4,0/1 E20,0/5"},
+      {TDoc::Html, {u"<li>x<ul><li>y</ul></l|i>"}, "S1,0/2 SE4,0/1 E20,0/5"},
+      {TDoc::Html, {u"<d|iv><b>x</i></b></div>"}, "S1,0/3 SE5,0/1 E18,0/6"},
+      {TDoc::Html, {u"<div><b>x</i></b></d|iv>"}, "S1,0/3 SE5,0/1 E18,0/6"},
+      {TDoc::Html, {u"<span>a --> b</sp|an>"}, "S1,0/4 SE6,0/1 E14,0/7"},
+      {TDoc::Html, {u"<style>", u"a {}", u"</st|yle>"}, "S1,0/5 SE7,0/1 E1,2/8"},
+      {TDoc::Xml, {u"<a><b|><c/></b></a>"}, "S4,0/1 SE6,0/1 E11,0/4"},
+      {TDoc::Xml, {u"<a><b|><c", u"  x=\"1\"/></b></a>"}, "S4,0/1 SE6,0/1 E10,1/4"},
   };
   for (const TTagCase& c : cases) {
     Use(c.Doc);
@@ -407,6 +491,21 @@ TEST_F(MatchingTest, JumpBetweenTags) {
   memo.CheckTagsToHighlight();
   memo.JumpToMatchingBrace();
   EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "2,0");  // no end tag: the caret stays
+}
+
+TEST_F(MatchingTest, JumpFindsAnEndTagFarBeyondTheCaretMovesBounds) {
+  Use(TDoc::Html);
+  memo.Matching().SetBudget({50, std::int64_t{1} << 40, std::chrono::seconds(60)});
+  std::vector<std::u16string> rows{u"<d|iv>"};
+  rows.insert(rows.end(), 5000, u"<p>text</p>");
+  rows.push_back(u"</div>");
+  Load(rows);
+  memo.CheckTagsToHighlight();
+  EXPECT_EQ(Tags(), "S1,0/3 SE5,0/1 E-/0");
+  memo.JumpToMatchingBrace();
+  EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "1,5001");
+  memo.JumpToMatchingBrace();
+  EXPECT_EQ(Point(memo.CurX(), memo.CurY()), "1,0");
 }
 
 // ---- What the worker asks for ---------------------------------------------------------------

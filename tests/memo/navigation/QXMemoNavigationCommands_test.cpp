@@ -322,7 +322,7 @@ TEST_F(NavigationTest, WithASyntaxBracketsInStringsDoNotCount) {
   memo.Syntax().Slots().SyntaxStyles = definition;
   memo.Syntax().Installed();
   ASSERT_TRUE(memo.HasSyntax());
-  memo.Matching().SetBudget({20000, std::chrono::seconds(60)});
+  memo.Matching().SetBudget({1 << 30, std::int64_t{1} << 40, std::chrono::seconds(60)});
   // The ")" inside the string closes nothing: the call's own bracket does.
   Load(u"f(a, \")\", b)", 3, 0);
   memo.AcnSelectBraceEnclosed(false);
@@ -405,7 +405,7 @@ TEST_F(NavigationTest, InMarkupTheLexerStateAtTheCaretChoosesTagElementOrBracket
       {"XML: in an end tag", true, u"<r><a>one</a></r>", 11, 0, false, u"/a"},
       {"XML: in an end tag, with the brackets: the element", true, u"<r><a>one</a></r>", 11, 0, true, u"<a>one</a>"},
   };
-  memo.Matching().SetBudget({20000, std::chrono::seconds(60)});
+  memo.Matching().SetBudget({1 << 30, std::int64_t{1} << 40, std::chrono::seconds(60)});
   for (const Case& c : cases) {
     if (c.Xml) ASSERT_TRUE(test::InstallShipped(memo, "XML.syx", u"XML"));
     else ASSERT_TRUE(test::InstallShipped(memo, "Html.syx", u"HTML", true));

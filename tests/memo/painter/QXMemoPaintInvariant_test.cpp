@@ -38,5 +38,38 @@ TEST_F(PaintInvariantTest, EveryShippedHighlighterPaintsLikeAFreshEditorAfterRan
   }
 }
 
+// Before the worker's pass, a row far below an edit that changed what the rows carry (a string
+// or here-document opened over blank rows) is painted from the exact state above the edit, not
+// from a guess at a blank row, as long as the rows between are few enough to rescan.
+TEST_F(PaintInvariantTest, RowsFarBelowAnEditPaintLikeAFreshEditorBeforeAnyPass) {
+  struct Case {
+    const char* file;
+    std::u16string row;  // the text of most rows; every seventh row is blank
+    std::u16string opener;  // typed at the start of row 5
+  };
+  const Case cases[] = {
+      {"Python.syx", u"value = compute(1, 'x')  # note", u"\"\"\""},
+      {"Shell.syx", u"echo \"$HOME\" | grep -v x", u"`"},
+      {"Shell.syx", u"echo \"$HOME\" | grep -v x", u"cat <<EOF "},
+      {"Cpp.syx", u"int value = compute(1, 'x');", u"/*"},
+  };
+  test::PaintInvariant check(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::SyntaxTraceMemo memo;
+    test::SetUpPaintedEditor(memo, 1000, 120);
+    ASSERT_TRUE(check.Load(memo, c.file, false));
+    std::u16string text;
+    for (int r = 0; r < 300; ++r) text += (r % 7 == 6 ? std::u16string() : c.row) + u"\r\n";
+    memo.SetText(text);
+    test::PaintedRows painted;
+    test::PaintScreen(memo, 0, memo.Lines().Count(), painted);
+    memo.SetTextCursor(0, 5, true);
+    for (const char16_t ch : c.opener) static_cast<void>(memo.InsertChar(ch));
+    test::RepaintAround(memo, 5);
+    ASSERT_TRUE(check.AgreesWithFresh(memo, "after the opener", 10));
+  }
+}
+
 }  // namespace
 }  // namespace wexo

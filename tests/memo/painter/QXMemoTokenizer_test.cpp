@@ -79,7 +79,18 @@ protected:
 TEST_F(TokenizerTest, CppRowsTakeTheirClassesFromTheShippedDefinition) {
   ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Cpp.syx", u"C++"));
   ExpectRows({
-      {u"#include <vector>", "[#include]kw:Preprocessor [<]symbol [vector]kw:Types [>]symbol"},
+      // A header name is one token in the string colours, however it is written.
+      {u"#include <vector>", "[#include]kw:Preprocessor [<vector>]string"},
+      {u"#  include <sys/types.h> // c", "[#]text [include]text [<sys/types.h>]string [// c]linecomment"},
+      {u"#include_next <it's.h>", "[#include_next]kw:Preprocessor [<it's.h>]string"},
+      {u"#if __has_include(<optional>) && X < Y",
+       "[#if]kw:Preprocessor [__has_include]kw:Preprocessor [(]symbol [<optional>]string [)]symbol [&&]symbol [X]text "
+       "[<]symbol [Y]text"},
+      {u"#include \"ring.h\"", "[#include]kw:Preprocessor [\"]string [ring.h]string [\"]string"},
+      {u"#define LESS(a, b) a < b > c",
+       "[#define]kw:Preprocessor [LESS]text [(]symbol [a]text [,]symbol [b]text [)]symbol [a]text [<]symbol [b]text "
+       "[>]symbol [c]text"},
+      {u"x = include < map > y;", "[x]text [=]symbol [include]text [<]symbol [map]kw:Types [>]symbol [y]text [;]symbol"},
       {u"int main() { return 0x1F + 1'000 * 2.5e3; } // done",
        "[int]kw:Types [main]text [(]symbol [)]symbol [{]symbol [return]kw:Keywords [0x1F]hex [+]symbol "
        "[1'000]number+b [*]symbol [2.5e3]number+b [;]symbol [}]symbol [// done]linecomment"},
@@ -108,6 +119,27 @@ TEST_F(TokenizerTest, PythonRowsTakeTheirClassesFromTheShippedDefinition) {
       {u"@decorator", "[@]block:Decorator [decorator]block:Decorator"},
       {u"x = @y", "[x]text [=]symbol [@]symbol [y]text"},
       {u"n = 0xFF + 1_000_000", "[n]text [=]symbol [0xFF]hex [+]symbol [1_000_000]number+b"},
+  });
+}
+
+// A prefix ("r", "b", "f", "u", "rb", "Rb", "br") ends where its quote opens the string, single
+// quote or double, as the scanner takes it: the closing quote opens nothing more.
+TEST_F(TokenizerTest, PythonPrefixedStringsAreStrings) {
+  ASSERT_TRUE(SyntaxTracer::LoadShipped(FMemo, "Python.syx", u"Python"));
+  ExpectRows({
+      {u"c = r'\\d+' # note", "[c]text [=]symbol [r]text [']string [\\d+]string [']string [# note]linecomment"},
+      {u"d = b'\\x00'; e = f'n={n!r}'",
+       "[d]text [=]symbol [b]text [']string [\\x00]string [']string [;]symbol [e]text [=]symbol [f]text [']string "
+       "[n={n!r}]string [']string"},
+      {u"g = rb'\\x' + Rb'y' + br\"z\" + u'w'",
+       "[g]text [=]symbol [rb]text [']string [\\x]string [']string [+]symbol [Rb]text [']string [y]string [']string "
+       "[+]symbol [br]text [\"]string [z]string [\"]string [+]symbol [u]text [']string [w]string [']string"},
+      {u"re.compile(r'(?P<name>\\w+)=').match(s)  # c",
+       "[re]text [.]symbol [compile]kw:Built-ins [(]symbol [r]text [']string [(?P<name>\\w+)=]string [']string [)]symbol "
+       "[.]symbol [match]kw:Keywords [(]symbol [s]text [)]symbol [# c]linecomment"},
+      {u"h = f'''{a}''' + r\"\"\"b\"\"\"",
+       "[h]text [=]symbol [f]text [''']block:Long string 2 [{a}]block:Long string 2 [''']block:Long string 2 [+]symbol "
+       "[r]text [\"\"\"]block:Long string [b]block:Long string [\"\"\"]block:Long string"},
   });
 }
 
@@ -300,11 +332,23 @@ TEST_F(TokenizerTest, RustLifetimesAndRawStringsWithHashes) {
       {"Rust.syx", u"fn f<'a>(s: &'static str)",
        "[fn]kw:Keywords [f]text [<]symbol ['a]kw:#Lifetimes [>]symbol [(]symbol [s]text [:]symbol [&]symbol "
        "['static]kw:#Lifetimes [str]kw:Types [)]symbol"},
-      {"Rust.syx", u"c = 'x';", "[c]text [=]symbol ['x]text [']text [;]symbol"},
+      // Character literals are characters; a quote that begins none is a lifetime or a label.
+      {"Rust.syx", u"c = 'x'; n = '\\n'; q = '\\''; b = b'a'; e = '\\u{1F600}'; z = '\\x7F';",
+       "[c]text [=]symbol [']char [x]char [']char [;]symbol [n]text [=]symbol [']char [\\n]char [']char [;]symbol "
+       "[q]text [=]symbol [']char [\\']char [']char [;]symbol [b]text [=]symbol [b]text [']char [a]char [']char "
+       "[;]symbol [e]text [=]symbol [']char [\\u{1F600}]char [']char [;]symbol [z]text [=]symbol [']char [\\x7F]char "
+       "[']char [;]symbol"},
+      {"Rust.syx", u"impl<'a> T<'a> for &'a str { fn f(&'static self) -> char { 'a' } }",
+       "[impl]kw:Keywords [<]symbol ['a]kw:#Lifetimes [>]symbol [T]text [<]symbol ['a]kw:#Lifetimes [>]symbol "
+       "[for]kw:Keywords [&]symbol ['a]kw:#Lifetimes [str]kw:Types [{]symbol [fn]kw:Keywords [f]text [(]symbol [&]symbol "
+       "['static]kw:#Lifetimes [self]kw:Constants [)]symbol [->]symbol [char]kw:Types [{]symbol [']char [a]char [']char "
+       "[}]symbol [}]symbol"},
+      {"Rust.syx", u"'outer: loop { break 'outer; } let w = '\U0001F600';",
+       "['outer]kw:#Lifetimes [:]symbol [loop]kw:Keywords [{]symbol [break]kw:Keywords ['outer]kw:#Lifetimes [;]symbol "
+       "[}]symbol [let]kw:Keywords [w]text [=]symbol [']char [\xF0\x9F\x98\x80]char [']char [;]symbol"},
       // A double quote as a character opens no string.
       {"Rust.syx", u"q = '\"'; e = b'\\\"'; s = \"x\"",
-       "[q]text [=]symbol ['\"]block:Quote character [']block:Quote character [;]symbol [e]text [=]symbol [b]text "
-       "['\\\"]block:Quote character 2 [']block:Quote character 2 "
+       "[q]text [=]symbol [']char [\"]char [']char [;]symbol [e]text [=]symbol [b]text [']char [\\\"]char [']char "
        "[;]symbol [s]text [=]symbol [\"]string [x]string [\"]string"},
       {"Rust.syx", u"r#\"a \"q\" // b\"# x",
        "[r]text [#\"]block:Raw string [a \"q\" // b]block:Raw string [\"#]block:Raw string [x]text"},

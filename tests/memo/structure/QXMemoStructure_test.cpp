@@ -207,6 +207,105 @@ TEST_F(StructureTest, CppFunctionList) {
                             }));
 }
 
+TEST_F(StructureTest, CFunctionsReturningPointersAndInGnuLayout) {
+  Load("C.syx", u"C",
+       Rows({
+           u"#include <stdio.h>",                         // 0
+           u"",                                           // 1
+           u"static int a(void)",                         // 2
+           u"{",                                          // 3
+           u"  return 0;",                                // 4
+           u"}",                                          // 5
+           u"static char *b(void)",                       // 6
+           u"{",                                          // 7
+           u"  return 0;",                                // 8
+           u"}",                                          // 9
+           u"char *c(void) {",                            // 10
+           u"  return 0;",                                // 11
+           u"}",                                          // 12
+           u"static char *",                              // 13: the return type alone
+           u"d(void)",                                    // 14
+           u"{",                                          // 15
+           u"  return 0;",                                // 16
+           u"}",                                          // 17
+           u"__attribute__((format (printf, 1, 2)))",     // 18: an attribute above the head
+           u"static void die(const char *err, ...)",      // 19
+           u"{",                                          // 20
+           u"}",                                          // 21
+           u"static const char *names[] = {",             // 22: an initializer
+           u"  \"a\", \"b\"",                             // 23
+           u"};",                                         // 24
+           u"void proto(int a,",                          // 25: a declaration over two rows
+           u"           int b);",                         // 26
+           u"const T &e(int a)",                          // 27
+           u"{",                                          // 28
+           u"}",                                          // 29
+           u"int z;",                                     // 30
+       }));
+  EXPECT_EQ(FunctionList(), (std::vector<std::string>{
+                                "a(void)|2|0",
+                                "b(void)|6|0",
+                                "c(void) {|10|0",
+                                "d(void)|14|0",
+                                "die(const char *err, ...)|19|0",
+                                "e(int a)|27|0",
+                            }));
+}
+
+TEST_F(StructureTest, OperatorsKeepTheirNameAndCommentsAreNoName) {
+  Load("Cpp.syx", u"Cpp",
+       Rows({
+           u"class A {",                                   // 0
+           u"public:",                                     // 1
+           u"  operator bool() const { return ok; }",      // 2
+           u"  T& operator[](int i) { return v[i]; }",     // 3
+           u"};",                                          // 4
+           u"int f(int a)  // was: Old::f(a)",             // 5
+           u"{",                                           // 6
+           u"}",                                           // 7
+           u"int z;",                                      // 8
+       }));
+  EXPECT_EQ(FunctionList(), (std::vector<std::string>{
+                                "A|0|0",
+                                "A : operator bool() const { return ok; }|2|1",
+                                "A : operator[](int i) { return v[i]; }|3|1",
+                                "f(int a)|5|0",
+                            }));
+}
+
+TEST_F(StructureTest, PerlSubsAfterDocumentation) {
+  // Documentation begins with any command ("=item", "=over", "=head1" …) and ends at "=cut";
+  // its apostrophes open no string.
+  Load("Perl.syx", u"Perl",
+       Rows({
+           u"package X;",                                        // 0
+           u"",                                                  // 1
+           u"=item * the function f($a)",                        // 2
+           u"",                                                  // 3
+           u"Returns what it's given (it doesn't matter).",      // 4
+           u"",                                                  // 5
+           u"=cut",                                              // 6
+           u"",                                                  // 7
+           u"sub f {",                                           // 8
+           u"  return $_[0];",                                   // 9
+           u"}",                                                 // 10
+           u"",                                                  // 11
+           u"=over",                                             // 12
+           u"",                                                  // 13
+           u"=item don't",                                       // 14
+           u"",                                                  // 15
+           u"=back",                                             // 16
+           u"",                                                  // 17
+           u"=cut",                                              // 18
+           u"",                                                  // 19
+           u"sub g    # from X::Old",                            // 20
+           u"{",                                                 // 21
+           u"}",                                                 // 22
+           u"1;",                                                // 23
+       }));
+  EXPECT_EQ(FunctionList(), (std::vector<std::string>{"f {|8|0", "sub g|20|0"}));
+}
+
 TEST_F(StructureTest, FunctionListNeedsASyntax) {
   memo.SetText(u"a\r\nb");
   TElWideStringList list;

@@ -100,6 +100,17 @@ inline void installStubDefinition(TQXCustomMemo& memo, const char16_t* name = u"
   memo.Syntax().Installed();
 }
 
+/** Short waits for every worker created from now on: a task is due a few milliseconds after it
+ *  was asked for. */
+inline void useShortWorkerWaits() {
+  TWorkerTiming timing;
+  timing.StartDelay = std::chrono::milliseconds(1);
+  timing.CycleWait = std::chrono::milliseconds(2);
+  timing.PauseWait = std::chrono::milliseconds(5);
+  timing.InactiveWait = std::chrono::milliseconds(20);
+  TBackgroundThread::SetTiming(timing);
+}
+
 /** The counted scanner for every worker created from now on. */
 inline void useStubScanner() {
   TWorkerServices services = TBackgroundThread::Services();

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,128 @@ TEST_F(RewrapTest, UnwrappedAndFixedRowsStayAsTheyAre) {
     EXPECT_EQ(RewrapRows(memo), before);
     if (binary) memo.SetBinaryMode(false);
   }
+}
+
+/** Where two lists of rows first differ, with those rows; empty when they are equal. */
+std::string RewrapFirstDifference(const std::vector<std::u16string>& got, const std::vector<std::u16string>& want) {
+  const auto text = [](const std::vector<std::u16string>& rows, std::size_t k) {
+    return k < rows.size() ? QString::fromStdU16String(rows[k]).toStdString() : std::string("(none)");
+  };
+  for (std::size_t k = 0; k < std::max(got.size(), want.size()); ++k) {
+    if (k >= got.size() || k >= want.size() || got[k] != want[k])
+      return "row " + std::to_string(k) + " of " + std::to_string(got.size()) + "/" + std::to_string(want.size()) +
+             ": [" + text(got, k) + "] wanted [" + text(want, k) + "]";
+  }
+  return {};
+}
+
+/** A document with one line far longer than a step cuts at once: paragraphs 0 .. 299 joined,
+ *  about 100,000 characters, between short lines. */
+std::vector<std::u16string> RewrapLongLineDocument() {
+  std::u16string line;
+  for (int i = 0; i < 300; ++i) line += RewrapParagraph(i);
+  std::vector<std::u16string> document = RewrapDocument(30);
+  document.insert(document.begin() + 10, line);
+  return document;
+}
+
+/** Whether every row from `first` to `last` is painted within the window's columns. */
+bool RewrapRowsFit(TQXMemo& memo, int first, int last) {
+  const int width = memo.VisiblePosCount() * memo.CellWidth();
+  for (int row = first; row <= last && row < memo.Lines().Count(); ++row) {
+    if (memo.TextLength(row, memo.Lines().GetLineLength(row), false, false) > width) return false;
+  }
+  return true;
+}
+
+// A line too long for one step is cut in parts: the rows in view at once, the rest from the
+// line's head on a part a step; at the end every row is as a fresh wrap cuts it, the caret and
+// the view's top on their characters.
+TEST_F(RewrapTest, ALongLineIsCutInPartsViewFirst) {
+  RewrapLoad(memo, RewrapLongLineDocument());
+  const int head = RewrapRowOfLine(memo, 10);
+  ASSERT_GT(RewrapRowOfLine(memo, 11) - head, 1500);
+  memo.SetTopLine(head + 700);
+  memo.SetTextCursor(3, head + 710, true);
+  const char16_t caret = RewrapCaretCharacter(memo);
+  int topX = 0, topY = memo.TopLine();
+  memo.Lines().GetUnwrappedPos(topX, topY);
+  memo.Rewrap().SetStepBudget(0);
+  memo.resize(430, 320);
+  QCoreApplication::processEvents();
+  memo.Rewrap().Start();
+  ASSERT_TRUE(memo.Rewrap().Running());
+  // The first step cut the rows in view, not the line: its end keeps the old width.
+  EXPECT_TRUE(RewrapRowsFit(memo, memo.TopLine(), memo.TopLine() + memo.VisibleRowMax() - 1));
+  EXPECT_EQ(RewrapCaretCharacter(memo), caret);
+  const std::vector<std::u16string> expected = Expected();
+  const std::vector<std::u16string> rows = RewrapRows(memo);
+  const std::size_t end = static_cast<std::size_t>(RewrapRowOfLine(memo, 11));
+  const std::size_t expectedEnd = static_cast<std::size_t>(RewrapRowOfLine(reference, 11));
+  EXPECT_NE(std::vector<std::u16string>(rows.begin() + static_cast<std::ptrdiff_t>(end - 20), rows.begin() + static_cast<std::ptrdiff_t>(end)),
+            std::vector<std::u16string>(expected.begin() + static_cast<std::ptrdiff_t>(expectedEnd - 20),
+                                        expected.begin() + static_cast<std::ptrdiff_t>(expectedEnd)));
+
+  memo.Rewrap().SetStepBudget(TQXMemoRewrap::kStepBudgetMs);
+  memo.Rewrap().Finish();
+  EXPECT_FALSE(memo.Rewrap().Running());
+  EXPECT_EQ(RewrapFirstDifference(RewrapRows(memo), Expected()), "");
+  EXPECT_EQ(RewrapCaretCharacter(memo), caret);
+  int x = 0, y = memo.TopLine();
+  memo.Lines().GetUnwrappedPos(x, y);
+  EXPECT_EQ(y, topY);
+  EXPECT_LE(std::abs(x - topX), memo.VisiblePosCount());
+  EXPECT_FALSE(memo.Modified());
+}
+
+// Typing into the long line while its parts are cut: the text as typed, and every row cut at the
+// new width in the end.
+TEST_F(RewrapTest, EditsInALongLineWhileItsPartsAreCut) {
+  memo.Rewrap().SetLongLines(4000, 40);  // parts of a few rows: the keys land ahead of and behind them
+  RewrapLoad(memo, RewrapLongLineDocument());
+  const int head = RewrapRowOfLine(memo, 10);
+  memo.Rewrap().SetStepBudget(0);
+  memo.resize(450, 320);
+  QCoreApplication::processEvents();
+  memo.Rewrap().Start();
+  memo.Rewrap().SetStepBudget(1);
+  for (const int offset : {5, 150, 60, 400}) {
+    memo.SetTextCursor(2, head + offset, true);
+    memo.InsertChar(u'Q');
+    memo.InsertChar(u' ');
+    QCoreApplication::processEvents();  // a step or two between the keys
+  }
+  const std::vector<std::u16string> lines = RewrapLines(memo);
+  memo.Rewrap().SetStepBudget(TQXMemoRewrap::kStepBudgetMs);
+  memo.Rewrap().Finish();
+  EXPECT_FALSE(memo.Rewrap().Running());
+  EXPECT_EQ(RewrapLines(memo), lines);
+  EXPECT_EQ(RewrapFirstDifference(RewrapRows(memo), Expected()), "");
+}
+
+// Switching wrap on for a large document cuts the rows in view at once and the rest in steps;
+// the result is the whole pass's, and the document stays unmodified.
+TEST_F(RewrapTest, WrapOnForALargeDocumentGoesInSteps) {
+  memo.Wrap().SetSteppedWrapUnits(20'000);
+  memo.Rewrap().SetLongLines(4000, 40);
+  RewrapLoad(memo, RewrapLongLineDocument());
+  memo.SetWordWrap(false);
+  memo.SetTopLine(RewrapRowOfLine(memo, 12));
+  memo.SetTextCursor(4, RewrapRowOfLine(memo, 13), true);
+  const char16_t caret = RewrapCaretCharacter(memo);
+  memo.Rewrap().SetStepBudget(0);
+  const int topLine = RewrapLineOfRow(memo, memo.TopLine());
+  memo.SetWordWrap(true);
+  EXPECT_TRUE(memo.WordWrap());
+  EXPECT_TRUE(memo.Rewrap().Running());
+  EXPECT_TRUE(RewrapRowsFit(memo, memo.TopLine(), memo.TopLine() + memo.VisibleRowMax() - 1));
+  memo.Rewrap().SetStepBudget(TQXMemoRewrap::kStepBudgetMs);
+  memo.Rewrap().Finish();
+  EXPECT_EQ(RewrapFirstDifference(RewrapRows(memo), Expected()), "");
+  EXPECT_EQ(RewrapCaretCharacter(memo), caret);
+  EXPECT_EQ(RewrapLineOfRow(memo, memo.TopLine()), topLine);
+  EXPECT_FALSE(memo.Modified());
+  memo.Wrap().SetSteppedWrapUnits(TQXMemoWrap::kSteppedWrapUnits);
 }
 
 TEST_F(RewrapTest, RewrapsLeaveNoTextGarbage) {

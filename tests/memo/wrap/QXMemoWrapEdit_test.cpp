@@ -93,6 +93,15 @@ std::u16string WrapEditRandomText(std::mt19937& random, bool breaks) {
   return text;
 }
 
+/** Column x of row y, moved off the second half of a surrogate pair. */
+int WrapEditWholeColumn(const TQXCustomMemo& memo, int x, int y) {
+  const std::u16string_view row = memo.Lines().GetLineView(y);
+  if (x > 0 && x < static_cast<int>(row.size()) &&
+      IsInseparablePair(row[static_cast<std::size_t>(x - 1)], row[static_cast<std::size_t>(x)]))
+    --x;
+  return x;
+}
+
 /** Runs `steps` random edits (typing, Enter, Backspace, Delete, overwrite, replaced selections
  *  of several lines), checking text, caret and cut after each, then undoes and redoes all. */
 void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
@@ -103,14 +112,25 @@ void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
     TQXMemoStrings& store = memo.Lines();
     const int y = static_cast<int>(random() % static_cast<unsigned>(store.Count()));
     const int x = static_cast<int>(random() % (store.GetLineView(y).size() + 1));
-    memo.SetTextCursor(x, y, true);
+    // Never between the halves of a pair: the model would not know where the caret goes.
+    memo.SetTextCursor(WrapEditWholeColumn(memo, x, y), y, true);
     const std::u16string before = memo.GetMemoText();
     const std::size_t at = WrapEditCaretOffset(memo);
     std::u16string expected = before;
     std::size_t caret = at;
     const unsigned kind = random() % 7;
     std::string name;
-    if (kind <= 1) {
+    if (kind <= 1 && random() % 3 == 0) {
+      // Letters of other scripts, ideographs twice as wide as a cell, and a character beyond
+      // the basic plane, which a key gives in one piece.
+      static const std::u16string kTyped[] = {u"\u05E9", u"\uD55C", u"\u4E2D", u"\u0436", u"\U0001F600", u"\u00E9"};
+      const std::u16string& typed = kTyped[random() % std::size(kTyped)];
+      name = "type other";
+      if (typed.size() == 1) memo.InsertChar(typed[0]);
+      else memo.InsertText(typed, false);
+      expected.insert(at, typed);
+      caret = at + typed.size();
+    } else if (kind <= 1) {
       name = "type";
       const char16_t c = u"abc (x).y"[random() % 9];
       memo.InsertChar(c);
@@ -125,7 +145,7 @@ void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
     } else if (kind == 3) {
       name = "backspace";
       memo.Backspace();
-      if (at >= 2 && before.compare(at - 2, 2, u"\r\n") == 0) {
+      if (at >= 2 && (before.compare(at - 2, 2, u"\r\n") == 0 || IsInseparablePair(before[at - 2], before[at - 1]))) {
         expected.erase(at - 2, 2);
         caret = at - 2;
       } else if (at > 0) {
@@ -135,14 +155,15 @@ void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
     } else if (kind == 4) {
       name = "delete";
       memo.DeleteChar(-1, -1);
-      if (before.compare(at, 2, u"\r\n") == 0) expected.erase(at, 2);
+      if (before.compare(at, 2, u"\r\n") == 0 || (at + 1 < before.size() && IsInseparablePair(before[at], before[at + 1])))
+        expected.erase(at, 2);
       else if (at < before.size()) expected.erase(at, 1);
     } else {
       const int ey = static_cast<int>(random() % static_cast<unsigned>(store.Count()));
-      const int ex = static_cast<int>(random() % (store.GetLineView(ey).size() + 1));
+      const int ex = WrapEditWholeColumn(memo, static_cast<int>(random() % (store.GetLineView(ey).size() + 1)), ey);
       std::size_t a = at, b = WrapEditOffsetOf(memo, ex, ey);
       if (a > b) std::swap(a, b);
-      memo.SetSelection(x, y, ex, ey);
+      memo.SetSelection(memo.CurX(), y, ex, ey);
       if (kind == 5 || a == b) {
         name = "replace selection";
         const std::u16string text = WrapEditRandomText(random, true);
@@ -163,9 +184,9 @@ void WrapEditRandomRun(TQXMemo& memo, unsigned seed, int steps) {
     if (step % 10 == 0) {
       // A selection across rows takes the characters between its ends.
       const int sy = static_cast<int>(random() % static_cast<unsigned>(store.Count()));
-      const int sx = static_cast<int>(random() % (store.GetLineView(sy).size() + 1));
+      const int sx = WrapEditWholeColumn(memo, static_cast<int>(random() % (store.GetLineView(sy).size() + 1)), sy);
       const int ey = std::min(sy + static_cast<int>(random() % 3), store.Count() - 1);
-      const int ex = static_cast<int>(random() % (store.GetLineView(ey).size() + 1));
+      const int ex = WrapEditWholeColumn(memo, static_cast<int>(random() % (store.GetLineView(ey).size() + 1)), ey);
       std::size_t a = WrapEditOffsetOf(memo, sx, sy), b = WrapEditOffsetOf(memo, ex, ey);
       memo.SetSelection(sx, sy, ex, ey);
       if (a > b) std::swap(a, b);
@@ -306,6 +327,88 @@ TEST_F(WrapEditTest, EditsInALongForcedLineKeepTextCaretAndSelection) {
   EXPECT_EQ(memo.GetMemoText(), text);
   EXPECT_EQ(memo.GetSelectionText(), selected);
   EXPECT_EQ(WrapEditCaretOffset(memo), caret);
+}
+
+/** One logical line of about `length` characters: words between blanks, commas and brackets,
+ *  as minified JSON has them, with a few letters of other scripts. */
+std::u16string WrapEditLongLine(std::size_t length) {
+  std::mt19937 random(41);
+  std::u16string line;
+  while (line.size() < length) {
+    for (std::size_t n = 2 + random() % 9; n > 0; --n) line.push_back(static_cast<char16_t>(u'a' + random() % 26));
+    if (random() % 23 == 0) line += u"\u05E9\u05DC\u05DD";
+    line += u", :{["[random() % 5];
+  }
+  return line;
+}
+
+// A key and its undo in a very long soft-wrapped line cut the rows around them again, as far as
+// the new cut differs from the old (a few rows, a few hundred at most, whatever the line's
+// length), and leave the line cut as a whole pass would cut it.
+TEST_F(WrapEditTest, KeysAndUndoInALongWrappedLineRecutAFewRows) {
+  const std::u16string line = WrapEditLongLine(120'000);
+  memo.SetText(u"head\r\n" + line + u"\r\ntail");
+  memo.ClearUndoList();
+  memo.SetWordWrap(true);
+  TQXMemoStrings& store = memo.Lines();
+  ASSERT_GT(store.Count(), 1000);
+  const std::u16string start = memo.GetMemoText();
+  // A row far from every key: its text stays where it is (the line is never copied whole).
+  const int far = 1 + (store.Count() - 3) / 8;
+  const char16_t* farText = store.GetLineView(far).data();
+  std::mt19937 random(5);
+  std::uint64_t most = 0;
+  for (int place = 0; place < 5; ++place) {
+    const int y = 1 + (place * (store.Count() - 3)) / 4;
+    memo.SetTextCursor(static_cast<int>(random() % (store.GetLineView(y).size() + 1)), y, true);
+    for (int key = 0; key < 12; ++key) {
+      const std::uint64_t before = store.RowsRecut();
+      if (key % 4 == 3) memo.Backspace();
+      else if (key % 4 == 2) memo.InsertChar(u'\u05E9');
+      else memo.InsertChar(key % 2 == 0 ? u'x' : u' ');
+      most = std::max(most, store.RowsRecut() - before);
+    }
+  }
+  EXPECT_LE(most, 300u);
+  EXPECT_EQ(store.GetLineView(far).data(), farText);
+  EXPECT_EQ(WrapEditLayoutFault(memo), "");
+  while (memo.CanUndo()) {
+    const std::uint64_t before = store.RowsRecut();
+    memo.Undo();
+    most = std::max(most, store.RowsRecut() - before);
+  }
+  EXPECT_LE(most, 300u);
+  EXPECT_EQ(store.GetLineView(far).data(), farText);
+  EXPECT_EQ(memo.GetMemoText(), start);
+  EXPECT_EQ(WrapEditLayoutFault(memo), "");
+}
+
+// A line without a single break character moves every row edge after an insertion: the re-cut
+// still ends after a bounded number of rows, every row fits the window and the text is whole.
+TEST_F(WrapEditTest, ALongLineWithoutBreaksKeepsRowsInTheWindow) {
+  std::u16string line;
+  for (int i = 0; i < 60'000; ++i) line.push_back(static_cast<char16_t>(u'a' + (i * 7) % 26));
+  memo.SetText(line);
+  memo.ClearUndoList();
+  memo.SetWordWrap(true);
+  TQXMemoStrings& store = memo.Lines();
+  const int columns = memo.VisiblePosCount();
+  memo.SetTextCursor(10, 2, true);
+  const std::size_t at = store.GetLineView(0).size() + store.GetLineView(1).size() + 10;
+  const std::uint64_t before = store.RowsRecut();
+  for (int key = 0; key < 20; ++key) memo.InsertChar(u'Z');
+  EXPECT_LE(store.RowsRecut() - before, 20u * 300u);  // the line is 800 rows
+  std::u16string text;
+  for (int row = 0; row < store.Count(); ++row) {
+    EXPECT_LE(static_cast<int>(store.GetLineView(row).size()), columns) << row;
+    EXPECT_TRUE(row == 0 || store.IsLineWrapped(row)) << row;
+    text += store.GetLineView(row);
+  }
+  std::u16string expected = line;
+  expected.insert(at, 20, u'Z');
+  EXPECT_EQ(text, expected);
+  while (memo.CanUndo()) memo.Undo();
+  EXPECT_EQ(memo.GetMemoText(), line);
 }
 
 TEST_F(WrapEditTest, EditsWithoutWrapLeaveRowsAlone) {

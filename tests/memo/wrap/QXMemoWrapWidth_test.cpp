@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +162,160 @@ TEST_F(WrapWidthTest, NoPaintedRowIsWiderThanTheWindow) {
     memo.Rewrap().Start();
     memo.Rewrap().Finish();
   }
+}
+
+/** Lines that mix tabs with shaped text, as the review's overflow file has them: Hangul, Latin,
+ *  an emoji with Hebrew, Cyrillic, two tabs, then n letters x. */
+std::u16string TabbedShapedLine(int n) {
+  return u"\uD55C\uAD6D\uC5B4rld, \U0001F600\u05E9\u05DC\u05DD\U0001F600 (call) \u043F\u0440\u0438\u0432\u0435\u0442\t\t" +
+         std::u16string(static_cast<std::size_t>(n), u'x');
+}
+
+/** Random words of Latin, Hebrew, Hangul, Cyrillic and emoji between blanks and tabs. */
+std::u16string TabbedShapedRandomLine(std::mt19937& random) {
+  std::u16string text = random() % 3 == 0 ? u"\t" : u"";
+  const std::size_t length = 40 + random() % 160;
+  while (text.size() < length) {
+    const std::size_t n = 1 + random() % 7;
+    const unsigned script = random() % 5;
+    for (std::size_t k = 0; k < n; ++k) {
+      switch (script) {
+        case 0: text.push_back(static_cast<char16_t>(u'a' + random() % 26)); break;
+        case 1: text.push_back(static_cast<char16_t>(0x05D0 + random() % 27)); break;
+        case 2: text.push_back(static_cast<char16_t>(0xAC00 + random() % 2000)); break;
+        case 3: text.push_back(static_cast<char16_t>(0x0430 + random() % 32)); break;
+        default: text += u"\U0001F600"; break;
+      }
+    }
+    text += random() % 4 == 0 ? u"\t" : random() % 5 == 0 ? u"\t\t" : u" ";
+  }
+  return text;
+}
+
+/** The painted pieces of a row: where each starts and ends in the row and on the screen. */
+struct PaintedPiece {
+  int From, To;    // units of the row
+  int Left, Right;  // pixels
+};
+std::vector<PaintedPiece> PaintedPieces(TQXMemo& memo, int row) {
+  std::vector<PaintedPiece> pieces;
+  memo.OnPaintSegment = [&](const TPaintSegment& s) {
+    if (!s.LineEnd && !s.LineBreakMark && !s.Text.empty())
+      pieces.push_back({s.OutputPos, s.OutputPos + static_cast<int>(s.Text.size()), s.X, s.X + s.Width});
+  };
+  static_cast<void>(test::PaintRows(memo, row, 1));
+  memo.OnPaintSegment = nullptr;
+  return pieces;
+}
+
+/** The right edge of the widest row as painted, from the text area's left edge, and the worst
+ *  distance between a painted piece's edge and the caret's place at it. */
+std::pair<int, int> WidestRowAndCaretGap(TQXMemo& memo, int& widestRow) {
+  const platform::TRect area = memo.EditorRect(true, -1);
+  int widest = 0;
+  int worst = 0;
+  for (int row = 0; row < memo.Lines().Count(); ++row) {
+    const std::vector<PaintedPiece> pieces = PaintedPieces(memo, row);
+    if (pieces.empty()) continue;
+    if (pieces.back().Right - area.Left > widest) {
+      widest = pieces.back().Right - area.Left;
+      widestRow = row;
+    }
+    // Each piece starts and ends where the caret before and after it stands.
+    const int origin = pieces.front().Left;
+    for (const PaintedPiece& piece : pieces) {
+      worst = std::max(worst, std::abs(piece.Left - origin - memo.TextLength(row, piece.From, false, false)));
+      worst = std::max(worst, std::abs(piece.Right - origin - memo.TextLength(row, piece.To, false, false)));
+    }
+  }
+  return {widest, worst};
+}
+
+// Rows that mix tabs with Hebrew, emoji and Hangul stay inside the window with white-space marks
+// on and off, indented continuation rows or not; the painter puts every piece of text where
+// the caret measures it, and where it stands with the marks shown.
+TEST_F(WrapWidthTest, TabbedShapedRowsFitAndTheCaretMeetsTheText) {
+  std::vector<std::u16string> document;
+  for (int n = 40; n <= 98; n += 2) document.push_back(TabbedShapedLine(n));
+  std::mt19937 random(29);
+  for (int i = 0; i < 20; ++i) document.push_back(TabbedShapedRandomLine(random));
+  memo.SetTabSize(4);
+  memo.SetPreserveTab(true);
+  for (const int width : {980, 763, 520}) {
+    for (const bool marks : {false, true}) {
+      for (const bool indent : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "width " << width << (marks ? " marks" : "") << (indent ? " indented" : ""));
+        memo.resize(width, 300);
+        QCoreApplication::processEvents();
+        memo.SetShowSpaces(marks);
+        memo.SetShowTabs(marks);
+        memo.SetIndentWrappedLines(indent);
+        Load(document);
+        memo.SetWordWrap(true);
+        const platform::TRect area = memo.EditorRect(true, -1);
+        int row = -1;
+        const auto [widest, worst] = WidestRowAndCaretGap(memo, row);
+        EXPECT_LE(widest, area.Width()) << "row " << row;
+        EXPECT_LE(worst, memo.CellWidth() / 2);
+      }
+    }
+  }
+}
+
+// The other ways of wrapping keep those rows inside their limit too: at the right margin, at the
+// window's edge exactly, and at complex-script break opportunities.
+TEST_F(WrapWidthTest, TabbedShapedRowsFitEveryWrapMode) {
+  std::vector<std::u16string> document;
+  for (int n = 40; n <= 98; n += 4) document.push_back(TabbedShapedLine(n));
+  std::mt19937 random(31);
+  for (int i = 0; i < 10; ++i) document.push_back(TabbedShapedRandomLine(random));
+  memo.SetTabSize(4);
+  memo.SetPreserveTab(true);
+  memo.resize(980, 300);
+  QCoreApplication::processEvents();
+  const platform::TRect area = memo.EditorRect(true, -1);
+  struct Mode {
+    const char* name;
+    bool margin, absolute, complex;
+  };
+  for (const Mode mode : {Mode{"right margin 60", true, false, false}, Mode{"absolute", false, true, false},
+                          Mode{"complex breaks", false, false, true}}) {
+    SCOPED_TRACE(mode.name);
+    memo.SetRightMargin(60);
+    memo.SetWrapAtRightMargin(mode.margin);
+    memo.SetWrapAtAbsoluteMargin(mode.absolute);
+    memo.SetWrapAtComplexBreakpoints(mode.complex);
+    Load(document);
+    memo.SetWordWrap(true);
+    int row = -1;
+    const auto [widest, worst] = WidestRowAndCaretGap(memo, row);
+    EXPECT_LE(widest, mode.margin ? 60 * memo.CellWidth() : area.Width()) << "row " << row;
+    EXPECT_LE(worst, memo.CellWidth() / 2);
+  }
+  memo.SetWrapAtRightMargin(false);
+  memo.SetWrapAtAbsoluteMargin(false);
+  memo.SetWrapAtComplexBreakpoints(false);
+}
+
+// Without wrap the text after the tabs stands at the editor's tab stop whether the marks are
+// shown or not.
+TEST_F(WrapWidthTest, TabsAfterShapedTextStopAtTheTabSize) {
+  memo.SetTabSize(4);
+  memo.SetPreserveTab(true);
+  memo.resize(900, 300);
+  Load({TabbedShapedLine(3)});
+  std::vector<int> places;
+  const int length = static_cast<int>(memo.Lines().GetLineView(0).size());
+  for (const bool marks : {false, true}) {
+    memo.SetShowSpaces(marks);
+    memo.SetShowTabs(marks);
+    const std::vector<PaintedPiece> pieces = PaintedPieces(memo, 0);
+    ASSERT_FALSE(pieces.empty());
+    ASSERT_EQ(pieces.back().To, length);
+    places.push_back(pieces.back().Right - pieces.front().Left);
+    EXPECT_EQ(places.back(), memo.TextLength(0, length, false, false));
+  }
+  EXPECT_EQ(places[0], places[1]);
 }
 
 TEST_F(WrapWidthTest, LoadingWrappedCutsToThePaintedWidth) {

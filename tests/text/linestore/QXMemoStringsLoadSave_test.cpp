@@ -352,6 +352,44 @@ TEST_F(LoadSaveTest, ForcedWrapCutsLongLinesAcrossChunks) {
   }
 }
 
+// A forced cut that would part a cluster moves before it, also where the chunk being read ended
+// right at the cut: code page 932 with half-width katakana and their voiced sound marks (which
+// join the letter before them), an undecodable byte among them, cut into rows of 40.
+TEST_F(LoadSaveTest, ForcedRowsAreTheSameWhateverTheChunkSize) {
+  FHost.forcewrapLength = 40;
+  std::string bytes(36, 'a');
+  bytes += "\xB6\xDE\xDE\xDE\xDE\xDE";  // KA and five voiced marks: units 37 .. 42
+  bytes += std::string(30, 'b') + "\xB7\xDF" + "\x81" + std::string(26, 'c') + "\xCA\xDF\xDE" + std::string(9, 'd');
+  bytes += "\r\nend";
+  FHost.SetForceWrap(false);
+  const std::vector<std::u16string> whole = rows(*load("kana.txt", bytes, 932));
+  ASSERT_GE(whole.size(), 4u);
+  EXPECT_EQ(whole[0], std::u16string(36, u'a')) << "the cut moves before the cluster";
+  for (std::size_t chunk = 1; chunk <= 48; ++chunk) {
+    FHost.SetForceWrap(false);
+    EXPECT_EQ(rows(*load("kana.txt", bytes, 932, chunk)), whole) << "chunk " << chunk;
+  }
+  FHost.SetForceWrap(false);
+}
+
+// A store without editor cuts no rows: a long line read in small chunks goes on in rows of
+// about a chunk each (never one row that every chunk makes longer), and saves back whole.
+TEST_F(LoadSaveTest, ALongLineWithoutEditorGoesOnInRowsOfAChunk) {
+  const std::string line(200'000, 'q');
+  put(path("bare.txt"), line + "\r\nend");
+  TQXMemoStrings store(nullptr);
+  store.SetCodePage(1252);
+  store.SetLoadChunkSize(1000);
+  store.LoadFromFile(path("bare.txt"), true, nullptr);
+  ASSERT_GT(store.Count(), 10);
+  std::size_t total = 0;
+  for (int row = 0; row < store.Count(); ++row) {
+    EXPECT_LE(store.GetLineLength(row), 4096 + 1000) << row;
+    if (row + 1 < store.Count()) total += static_cast<std::size_t>(store.GetLineLength(row));
+  }
+  EXPECT_EQ(total, line.size());
+}
+
 // Lines that fit a row go in as they stand; once a long line has turned forced wrap on, the
 // lines after it are cut as well, and tabs are expanded when they are not kept. Every row keeps
 // the break that stood before it.

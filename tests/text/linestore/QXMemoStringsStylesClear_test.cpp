@@ -61,7 +61,10 @@ TEST(LineStyleClear, ATypedCharacterWritesAFewRowsOfTheCacheHoweverLongTheDocume
     BraceScanner scanner(store);
     TLineStyleCache cache(store, scanner);
     for (int i = 0; i < rows; ++i) store.DoAdd(i % 10 == 0 ? u"  {" : u"  x = y;");
-    static_cast<void>(cache.GetUpStyle(rows - 1, false));  // every row's state stored
+    // Every row's state stored, a screen at a time as painting going down stores them (a walk
+    // over the whole document at once would restart from a guess past its bound).
+    for (int r = 0; r < rows; r += 1000) static_cast<void>(cache.GetUpStyle(r, false));
+    static_cast<void>(cache.GetUpStyle(rows - 1, false));
     ASSERT_TRUE(store.IsLineStyleValid(rows - 1));
     const std::int64_t blockRows = TLineStoreTuning{}.BlockRows;
     // Keys from the bottom up, each above the rows the one before cleared.
@@ -92,6 +95,7 @@ TEST(LineStyleClear, ATypedCharacterWritesAFewRowsOfTheCacheHoweverLongTheDocume
       for (const int below : {row + 1, std::min(row + 600, rows - 1), rows - 1}) EXPECT_FALSE(store.IsLineStyleValid(below)) << below;
     }
     // Restored from the top key down, the states equal a scan from scratch.
+    for (int r = 0; r < rows; r += 1000) static_cast<void>(cache.GetUpStyle(r, false));
     static_cast<void>(cache.GetUpStyle(rows - 1, false));
     TStyle expected = StartOfDocumentStyle();
     for (int r = 0; r < rows; ++r) {

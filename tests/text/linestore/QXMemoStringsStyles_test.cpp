@@ -379,33 +379,60 @@ TEST_F(LineStyles, AfterClearingFromRowZeroAllRowsAreRescannedOnceAndStored) {
   EXPECT_EQ(cache.RowsScanned(), 0);
 }
 
-TEST_F(LineStyles, ABlankRowRestartsTheScanOnlyAfterMoreThanAHundredRows) {
+TEST_F(LineStyles, ABlankRowRestartsTheScanOnlyAfterMoreThanAHundredRowsTooLongToRescan) {
   struct Case {
     int blankRow;
+    int rowLength;
     int scanned;
     int firstValid;
     int braces;  // at row 260
   };
   // Row 149 holds a stale state of depth 7, row 151 one of depth 3: a restart at the blank row
   // 150 starts from the state at its own start, row 149's. What it scans from there is a guess:
-  // kept for the next walk, but no row becomes valid by it.
-  const Case cases[] = {{150, 111, 1000, 7}, {200, 261, 0, 0}};
+  // kept for the next walk, but no row becomes valid by it. Rows short enough to rescan from the
+  // start of the document within the budget are rescanned exactly instead.
+  const Case cases[] = {{150, 1000, 111, 1000, 7}, {200, 1000, 261, 0, 0}, {150, 1, 261, 0, 0}};
   for (const Case& c : cases) {
     store.Clear();
-    for (int i = 0; i < 300; ++i) store.DoAdd(i == c.blankRow ? u"  " : u"x");
+    const std::u16string row(static_cast<std::size_t>(c.rowLength), u'x');
+    for (int i = 0; i < 300; ++i) store.DoAdd(i == c.blankRow ? u"  " : row);
     store.SetLineStyle(149, WithBraces(7, false));
     store.SetLineStyle(151, WithBraces(3, false));
     cache.ResetRowsScanned();
     const TStyle at260 = cache.GetUpStyle(260, true);
-    EXPECT_EQ(cache.RowsScanned(), c.scanned) << c.blankRow;
-    EXPECT_EQ(at260.Properties.Brace2Level, c.braces) << c.blankRow;
+    EXPECT_EQ(cache.RowsScanned(), c.scanned) << c.blankRow << " " << c.rowLength;
+    EXPECT_EQ(at260.Properties.Brace2Level, c.braces) << c.blankRow << " " << c.rowLength;
     for (int r = 0; r < 300; ++r) EXPECT_EQ(store.IsLineStyleValid(r), r >= c.firstValid && r <= 260) << r;
   }
 }
 
+// A long line cut into rows has no blank row: past a bound the walk restarts at any row, so that
+// its cost does not grow with the document.
+TEST_F(LineStyles, WithoutBlankRowsTheWalkRestartsAtAnyRowPastItsBound) {
+  const std::u16string row(1000, u'x');
+  for (int i = 0; i < 2000; ++i) store.DoAdd(row);
+  store.SetLineStyle(1500, WithBraces(5, false));  // a stale state, kept from before a change
+  cache.ResetRowsScanned();
+  const TStyle at = cache.GetUpStyle(1700, false);
+  const std::int64_t bound = TLineStyleCache::kGuessAnywhereBudget / 1000 + 4;
+  EXPECT_LE(cache.RowsScanned(), bound);
+  EXPECT_GE(cache.RowsScanned(), TLineStyleCache::kExactRestartBudget / 1000);
+  EXPECT_EQ(at.Properties.Brace2Level, 0);
+  for (int r = 0; r < 2000; ++r) EXPECT_FALSE(store.IsLineStyleValid(r)) << r;
+  // Short of the bound the walk still goes back to the start of the document.
+  store.Clear();
+  for (int i = 0; i < 2000; ++i) store.DoAdd(i % 100 == 0 ? u"{" : u"x");
+  cache.ResetRowsScanned();
+  EXPECT_EQ(cache.GetUpStyle(1700, false).Properties.Brace2Level, 18);
+  EXPECT_EQ(cache.RowsScanned(), 1701);
+  EXPECT_TRUE(store.IsLineStyleValid(1700));
+}
+
 TEST_F(LineStyles, GuessedRowsServeLaterWalksAndKeysUntilTheyAreCleared) {
-  // Rows 150.. are guessed from the stale depth 7 above the blank row 150.
-  for (int i = 0; i < 300; ++i) store.DoAdd(i == 150 ? u"  " : u"x");
+  // Rows 150.. are guessed from the stale depth 7 above the blank row 150 (the rows are too long
+  // to rescan from the start of the document).
+  const std::u16string row(1000, u'x');
+  for (int i = 0; i < 300; ++i) store.DoAdd(i == 150 ? u"  " : row);
   store.SetLineStyle(149, WithBraces(7, false));
   static_cast<void>(cache.GetUpStyle(260, false));
   cache.ResetRowsScanned();

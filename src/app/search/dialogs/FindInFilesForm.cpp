@@ -139,7 +139,6 @@ TFindInFilesForm::TFindInFilesForm(TCustomIniFile* settings, QWidget* parent) : 
   cboFileMask->setObjectName(QStringLiteral("cboFileMask"));
   cboFileMask->setEditable(true);
   cboFileMask->setInsertPolicy(QComboBox::NoInsert);
-  cboFileMask->lineEdit()->setPlaceholderText(QStringLiteral("*.c;*.cpp;*.h;*.hpp"));
   lblFolder = new QLabel(gbFolderOptions);
   lblFolder->setObjectName(QStringLiteral("lblFolder"));
   cboFolder = new QComboBox(gbFolderOptions);
@@ -212,6 +211,8 @@ void TFindInFilesForm::FormShow() {
   UpdateOptionStates();
   Fill(*cboFind, ReadFindHistory(Read(FSettings, u"FindInFiles", u"FindMRU")));
   Fill(*cboFileMask, ReadFindHistory(Read(FSettings, u"FindInFiles", u"FileMaskMRU")));
+  // The box shows the mask the search uses: an empty one searches every file.
+  if (cboFileMask->currentText().isEmpty()) cboFileMask->setEditText(QStringLiteral("*.*"));
   Fill(*cboFolder, ReadFindHistory(Read(FSettings, u"FindInFiles", u"FolderMRU")));
   const bool complete = FSettings == nullptr || FSettings->ReadBool(u"Search", u"AutoComplete", true);
   if (!complete) cboFind->setCompleter(nullptr);

@@ -124,8 +124,12 @@ TSearchForm::TSearchForm(TMainForm& form, QWidget* parent) : QDialog(parent), FF
   connect(cboFind, &QComboBox::editTextChanged, this, [this] { cboFindChange(); });
   connect(cboReplace, &QComboBox::editTextChanged, this,
           [this] { btnReplace->setEnabled(!cboFind->currentText().isEmpty()); });
-  cboFind->lineEdit()->installEventFilter(this);
-  cboReplace->lineEdit()->installEventFilter(this);
+  // The keys reach the box itself (its line edit's focus stands for it), which hands them to
+  // the line edit directly: both are watched.
+  for (QComboBox* box : {static_cast<QComboBox*>(cboFind), static_cast<QComboBox*>(cboReplace)}) {
+    box->installEventFilter(this);
+    box->lineEdit()->installEventFilter(this);
+  }
 }
 
 void TSearchForm::showEvent(QShowEvent* event) {
@@ -247,7 +251,7 @@ void TSearchForm::StoreOptions() {
   options.bSkipTags = cbSkipTags->isChecked();
 }
 
-bool TSearchForm::FindNextFromDialog() {
+bool TSearchForm::FindNextFromDialog(bool bUp) {
   addOption(FForm.FFindOptions, TQXFindOption::frWord, cbMatchWord);
   addOption(FForm.FFindOptions, TQXFindOption::frCase, cbMatchCase);
   addOption(FForm.FFindOptions, TQXFindOption::frSkipTags, cbSkipTags);
@@ -255,14 +259,16 @@ bool TSearchForm::FindNextFromDialog() {
   addOption(FForm.FFindOptions, TQXFindOption::frSkipComments, cbSkipComments);
   addOption(FForm.FFindOptions, TQXFindOption::frRegExp, cbRegEx);
   if (FForm.FFindNew) FForm.SetFindText(cboFind->currentText());
-  return FForm.FindNextInMemo(cbUp->isChecked(), false, true, false) > 0;
+  return FForm.FindNextInMemo(bUp, false, true, false) > 0;
 }
 
-void TSearchForm::btnFindClick() {
+void TSearchForm::btnFindClick() { FindAndClose(cbUp->isChecked()); }
+
+void TSearchForm::FindAndClose(bool bUp) {
   FForm.FFindText = cboFind->currentText();
   FForm.FReplaceText.clear();
   StoreOptions();
-  FindNextFromDialog();
+  FindNextFromDialog(bUp);
   accept();
 }
 
@@ -271,7 +277,7 @@ void TSearchForm::btnReplaceClick() {
   FForm.FReplaceText = cboReplace->currentText();
   StoreOptions();
   // The prompt belongs to the window: it opens after this dialog has gone.
-  const bool found = FindNextFromDialog();
+  const bool found = FindNextFromDialog(cbUp->isChecked());
   accept();
   if (found) FForm.ShowReplaceToolWindow();
 }
@@ -319,10 +325,22 @@ void TSearchForm::cboFindChange() {
 }
 
 bool TSearchForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-  const bool inFind = watched == cboFind->lineEdit();
+  const bool inFind = watched == cboFind || watched == cboFind->lineEdit();
+  const bool inReplace = watched == cboReplace || watched == cboReplace->lineEdit();
+  if ((!inFind && !inReplace) || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+    return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (event->type() == QEvent::ShortcutOverride) {
+    if (enter) event->accept();
+    return false;
+  }
+  if (enter) {
+    if (inFind && (key->modifiers() & Qt::ShiftModifier) != 0) {
+      // Shift+Enter finds the other way.
+      if (btnFind->isEnabled()) FindAndClose(!cbUp->isChecked());
+      return true;
+    }
     QPushButton* target = inFind ? btnFind : btnReplace;
     if (target->isEnabled()) target->click();
     return true;

@@ -57,8 +57,10 @@ private:
   void FormClose();
   void ApplyLanguage();
   void StoreOptions();
-  /** Find next with the dialog's direction and text: true when a hit was found. */
-  bool FindNextFromDialog();
+  /** Find next with the dialog's text, upward with bUp: true when a hit was found. */
+  bool FindNextFromDialog(bool bUp);
+  /** Find (Enter; Shift+Enter the other way) and close. */
+  void FindAndClose(bool bUp);
   void btnFindClick();
   void btnReplaceClick();
   void btnFindAllClick();

@@ -1,5 +1,5 @@
 /** @file DocumentFind.cpp
- *  Escapes, the regular-expression find over a document text and one match's replacement. */
+ *  The regular-expression find over a document text and one match's replacement. */
 #include "app/search/document/DocumentFind.h"
 
 #include <algorithm>
@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::size_t npos = std::u16string_view::npos;
 
-[[nodiscard]] int hexValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 [[nodiscard]] bool isLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 [[nodiscard]] bool isHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -28,57 +21,6 @@ constexpr std::size_t npos = std::u16string_view::npos;
 }
 
 }  // namespace
-
-void ExpandEscapes(std::u16string& text) {
-  if (text.find(u'\\') == npos) return;
-  std::u16string out;
-  out.reserve(text.size());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char16_t c = text[i];
-    if (c != u'\\' || i + 1 >= n) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    const char16_t d = text[i + 1];
-    i += 2;
-    switch (d) {
-      case u'\\': out.append(u"\\\\"); break;
-      case u'a': out.push_back(u'\a'); break;
-      case u'e': out.push_back(char16_t{27}); break;
-      case u'f': out.push_back(u'\f'); break;
-      case u't': out.push_back(u'\t'); break;
-      case u'n': out.append(u"\r\n"); break;
-      case u'r':
-        out.append(u"\r\n");
-        if (i + 1 < n && text[i] == u'\\' && text[i + 1] == u'n') i += 2;
-        break;
-      case u'x': {
-        // Only the low 16 bits count, so any number of digits converts.
-        std::size_t j = i;
-        unsigned value = 0;
-        while (j < n && hexValue(text[j]) >= 0) {
-          value = ((value << 4) | static_cast<unsigned>(hexValue(text[j]))) & 0xFFFFu;
-          ++j;
-        }
-        if (j == i) {
-          out.append(u"\\x");
-        } else {
-          out.push_back(static_cast<char16_t>(value));
-          i = j;
-        }
-        break;
-      }
-      default:
-        out.push_back(u'\\');
-        out.push_back(d);
-        break;
-    }
-  }
-  text = std::move(out);
-}
 
 namespace {
 
@@ -175,6 +117,156 @@ private:
 
 }  // namespace
 
+namespace {
+
+[[nodiscard]] int hexValue(char16_t c) noexcept {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+[[nodiscard]] bool isBreakUnit(char32_t c) noexcept { return c == u'\n' || c == u'\r'; }
+
+/** What one escape at p[at] (just after its backslash) may match: -1 any character that may be
+ *  a line break, else the one character it stands for, or 0 for none that is (an assertion, a
+ *  class without CR and LF, a back reference). `used` receives its units after the backslash. */
+[[nodiscard]] long escapeMeaning(std::u16string_view p, std::size_t at, bool inClass, std::size_t& used) {
+  used = 1;
+  if (at >= p.size()) return 0;
+  const char16_t d = p[at];
+  switch (d) {
+    case u'n': return u'\n';
+    case u'r': return u'\r';
+    case u't': return u'\t';
+    case u'a': return 7;
+    case u'e': return 27;
+    case u'f': return 12;
+    case u'b': return inClass ? 8 : 0;
+    // Classes and properties that hold CR or LF, any-character forms, octal and control forms.
+    case u's': case u'v': case u'R': case u'D': case u'W': case u'H': case u'X': case u'C':
+    case u'p': case u'P': case u'c': case u'0': case u'o':
+      return -1;
+    case u'N': return at + 1 < p.size() && p[at + 1] == u'{' ? -1 : 0;
+    case u'x': {
+      long value = 0;
+      if (at + 1 < p.size() && p[at + 1] == u'{') {
+        const std::size_t close = p.find(u'}', at + 2);
+        if (close == npos) return -1;
+        for (std::size_t k = at + 2; k < close; ++k) {
+          if (hexValue(p[k]) < 0 || value > 0x10FFFF) return -1;
+          value = value * 16 + hexValue(p[k]);
+        }
+        used = close - at + 1;
+        return value;
+      }
+      while (used < 3 && at + used < p.size() && hexValue(p[at + used]) >= 0) value = value * 16 + hexValue(p[at + used++]);
+      return value;
+    }
+    default: break;
+  }
+  if (d >= u'1' && d <= u'9') {
+    // A back reference repeats what a group took; more digits may be an octal character.
+    if (at + 1 < p.size() && p[at + 1] >= u'0' && p[at + 1] <= u'9') return -1;
+    return inClass ? -1 : 0;
+  }
+  return d;  // the character itself (also \d, \w, \h, \S, \V and the assertions: none a break)
+}
+
+[[nodiscard]] bool isSafeEscapeLetter(char16_t d) noexcept {
+  // Escapes whose "character" above is only a letter naming a class or an assertion.
+  switch (d) {
+    case u'd': case u'w': case u'h': case u'S': case u'V': case u'N': case u'A': case u'z': case u'Z':
+    case u'G': case u'K': case u'B': case u'E': case u'Q': case u'g': case u'k':
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool MayMatchLineBreak(std::u16string_view p) {
+  // Verbs may set another line-break convention, under which "." takes CR or LF.
+  if (p.find(u"(*") != npos) return true;
+  bool dotAll = false;
+  for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+    if (p[i] != u'(' || p[i + 1] != u'?') continue;
+    for (std::size_t k = i + 2; k < p.size() && ((p[k] >= u'a' && p[k] <= u'z') || (p[k] >= u'A' && p[k] <= u'Z') || p[k] == u'^' || p[k] == u'-'); ++k) {
+      if (p[k] == u's') dotAll = true;
+    }
+  }
+  const std::size_t n = p.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (isBreakUnit(c)) return true;
+    if (c == u'.' && dotAll) return true;
+    if (c == u'\\') {
+      if (i + 1 >= n) return false;
+      if (p[i + 1] == u'Q') {
+        // Quoted characters up to "\E".
+        const std::size_t end = p.find(u"\\E", i + 2);
+        const std::u16string_view quoted = p.substr(i + 2, end == npos ? npos : end - i - 2);
+        if (quoted.find_first_of(u"\r\n") != npos) return true;
+        if (end == npos) return false;
+        i = end + 1;
+        continue;
+      }
+      std::size_t used = 0;
+      const long meaning = escapeMeaning(p, i + 1, false, used);
+      if (meaning < 0 || (!isSafeEscapeLetter(p[i + 1]) && isBreakUnit(static_cast<char32_t>(meaning)))) return true;
+      i += used;
+      continue;
+    }
+    if (c != u'[') continue;
+    // A class: negated ones take line breaks unless they name them, which is rare enough to
+    // count them all; so do POSIX names but the ones without control characters.
+    std::size_t k = i + 1;
+    if (k < n && p[k] == u'^') return true;
+    if (k < n && p[k] == u']') ++k;
+    while (k < n && p[k] != u']') {
+      long value = 0;
+      if (p[k] == u'[' && k + 1 < n && p[k + 1] == u':') {
+        const std::size_t close = p.find(u":]", k + 2);
+        if (close == npos) return true;
+        const std::u16string_view name = p.substr(k + 2, close - k - 2);
+        static constexpr std::u16string_view kSafe[] = {u"alpha", u"digit", u"alnum", u"upper", u"lower", u"punct",
+                                                        u"xdigit", u"word", u"graph", u"print", u"blank"};
+        if (std::find(std::begin(kSafe), std::end(kSafe), name) == std::end(kSafe)) return true;
+        k = close + 2;
+        continue;
+      }
+      if (p[k] == u'\\') {
+        std::size_t used = 0;
+        value = escapeMeaning(p, k + 1, true, used);
+        if (value < 0) return true;
+        const bool named = k + 1 < n && isSafeEscapeLetter(p[k + 1]) && p[k + 1] != u'E' && p[k + 1] != u'Q';
+        k += used + 1;
+        if (named) continue;
+      } else {
+        value = p[k];
+        ++k;
+      }
+      if (isBreakUnit(static_cast<char32_t>(value))) return true;
+      if (k + 1 < n && p[k] == u'-' && p[k + 1] != u']') {
+        // A range: its upper end.
+        long upper = 0;
+        if (p[k + 1] == u'\\') {
+          std::size_t used = 0;
+          upper = escapeMeaning(p, k + 2, true, used);
+          if (upper < 0) return true;
+          k += used + 2;
+        } else {
+          upper = p[k + 1];
+          k += 2;
+        }
+        if (value <= u'\r' && upper >= u'\n') return true;
+      }
+    }
+    i = k;
+  }
+  return false;
+}
+
 bool TDocumentRegexFind::Prepare(std::u16string_view expression, bool matchCase, std::u16string* error) {
   if (FPattern && FPattern->Pattern() == expression && FPattern->Options().Caseless == !matchCase) return true;
   FPattern.reset();
@@ -203,6 +295,9 @@ bool TDocumentRegexFind::Prepare(std::u16string_view expression, bool matchCase,
     if (expression[i] == u'(' && (expression[i + 1] == u'?' || expression[i + 1] == u'*')) ++lookBehinds;
   // "\G" and the verbs ("(*COMMIT)", ...) make an answer depend on where a search starts.
   FSlides = !FPattern->Anchored() && expression.find(u"\\G") == npos && expression.find(u"(*") == npos;
+  FMultiLine = MayMatchLineBreak(expression);
+  FWalkPoints.clear();
+  FWalkStamp = 0;
   const std::size_t reach = FPattern->MaxLookBehind();
   FLookBehindUnits = reach > npos / 8 / lookBehinds ? npos / 4 : 2 * reach * lookBehinds + 2;
   return true;
@@ -252,6 +347,7 @@ TDocumentFindStatus TDocumentRegexFind::Forward(const TDocumentText& text, std::
       end = windowEnd(text, row, start, rows, units);
     }
     window.ReadTo(end);
+    if (text.Abandoned()) return TDocumentFindStatus::Abandoned;
     const std::u16string_view piece = window.Text();
     start = window.Base() + characterStart(piece, start - window.Base());
     const common::TRegexMatch match = FMatcher.Match(*FPattern, piece, start - window.Base(), notEmpty, !window.AtEnd());
@@ -287,6 +383,7 @@ TDocumentFindStatus TDocumentRegexFind::Forward(const TDocumentText& text, std::
 
 TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std::size_t limit, TDocumentHit& hit) {
   if (!FPattern) return TDocumentFindStatus::Failed;
+  if (FMultiLine) return BackwardByWalk(text, limit, hit);
   const std::size_t size = text.Size();
   limit = std::min(limit, size + 1);
   if (limit == 0) return TDocumentFindStatus::NotFound;
@@ -334,6 +431,7 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
   // The first match from `pos`; NotFound also when it cannot begin before the limit.
   const auto matchFrom = [&](std::size_t pos, bool notEmpty, std::size_t& from, std::size_t& to) {
     for (;;) {
+      if (text.Abandoned()) return TDocumentFindStatus::Abandoned;
       const std::u16string_view piece = window.Text();
       const common::TRegexMatch match =
           FMatcher.Match(*FPattern, piece, characterStart(piece, pos - window.Base()), notEmpty, !window.AtEnd());
@@ -445,6 +543,116 @@ TDocumentFindStatus TDocumentRegexFind::Backward(const TDocumentText& text, std:
       window.ReadFrom(ContextStart(text, top));
     }
     moveToLineStart();
+  }
+}
+
+void TDocumentRegexFind::KeepWalkPoint(TWalkPoint point) {
+  const auto at = std::lower_bound(FWalkPoints.begin(), FWalkPoints.end(), point.Pos,
+                                   [](const TWalkPoint& p, std::size_t pos) { return p.Pos < pos; });
+  if (at != FWalkPoints.end() && at->Pos == point.Pos) return;
+  FWalkPoints.insert(at, point);
+}
+
+TDocumentFindStatus TDocumentRegexFind::Walk(const TDocumentText& text, TWalkPoint start, std::size_t limit, TWalkHit& last) {
+  last = {};
+  const std::size_t size = text.Size();
+  const std::size_t every = std::max<std::size_t>(WalkPointUnits, 1);
+  // The walk reads ahead in chunks; a few dozen characters at least, so that a small window
+  // (tests) is not read a character at a time.
+  const std::size_t firstChunk = std::clamp<std::size_t>(ForwardWindow, 64, 64 * 1024);
+  TWalkPoint at = start;
+  std::size_t nextPoint = (at.Pos / every + 1) * every;
+  std::size_t chunk = firstChunk;
+  TTextWindow window(text, at.Pos);
+  window.ReadFrom(ContextStart(text, at.Pos));
+  while (at.Pos < limit) {
+    const std::size_t want = at.Pos + std::min(chunk, size);
+    if (window.End() < std::min(want, size)) window.ReadTo(want);
+    if (text.Abandoned()) return TDocumentFindStatus::Abandoned;
+    const std::u16string_view piece = window.Text();
+    const std::size_t base = window.Base();
+    const common::TRegexMatch match =
+        FMatcher.Match(*FPattern, piece, characterStart(piece, at.Pos - base), at.NotEmpty, !window.AtEnd());
+    switch (match.Status) {
+      case common::TRegexMatchStatus::Found: {
+        const std::size_t from = base + match.From;
+        if (from >= limit) return TDocumentFindStatus::NotFound;
+        last = {true, from, base + match.To, at};
+        at = {base + match.To, match.To == match.From};
+        break;
+      }
+      case common::TRegexMatchStatus::NotFound:
+        if (window.AtEnd()) return TDocumentFindStatus::NotFound;
+        // Nothing begins before the window's end, or before a match that needs more text: the
+        // walk stands there (unless the expression depends on where a search starts).
+        if (FSlides) {
+          const std::size_t next = match.Partial ? base + match.From : window.End();
+          if (next > at.Pos) at = {next, false};
+        }
+        if (match.Partial || !FSlides) {
+          // The answer needs more text.
+          chunk = doubled(chunk);
+          window.ReadTo(window.End() + chunk);
+        } else {
+          chunk = firstChunk;
+        }
+        break;
+      case common::TRegexMatchStatus::LimitHit: return TDocumentFindStatus::LimitHit;
+      case common::TRegexMatchStatus::Error: return TDocumentFindStatus::Failed;
+    }
+    if (at.Pos >= nextPoint) {
+      KeepWalkPoint(at);
+      nextPoint = (at.Pos / every + 1) * every;
+    }
+    // The text behind the walk goes, but for what look-behinds need.
+    if (FSlides && at.Pos - window.Base() > kSlidingUnits && at.Pos < size) {
+      window.Restart(at.Pos);
+      window.ReadFrom(ContextStart(text, at.Pos));
+    }
+  }
+  return TDocumentFindStatus::NotFound;
+}
+
+TDocumentFindStatus TDocumentRegexFind::BackwardByWalk(const TDocumentText& text, std::size_t limit, TDocumentHit& hit) {
+  const std::uint64_t stamp = text.Stamp();
+  if (stamp == 0 || stamp != FWalkStamp) {
+    FWalkPoints.clear();
+    FWalkStamp = stamp;
+  }
+  if (FWalkPoints.empty()) FWalkPoints.push_back({0, false});
+  limit = std::min(limit, text.Size() + 1);
+  // From the last known place before the limit; when no match begins between it and the limit,
+  // from the place before it, up to it.
+  std::size_t index = static_cast<std::size_t>(
+      std::lower_bound(FWalkPoints.begin(), FWalkPoints.end(), limit,
+                       [](const TWalkPoint& p, std::size_t pos) { return p.Pos < pos; }) -
+      FWalkPoints.begin());
+  std::size_t end = limit;
+  TWalkHit last;
+  while (index > 0 && !last.Found) {
+    --index;
+    const TDocumentFindStatus status = Walk(text, FWalkPoints[index], end, last);
+    if (status != TDocumentFindStatus::NotFound) return status;
+    end = FWalkPoints[index].Pos;
+  }
+  if (!last.Found) return TDocumentFindStatus::NotFound;
+  // Run again where it was found, for its groups.
+  TTextWindow window(text, last.Before.Pos);
+  window.ReadFrom(ContextStart(text, last.Before.Pos));
+  std::size_t extra = 64;
+  for (;;) {
+    window.ReadTo(last.To + extra);
+    if (text.Abandoned()) return TDocumentFindStatus::Abandoned;
+    const std::u16string_view piece = window.Text();
+    const common::TRegexMatch match = FMatcher.Match(*FPattern, piece, characterStart(piece, last.Before.Pos - window.Base()),
+                                                     last.Before.NotEmpty, !window.AtEnd());
+    if (match.Status == common::TRegexMatchStatus::Found) {
+      KeepGroups(piece, window.Base());
+      hit = {window.Base() + match.From, match.To - match.From};
+      return TDocumentFindStatus::Found;
+    }
+    if (match.Status != common::TRegexMatchStatus::NotFound || !match.Partial) return TDocumentFindStatus::Failed;
+    extra = doubled(extra);
   }
 }
 

@@ -1,6 +1,6 @@
 /** @file DocumentFind.h
- *  Find next and the single replace in one document, by regular expression: escapes in a typed
- *  text, the next or previous match in the document, whether a selection is still a match, and
+ *  Find next and the single replace in one document, by regular expression: the next or
+ *  previous match in the document, whether a selection is still a match, and
  *  the replacement of one match. The expression answers as over the whole text, so look-behind,
  *  "\A", "\z" and matches over many lines work, and "$`", "$'" and "$_" of a replacement refer
  *  to the document. No Qt; main thread. */
@@ -19,18 +19,18 @@
 
 namespace wexo::search {
 
-/** Escapes of a find or replace text turned into their characters, in place: "\a" 7, "\e" 27,
- *  "\f" 12, "\t" tab, "\n" and "\r" CR LF ("\r\n" one CR LF), "\x" with hex digits the character
- *  of the low 16 bits of their value. A doubled backslash stays doubled, and every other escape
- *  stays as written, so the expression's own escapes and group references pass through. */
-void ExpandEscapes(std::u16string& text);
-
 enum class TDocumentFindStatus {
   Found,
   NotFound,
-  LimitHit,  // the expression ran into its step or memory limit: no answer
-  Failed,    // no expression, or the matcher could not run it
+  LimitHit,   // the expression ran into its step or memory limit: no answer
+  Failed,     // no expression, or the matcher could not run it
+  Abandoned,  // the text's reading was given up (TDocumentText::Abandoned)
 };
+
+/** Whether a match of the expression may hold a CR or an LF, so that it may run over the start
+ *  of a line. Errs towards true: false only when nothing in the pattern takes such a character
+ *  (no escape, class, property, dot in single-line mode or literal that may). */
+[[nodiscard]] bool MayMatchLineBreak(std::u16string_view expression);
 
 struct TDocumentHit {
   std::size_t From = 0;
@@ -53,10 +53,13 @@ public:
    *  is refused (the search goes on after an empty hit). */
   [[nodiscard]] TDocumentFindStatus Forward(const TDocumentText& text, std::size_t from, bool notEmptyAtFrom,
                                             TDocumentHit& hit);
-  /** The last match that begins before `limit` (a limit beyond the text accepts every match), as
-   *  a walk of matches from the nearest line start (after CR LF, LF or CR) that meets one sees it:
-   *  the walk from the text's start gives the same hits unless a match runs over a line break.
-   *  Windows grow upward from the limit's row, so a previous hit costs about the distance to it. */
+  /** The last match that begins before `limit` (a limit beyond the text accepts every match) of
+   *  the walk from the text's start that Forward steps make: each match from the end of the one
+   *  before. So stepping backward meets the same matches as stepping forward. An expression that
+   *  cannot match a line break is walked from the nearest line start (the walk is the same from
+   *  there), read in windows that grow upward from the limit's row; one that can is walked from
+   *  the nearest place the walk is known to pass, which the walks of this text leave every few
+   *  hundred thousand characters (while its Stamp stays). */
   [[nodiscard]] TDocumentFindStatus Backward(const TDocumentText& text, std::size_t limit, TDocumentHit& hit);
   /** Whether the expression, run at `from`, matches exactly [from, from + length). */
   [[nodiscard]] TDocumentFindStatus MatchesExactly(const TDocumentText& text, std::size_t from, std::size_t length);
@@ -75,6 +78,7 @@ public:
   std::size_t WindowRows = 1000;            // rows after the start row, at most
   std::size_t ForwardWindow = 512 * 1024;   // characters after the start, at most
   std::size_t BackwardWindow = 64 * 1024;   // characters before the limit, at most
+  std::size_t WalkPointUnits = 256 * 1024;  // characters between two kept places of the walk
 
 private:
   /** Where the text read for a search from `at` begins: a row or more before it, enough for the
@@ -83,10 +87,31 @@ private:
   /** Keeps the groups of the match the matcher just found in `window` (read from `base`). */
   void KeepGroups(std::u16string_view window, std::size_t base);
 
+  /** Where the walk from the text's start stands at a place: the next match begins at or after
+   *  Pos (and is not empty there with NotEmpty). */
+  struct TWalkPoint {
+    std::size_t Pos = 0;
+    bool NotEmpty = false;
+  };
+  struct TWalkHit {
+    bool Found = false;
+    std::size_t From = 0;
+    std::size_t To = 0;
+    TWalkPoint Before;  // the walk's place when it found it
+  };
+  /** Walks from `start` and keeps the last match that begins before `limit`. */
+  TDocumentFindStatus Walk(const TDocumentText& text, TWalkPoint start, std::size_t limit, TWalkHit& last);
+  TDocumentFindStatus BackwardByWalk(const TDocumentText& text, std::size_t limit, TDocumentHit& hit);
+  void KeepWalkPoint(TWalkPoint point);
+
   std::unique_ptr<common::TBoundedPattern> FPattern;
   common::TBoundedMatcher FMatcher;
   std::size_t FLookBehindUnits = 1;
   bool FSlides = false;  // a search may move its start past attempts that failed
+  bool FMultiLine = false;  // a match may hold a line break
+  // Places the walk from the start passes, ascending, for the text of FWalkStamp.
+  std::vector<TWalkPoint> FWalkPoints;
+  std::uint64_t FWalkStamp = 0;
   TMatchGroups FGroups;         // in document offsets
   std::u16string FGroupsText;   // the text that holds every group, from FGroupsBase
   std::size_t FGroupsBase = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,12 @@ public:
   [[nodiscard]] virtual int RowAt(std::size_t offset) const = 0;
   /** Appends the text between the offsets `from` and `to` (cut to the text's end). */
   virtual void Read(std::size_t from, std::size_t to, std::u16string& out) const = 0;
+  /** A value that changes whenever the text may have changed since an earlier one was taken, so
+   *  that what a search learnt of this text may be kept; 0: nothing may be kept. */
+  [[nodiscard]] virtual std::uint64_t Stamp() const { return 0; }
+  /** The reading was given up (the search is cancelled, or its document went or changed):
+   *  what Read appends is no longer the text. */
+  [[nodiscard]] virtual bool Abandoned() const { return false; }
 };
 
 /** A text held in memory; its rows begin at 0 and after every line feed, or where the caller

@@ -3,6 +3,7 @@
 #include "app/search/document/MemoDocumentText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "text/loadsave/LineSplitter.h"
 
@@ -46,6 +47,18 @@ int TMemoDocumentText::RowAt(std::size_t offset) const {
   // An offset on the LF of a CR LF is placed on the row after it.
   while (y > 0 && RowStart(y) > offset) --y;
   return y;
+}
+
+std::uint64_t TMemoDocumentText::Stamp() const {
+  const TQXUndoList& undo = FMemo.InternalUndoList();
+  std::uint64_t stamp = reinterpret_cast<std::uintptr_t>(&FMemo);
+  const auto mix = [&stamp](std::uint64_t value) { stamp = (stamp ^ value) * 0x100000001B3ULL + 0x9E3779B97F4A7C15ULL; };
+  mix(undo.StateId());
+  mix(static_cast<std::uint64_t>(undo.Count()));
+  mix(static_cast<std::uint64_t>(undo.Pos()));
+  mix(FSize);
+  mix(static_cast<std::uint64_t>(FRows));
+  return stamp | 1;
 }
 
 void TMemoDocumentText::Read(std::size_t from, std::size_t to, std::u16string& out) const {

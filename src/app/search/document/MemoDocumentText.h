@@ -19,6 +19,9 @@ public:
   [[nodiscard]] std::size_t RowStart(int row) const override;
   [[nodiscard]] int RowAt(std::size_t offset) const override;
   void Read(std::size_t from, std::size_t to, std::u16string& out) const override;
+  /** The editor, the state of its undo list (every recorded change makes a new one) and the
+   *  text's size and rows. */
+  [[nodiscard]] std::uint64_t Stamp() const override;
 
 private:
   TQXCustomMemo& FMemo;

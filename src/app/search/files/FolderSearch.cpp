@@ -107,6 +107,10 @@ void Pipeline::WalkerMain() noexcept {
               slot.Status = TFileStatus::SkippedBinary;
               slot.Done = true;
               break;
+            case TWalkEntry::TKind::Hidden:
+              slot.Status = TFileStatus::SkippedHidden;
+              slot.Done = true;
+              break;
             case TWalkEntry::TKind::UnreadableFile:
             case TWalkEntry::TKind::UnreadableFolder:
               slot.Status = entry.Kind == TWalkEntry::TKind::UnreadableFile ? TFileStatus::Unreadable
@@ -290,6 +294,7 @@ TFolderSearchTotals Pipeline::Run(const TFileReportHandler& handler) {
         case TFileStatus::UnreadableFolder: ++totals.FoldersUnreadable; break;
         case TFileStatus::SkippedBinary: ++totals.FilesSkippedBinary; break;
         case TFileStatus::SkippedTooLarge: ++totals.FilesSkippedTooLarge; break;
+        case TFileStatus::SkippedHidden: ++totals.HiddenSkipped; break;
         case TFileStatus::Failed:
           ++totals.FilesFailed;
           if (report.HitCount > 0) ++totals.FilesWithHits;

@@ -41,6 +41,7 @@ enum class TFileStatus : std::uint8_t {
   UnreadableFolder,  // a folder that could not be listed: Reason
   SkippedBinary,     // an extension of BinaryFileExtensions: never read
   SkippedTooLarge,   // above the size limit: not read
+  SkippedHidden,     // a hidden file or folder (its name starts with "."): not searched
   Failed,            // the search of its text stopped: Reason (a bad or runaway expression)
 };
 
@@ -64,6 +65,7 @@ struct TFolderSearchTotals {
   std::size_t FoldersUnreadable = 0;
   std::size_t FilesSkippedBinary = 0;
   std::size_t FilesSkippedTooLarge = 0;
+  std::size_t HiddenSkipped = 0;  // hidden files and folders
   std::size_t FilesFailed = 0;
   bool Cancelled = false;
   /** A find text that cannot be searched (bad expression, empty), or the last failure of a file. */

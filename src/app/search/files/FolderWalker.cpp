@@ -46,7 +46,8 @@ std::vector<Child> listFolder(DIR* dir, int& error) {
       error = errno;
       break;
     }
-    if (entry->d_name[0] == '.') continue;  // ".", ".." and hidden entries
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
     children.push_back({entry->d_name, entry->d_type});
   }
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.Name < b.Name; });
@@ -140,14 +141,19 @@ bool TFolderWalker::WalkRoot(const std::string& root, const std::function<void(T
         type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
       }
     }
+    const bool hidden = child.Name.front() == '.';
     if (type == DT_DIR) {
-      if (FSubFolders) enter(path + '/');  // may reallocate the stack: `frame` is not used again
+      if (!FSubFolders) continue;
+      if (hidden) visit({std::move(path), TWalkEntry::TKind::Hidden, 0});
+      else enter(path + '/');  // may reallocate the stack: `frame` is not used again
       continue;
     }
     if (type != DT_REG && error == 0) continue;  // devices, pipes, sockets
     const std::u16string name = DisplayPath(child.Name);
     if (!FFilter.MatchesTypes(name)) continue;
-    if (error != 0) {
+    if (hidden) {
+      visit({std::move(path), TWalkEntry::TKind::Hidden, 0});
+    } else if (error != 0) {
       visit({std::move(path), TWalkEntry::TKind::UnreadableFile, error});
     } else if (IsBinaryFileExtension(LowerCaseText(FileExtension(name)))) {
       visit({std::move(path), TWalkEntry::TKind::Binary, 0});

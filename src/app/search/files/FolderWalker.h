@@ -1,8 +1,10 @@
 /** @file FolderWalker.h
  *  Lists the files of the searched folders in a stable order: each folder's entries sorted by
  *  name (byte order), sub-folders walked where they stand, depth first. Hidden entries (names
- *  starting with ".") are left out, as are devices, pipes and sockets. Links are followed, but a
- *  folder already walked under the same root is not walked again, so link loops end. */
+ *  starting with ".") are not searched but reported as skipped (files that pass the file test,
+ *  and folders when sub-folders are searched); devices, pipes and sockets are left out. Links are
+ *  followed, but a folder already walked under the same root is not walked again, so link loops
+ *  end. */
 #pragma once
 
 #include <atomic>
@@ -31,6 +33,7 @@ struct TWalkEntry {
     Binary,            // its extension is one of BinaryFileExtensions: never read
     UnreadableFile,    // its name passes the file test, but it cannot be examined (dangling link, ...)
     UnreadableFolder,  // a folder that cannot be listed
+    Hidden,            // a hidden file or folder: not searched
   };
   std::string Path;  // the file system's name
   TKind Kind = TKind::File;

@@ -73,8 +73,12 @@ TFindPanel::TFindPanel(QWidget* parent) : QWidget(parent) {
   btnReplaceAll = makeButton(ToolBarReplace, "btnReplaceAll", QStringLiteral("All"), false);
   ToolBarReplace->hide();
 
-  cboFind->lineEdit()->installEventFilter(this);
-  cboReplace->lineEdit()->installEventFilter(this);
+  // The keys reach the box itself (its line edit's focus stands for it), which hands them to
+  // the line edit directly: both are watched.
+  for (THistoryCombo* box : {cboFind, cboReplace}) {
+    box->installEventFilter(this);
+    box->lineEdit()->installEventFilter(this);
+  }
   UpdateFindButtons();
   UpdateReplaceButtons();
 }
@@ -121,14 +125,27 @@ void TFindPanel::MatchButtonWidths() {
 }
 
 bool TFindPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
-  const bool inFind = watched == cboFind->lineEdit();
+  const bool inFind = watched == cboFind || watched == cboFind->lineEdit();
+  const bool inReplace = watched == cboReplace || watched == cboReplace->lineEdit();
+  if ((!inFind && !inReplace) || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+    return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
+  const bool ours = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The box's keys before any shortcut of the window.
+    if (ours) event->accept();
+    return false;
+  }
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-      QToolButton* target = inFind ? btnFindNext : btnReplace;
+      // Shift+Enter finds backwards.
+      QToolButton* target = inReplace ? btnReplace : (key->modifiers() & Qt::ShiftModifier) != 0 ? btnFindUp : btnFindNext;
       if (target->isEnabled()) target->click();
+      // The box keeps the keyboard, so that the next Enter finds the next hit (the search gives
+      // the editor the focus, where Enter would break the selected hit's line).
+      THistoryCombo* box = inReplace ? cboReplace : cboFind;
+      if (box->isVisible()) box->setFocus(Qt::OtherFocusReason);
       return true;
     }
     case Qt::Key_Escape:

@@ -21,24 +21,6 @@ namespace {
   return text;
 }
 
-/** Ends the editor's undo step (worker released, styles dropped, lines refreshed) however the
- *  change ends. */
-class TStepScope {
-public:
-  explicit TStepScope(TQXMemoUndo& undo) : FUndo(undo) { FUndo.BeginUndoStep(); }
-  ~TStepScope() {
-    try {
-      FUndo.EndUndoStep();
-    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
-    }
-  }
-  TStepScope(const TStepScope&) = delete;
-  TStepScope& operator=(const TStepScope&) = delete;
-
-private:
-  TQXMemoUndo& FUndo;
-};
-
 }  // namespace
 
 std::u16string ReplaceSnapshot(TQXCustomMemo& memo) {
@@ -63,41 +45,143 @@ std::u16string ReplaceSnapshot(TQXCustomMemo& memo) {
 }
 
 TReplaceApplied ApplyReplaceResult(TQXCustomMemo& memo, TReplaceResult& result) {
-  TReplaceApplied outcome;
+  TReplaceApplier applier(memo, result);
+  while (!applier.Step([] { return false; })) {
+  }
+  return applier.Outcome();
+}
+
+TReplaceApplier::TReplaceApplier(TQXCustomMemo& memo, TReplaceResult& result) : FMemo(&memo) {
   if (result.Status != TReplaceStatus::Replaced || !result.Record || result.Record->PieceCount() == 0) {
-    outcome.Error = result.Error;
-    return outcome;
+    FError = result.Error;
+    return;
   }
-  if (memo.ReadOnly()) {
-    outcome.Error = u"The document is read-only.";
-    return outcome;
+  FRecord = std::move(result.Record);
+}
+
+TReplaceApplier::~TReplaceApplier() {
+  // Cut off part-way (the search was stopped without a roll-back): the step ends all the same,
+  // so that the editor's background work goes on.
+  if (FStepOpen && FMemo) {
+    try {
+      FMemo->UndoEditor().EndUndoStep();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not throw
+    }
   }
-  std::unique_ptr<TReplaceAllUndo> record = std::move(result.Record);
+}
+
+void TReplaceApplier::Fail(std::u16string error) {
+  FOutcome = TReplaceApplied{false, std::move(error)};
+  if (FStepOpen && FMemo) {
+    FStepOpen = false;
+    FMemo->UndoEditor().EndUndoStep();
+  }
+  FRecord.reset();
+  FPhase = TPhase::Ended;
+}
+
+void TReplaceApplier::Finish(bool applied) {
+  TQXCustomMemo& memo = *FMemo;
+  if (FStepOpen) {
+    FStepOpen = false;
+    memo.UndoEditor().EndUndoStep();
+  }
+  if (applied) {
+    memo.InternalUndoList().Add(std::move(FRecord));
+    memo.SetModified(true);
+  }
+  FRecord.reset();
+  FOutcome.Applied = applied;
+  FPhase = TPhase::Ended;
+}
+
+bool TReplaceApplier::EndedOrGone() {
+  if (FPhase == TPhase::Ended) return true;
+  if (FMemo) return false;
+  // The editor has gone: there is nothing left to change.
+  FStepOpen = false;
+  Fail(u"The document was closed.");
+  return true;
+}
+
+bool TReplaceApplier::Step(const std::function<bool()>& expired) {
+  if (EndedOrGone()) return true;
+  TQXCustomMemo& memo = *FMemo;
   TQXMemoUndo& undo = memo.UndoEditor();
   try {
-    const TUndoPos caret = undo.CaretPos();
-    record->SetMasterMemo(&undo);
-    record->SetBefore(caret);
-    record->SetAfter(caret);
-    {
-      const TStepScope step(undo);
-      record->Apply(undo);
+    if (FPhase == TPhase::Start) {
+      if (!FRecord) {
+        FOutcome.Error = FError;
+        FPhase = TPhase::Ended;
+        return true;
+      }
+      if (memo.ReadOnly()) {
+        Fail(u"The document is read-only.");
+        return true;
+      }
+      const TUndoPos caret = undo.CaretPos();
+      FRecord->SetMasterMemo(&undo);
+      FRecord->SetBefore(caret);
+      FRecord->SetAfter(caret);
+      undo.BeginUndoStep();
+      FStepOpen = true;
+      FPhase = TPhase::Replacing;
+    }
+    if (FPhase == TPhase::Replacing) {
+      if (!FRecord->ApplySome(undo, expired)) return false;
+      FChangedLines = FRecord->ChangedLines();
+      FMarked = 0;
+      FPhase = TPhase::Marking;
+      if (expired()) return false;
+    }
+    if (FPhase == TPhase::Marking) {
       // A new edit: each changed line's history steps once (a fresh line only gets its flag).
       TQXMemoStrings& store = memo.Lines();
-      for (const int line : record->ChangedLines()) {
-        const int row = undo.HeadRow(line);
-        store.MarkFreshRowsChanged(row, row, [&memo](int r) { memo.ChangeLineHistory(r); });
+      constexpr std::size_t kBatch = 4096;
+      while (FMarked < FChangedLines.size()) {
+        const std::size_t end = std::min(FChangedLines.size(), FMarked + kBatch);
+        for (; FMarked < end; ++FMarked) {
+          const int row = undo.HeadRow(FChangedLines[FMarked]);
+          store.MarkFreshRowsChanged(row, row, [&memo](int r) { memo.ChangeLineHistory(r); });
+        }
+        if (FMarked < FChangedLines.size() && expired()) return false;
       }
+      FChangedLines = std::vector<int>();
+      Finish(true);
     }
-    memo.InternalUndoList().Add(std::move(record));
-    memo.SetModified(true);
-    outcome.Applied = true;
   } catch (const EUndoError&) {
-    outcome.Error = u"The document changed while it was searched; nothing was replaced.";
+    Fail(u"The document changed while it was searched; nothing was replaced.");
   } catch (const std::exception& e) {
-    outcome.Error = messageOf(e);
+    Fail(messageOf(e));
   }
-  return outcome;
+  return FPhase == TPhase::Ended;
+}
+
+bool TReplaceApplier::RollBack(const std::function<bool()>& expired) {
+  if (EndedOrGone()) return true;
+  if (FPhase == TPhase::Start) {
+    Fail(std::u16string());
+    return true;
+  }
+  try {
+    if (!FRecord->RollBackSome(FMemo->UndoEditor(), expired)) return false;
+    // Marks already set on lines that are back as they were stay: the pass changed them.
+    Fail(std::u16string());
+  } catch (const std::exception& e) {
+    Fail(messageOf(e));
+  }
+  return true;
+}
+
+double TReplaceApplier::Progress() const noexcept {
+  switch (FPhase) {
+    case TPhase::Start: return 0.0;
+    case TPhase::Replacing: return FRecord ? 0.9 * FRecord->StepProgress() : 0.0;
+    case TPhase::Marking:
+      return 0.9 + 0.1 * (FChangedLines.empty() ? 1.0 : static_cast<double>(FMarked) / static_cast<double>(FChangedLines.size()));
+    case TPhase::Ended: return 1.0;
+  }
+  return 0.0;
 }
 
 }  // namespace wexo::search

@@ -9,7 +9,12 @@
  *  and the step reports why. */
 #pragma once
 
+#include <QPointer>
+
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/search/replace/ReplaceEngine.h"
 
@@ -33,5 +38,45 @@ struct TReplaceApplied {
 /** Takes result.Record and hands it, applied, to the editor's undo list. Main thread only. A
  *  read-only editor is refused. */
 TReplaceApplied ApplyReplaceResult(TQXCustomMemo& memo, TReplaceResult& result);
+
+/** The same in bounded steps, so that the window serves its events between them over a pass of
+ *  any size: each Step does what fits before `expired` says so. Until the last step the editor
+ *  holds the pass in part, its background work waits, and nothing else may change the document
+ *  (the caller keeps it from input). A pass can be taken back part-way (RollBack). When the
+ *  editor goes away in between, the applier lets go of it without touching it. */
+class TReplaceApplier {
+public:
+  /** Takes result.Record. A read-only editor is refused at the first step. */
+  TReplaceApplier(TQXCustomMemo& memo, TReplaceResult& result);
+  ~TReplaceApplier();
+  TReplaceApplier(const TReplaceApplier&) = delete;
+  TReplaceApplier& operator=(const TReplaceApplier&) = delete;
+
+  /** True when it has ended; Outcome() then says how. */
+  bool Step(const std::function<bool()>& expired);
+  /** Takes back what the steps put in, also in steps; true when the document is as it was
+   *  (Outcome() then says nothing was applied). */
+  bool RollBack(const std::function<bool()>& expired);
+  [[nodiscard]] bool Ended() const noexcept { return FPhase == TPhase::Ended; }
+  [[nodiscard]] const TReplaceApplied& Outcome() const noexcept { return FOutcome; }
+  /** From 0 to 1. */
+  [[nodiscard]] double Progress() const noexcept;
+
+private:
+  enum class TPhase { Start, Replacing, Marking, Ended };
+  /** True when it has ended, also because the editor has gone (which ends it). */
+  bool EndedOrGone();
+  void Finish(bool applied);
+  void Fail(std::u16string error);
+
+  QPointer<TQXCustomMemo> FMemo;
+  std::unique_ptr<TReplaceAllUndo> FRecord;
+  std::u16string FError;
+  TPhase FPhase = TPhase::Start;
+  bool FStepOpen = false;
+  std::vector<int> FChangedLines;
+  std::size_t FMarked = 0;
+  TReplaceApplied FOutcome;
+};
 
 }  // namespace wexo::search

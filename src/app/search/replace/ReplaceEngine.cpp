@@ -2,6 +2,7 @@
 #include "app/search/replace/ReplaceEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -26,6 +27,24 @@ constexpr std::size_t npos = std::u16string_view::npos;
   return run.Cancel != nullptr && run.Cancel->load(std::memory_order_relaxed);
 }
 
+/** Tells the run how far a long pass has come, now and then. */
+class TProgressTicker {
+public:
+  explicit TProgressTicker(const TReplaceRun& run) : FRun(run), FLast(std::chrono::steady_clock::now()) {}
+  void At(std::size_t pos, std::size_t size) {
+    if (!FRun.OnProgress || (++FCalls & 1023) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLast < std::chrono::milliseconds(200)) return;
+    FLast = now;
+    FRun.OnProgress(size == 0 ? 1.0 : static_cast<double>(pos) / static_cast<double>(size));
+  }
+
+private:
+  const TReplaceRun& FRun;
+  std::chrono::steady_clock::time_point FLast;
+  unsigned FCalls = 0;
+};
+
 // ---- The pass ----------------------------------------------------------------------------------
 
 /** Gathers the replacements of a pass into the record: places before and after, CR LF pairs
@@ -46,6 +65,7 @@ public:
     FColumnBaseAt = 0;
     FOffsetDelta = 0;
     FNewLineText.clear();
+    FNewLineDropped = 0;
     FPending.reset();
   }
 
@@ -130,7 +150,7 @@ private:
     while (FScan < pos) {
       const std::size_t at = FindUndoBreak(FText.substr(0, pos), FScan, breaks, length);
       if (at == npos) {
-        if (Listing()) FNewLineText.append(FText.substr(FScan, pos - FScan));
+        if (Listing()) AppendToNewLine(FText.substr(FScan, pos - FScan));
         FScan = pos;
         return;
       }
@@ -140,7 +160,10 @@ private:
       FLineStart = at + length;
       FColumnBase = 0;
       FColumnBaseAt = FLineStart;
-      if (Listing()) FNewLineText.clear();
+      if (Listing()) {
+        FNewLineText.clear();
+        FNewLineDropped = 0;
+      }
       FScan = FLineStart;
     }
   }
@@ -160,15 +183,19 @@ private:
       throw std::length_error("The replaced text is too large");
     const auto newAt = static_cast<std::size_t>(static_cast<std::int64_t>(piece.From) + FOffsetDelta);
     const bool atEnd = FWholeDocument && piece.End == FText.size();
-    if (Listing()) Report(piece, oldLine, newAt);
+    if (Listing()) Report(piece, static_cast<int>(newLine), newAt);
     if (FResult.Record->PieceCount() == FNextEstimate) Grow(piece.From);
     FResult.Record->AddPiece(oldLine, static_cast<std::int32_t>(oldColumn), static_cast<std::int32_t>(newLine),
                              static_cast<std::int32_t>(newColumn), oldText, piece.New, atEnd);
     FResult.OldOffsets.push_back(FBaseOffset + piece.From);
     std::u16string lineBefore;
+    const std::size_t droppedBefore = FNewLineDropped;
     if (Listing()) lineBefore = std::move(FNewLineText);
     AdvanceTo(piece.End);
-    if (Listing()) FNewLineText = std::move(lineBefore);
+    if (Listing()) {
+      FNewLineText = std::move(lineBefore);
+      FNewLineDropped = droppedBefore;
+    }
     std::size_t tail = 0;
     const int newBreaks = CountUndoBreaks(piece.New, &tail);
     FLineDelta += CountUndoBreaks(piece.New, nullptr, atEnd) - CountUndoBreaks(oldText, nullptr, atEnd);
@@ -176,8 +203,13 @@ private:
     FColumnBaseAt = piece.End;
     FOffsetDelta += static_cast<std::int64_t>(piece.New.size()) - static_cast<std::int64_t>(oldText.size());
     if (Listing()) {
-      if (newBreaks > 0) FNewLineText.assign(std::u16string_view(piece.New).substr(piece.New.size() - tail));
-      else FNewLineText.append(piece.New);
+      if (newBreaks > 0) {
+        FNewLineText.clear();
+        FNewLineDropped = 0;
+        AppendToNewLine(std::u16string_view(piece.New).substr(piece.New.size() - tail));
+      } else {
+        AppendToNewLine(piece.New);
+      }
     }
   }
 
@@ -202,7 +234,8 @@ private:
     FNextEstimate = std::max(FNextEstimate, estimate + 1);
   }
 
-  /** The listed items of a piece, each with its line as it reads after the pass. */
+  /** The listed items of a piece, each with its line, number and text, as it reads after the
+   *  pass (`line`: where the piece begins then). */
   void Report(const TPiece& piece, int line, std::size_t newAt) {
     for (const THit& hit : piece.Hits) {
       TReplacedItem item;
@@ -210,15 +243,24 @@ private:
       item.NewPos = FBaseOffset + newAt + hit.At;
       item.Found = FText.substr(hit.From, hit.End - hit.From);
       item.Replacement = std::u16string_view(piece.New).substr(hit.At, hit.Length);
-      item.Line = line;
       // The line: what the pass made of it before the item, the item, the rest as it was.
-      std::u16string text = FNewLineText;
+      // Of a long line only its end is kept: the cut shows no more than that before the item.
+      // (Of a line kept long, half a kilobyte still makes the cut's choices as the whole line.)
+      const std::size_t keep = FNewLineText.size() > 1024 ? 512 : FNewLineText.size();
+      std::u16string text = FNewLineText.substr(FNewLineText.size() - keep);
+      std::size_t dropped = FNewLineDropped + FNewLineText.size() - keep;
       const std::u16string_view before = std::u16string_view(piece.New).substr(0, hit.At);
       std::size_t beforeTail = 0;
-      if (CountUndoBreaks(before, &beforeTail) > 0) text.assign(before.substr(before.size() - beforeTail));
-      else text.append(before);
+      const int breaksBefore = CountUndoBreaks(before, &beforeTail);
+      item.Line = line + breaksBefore;
+      if (breaksBefore > 0) {
+        text.assign(before.substr(before.size() - beforeTail));
+        dropped = 0;
+      } else {
+        text.append(before);
+      }
       const std::size_t posX = text.size();
-      item.PosX = static_cast<int>(std::min<std::size_t>(posX, INT32_MAX));
+      item.PosX = static_cast<int>(std::min<std::size_t>(dropped + posX, INT32_MAX));
       text.append(item.Replacement);
       // The rest of the line as it was, as far as a cut line can show it.
       const std::size_t reach = std::min(FText.size(), hit.End + kHitLineTextMax + 1);
@@ -227,6 +269,7 @@ private:
       const std::size_t restEnd = std::min(FindUndoBreak(FText.substr(0, reach), hit.End, breaks, length), reach);
       text.append(FText.substr(hit.End, restEnd - hit.End));
       text = CutHitLine(text, posX, item.TextOffset);
+      item.TextOffset += static_cast<int>(std::min<std::size_t>(dropped, INT32_MAX));
       item.LineText = std::move(text);
       FRun.OnHit(item);
     }
@@ -249,6 +292,19 @@ private:
   std::size_t FColumnBaseAt = 0;
   std::int64_t FOffsetDelta = 0;
   std::u16string FNewLineText;  // the current line after the pass, up to FScan (listing only)
+  std::size_t FNewLineDropped = 0;  // what FNewLineText has let go of that line's start
+
+  /** Keeps the end of a long line only (what a cut line text can show before an item), so that
+   *  a line that the pass joins from many never costs a copy of itself per item. */
+  void AppendToNewLine(std::u16string_view part) {
+    constexpr std::size_t kKept = 1024;
+    FNewLineText.append(part);
+    if (FNewLineText.size() > 4 * kKept) {
+      const std::size_t drop = FNewLineText.size() - kKept;
+      FNewLineText.erase(0, drop);
+      FNewLineDropped += drop;
+    }
+  }
   std::optional<TPiece> FPending;
 };
 
@@ -292,11 +348,13 @@ void replaceMatches(TPass& pass, TRegexRun& regex, std::u16string_view text, std
                     std::u16string_view replaceTemplate, const TReplaceRun& run, TReplaceResult& result) {
   std::size_t pos = start;
   bool notEmpty = false;
+  TProgressTicker progress(run);
   while (pos <= text.size()) {
     if (cancelled(run)) {
       result.Status = TReplaceStatus::Cancelled;
       return;
     }
+    progress.At(pos, text.size());
     const common::TRegexMatch match = regex.Matcher.Match(*regex.Pattern, text, pos, notEmpty);
     if (match.Status == common::TRegexMatchStatus::NotFound) return;
     if (!match.Found()) {
@@ -318,11 +376,13 @@ void replacePlain(TPass& pass, TTextMatcher& matcher, std::u16string_view text, 
                   TReplaceResult& result) {
   std::size_t pos = start;
   std::u16string cased;
+  TProgressTicker progress(run);
   while (pos < end) {
     if (cancelled(run)) {
       result.Status = TReplaceStatus::Cancelled;
       return;
     }
+    progress.At(pos, end);
     THit hit;
     if (matcher.Next(text, pos, end, hit, accept) != TMatchStatus::Found) return;
     if (spec.PreserveCase) {
@@ -370,6 +430,7 @@ void settle(TReplaceResult& result) {
   }
   if (result.Record && result.Record->PieceCount() > 0) {
     result.Status = TReplaceStatus::Replaced;
+    result.Record->PrepareReplay();
   } else {
     result.Status = TReplaceStatus::NothingFound;
     result.Record.reset();

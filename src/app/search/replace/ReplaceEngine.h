@@ -51,7 +51,7 @@ struct TReplacedItem {
   std::size_t NewPos = 0;  // 0-based offset of the replacement in the replaced text
   std::u16string_view Found;
   std::u16string_view Replacement;
-  int Line = 0;        // 0-based logical line of the hit in the searched text
+  int Line = 0;        // 0-based logical line of the replacement in the text after the pass
   int PosX = 0;        // 0-based column of the replacement in its line after the pass
   int TextOffset = 0;  // what the line text's cut took off its start (0: uncut)
   std::u16string LineText;
@@ -87,6 +87,8 @@ struct TReplaceRun {
   TReplaceAcceptInRow AcceptInRow;  // the column replace's plain candidates
   TReplaceHit OnHit;              // none: nothing is listed (and no line text is built)
   const std::atomic<bool>* Cancel = nullptr;
+  /** How far the pass has come (0 to 1), told every few hundred milliseconds of a long pass. */
+  std::function<void(double)> OnProgress;
 };
 
 /** Replaces in text[start, stop) (stop npos: to the end; an expression's match must begin at or

@@ -46,6 +46,56 @@ constexpr std::size_t kNotFound = std::u16string_view::npos;
   }
 }
 
+[[nodiscard]] int hexDigit(char16_t c) noexcept {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+/** The character escape at `at` (just after the backslash), as the expression itself reads it:
+ *  "\t", "\n", "\r", "\a", "\e", "\f", "\x" with one or two hex digits, "\x{...}". Appends
+ *  it and returns the units it took, 0 for none. */
+std::size_t appendEscape(std::u16string_view text, std::size_t at, std::u16string& out) {
+  switch (text[at]) {
+    case u't': out.push_back(u'\t'); return 1;
+    case u'n': out.push_back(u'\n'); return 1;
+    case u'r': out.push_back(u'\r'); return 1;
+    case u'a': out.push_back(u'\a'); return 1;
+    case u'e': out.push_back(char16_t{27}); return 1;
+    case u'f': out.push_back(u'\f'); return 1;
+    case u'x': break;
+    default: return 0;
+  }
+  char32_t value = 0;
+  std::size_t used = 1;
+  if (at + 1 < text.size() && text[at + 1] == u'{') {
+    const std::size_t close = text.find(u'}', at + 2);
+    if (close == kNotFound || close == at + 2) return 0;
+    for (std::size_t k = at + 2; k < close; ++k) {
+      const int digit = hexDigit(text[k]);
+      if (digit < 0 || value > 0x10FFFF) return 0;
+      value = value * 16 + static_cast<char32_t>(digit);
+    }
+    if (value > 0x10FFFF) return 0;
+    used = close - at + 1;
+  } else {
+    while (used < 3 && at + used < text.size() && hexDigit(text[at + used]) >= 0) {
+      value = value * 16 + static_cast<char32_t>(hexDigit(text[at + used]));
+      ++used;
+    }
+    if (used == 1) return 0;
+  }
+  if (value > 0xFFFF) {
+    value -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(value));
+  }
+  return used;
+}
+
 [[nodiscard]] bool isCaseForm(char16_t c) noexcept {
   return c == u'U' || c == u'L' || c == u'I' || c == u'F' || c == u'u' || c == u'l' || c == u'i' || c == u'f';
 }
@@ -161,6 +211,8 @@ std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u
       const std::size_t used = readNumber(i + 2, number);
       out.append(caseForm(next, groupText(number)));
       i += 1 + used;
+    } else if (const std::size_t used = appendEscape(replaceTemplate, i + 1, out); used > 0) {
+      i += used;
     } else {
       out.push_back(c);
     }

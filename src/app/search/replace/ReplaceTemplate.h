@@ -20,8 +20,9 @@ using TMatchGroups = std::vector<std::pair<std::size_t, std::size_t>>;
  *  match), "$_" (the whole subject), "$+" (the highest-numbered group), "$$", "\$", "\\", and
  *  "\U", "\L", "\I", "\F" (or lower case) before a group number: the group upper-cased,
  *  lower-cased, with initial capitals, with a capital first letter. "\&", "\`", "\'" and "\+"
- *  work like their "$" forms. A group that took no part gives nothing; an unknown name and
- *  anything else stand for themselves. */
+ *  work like their "$" forms. The character escapes read as in the expression: "\t", "\n" (LF),
+ *  "\r" (CR), "\a", "\e", "\f", "\x" with one or two hex digits and "\x{...}". A group that
+ *  took no part gives nothing; an unknown name and anything else stand for themselves. */
 [[nodiscard]] std::u16string ExpandReplaceTemplate(std::u16string_view replaceTemplate, std::u16string_view subject,
                                                    const TMatchGroups& groups,
                                                    const std::function<int(std::u16string_view)>& groupNumber);

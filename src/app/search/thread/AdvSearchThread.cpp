@@ -36,6 +36,8 @@ std::u16string HexAddress(std::size_t offset) {
 using TClock = std::chrono::steady_clock;
 /** A slow search still shows its hits as it goes. */
 constexpr auto kFlushInterval = std::chrono::milliseconds(100);
+/** What one step of taking a text or putting in a replace pass may take of the window's time. */
+constexpr std::chrono::microseconds kStepBudget{10000};
 
 }  // namespace
 
@@ -212,6 +214,10 @@ void TAdvSearchThread::TRun::VisitDocument(TDocumentId id, const TPrepareRequest
   bool present = false;
   const TStepResult prepared = Call(TStepKind::Normal, [&] { present = Host->PrepareDocument(id, request, doc); });
   if (prepared == TStepResult::Cancelled) return;  // it never ran: nothing to give back
+  // A large text comes a part at a time, between the window's events.
+  while (prepared == TStepResult::Done && present && doc.TextPending) {
+    if (Call(TStepKind::Normal, [&] { present = Host->TakeText(id, doc, kStepBudget); }) != TStepResult::Done) present = false;
+  }
   if (prepared == TStepResult::Done && present && doc.TextTaken) {
     try {
       if (!bActive) {
@@ -266,6 +272,7 @@ public:
     FOutcome.UnreadableReasons.push_back(reason);
   }
   void Skipped(const std::u16string& path) override { FOutcome.SkippedFiles.push_back(path); }
+  void Hidden(const std::u16string& path) override { FOutcome.HiddenSkipped.push_back(path); }
   void Failed(TSearchError error, const std::u16string& detail) override { FFailed(error, detail); }
 
 private:
@@ -451,6 +458,7 @@ void TAdvSearchThread::TRun::ReplaceInDocument(TDocumentId id, TDocumentSnapshot
   const bool probe = !Opt.bRegular && (Opt.bSkipComments || Opt.bSkipStrings);
   TReplaceRun run;
   run.Cancel = &Channel->CancelFlag();
+  run.OnProgress = [this](double fraction) { static_cast<void>(Step([&] { Host->SearchProgress(TSearchPhase::Searching, fraction); })); };
 
   // Comments and strings: the candidates' places are asked for in batches before the pass; a
   // candidate the pass meets that was not foreseen is asked for alone.
@@ -552,11 +560,18 @@ void TAdvSearchThread::TRun::ReplaceInDocument(TDocumentId id, TDocumentSnapshot
     case TReplaceStatus::Failed: Fail(TSearchError::Failed, result.Error); return;
     case TReplaceStatus::NothingFound: break;
     case TReplaceStatus::Replaced: {
-      // Once made, a pass is applied even when a new request has come meanwhile: a replace-all
-      // is never half done nor lost.
+      // Put in a part at a time, between the window's events. A stop meanwhile takes back what
+      // is in: a replace-all is never left half done.
       TApplyOutcome applied;
-      static_cast<void>(Call(TStepKind::Cleanup, [&] { applied = Host->ApplyReplace(id, result, doc); }));
-      if (!applied.Present) return;
+      bool ended = false;
+      while (!ended) {
+        const bool stop = Cancelled();
+        if (Call(TStepKind::Cleanup, [&] { ended = Host->ApplyReplaceStep(id, result, doc, stop, kStepBudget, applied); }) !=
+            TStepResult::Done) {
+          return;
+        }
+      }
+      if (!applied.Present || Cancelled()) return;
       if (!applied.Applied) {
         Fail(TSearchError::DocumentChanged, applied.Error);
         return;
@@ -606,6 +621,7 @@ TFolderSearch DefaultFolderSearch() {
             case TFileStatus::UnreadableFolder: sink.Unreadable(report.File, report.Reason); break;
             case TFileStatus::SkippedTooLarge: sink.Skipped(report.File); break;
             case TFileStatus::SkippedBinary: break;  // never read, by its extension
+            case TFileStatus::SkippedHidden: sink.Hidden(report.File); break;
             case TFileStatus::Failed:
               sink.FileSearched();
               sink.Failed(TSearchError::Failed, report.Reason);

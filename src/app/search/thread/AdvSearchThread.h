@@ -34,6 +34,8 @@ public:
   virtual void Unreadable(const std::u16string& path, const std::u16string& reason) = 0;
   /** A file above the size limit. */
   virtual void Skipped(const std::u16string& path) = 0;
+  /** A hidden file or folder, not searched. */
+  virtual void Hidden(const std::u16string& path) { static_cast<void>(path); }
   /** The expression failed (bad pattern, limit hit) in one file. */
   virtual void Failed(TSearchError error, const std::u16string& detail) = 0;
 };

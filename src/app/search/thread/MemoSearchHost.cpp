@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "app/search/replace/ReplaceApply.h"
+#include "memo/editing/QXMemoUndo.h"
+#include "platform/LargeMemory.h"
 
 #include "memo/control/QXMemo.h"
 #include "memo/control/QXMemoUtils.h"
@@ -141,6 +143,18 @@ bool TMemoSearchHost::IsOnATab(const TQXMemo* editor) {
   return false;
 }
 
+TMemoSearchHost::TMemoSearchHost() = default;
+
+TMemoSearchHost::~TMemoSearchHost() = default;
+
+void TMemoSearchHost::Hold(TDocumentId document, TQXMemo& editor) {
+  TEntry& entry = FDocuments[document];
+  if (entry.Held || editor.ReadOnly()) return;
+  // Typing meanwhile would be missed by the search, or lost when its replacements go in.
+  editor.SetReadOnly(true);
+  entry.Held = true;
+}
+
 bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareRequest& request, TDocumentSnapshot& snapshot) {
   TQXMemo* editor = Resolve(document);
   if (editor == nullptr) return false;
@@ -156,16 +170,6 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   snapshot.HexBytesPerRow = std::max(editor->HexBytesPerRow(), 1);
   snapshot.Path = QString::fromStdString(editor->FilePath()).toStdU16String();
 
-  if (!columnSearch && request.bEditorText) {
-    snapshot.Text = ReplaceSnapshot(*editor);
-  } else if (!columnSearch && store.Count() > 0) {
-    const int last = store.Count() - 1;
-    const int lastLength = store.GetLineLength(last);
-    snapshot.Text.resize(store.StreamTextLength(0, 0, lastLength, last));
-    if (!snapshot.Text.empty()) store.WriteStreamText(0, 0, lastLength, last, snapshot.Text.data());
-  }
-  if (!columnSearch && snapshot.Text.empty()) return true;  // nothing to search: skipped
-
   snapshot.CurX = editor->CurX();
   snapshot.CurY = editor->CurY();
   editor->GetSelection(snapshot.SelStartX, snapshot.SelStartY, snapshot.SelEndX, snapshot.SelEndY);
@@ -176,6 +180,11 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
   snapshot.HasSelection = snapshot.SelStartX != snapshot.SelEndX || snapshot.SelStartY != snapshot.SelEndY;
   OrderSelectionPoints(snapshot.SelStartX, snapshot.SelStartY, snapshot.SelEndX, snapshot.SelEndY,
                        column && !request.bWholeText);
+  if (columnSearch) {
+    const int first = std::clamp(snapshot.SelStartY, 0, std::max(store.Count() - 1, 0));
+    const int last = std::clamp(snapshot.SelEndY, 0, std::max(store.Count() - 1, 0));
+    for (int row = first; row <= last && row < store.Count(); ++row) snapshot.ColumnRows.emplace_back(store.GetLineView(row));
+  }
   if (request.bRecordSettings) {
     // What the painter reads to mark this search's hits in the editor.
     TFindAllSettings& settings = editor->FindAllSettingsRef();
@@ -192,11 +201,78 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
     settings.EndX = snapshot.SelEndX;
     settings.EndY = snapshot.SelEndY;
   }
+  TEntry& entry = FDocuments[document];
+  entry.Request = request;
+  entry.TakeLine = 0;
+  if (request.bHoldForReplace && !snapshot.ReadOnly) Hold(document, *editor);
+  if (columnSearch) {
+    snapshot.TextTaken = true;
+    return true;
+  }
+  // The text is taken a part at a time: room for all of it first, written once.
+  const int rows = std::max(store.Count(), 1);
+  snapshot.TextUnits = store.TextUnits() + 2 * static_cast<std::size_t>(rows);
+  snapshot.Text.reserve(snapshot.TextUnits);
+  platform::adviseHugePages(snapshot.Text.data(), snapshot.Text.capacity() * sizeof(char16_t));
+  snapshot.TextPending = true;
+  if (!TakeText(document, snapshot, PrepareBudget)) return false;
+  // A search that waits for more steps keeps the text from changing meanwhile.
+  if (snapshot.TextPending) Hold(document, *editor);
+  return true;
+}
+
+bool TMemoSearchHost::TakeText(TDocumentId document, TDocumentSnapshot& snapshot, std::chrono::microseconds budget) {
+  TQXMemo* editor = Resolve(document);
+  if (editor == nullptr) return false;
+  if (!snapshot.TextPending) return true;
+  TEntry& entry = FDocuments[document];
+  const auto until = std::chrono::steady_clock::now() + budget;
+  const TQXCustomMemo::HaltScope halt(*editor);
+  const TQXMemoStrings& store = editor->Lines();
+  const TQXMemoUndo& undo = editor->UndoEditor();
+  const bool editorText = entry.Request.bEditorText;
+  const int rows = store.Count();
+  // Lines, not rows, say where to go on: re-wrapping between the steps moves rows, not lines.
+  int line = entry.TakeLine;
+  int row = undo.HeadRow(line);
+  std::u16string& text = snapshot.Text;
+  while (row < rows) {
+    if (row > 0) {
+      if (editorText) {
+        const TLineBreak kind = store.GetLineBreakBefore(row);
+        text.append(LineBreakChars(kind == TLineBreak::None ? undo.NewRowBreak(row) : kind));
+      } else {
+        text.append(u"\r\n");
+      }
+    }
+    text.append(store.GetLineView(row));
+    for (++row; row < rows && store.IsLineWrapped(row); ++row) text.append(store.GetLineView(row));
+    ++line;
+    if ((line & 255) == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
+  entry.TakeLine = line;
+  if (row < rows) {
+    SearchProgress(TSearchPhase::Reading, static_cast<double>(row) / rows);
+    return true;
+  }
+  FinishText(document, *editor, snapshot);
+  return true;
+}
+
+void TMemoSearchHost::FinishText(TDocumentId document, TQXMemo& editor, TDocumentSnapshot& snapshot) {
+  TEntry& entry = FDocuments[document];
+  const TPrepareRequest& request = entry.Request;
+  const TQXMemoStrings& store = editor.Lines();
+  snapshot.TextPending = false;
+  if (snapshot.Text.empty()) {
+    if (!request.bHoldForReplace) Release(document, editor);
+    return;  // nothing to search: skipped
+  }
   if (!request.bEditorText) {
-    snapshot.CaretOffset = SnapshotOffset(*editor, snapshot.CurX, snapshot.CurY);
-    snapshot.SelStartOffset = SnapshotOffset(*editor, snapshot.SelStartX, snapshot.SelStartY);
-    snapshot.SelEndOffset = SnapshotOffset(*editor, snapshot.SelEndX, snapshot.SelEndY);
-  } else if (!columnSearch && (request.bCursor || request.bSelection) && store.Count() > 0) {
+    snapshot.CaretOffset = SnapshotOffset(editor, snapshot.CurX, snapshot.CurY);
+    snapshot.SelStartOffset = SnapshotOffset(editor, snapshot.SelStartX, snapshot.SelStartY);
+    snapshot.SelEndOffset = SnapshotOffset(editor, snapshot.SelEndX, snapshot.SelEndY);
+  } else if ((request.bCursor || request.bSelection) && store.Count() > 0) {
     const int last = store.Count() - 1;
     const std::vector<std::size_t> offsets = EditorTextOffsets(
         snapshot.Text, {LineAndColumn(store, snapshot.CurX, std::clamp(snapshot.CurY, 0, last)),
@@ -206,19 +282,9 @@ bool TMemoSearchHost::PrepareDocument(TDocumentId document, const TPrepareReques
     snapshot.SelStartOffset = offsets[1];
     snapshot.SelEndOffset = offsets[2];
   }
-  if (columnSearch) {
-    const int first = std::clamp(snapshot.SelStartY, 0, std::max(store.Count() - 1, 0));
-    const int last = std::clamp(snapshot.SelEndY, 0, std::max(store.Count() - 1, 0));
-    for (int row = first; row <= last && row < store.Count(); ++row) snapshot.ColumnRows.emplace_back(store.GetLineView(row));
-  }
   snapshot.TextTaken = true;
-
-  if (request.bHoldForReplace && !snapshot.ReadOnly) {
-    // Typing during the pass would be lost when its result is applied: input waits.
-    editor->SetReadOnly(true);
-    FDocuments[document].Held = true;
-  }
-  return true;
+  // A search that only reads gives the document back now; a replace pass keeps it to its end.
+  if (!request.bHoldForReplace) Release(document, editor);
 }
 
 bool TMemoSearchHost::LexerPlaces(TDocumentId document, const std::vector<TLexerProbe>& probes, std::vector<int>& places) {
@@ -241,17 +307,42 @@ bool TMemoSearchHost::LexerPlaces(TDocumentId document, const std::vector<TLexer
   return true;
 }
 
-TApplyOutcome TMemoSearchHost::ApplyReplace(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot) {
-  TApplyOutcome outcome;
+bool TMemoSearchHost::ApplyReplaceStep(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot, bool stop,
+                                       std::chrono::microseconds budget, TApplyOutcome& outcome) {
+  outcome = TApplyOutcome{};
   TQXMemo* editor = Resolve(document);
-  if (editor == nullptr) return outcome;
+  const auto found = FDocuments.find(document);
+  if (editor == nullptr || found == FDocuments.end()) {
+    // The editor has gone (and its applier lets go of it untouched).
+    if (found != FDocuments.end()) found->second.Applier.reset();
+    return true;
+  }
+  TEntry& entry = found->second;
   outcome.Present = true;
+  const auto until = std::chrono::steady_clock::now() + budget;
+  const auto expired = [until] { return std::chrono::steady_clock::now() >= until; };
+  if (!entry.Applier) {
+    if (stop) {
+      Release(document, *editor);
+      return true;
+    }
+    // The applier refuses a read-only editor: the search's own hold ends for its first step.
+    Release(document, *editor);
+    entry.Applier = std::make_unique<TReplaceApplier>(*editor, result);
+  }
+  TReplaceApplier& applier = *entry.Applier;
+  const bool ended = stop ? applier.RollBack(expired) : applier.Step(expired);
+  if (!ended) {
+    Hold(document, *editor);
+    SearchProgress(TSearchPhase::Replacing, applier.Progress());
+    return false;
+  }
   Release(document, *editor);
-  const TReplaceApplied applied = ApplyReplaceResult(*editor, result);
-  outcome.Applied = applied.Applied;
-  outcome.Error = applied.Error;
-  snapshot.Changed = applied.Applied;
-  return outcome;
+  outcome.Applied = applier.Outcome().Applied;
+  outcome.Error = applier.Outcome().Error;
+  snapshot.Changed = outcome.Applied;
+  entry.Applier.reset();
+  return true;
 }
 
 void TMemoSearchHost::Release(TDocumentId document, TQXMemo& editor) {

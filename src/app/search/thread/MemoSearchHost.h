@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <chrono>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,14 +20,23 @@ class TQXMemo;
 
 namespace wexo::search {
 
+class TReplaceApplier;
+
 class TMemoSearchHost : public TSearchHost {
 public:
+  TMemoSearchHost();
+  ~TMemoSearchHost() override;
   TDocumentId ActiveDocument() override { return IdOf(ActiveEditor()); }
   TDocumentId DocumentOfTab(int tab) override { return IdOf(EditorOfTab(tab)); }
   bool PrepareDocument(TDocumentId document, const TPrepareRequest& request, TDocumentSnapshot& snapshot) override;
+  bool TakeText(TDocumentId document, TDocumentSnapshot& snapshot, std::chrono::microseconds budget) override;
   bool LexerPlaces(TDocumentId document, const std::vector<TLexerProbe>& probes, std::vector<int>& places) override;
-  TApplyOutcome ApplyReplace(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot) override;
+  bool ApplyReplaceStep(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot, bool stop,
+                        std::chrono::microseconds budget, TApplyOutcome& outcome) override;
   void EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) override;
+
+  /** What one prepare step takes of a text at most; the rest follows in TakeText steps. */
+  std::chrono::microseconds PrepareBudget{8000};
 
   /** The editor of an id, null when it has gone (closed, closing, or no longer on a tab). */
   [[nodiscard]] TQXMemo* Resolve(TDocumentId document);
@@ -43,9 +54,19 @@ private:
   /** Ends a replace pass's hold on the editor. */
   void Release(TDocumentId document, TQXMemo& editor);
 
+  /** Sets the editor read-only for the search until Release. */
+  void Hold(TDocumentId document, TQXMemo& editor);
+  /** Ends taking the text: what needs the whole text, and the hold of a search that replaces
+   *  nothing. */
+  void FinishText(TDocumentId document, TQXMemo& editor, TDocumentSnapshot& snapshot);
+
   struct TEntry {
     QPointer<TQXMemo> Editor;
-    bool Held = false;  // set read-only by a replace pass, to be given back
+    bool Held = false;  // set read-only by a search, to be given back
+    // Taking the text: the request, and the logical line to go on with.
+    TPrepareRequest Request;
+    int TakeLine = 0;
+    std::unique_ptr<TReplaceApplier> Applier;  // a replace pass being put in
   };
   std::unordered_map<TDocumentId, TEntry> FDocuments;
   TDocumentId FLastId = kNoDocument;

@@ -5,6 +5,7 @@
  *  and the search leaves that document. */
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +54,10 @@ struct TDocumentSnapshot {
   std::vector<std::u16string> ColumnRows;
   /** Nothing taken: empty, or the column rows only. */
   bool TextTaken = false;
+  /** The prepare step has begun the text, TakeText steps go on with it; TextUnits is about what
+   *  it will hold (the searching thread makes room for it first). */
+  bool TextPending = false;
+  std::size_t TextUnits = 0;
   /** A replace pass changed the document. */
   bool Changed = false;
 };
@@ -77,6 +82,9 @@ struct TApplyOutcome {
   std::u16string Error;  // why a present document was left as it was
 };
 
+/** What a long search is busy with, for its progress. */
+enum class TSearchPhase { Reading, Searching, Replacing };
+
 /** Why a search stopped short, for the window's message. */
 enum class TSearchError { None, BadPattern, LimitHit, DocumentChanged, Failed };
 
@@ -90,6 +98,7 @@ struct TSearchOutcome {
   std::vector<std::u16string> UnreadableFiles;  // folder scope: could not be opened or listed
   std::vector<std::u16string> UnreadableReasons;  // the system's reason of each
   std::vector<std::u16string> SkippedFiles;     // folder scope: above the size limit
+  std::vector<std::u16string> HiddenSkipped;    // folder scope: hidden files and folders, not searched
   int FilesSearched = 0;            // documents or files whose text was searched
   bool ReadOnlyRefused = false;     // a replace-all on a read-only document started nothing
 };
@@ -109,13 +118,20 @@ public:
   [[nodiscard]] virtual int TabCount() = 0;
   /** The editor of a tab (the first editor among its controls); none for a tab without one. */
   [[nodiscard]] virtual TDocumentId DocumentOfTab(int tab) = 0;
-  /** Takes the snapshot; false when the document has gone. */
+  /** Begins the snapshot; false when the document has gone. A large text is taken in the
+   *  TakeText steps that follow (TextPending), the document held from input in between. */
   virtual bool PrepareDocument(TDocumentId document, const TPrepareRequest& request, TDocumentSnapshot& snapshot) = 0;
+  /** Takes on with the text for about `budget`; TextPending goes when it is whole. False when
+   *  the document has gone. */
+  virtual bool TakeText(TDocumentId document, TDocumentSnapshot& snapshot, std::chrono::microseconds budget) = 0;
   /** The lexer place (TLexerPlace) of each probe, in text order; false when gone. */
   virtual bool LexerPlaces(TDocumentId document, const std::vector<TLexerProbe>& probes, std::vector<int>& places) = 0;
-  /** Puts a replace pass's result into the document as one undo step (the hold of the prepare
-   *  step ends first). A document that changed since the snapshot is left alone. */
-  virtual TApplyOutcome ApplyReplace(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot) = 0;
+  /** Puts a replace pass's result into the document as one undo step, a part of about `budget`
+   *  at a time; true when it has ended and `outcome` says how. With `stop`, what was put in so
+   *  far is taken back instead (in parts as well) and nothing is applied. A document that
+   *  changed since the snapshot is left alone. The document stays held from input until the end. */
+  virtual bool ApplyReplaceStep(TDocumentId document, TReplaceResult& result, TDocumentSnapshot& snapshot, bool stop,
+                                std::chrono::microseconds budget, TApplyOutcome& outcome) = 0;
   /** After each document of the document scopes, also after a failure or a cancel: whatever the
    *  prepare step held is given back. */
   virtual void EndOfDocument(TDocumentId document, const TDocumentSnapshot& snapshot) = 0;
@@ -123,6 +139,10 @@ public:
   // Results.
   virtual void AddSearchItems(std::vector<TSearchHit>&& hits) = 0;
   virtual void SetSearchCount(int count) = 0;
+  /** How far a long search has come (0 to 1), in its phase; the window may show it. */
+  virtual void SearchProgress(TSearchPhase phase, double fraction) {
+    static_cast<void>(phase), static_cast<void>(fraction);
+  }
   /** The search has ended (runs after the worker has gone). */
   virtual void SearchDone(const TSearchOutcome& outcome) = 0;
 };

@@ -5,6 +5,7 @@
  *  (window/MainFormSearch.cpp). */
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -69,7 +70,11 @@ struct TWindowSearch {
   bool HasCount = false;  // a count has ended and LastCount holds it
   std::vector<std::u16string> UnreadableFiles;  // of the last search
   std::vector<std::u16string> SkippedFiles;
+  std::vector<std::u16string> HiddenSkipped;
   bool TimerConnected = false;
+  /** While a search runs: Escape anywhere in the program stops it. */
+  std::unique_ptr<QObject> EscapeStops;
+  bool ProgressShown = false;  // the status bar shows how far the search has come
   /** Called after hits arrived and after the search ended (the results panel refreshes). */
   std::function<void()> OnChanged;
 

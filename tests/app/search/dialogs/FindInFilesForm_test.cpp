@@ -52,7 +52,7 @@ protected:
   }
 };
 
-TEST_F(FindInFilesFormTest, CtrlShiftFOpensItAndOkSearchesTheFolderWithAnEmptyMaskAsEveryFile) {
+TEST_F(FindInFilesFormTest, CtrlShiftFOpensItAndOkSearchesTheFolderWithTheMaskOfEveryFile) {
   write(QStringLiteral("tree/a.txt"), "gamma\n");
   write(QStringLiteral("tree/b.md"), "x gamma\n");
   QWidget* editor = form().GetMemoControl(-1);
@@ -69,6 +69,9 @@ TEST_F(FindInFilesFormTest, CtrlShiftFOpensItAndOkSearchesTheFolderWithAnEmptyMa
   // On the button's mark: the layout makes the widget wider than its text.
   QTest::mouseClick(dialog->rbFolder, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog->rbFolder->height() / 2));
   EXPECT_TRUE(dialog->gbFolderOptions->isEnabled());
+  // The mask box shows the mask the search will use: every file, not a grey example.
+  EXPECT_EQ(dialog->cboFileMask->currentText(), QStringLiteral("*.*"));
+  EXPECT_TRUE(dialog->cboFileMask->lineEdit()->placeholderText().isEmpty());
   QTest::keyClicks(dialog->cboFind->lineEdit(), QStringLiteral("gamma"));
   const QString folder = file(QStringLiteral("tree"));
   QString offered;
@@ -89,7 +92,7 @@ TEST_F(FindInFilesFormTest, CtrlShiftFOpensItAndOkSearchesTheFolderWithAnEmptyMa
   EXPECT_EQ(form().Search().Results.FileCount(), 2u);
   EXPECT_EQ(setting(u"FindMRU"), QStringLiteral("gamma"));
   EXPECT_EQ(setting(u"FolderMRU"), search::WriteFindHistory({folder}));
-  EXPECT_EQ(setting(u"FileMaskMRU"), QString());  // an empty mask is not remembered
+  EXPECT_EQ(setting(u"FileMaskMRU"), QStringLiteral("*.*"));
   ASSERT_TRUE(test::serveUntil([this] { return form().findChild<search::TFindInFilesForm*>() == nullptr; }));
 }
 

@@ -1,8 +1,8 @@
-// Find next by regular expression over a document text: escapes of typed texts, forward and
-// backward searches (matches over many lines, look-behind far back, empty matches, a backward
+// Find next by regular expression over a document text: forward and backward searches (matches over many lines, look-behind far back, empty matches, a backward
 // window widened step by step, the result checked against a walk over the whole text), whether a
 // selection is still a match, and searches in windows of one row checked against a search over
 // the whole text. The replacement templates are ReplaceTemplate_test's.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,41 +22,6 @@ std::string docFindNarrow(std::u16string_view text) {
     else out += "<" + std::to_string(static_cast<unsigned>(c)) + ">";
   }
   return out;
-}
-
-std::u16string docFindExpanded(std::u16string text) {
-  ExpandEscapes(text);
-  return text;
-}
-
-TEST(DocumentFindTest, ExpandEscapesTable) {
-  struct Case {
-    std::u16string in;
-    std::u16string out;
-  };
-  const std::vector<Case> cases = {
-      {u"a\\tb", u"a\tb"},
-      {u"\\r\\n", u"\r\n"},            // one line break
-      {u"\\n\\n", u"\r\n\r\n"},        // two
-      {u"\\r\\r", u"\r\n\r\n"},
-      {u"\\n\\r", u"\r\n\r\n"},        // "\n" before "\r" is a break of its own
-      {u"\\x41", u"A"},
-      {u"\\x41g", u"Ag"},              // the digits end at the first non-digit
-      {u"\\x", u"\\x"},                // no digit: stays
-      {u"\\xg", u"\\xg"},
-      {u"\\x1F600", u"\uF600"},        // only the low 16 bits count
-      {u"\\x123456789ABCDEF0123", u"\u0123"},  // also beyond 64 bits
-      {u"\\\\n", u"\\\\n"},            // a doubled backslash ends the escape: backslash, backslash, n
-      {u"\\\\\\n", u"\\\\\r\n"},
-      {u"\\d+\\s", u"\\d+\\s"},        // the expression's own escapes pass
-      {u"\\1 \\g<x> \\U1", u"\\1 \\g<x> \\U1"},
-      {u"\\a\\e\\f", u"\a\x1B\f"},
-      {u"end\\", u"end\\"},            // a trailing backslash stays
-      {u"", u""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(docFindNarrow(docFindExpanded(c.in)), docFindNarrow(c.out)) << docFindNarrow(c.in);
-  }
 }
 
 struct DocFindCase {
@@ -112,6 +77,98 @@ TEST(DocumentFindTest, ForwardAndBackwardOverTheWholeText) {
   }
 }
 
+TEST(DocumentFindTest, WhichExpressionsMayMatchALineBreak) {
+  struct Case {
+    std::u16string expression;
+    bool mayMatch;
+  };
+  const std::vector<Case> cases = {
+      {u"abc", false},          {u"\\bint\\b", false},     {u"^#include\\s+<", true}, {u"\\d{4}-\\d{2}", false},
+      {u"[a-z_]+", false},      {u"[^a]+", true},             {u"\\n\\n", true},         {u"\\r?\\n", true},
+      {u"a.b", false},          {u"(?s)/\\*.*?\\*/", true},  {u"(?si:a.b)", true},       {u"\\x0a", true},
+      {u"\\x{D}", true},       {u"\\x2e", false},           {u"\\R", true},            {u"\\W", true},
+      {u"\\w+\\S*", false},    {u"[\\x00-\\x1f]", true},    {u"[ -~]", false},          {u"[\\t-\\r]", true},
+      {u"\\p{L}+", true},       {u"[[:alpha:]]", false},      {u"[[:space:]]", true},     {u"\\Q\\n\\E", false},
+      {u"(*CR)a.b", true},      {u"\\b(\\w+) \\1\\b", false}, {u"\\012", true},          {u"a\nb", true},
+      {u"\\N+", false},         {u"\\h+$", false},            {u"\\v", true},            {u"[\\s]", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MayMatchLineBreak(c.expression), c.mayMatch) << docFindNarrow(c.expression);
+}
+
+/** A text whose searches may keep what they learnt (a stamp that stays). */
+class KeptText final : public TDocumentText {
+public:
+  explicit KeptText(const TDocumentText& text) : FText(text) {}
+  [[nodiscard]] std::size_t Size() const override { return FText.Size(); }
+  [[nodiscard]] int Rows() const override { return FText.Rows(); }
+  [[nodiscard]] std::size_t RowStart(int row) const override { return FText.RowStart(row); }
+  [[nodiscard]] int RowAt(std::size_t offset) const override { return FText.RowAt(offset); }
+  void Read(std::size_t from, std::size_t to, std::u16string& out) const override { FText.Read(from, to, out); }
+  [[nodiscard]] std::uint64_t Stamp() const override { return 42; }
+
+private:
+  const TDocumentText& FText;
+};
+
+// Expressions whose matches run over line breaks: stepping backward meets exactly what stepping
+// forward from the top meets (the matches of one walk), never a match that starts inside another
+// or overlaps it.
+TEST(DocumentFindTest, MatchesOverLineBreaksAreTheSameBothWays) {
+  std::u16string code;
+  for (int i = 0; i < 60; ++i) {
+    code += u"int f" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"; /* one\r\n * two */\r\n";
+    if (i % 5 == 0) code += u"/* open\r\n/* nested? */ x /**/\r\n\r\n";
+  }
+  struct Case {
+    std::u16string text;
+    std::u16string expression;
+    std::size_t forwardHits;  // 0: not checked
+  };
+  const std::vector<Case> cases = {
+      {u"a\n\n\nb", u"\\n\\n", 1},
+      {u"a\r\n\r\n\r\nb", u"\\r\\n\\r\\n", 1},
+      {code, u"(?s)/\\*.*?\\*/", 0},
+      {code, u"\\s+", 0},
+      {code, u"[^;]+;", 0},
+      {code, u"\\R\\R", 0},
+      {code, u"\\*/\\s*\\R\\w", 0},
+      {u"\n\n\n\n\n", u"\\n*", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(docFindNarrow(c.expression));
+    for (const std::size_t every : {std::size_t{7}, std::size_t{256 * 1024}}) {
+      TDocumentRegexFind find;
+      find.WalkPointUnits = every;
+      find.BackwardWindow = 16;
+      ASSERT_TRUE(find.Prepare(c.expression, true));
+      const TStringDocumentText rows(c.text);
+      const KeptText text(rows);
+      std::vector<std::pair<std::size_t, std::size_t>> forward;
+      TDocumentHit hit;
+      std::size_t pos = 0;
+      bool afterEmpty = false;
+      while (find.Forward(text, pos, afterEmpty, hit) == TDocumentFindStatus::Found) {
+        forward.emplace_back(hit.From, hit.Length);
+        pos = hit.From + hit.Length;
+        afterEmpty = hit.Length == 0;
+      }
+      if (c.forwardHits > 0) EXPECT_EQ(forward.size(), c.forwardHits);
+      std::vector<std::pair<std::size_t, std::size_t>> backward;
+      std::size_t limit = std::u16string::npos;
+      while (find.Backward(text, limit, hit) == TDocumentFindStatus::Found) {
+        backward.insert(backward.begin(), {hit.From, hit.Length});
+        limit = hit.From;
+      }
+      EXPECT_EQ(backward, forward);
+      // The groups of a backward hit are its own.
+      if (!forward.empty()) {
+        ASSERT_EQ(find.Backward(text, forward.back().first + 1, hit), TDocumentFindStatus::Found);
+        EXPECT_EQ(find.Replacement(u"$0", text), c.text.substr(hit.From, hit.Length));
+      }
+    }
+  }
+}
+
 // Stepping with empty matches moves on; backward steps meet every match a forward walk meets,
 // whatever the window.
 TEST(DocumentFindTest, StepsForwardAndBackwardAgreeWithAWalk) {
@@ -121,7 +178,8 @@ TEST(DocumentFindTest, StepsForwardAndBackwardAgreeWithAWalk) {
     std::u16string text;
     const int length = static_cast<int>(random() % 300);
     for (int i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
-    for (const std::u16string expression : {u"ab", u"a+", u"b\\r\\na", u"\\bb", u"(ab|b)a", u"a*"}) {
+    for (const std::u16string expression :
+         {u"ab", u"a+", u"b\\r\\na", u"\\bb", u"(ab|b)a", u"a*", u"\\n\\n", u"\\s+", u"[^a]b", u"(?s)a.*?b"}) {
       TDocumentRegexFind find;
       find.BackwardWindow = 1 + random() % 40;
       ASSERT_TRUE(find.Prepare(expression, true));
@@ -206,30 +264,25 @@ public:
     hit = {match.From, match.To - match.From};
     return true;
   }
-  /** The last hit before the limit of a walk from the nearest line start whose walk meets one. */
+  /** The last hit before the limit of the walk from the text's start (each match from the end of
+   *  the one before), which stepping forward makes. */
   bool Backward(std::size_t limit, TDocumentHit& hit) {
-    limit = std::min(limit, FText.size() + 1);
-    if (limit == 0) return false;
-    // Lines begin after LF, and after CR unless an LF follows it.
-    std::vector<std::size_t> lineStarts = {0};
-    for (std::size_t i = 0; i + 1 < limit && i < FText.size(); ++i) {
-      const bool pairedCr = FText[i] == u'\r' && i + 1 < FText.size() && FText[i + 1] == u'\n';
-      if ((FText[i] == u'\n' || FText[i] == u'\r') && !pairedCr) lineStarts.push_back(i + 1);
-    }
-    for (auto line = lineStarts.rbegin(); line != lineStarts.rend(); ++line) {
-      bool found = false;
-      std::size_t pos = *line;
+    if (!FWalked) {
+      FWalked = true;
+      std::size_t pos = 0;
       bool notEmpty = false;
       TDocumentHit step;
-      while (Forward(pos, notEmpty, step) && step.From < limit) {
-        hit = step;
-        found = true;
+      while (pos <= FText.size() && Forward(pos, notEmpty, step)) {
+        FWalk.push_back(step);
         pos = step.From + step.Length;
         notEmpty = step.Length == 0;
       }
-      if (found) return true;
     }
-    return false;
+    const auto after = std::lower_bound(FWalk.begin(), FWalk.end(), limit,
+                                        [](const TDocumentHit& h, std::size_t at) { return h.From < at; });
+    if (after == FWalk.begin()) return false;
+    hit = *(after - 1);
+    return true;
   }
   /** Groups 0 to 2 of the last match, as the template "$0|$1|$2|" gives them. */
   [[nodiscard]] std::u16string Groups() const {
@@ -247,6 +300,8 @@ private:
   std::unique_ptr<common::TBoundedPattern> FPattern;
   common::TBoundedMatcher FMatcher;
   std::u16string_view FText;
+  bool FWalked = false;
+  std::vector<TDocumentHit> FWalk;
 };
 
 // Random documents searched in windows of one row (rows cut at line feeds, or anywhere, also
@@ -272,13 +327,16 @@ TEST(DocumentFindTest, SmallWindowsAnswerAsTheWholeText) {
       for (std::size_t i = 1; i < text.size(); ++i)
         if (random() % 6 == 0) cuts.push_back(i);
     }
-    const TStringDocumentText rows = round % 2 == 1 ? TStringDocumentText(text, cuts) : TStringDocumentText(text);
+    const TStringDocumentText cutRows = round % 2 == 1 ? TStringDocumentText(text, cuts) : TStringDocumentText(text);
+    // What a walk learns is kept (every few characters a place), as for an editor's text.
+    const KeptText rows(cutRows);
     for (const std::u16string& expression : expressions) {
       SCOPED_TRACE(docFindNarrow(expression) + " in " + docFindNarrow(text));
       TDocumentRegexFind find;
       find.WindowRows = 1;
       find.ForwardWindow = 1;
       find.BackwardWindow = 1;
+      find.WalkPointUnits = 8;
       ASSERT_TRUE(find.Prepare(expression, true));
       DocFindWholeText whole(expression, text);
       for (std::size_t at = 0; at <= text.size() + 1; ++at) {

@@ -130,6 +130,7 @@ TEST_P(FolderSearchTest, FixtureTreeWithEveryEncodingAndKindOfFile) {
       {"ansi.txt", {TFileStatus::Searched, {{0, 5}}}},
       {"archive.ZIP", {TFileStatus::SkippedBinary, {}}},
       {"blob.dat", {TFileStatus::Searched, {{0, 2}}}},
+      {".hidden", {TFileStatus::SkippedHidden, {}}},
       {"empty.txt", {TFileStatus::Searched, {}}},
       {"program.exe", {TFileStatus::SkippedBinary, {}}},
       {"self.txt", {TFileStatus::Unreadable, {}}},
@@ -143,7 +144,7 @@ TEST_P(FolderSearchTest, FixtureTreeWithEveryEncodingAndKindOfFile) {
   };
   EXPECT_EQ(run.Files, expected);
   // Walk order: names sorted byte-wise in each folder, sub-folders where they stand.
-  EXPECT_EQ(run.Order, (std::vector<std::string>{"ansi.txt", "archive.ZIP", "blob.dat", "empty.txt", "program.exe",
+  EXPECT_EQ(run.Order, (std::vector<std::string>{".hidden", "ansi.txt", "archive.ZIP", "blob.dat", "empty.txt", "program.exe",
                                                  "self.txt", "sjis.txt", "sub/deep.txt", "sub/notes.md",
                                                  "utf16be.txt", "utf16le.txt", "utf8.txt", "utf8bom.txt"}));
   EXPECT_EQ(run.Totals.Hits, 13U);
@@ -151,6 +152,7 @@ TEST_P(FolderSearchTest, FixtureTreeWithEveryEncodingAndKindOfFile) {
   EXPECT_EQ(run.Totals.FilesWithHits, 9U);
   EXPECT_EQ(run.Totals.FilesUnreadable, 1U);
   EXPECT_EQ(run.Totals.FilesSkippedBinary, 2U);
+  EXPECT_EQ(run.Totals.HiddenSkipped, 1U);
   EXPECT_FALSE(run.Totals.Cancelled);
   EXPECT_TRUE(run.Totals.ErrorMessage.empty());
 }
@@ -194,15 +196,17 @@ TEST_P(FolderSearchTest, SearchesTheTextInTheFilesEncoding) {
 TEST_P(FolderSearchTest, MasksSubFoldersAndFolderLists) {
   buildTree();
   auto filesOf = [](const SearchRun& run) { return run.Order; };
-  EXPECT_EQ(filesOf(run(request(folder(), u"needle", u"*.md"))), std::vector<std::string>{"sub/notes.md"});
+  // A hidden folder is said to be left out whatever the masks: it may hold what they take.
+  EXPECT_EQ(filesOf(run(request(folder(), u"needle", u"*.md"))), (std::vector<std::string>{".hidden", "sub/notes.md"}));
   EXPECT_EQ(filesOf(run(request(folder(), u"needle", u"*.md;*.dat"))),
-            (std::vector<std::string>{"blob.dat", "sub/notes.md"}));
+            (std::vector<std::string>{".hidden", "blob.dat", "sub/notes.md"}));
   EXPECT_EQ(filesOf(run(request(folder(), u"needle", u"*.md", false))), std::vector<std::string>{});
   EXPECT_EQ(filesOf(run(request(folder("sub") + u";;" + folder(), u"needle", u"*.md;*.dat", false))),
             (std::vector<std::string>{"sub/notes.md", "blob.dat"}));
   // A folder that is not there is reported, and the next one searched.
   const SearchRun missing = run(request(folder("none") + u";" + folder("sub"), u"needle", u"*.md"));
-  EXPECT_EQ(missing.Order, (std::vector<std::string>{"none/", "sub/notes.md"}));
+  // (The link back to the top folder shows its hidden folder there.)
+  EXPECT_EQ(missing.Order, (std::vector<std::string>{"none/", "sub/loop/.hidden", "sub/notes.md"}));
   EXPECT_EQ(missing.Files.at("none/").Status, TFileStatus::UnreadableFolder);
   EXPECT_EQ(missing.Totals.FoldersUnreadable, 1U);
 }

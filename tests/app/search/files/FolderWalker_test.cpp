@@ -52,21 +52,30 @@ TEST(FolderListTest, EmptyEntriesAreDroppedAndSlashesAdded) {
   EXPECT_EQ(SplitFolderList(u""), std::vector<std::u16string>{});
 }
 
-TEST(FolderWalkerTest, SortedDepthFirstWithoutHiddenEntries) {
+// Hidden files and folders are not searched, but said: a hidden file that passes the masks, and
+// a hidden folder where sub-folders are searched, each once (the folder's contents unread).
+TEST(FolderWalkerTest, SortedDepthFirstWithHiddenEntriesSaidNotSearched) {
   TemporaryFolder root;
-  for (const char* name : {"b.txt", "a.txt", "sub/z.txt", "sub/deeper/y.txt", "c.txt", ".hidden.txt",
+  for (const char* name : {"b.txt", "a.txt", "sub/z.txt", "sub/deeper/y.txt", "c.txt", ".hidden.txt", ".hidden.c",
                            ".git/config.txt", "sub/.x/w.txt", "A.txt"}) {
     writeBytes(root / name, "x");
   }
   const std::vector<Listed> deep = walk(root, u16(root.path()), u"*.txt", true);
-  EXPECT_EQ(deep, (std::vector<Listed>{{"A.txt", TKind::File},
+  EXPECT_EQ(deep, (std::vector<Listed>{{".git", TKind::Hidden},
+                                       {".hidden.txt", TKind::Hidden},
+                                       {"A.txt", TKind::File},
                                        {"a.txt", TKind::File},
                                        {"b.txt", TKind::File},
                                        {"c.txt", TKind::File},
+                                       {"sub/.x", TKind::Hidden},
                                        {"sub/deeper/y.txt", TKind::File},
                                        {"sub/z.txt", TKind::File}}));
   const std::vector<Listed> flat = walk(root, u16(root.path() + "/"), u"*.txt", false);
-  EXPECT_EQ(flat.size(), 4U);
+  EXPECT_EQ(flat, (std::vector<Listed>{{".hidden.txt", TKind::Hidden},
+                                       {"A.txt", TKind::File},
+                                       {"a.txt", TKind::File},
+                                       {"b.txt", TKind::File},
+                                       {"c.txt", TKind::File}}));
 }
 
 TEST(FolderWalkerTest, TwoFoldersInTheirOrderAndEmptyEntriesSkipped) {

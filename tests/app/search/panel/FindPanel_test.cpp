@@ -3,11 +3,14 @@
 // and the histories and toggles that survive a restart only when the panel was used.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -83,6 +86,11 @@ protected:
     QTest::keyClick(form().windowHandle(), static_cast<Qt::Key>(key), modifiers);
   }
   QLineEdit* findEdit() { return panel().cboFind->lineEdit(); }
+  /** Types through the window, a key at a time, as the keyboard does. */
+  static void type(QWindow* window, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+  }
+  void type(const QString& text) { type(form().windowHandle(), text); }
 };
 
 TEST_F(FindPanelTest, CtrlFTakesAOneRowSelectionAndCtrlRShowsBothRows) {
@@ -117,41 +125,146 @@ TEST_F(FindPanelTest, CtrlFTakesAOneRowSelectionAndCtrlRShowsBothRows) {
   EXPECT_EQ(panel().cboReplace->currentText(), QStringLiteral("old"));
 }
 
+// The keys as the keyboard gives them: through the window, where its shortcuts could take them
+// first, to whatever holds the focus.
 TEST_F(FindPanelTest, KeysOfTheBoxesFindReplaceAndHide) {
-  start(u"one two one");
+  TQXMemo& memo = start(u"one two one");
   press(Qt::Key_R, Qt::ControlModifier);
   ASSERT_TRUE(test::serveUntil([this] { return findEdit()->hasFocus(); }, std::chrono::seconds(10)));
   QSignalSpy next(panel().btnFindNext, &QToolButton::clicked);
   QSignalSpy replace(panel().btnReplace, &QToolButton::clicked);
 
   // Enter with nothing to find does nothing.
-  QTest::keyClick(findEdit(), Qt::Key_Return);
+  press(Qt::Key_Return);
   EXPECT_EQ(next.count(), 0);
   form().FFindNew = false;
-  QTest::keyClicks(findEdit(), QStringLiteral("one"));
+  type(QStringLiteral("one"));
+  EXPECT_EQ(panel().cboFind->currentText(), QStringLiteral("one"));
   EXPECT_TRUE(form().FFindNew) << "a changed text starts a new search";
   EXPECT_TRUE(panel().btnCount->isEnabled());
-  QTest::keyClick(findEdit(), Qt::Key_Return);
+  press(Qt::Key_Return);
   EXPECT_EQ(next.count(), 1);
+  EXPECT_EQ(memo.GetSelectionText(), u"one");
 
   // Tab goes to the replace box while the replace row shows; Enter there replaces.
-  QTest::keyClick(findEdit(), Qt::Key_Tab);
+  press(Qt::Key_Tab);
   EXPECT_TRUE(panel().cboReplace->hasFocus());
-  QTest::keyClicks(panel().cboReplace->lineEdit(), QStringLiteral("1"));
+  type(QStringLiteral("1"));
   EXPECT_TRUE(panel().btnReplaceAll->isEnabled());
-  QTest::keyClick(panel().cboReplace->lineEdit(), Qt::Key_Return);
+  press(Qt::Key_Return);
   EXPECT_EQ(replace.count(), 1);
+  EXPECT_EQ(memo.GetText(), u"1 two one");
 
-  // Esc in either box hides the panel and keeps what it holds.
-  QTest::keyClick(panel().cboReplace->lineEdit(), Qt::Key_Escape);
+  // Esc in either box hides the panel, keeps what it holds and gives the text the keyboard.
+  press(Qt::Key_Escape);
   EXPECT_FALSE(form().SearchPanel->isVisible());
+  EXPECT_TRUE(test::serveUntil([&memo] { return memo.hasFocus(); }, std::chrono::seconds(10)));
   // The hit the search selected would become the find text and empty the replace box.
   form().FMemo->ClearSelection(true);
   form().ShowSearchPanel(false);
-  QTest::keyClick(findEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(test::serveUntil([this] { return findEdit()->hasFocus(); }, std::chrono::seconds(10)));
+  press(Qt::Key_Escape);
   EXPECT_FALSE(form().SearchPanel->isVisible());
   EXPECT_EQ(panel().cboFind->currentText(), QStringLiteral("one"));
   EXPECT_EQ(panel().cboReplace->currentText(), QStringLiteral("1"));
+}
+
+// A user's round: Ctrl+F, a word, Enter selects the first hit and Enter the next, Shift+Enter
+// goes back, Escape returns to the text, and typing replaces the selected hit.
+TEST_F(FindPanelTest, EnterFindsShiftEnterGoesBackEscapeReturnsToTheText) {
+  TQXMemo& memo = start(u"alpha beta\r\nbeta gamma beta");
+  memo.SetTextCursor(0, 0, true);
+  press(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(test::serveUntil([this] { return findEdit()->hasFocus(); }, std::chrono::seconds(10)));
+  findEdit()->selectAll();
+  type(QStringLiteral("beta"));
+  const auto selection = [&memo] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    memo.OrderedSelection(sx, sy, ex, ey);
+    return std::to_string(sx) + "," + std::to_string(sy) + "-" + std::to_string(ex) + "," + std::to_string(ey);
+  };
+  press(Qt::Key_Return);
+  EXPECT_EQ(selection(), "6,0-10,0");
+  press(Qt::Key_Enter);  // the keypad's Enter
+  EXPECT_EQ(selection(), "0,1-4,1");
+  press(Qt::Key_Return);
+  EXPECT_EQ(selection(), "11,1-15,1");
+  press(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(selection(), "0,1-4,1");
+  EXPECT_TRUE(FPrompts.isEmpty());
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(test::serveUntil([&memo] { return memo.hasFocus(); }, std::chrono::seconds(10)));
+  type(QStringLiteral("BETA"));
+  EXPECT_EQ(memo.GetText(), u"alpha beta\r\nBETA gamma beta");
+}
+
+// The editor's quick-find bar: Enter steps to the next hit, Shift+Enter back, Escape closes it
+// and gives the text the keyboard.
+TEST_F(FindPanelTest, TheQuickFindBarTakesEnterShiftEnterAndEscapeFromTheKeyboard) {
+  TQXMemo& memo = start(u"one two one two one");
+  memo.SetTextCursor(0, 0, true);
+  press(Qt::Key_E, Qt::ControlModifier);
+  QWidget* bar = memo.findChild<QWidget*>(QStringLiteral("QFindForm"));
+  ASSERT_NE(bar, nullptr);
+  auto* edit = bar->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+  ASSERT_TRUE(test::serveUntil([edit] { return edit->hasFocus(); }, std::chrono::seconds(10)));
+  edit->clear();
+  type(QStringLiteral("two"));
+  ASSERT_TRUE(test::serveUntil([&memo] { return memo.GetSelectionText() == u"two"; }, std::chrono::seconds(10)));
+  const auto column = [&memo] {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    memo.OrderedSelection(sx, sy, ex, ey);
+    return sx;
+  };
+  EXPECT_EQ(column(), 4);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(test::serveUntil([&] { return column() == 12; }, std::chrono::seconds(10)));
+  press(Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_TRUE(test::serveUntil([&] { return column() == 4; }, std::chrono::seconds(10)));
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(test::serveUntil([&memo] { return memo.hasFocus(); }, std::chrono::seconds(10)));
+}
+
+// The modal find dialog, as the keyboard drives it: Enter finds and closes; Shift+Enter finds
+// the other way.
+TEST_F(FindPanelTest, TheFindDialogFindsOnEnterAndBackwardOnShiftEnter) {
+  writeSettings(u"[FindReplace]\r\nModalSearch=1\r\n");
+  TQXMemo& memo = start(u"x one y one z");
+  memo.SetTextCursor(0, 0, true);
+  // Keys for the dialog once it shows (it runs its own loop inside the key that opened it).
+  QTimer keys;
+  const auto typeInto = [this, &keys](const QString& text, Qt::KeyboardModifiers modifiers) {
+    keys.disconnect();
+    keys.setInterval(10);
+    QObject::connect(&keys, &QTimer::timeout, &form(), [this, &keys, text, modifiers] {
+      auto* dialog = form().findChild<QDialog*>(QStringLiteral("SearchForm"));
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      keys.stop();
+      auto* box = dialog->findChild<QComboBox*>(QStringLiteral("cboFind"));
+      ASSERT_NE(box, nullptr);
+      ASSERT_TRUE(test::serveUntil([box] { return box->hasFocus(); }, std::chrono::seconds(10)));
+      box->lineEdit()->selectAll();
+      type(dialog->windowHandle(), text);
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_Return, modifiers);
+    });
+    keys.start();
+  };
+  typeInto(QStringLiteral("one"), Qt::NoModifier);
+  press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Enter closed the dialog";
+  EXPECT_EQ(memo.GetSelectionText(), u"one");
+  int sx = 0, sy = 0, ex = 0, ey = 0;
+  memo.OrderedSelection(sx, sy, ex, ey);
+  EXPECT_EQ(sx, 2);
+  // Shift+Enter: the previous hit, found upward from the end.
+  form().activateWindow();
+  ASSERT_TRUE(test::serveUntil([this] { return QApplication::activeWindow() == &form(); }, std::chrono::seconds(10)));
+  memo.SetTextCursor(13, 0, true);
+  typeInto(QStringLiteral("one"), Qt::ShiftModifier);
+  press(Qt::Key_F, Qt::ControlModifier);
+  memo.OrderedSelection(sx, sy, ex, ey);
+  EXPECT_EQ(sx, 8);
 }
 
 TEST_F(FindPanelTest, CountAndReplaceAllTakeTheBoxesAndTheToggles) {

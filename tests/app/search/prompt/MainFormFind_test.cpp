@@ -6,14 +6,21 @@
 // document is read-only.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 
 #include <filesystem>
+#include <tuple>
+#include <vector>
 
 #include "../../MainWindowFixture.h"
 #include "app/program/Main.h"
 #include "app/search/document/DocumentFind.h"
+#include "app/search/document/DocumentFindTask.h"
 #include "app/search/document/MemoDocumentText.h"
+#include "app/search/thread/WindowSearch.h"
 #include "app/settings/LanguageFiles.h"
 #include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
@@ -438,6 +445,118 @@ TEST_F(FindNextTest, ANewSearchRenewsTheFindMarks) {
   EXPECT_EQ(where(), "6,0-8,0");  // "AB" is passed over with case on
   EXPECT_EQ(active().HighlightFinds().Count(), 1);
   form().FAdvSearchOpt.bCase = false;
+}
+
+// Every road to the expression engine gives it the expression as typed: find next, find
+// previous, Find All, count and replace all find the same matches of the same text, also for
+// escapes the engine reads itself and for matches over line breaks.
+TEST_F(FindNextTest, EveryRoadFindsTheSameMatches) {
+  std::u16string doc;
+  for (int i = 0; i < 12; ++i) {
+    doc += u"int a" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u" = f(x.y); /* c\r\n * d */\r\n";
+    if (i % 4 == 0) doc += u"\\path\\to (z)\r\n\r\n";
+  }
+  active().SetText(doc);
+  const std::vector<std::u16string> expressions = {u"\\x2e",         u"x\\x2ey",       u"\\x28",  u"\\x5c",
+                                                   u"\\r?\\n",       u"\\r\\n\\r\\n", u"(?s)/\\*.*?\\*/", u"\\bint\\b",
+                                                   u"[^;]+;",        u"\\s+\\*",       u"^$",     u"\\R\\R"};
+  form().FAdvSearchOpt.bRegular = true;
+  form().FAdvSearchOpt.bCase = true;
+  FAnswer = app::mrNo;  // the question at the end: no wrapping
+  using Hit = std::tuple<int, int, int>;  // line, column, length
+  const auto selected = [this]() -> Hit {
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    active().OrderedSelection(sx, sy, ex, ey);
+    if (sx == ex && sy == ey) return {active().CurY(), active().CurX(), 0};
+    return {sy, sx, static_cast<int>(active().TextFromPos(ex, ey) - active().TextFromPos(sx, sy))};
+  };
+  for (const std::u16string& expression : expressions) {
+    SCOPED_TRACE(QString::fromStdU16String(expression).toStdString());
+    // Forward from the top and backward from the end, a press at a time.
+    std::vector<Hit> forward;
+    std::vector<std::size_t> offsets;  // where each begins in the text
+    search(QString::fromStdU16String(expression));
+    for (int press = 0; press < 500 && nextInMemo(); ++press) {
+      forward.push_back(selected());
+      offsets.push_back(static_cast<std::size_t>(active().TextFromPos(std::get<1>(forward.back()), std::get<0>(forward.back()))));
+    }
+    std::vector<Hit> backward;
+    search(QString::fromStdU16String(expression));
+    for (int press = 0; press < 500 && nextInMemo(true); ++press) backward.insert(backward.begin(), selected());
+    EXPECT_FALSE(forward.empty());
+    EXPECT_EQ(backward, forward);
+
+    // Find All lists them.
+    form().FFindText = QString::fromStdU16String(expression);
+    form().FindAll(false, false, false);
+    ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
+    std::vector<Hit> listed;
+    const search::TSearchResults& results = form().Search().Results;
+    for (std::size_t k = 0; k < results.HitCount(); ++k) {
+      const search::TResultHit hit = results.Hit(k);
+      listed.emplace_back(hit.Line, hit.PosX, hit.FoundLength);
+    }
+    EXPECT_EQ(listed, forward);
+    // A count counts them.
+    form().FindAll(false, false, true);
+    ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
+    for (QDialog* dialog : form().findChildren<QDialog*>()) dialog->close();
+    EXPECT_EQ(form().Search().LastCount.Total, static_cast<int>(forward.size()));
+    // Replace all puts brackets around the same matches.
+    form().ReplaceAll(false, QString::fromStdU16String(expression), QStringLiteral("<$0>"));
+    ASSERT_TRUE(test::serveUntil([this] { return !form().SearchRunning(); }));
+    std::u16string expected = doc;
+    for (std::size_t k = forward.size(); k-- > 0;) {
+      const auto at = offsets[k];
+      expected.insert(at + static_cast<std::size_t>(std::get<2>(forward[k])), u">");
+      expected.insert(at, u"<");
+    }
+    EXPECT_EQ(text(), expected);
+    active().Undo();
+    ASSERT_EQ(text(), doc);
+  }
+  form().FAdvSearchOpt = search::TAdvSearchOptions{};
+}
+
+// A search that runs long leaves the window answering: an expression that runs into its step
+// limit reports so, but the window served its events meanwhile.
+TEST_F(FindNextTest, ARunawayExpressionLeavesTheWindowAnswering) {
+  active().SetText(std::u16string(30000, u'a') + u"b");
+  form().FAdvSearchOpt.bRegular = true;
+  search(QStringLiteral("(a+)+$"));
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(2);
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start();
+  EXPECT_EQ(form().FindNextInMemo(false, true, true, false), -1);
+  timer.stop();
+  ASSERT_EQ(FPrompts.size(), 1);
+  EXPECT_EQ(FPrompts[0], app::LangString(u"FindReplace", u"902"));
+  EXPECT_GT(ticks, 0) << "the window's events waited for the whole search";
+  form().FAdvSearchOpt.bRegular = false;
+}
+
+// Escape stops a search that is under way: no question, no message, the caret where it was.
+TEST_F(FindNextTest, EscapeStopsAFindUnderWay) {
+  std::u16string doc;
+  for (int i = 0; i < 40000; ++i) doc += u"a line of text that holds nothing to find\r\n";
+  active().SetText(doc);
+  active().SetTextCursor(3, 2, true);
+  // Steps of a plain search as short as can be, so that the key comes between two.
+  search::SetPlainFindStep(std::chrono::microseconds(0));
+  for (const bool regular : {true, false}) {
+    form().FAdvSearchOpt.bRegular = regular;
+    form().FAdvSearchOpt.bFromCursor = true;
+    search(regular ? QStringLiteral("nowhere\\d") : QStringLiteral("nowhere"));
+    FPrompts.clear();
+    QTimer::singleShot(0, &form(), [this] { QTest::keyClick(form().windowHandle(), Qt::Key_Escape); });
+    EXPECT_FALSE(nextInMemo());
+    EXPECT_TRUE(FPrompts.isEmpty()) << "stopped, not at the end";
+    EXPECT_EQ(where(), "caret 3,2");
+  }
+  search::SetPlainFindStep(search::kPlainFindStep);
+  form().FAdvSearchOpt = search::TAdvSearchOptions{};
 }
 
 }  // namespace

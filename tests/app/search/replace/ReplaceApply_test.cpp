@@ -124,6 +124,115 @@ TEST_F(ReplaceApplyTest, OneUndoStepGivesBackTheBytesAndRedoTheReplacedOnes) {
   }
 }
 
+// Applied a line (or run of joined lines) at a time, as the window does it between its events,
+// and taken back part-way: the same text, the same record, and after a roll-back the document
+// exactly as it was, with no undo step.
+TEST_F(ReplaceApplyTest, InStepsTheSamePassAndARollBackLeavesNothing) {
+  std::mt19937 rng(11);
+  static const std::u16string pieces[] = {u"ab", u" ", u"\r\n", u"\n", u"\r", u"\n\n", u"\u2029", u"x"};
+  const std::vector<TReplaceSpec> specs = {RegexSpec(u"\\n", u" "), RegexSpec(u"\\R", u""), RegexSpec(u" ", u"\r\n"),
+                                           RegexSpec(u"b\\R+a", u"-"), PlainSpec(u"\r\n", u"+"),
+                                           RegexSpec(u"(\\R)(a)", u"$2$1$1")};
+  int rolledBack = 0;
+  for (int round = 0; round < 48; ++round) {
+    std::u16string text;
+    const std::size_t length = 1 + rng() % 200;
+    while (text.size() < length) text += pieces[rng() % std::size(pieces)];
+    memo.SetWordWrap(round % 3 == 2);
+    Load(text);
+    const std::vector<RowState> before = State();
+    const TReplaceSpec& spec = specs[static_cast<std::size_t>(round) % specs.size()];
+    const TReplaceResult reference = ReplaceAllInText(text, spec, 0, std::u16string_view::npos);
+    if (reference.Status != TReplaceStatus::Replaced) continue;
+    const std::u16string expected = BuildReplacedText(text, reference);
+    TReplaceResult result = ReplaceAllInText(text, spec, 0, std::u16string_view::npos);
+    TReplaceApplier applier(memo, result);
+    // A step as short as can be: one line or run of joined lines each.
+    const bool rollBack = round % 2 == 1;
+    int steps = 0;
+    bool ended = false;
+    while (!ended && !(rollBack && steps == 2)) {
+      ended = applier.Step([] { return true; });
+      ++steps;
+    }
+    if (rollBack && !ended) {
+      ++rolledBack;
+      while (!applier.RollBack([] { return true; })) {
+      }
+      EXPECT_FALSE(applier.Outcome().Applied);
+      EXPECT_EQ(memo.GetText(), text) << "round " << round;
+      EXPECT_EQ(State(), before) << "round " << round;
+      EXPECT_EQ(memo.InternalUndoList().Count(), 0);
+      continue;
+    }
+    while (!ended) ended = applier.Step([] { return true; });
+    ASSERT_TRUE(applier.Outcome().Applied) << "round " << round;
+    ASSERT_EQ(memo.GetText(), expected) << "round " << round;
+    EXPECT_EQ(memo.InternalUndoList().Count(), 1);
+    memo.Undo();
+    EXPECT_EQ(State(), before) << "round " << round;
+    memo.Redo();
+    EXPECT_EQ(memo.GetText(), expected) << "round " << round;
+  }
+  memo.SetWordWrap(false);
+  EXPECT_GT(rolledBack, 5);
+}
+
+// A run of joined lines longer than one step takes is put in a part at a time; a roll-back in
+// the middle finds every part where it stands.
+TEST_F(ReplaceApplyTest, ALongRunOfJoinedLinesGoesInByPartsAndComesBackFromAnyOfThem) {
+  std::u16string text;
+  for (int i = 0; i < 40000; ++i) text += i % 1000 == 0 ? u"xyz\n" : u"ab\n";
+  for (const int changingSteps : {0, 1, -1}) {
+    SCOPED_TRACE(changingSteps);
+    Load(text);
+    const std::vector<RowState> before = State();
+    TReplaceResult result = ReplaceAllInText(text, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos);
+    const std::u16string expected = BuildReplacedText(text, result);
+    TReplaceApplier applier(memo, result);
+    // The check comes first; then the parts go in, one a step.
+    while (applier.Progress() < 0.27) ASSERT_FALSE(applier.Step([] { return true; }));
+    bool ended = false;
+    for (int k = 0; changingSteps < 0 ? !ended : k < changingSteps; ++k) ended = applier.Step([] { return true; });
+    if (changingSteps < 0) {
+      ASSERT_TRUE(applier.Outcome().Applied);
+      ASSERT_TRUE(memo.GetText() == expected);
+      memo.Undo();
+      EXPECT_TRUE(State() == before);
+      memo.Redo();
+      EXPECT_TRUE(memo.GetText() == expected);
+      continue;
+    }
+    ASSERT_FALSE(ended);
+    EXPECT_TRUE(memo.GetText() != text);
+    while (!applier.RollBack([] { return true; })) {
+    }
+    EXPECT_TRUE(memo.GetText() == text);
+    EXPECT_TRUE(State() == before);
+    EXPECT_EQ(memo.InternalUndoList().Count(), 0);
+  }
+}
+
+// Thousands of joined lines replay as runs: the joined line is written once, not once a join.
+TEST_F(ReplaceApplyTest, ManyJoinedLinesComeBackWithTheirBreaksAndMarks) {
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i) text += u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + (i % 7 == 0 ? u"\r\n" : u"\n");
+  Load(text);
+  memo.Lines().GetMutableLineAttribute(1234)->Bookmark = 3;
+  WriteLineMarks(memo.Lines(), 2000, {2, true});
+  const std::vector<RowState> before = State();
+  ASSERT_TRUE(ReplaceAll(RegexSpec(u"\\n", u" ")).Applied);
+  // CR LF keeps its CR (a break of its own): the joined runs end at each of them.
+  EXPECT_EQ(memo.Lines().Count(), 1 + 3000 / 7 + 1);
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), text);
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(ReadLineMarks(memo.Lines(), 2000), (TUndoLineMarks{2, true}));
+  memo.Redo();
+  memo.Undo();
+  EXPECT_EQ(State(), before);
+}
+
 TEST_F(ReplaceApplyTest, AddedLineBreaksAddLinesAndUndoRestoresCountAndMarks) {
   LoadRows({u"x1", u"x2", u"x3"});
   // Line 1 was changed and saved before.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/search/engine/HitLocation.h"
 #include "app/search/engine/SearchOptions.h"
 #include "app/search/replace/ReplaceEngine.h"
 #include "ReplaceSpecs.h"
@@ -143,6 +144,39 @@ TEST(ReplaceEngineTest, ListedItemsShowTheirLineAsItReadsAfterTheReplacement) {
   EXPECT_EQ(items[2].OldPos, 15U);
   EXPECT_EQ(items[2].NewPos, 17U);
   EXPECT_EQ(result.NewLength, text.size() + 3);
+
+  // Items of a pass that takes out line breaks stand on the one line they make; items after a
+  // put-in break, on the line after it.
+  items.clear();
+  static_cast<void>(ReplaceAllInText(u"a\n\nb\nc\n\nd", RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos, run));
+  ASSERT_EQ(items.size(), 5U);
+  const int columns[] = {1, 2, 4, 6, 7};
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    EXPECT_EQ(items[k].Line, 0) << k;
+    EXPECT_EQ(items[k].PosX, columns[k]) << k;
+  }
+  items.clear();
+  static_cast<void>(ReplaceAllInText(u"x y\nz y", PlainSpec(u"y", u"1\n2"), 0, std::u16string_view::npos, run));
+  ASSERT_EQ(items.size(), 2U);
+  EXPECT_EQ(items[0].Line, 0);
+  EXPECT_EQ(items[1].Line, 2) << "the line of the second item comes after the break the first put in";
+
+  // Thousands of lines joined into one: each item's column and cut text are those of the long
+  // line (which is never copied whole for an item).
+  items.clear();
+  std::u16string rows;
+  for (int i = 0; i < 3000; ++i) rows += u"row " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" xx\n";
+  static_cast<void>(ReplaceAllInText(rows, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos, run));
+  ASSERT_EQ(items.size(), 3000U);
+  const std::u16string joined = BuildReplacedText(rows, ReplaceAllInText(rows, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos));
+  for (const std::size_t k : {std::size_t{0}, std::size_t{1500}, std::size_t{2999}}) {
+    const TReplacedItem& item = items[k];
+    EXPECT_EQ(item.Line, 0);
+    EXPECT_EQ(item.PosX, static_cast<int>(9 * k + 8));
+    int offset = 0;
+    EXPECT_EQ(item.LineText, CutHitLine(std::u16string_view(joined).substr(0, 9 * k + 17), 9 * k + 8, offset));
+    EXPECT_EQ(item.TextOffset, offset);
+  }
 
   // A long line is cut around the item.
   items.clear();

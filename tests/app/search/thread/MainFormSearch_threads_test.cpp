@@ -4,7 +4,9 @@
 // the user: a second request, the tab closed or the window destroyed while a search runs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -109,6 +111,46 @@ TEST_F(WindowSearchTest, FindInFoldersListsTheFilesHitsAndSaysWhatCouldNotBeRead
   EXPECT_TRUE(state().UnreadableFiles[0].ends_with(u"dangling.txt"));
   EXPECT_TRUE(state().ResultHeader.contains(QStringLiteral("(4 hits in 3 of 4 files)  -  "))) << state().ResultHeader.toStdString();
   EXPECT_TRUE(state().ResultHeader.endsWith(QStringLiteral("1 files could not be read"))) << state().ResultHeader.toStdString();
+}
+
+// A replace-all runs in steps between the window's events: Escape stops it, the document stays
+// as it was and no undo step is left; the window tells how far it came while it ran.
+TEST_F(WindowSearchTest, EscapeStopsAReplaceAllAndLeavesTheDocumentAsItWas) {
+  form().activateWindow();
+  ASSERT_TRUE(test::serveUntil([this] { return QApplication::activeWindow() == &form(); }, std::chrono::seconds(10)));
+  std::u16string text;
+  for (int i = 0; i < 20000; ++i) text += u"ab\n";
+  active().SetText(text);
+  active().ClearUndoList();
+  // The text is taken a few hundred lines a step.
+  state().Host->PrepareBudget = std::chrono::microseconds(0);
+  form().FAdvSearchOpt.bRegular = true;
+  QTimer::singleShot(0, &form(), [this] { QTest::keyClick(form().windowHandle(), Qt::Key_Escape); });
+  form().ReplaceAll(false, QStringLiteral("\\n"), QStringLiteral(" "));
+  ASSERT_TRUE(searchEnds());
+  EXPECT_TRUE(active().GetText() == text);
+  EXPECT_EQ(active().InternalUndoList().Count(), 0);
+  EXPECT_FALSE(active().ReadOnly()) << "the search gave the document back";
+  EXPECT_TRUE(state().ResultHeader.contains(app::LangString(u"FindReplace", u"908"))) << state().ResultHeader.toStdString();
+  form().FAdvSearchOpt.bRegular = false;
+}
+
+// Hidden files and folders are not searched, and the header says how many were left out.
+TEST_F(WindowSearchTest, HiddenFilesAndFoldersAreCountedInTheHeader) {
+  write(QStringLiteral("tree/a.txt"), "foo");
+  write(QStringLiteral("tree/.hidden.txt"), "foo");
+  write(QStringLiteral("tree/.cache/b.txt"), "foo");
+  write(QStringLiteral("tree/sub/.c.txt"), "foo");
+  form().FFindText = QStringLiteral("foo");
+  form().FAdvSearchOpt.sFolder = file(QStringLiteral("tree")).toStdU16String();
+  form().FAdvSearchOpt.sFileTypes = u"*.txt";
+  form().FindInFiles(false, true);
+  ASSERT_TRUE(searchEnds());
+  EXPECT_EQ(state().Results.HitCount(), 1u);
+  ASSERT_EQ(state().HiddenSkipped.size(), 3u);
+  EXPECT_TRUE(state().HiddenSkipped[0].ends_with(u"tree/.cache"));
+  EXPECT_TRUE(state().ResultHeader.endsWith(QStringLiteral("3 hidden files and folders were skipped")))
+      << state().ResultHeader.toStdString();
 }
 
 TEST_F(WindowSearchTest, ACountKeepsEachTextOnceAndCountsEveryHitInItsDialog) {

@@ -14,6 +14,8 @@ class Point:
     def scaled(self, factor: float = 2.0) -> "Point":
         text = "tab\there \"quoted\" \\ end"
         raw = r"C:\new\table"
+        pattern = re.compile(r'(?P<key>\w+)=')  # not a string
+        data = b'\x00' + rb'\d' + f'{factor!r}' + u'x'
         if factor is None or not isinstance(factor, int):
             raise ValueError(f"bad {factor}")  # trailing comment
         return Point(len(text), max(1, 2))

@@ -21,6 +21,8 @@ impl<'a> Pair<'a> {
         let raw = r"C:\no\escape\";
         let range = 0..10;
         let c = 'x';
+        let (n, q, b, e) = ('\n', '\'', b'a', '\u{1F600}');
+        'outer: loop { break 'outer; }
         let mut map: HashMap<String, Option<u8>> = HashMap::new();
         if n > 0 && map.is_empty() { return Pair { name, count: n }; }
         println!("{}", s);

@@ -1,0 +1,228 @@
+// Searches as the window runs them, with the window's thread watched for stalls (a 2 ms timer's
+// longest gap, StallProbe.h):
+//  - replace all of \bgamma\b by "delta" over the 200 MB standard document (about 1.1 million
+//    hits): from the request to the end of the search, then its undo;
+//  - replace all of \n by a blank over a 10 MB file (the standard document's first 10 MB, LF
+//    breaks: every line joined into one), then its undo;
+//  - the same join over 0.1, 0.4, 1.6 and 6.4 MB: the time per joined line must stay flat
+//    (linear_bound_met: the largest costs at most twice per line what the smallest does);
+//  - F3 to the one hit at the end of the 200 MB document, plain and by expression, from the top.
+//   taskset -c 4,5 build/release/bench/window_search_bench
+// Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "BenchWindow.h"
+#include "StallProbe.h"
+#include "app/search/thread/WindowSearch.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
+
+using namespace wexo;
+using namespace wexo::bench;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+app::TMainForm& Window() {
+  static app::TMainForm* form = [] {
+    UseOwnSettings("wexo-search-bench");
+    // Questions (the wrap-around at the end) are answered No.
+    app::TMainForm::PromptHandler = [](const QString&, const QString&, unsigned) { return app::mrNo; };
+    auto* made = new app::TMainForm();
+    made->resize(1400, 900);
+    made->show();
+    PumpFor(300);
+    return made;
+  }();
+  return *form;
+}
+
+TQXMemo& Editor() { return *Window().GetMemoControl(-1); }
+
+bool gHoldsStandard = false;  // the editor holds the standard document as loaded
+
+/** The window's editor holding `text`, no undo history. */
+void Hold(const std::u16string& text) {
+  TQXMemo& memo = Editor();
+  memo.Lines().SetText(text);
+  memo.ClearUndoList();
+  memo.SetTextCursor(0, 0, true);
+  memo.LinesChanged(true, false, true);
+  gHoldsStandard = false;
+  PumpFor(100);
+}
+
+/** The standard document in the window's editor (loaded once). */
+bool HoldStandard() {
+  if (gHoldsStandard) return true;
+  const std::string path = StandardInput();
+  if (path.empty()) return false;
+  TQXMemo& memo = Editor();
+  memo.Lines().LoadFromFile(path);
+  memo.ClearUndoList();
+  memo.SetTextCursor(0, 0, true);
+  memo.LinesChanged(true, false, true);
+  PumpFor(300);
+  gHoldsStandard = true;
+  return true;
+}
+
+struct TRun {
+  double Seconds = 0;
+  double LongestStallMs = 0;
+};
+
+/** Replace all through the window, served until the search has ended. */
+TRun ReplaceAllInWindow(const QString& find, const QString& replacement) {
+  app::TMainForm& form = Window();
+  form.FAdvSearchOpt = search::TAdvSearchOptions{};
+  form.FAdvSearchOpt.bRegular = true;
+  form.FAdvSearchOpt.bCase = true;
+  form.FFindText = find;
+  form.FReplaceText = replacement;
+  StallProbe probe;
+  probe.Start();
+  const Clock::time_point start = Clock::now();
+  form.ReplaceAll(false, find, replacement);
+  PumpUntil([&] { return !form.SearchRunning(); }, 600'000);
+  TRun run{secondsSince(start), probe.LongestMs()};
+  probe.Stop();
+  return run;
+}
+
+double UndoSeconds() {
+  const Clock::time_point start = Clock::now();
+  Editor().Undo();
+  return secondsSince(start);
+}
+
+void BM_RegexReplaceAll200MB(benchmark::State& state) {
+  if (!HoldStandard()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  const double idle = IdleStallMs(300);
+  for (auto _ : state) {
+    const TRun run = ReplaceAllInWindow(QStringLiteral("\\bgamma\\b"), QStringLiteral("delta"));
+    state.SetIterationTime(run.Seconds);
+    state.counters["replace_s"] = run.Seconds;
+    state.counters["longest_stall_ms"] = run.LongestStallMs;
+    state.counters["idle_stall_ms"] = idle;
+    state.counters["undo_records"] = Editor().InternalUndoList().Count();
+    state.counters["undo_s"] = UndoSeconds();
+    state.counters["hits"] = Window().Search().Results.HitCount();
+  }
+}
+BENCHMARK(BM_RegexReplaceAll200MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/** The standard document's first `units` characters, with LF breaks. */
+std::u16string Prefix(std::size_t units) {
+  static const std::u16string whole = [] {
+    const std::string path = StandardInput();
+    return path.empty() ? std::u16string() : ReadUtf8(path).substr(0, 8 * 1024 * 1024);
+  }();
+  std::u16string text = whole.substr(0, std::min(units, whole.size()));
+  std::erase(text, u'\r');
+  return text;
+}
+
+void BM_JoinEveryLineOf10MB(benchmark::State& state) {
+  const std::u16string text = Prefix(10 * 1000 * 1000);
+  if (text.empty()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  for (auto _ : state) {
+    Hold(text);
+    const int lines = Editor().Lines().Count();
+    const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
+    state.SetIterationTime(run.Seconds);
+    state.counters["lines_joined"] = lines - Editor().Lines().Count();
+    state.counters["replace_s"] = run.Seconds;
+    state.counters["longest_stall_ms"] = run.LongestStallMs;
+    state.counters["undo_s"] = UndoSeconds();
+    state.counters["undo_lines_back"] = Editor().Lines().Count() == lines ? 1 : 0;
+  }
+}
+BENCHMARK(BM_JoinEveryLineOf10MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The cost of a join must not grow with the joins before it: the same join over texts 4, 16 and
+// 64 times the first's size.
+void BM_JoinLinesScales(benchmark::State& state) {
+  if (Prefix(1).empty()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<double> perLine;
+    for (const std::size_t units : {100'000u, 400'000u, 1'600'000u, 6'400'000u}) {
+      Hold(Prefix(units));
+      const int lines = Editor().Lines().Count();
+      const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
+      const double undo = UndoSeconds();
+      perLine.push_back((run.Seconds + undo) / lines * 1e6);
+      state.counters["us_per_line_" + std::to_string(units / 1000) + "k"] = perLine.back();
+      state.counters["stall_ms_" + std::to_string(units / 1000) + "k"] = run.LongestStallMs;
+    }
+    state.counters["linear_bound_met"] = perLine.back() <= 2 * perLine.front() ? 1 : 0;
+    state.SetIterationTime(0.001);
+  }
+}
+BENCHMARK(BM_JoinLinesScales)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/** F3 from the top to the one hit at the end of the document. */
+void FindAtTheEnd(benchmark::State& state, bool regular) {
+  if (!HoldStandard()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  app::TMainForm& form = Window();
+  TQXMemo& memo = Editor();
+  // The one hit: a word the generator never writes, at the end.
+  const int last = memo.Lines().Count() - 1;
+  if (memo.Lines().GetLineView(last).find(u"zyzzyvaq") == std::u16string_view::npos) {
+    memo.SetTextCursor(memo.Lines().GetLineLength(last), last, true);
+    memo.SetSelectionText(u" zyzzyvaq");  // untimed: the hit the searches go to
+    memo.ClearUndoList();
+  }
+  const double idle = IdleStallMs(300);
+  for (auto _ : state) {
+    memo.SetTextCursor(0, 0, true);
+    PumpFor(200);  // the jump to the top painted before the press
+    form.FAdvSearchOpt = search::TAdvSearchOptions{};
+    form.FAdvSearchOpt.bRegular = regular;
+    form.FAdvSearchOpt.bFromCursor = true;
+    form.FFindText = regular ? QStringLiteral("zyzzyva\\w") : QStringLiteral("zyzzyvaq");
+    form.FFindNew = true;
+    StallProbe probe;
+    probe.Start();
+    const Clock::time_point start = Clock::now();
+    const int found = form.FindNextInMemo(false, false, true, true);
+    const double seconds = secondsSince(start);
+    const double stall = probe.LongestMs();
+    probe.Stop();
+    if (found != 1) state.SkipWithError("the hit at the end was not found");
+    state.SetIterationTime(seconds);
+    state.counters["find_s"] = seconds;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["idle_stall_ms"] = idle;
+  }
+}
+
+void BM_F3ToTheEndOf200MB(benchmark::State& state) { FindAtTheEnd(state, false); }
+void BM_F3ToTheEndOf200MBByExpression(benchmark::State& state) { FindAtTheEnd(state, true); }
+BENCHMARK(BM_F3ToTheEndOf200MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F3ToTheEndOf200MBByExpression)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
