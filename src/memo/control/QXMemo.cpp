@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "memo/clipboard/QXClipboardCapture.h"
+#include "memo/clips/QXMemoClips.h"
 #include "memo/worker/BkThread.h"
 #include "memo/wrap/QXMemoRewrap.h"
 #include "platform/Dpi.h"
@@ -26,7 +27,8 @@ int ScreenDpi() {
 
 }  // namespace
 
-TQXMemo::TQXMemo(QWidget* AOwner) : TQXCustomMemo(AOwner), FAnnotationBar(std::make_unique<TQXAnnotationBar>(*this)) {
+TQXMemo::TQXMemo(QWidget* AOwner)
+    : TQXCustomMemo(AOwner), FClips(std::make_unique<TQXMemoClips>(*this)), FAnnotationBar(std::make_unique<TQXAnnotationBar>(*this)) {
   FCurrentDPI = ScreenDpi();
   FMonitorLogFileFollowTail = true;
   FTabShouldExpandAbbreviations = true;
