@@ -2,6 +2,10 @@
  *  The main window's life cycle: creation, first show, the close query and destruction, its
  *  timers, its placement on the screen, the single-instance hand-over and the questions it asks. */
 #include "app/window/MainForm.h"
+#include "app/tools/EmmetAbbreviationForm.h"
+#include "app/tools/emmet/Emmet.h"
+#include "app/tools/emmet/EmmetData.h"
+#include "text/ini/QXIniFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -210,6 +214,7 @@ void TMainForm::FormCreateWindow() {
   BindToolActions();
   BindSortActions();
   BindWrapLinesActions();
+  BindEmmetActions();
   BindColumnActions();
   BindEncodingMenus();
   BindViewActions();
