@@ -3,6 +3,7 @@
  *  options of the syntax, clips from the clip file, previews, the entries of the abbreviation
  *  list, and the Format > Abbreviations commands with their dialog. */
 #include <QAction>
+#include <QKeySequence>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "app/tools/emmet/Emmet.h"
 #include "app/tools/emmet/EmmetData.h"
 #include "app/window/MainForm.h"
+#include "memo/clips/QXClipText.h"
 #include "memo/clips/QXMemoClips.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoSyntax.h"
@@ -143,7 +145,7 @@ std::u16string TMainForm::ExpandEmmet(std::u16string_view abbreviation, TQXMemo&
 }
 
 std::u16string TMainForm::GetClipExpansion(std::u16string_view abbreviation, int& tabCount, TQXMemo& memo,
-                                           std::u16string& section) {
+                                           std::u16string& section, bool bUseSelection) {
   tabCount = 0;
   const TQXCustomMemoStyles* def = DefinitionAtCaret(memo);
   section = def != nullptr ? def->SyntaxName : u"Text File";
@@ -152,7 +154,7 @@ std::u16string TMainForm::GetClipExpansion(std::u16string_view abbreviation, int
   if (clips.TakeNewError())
     ShowErrorMessage(LangString(u"Messages", u"E03", u"The clip file could not be read: ") + QString::fromStdU16String(clips.Error()));
   if (raw.empty()) return {};
-  return emmet::ResolveClipText(raw, memo.GetSelectionText(), tabCount);
+  return emmet::ResolveClipText(raw, bUseSelection ? memo.GetSelectionText() : std::u16string(), tabCount);
 }
 
 std::u16string TMainForm::AbbreviationPreview(std::u16string_view sAbbrev, bool bIncludeSelection, std::u16string& sTitle,
@@ -192,7 +194,8 @@ void TMainForm::ExpandAbbreviationAtCursor(bool& bExpanded) {
   if (abbreviation.empty()) return;
   int tabs = 0;
   std::u16string section;
-  const std::u16string clip = GetClipExpansion(abbreviation, tabs, *memo, section);
+  // The selection is the abbreviation, which the clip replaces: it is no text to wrap.
+  const std::u16string clip = GetClipExpansion(abbreviation, tabs, *memo, section, false);
   if (!clip.empty()) {
     memo->ExpandClip(abbreviation, clip, tabs);
     memo->SetFocus();
@@ -236,16 +239,19 @@ void TMainForm::GetAbbreviationClips(std::vector<TAbbreviationEntry>& list) {
 void TMainForm::BindEmmetActions() {
   if (FActionList == nullptr) return;
   const auto textMemo = [this] { return TActionState{IsTextMemoActive(), false}; };
-  FActionList->Bind("ExpandAbbreviationAction", [this] { ExpandAbbreviationActionExecute(); }, textMemo);
-  FActionList->Bind("WrapWithAbbreviationAction", [this] { WrapWithAbbreviationActionExecute(); }, textMemo);
+  const auto keys = [](const char* text) { return QList<QKeySequence>{QKeySequence(QString::fromLatin1(text))}; };
+  FActionList->Bind("ExpandAbbreviationAction", [this] { ExpandAbbreviationActionExecute(); }, textMemo, keys("Ctrl+,"));
+  FActionList->Bind("WrapWithAbbreviationAction", [this] { WrapWithAbbreviationActionExecute(); }, textMemo,
+                    keys("Ctrl+Shift+,"));
   FActionList->Bind("ExpandAbbrevAtCursorAction", [this] {
     bool expanded = false;
     ExpandAbbreviationAtCursor(expanded);
-  }, textMemo);
+  }, textMemo, keys("Shift+Return"));
   FActionList->Bind("DisplayAbbrevListAction", [this] {
     if (FMemo != nullptr) FMemo->acnAutoCompleteEmmet();
-  }, textMemo);
-  FActionList->Bind("DisplayAbbrevHintAction", [this] { DisplayAbbrevHintActionExecute(); }, textMemo);
+  }, textMemo, keys("Alt+Return"));
+  FActionList->Bind("DisplayAbbrevHintAction", [this] { DisplayAbbrevHintActionExecute(); }, textMemo,
+                    keys("Ctrl+Shift+Return"));
   // The trigger keys of the Keys submenu: check marks from the settings, toggled into them.
   const auto trigger = [this](const char* item, const char16_t* key, bool byDefault) {
     QAction* action = FMainMenus != nullptr ? FMainMenus->Item(item) : nullptr;
@@ -284,17 +290,21 @@ std::u16string WrapSelection(std::u16string_view text) {
 
 }  // namespace
 
-void TMainForm::ExpandAbbreviationActionExecute() {
-  if (FMemo == nullptr) return;
+bool TMainForm::AskAbbreviation() {
+  if (FMemo == nullptr || SettingsIni == nullptr) return false;
   if (FAbbrevInputForm == nullptr) {
     FAbbrevInputForm = new TEmmetAbbreviationForm(this, *SettingsIni, [this] { return height(); });
     FAbbrevInputForm->OnPreview = [this](const std::u16string& text, std::u16string& title) {
       bool multi = false;
-      return AbbreviationPreview(text, true, title, false, multi);
+      return clips::WithoutFields(AbbreviationPreview(text, true, title, false, multi));
     };
   }
   FAbbrevInputForm->move(FMemo->mapToGlobal(QPoint(1, 0)));
-  if (FAbbrevInputForm->exec() != QDialog::Accepted || FMemo == nullptr) return;
+  return FAbbrevInputForm->exec() == QDialog::Accepted && FMemo != nullptr;
+}
+
+void TMainForm::ExpandAbbreviationActionExecute() {
+  if (!AskAbbreviation()) return;
   TQXMemo& memo = *FMemo;
   const std::u16string abbreviation = FAbbrevInputForm->Abbreviation().toStdU16String();
   int tabs = 0;
@@ -311,16 +321,7 @@ void TMainForm::ExpandAbbreviationActionExecute() {
 }
 
 void TMainForm::WrapWithAbbreviationActionExecute() {
-  if (FMemo == nullptr) return;
-  if (FAbbrevInputForm == nullptr) {
-    FAbbrevInputForm = new TEmmetAbbreviationForm(this, *SettingsIni, [this] { return height(); });
-    FAbbrevInputForm->OnPreview = [this](const std::u16string& text, std::u16string& title) {
-      bool multi = false;
-      return AbbreviationPreview(text, true, title, false, multi);
-    };
-  }
-  FAbbrevInputForm->move(FMemo->mapToGlobal(QPoint(1, 0)));
-  if (FAbbrevInputForm->exec() != QDialog::Accepted || FMemo == nullptr) return;
+  if (!AskAbbreviation()) return;
   TQXMemo& memo = *FMemo;
   std::u16string selection;
   if (!memo.CanCopy()) {
@@ -344,7 +345,7 @@ void TMainForm::DisplayAbbrevHintActionExecute() {
   const std::u16string abbreviation = FMemo->ExtractAbbreviationAtCursor(false);
   std::u16string title;
   bool multi = false;
-  std::u16string text = AbbreviationPreview(abbreviation, false, title, false, multi);
+  std::u16string text = clips::WithoutFields(AbbreviationPreview(abbreviation, false, title, false, multi));
   if (text.empty()) return;
   text += !text.empty() && text.back() == u'\n' ? u"\r\n" : u"\r\n\r\n";
   text += LangString(u"Misc", u"464", u"Press [ENTER] to expand").toStdU16String();

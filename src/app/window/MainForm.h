@@ -510,8 +510,10 @@ public:
   /** The expansion of `abbreviation` at the caret of `memo`, wrapping `selection`; empty when none. */
   std::u16string ExpandEmmet(std::u16string_view abbreviation, TQXMemo& memo, std::u16string& section,
                              bool& bMultiCursorTabs, std::u16string_view selection);
-  /** The clip named `abbreviation` for the syntax at the caret, its variables resolved. */
-  std::u16string GetClipExpansion(std::u16string_view abbreviation, int& tabCount, TQXMemo& memo, std::u16string& section);
+  /** The clip named `abbreviation` for the syntax at the caret, its variables resolved ("@csel":
+   *  the selection, or nothing without bUseSelection: when the selection is the abbreviation). */
+  std::u16string GetClipExpansion(std::u16string_view abbreviation, int& tabCount, TQXMemo& memo, std::u16string& section,
+                                  bool bUseSelection = true);
   /** Preview of an abbreviation; sTitle "#" on entry returns a clip's tab count instead. */
   std::u16string AbbreviationPreview(std::u16string_view sAbbrev, bool bIncludeSelection, std::u16string& sTitle,
                                      bool bEmmetSnippet, bool& bMultiCursorTabs);
@@ -529,6 +531,8 @@ public:
   void GetAbbreviationClips(std::vector<TAbbreviationEntry>& list);
   /** The abbreviation dialog, made on first use. */
   [[nodiscard]] TEmmetAbbreviationForm* AbbreviationForm() const noexcept { return FAbbrevInputForm; }
+  /** Shows the abbreviation dialog at the active editor; true after OK. */
+  bool AskAbbreviation();
   void ExpandAbbreviationActionExecute();
   void WrapWithAbbreviationActionExecute();
   void DisplayAbbrevHintActionExecute();

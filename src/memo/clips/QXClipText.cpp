@@ -171,6 +171,15 @@ TClipText ConvertSnippet(std::u16string_view snippet, const TClipLayout& layout)
   return {std::move(out), highest};
 }
 
+std::u16string WithoutFields(std::u16string_view text) {
+  std::u16string converted(text);
+  std::size_t from = 0;
+  int counter = 1;
+  while (ConvertBraceField(converted, from, counter, false)) {
+  }
+  return ParseClipFields(converted).Text;
+}
+
 TPlainClip ParseClipFields(std::u16string_view clip) {
   TPlainClip result;
   result.Text.reserve(clip.size());

@@ -55,6 +55,10 @@ struct TClipLayout {
  *  trimmed of blanks. A "{#" that is not a well-formed field stays text. */
 [[nodiscard]] TPlainClip ParseClipFields(std::u16string_view clip);
 
+/** The text an expansion or clip shows the user: "${n}", "${n:text}", "{#n}" and "{#n text}"
+ *  fields replaced by their default texts ("|" marks stay). For previews. */
+[[nodiscard]] std::u16string WithoutFields(std::u16string_view text);
+
 /** The characters an abbreviation is made of besides letters and digits. */
 inline constexpr std::u16string_view kAbbreviationSymbols = u"<#.*:$-_!@|%+^";
 

@@ -73,6 +73,8 @@ TEST(ClipTextTest, FieldsLeaveTheirTrimmedDefaultTextsAndTheirPlaces) {
   const std::vector<TClipField> expected{{0, 9, 0, 1}, {0, 11, 4, 2}, {1, 1, 1, 10}, {1, 2, 0, 1}};
   EXPECT_EQ(clip.Fields, expected);
 
+  EXPECT_EQ(ClipUtf8(WithoutFields(u"<a href=\"${1}\">${2:x}</a>{#3 y}|")), "<a href=\"\">x</a>y|");
+
   // What is not a well-formed field stays text.
   for (const char16_t* text : {u"{#}", u"{#x}", u"{#1", u"{#1x}", u"{#1 a\r\nb}", u"{#12345678901}"}) {
     const TPlainClip plain = ParseClipFields(text);
