@@ -104,6 +104,7 @@ void TQXMemo::Invalidate() {
 void TQXMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
   TQXCustomMemo::LinesChanged(bRedraw, bNew, SetCaret);
   if (bNew) {  // a new document: the worker rebuilds lexer states and folds
+    FClips->Exit(true);
     SetUpdateSyntax(true);
     SetUpdateFolding(true);
     Rewrap().DocumentLoaded();
