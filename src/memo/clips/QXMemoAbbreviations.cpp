@@ -167,7 +167,14 @@ void TQXMemo::acnEmmetPreviousEditPoint() {
   if (clips::FindEditPoint(rowAt, Lines().Count(), FCurX, FCurY, false, point)) SetTextCursor(point.X, point.Y, true);
 }
 
-// ---- Keys ---------------------------------------------------------------------------------------
+// ---- Keys and the mouse -------------------------------------------------------------------------
+
+void TQXMemo::AbbreviationMouseUp() {
+  HideAbbreviationHint();
+  if (!FClips->Active()) return;
+  const int line = UndoPosOf(FCurX, FCurY).Y;
+  if (line < FClips->StartLine() || line > FClips->EndLine()) FClips->Exit(false);
+}
 
 bool TQXMemo::AbbreviationKeyDown(int& Key, TShiftState Shift) {
   const bool plain = NoModifier(Shift);

@@ -165,6 +165,8 @@ public:
   /** The keys an abbreviation or a clip takes before the editor's own handling: true when the key
    *  was used (Key is then 0). */
   virtual bool AbbreviationKeyDown(int& /*Key*/, TShiftState /*Shift*/) { return false; }
+  /** After a mouse release: the preview hint goes, a click outside the clip's lines ends it. */
+  virtual void AbbreviationMouseUp() {}
   virtual void InvalidateNodes(bool bFullPaint, int ay, int by);
   [[nodiscard]] virtual bool IsWordSeparator(char16_t c) const;
   [[nodiscard]] virtual bool IsTokenSeparator(char16_t c) const;

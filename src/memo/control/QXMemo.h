@@ -39,6 +39,7 @@ public:
   void ClipTextChanged(TUndoPos from, TUndoPos oldEnd, TUndoPos newEnd) override;
   [[nodiscard]] int CurrentClipTabIndex() const override { return FClipTabIndex; }
   bool AbbreviationKeyDown(int& Key, TShiftState Shift) override;
+  void AbbreviationMouseUp() override;
   void DrawClipLineMarks(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band) override;
   void ClipLinesInserted(int /*FromRow*/, int /*Count*/) override {}
   void InvalidateNodes(bool bFullPaint, int ay, int by) override;

@@ -104,6 +104,22 @@ TEST_F(MemoClipsTest, LongerNumbersAreOtherStopsAndSharedNumbersAreEditedTogethe
   EXPECT_EQ(Text(), "<p>\r\n</p>");
 }
 
+TEST_F(MemoClipsTest, AClickOutsideTheClipsLinesEndsIt) {
+  Load(u"above\r\n\r\nbelow", 0, 1);
+  memo.ExpandClip(u"", u"{#1 a}\r\n{#2 b}", 2);
+  memo.show();
+  const auto click = [this](int row) {
+    const platform::TRect area = memo.EditorRect(true, -1);
+    const QPoint at(area.Left + memo.CellSize().W / 4, area.Top + row * memo.CellSize().H + memo.CellSize().H / 2);
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  };
+  click(2);
+  EXPECT_TRUE(memo.Clips().Active());
+  click(3);
+  EXPECT_FALSE(memo.Clips().Active());
+  EXPECT_EQ(Text(), "above\r\na\r\nb\r\nbelow");
+}
+
 TEST_F(MemoClipsTest, NoStopsEndAtOnceAndSelectionMarkersTakeTheSelection) {
   Load(u"say hi now");
   memo.SetSelection2(4, 0, 6, 0, false, false);
