@@ -133,6 +133,20 @@ TEST_F(EmmetWindowTest, ShiftEnterExpandsAndUnknownAbbreviationsLeaveTheTab) {
   EXPECT_EQ(Text(plain), "div\t");
 }
 
+TEST_F(EmmetWindowTest, TabInsideAStringACommentOrATagIsATab) {
+  TQXMemo& memo = Started(QStringLiteral("html"), "<a title=\"x p y\">\n<!-- p -->\n<p p >\np ");
+  struct Case {
+    int X, Y;
+    const char* Row;
+  };
+  for (const Case& c : {Case{13, 0, "<a title=\"x p\t y\">"}, Case{6, 1, "<!-- p\t -->"}, Case{4, 2, "<p p\t >"},
+                        Case{1, 3, "<p></p> "}}) {
+    memo.SetTextCursor(c.X, c.Y, true);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(WinUtf8(memo.Lines().GetLineView(c.Y)), c.Row) << c.Y;
+  }
+}
+
 TEST_F(EmmetWindowTest, StyleSheetsCompleteAPropertyAndTakeSnippets) {
   TQXMemo& memo = Started(QStringLiteral("css"), "a {\r\n\r\n}");
   memo.SetTextCursor(0, 1, true);
