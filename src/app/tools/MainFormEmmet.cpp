@@ -152,7 +152,8 @@ std::u16string TMainForm::GetClipExpansion(std::u16string_view abbreviation, int
   emmet::TAbbreviationClips& clips = AbbreviationClips();
   const std::u16string raw = clips.GetAbbreviationClip(section, abbreviation);
   if (clips.TakeNewError())
-    ShowErrorMessage(LangString(u"Messages", u"E03", u"The clip file could not be read: ") + QString::fromStdU16String(clips.Error()));
+    ShowErrorMessage(LangString(u"Messages", u"E03", u"The clip file could not be read:") + QLatin1Char(' ') +
+                     QString::fromStdU16String(clips.Error()));
   if (raw.empty()) return {};
   return emmet::ResolveClipText(raw, bUseSelection ? memo.GetSelectionText() : std::u16string(), tabCount);
 }
