@@ -21,7 +21,7 @@ BENCH_DATA := build/bench-data
 BUILD_FUZZ := build/fuzz
 # Seconds each fuzz target runs, and the largest input each one gets.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := loader:4096 log_tail:2048 ini:2048 string_list:1024 decoder:1024 handover_frame:512 support_lists:2048 syntax:4096 scanner:2048
+FUZZ_TARGETS := loader:4096 log_tail:2048 ini:2048 string_list:1024 decoder:1024 handover_frame:512 support_lists:2048 syntax:4096 scanner:2048 emmet:1024
 
 export ASAN_OPTIONS := detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1

@@ -3,6 +3,10 @@
  *  timers, its placement on the screen, the single-instance hand-over and the questions it asks. */
 #include "app/window/MainForm.h"
 #include "memo/spelling/NHunspell.h"
+#include "app/tools/EmmetAbbreviationForm.h"
+#include "app/tools/emmet/Emmet.h"
+#include "app/tools/emmet/EmmetData.h"
+#include "text/ini/QXIniFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -212,6 +216,7 @@ void TMainForm::FormCreateWindow() {
   BindToolActions();
   BindSortActions();
   BindWrapLinesActions();
+  BindEmmetActions();
   BindColumnActions();
   BindEncodingMenus();
   BindViewActions();

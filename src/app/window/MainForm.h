@@ -38,6 +38,7 @@ class QToolBar;
 
 namespace wexo {
 class TMemIniFileW;
+class TQXIniFile;
 class TQXMemo;
 class TQXCustomMemo;
 class TQXSyntax;
@@ -48,6 +49,11 @@ enum class TSysTextType : std::uint8_t;
 
 namespace wexo::platform::qt {
 class WindowMessageServer;
+}
+
+namespace wexo::emmet {
+class TEmmet;
+class TAbbreviationClips;
 }
 
 namespace wexo::search {
@@ -68,6 +74,7 @@ namespace wexo::app {
 // ---- Menus (MainMenus.h, Actions.h) ----
 class TActions;
 class TSortForm;
+class TEmmetAbbreviationForm;
 class TMainMenus;
 class TOpenSaveDialog;
 class TMainFormSaving;
@@ -508,6 +515,50 @@ public:
   [[nodiscard]] TSortForm* SortForm() const noexcept { return FSortForm; }
   TSortForm* FSortForm = nullptr;
   // END OF SORT BLOCK
+  // ABBREVIATIONS BLOCK: the abbreviation engine, the clip file and the Format > Abbreviations
+  // commands with their dialog (tools/MainFormEmmet.cpp).
+  void BindEmmetActions();
+  /** The Emmet syntax of the editor's caret ("html", "css", ...), empty when it has none. */
+  [[nodiscard]] std::u16string GetEmmetSyntax(TQXMemo& memo);
+  /** The document's syntax type as the status bar shows it, without the line-break part. */
+  [[nodiscard]] std::u16string GetStatusSyntaxType(const TQXMemo& memo) const;
+  /** The expansion of `abbreviation` at the caret of `memo`, wrapping `selection`; empty when none. */
+  std::u16string ExpandEmmet(std::u16string_view abbreviation, TQXMemo& memo, std::u16string& section,
+                             bool& bMultiCursorTabs, std::u16string_view selection);
+  /** The clip named `abbreviation` for the syntax at the caret, its variables resolved ("@csel":
+   *  the selection, or nothing without bUseSelection: when the selection is the abbreviation). */
+  std::u16string GetClipExpansion(std::u16string_view abbreviation, int& tabCount, TQXMemo& memo, std::u16string& section,
+                                  bool bUseSelection = true);
+  /** Preview of an abbreviation; sTitle "#" on entry returns a clip's tab count instead. */
+  std::u16string AbbreviationPreview(std::u16string_view sAbbrev, bool bIncludeSelection, std::u16string& sTitle,
+                                     bool bEmmetSnippet, bool& bMultiCursorTabs);
+  /** The abbreviation before the caret of the active editor expanded as a clip or by the engine. */
+  void ExpandAbbreviationAtCursor(bool& bExpanded);
+  /** The completion entries of the list "#emmet#": favourites, Emmet names (abbreviations then
+   *  snippets) and the clips of the active highlighter, each with the image number it shows. */
+  struct TAbbreviationEntry {
+    std::u16string Text;
+    int Image = 0;
+    bool IsEmmet = false;
+  };
+  void GetAbbrevFavorites(std::vector<TAbbreviationEntry>& list) const;
+  void GetEmmetNames(TQXMemo& memo, std::vector<TAbbreviationEntry>& list);
+  void GetAbbreviationClips(std::vector<TAbbreviationEntry>& list);
+  /** The abbreviation dialog, made on first use. */
+  [[nodiscard]] TEmmetAbbreviationForm* AbbreviationForm() const noexcept { return FAbbrevInputForm; }
+  /** Shows the abbreviation dialog at the active editor; true after OK. */
+  bool AskAbbreviation();
+  void ExpandAbbreviationActionExecute();
+  void WrapWithAbbreviationActionExecute();
+  void DisplayAbbrevHintActionExecute();
+  /** The engine, the options file and the clip file, made on first use. */
+  emmet::TEmmet& Emmet();
+  emmet::TAbbreviationClips& AbbreviationClips();
+  std::unique_ptr<emmet::TEmmet> FEmmet;
+  std::unique_ptr<TQXIniFile> FSnippetsConfig;
+  std::unique_ptr<emmet::TAbbreviationClips> FAbbreviationXML;
+  TEmmetAbbreviationForm* FAbbrevInputForm = nullptr;
+  // END OF ABBREVIATIONS BLOCK
   // WRAP LINES BLOCK: Format > Wrap Lines and Unwrap Lines (tools/MainFormWrap.cpp).
   void BindWrapLinesActions();
   /** The wrap dialog, then the hard wrap it chose. */

@@ -89,6 +89,16 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   // The right button and the menu key open the editor context menu; its items act on the
   // active editor, which the click has just made this one.
   if (FMainMenus != nullptr) FMainMenus->AttachPopupMenu(memo);
+  memo->OnExpandAbbreviationAtCursor = [this](TQXCustomMemo* sender, bool& expanded) {
+    expanded = false;
+    if (sender == FMemo) ExpandAbbreviationAtCursor(expanded);
+  };
+  memo->OnExpandAbbreviation = [this](TQXCustomMemo* sender, const std::u16string& abbrev, std::u16string& value,
+                                      std::u16string& title, bool bEmmetSnippet, bool& bMultiCursorTabs) {
+    bMultiCursorTabs = false;
+    if (sender != FMemo) return;
+    value = AbbreviationPreview(abbrev, value == u"1", title, bEmmetSnippet, bMultiCursorTabs);
+  };
   memo->OnURLClick = [this](TQXCustomMemo*, const std::u16string& link) {
     OpenDocumentLink(QString::fromStdU16String(link));
   };

@@ -160,8 +160,19 @@ public:
   virtual void DrawRuler(platform::qt::TCanvas* Canvas);
   [[nodiscard]] virtual bool CanModify() const { return true; }
   virtual void ExitExpandClip() = 0;
-  virtual bool ExpandClip() = 0;
+  /** Inserts clip text with "{#n}" fields in place of the selection and visits its first stop. */
+  virtual void ExpandClip(std::u16string_view AName, std::u16string_view AValue, int ATabs) = 0;
   virtual void ClipLinesInserted(int FromRow, int Count) = 0;
+  /** The editing engine replaced the text from `from` to `oldEnd` (logical positions) by text
+   *  ending at `newEnd`; an active clip moves its fields. */
+  virtual void ClipTextChanged(TUndoPos /*from*/, TUndoPos /*oldEnd*/, TUndoPos /*newEnd*/) {}
+  /** The next stop of the active clip (-1 without one). */
+  [[nodiscard]] virtual int CurrentClipTabIndex() const { return -1; }
+  /** The keys an abbreviation or a clip takes before the editor's own handling: true when the key
+   *  was used (Key is then 0). */
+  virtual bool AbbreviationKeyDown(int& /*Key*/, TShiftState /*Shift*/) { return false; }
+  /** After a mouse release: the preview hint goes, a click outside the clip's lines ends it. */
+  virtual void AbbreviationMouseUp() {}
   virtual void InvalidateNodes(bool bFullPaint, int ay, int by);
   [[nodiscard]] virtual bool IsWordSeparator(char16_t c) const;
   [[nodiscard]] virtual bool IsTokenSeparator(char16_t c) const;
@@ -2248,6 +2259,7 @@ protected:
   // ---- Multiple carets (memo/carets) -----------------------------------------------------------
 public:
   friend class TQXMemoCarets;
+  friend class TQXMemoClips;
   [[nodiscard]] TQXMemoCarets& Carets() const noexcept { return *FCarets; }
   void AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int aEndY, int aCurX, int aCurY);
   void AddSelectionAsMultiSelection(bool bRedraw);

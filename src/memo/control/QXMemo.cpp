@@ -10,6 +10,7 @@
 
 #include "memo/clipboard/QXClipboardCapture.h"
 #include "memo/spelling/QXMemoSpelling.h"
+#include "memo/clips/QXMemoClips.h"
 #include "memo/worker/BkThread.h"
 #include "memo/wrap/QXMemoRewrap.h"
 #include "platform/Dpi.h"
@@ -27,7 +28,8 @@ int ScreenDpi() {
 
 }  // namespace
 
-TQXMemo::TQXMemo(QWidget* AOwner) : TQXCustomMemo(AOwner), FAnnotationBar(std::make_unique<TQXAnnotationBar>(*this)) {
+TQXMemo::TQXMemo(QWidget* AOwner)
+    : TQXCustomMemo(AOwner), FClips(std::make_unique<TQXMemoClips>(*this)), FAnnotationBar(std::make_unique<TQXAnnotationBar>(*this)) {
   FCurrentDPI = ScreenDpi();
   FMonitorLogFileFollowTail = true;
   FTabShouldExpandAbbreviations = true;
@@ -103,6 +105,7 @@ void TQXMemo::Invalidate() {
 void TQXMemo::LinesChanged(bool bRedraw, bool bNew, bool SetCaret) {
   TQXCustomMemo::LinesChanged(bRedraw, bNew, SetCaret);
   if (bNew) {  // a new document: the worker rebuilds lexer states and folds
+    FClips->Exit(true);
     SetUpdateSyntax(true);
     SetUpdateFolding(true);
     Rewrap().DocumentLoaded();

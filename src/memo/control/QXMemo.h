@@ -11,9 +11,12 @@
 #include "memo/saving/QXMemoBackup.h"
 #include "memo/structure/QXMemoStructure.h"
 
+class QLabel;
+
 namespace wexo {
 
 class TQXClipboardCapture;
+class TQXMemoClips;
 
 class TQXMemo : public TQXCustomMemo {
   Q_OBJECT
@@ -31,8 +34,13 @@ public:
   void AnnotationPanelBarClick(int Y) override;
   void ClipLinesDeleted(int /*FromRow*/, int /*Count*/) override {}
   void DrawClipLine(int /*Row*/) override {}
-  void ExitExpandClip() override {}
-  bool ExpandClip() override { return false; }
+  void ExitExpandClip() override;
+  void ExpandClip(std::u16string_view AName, std::u16string_view AValue, int ATabs) override;
+  void ClipTextChanged(TUndoPos from, TUndoPos oldEnd, TUndoPos newEnd) override;
+  [[nodiscard]] int CurrentClipTabIndex() const override { return FClipTabIndex; }
+  bool AbbreviationKeyDown(int& Key, TShiftState Shift) override;
+  void AbbreviationMouseUp() override;
+  void DrawClipLineMarks(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band) override;
   void ClipLinesInserted(int /*FromRow*/, int /*Count*/) override {}
   void InvalidateNodes(bool bFullPaint, int ay, int by) override;
   [[nodiscard]] bool IsBlankChar(char16_t c) const override { return TQXCustomMemo::IsBlankChar(c); }
@@ -51,6 +59,37 @@ public:
   void Invalidate() override;
   /** The control is complete: lays out the scroll bars (the scrolling unit does it). */
   void Loaded();
+
+  // ---- Abbreviations and snippet clips (memo/clips) ------------------------------------------
+  [[nodiscard]] TQXMemoClips& Clips() const noexcept { return *FClips; }
+  /** Visits the next (previous) stop of the active clip; false when there is none. */
+  bool SelectClipTabPos();
+  bool SelectPreviousClipTabPos();
+  /** The abbreviation that ends at the caret; with bSetSelection it becomes the selection. */
+  std::u16string ExtractAbbreviationAtCursor(bool bSetSelection);
+  /** Whether Tab or Space may expand there: not in a string, tag or comment (a style
+   *  attribute's value excepted), and not beside text. */
+  [[nodiscard]] bool CanExpandAbbreviationAtCursor();
+  /** Inserts an expansion with "|" caret marks and "${n}" fields as a clip. */
+  void InsertExpandedAbbreviation(std::u16string_view Text, bool bMultiCursorTabs);
+  /** Inserts a snippet in the completion-item syntax ("$1", "${1:x}", "${1|a,b|}", "$0"). */
+  void InsertSnippet(std::u16string_view ASnippet);
+  /** Opens the completion list on abbreviations (through OnShowAbbreviationList, which the
+   *  completion list answers). */
+  void acnAutoCompleteEmmet();
+  TMemoNotifyEvent OnShowAbbreviationList;
+  /** The expansion preview beside the caret, hidden by the next key or mouse release. */
+  void ShowAbbreviationHint(const std::u16string& title, const std::u16string& s);
+  void HideAbbreviationHint();
+  [[nodiscard]] bool AbbreviationHintVisible() const;
+  [[nodiscard]] QString AbbreviationHintText() const;
+  /** The caret to the next or previous empty attribute value, empty element or blank row. */
+  void acnEmmetNextEditPoint();
+  void acnEmmetPreviousEditPoint();
+  /** The painted x of column `col` of row `row` (the clip boxes). */
+  [[nodiscard]] int ClipColumnX(int row, int col, platform::qt::TCanvas& Canvas, const platform::TRect& Band);
+  /** After a clip went in: the completion list may open at the new place. */
+  void StartClipCompletionTimer(int tabs, std::u16string_view text);
 
   // ---- Bookmarks and line marks (memo/bookmarks/QXMemoBookmarks.cpp) ---------------------------
   /** The caret to the next (previous) row with a bookmark or a line mark, around the document
@@ -490,6 +529,8 @@ private:
 
   int CEListBIdNr = -1;
   bool FAbbreviationExpanded = false;
+  std::unique_ptr<TQXMemoClips> FClips;
+  QLabel* FAbbreviationHint = nullptr;  // the expansion preview, made on first use
   bool FAddToMRU = true;
   bool FCaptureClipboard = false;
   std::unique_ptr<TElWideStringList> FCEList1;

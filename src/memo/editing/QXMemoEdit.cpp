@@ -40,6 +40,7 @@ std::u16string TQXCustomMemo::GetMemoText() const { return GetLineText(0, Lines(
 
 void TQXCustomMemo::SetText(std::u16string_view Value) {
   HaltScope halt(*this);
+  ExitExpandClip();  // its fields were places in the old text
   Lines().SetTextStrSilent(Value);
   if (Lines().Count() == 0) Lines().DoAdd(u"");
   InternalUndoList().Clear();

@@ -71,6 +71,20 @@ int TQXMemoUndo::HeadRow(int line) const {
 
 // ---- Document ---------------------------------------------------------------------------------
 
+void TQXMemoUndo::ClipInserted(TUndoPos at, const TUndoText& text) {
+  if (FMemo.ClipTabs() <= 0) return;
+  const std::size_t breaks = text.BreakCount();
+  const int last = static_cast<int>(text.Line(breaks).size());
+  const TUndoPos end = breaks == 0 ? TUndoPos{at.X + last, at.Y} : TUndoPos{last, at.Y + static_cast<int>(breaks)};
+  FMemo.ClipTextChanged(at, at, end);
+}
+
+int TQXMemoUndo::ClipTabs() const { return FMemo.ClipTabs(); }
+
+int TQXMemoUndo::ClipTabIndex() const { return FMemo.CurrentClipTabIndex(); }
+
+void TQXMemoUndo::ExitExpandClip() { FMemo.ExitExpandClip(); }
+
 int TQXMemoUndo::UndoLineCount() const {
   const TQXMemoStrings& store = FMemo.Lines();
   if (!Wrapping()) return std::max(1, store.Count());
@@ -89,6 +103,7 @@ int TQXMemoUndo::UndoLineLength(int line) const {
 void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   TQXMemoStrings& store = FMemo.Lines();
   if (store.Count() == 0) store.DoAdd(u"");
+  ClipInserted(at, text);
   at = RowPos(at);
   at.Y = std::clamp(at.Y, 0, store.Count() - 1);
   // Continuation rows after the row now continue its last piece: the line stays whole.
@@ -103,11 +118,16 @@ void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
   TQXMemoStrings& store = FMemo.Lines();
   if (store.Count() == 0) store.DoAdd(u"");
   row.Y = std::clamp(row.Y, 0, store.Count() - 1);
+  ClipInserted(LogicalPos(row), text);
   InsertUndoTextInStore(store, row, text);
   if (text.BreakCount() > 0) FMemo.Folding().NoteEditedRows(row.Y, row.Y + static_cast<int>(text.BreakCount()));
 }
 
 TUndoText TQXMemoUndo::DeleteRowRange(TUndoPos from, TUndoPos to) {
+  if (FMemo.ClipTabs() > 0) {
+    const TUndoPos start = LogicalPos(from);
+    FMemo.ClipTextChanged(start, LogicalPos(to), start);
+  }
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, Wrapping());
   if (to.Y > from.Y) FMemo.Folding().NoteEditedRows(from.Y, from.Y);
   return taken;
@@ -115,6 +135,7 @@ TUndoText TQXMemoUndo::DeleteRowRange(TUndoPos from, TUndoPos to) {
 
 TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   const bool wrapping = Wrapping();
+  if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged(from, to, from);
   from = RowPos(from);
   to = RowPos(to);
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
@@ -130,6 +151,7 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   // the removed one).
   const int row = HeadRow(line);
   const int before = FMemo.Lines().Count();
+  if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged({0, line}, {0, line}, {0, line + lines.Count()});
   InsertUndoLinesInStore(FMemo.Lines(), row, lines);
   FMemo.Folding().NoteEditedRows(row, row + std::max(FMemo.Lines().Count() - before, 1) - 1);
   TextChangedAt(row);
@@ -137,6 +159,7 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
 }
 
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
+  if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged({0, line}, {0, line + count}, {0, line});
   if (!Wrapping()) {
     TextChangedAt(line);
     TUndoLines taken = DeleteUndoLinesFromStore(FMemo.Lines(), line, count);

@@ -87,8 +87,14 @@ public:
   // Multi-caret groups put their carets back (memo/carets).
   void RestoreUndoCursors(const std::vector<TMultiCursorPos>& carets) override;
   void SetMultiEditMode(bool value) override;
+  // The active snippet clip of the editor.
+  [[nodiscard]] int ClipTabs() const override;
+  [[nodiscard]] int ClipTabIndex() const override;
+  void ExitExpandClip() override;
 
 private:
+  /** An active clip follows text inserted at logical position `at`. */
+  void ClipInserted(TUndoPos at, const TUndoText& text);
   [[nodiscard]] bool Replaying() const;
   void StepHistory(int row);
   /** Row's text changed: the lexer states stored from the row above on are dropped. */

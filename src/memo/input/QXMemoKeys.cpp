@@ -118,6 +118,7 @@ void TQXCustomMemo::keyReleaseEvent(QKeyEvent* event) {
 
 void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
   if (FHexView) return;
+  if (AbbreviationKeyDown(Key, Shift)) return;
   const bool keypad = (Shift & Qt::KeypadModifier) != 0;
   Shift &= kShiftStates;
   FKeyIsDown.store(true, std::memory_order_relaxed);

@@ -67,6 +67,7 @@ void TQXCustomMemo::mouseReleaseEvent(QMouseEvent* event) {
   try {
     const QPoint p = event->position().toPoint();
     MouseUp(event->button(), event->modifiers() & kMouseShiftStates, p.x(), p.y());
+    AbbreviationMouseUp();
     event->accept();
   } catch (...) {
   }
