@@ -12,13 +12,13 @@ namespace wexo {
 
 namespace {
 
-constexpr char16_t Lower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+constexpr char16_t AsciiLower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 /** Whether s[at, at + word.size()) is `word` (lower case ASCII) in any letter case. */
 bool MatchesAt(std::u16string_view s, std::size_t at, std::u16string_view word) noexcept {
   if (at + word.size() > s.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
-    if (Lower(s[at + i]) != word[i]) return false;
+    if (AsciiLower(s[at + i]) != word[i]) return false;
   return true;
 }
 
