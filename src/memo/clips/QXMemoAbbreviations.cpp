@@ -8,6 +8,7 @@
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/clips/QXClipText.h"
 #include "memo/clips/QXMemoClips.h"
+#include "memo/completion/QXMemoCompletion.h"
 #include "memo/control/QXMemo.h"
 #include "memo/matching/QXMatchSource.h"
 #include "memo/matching/QXMemoMatching.h"
@@ -118,11 +119,12 @@ void TQXMemo::InsertSnippet(std::u16string_view ASnippet) {
 
 void TQXMemo::acnAutoCompleteEmmet() {
   if (FReadOnly || FTextDiffMode || FHexView || FRecordMacro) return;
-  FLetShowAutoCompletion = false;
-  FAutoCompleteDot = false;
-  FSpaceComplete = true;
+  TCompletionState& state = FCompletion->State();
+  state.LetShowAutoCompletion = false;
+  state.AutoCompleteDot = false;
+  state.SpaceComplete = true;
   if (OnShowAbbreviationList) OnShowAbbreviationList(this);
-  FSpaceComplete = false;
+  state.SpaceComplete = false;
 }
 
 // ---- The preview hint ------------------------------------------------------------------------

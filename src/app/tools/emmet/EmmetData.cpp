@@ -17,7 +17,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t npos = std::u16string_view::npos;
 // The largest clip file read; anything bigger is refused as no clip file.
 constexpr std::int64_t kMaxClipFileBytes = 32 * 1024 * 1024;
 

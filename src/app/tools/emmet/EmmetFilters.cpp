@@ -17,7 +17,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t npos = std::u16string_view::npos;
 
 /** The lines of a text split at CR LF, CR or LF. */
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {

@@ -10,6 +10,7 @@
 namespace wexo::emmet::detail {
 
 inline constexpr std::u16string_view kCrLf = u"\r\n";
+inline constexpr std::size_t npos = std::u16string_view::npos;
 
 [[nodiscard]] constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 

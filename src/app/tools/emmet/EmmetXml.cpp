@@ -17,7 +17,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t npos = std::u16string_view::npos;
 // What may follow "lorem" and its count for the token to be lorem text.
 constexpr std::u16string_view kLoremFollowers = u"(*+>[^{";
 // Ends the run of ids and classes of an element.
