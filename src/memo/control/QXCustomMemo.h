@@ -431,8 +431,8 @@ public:
   // ---- Macro recorder entry point (memo/macro) -------------------------------------------------
   [[nodiscard]] TMacroHolder& MacroHolder() noexcept { return FMacroHolder; }
   /** Appends one step to the macro being recorded; nothing while the editor does not record. */
-  void RecordMacroStep(TMacroCmd cmd, int nr = 0) const {
-    if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, {});
+  void RecordMacroStep(TMacroCmd cmd, int nr = 0, std::u16string_view value = {}) {
+    if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, value);
   }
 
   // ---- Find and incremental search (memo/find) ------------------------------------------------
