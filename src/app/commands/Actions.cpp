@@ -324,6 +324,7 @@ const std::vector<TActionDef>& ActionDefs() {
       {"MacroQuickRecAction", "Macro", "", kNone, nullptr},
       {"MacroStopAction", "Macro", "", kNone, nullptr},
       {"MacroPlayAction", "Macro", "", kNone, nullptr},
+      {"MacroPlayTimesAction", "Macro", "", kNone, nullptr},
       {"EvaluateAndPasteAction", "Tools", "", kNone, nullptr},
       {"EvaluateAndReplaceAction", "Tools", "", kNone, nullptr},
       {"EvaluateAction", "Tools", "", kNone, nullptr},

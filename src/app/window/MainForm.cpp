@@ -177,6 +177,7 @@ void TMainForm::FormCreateWindow() {
   setCentralWidget(central);
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
     if (FIsCreatingNewDocument) return;  // the builder runs the activation when it is done
+    if (KeepMacroTab()) return;
     PageControl1Changing();
     PageControl1Change();
   });
@@ -211,6 +212,7 @@ void TMainForm::FormCreateWindow() {
   BindSortActions();
   BindWrapLinesActions();
   BindColumnActions();
+  BindMacroActions();
   BindEncodingMenus();
   BindViewActions();
 

@@ -434,6 +434,7 @@ public:
   void RecordMacroStep(TMacroCmd cmd, int nr = 0, std::u16string_view value = {}) {
     if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, value);
   }
+  void RecordArrowStep(int dx, int dy, TShiftState Shift);
 
   // ---- Find and incremental search (memo/find) ------------------------------------------------
   friend class TQXMemoFind;
