@@ -59,6 +59,7 @@ bool deleteCommand(Memo* m) {
     return true;
   }
   m->DeleteSelection(true, true, false, false);
+  m->RecordMacroStep(TMacroCmd::cmdDeleteSelection);
   return true;
 }
 

@@ -354,7 +354,6 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
   switch (Key) {
     case 1:
       if (PS) SelectAll(false);
-      if (PS) RecordMacroStep(TMacroCmd::cmdSelectAll);
       break;
     case 3:
       if (PS) CopyToClipboard();
