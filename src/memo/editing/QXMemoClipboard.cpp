@@ -198,16 +198,11 @@ TClipboardText TQXCustomMemo::CutToClipboard() {
   const bool hadSelection = CanCopy();
   const bool caretsSelect = HasMultiCarets() && MultiCaretsSelect();
   // A cut is one step of its own: played back, a copy alone would leave the text.
-  const bool recording = FRecordMacro;
-  FRecordMacro = false;
   TClipboardText text;
-  try {
+  {
+    const MacroRecordPause pause(*this);
     text = CopyToClipboard();
-  } catch (...) {
-    FRecordMacro = recording;
-    throw;
   }
-  FRecordMacro = recording;
   RecordMacroStep(TMacroCmd::cmdCutToClipboard);
   DeleteCutText(hadSelection, caretsSelect, !text.empty());
   return text;
