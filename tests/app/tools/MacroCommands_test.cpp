@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -68,7 +69,7 @@ TEST_F(MacroWindowTest, RecordWithKeysPlayInAnotherTabAndAfterARestart) {
   Key(a, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_FALSE(form().MacroRecording());
   const std::u16string recorded = a.GetText();
-  EXPECT_EQ(Utf8(recorded), "x-alpha beta!\r\nm\r\nma delta\r\nepsilon\r\nzeta");
+  EXPECT_EQ(Utf8(recorded), "x-alpha beta!\r\n\r\nmma delta\r\nepsilon\r\nzeta");
   const std::string file = a.MacroHolder().MacroFile(u"_QuickMacro");
   ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file))) << file;
   EXPECT_EQ(a.MacroHolder().GetMacroList(), std::vector<std::u16string>{u"_QuickMacro|0"});
@@ -193,6 +194,10 @@ TEST_F(MacroWindowTest, HelpLinksAndTheTerminal) {
   static_cast<void>(app::SettingsIni->WriteString(u"Links", u"ForumAddress", u"https://example.org/forum"));
   form().ActionList()->UpdateAll();
   EXPECT_TRUE(form().ActionList()->Action("OpenHelpAction")->isEnabled());
+  EXPECT_FALSE(form().MainMenus()->Item("emhKeys")->isEnabled());
+  emit form().MainMenus()->Menu("emHelp")->aboutToShow();  // the Help menu opens
+  EXPECT_TRUE(form().MainMenus()->Item("emhKeys")->isEnabled());
+  EXPECT_FALSE(form().MainMenus()->Item("emhDonate")->isEnabled());
   form().MainMenus()->Item("emhKeys")->trigger();
   form().ActionList()->Execute("OpenHelpAction");
   form().MainMenus()->Item("emhForum")->trigger();
