@@ -4,7 +4,7 @@
 //                          line breaks, arrows, Home, End) from a row in the middle of the
 //                          document, as one undo step (goal: at most 1 s)
 //   BM_UndoMacro10k200MB   the one Undo that takes that playback back (goal: at most 0.5 s)
-// Each iteration plays (or undoes) once; the other half runs untimed so that every iteration
+// Both include the paint of the window that follows. Each iteration plays (or undoes) once; the other half runs untimed so that every iteration
 // starts from the same text.
 #include <QCoreApplication>
 
@@ -96,9 +96,11 @@ void Run(benchmark::State& state, bool timeUndo) {
     memo->SetTextCursor(0, middle, true);
     const auto start = Clock::now();
     const TMacroPlayResult result = PlayMacro(*memo, macro, nullptr);
+    memo->repaint();  // the window shows the result
     const auto played = Clock::now();
     if (result.Failed || result.StepsRun != 10'000) state.SkipWithError("the macro did not play");
     memo->Undo();
+    memo->repaint();
     const auto undone = Clock::now();
     if (memo->Lines().Count() != rows || memo->Lines().GetLineView(middle) != middleRow) {
       state.SkipWithError("the undo did not restore the text");
@@ -110,9 +112,9 @@ void Run(benchmark::State& state, bool timeUndo) {
 }
 
 void BM_PlayMacro10k200MB(benchmark::State& state) { Run(state, false); }
-BENCHMARK(BM_PlayMacro10k200MB)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayMacro10k200MB)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_UndoMacro10k200MB(benchmark::State& state) { Run(state, true); }
-BENCHMARK(BM_UndoMacro10k200MB)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoMacro10k200MB)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
