@@ -222,6 +222,29 @@ TEST_F(MacroPlayerTest, KeysRecordedThenPlayedThenUndoneAtOnce) {
   EXPECT_TRUE(memo.GetText().starts_with(u"a\r\na\r\na\r\na\r\nalpha"));
 }
 
+TEST_F(MacroPlayerTest, APlaybackLongerThanTheUndoLimitIsStillOneStep) {
+  TQXMemo memo;
+  Prepare(memo, 0, 0, -1, -1);
+  memo.SetUndoLimit(10);
+  memo.InsertText(u"before ", false);  // an older step the limit may drop
+  const std::u16string start = memo.GetText();
+  TMacroHolder holder;
+  for (int i = 0; i < 60; ++i) {
+    holder.AddItem(TMacroCmd::cmdInsertString, 0, u"w");
+    holder.AddItem(TMacroCmd::cmdNewLine, 0, u"");
+    holder.AddItem(TMacroCmd::cmdCaretMoveY, 1, u"");
+  }
+  PlayMacro(memo, holder, nullptr);
+  ASSERT_NE(memo.GetText(), start);
+  memo.Undo();
+  EXPECT_EQ(Utf8(memo.GetText()), Utf8(start));
+  memo.Redo();
+  PlayMacro(memo, holder, nullptr);
+  memo.Undo();
+  memo.Undo();
+  EXPECT_EQ(Utf8(memo.GetText()), Utf8(start));
+}
+
 TEST_F(MacroPlayerTest, ExitStepsThatDoNothingCorruptLinesAndRepeatToTheEnd) {
   TQXMemo memo;
   Prepare(memo, 0, 0, -1, -1);
