@@ -34,7 +34,9 @@ bool EvaluateExpressionText(std::u16string_view selection, char16_t decimalSepar
 TEvalForm::TEvalForm(QWidget* owner, std::function<bool(std::u16string_view, double&)> getValue, char16_t decimalSeparator)
     : QDialog(owner), FGetValue(std::move(getValue)), FDecimalSeparator(decimalSeparator) {
   setObjectName(QStringLiteral("EvalForm"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("Shape1"));
   panel->setFrameShape(QFrame::StyledPanel);
