@@ -67,26 +67,20 @@ void TMainForm::EvaluateActionExecute() {
   else FMemo->SetSelectionText(form.PasteText().toStdU16String());
 }
 
-void TMainForm::EvaluateAndPasteActionExecute() {
-  if (FMemo == nullptr) return;
-  QString text;
-  const auto ask = [this](std::u16string_view name, double& value) { return EvaluatorGetValue(name, value); };
-  if (!EvaluateExpressionText(SelectedExpression(*FMemo).toStdU16String(), platform::localeDecimalSeparator(), ask, text)) {
-    Prompt(text, QString(), pbOk, TPromptType::Error);
-    return;
-  }
-  InsertAfterSelection(*FMemo, text);
-}
+void TMainForm::EvaluateAndPasteActionExecute() { EvaluateSelection(true); }
 
-void TMainForm::EvaluateAndReplaceActionExecute() {
+void TMainForm::EvaluateAndReplaceActionExecute() { EvaluateSelection(false); }
+
+void TMainForm::EvaluateSelection(bool bPasteAfter) {
   if (FMemo == nullptr) return;
   QString text;
   const auto ask = [this](std::u16string_view name, double& value) { return EvaluatorGetValue(name, value); };
   if (!EvaluateExpressionText(SelectedExpression(*FMemo).toStdU16String(), platform::localeDecimalSeparator(), ask, text)) {
-    Prompt(text, QString(), pbOk, TPromptType::Error);
+    Prompt(text, QString(), pbOk, TPromptType::Error);  // the text stays as it is
     return;
   }
-  FMemo->SetSelectionText(text.toStdU16String());
+  if (bPasteAfter) InsertAfterSelection(*FMemo, text);
+  else FMemo->SetSelectionText(text.toStdU16String());
 }
 
 }  // namespace wexo::app

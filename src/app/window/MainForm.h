@@ -516,6 +516,8 @@ public:
   void EvaluateActionExecute();
   void EvaluateAndPasteActionExecute();
   void EvaluateAndReplaceActionExecute();
+  /** The selected expression's result after it (bPasteAfter) or in its place; errors in a box. */
+  void EvaluateSelection(bool bPasteAfter);
   /** Asks the user for an identifier's value ("name = ?"); false when there is no number. */
   bool EvaluatorGetValue(std::u16string_view identifier, double& value);
   /** Tests answer the identifier questions through this instead of the input box. */
