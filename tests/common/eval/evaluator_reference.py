@@ -53,9 +53,10 @@ def translate(expr):
     # Every number a double, as the evaluator reads it (python would keep whole numbers exact).
     return re.sub(r'(?<![A-Za-z0-9.])(\d+\.?\d*)', r"float('\1')", text)
 
-for expr in EXPRESSIONS:
-    try:
-        value = float(eval(translate(expr)))
-        print('    {u"%s", %s, ""},' % (expr, value.hex()))
-    except Exception as error:  # noqa: BLE001
-        print('    {u"%s", 0, "%s"},' % (expr, type(error).__name__))
+if __name__ == '__main__':
+  for expr in EXPRESSIONS:
+      try:
+          value = float(eval(translate(expr)))
+          print('    {u"%s", %s, ""},' % (expr, value.hex()))
+      except Exception as error:  # noqa: BLE001
+          print('    {u"%s", 0, "%s"},' % (expr, type(error).__name__))
