@@ -59,6 +59,7 @@ bool deleteCommand(Memo* m) {
     return true;
   }
   m->DeleteSelection(true, true, false, false);
+  m->RecordMacroStep(TMacroCmd::cmdDeleteSelection);
   return true;
 }
 
@@ -327,6 +328,7 @@ const std::vector<TActionDef>& ActionDefs() {
       {"MacroQuickRecAction", "Macro", "", kNone, nullptr},
       {"MacroStopAction", "Macro", "", kNone, nullptr},
       {"MacroPlayAction", "Macro", "", kNone, nullptr},
+      {"MacroPlayTimesAction", "Macro", "", kNone, nullptr},
       {"EvaluateAndPasteAction", "Tools", "", kNone, nullptr},
       {"EvaluateAndReplaceAction", "Tools", "", kNone, nullptr},
       {"EvaluateAction", "Tools", "", kNone, nullptr},

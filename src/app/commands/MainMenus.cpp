@@ -276,6 +276,7 @@ constexpr TMenuEntry kEmMacroEntries[] = {
     {0, I, "emMacroQuickRec", "MacroQuickRecAction", u"Menu", u"9001"},
     {0, I, "emMacroStop", "MacroStopAction", u"Menu", u"9002"},
     {0, I, "emMacroPlay", "MacroPlayAction", u"Menu", u"9003"},
+    {0, I, "emMacroPlayTimes", "MacroPlayTimesAction", u"Menu", u"9004"},
 };
 constexpr TMenuEntry kEmEnvironmentEntries[] = {
     {0, M, "emiThemes", "", u"Menu", u"5010"},

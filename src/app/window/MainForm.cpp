@@ -182,6 +182,7 @@ void TMainForm::FormCreateWindow() {
   setCentralWidget(central);
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
     if (FIsCreatingNewDocument) return;  // the builder runs the activation when it is done
+    if (KeepMacroTab()) return;
     PageControl1Changing();
     PageControl1Change();
   });
@@ -218,6 +219,7 @@ void TMainForm::FormCreateWindow() {
   BindWrapLinesActions();
   BindEmmetActions();
   BindColumnActions();
+  BindMacroActions();
   BindEncodingMenus();
   BindViewActions();
 

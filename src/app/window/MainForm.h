@@ -504,6 +504,60 @@ public:
   /** The line store's detection event: an unsure detection asks the user for the encoding. */
   void LinesDetectCP(std::uint32_t& codePage, const TElWideStrings& candidates, const std::string& fileName);
   // END OF TOOLS BLOCK
+  // MACROS BLOCK: quick macro recording and playback, the evaluate commands, help, links, the
+  // terminal, the folder picker and the spelling re-check (tools/MainFormMacros.cpp,
+  // tools/MainFormEvaluate.cpp).
+  void BindMacroActions();
+  void MacroQuickRecActionExecute();
+  void MacroStopActionExecute();
+  /** Plays the active editor's macro (loading the current macro when it holds none) `times`
+   *  times, or with toEnd until the caret reaches the document's end; false when the last find
+   *  step found nothing or the macro could not be played. */
+  bool MacroPlayer(int times = 1, bool toEnd = false);
+  /** Asks how many times to play (0: to the end of the document), then plays. */
+  void MacroPlayTimesActionExecute();
+  /** Loads the named macro into the active editor and plays it. */
+  bool MacroPlay(const QString& name, int shortcut = 0);
+  /** Plays the macro whose list entry carries the shortcut; false when none does. */
+  bool MacroPlayFromShortcut(int shortcut);
+  void MacroReload();
+  void SetMacroRecording(bool Value);
+  /** Asks whether to stop the recording; Yes saves it and stops. */
+  void SetStopMacroRecording();
+  void UpdateMacroListEntry();
+  /** While recording, the tabs stay on the recording editor: true when a change was undone. */
+  bool KeepMacroTab();
+  [[nodiscard]] bool MacroRecording() const noexcept { return FMacroRecording; }
+  [[nodiscard]] const QString& MacroName() const noexcept { return FMacroName; }
+  QString FMacroName;
+  int FMacroShortcut = 0;
+  QPointer<TQXMemo> FMacroMemo;  // the editor that records
+  class TMacroHost;
+  std::shared_ptr<TMacroHost> FMacroHost;
+
+  void EvaluateActionExecute();
+  void EvaluateAndPasteActionExecute();
+  void EvaluateAndReplaceActionExecute();
+  /** The selected expression's result after it (bPasteAfter) or in its place; errors in a box. */
+  void EvaluateSelection(bool bPasteAfter);
+  /** Asks the user for an identifier's value ("name = ?"); false when there is no number. */
+  bool EvaluatorGetValue(std::u16string_view identifier, double& value);
+  /** Tests answer the identifier questions through this instead of the input box. */
+  static inline std::function<bool(const QString& prompt, QString& answer)> EvaluatorAskHandler;
+
+  /** Opens the help address, with "?context=" and the context when it is above 0. */
+  void ShowHelp(int context);
+  /** Opens a web address; a failure is told to the user. Tests watch through OpenUrlHandler. */
+  bool OpenWebAddress(const QString& address);
+  static inline std::function<bool(const QString& address)> OpenUrlHandler;
+  /** Starts the terminal in the document's folder; the program's own folder stays. */
+  void OpenCmdPromptActionExecute();
+  static inline std::function<bool(const QString& program, const QString& folder)> StartTerminalHandler;
+  /** The folder picker of the options and find-in-files dialogs; true with szDir set on OK. */
+  bool SelectFolder(QString& szDir);
+  /** Every editor checks its spelling again with the current dictionary. */
+  void RecheckSpellingInAllEditors();
+  // END OF MACROS BLOCK
   // SORT BLOCK: the sort dialog behind Format > Sort, kept for the whole session so that its
   // settings last (tools/MainFormSort.cpp).
   /** Gives Sort its command: the modeless sort dialog. */

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/program/Main.h"
 #include "app/search/document/DocumentFind.h"
@@ -292,7 +293,15 @@ int TMainForm::FindNextInMemo(bool bUp, bool bMessage, bool bSetOptionsIfNew, bo
   if (FFindText.isEmpty()) return 0;
 
   FFindOptions = withDirection(FFindOptions, bUp);
-  // Macro steps would be recorded here; the program has no macro recorder yet.
+  if (memo->RecordMacro()) {
+    // The step keeps the text and the option bits, so that playing it searches the same.
+    int bits = 0;
+    for (const auto& [option, bit] : {std::pair{TO::frCase, 1}, {TO::frWord, 2}, {TO::frSkipTags, 4}, {TO::frRegExp, 8},
+                                      {TO::frSkipStrings, 16}, {TO::frSkipComments, 32}}) {
+      if (FFindOptions.Has(option)) bits |= bit;
+    }
+    memo->RecordMacroStep(bUp ? TMacroCmd::cmdFindPrevious : TMacroCmd::cmdFindNext, bits, FFindText.toStdU16String());
+  }
 
   const bool range = FFindNew && rsy >= 0 && rsy != rey;
   int result = FindOnceInMemo(*memo, bUp, range, rsx, rsy, rex, rey);

@@ -123,7 +123,10 @@ TClipboardText TQXMemoClipboardCommands::CopyAndPaste() {
   // An editor that cannot take the clipboard's text would only lose it to the copy.
   if (Blocked()) return {};
   TClipboardText text = SelectedText();
-  M.PasteFromClipboard(false);
+  {
+    const TQXCustomMemo::MacroRecordPause pause(M);
+    M.PasteFromClipboard(false);
+  }
   if (M.OnClipboard) {
     std::u16string handed = text.ToString();
     bool bUserClipboard = false;

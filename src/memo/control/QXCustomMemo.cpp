@@ -198,6 +198,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FBuffer.reserve(kBufferSize);
 
   FMacroFolder = JoinPath(DataFolder(), u"Data/Macros/");
+  FMacroHolder.SetSavePath(FMacroFolder);
   FTextCoding = TTextCoding::tcAnsi;
 
   FHighlightSelections = std::make_unique<TElWideStringList>();

@@ -453,9 +453,23 @@ public:
   // ---- Macro recorder entry point (memo/macro) -------------------------------------------------
   [[nodiscard]] TMacroHolder& MacroHolder() noexcept { return FMacroHolder; }
   /** Appends one step to the macro being recorded; nothing while the editor does not record. */
-  void RecordMacroStep(TMacroCmd cmd, int nr = 0) const {
-    if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, {});
+  void RecordMacroStep(TMacroCmd cmd, int nr = 0, std::u16string_view value = {}) {
+    if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, value);
   }
+  void RecordArrowStep(int dx, int dy, TShiftState Shift);
+  /** While it lives, the commands a compound command calls record nothing: the compound records
+   *  its own one step. */
+  class MacroRecordPause {
+  public:
+    explicit MacroRecordPause(TQXCustomMemo& memo) : FMemo(memo), FWas(memo.FRecordMacro) { memo.FRecordMacro = false; }
+    ~MacroRecordPause() { FMemo.FRecordMacro = FWas; }
+    MacroRecordPause(const MacroRecordPause&) = delete;
+    MacroRecordPause& operator=(const MacroRecordPause&) = delete;
+
+  private:
+    TQXCustomMemo& FMemo;
+    bool FWas;
+  };
 
   // ---- Find and incremental search (memo/find) ------------------------------------------------
   friend class TQXMemoFind;

@@ -148,6 +148,7 @@ TClipboardText TQXCustomMemo::StreamSelectionText() const {
 }
 
 TClipboardText TQXCustomMemo::CopyToClipboard() {
+  RecordMacroStep(TMacroCmd::cmdCopyToClipboard);
   TClipboardText text;
   if (HasMultiCarets() && MultiCaretsSelect()) text = TClipboardText(GetMultiSelectionText());
   else if (FColumnMode && CanCopy()) text = TClipboardText(GetColumnSelText());
@@ -196,7 +197,13 @@ TClipboardText TQXCustomMemo::CutToClipboard() {
   if (FReadOnly || !CanModify()) return {};
   const bool hadSelection = CanCopy();
   const bool caretsSelect = HasMultiCarets() && MultiCaretsSelect();
-  TClipboardText text = CopyToClipboard();
+  // A cut is one step of its own: played back, a copy alone would leave the text.
+  TClipboardText text;
+  {
+    const MacroRecordPause pause(*this);
+    text = CopyToClipboard();
+  }
+  RecordMacroStep(TMacroCmd::cmdCutToClipboard);
   DeleteCutText(hadSelection, caretsSelect, !text.empty());
   return text;
 }
@@ -258,6 +265,7 @@ void TQXCustomMemo::GetTextFromClipboard(std::u16string& Text, bool& bWholeLine)
 
 void TQXCustomMemo::PasteFromClipboard(bool bAddLineFeed) {
   if (FReadOnly || !CanModify() || Closing()) return;
+  RecordMacroStep(TMacroCmd::cmdPasteFromClipboard);
   TClipboardText shared;
   std::u16string own;  // the text when it is not the clipboard's as it stands
   bool bWholeLine = false;

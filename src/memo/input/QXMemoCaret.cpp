@@ -330,6 +330,7 @@ int TQXCustomMemo::GetSelectionRanges(TElWideStringList& ls) const {
 
 void TQXCustomMemo::SelectAll(bool Silent) {
   if (FSyncEdit) return;
+  if (!Silent) RecordMacroStep(TMacroCmd::cmdSelectAll);
   const TQXMemoStrings& store = Lines();
   if (store.Count() == 0) return;
   const int last = store.Count() - 1;

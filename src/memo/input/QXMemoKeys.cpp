@@ -188,6 +188,7 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
           RecordMacroStep(TMacroCmd::cmdInsertTab);
         } else {
           InsertTab();
+          RecordMacroStep(TMacroCmd::cmdInsertTab);
         }
       } else {
         if (CanCopy() && FSelStartY != FSelEndY && !FColumnMode) UnIndentSelectedBlock(true);
@@ -222,6 +223,7 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
         release();
         if (HasMultiCarets()) MultiEditMoveCursors(dx, 0, Shift, false, false);
         else MoveCursor(dx, 0, Shift, false, false, false);
+        RecordArrowStep(dx, 0, Shift);
       }
       break;
     }
@@ -237,6 +239,7 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
         else if (up && FCurY <= 0) GoHome(Shift, false);
         else if (!up && FCurY >= last) GoEnd(Shift, false);
         else MoveCursor(0, up ? -1 : 1, Shift, false, false, false);
+        RecordArrowStep(0, up ? -1 : 1, Shift);
       }
       if (up) FKeyUp = true;
       else FKeyDown = true;
@@ -258,6 +261,18 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
   if (FSyncEdit && (Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up || Key == Qt::Key_Down ||
                     Key == Qt::Key_Home || Key == Qt::Key_End)) {
     if (FindSyncWordPositions()) Invalidate();
+  }
+}
+
+/** An arrow key's step: a caret move, or with Shift the selecting command that repeats it. */
+void TQXCustomMemo::RecordArrowStep(int dx, int dy, TShiftState Shift) {
+  if (!FRecordMacro) return;
+  if (Shift == Qt::NoModifier) {
+    if (dx != 0) RecordMacroStep(TMacroCmd::cmdCaretMoveX, dx);
+    else RecordMacroStep(TMacroCmd::cmdCaretMoveY, dy);
+  } else if (Shift == Qt::ShiftModifier) {
+    RecordMacroStep(dx < 0 ? TMacroCmd::cmdSelectLeft : dx > 0 ? TMacroCmd::cmdSelectRight
+                    : dy < 0 ? TMacroCmd::cmdSelectUp : TMacroCmd::cmdSelectDn);
   }
 }
 
@@ -297,7 +312,10 @@ void TQXCustomMemo::KeyPress(char16_t& Key) {
     // compares it with the stored one).
     // Enclosing, closing pairs, block ends and end tags come with the typed character.
     const char16_t typedChar = Key;
+    const bool overwrite = FOverwrite;
     static_cast<void>(TypeCharWithAids(Key));
+    RecordMacroStep(overwrite ? TMacroCmd::cmdOverwriteChar : TMacroCmd::cmdInsertChar, 0,
+                    std::u16string_view(&typedChar, 1));
     if (FHints->HintCharTyped(typedChar)) ShowParameterHint(false, false);
     // A trigger character, or a word with word completion on, asks for a list after the delay.
     FCompletion->AfterCharTyped(Key, hadSelection);
@@ -380,8 +398,10 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
         MultiEditBackspace();
       } else if (FDelErase && CanCopy()) {
         DeleteSelection(true, true, false, false);
+        RecordMacroStep(TMacroCmd::cmdDeleteSelection);
       } else {
         Backspace();
+        RecordMacroStep(TMacroCmd::cmdDeleteChar, -1);
       }
       break;
     case 13:
@@ -389,6 +409,7 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
       release();
       if (HasMultiCarets()) MultiEditEnterPress();
       else EnterPress();
+      RecordMacroStep(TMacroCmd::cmdNewLine);
       break;
     case 22:
       if (!RO && PS) PasteFromClipboard(false);
@@ -460,8 +481,10 @@ void TQXCustomMemo::ProcessKeyCommand(int Key, TShiftState Shift) {
         DeleteColSelection(true, true, !CanCopy(), false);
       } else if (FDelErase && CanCopy()) {
         DeleteSelection(true, true, false, false);
+        RecordMacroStep(TMacroCmd::cmdDeleteSelection);
       } else if (!ctrl) {
         DeleteChar(-1, -1);
+        RecordMacroStep(TMacroCmd::cmdDeleteChar, 1);
       } else if (PS) {
         // Delete the word right of the caret.
         if (!CanCopy()) MoveCursor(1, 0, Qt::ShiftModifier | Qt::ControlModifier, false, false, true);

@@ -388,6 +388,19 @@ void TQXUndoList::FreeAll() noexcept {
   FBytes = 0;
 }
 
+namespace {
+
+[[nodiscard]] bool isGroupStart(TUndoGroupRole role) noexcept {
+  return role == TUndoGroupRole::MultiEditStart || role == TUndoGroupRole::MacroStart;
+}
+[[nodiscard]] bool isGroupEnd(TUndoGroupRole role) noexcept {
+  return role == TUndoGroupRole::MultiEditEnd || role == TUndoGroupRole::MacroEnd;
+}
+/** The records that open or close a group the limit keeps whole. */
+[[nodiscard]] bool isGroupMark(const TUndo& R) { return isGroupStart(R.GroupRole()) || isGroupEnd(R.GroupRole()); }
+
+}  // namespace
+
 void TQXUndoList::DeleteOldest() noexcept {
   if (FItems.empty()) return;
   // With the oldest record gone, "no record applied" stands for the text it left behind.
@@ -395,7 +408,7 @@ void TQXUndoList::DeleteOldest() noexcept {
   if (FSavedStateId == oldest) FSavedStateId = 0;
   else if (FSavedStateId == 0) FSavedStateId = kUnreachableState;
   const std::size_t bytes = FItems.back()->MemoryBytes();
-  if (IsGroupMark(*FItems.back())) --FGroupMarks;
+  if (isGroupMark(*FItems.back())) --FGroupMarks;
   FItems.pop_back();
   FBytes -= std::min(FBytes, bytes);
   FPos = std::min(FPos, Count());
@@ -403,17 +416,17 @@ void TQXUndoList::DeleteOldest() noexcept {
 
 int TQXUndoList::StepCount() const noexcept {
   if (FGroupMarks == 0) return Count();
-  // A multi-caret group counts once, however many records it holds.
+  // A multi-caret group and a played macro count once, however many records they hold (a
+  // multi-caret group may sit inside a macro).
   int steps = 0;
-  bool inGroup = false;
+  int depth = 0;
   for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
     const TUndoGroupRole role = (*it)->GroupRole();
-    if (role == TUndoGroupRole::MultiEditStart) {
-      ++steps;
-      inGroup = true;
-    } else if (role == TUndoGroupRole::MultiEditEnd) {
-      inGroup = false;
-    } else if (!inGroup) {
+    if (isGroupStart(role)) {
+      if (depth++ == 0) ++steps;
+    } else if (isGroupEnd(role)) {
+      depth = std::max(0, depth - 1);
+    } else if (depth == 0) {
       ++steps;
     }
   }
@@ -422,21 +435,24 @@ int TQXUndoList::StepCount() const noexcept {
 
 void TQXUndoList::DeleteOldestStep() noexcept {
   if (FItems.empty()) return;
-  if (FItems.back()->GroupRole() != TUndoGroupRole::MultiEditStart) {
+  if (!isGroupStart(FItems.back()->GroupRole())) {
     DeleteOldest();
     return;
   }
+  int depth = 0;
   while (!FItems.empty()) {
-    const bool end = FItems.back()->GroupRole() == TUndoGroupRole::MultiEditEnd;
+    const TUndoGroupRole role = FItems.back()->GroupRole();
+    if (isGroupStart(role)) ++depth;
+    else if (isGroupEnd(role)) --depth;
     DeleteOldest();
-    if (end) break;
+    if (depth <= 0) break;
   }
 }
 
 void TQXUndoList::DeleteNewest() noexcept {
   if (FItems.empty()) return;
   const std::size_t bytes = FItems.front()->MemoryBytes();
-  if (IsGroupMark(*FItems.front())) --FGroupMarks;
+  if (isGroupMark(*FItems.front())) --FGroupMarks;
   FItems.pop_front();
   FBytes -= std::min(FBytes, bytes);
 }
@@ -521,7 +537,7 @@ int TQXUndoList::Add(std::unique_ptr<TUndo> Item) {
   if (role == TUndoGroupRole::ScriptStart) FScriptUndo = true;
   FBytes += Item->MemoryBytes();
   Restamp(*Item);
-  if (IsGroupMark(*Item)) ++FGroupMarks;
+  if (isGroupMark(*Item)) ++FGroupMarks;
   FItems.push_front(std::move(Item));
   if (role == TUndoGroupRole::MultiEditStart) FMultiEditOpen = true;
   else if (role == TUndoGroupRole::MultiEditEnd) FMultiEditOpen = false;
