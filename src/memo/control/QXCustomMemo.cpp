@@ -24,6 +24,7 @@
 #include "memo/highlights/QXMemoHighlights.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/syncedit/QXMemoSyncEdit.h"
+#include "memo/export/QXMemoExport.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"
