@@ -210,6 +210,7 @@ void TMainForm::FormCreateWindow() {
   BindToolActions();
   BindSortActions();
   BindWrapLinesActions();
+  BindPrintActions();
   BindColumnActions();
   BindEncodingMenus();
   BindViewActions();

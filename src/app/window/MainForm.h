@@ -62,6 +62,8 @@ namespace wexo::app {
 // ---- Menus (MainMenus.h, Actions.h) ----
 class TActions;
 class TSortForm;
+class TQXPrinter;
+struct TPrintRequest;
 class TMainMenus;
 class TOpenSaveDialog;
 class TMainFormSaving;
@@ -493,6 +495,15 @@ public:
   [[nodiscard]] TSortForm* SortForm() const noexcept { return FSortForm; }
   TSortForm* FSortForm = nullptr;
   // END OF SORT BLOCK
+  // PRINT BLOCK: Print and Print Preview (print/MainFormPrint.cpp).
+  void BindPrintActions();
+  /** The print dialog, then the pages printed or previewed. */
+  void PrintActionExecute(bool bPreview);
+  /** Lays out one document and previews or prints it; false when it was aborted or failed. */
+  bool PrintDocument(TQXMemo& memo, const TPrintRequest& request, bool bPreview);
+  [[nodiscard]] TQXPrinter& QXPrinter();
+  std::shared_ptr<TQXPrinter> FQXPrinter;
+  // END OF PRINT BLOCK
   // WRAP LINES BLOCK: Format > Wrap Lines and Unwrap Lines (tools/MainFormWrap.cpp).
   void BindWrapLinesActions();
   /** The wrap dialog, then the hard wrap it chose. */
