@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../../common/GuiApplication.h"
+#include "../../memo/MemoTestSupport.h"
 #include "app/print/DocumentPrint.h"
 #include "app/print/PrintDialog.h"
 #include "app/print/PrintPreview.h"
@@ -159,7 +160,12 @@ TEST_F(PrintWindowsTest, SyntaxPrintHasColours) {
       }
     return green;
   };
+  // Printing leaves the editor's screen metrics as they were.
+  test::useTestFont(M);
+  const TCellSize cell = M.CellSize();
   EXPECT_GT(greenPixels(true), 50);
+  EXPECT_EQ(M.CellSize().W, cell.W);
+  EXPECT_EQ(M.CellSize().H, cell.H);
   EXPECT_EQ(greenPixels(false), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -121,6 +122,8 @@ TEST_F(MemoExportTest, HtmlSpansCarryTheDefinitionsColours) {
   const std::string path = FDir / "c.html";
   FMemo.Export().SaveToHTML(path);
   const std::string html = ReadFile(path);
+  // For a look by eye (a browser's rendering of the colours): WEXO_EXPORT_SAMPLE=file.html.
+  if (const char* sample = std::getenv("WEXO_EXPORT_SAMPLE")) std::ofstream(sample, std::ios::binary) << html;
   const TQXCustomMemoStyles& d = *FMemo.Syntax().Main();
   const auto hex = [](TSyntaxColor c) { return QString::fromStdU16String(ColorToHtml(c)).toStdString(); };
   EXPECT_NE(html.find("color: " + hex(d.LineCommentStyle.TextColor) + ";\">// Sample &lt;file&gt; &amp; \"quotes\""),
