@@ -51,6 +51,22 @@ public:
       }
     }
   }
+  /** Draws (or with bCalculate measures) one printed row; returns where the line continues. A
+   *  failure ends the line there. */
+  static int Draw(TQXCustomMemo& m, platform::qt::TCanvas& canvas, int line, platform::TRect& rect, TStyle& hstl,
+                  QPoint& pt, bool bCalculate) {
+    try {
+      if (m.FHexView) {
+        if (!bCalculate && m.OnPrintHexRow) m.OnPrintHexRow(canvas, line, rect, pt);
+        m.FOffset = 0;
+      } else {
+        m.DrawTextLine(canvas, line, hstl, TDrawMode::dmPrinter, rect, bCalculate, false);
+      }
+    } catch (...) {
+      m.FOffset = 0;
+    }
+    return m.FOffset;
+  }
   TPrintLineScope(const TPrintLineScope&) = delete;
   TPrintLineScope& operator=(const TPrintLineScope&) = delete;
 
@@ -103,17 +119,7 @@ void TQXCustomMemo::PrintLine(platform::qt::TCanvas& PrinterCanvas, int line, co
     FOffset = off;
     FCellSize = PrinterCell(PrinterCanvas, false);
     FTabInt = std::max(1, FTabSize) * FCellSize.W;
-    try {
-      if (FHexView) {
-        if (!bCalculate && OnPrintHexRow) OnPrintHexRow(PrinterCanvas, line, rect, pt);
-        FOffset = 0;
-      } else {
-        DrawTextLine(PrinterCanvas, line, hstl, TDrawMode::dmPrinter, rect, bCalculate, false);
-      }
-    } catch (...) {
-      FOffset = 0;
-    }
-    off = FOffset;
+    off = TPrintLineScope::Draw(*this, PrinterCanvas, line, rect, hstl, pt, bCalculate);
     APrintStyles = syntax.HasSyntax() ? syntax.Current(TSyntaxSide::Main) : nullptr;
   }
 }
@@ -133,17 +139,7 @@ void TQXCustomMemo::PrintLineBW(platform::qt::TCanvas& PrinterCanvas, int line, 
   FOffset = off;
   FCellSize = PrinterCell(PrinterCanvas, true);
   FTabInt = std::max(1, FTabSize) * FCellSize.W;
-  try {
-    if (FHexView) {
-      if (!bCalculate && OnPrintHexRow) OnPrintHexRow(PrinterCanvas, line, rect, pt);
-      FOffset = 0;
-    } else {
-      DrawTextLine(PrinterCanvas, line, hstl, TDrawMode::dmPrinter, rect, bCalculate, false);
-    }
-  } catch (...) {
-    FOffset = 0;
-  }
-  off = FOffset;
+  off = TPrintLineScope::Draw(*this, PrinterCanvas, line, rect, hstl, pt, bCalculate);
 }
 
 }  // namespace wexo
