@@ -216,3 +216,44 @@ TEST(MemoExportText, EscapesAndColours) {
 
 }  // namespace
 }  // namespace wexo
+
+namespace wexo {
+namespace {
+
+// Without a definition the RTF has the default colour nine times and the URL colour, and every
+// segment refers to colour 1.
+TEST(MemoExportPlain, RtfWithoutDefinition) {
+  test::guiApplication();
+  auto memo = std::make_unique<TQXMemo>();
+  memo->SetText(u"ab\r\n{c}");
+  memo->SetAllowURLClick(true);
+  TElWideStringList list;
+  TExportListSink sink(list);
+  memo->Export().OutputRTF(false, sink);
+  ASSERT_EQ(list.Count(), 16);
+  EXPECT_TRUE(QString::fromStdU16String(list.Get(0)).startsWith(QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 ")));
+  EXPECT_EQ(list.Get(1), u"{\\colortbl;");
+  for (int i = 2; i < 11; ++i) EXPECT_EQ(list.Get(i), RtfColorLine(memo->Export().PrintStyles().DefaultStyle.Color));
+  EXPECT_EQ(list.Get(11), RtfColorLine(memo->Export().PrintStyles().URLStyle.Color));
+  EXPECT_EQ(list.Get(12), u"}");
+  EXPECT_EQ(list.Get(13), u"{\\pard \\cf1 \\uc1\\u97?\\uc1\\u98?\\par}");
+  EXPECT_EQ(list.Get(14), u"{\\pard \\cf1 \\uc1\\u123?\\uc1\\u99?\\uc1\\u125?\\par}");
+  EXPECT_EQ(list.Get(15), u"}");
+}
+
+// The print colour lists follow the definition's count, gray from entry 20 on.
+TEST(MemoExportPlain, PrintStylesFollowTheDefinition) {
+  TQXCustomMemoStyles d;
+  for (int i = 0; i < 25; ++i) d.KeyWords.push_back(std::make_unique<TKeyWord>());
+  StylesRecord s;
+  InitPrintStyles(s, &d);
+  ASSERT_EQ(s.KeywordStyles.size(), 25u);
+  EXPECT_EQ(s.KeywordStyles[0].Color, colors::RGB(0, 0, 255));
+  EXPECT_EQ(s.KeywordStyles[1].Color, colors::RGB(51, 102, 255));
+  EXPECT_EQ(s.KeywordStyles[2].Color, colors::RGB(255, 102, 0));
+  for (int i = 20; i < 25; ++i) EXPECT_EQ(s.KeywordStyles[i].Color, colors::RGB(128, 128, 128));
+  EXPECT_EQ(PrintListColor(s.KeywordStyles, 30), colors::RGB(128, 128, 128));
+}
+
+}  // namespace
+}  // namespace wexo
