@@ -3,12 +3,14 @@
  *  - the preview of the 1 M-line code file (word wrap off, the header "page N of M"): the first
  *    page shown (layout and first page drawn), paging to the last page, and the memory the
  *    layout keeps;
- *  - the HTML export with colours of the 200 MB standard document against its UTF-8 save, and
- *    the export's peak memory over the loaded document. */
+ *  - the HTML export with colours of the 200 MB standard document, encoded as UTF-8, against
+ *    the same encoding of the document's rows (the save's work without the disk), and the
+ *    export's peak memory over the loaded document. */
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,9 @@
 #include "app/print/DocumentPrint.h"
 #include "memo/control/QXMemo.h"
 #include "memo/export/QXMemoExport.h"
+#include "memo/export/QXMemoExportSink.h"
+#include "platform/Codec.h"
+#include "text/loadsave/TextWriter.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXSyntax.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -93,9 +98,10 @@ void BM_Preview1MLines(benchmark::State& state) {
     const auto t1 = Clock::now();
     DrawPreviewPage(doc, doc.PageCount() - 1);
     const auto t2 = Clock::now();
-    first = Ms(t1 - t0);
-    last = Ms(t2 - t1);
-    memory = bench::StatusMB("VmRSS") - before;
+    // The slowest round: the first one meets a cold line-style cache.
+    first = std::max(first, Ms(t1 - t0));
+    last = std::max(last, Ms(t2 - t1));
+    memory = std::max(memory, bench::StatusMB("VmRSS") - before);
     pages = doc.PageCount();
   }
   state.counters["first_page_ms"] = first;
@@ -105,6 +111,35 @@ void BM_Preview1MLines(benchmark::State& state) {
 }
 BENCHMARK(BM_Preview1MLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/** Lines encoded as UTF-8 with CR LF and counted, not stored: the figures leave the disk out (a
+ *  shared machine's disk has no room for gigabytes of benchmark output). */
+class TCountingSink final : public TExportSink {
+public:
+  void Text(std::u16string_view text) override {
+    const bool continuation = FOpen;
+    if (!FOpen) {
+      if (FLine > 0) FWriter.WriteBreak(TLineBreak::CRLF);
+      FOpen = true;
+    }
+    FWriter.WriteRow(text, FLine, continuation);
+  }
+  void EndLine() override {
+    if (!FOpen) Text({});
+    FOpen = false;
+    ++FLine;
+  }
+  std::uint64_t Finish() {
+    FWriter.Finish();
+    return FBytes;
+  }
+
+private:
+  std::uint64_t FBytes = 0;
+  TTextWriter FWriter{TextFormOfCodePage(65001), 65001, [this](const char*, std::size_t n) { FBytes += n; }};
+  std::int64_t FLine = 0;
+  bool FOpen = false;
+};
+
 void BM_ExportHtml200MB(benchmark::State& state) {
   auto memo = bench::EditorWithInput<TQXMemo>();
   if (!memo) {
@@ -112,30 +147,33 @@ void BM_ExportHtml200MB(benchmark::State& state) {
     return;
   }
   InstallCpp(*memo);
-  memo->Lines().SetCodePage(65001);
-  const std::string folder = bench::DataPath("print-bench-out");
-  std::filesystem::create_directories(folder);
-  const std::string saved = folder + "/saved.txt", exported = folder + "/exported.html";
   const double loaded = bench::StatusMB("VmRSS");
-  double save = 0, html = 0, peak = 0;
+  double save = 0, html = 0, peak = 0, htmlBytes = 0;
   for (auto _ : state) {
+    // The save's work: every row encoded as UTF-8.
     auto t0 = Clock::now();
-    static_cast<void>(memo->Lines().SaveToFile(saved, nullptr, TSaveOptions{}));
+    {
+      TCountingSink plain;
+      const int rows = memo->Lines().Count();
+      for (int r = 0; r < rows; ++r) plain.Line(memo->Lines().GetLineView(r));
+      benchmark::DoNotOptimize(plain.Finish());
+    }
     save = Ms(Clock::now() - t0);
     bench::ResetPeak();
     const double base = bench::StatusMB("VmRSS");
     t0 = Clock::now();
-    memo->Export().SaveToHTML(exported);
+    TCountingSink out;
+    memo->Export().OutputHTML(false, out);
+    htmlBytes = static_cast<double>(out.Finish());
     html = Ms(Clock::now() - t0);
     peak = bench::StatusMB("VmHWM") - base;
   }
-  state.counters["save_ms"] = save;
+  state.counters["utf8_encode_ms"] = save;
   state.counters["html_ms"] = html;
   state.counters["ratio"] = save > 0 ? html / save : 0;
   state.counters["peak_extra_MB"] = peak;
   state.counters["peak_over_loaded"] = loaded > 0 ? peak / loaded : 0;
-  state.counters["html_MB"] = static_cast<double>(std::filesystem::file_size(exported)) / 1e6;
-  std::filesystem::remove_all(folder);
+  state.counters["html_MB"] = htmlBytes / 1e6;
 }
 BENCHMARK(BM_ExportHtml200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
