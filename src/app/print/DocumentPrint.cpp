@@ -95,27 +95,23 @@ QRect TDocumentPrint::LineRect() const {
   return QRect(QPoint(FPrintRect.left() + FNumberWidth, 0), QPoint(FPrintRect.right(), FRowHeight - 1));
 }
 
-int TDocumentPrint::PrintedRows(TCanvas& canvas, int row, const QRect& lineRect) {
-  // A line whose every character fits is one row, without measuring it.
+bool TDocumentPrint::FitsOneRow(int row) const {
   int length = 0;
   const TQXMemoStrings& lines = M.Lines();
   const int rows = lines.Count();
   for (int r = row; r < rows && (r == row || lines.IsLineWrapped(r)); ++r) length += lines.GetLineLength(r);
   const QFontMetrics metrics(FFont.ToQFont(), &FMeasure);
   const long long widest = static_cast<long long>(std::max(metrics.maxWidth(), 1)) * std::max(1, M.TabSize());
-  if (static_cast<long long>(length) * widest <= lineRect.width()) return 1;
-  int count = 0;
-  int off = 0;
-  TStyle state;
+  return static_cast<long long>(length) * widest <= LineRect().width();
+}
+
+void TDocumentPrint::PrintRow(TCanvas& canvas, int row, int y, int& off, TStyle& state, bool bCalculate) {
+  const QRect lineRect = LineRect();
+  const platform::TRect rect{lineRect.left(), y, lineRect.right() + 1, y + FRowHeight};
   QPoint pt(-1, -1);
-  const platform::TRect rect{lineRect.left(), 0, lineRect.right() + 1, FRowHeight};
-  do {
-    ++count;
-    const int before = off;
-    M.PrintLineBW(canvas, row, rect, off, state, pt, true, true);
-    if (off <= before) break;  // no progress: the rest cannot be laid out
-  } while (off > 0);
-  return count;
+  const TQXCustomMemoStyles* styles = nullptr;
+  if (FRequest.Syntax) M.PrintLine(canvas, row, rect, off, state, pt, FRequest.WordWrap, styles, bCalculate);
+  else M.PrintLineBW(canvas, row, rect, off, state, pt, FRequest.WordWrap, bCalculate);
 }
 
 bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<bool(int row)>& progress) {
@@ -176,33 +172,34 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
   FNumberWidth = FLineNumbers ? canvas.TextWidth(u"W") * (FNumberDigits + 2) : 0;
 
   // Page checkpoints.
-  const QRect lineRect = LineRect();
+  canvas.Font().Assign(FFont);
   std::vector<TPageStart> pages;
-  pages.push_back({FFirstRow, 0, FFirstLine});
+  pages.push_back({FFirstRow, 0, FFirstLine, M.GetUpStyle(FFirstRow - 1, false)});
   int used = 0;
   int line = FFirstLine;
-  std::vector<int> offsets;
   for (int row = FFirstRow; row < FEndRow;) {
     if (progress && (row - FFirstRow) % kProgressEvery == 0 && !progress(row)) return false;
-    const int printed = FRequest.WordWrap ? PrintedRows(canvas, row, lineRect) : 1;
-    if (printed > 1) {
-      // The offsets of the line's printed rows, for a page that starts inside it.
-      offsets.assign(1, 0);
-      int off = 0;
-      TStyle state;
-      QPoint pt(-1, -1);
-      const platform::TRect rect{lineRect.left(), 0, lineRect.right() + 1, FRowHeight};
-      for (int k = 1; k < printed; ++k) {
-        M.PrintLineBW(canvas, row, rect, off, state, pt, true, true);
-        offsets.push_back(off);
-      }
-    }
-    for (int k = 0; k < printed; ++k) {
+    if (!FRequest.WordWrap || FitsOneRow(row)) {
       if (used == FRowsPerPage) {
-        pages.push_back({row, k == 0 ? 0 : offsets[static_cast<std::size_t>(k)], line});
+        pages.push_back({row, 0, line, {}});
         used = 0;
       }
       ++used;
+    } else {
+      // A line of several printed rows is drawn off the page once, so that a page starting
+      // inside it knows the offset and the lexer state there.
+      int off = 0;
+      TStyle state = M.GetUpStyle(row - 1, false);
+      do {
+        if (used == FRowsPerPage) {
+          pages.push_back({row, off, line, state});
+          used = 0;
+        }
+        ++used;
+        const int before = off;
+        PrintRow(canvas, row, 0, off, state, false);
+        if (off <= before) break;  // no progress: the rest cannot be laid out
+      } while (off > 0);
     }
     row += std::max(1, lines.GetWrappedLineCount(row));
     ++line;
@@ -265,12 +262,10 @@ void TDocumentPrint::DrawPage(QPainter& painter, int index) {
   }
 
   const TPageStart& start = FPages[static_cast<std::size_t>(index)];
-  const QRect lineRect = LineRect();
   int row = start.Row;
   int off = start.Offset;
   int line = start.Line;
-  TStyle state = M.GetUpStyle(row - 1, false);
-  const TQXCustomMemoStyles* styles = nullptr;
+  TStyle state = off > 0 ? start.State : M.GetUpStyle(row - 1, false);
   const TQXMemoStrings& lines = M.Lines();
   for (int k = 0; k < FRowsPerPage && row < FEndRow; ++k, y += H) {
     if (FLineNumbers && off == 0) {
@@ -283,11 +278,8 @@ void TDocumentPrint::DrawPage(QPainter& painter, int index) {
       canvas.TextOut(FPrintRect.left(), y, label);
       canvas.Font().Assign(FFont);
     }
-    const platform::TRect rect{lineRect.left(), y, lineRect.right() + 1, y + H};
-    QPoint pt(-1, -1);
     int next = off;
-    if (FRequest.Syntax) M.PrintLine(canvas, row, rect, next, state, pt, FRequest.WordWrap, styles, false);
-    else M.PrintLineBW(canvas, row, rect, next, state, pt, FRequest.WordWrap, false);
+    PrintRow(canvas, row, y, next, state, false);
     if (FRequest.WordWrap && next > off) {
       off = next;
       continue;

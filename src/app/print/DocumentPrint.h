@@ -87,17 +87,23 @@ public:
   void SetNow(const QDateTime& now) { FNow = now; }
 
 private:
+  /** Where a page starts: the row, the offset in its line, the line's number, and (inside a
+   *  line) the lexer state there. */
   struct TPageStart {
     int Row = 0;
     int Offset = 0;
     int Line = 0;
+    TStyle State;
   };
+  /** One printed row of the line at `row` from `off` on, in the page's mode; `off` returns where
+   *  the line continues (0: it ended). With bCalculate nothing is drawn and `state` stays. */
+  void PrintRow(platform::qt::TCanvas& canvas, int row, int y, int& off, TStyle& state, bool bCalculate);
   void ChoosePageFont(int dpi);
   [[nodiscard]] int FitFontSize(int available, const std::u16string& sample);
   void DrawHeaderFooter(platform::qt::TCanvas& canvas, int top, const std::u16string& left,
                         const std::u16string& center, const std::u16string& right, int page);
-  /** The rows of the logical line starting at `row` that the printer needs with word wrap. */
-  [[nodiscard]] int PrintedRows(platform::qt::TCanvas& canvas, int row, const QRect& lineRect);
+  /** Whether the logical line starting at `row` surely fits one printed row. */
+  [[nodiscard]] bool FitsOneRow(int row) const;
   [[nodiscard]] QRect LineRect() const;
   [[nodiscard]] bool InRange(int row) const noexcept { return row >= FFirstRow && row < FEndRow; }
 

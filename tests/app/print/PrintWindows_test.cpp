@@ -169,5 +169,40 @@ TEST_F(PrintWindowsTest, SyntaxPrintHasColours) {
   EXPECT_EQ(greenPixels(false), 0);
 }
 
+// A page that begins inside a long wrapped comment goes on in the comment's colour.
+TEST_F(PrintWindowsTest, PageInsideAWrappedLineKeepsItsColours) {
+  std::u16string comment = u"/*";
+  for (int i = 0; i < 400; ++i) comment += u" word";
+  comment += u" */";
+  M.SetText(comment);
+  auto d = std::make_shared<TQXCustomMemoStyles>();
+  d->SyntaxName = u"Test";
+  d->CommentStartA = u"/*";
+  d->CommentEndA = u"*/";
+  M.Syntax().FreeSyntaxStyles();
+  M.Syntax().Slots().SyntaxStyles = d;
+  M.Syntax().Installed();
+  TPrintingSettings settings;
+  settings.LineNumbers = settings.EnableHeader = settings.EnableFooter = false;
+  TDocumentPrint doc(M, settings, {});
+  ASSERT_TRUE(doc.Layout(QSize(850, 400), 100));
+  ASSERT_GE(doc.PageCount(), 2);
+  QImage page(doc.Paper(), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    doc.DrawPage(painter, 1);
+  }
+  int dark = 0, gray = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() < 40 && c.green() < 40 && c.blue() < 40) ++dark;
+      if (c.red() == 128 && c.green() == 128 && c.blue() == 128) ++gray;
+    }
+  EXPECT_EQ(dark, 0);
+  EXPECT_GT(gray, 20);
+}
+
 }  // namespace
 }  // namespace wexo::app
