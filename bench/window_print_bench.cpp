@@ -148,7 +148,7 @@ void BM_ExportHtml200MB(benchmark::State& state) {
   }
   InstallCpp(*memo);
   const double loaded = bench::StatusMB("VmRSS");
-  double save = 0, html = 0, peak = 0, htmlBytes = 0;
+  double save = 0, html = 0, warm = 0, peak = 0, htmlBytes = 0;
   for (auto _ : state) {
     // The save's work: every row encoded as UTF-8.
     auto t0 = Clock::now();
@@ -167,7 +167,14 @@ void BM_ExportHtml200MB(benchmark::State& state) {
     htmlBytes = static_cast<double>(out.Finish());
     html = Ms(Clock::now() - t0);
     peak = bench::StatusMB("VmHWM") - base;
+    // Again with the line states the first export left (as the window's worker leaves them).
+    t0 = Clock::now();
+    TCountingSink again;
+    memo->Export().OutputHTML(false, again);
+    benchmark::DoNotOptimize(again.Finish());
+    warm = Ms(Clock::now() - t0);
   }
+  state.counters["html_warm_ms"] = warm;
   state.counters["utf8_encode_ms"] = save;
   state.counters["html_ms"] = html;
   state.counters["ratio"] = save > 0 ? html / save : 0;
