@@ -19,7 +19,7 @@ struct CollatorDeleter {
 };
 using CollatorPtr = std::unique_ptr<UCollator, CollatorDeleter>;
 
-CollatorPtr openCollator(UColAttributeValue strength) {
+CollatorPtr openCollator(UColAttributeValue strength, bool numeric = false) {
   UErrorCode error = U_ZERO_ERROR;
   // The C/POSIX locale's collation is code-point order; the root collation is what users expect.
   const std::string_view locale = uloc_getDefault();
@@ -30,6 +30,10 @@ CollatorPtr openCollator(UColAttributeValue strength) {
   }
   if (collator) {
     ucol_setStrength(collator.get(), strength);
+    if (numeric) {
+      error = U_ZERO_ERROR;
+      ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &error);
+    }
   }
   return collator;
 }
@@ -47,12 +51,12 @@ UCollator* ignoreCaseCollator() {
   return collator.get();
 }
 
-}  // namespace
+UCollator* numericCollator() {
+  thread_local const CollatorPtr collator = openCollator(UCOL_SECONDARY, true);
+  return collator.get();
+}
 
-int collateIgnoreCase(std::u16string_view a, std::u16string_view b) { return compareWith(ignoreCaseCollator(), a, b); }
-
-std::string collationKeyIgnoreCase(std::u16string_view text) {
-  UCollator* collator = ignoreCaseCollator();
+std::string keyWith(UCollator* collator, std::u16string_view text) {
   if (collator == nullptr) {
     // Code-unit order, as compareWith falls back to: each unit as two bytes, high byte first.
     std::string key;
@@ -76,6 +80,16 @@ std::string collationKeyIgnoreCase(std::u16string_view text) {
   key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
   return key;
 }
+
+}  // namespace
+
+int collateIgnoreCase(std::u16string_view a, std::u16string_view b) { return compareWith(ignoreCaseCollator(), a, b); }
+
+std::string collationKeyIgnoreCase(std::u16string_view text) { return keyWith(ignoreCaseCollator(), text); }
+
+int collateNumeric(std::u16string_view a, std::u16string_view b) { return compareWith(numericCollator(), a, b); }
+
+std::string collationKeyNumeric(std::u16string_view text) { return keyWith(numericCollator(), text); }
 
 namespace {
 

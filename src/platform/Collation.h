@@ -16,6 +16,11 @@ namespace wexo::platform {
  *  chars) orders them as collateIgnoreCase orders the texts. Cheaper when one text is compared
  *  many times, as in a sort. */
 [[nodiscard]] std::string collationKeyIgnoreCase(std::u16string_view text);
+/** As collateIgnoreCase, with every run of digits compared by its numeric value ("a9" before
+ *  "a10"; leading zeros do not count). */
+[[nodiscard]] int collateNumeric(std::u16string_view a, std::u16string_view b);
+/** The key of `text` under collateNumeric, as collationKeyIgnoreCase. */
+[[nodiscard]] std::string collationKeyNumeric(std::u16string_view text);
 /** The order collateIgnoreCase gives texts of printable ASCII (U+0020 to U+007E) alone, when it
  *  is that of their characters taken one after another, a text first when it is the start of
  *  the other: each character's rank (entry c - 0x20, from 1 up; characters of one rank compare

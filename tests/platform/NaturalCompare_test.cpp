@@ -1,10 +1,12 @@
-// Natural order: digit runs by value, the rest case-insensitively.
+// Natural order: digit runs by value, the rest case-insensitively, blanks and punctuation before
+// digits.
 #include "platform/NaturalCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using wexo::platform::naturalCompare;
@@ -30,5 +32,21 @@ TEST(NaturalCompare, LettersIgnoreCaseAndOrderIsConsistent) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"file1", u"File2", u"file02", u"file2b", u"file10"}));
   for (const auto& a : names) {
     for (const auto& b : names) EXPECT_EQ(naturalCompare(a, b) < 0, naturalCompare(b, a) > 0);
+  }
+}
+
+TEST(NaturalCompare, BlanksAndPunctuationComeBeforeDigitsAsInTheCollatorsNumericOrder) {
+  // Pairs an ICU root collator (secondary strength, numeric ordering) puts in this order, taken
+  // from file names on this system where the order by runs had them the other way round.
+  const std::vector<std::pair<std::u16string, std::u16string>> pairs = {
+      {u"file.txt", u"file1.txt"},   {u"file2.txt", u"file10.txt"},      {u"aes.h", u"aes128-decrypt.asm"},
+      {u"_x", u"1x"},                {u"a b", u"a1"},                    {u"3gpp.xml", u"3gpp2.xml"},
+      {u"_aix_support.py", u"_aix32.cfg"}, {u"acp.conf", u"acp3xalc5682m98.conf"}, {u"altos-3", u"altos5"},
+      {u"c++-analyzer", u"c++0x_warning.h"}, {u"cit-80", u"cit101e-rv"}, {u"be_BY", u"be64toh.3.gz"},
+  };
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(std::string(a.begin(), a.end()) + " < " + std::string(b.begin(), b.end()));
+    EXPECT_LT(naturalCompare(a, b), 0);
+    EXPECT_GT(naturalCompare(b, a), 0);
   }
 }

@@ -11,47 +11,26 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
+#include "app/tools/DialogInput.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
 
 namespace {
 
-constexpr int kMaxDigits = 9;  // every such number fits an int
+constexpr long long kMaxNumber = 999999999;  // every such number fits an int
 
-/** Keeps the digits of what is typed or pasted and drops every other character, so the boxes
- *  always hold a valid non-negative number (or nothing). */
-class TDigitsOnly final : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& pos) const override {
-    QString digits;
-    int before = 0;
-    for (int i = 0; i < input.size(); ++i) {
-      if (!input.at(i).isDigit() || input.at(i).unicode() > u'9') continue;
-      if (digits.size() >= kMaxDigits) break;
-      digits += input.at(i);
-      if (i < pos) ++before;
-    }
-    if (digits != input) {
-      input = digits;
-      pos = before;
-    }
-    return Acceptable;
-  }
-};
-
+/** The box's number: 1 when it is empty (or, never after OK, holds no number). */
 [[nodiscard]] int BoxValue(const QLineEdit* box) {
-  bool ok = false;
-  const int value = box->text().toInt(&ok);
-  return ok ? value : 1;
+  if (box->text().trimmed().isEmpty()) return 1;
+  long long value = 1;
+  return ReadWholeNumber(box->text(), -kMaxNumber, kMaxNumber, value) ? static_cast<int>(value) : 1;
 }
 
 /** The locale's long time without its time-zone part. */
@@ -93,8 +72,9 @@ TInsertNumbersForm::TInsertNumbersForm(QWidget* owner) : QDialog(owner) {
   TntLabel2 = new QLabel(LangString(u"Misc", u"265", u"Increment by:"), this);
   txtInc = new QLineEdit(this);
   txtInc->setObjectName(QStringLiteral("txtInc"));
+  // What is typed stays as typed: OK says what is wrong with it rather than dropping characters.
   for (QLineEdit* box : {txtStart, txtInc}) {
-    box->setValidator(new TDigitsOnly(box));
+    box->setMaxLength(12);
     box->setPlaceholderText(QStringLiteral("1"));
   }
   TntLabel1->setBuddy(txtStart);
@@ -134,10 +114,30 @@ TInsertNumbersForm::TInsertNumbersForm(QWidget* owner) : QDialog(owner) {
   btnOk->setDefault(true);
   btnCancel = AddButton(buttons, this, u"101", u"Cancel", "btnCancel");
   layout->addLayout(buttons);
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   setFixedSize(QSize(348, 262).expandedTo(sizeHint()));
   txtStart->setFocus();
+}
+
+void TInsertNumbersForm::btnOkClick() {
+  // Empty boxes count as 1; otherwise the start is 0 or more and the increment 1 or more.
+  long long value = 0;
+  const auto valid = [&](const QLineEdit* box, long long low) {
+    return box->text().trimmed().isEmpty() || ReadWholeNumber(box->text(), low, kMaxNumber, value);
+  };
+  if (!valid(txtStart, 0)) {
+    RefuseInput(this, txtStart,
+                LangString(u"Messages", u"741", u"Start at: enter a whole number from 0 to %1.").arg(kMaxNumber), OnMessage);
+    return;
+  }
+  if (!valid(txtInc, 1)) {
+    RefuseInput(this, txtInc,
+                LangString(u"Messages", u"742", u"Increment by: enter a whole number from 1 to %1.").arg(kMaxNumber),
+                OnMessage);
+    return;
+  }
+  accept();
 }
 
 int TInsertNumbersForm::StartAt() const { return BoxValue(txtStart); }

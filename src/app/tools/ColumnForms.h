@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 #include "text/columns/ColumnText.h"
 
 class QCheckBox;
@@ -49,8 +51,13 @@ public:
   /** The boxes' values: an empty box counts as 1. */
   [[nodiscard]] int StartAt() const;
   [[nodiscard]] int IncBy() const;
+  /** Shows why a box's value cannot be used; tests replace it. */
+  std::function<void(const QString& caption, const QString& text)> OnMessage;
 
 private:
+  /** OK: a start below 0, an increment below 1 or a text that is no whole number is refused and
+   *  the dialog stays. */
+  void btnOkClick();
   /** Roman and Alpha exclude each other; Lowercase follows them. */
   void UpdateCaseOption(QCheckBox* clicked);
 };

@@ -19,8 +19,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "app/settings/LanguageFiles.h"
+#include "app/tools/DialogInput.h"
 #include "memo/control/QXMemo.h"
 
 namespace wexo::app {
@@ -323,7 +326,37 @@ TAdvancedSortOptions TSortForm::Options() const {
 void TSortForm::btnSortClick() {
   TQXMemo* memo = FActiveMemo ? FActiveMemo() : nullptr;
   if (memo == nullptr) return;
-  memo->acnAdvancedSort(Options());
+  const TAdvancedSortOptions o = Options();
+  // Every key in use needs whole columns from 1 up, the end not before the start (key 1's empty
+  // or "-" boxes already stand for the whole line).
+  const std::array<bool, 4> used = {o.bUseKeyA, o.bUseKeyA && o.bUseKeyB, o.bUseKeyA && o.bUseKeyB && o.bUseKeyC,
+                                    o.bUseKeyA && o.bUseKeyB && o.bUseKeyC && o.bUseKeyD};
+  const std::array<std::pair<const std::u16string*, const std::u16string*>, 4> columns = {
+      std::pair{&o.sColumnStartA, &o.sColumnEndA}, std::pair{&o.sColumnStartB, &o.sColumnEndB},
+      std::pair{&o.sColumnStartC, &o.sColumnEndC}, std::pair{&o.sColumnStartD, &o.sColumnEndD}};
+  for (std::size_t k = 0; k < used.size() && used[k]; ++k) {
+    const TKeyControls& c = FKeys[k];
+    int start = 0, end = 0;
+    const bool startOk = ParseSortColumn(*columns[k].first, start) && start >= 1;
+    const bool endOk = ParseSortColumn(*columns[k].second, end) && end >= 1;
+    if (!startOk || !endOk) {
+      RefuseInput(this, startOk ? c.ColumnEnd : c.ColumnStart,
+                  LangString(u"Messages", u"743", u"Key %1: the start and end columns must be whole numbers from 1 up.")
+                      .arg(k + 1),
+                  OnMessage);
+      return;
+    }
+    if (end < start) {
+      RefuseInput(this, c.ColumnEnd,
+                  LangString(u"Messages", u"744", u"Key %1: the end column (%3) is before the start column (%2).")
+                      .arg(k + 1)
+                      .arg(start)
+                      .arg(end),
+                  OnMessage);
+      return;
+    }
+  }
+  memo->acnAdvancedSort(o);
 }
 
 bool TSortForm::RunPicker(int k, QString& start, QString& end) {

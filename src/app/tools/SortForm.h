@@ -86,6 +86,8 @@ public:
   std::function<bool(QString& start, QString& end)> GetColumns;
   /** Help: the main window's help on the sort. */
   std::function<void()> OnHelp;
+  /** Shows why a key's columns cannot be used; tests replace it. */
+  std::function<void(const QString& caption, const QString& text)> OnMessage;
 
   struct TKeyControls {
     QGroupBox* Box = nullptr;

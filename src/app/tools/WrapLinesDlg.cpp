@@ -10,13 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
+#include "app/tools/DialogInput.h"
 #include "memo/control/QXMemo.h"
 #include "text/ini/MemIni.h"
 
@@ -25,6 +25,7 @@ namespace wexo::app {
 namespace {
 
 constexpr int kDefaultColumn = 80;
+constexpr int kMaxColumn = 999999;
 // Room the text area keeps free at the window's edge, in pixels.
 constexpr int kWindowEdgeReserve = 20;
 
@@ -91,7 +92,8 @@ TWrapLinesForm::TWrapLinesForm(QWidget* owner, const TQXMemo& memo) : QDialog(ow
   txtColumn = new QLineEdit(QStringLiteral("80"), GroupBox1);
   txtColumn->setObjectName(QStringLiteral("txtColumn"));
   txtColumn->setAlignment(Qt::AlignRight);
-  txtColumn->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), txtColumn));
+  // What is typed stays as typed: OK says what is wrong with it rather than dropping characters.
+  txtColumn->setMaxLength(12);
   txtColumn->setMaximumWidth(80);
   cbIndentWrapped = new QCheckBox(LangString(u"Misc", u"373", u"Indent wrapped lines"), GroupBox1);
   cbIndentWrapped->setObjectName(QStringLiteral("cbIndentWrapped"));
@@ -119,10 +121,7 @@ TWrapLinesForm::TWrapLinesForm(QWidget* owner, const TQXMemo& memo) : QDialog(ow
   buttons->addWidget(btnOk);
   buttons->addWidget(btnCancel);
   layout->addLayout(buttons);
-  connect(btnOk, &QPushButton::clicked, this, [this] {
-    FormCloseOk();
-    accept();
-  });
+  connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   // The edit box belongs to its radio button: typing in it chooses the column.
   connect(txtColumn, &QLineEdit::textEdited, this, [this] { rbWrapAtColumn->setChecked(true); });
@@ -147,6 +146,17 @@ TWrapAt TWrapLinesForm::Choice() const {
   if (rbWrapAtRightMargin->isChecked()) return TWrapAt::RightMargin;
   if (rbWrapAtColumn->isChecked()) return TWrapAt::Column;
   return TWrapAt::AsDisplayed;
+}
+
+void TWrapLinesForm::btnOkClick() {
+  long long column = 0;
+  if (Choice() == TWrapAt::Column && !ReadWholeNumber(txtColumn->text(), 1, kMaxColumn, column)) {
+    RefuseInput(this, txtColumn,
+                LangString(u"Messages", u"740", u"The column must be a whole number from 1 to %1.").arg(kMaxColumn), OnMessage);
+    return;
+  }
+  FormCloseOk();
+  accept();
 }
 
 void TWrapLinesForm::FormCloseOk() {

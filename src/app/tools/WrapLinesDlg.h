@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -50,8 +52,12 @@ public:
 
   /** The checked choice (as displayed when none of the first three). */
   [[nodiscard]] TWrapAt Choice() const;
+  /** Shows why a column cannot be used; tests replace it. */
+  std::function<void(const QString& caption, const QString& text)> OnMessage;
 
 private:
+  /** OK: a column that is not a whole number from 1 up is refused and the dialog stays. */
+  void btnOkClick();
   /** Before it closes with OK: the choice and the column box go to the settings. */
   void FormCloseOk();
 };

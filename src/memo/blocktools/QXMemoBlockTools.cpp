@@ -157,7 +157,18 @@ bool TQXMemoBlockTools::Commit(std::unique_ptr<TBlockEditUndo> record, TSel befo
     throw;
   }
   undo.EndUndoStep();
-  Select(startAfter, endAfter);
+  {
+    // The command places the caret: leaving an edited row here cuts no trailing blanks (that
+    // would be a step of its own inside this one).
+    const bool keep = M.KeepTrailing();
+    M.SetKeepTrailing(true);
+    const struct Restore {
+      TQXMemo& Memo;
+      bool Keep;
+      ~Restore() { Memo.SetKeepTrailing(Keep); }
+    } restore{M, keep};
+    Select(startAfter, endAfter);
+  }
   record->SetAfter(undo.CaretPos());
   record->SetSelections(before.Start, before.End, startAfter, endAfter);
   M.InternalUndoList().Add(std::move(record));
@@ -439,7 +450,9 @@ void TQXMemoBlockTools::SelToCase(TCaseType ctype) {
   TSel sel = Selection();
   const bool column = M.ColumnMode() && M.CanCopy();
   if (column) {
-    // Each row's part of the column block (column mode never wraps: rows are lines).
+    // Each row's part of the column block; under word wrap a row is a piece of its line, and
+    // the pieces are kept as positions in lines like every other edit's.
+    const TQXMemoUndo& undo = M.UndoEditor();
     const int last = store.Count() - 1;
     const int top = std::clamp(std::min(M.SelStartY(), M.SelEndY()), 0, last);
     const int bottom = std::clamp(std::max(M.SelStartY(), M.SelEndY()), 0, last);
@@ -450,7 +463,9 @@ void TQXMemoBlockTools::SelToCase(TCaseType ctype) {
       const int length = store.GetLineLength(row);
       const int a = std::min(M.ToRealCursorPos(left, row), length);
       const int b = std::min(M.ToRealCursorPos(right, row), length);
-      if (b > a) pieces.push_back(TPiece{row, a, b - a});
+      if (b <= a) continue;
+      const TUndoPos at = undo.LogicalPos({a, row});
+      pieces.push_back(TPiece{at.Y, at.X, b - a});
     }
   } else if (sel.Empty()) {
     // The character at the caret, a surrogate pair whole.

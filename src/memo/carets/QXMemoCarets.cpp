@@ -89,10 +89,13 @@ void TQXMemoCarets::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int a
         e.aSelStartX = aStartX, e.aSelStartY = aStartY, e.aSelEndX = aEndX, e.aSelEndY = aEndY;
         e.aSelectMode = true;
         e.aCurX = aEndX, e.aCurY = aEndY;
+        // The grown entry may now cover or share its caret with others further on.
+        SortList();
         return;
       }
       if (After(e.aCurX, e.aCurY, n.aCurX, n.aCurY)) {
         FList.insert(it, n);
+        SortList();
         return;
       }
     } else {
@@ -102,11 +105,13 @@ void TQXMemoCarets::AddMultiCursorPos(int aStartX, int aStartY, int aEndX, int a
       }
       if (After(e.aCurX, e.aCurY, n.aCurX, n.aCurY)) {
         FList.insert(it, n);
+        SortList();
         return;
       }
     }
   }
   FList.push_back(n);
+  SortList();
   M.DoSelectionChange(true);
 }
 
@@ -147,7 +152,10 @@ void TQXMemoCarets::AddSelectionAsMultiSelection(bool bRedraw) {
 }
 
 void TQXMemoCarets::Exit() {
-  if (!M.FMultiEditMode) return;
+  if (!M.FMultiEditMode) {
+    FList.clear();  // nothing a later Ctrl+click would bring back
+    return;
+  }
   if ((M.FWordWrap || M.FForceWrap) && !FList.empty()) {
     const int first = std::min(FList.front().aSelStartY, FList.front().aSelEndY);
     const int last = std::min(FList.back().aCurY, M.Lines().Count() - 1);
@@ -162,10 +170,50 @@ void TQXMemoCarets::Exit() {
   M.DoSelectionChange(true);
 }
 
+std::vector<TMultiCursorPos> TQXMemoCarets::Recorded() const {
+  // In lines, not rows: word wrap may cut the rows otherwise by the time the step is undone.
+  const TQXMemoUndo& u = *M.FUndo;
+  std::vector<TMultiCursorPos> list = FList;
+  if (!u.Wrapping()) return list;
+  for (TMultiCursorPos& e : list) {
+    const auto logical = [&](int& x, int& y) {
+      const TUndoPos p = u.LogicalPos({x, y});
+      x = p.X, y = p.Y;
+    };
+    logical(e.aCurX, e.aCurY);
+    logical(e.aSelStartX, e.aSelStartY);
+    logical(e.aSelEndX, e.aSelEndY);
+  }
+  return list;
+}
+
+void TQXMemoCarets::UndoStep(const std::function<void()>& Step) {
+  const bool carets = M.FMultiEditMode && !FList.empty();
+  FRestored = false;
+  Step();
+  if (carets && !FRestored && M.FMultiEditMode) Exit();
+}
+
 void TQXMemoCarets::Restore(const std::vector<TMultiCursorPos>& carets) {
+  FRestored = true;
   FList = carets;
-  if (carets.empty()) return;
-  const TMultiCursorPos& last = carets.back();
+  // The record keeps lines: back to the rows of the cut as it is now, inside the document.
+  const TQXMemoUndo& u = *M.FUndo;
+  const int lines = u.UndoLineCount();
+  for (TMultiCursorPos& e : FList) {
+    const auto rows = [&](int& x, int& y) {
+      const TUndoPos p = u.RowPos({std::max(0, x), std::clamp(y, 0, std::max(0, lines - 1))});
+      x = p.X, y = p.Y;
+    };
+    rows(e.aCurX, e.aCurY);
+    rows(e.aSelStartX, e.aSelStartY);
+    rows(e.aSelEndX, e.aSelEndY);
+  }
+  // Redo puts carets back as undo does: in multi-caret mode, or not at all.
+  M.FMultiEditMode = M.FAllowMultiEditMode && !FList.empty();
+  if (!M.FMultiEditMode) FList.clear();
+  if (FList.empty()) return;
+  const TMultiCursorPos& last = FList.back();
   const int count = std::max(1, M.Lines().Count());
   M.FSelStartX = std::max(0, last.aSelStartX), M.FSelStartY = std::clamp(last.aSelStartY, 0, count - 1);
   M.FSelEndX = std::max(0, last.aSelEndX), M.FSelEndY = std::clamp(last.aSelEndY, 0, count - 1);
@@ -261,13 +309,14 @@ TQXMemoCarets::TRowPoint TQXMemoCarets::PointOf(const TAnchor& a) const {
 
 // ---- The edit loop ---------------------------------------------------------------------------------
 
-void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After_, bool bCarry) {
+void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After_, bool bCarry,
+                             bool bReverse) {
   if (FList.empty()) return;
   auto& list = M.InternalUndoList();
   const TUndoPos caret = M.UndoPosOf(M.FCurX, M.FCurY);
   {
     auto start = std::make_unique<TMultiEditStartUndo>(M.FUndo.get(), caret, caret, false);
-    start->SetCursorList(FList);
+    start->SetCursorList(Recorded());
     list.Add(std::move(start));
   }
   // Every caret keeps its place by its distance from the document's end, which the edits before
@@ -292,13 +341,14 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
   const auto closeGroup = [&] {
     // Also after a failed primitive: the edits made so far stay one undo step.
     auto end = std::make_unique<TMultiEditEndUndo>(M.FUndo.get(), caret, M.UndoPosOf(M.FCurX, M.FCurY), false);
-    end->SetCursorList(FList);
+    end->SetCursorList(Recorded());
     list.Add(std::move(end));
   };
   try {
     TQXCustomMemo::HaltScope halt(M);
     int prevX = -1, prevY = -1;
-    for (std::size_t i = 0; i < FList.size(); ++i) {
+    for (std::size_t n = 0; n < FList.size(); ++n) {
+      const std::size_t i = bReverse ? FList.size() - 1 - n : n;
       TMultiCursorPos& e = FList[i];
       if (bCarry) {
         const auto at = [&](const TAnchor& a) {
@@ -318,6 +368,18 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
       Primitive(i);
       StoreBack(e, After_ == TSelectModeAfter::Unchanged ? e.aSelectMode && M.CanCopy() : false);
       prevX = M.FCurX, prevY = M.FCurY;
+      if (bCarry) {
+        // A caret standing where the one before it ended may delete back over that one (a
+        // Backspace after a deleted selection): the carets it passed go back with it.
+        for (std::size_t j = i; j-- > 0;) {
+          TMultiCursorPos& p = FList[j];
+          if (!After(p.aCurX, p.aCurY, e.aCurX, e.aCurY)) break;
+          p.aCurX = p.aSelStartX = p.aSelEndX = e.aCurX;
+          p.aCurY = p.aSelStartY = p.aSelEndY = e.aCurY;
+          p.aSelectMode = false;
+          p.aOldCurXPos = e.aOldCurXPos;
+        }
+      }
     }
   } catch (...) {
     M.FLetRefresh = letRefresh;
@@ -328,8 +390,14 @@ void TQXMemoCarets::EditLoop(const std::function<void(std::size_t)>& Primitive, 
   }
   M.FLetRefresh = letRefresh;
   M.FDoNotScroll = doNotScroll;
-  // Equal carets that each deleted backwards end in reverse order: the list stays ordered.
-  if (bCarry) SortList();
+  // Equal carets that each deleted backwards end in reverse order: the list stays ordered, and
+  // carets that met are one from here on (the end record keeps them so).
+  SortList();
+  if (bReverse) {
+    // The editor's caret is the last one's, as after any edit.
+    Load(FList.back(), false);
+    M.FOldCurX = FList.back().aOldCurXPos;
+  }
   closeGroup();
   Repaint();
 }
@@ -468,7 +536,7 @@ bool TQXMemoCarets::Splice(const std::function<std::u16string()>& TextAt, bool b
   auto& list = M.InternalUndoList();
   {
     auto start = std::make_unique<TMultiEditStartUndo>(M.FUndo.get(), caret, caret, false);
-    start->SetCursorList(FList);
+    start->SetCursorList(Recorded());
     list.Add(std::move(start));
   }
   for (std::size_t k = 0; k < FList.size(); ++k) {
@@ -488,7 +556,7 @@ bool TQXMemoCarets::Splice(const std::function<std::u16string()>& TextAt, bool b
   list.Add(std::move(record));
   {
     auto end = std::make_unique<TMultiEditEndUndo>(M.FUndo.get(), caret, caretAfter, false);
-    end->SetCursorList(FList);
+    end->SetCursorList(Recorded());
     list.Add(std::move(end));
   }
   if (bEnter) M.FMoveCaretXY = false;
@@ -533,21 +601,71 @@ void TQXMemoCarets::InsertEach(const std::vector<std::u16string>& texts) {
       TSelectModeAfter::Cleared, true);
 }
 
-void TQXMemoCarets::ForEachCaret(const std::function<void()>& Command, bool bReverse) {
+void TQXMemoCarets::MoveLines(const std::function<void()>& Command, bool bUp) {
   if (FList.empty()) return;
-  if (!bReverse) {
-    EditLoop([&](std::size_t) { Command(); }, TSelectModeAfter::Unchanged, false);
-    return;
+  const TQXMemoUndo& u = *M.FUndo;
+  // Each caret's lines (its selection's rows, or its caret's row), joined where they overlap:
+  // the carets are ordered, so the blocks of one group follow each other.
+  struct TBlock {
+    int First, Last;
+  };
+  std::vector<TBlock> groups;
+  std::vector<int> caretLine(FList.size());
+  for (std::size_t i = 0; i < FList.size(); ++i) {
+    const TMultiCursorPos& e = FList[i];
+    int sy = e.aCurY, ey = e.aCurY;
+    if (e.aSelectMode && (e.aSelStartX != e.aSelEndX || e.aSelStartY != e.aSelEndY)) {
+      sy = std::min(e.aSelStartY, e.aSelEndY);
+      ey = std::max(e.aSelStartY, e.aSelEndY);
+    }
+    caretLine[i] = u.LogicalPos({0, std::max(e.aCurY, 0)}).Y;
+    TBlock b{u.LogicalPos({0, std::max(sy, 0)}).Y, u.LogicalPos({0, std::max(ey, 0)}).Y};
+    // A selection reaching back over earlier groups takes them in.
+    while (!groups.empty() && b.First <= groups.back().Last) {
+      b.First = std::min(b.First, groups.back().First);
+      b.Last = std::max(b.Last, groups.back().Last);
+      groups.pop_back();
+    }
+    groups.push_back(b);
   }
-  // From the last caret: a command that moves rows leaves the carets above it in place.
-  std::reverse(FList.begin(), FList.end());
-  try {
-    EditLoop([&](std::size_t) { Command(); }, TSelectModeAfter::Unchanged, false);
-  } catch (...) {
-    std::reverse(FList.begin(), FList.end());
-    throw;
+  std::vector<std::size_t> groupOf(FList.size());
+  for (std::size_t i = 0, g = 0; i < FList.size(); ++i) {
+    while (g + 1 < groups.size() && caretLine[i] > groups[g].Last) ++g;
+    groupOf[i] = g;
   }
-  std::reverse(FList.begin(), FList.end());
+  // The rows a group's lines moved by; the first caret of a group moves them.
+  std::vector<int> shift(groups.size(), 0);
+  std::vector<bool> moved(groups.size(), false);
+  // A group at the document's edge stays, and so does one that would move into a group that
+  // stayed: the groups are taken from that edge on.
+  int blocked = bUp ? -1 : u.UndoLineCount();
+  EditLoop(
+      [&](std::size_t i) {
+        const std::size_t g = groupOf[i];
+        if (!moved[g]) {
+          moved[g] = true;
+          const TBlock b = groups[g];
+          if (!(bUp ? b.First > blocked + 1 : b.Last + 1 < blocked)) {
+            blocked = bUp ? b.Last : b.First;
+          } else {
+            const int curX = M.FCurX, curY = M.FCurY, oldCurX = M.FOldCurX;
+            const int ssx = M.FSelStartX, ssy = M.FSelStartY, sex = M.FSelEndX, sey = M.FSelEndY;
+            const int head = u.HeadRow(b.First);
+            M.FSelStartX = 0, M.FSelStartY = head;
+            M.FCurX = M.FSelEndX = M.FPrevSelX = 0;
+            M.FCurY = M.FSelEndY = M.FPrevSelY = u.HeadRow(b.Last);
+            Command();
+            shift[g] = u.HeadRow(bUp ? b.First - 1 : b.First + 1) - head;
+            M.FCurX = curX, M.FCurY = curY, M.FOldCurX = oldCurX;
+            M.FSelStartX = ssx, M.FSelStartY = ssy, M.FSelEndX = sex, M.FSelEndY = sey;
+          }
+        }
+        M.FCurY += shift[g];
+        M.FSelStartY += shift[g];
+        M.FSelEndY += shift[g];
+        M.FPrevSelX = M.FCurX, M.FPrevSelY = M.FCurY;
+      },
+      TSelectModeAfter::Unchanged, false, !bUp);
 }
 
 void TQXMemoCarets::BlockCommand(const std::function<void()>& Command, bool bOncePerLine, bool bRowsOnly) {
@@ -580,8 +698,93 @@ void TQXMemoCarets::SortList() {
   const auto before = [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
     return After(b.aCurX, b.aCurY, a.aCurX, a.aCurY);
   };
-  if (std::is_sorted(FList.begin(), FList.end(), before)) return;
-  std::stable_sort(FList.begin(), FList.end(), before);
+  if (!std::is_sorted(FList.begin(), FList.end(), before)) std::stable_sort(FList.begin(), FList.end(), before);
+  MergeMet();
+}
+
+namespace {
+
+/** What a caret covers: its selection, or its caret alone. */
+struct TSpan {
+  int sx, sy, ex, ey;
+};
+
+TSpan SpanOf(const TMultiCursorPos& e) {
+  if (!e.aSelectMode || (e.aSelStartX == e.aSelEndX && e.aSelStartY == e.aSelEndY)) return {e.aCurX, e.aCurY, e.aCurX, e.aCurY};
+  TSpan s{e.aSelStartX, e.aSelStartY, e.aSelEndX, e.aSelEndY};
+  Order(s.sx, s.sy, s.ex, s.ey);
+  return s;
+}
+
+/** The caret at the end of its selection (or without one). */
+bool CaretAtEnd(const TMultiCursorPos& e) {
+  const TSpan s = SpanOf(e);
+  return e.aCurX == s.ex && e.aCurY == s.ey;
+}
+
+}  // namespace
+
+void TQXMemoCarets::MergeMet() {
+  // Carets on one spot, or whose selections share text (or one's caret lies inside another's
+  // selection), would take every key twice: they become one, covering the union of both. Carets
+  // that only touch stay apart.
+  const auto byCaret = [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
+    return After(b.aCurX, b.aCurY, a.aCurX, a.aCurY);
+  };
+  // m takes e in: the union of their spans, the caret on the side of the first that selects.
+  const auto join = [](TMultiCursorPos& m, const TMultiCursorPos& e) {
+    const bool atEnd = m.aSelectMode ? CaretAtEnd(m) : (e.aSelectMode ? CaretAtEnd(e) : true);
+    const TSpan b = SpanOf(e);
+    TSpan u = SpanOf(m);
+    if (After(u.sx, u.sy, b.sx, b.sy)) u.sx = b.sx, u.sy = b.sy;
+    if (After(b.ex, b.ey, u.ex, u.ey)) u.ex = b.ex, u.ey = b.ey;
+    m.aSelectMode = u.sx != u.ex || u.sy != u.ey;
+    if (atEnd) {
+      m.aSelStartX = u.sx, m.aSelStartY = u.sy, m.aSelEndX = m.aCurX = u.ex, m.aSelEndY = m.aCurY = u.ey;
+    } else {
+      m.aSelStartX = u.ex, m.aSelStartY = u.ey, m.aSelEndX = m.aCurX = u.sx, m.aSelEndY = m.aCurY = u.sy;
+    }
+  };
+  for (;;) {
+    const std::size_t was = FList.size();
+    // Carets on one spot lie next to each other in the caret order.
+    std::vector<TMultiCursorPos> kept;
+    kept.reserve(FList.size());
+    for (const TMultiCursorPos& e : FList) {
+      if (!kept.empty() && kept.back().aCurX == e.aCurX && kept.back().aCurY == e.aCurY) join(kept.back(), e);
+      else kept.push_back(e);
+    }
+    // Overlapping selections, swept in the order of their starts.
+    if (std::any_of(kept.begin(), kept.end(), [](const TMultiCursorPos& e) { return e.aSelectMode; })) {
+      std::stable_sort(kept.begin(), kept.end(), [](const TMultiCursorPos& a, const TMultiCursorPos& b) {
+        const TSpan p = SpanOf(a), q = SpanOf(b);
+        return After(q.sx, q.sy, p.sx, p.sy);
+      });
+      std::vector<TMultiCursorPos> swept;
+      swept.reserve(kept.size());
+      std::size_t group = 0;  // the entry in `swept` whose span reaches furthest so far
+      for (const TMultiCursorPos& e : kept) {
+        if (!swept.empty()) {
+          const TSpan g = SpanOf(swept[group]), q = SpanOf(e);
+          // q starts at or after g's start: they share text when q starts before g's end and
+          // does not end at g's start.
+          if (After(g.ex, g.ey, q.sx, q.sy) && After(q.ex, q.ey, g.sx, g.sy)) {
+            join(swept[group], e);
+            continue;
+          }
+          swept.push_back(e);
+          // A caret on the group's start leaves the group open for what follows.
+          if (!After(g.ex, g.ey, q.sx, q.sy)) group = swept.size() - 1;
+          continue;
+        }
+        swept.push_back(e);
+      }
+      kept = std::move(swept);
+      std::stable_sort(kept.begin(), kept.end(), byCaret);
+    }
+    FList = std::move(kept);
+    if (FList.size() == was) return;
+  }
 }
 
 void TQXMemoCarets::MoveLoop(const std::function<void()>& Step, bool bSelectMode) {
@@ -859,8 +1062,8 @@ void TQXMemoUndo::SetMultiEditMode(bool value) { FMemo.SetMultiEditMode(value); 
 void TQXMemo::acnMultiSelectionAddWord() { FCarets->AddWord(); }
 void TQXMemo::acnMultiSelectionSkipWord() { FCarets->SkipWord(); }
 void TQXMemo::acnMultiSelectionUndoAddWord() { FCarets->UndoAddWord(); }
-void TQXMemo::MultiEditMoveLinesDown() { FCarets->ForEachCaret([this] { MoveLinesDown(); }, true); }
-void TQXMemo::MultiEditMoveLinesUp() { FCarets->ForEachCaret([this] { MoveLinesUp(); }, false); }
+void TQXMemo::MultiEditMoveLinesDown() { FCarets->MoveLines([this] { MoveLinesDown(); }, false); }
+void TQXMemo::MultiEditMoveLinesUp() { FCarets->MoveLines([this] { MoveLinesUp(); }, true); }
 void TQXMemo::MultiEditChangeCase(TCaseType ctype) {
   FCarets->BlockCommand([this, ctype] { SelToCase(ctype); }, false, false);
 }

@@ -57,6 +57,9 @@ public:
   void Exit();
   /** The carets an undo step puts back; the last becomes the editor's caret and selection. */
   void Restore(const std::vector<TMultiCursorPos>& carets);
+  /** Runs an undo or redo step: carets that the step does not put back stood on the text before
+   *  it and are left (multi-caret mode ends). */
+  void UndoStep(const std::function<void()>& Step);
   /** Ctrl+click: the press makes the editor's caret the first entry, the release adds the click. */
   void MousePressed(TShiftState Shift);
   void MouseReleased(TShiftState Shift);
@@ -75,14 +78,15 @@ public:
   /** Caret i (in list order) receives texts[i] through the insertion core; carets beyond the
    *  texts receive nothing. */
   void InsertEach(const std::vector<std::u16string>& texts);
-  /** Runs a command once per caret on the caret's own selection, with no carrying (commands
-   *  that keep the row count and the caret's place: case, indent); bReverse from the last. */
-  void ForEachCaret(const std::function<void()>& Command, bool bReverse);
   /** Runs a command on every caret's own selection with the carets carried. bOncePerLine: a
    *  caret whose lines earlier carets already took is left out (a line is indented or commented
    *  once); bRowsOnly: a caret whose selection stays within one row is left out (a sort would
    *  otherwise take the whole document). */
   void BlockCommand(const std::function<void()>& Command, bool bOncePerLine, bool bRowsOnly);
+  /** Moves the lines of every caret one line up or down (Command moves the editor's selected
+   *  lines): carets whose lines overlap move them once, as one block, and every caret stays on
+   *  its text. */
+  void MoveLines(const std::function<void()>& Command, bool bUp);
 
   // ---- Moves of every caret (no undo) --------------------------------------------------------
   void MoveCursors(int ax, int ay, TShiftState Shift, bool bSkipWordSymbols, bool bOnlyBeginningOfWord);
@@ -124,8 +128,10 @@ private:
   /** Loads entry into the editor's caret and selection, raw (no scrolling). */
   void Load(const TMultiCursorPos& e, bool bGoalColumn);
   void StoreBack(TMultiCursorPos& e, bool bSelectMode) const;
-  /** The loop of every edit: start record, one primitive per caret in order, end record. */
-  void EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After, bool bCarry);
+  /** The loop of every edit: start record, one primitive per caret in order (from the last
+   *  with bReverse), end record. */
+  void EditLoop(const std::function<void(std::size_t)>& Primitive, TSelectModeAfter After, bool bCarry,
+                bool bReverse = false);
   /** Paste and Enter with every caret plain on unwrapped rows: the rows are cut at all carets in
    *  one pass over the store, one record for all. TextAt gives a caret's text (the editor's
    *  caret placed there). False, with nothing changed, when a caret or a setting needs the
@@ -134,11 +140,16 @@ private:
   void MoveLoop(const std::function<void()>& Step, bool bSelectMode);
   void Repaint();
   void Changed();
-  /** Ensures the list stays ordered after moves (carets that meet stay separate). */
+  /** The list as the undo records keep it: positions in lines. */
+  [[nodiscard]] std::vector<TMultiCursorPos> Recorded() const;
+  /** Orders the list again after moves and edits, and joins the carets that met. */
   void SortList();
+  /** Carets on one spot, or whose selections overlap, become one (the list is ordered). */
+  void MergeMet();
 
   TQXCustomMemo& M;
   std::vector<TMultiCursorPos> FList;
+  bool FRestored = false;
   std::u16string FHighlightSelectionWord;
 };
 

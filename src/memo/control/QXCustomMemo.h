@@ -168,6 +168,10 @@ public:
   virtual void DoSelectionChange(bool bMultiSelectionChange);
   virtual void DoStatusChange();
   void ChangeLineHistory(int Row) override;
+  /** ChangeLineHistory for the lines of rows first .. last, as a command that moved them whole
+   *  or its undo or redo: rows without history of their own step in their records' flags in one
+   *  pass, without an attribute object each. */
+  void ChangeRowsHistory(int first, int last);
   void ClearSelection(bool bRedraw) override;
   virtual void DrawAnnotationLine(int line) = 0;
   virtual void ExpandSelection(bool bShift, bool bRedraw, bool bUpdateCaret, bool bKeepColumn);

@@ -288,13 +288,15 @@ void TQXCustomMemo::SmartPasteText(std::u16string_view str, bool bInsertAtBOL, b
     SyncInsertString(str);
     return;
   }
-  if (FOverwrite && FOverwritePasteMode) {
+  // A whole line goes in above the logical line, never into the middle of a wrapped one, and as
+  // lines whatever the mode: nothing pads the row to where the caret stood.
+  const bool wholeLines = bInsertAtBOL && !CanCopy() && Lines().Count() > 0;
+  if (wholeLines) SetTextCursor(0, GetWrapStartLine(FCurY), true);
+  if (FOverwrite && FOverwritePasteMode && !wholeLines) {
     OverwriteWithString(str);
     return;
   }
-  // A whole line goes in above the logical line, never into the middle of a wrapped one.
-  if (bInsertAtBOL && !CanCopy() && Lines().Count() > 0) SetTextCursor(0, GetWrapStartLine(FCurY), true);
-  if (FBinaryMode || !(bForce || FSmartPaste || FColumnMode)) {
+  if (FBinaryMode || !(bForce || FSmartPaste || FColumnMode) || (wholeLines && FColumnMode)) {
     InsertSelection(str, false, false, bInsertAtBOL, false, false, false);
     return;
   }

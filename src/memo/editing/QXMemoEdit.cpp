@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "memo/carets/QXMemoCarets.h"
 #include "memo/control/QXCustomMemo.h"
 #include "text/undo/QXUndoRecords.h"
 
@@ -172,14 +173,14 @@ void TQXCustomMemo::Undo() {
   // A running sync edit ends first: its one record is then the step undone.
   if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanUndo()) return;
-  InternalUndoList().Undo();
+  FCarets->UndoStep([this] { InternalUndoList().Undo(); });
   FModified = Modified();
 }
 
 void TQXCustomMemo::Redo() {
   if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanRedo()) return;
-  InternalUndoList().Redo();
+  FCarets->UndoStep([this] { InternalUndoList().Redo(); });
   FModified = Modified();
 }
 
@@ -247,6 +248,24 @@ void TQXCustomMemo::ChangeLineHistory(int line) {
     a->SetChangeSaved(false);
     a->ChangeHistory = 0;
   }
+  SetUpdateSpelling(true);
+  if (FTextDiffMode && OnTextDiffUpdate) OnTextDiffUpdate(this);
+}
+
+void TQXCustomMemo::ChangeRowsHistory(int first, int last) {
+  TQXMemoStrings& store = Lines();
+  first = std::max(first, 0);
+  last = std::min(last, store.Count() - 1);
+  if (first > last) return;
+  const bool wrapping = FWordWrap || FForceWrap;
+  const auto each = [&](int r) {
+    if (!wrapping || !store.IsLineWrapped(r)) ChangeLineHistory(r);
+  };
+  // A first change and its undo are the record's ChangedOnce flag set and cleared; only rows
+  // with a history of their own take the whole step.
+  if (FChangeHistoryUndo) store.UnmarkFreshRowsChanged(first, last, each);
+  else store.MarkFreshRowsChanged(first, last, each);
+  FModified = true;
   SetUpdateSpelling(true);
   if (FTextDiffMode && OnTextDiffUpdate) OnTextDiffUpdate(this);
 }

@@ -184,12 +184,7 @@ void TQXMemoUndo::UndoRowsRearranged(int first, int last) {
   last = std::min(last, store.Count() - 1);
   if (first > last) return;
   FMemo.Folding().NoteEditedRows(first, last);
-  if (Replaying()) {
-    const bool wrapping = Wrapping();
-    for (int r = first; r <= last; ++r) {
-      if (!wrapping || !store.IsLineWrapped(r)) FMemo.ChangeLineHistory(r);
-    }
-  }
+  if (Replaying()) FMemo.ChangeRowsHistory(first, last);
   TextChangedAt(first);
 }
 

@@ -135,20 +135,28 @@ std::vector<TLineRun> TQXMemoLineTools::DeletionRuns(int first, const std::vecto
   return runs;
 }
 
+namespace linetools {
+
+void OpenFoldsOver(TQXCustomMemo& memo, int first, int last) {
+  const int rows = memo.Lines().Count();
+  memo.OpenNodesInRange(first, last);
+  for (int r = first; r <= last && r < rows; ++r) {
+    if (memo.IsClosedNode(r)) memo.ToggleNode(r, false, false);
+    if (memo.IsClosedRegion(r)) memo.ToggleRegion(r, false, false);
+  }
+}
+
+}  // namespace linetools
+
 void TQXMemoLineTools::OpenFoldsAt(std::vector<TLineRun>& runs) {
   // Rows taken out of a closed fold, or put into one, would leave rows hidden by no fold or shown
   // inside one; a closed head taken out would leave its body hidden. Such folds open first, and
   // the rows that come in (copied while hidden, maybe) are shown.
-  const int rows = M.Lines().Count();
   for (TLineRun& run : runs) {
     for (TQXMemoStrings::TLooseRow& row : run.Rows) row.ClearHidden();
     const int first = HeadRow(run.Line);
     const int last = run.Count > 0 ? HeadRow(run.Line + run.Count) - 1 : first;
-    M.OpenNodesInRange(first, last);
-    for (int r = first; r <= last && r < rows; ++r) {
-      if (M.IsClosedNode(r)) M.ToggleNode(r, false, false);
-      if (M.IsClosedRegion(r)) M.ToggleRegion(r, false, false);
-    }
+    linetools::OpenFoldsOver(M, first, last);
   }
 }
 

@@ -19,6 +19,13 @@
 namespace wexo {
 
 class TQXMemo;
+class TQXCustomMemo;
+
+namespace linetools {
+/** Opens the folds over rows first .. last and the closed ones that start there: rows moved out
+ *  of a closed fold, or into one, would be left hidden by no fold or shown inside one. */
+void OpenFoldsOver(TQXCustomMemo& memo, int first, int last);
+}  // namespace linetools
 
 class TQXMemoLineTools {
 public:

@@ -16,6 +16,7 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
+#include "memo/linetools/QXMemoLineTools.h"
 #include "text/sort/AdvancedSort.h"
 #include "text/undo/SortUndo.h"
 
@@ -109,6 +110,10 @@ void RunSort(TQXCustomMemo& M, RangeRule rule, const SortFunction& sort) {
     return;
   }
 
+  // Lines moved out of a closed fold, or into one: the folds over the range open first (no row
+  // appears or goes, so the heads stay).
+  linetools::OpenFoldsOver(M, firstRow, heads.back() - 1);
+
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(n));
   order.insert(order.end(), outcome.Kept.begin(), outcome.Kept.end());
@@ -120,11 +125,12 @@ void RunSort(TQXCustomMemo& M, RangeRule rule, const SortFunction& sort) {
   const std::vector<int> sorted = store.LineHeads(firstRow, n, wrapping);
   const int keptEnd = sorted[static_cast<std::size_t>(kept)];  // the row after the lines left
   if (kept < n) taken = store.TakeRows(keptEnd, sorted.back() - 1);
+  // Every row gone: the document holds one empty row, which the record knows is not a line.
+  const bool emptied = store.Count() == 0;
+  if (emptied) store.DoAdd(u"");
 
   const int lastRow = keptEnd - 1;
-  store.MarkFreshRowsChanged(firstRow, lastRow, [&](int r) {
-    if (!wrapping || !store.IsLineWrapped(r)) M.ChangeLineHistory(r);
-  });
+  M.ChangeRowsHistory(firstRow, lastRow);
   const int endRow = std::max(lastRow, firstRow);
   const TUndoPos start{0, firstLine};
   const TUndoPos end = undo.LogicalPos({store.GetLineLength(std::min(endRow, store.Count() - 1)), std::min(endRow, store.Count() - 1)});
@@ -135,6 +141,7 @@ void RunSort(TQXCustomMemo& M, RangeRule rule, const SortFunction& sort) {
   for (std::int32_t& line : keptLines) line += firstLine;
   for (std::int32_t& line : removedLines) line += firstLine;
   record->SetSorted(firstLine, std::move(keptLines), std::move(removedLines), std::move(taken));
+  record->SetEmptiedDocument(emptied);
   M.InternalUndoList().Add(std::move(record));
   M.ClearLineStylesFrom(std::max(firstRow - 1, 0));
   M.SetSyntaxUpdate(true);

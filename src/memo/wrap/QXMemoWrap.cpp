@@ -469,6 +469,10 @@ void TQXCustomMemo::WrapAll(bool bRepaint) { FWrap->WrapAll(bRepaint); }
 void TQXCustomMemo::DoWrap(bool bRepaint) { FWrap->DoWrap(bRepaint); }
 void TQXCustomMemo::RefreshWrap() { FWrap->RefreshWrap(); }
 void TQXCustomMemo::UnWrap(bool bRepaint) { FWrap->UnWrap(bRepaint); }
-void TQXCustomMemo::SetWordWrap(bool Value) { FWrap->SetWordWrap(Value); }
+void TQXCustomMemo::SetWordWrap(bool Value) {
+  // Extra carets stand on rows that the new cut moves.
+  if (Value != FWordWrap) ExitMultiEditMode();
+  FWrap->SetWordWrap(Value);
+}
 
 }  // namespace wexo

@@ -272,6 +272,13 @@ public:
   /** Marks row Index changed once, spelling to be checked, when it has no attribute object and
    *  no change yet (what its first change leaves); false, and nothing done, otherwise. */
   bool MarkFreshRowChanged(int Index);
+  /** The undo of MarkFreshRowsChanged for rows first .. last: a row without attribute object
+   *  goes back to no change, spelling to be checked (what undoing its only change leaves, and
+   *  what undoing a change of a row without one leaves too); a row with an object is left to
+   *  `otherwise`. */
+  void UnmarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise);
+  /** MarkFreshRowsChanged, or with bUndo its undo. */
+  void StepFreshRows(int first, int last, bool bUndo, const std::function<void(int)>& otherwise);
   void DoInsert(int Index, std::u16string_view S);
   void InsertSilent(int Index, std::u16string_view S);
   void DeleteSilent(int Index, bool IncludeWrapped);
@@ -289,7 +296,7 @@ public:
     std::unique_ptr<TAttribute> Attr;
     /** A continuation row of a wrapped line. */
     [[nodiscard]] bool Wrapped() const noexcept;
-    /** Shown again: the row goes where no closed fold hides it. */
+    /** Shown again, and closing no fold: the row goes where no closed fold hides it. */
     void ClearHidden() noexcept;
   };
   /** One place of a bulk change: Count rows from Row go out and Rows come in. */
@@ -497,6 +504,8 @@ public:
     std::u16string Text;
     std::uint16_t Bits = 0;
     std::unique_ptr<TAttribute> Attr;
+    /** A continuation row of a wrapped line. */
+    [[nodiscard]] bool Wrapped() const noexcept;
   };
   /** The first rows of at most lineCount lines from row firstRow, then the row after the last of
    *  them. With bContinuations a line is a row and the continuation rows after it; without, every

@@ -19,8 +19,19 @@ bool TQXMemoStrings::TLooseRow::Wrapped() const noexcept {
   return (bits & linestore::kRowWrapped) != 0;
 }
 
+bool TQXMemoStrings::TTakenRow::Wrapped() const noexcept {
+  const std::uint16_t bits = Attr ? linestore::BitsOf(*Attr) : Bits;
+  return (bits & linestore::kRowWrapped) != 0;
+}
+
 void TQXMemoStrings::TLooseRow::ClearHidden() noexcept {
-  if (Attr) Attr->SetValue(taHidden, false);
+  if (Attr) {
+    Attr->SetValue(taHidden, false);
+    // A head copied while its fold was closed would close it again where it lands.
+    Attr->SetValue(taNodeClosed, false);
+    Attr->SetValue(taRgn_Closed, false);
+    Attr->SetValue(taSelNodeClosed, false);
+  }
   Bits = static_cast<std::uint16_t>(Bits & ~linestore::kRowHidden);
 }
 

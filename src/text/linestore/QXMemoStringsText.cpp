@@ -383,6 +383,14 @@ void TQXMemoStrings::InsertRowsBulk(int Index, std::size_t count, const std::fun
 }
 
 void TQXMemoStrings::MarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise) {
+  StepFreshRows(first, last, false, otherwise);
+}
+
+void TQXMemoStrings::UnmarkFreshRowsChanged(int first, int last, const std::function<void(int)>& otherwise) {
+  StepFreshRows(first, last, true, otherwise);
+}
+
+void TQXMemoStrings::StepFreshRows(int first, int last, bool bUndo, const std::function<void(int)>& otherwise) {
   first = std::max(first, 0);
   last = std::min(last, FRows.Count() - 1);
   if (first > last) return;
@@ -391,12 +399,15 @@ void TQXMemoStrings::MarkFreshRowsChanged(int first, int last, const std::functi
     const std::lock_guard guard(FLock);
     for (int r = first; r <= last; ++r) {
       const RowRecord& record = FRows.Get(r);
-      if (linestore::LoadAttr(record) != nullptr || (record.bits & kRowChangedOnce) != 0) {
+      if (linestore::LoadAttr(record) != nullptr || (!bUndo && (record.bits & kRowChangedOnce) != 0)) {
         others.push_back(r);
         continue;
       }
-      // What the first change leaves on a row without history: changed once, to be spelled.
-      FRows.SetBits(r, static_cast<std::uint16_t>(record.bits | kRowChangedOnce | linestore::kRowSpellCheck));
+      // What the first change leaves on a row without history, or the undo of it: changed once
+      // or not at all, to be spelled.
+      const auto bits = static_cast<std::uint16_t>(
+          (bUndo ? record.bits & ~kRowChangedOnce : record.bits | kRowChangedOnce) | linestore::kRowSpellCheck);
+      if (bits != record.bits) FRows.SetBits(r, bits);
     }
   }
   for (const int r : others) otherwise(r);

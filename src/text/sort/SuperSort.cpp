@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/Collation.h"
+#include "platform/NaturalCompare.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUniUtils.h"
 
@@ -35,44 +36,19 @@ std::u16string_view TrimBlanks(std::u16string_view s) noexcept {
 
 bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
-/** Builds natural-order keys; remembers the collation keys of one-character runs, which most
- *  lines share (blanks and punctuation between their numbers and words). */
+/** Builds natural-order keys: the collation key with numbers by value, then, for a text that
+ *  spells a number with leading zeros, the lengths of its digit runs (equal numbers with more
+ *  zeros come after). */
 class NaturalKeyBuilder {
 public:
   void Append(std::u16string_view s, std::string& out) {
-    std::size_t digitRuns = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-      const bool digits = IsDigit(s[i]);
-      std::size_t end = i + 1;
-      while (end < s.size() && IsDigit(s[end]) == digits) ++end;
-      const std::u16string_view run = s.substr(i, end - i);
-      if (digits) {
-        // By value: the length without leading zeros, then the digits.
-        std::u16string_view value = run;
-        while (value.size() > 1 && value.front() == u'0') value.remove_prefix(1);
-        out.push_back('\x01');
-        AppendLength(value.size(), out);
-        for (const char16_t c : value) out.push_back(static_cast<char>(c));
-        FRunLengths.push_back(run.size());
-        FLeadingZeros = FLeadingZeros || value.size() != run.size();
-        ++digitRuns;
-      } else {
-        out.push_back('\x02');
-        AppendTextRun(run, out);
-        out.push_back('\x00');
-      }
-      i = end;
-    }
-    // The end of the runs sorts before any further run; equal numbers written with more leading
-    // zeros come last. A text without leading zeros has the shortest spelling of its numbers, so
-    // it needs no lengths: the end of its key already puts it first.
+    AppendEscaped(platform::collationKeyNumeric(s), out);
+    // The end of the collation key sorts before any of its bytes. A text without leading zeros
+    // has the shortest spelling of its numbers, so it needs no lengths: the end of its key
+    // already puts it first.
     out.push_back('\x00');
-    if (FLeadingZeros) {
-      for (std::size_t k = FRunLengths.size() - digitRuns; k < FRunLengths.size(); ++k) AppendLength(FRunLengths[k], out);
-    }
-    FRunLengths.clear();
-    FLeadingZeros = false;
+    platform::spelledNumberLengths(s, FRunLengths);
+    for (const std::size_t n : FRunLengths) AppendLength(n, out);
   }
 
 private:
@@ -87,7 +63,7 @@ private:
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xFF));
   }
 
-  /** The collation key with 0 and 1 escaped, so that the run's end (0) sorts before any of its
+  /** The collation key with 0 and 1 escaped, so that the key's end (0) sorts before any of its
    *  bytes: 0 -> 1 1, 1 -> 1 2, every other byte as it is. The order of keys is kept. */
   static void AppendEscaped(const std::string& key, std::string& out) {
     for (const char b : key) {
@@ -101,42 +77,7 @@ private:
     }
   }
 
-  void AppendTextRun(std::u16string_view run, std::string& out) {
-    if (run.size() == 1 && run[0] < FSingles.size()) {
-      std::optional<std::string>& cached = FSingles[run[0]];
-      if (!cached) {
-        cached.emplace();
-        AppendEscaped(platform::collationKeyIgnoreCase(run), *cached);
-      }
-      out += *cached;
-      return;
-    }
-    if (run.size() <= kMaxCachedRun) {
-      // Words repeat from line to line: each distinct one goes through the collator once.
-      if (const auto found = FRuns.find(run); found != FRuns.end()) {
-        out += found->second;
-        return;
-      }
-      if (FRuns.size() < kMaxCachedRuns) {
-        std::string escaped;
-        AppendEscaped(platform::collationKeyIgnoreCase(run), escaped);
-        out += escaped;
-        FRunTexts.emplace_back(run);
-        FRuns.emplace(FRunTexts.back(), std::move(escaped));
-        return;
-      }
-    }
-    AppendEscaped(platform::collationKeyIgnoreCase(run), out);
-  }
-
-  static constexpr std::size_t kMaxCachedRun = 64;
-  static constexpr std::size_t kMaxCachedRuns = 100000;
-  std::deque<std::u16string> FRunTexts;  // the texts FRuns views; a deque never moves them
-  std::unordered_map<std::u16string_view, std::string> FRuns;
-
-  std::array<std::optional<std::string>, 128> FSingles;
   std::vector<std::size_t> FRunLengths;
-  bool FLeadingZeros = false;
 };
 
 struct TextEntry {

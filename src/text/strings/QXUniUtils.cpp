@@ -65,6 +65,27 @@ std::u16string mapUnits(std::u16string_view s, Map map) {
   return result;
 }
 
+/** As mapUnits, and a character outside the BMP (a whole surrogate pair) takes its simple
+ *  mapping when that is again a pair: the length never changes. */
+template <class Map, class MapPoint>
+std::u16string mapCharacters(std::u16string_view s, Map map, MapPoint mapPoint) {
+  std::u16string result(s);
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    const char16_t c = result[i];
+    if (U16_IS_LEAD(c) && i + 1 < result.size() && U16_IS_TRAIL(result[i + 1])) {
+      const UChar32 mapped = mapPoint(U16_GET_SUPPLEMENTARY(c, result[i + 1]));
+      if (mapped > 0xFFFF) {
+        result[i] = U16_LEAD(mapped);
+        result[i + 1] = U16_TRAIL(mapped);
+      }
+      ++i;
+      continue;
+    }
+    result[i] = map(c);
+  }
+  return result;
+}
+
 /** The upper- and lower-case copies of a search pattern, made once per search. Patterns of
  *  ordinary length stay on the stack: the line store searches row by row. */
 class FoldedPattern {
@@ -507,15 +528,16 @@ bool TQXUniUtils::WNCFuzzyFind(std::u16string_view sub, std::u16string_view s, i
 // ---- TQXUniUtils: case ---------------------------------------------------------------------------
 
 std::u16string TQXUniUtils::QXWideLowercase(std::u16string_view s) {
-  return mapUnits(s, lowerUnit);
+  return mapCharacters(s, lowerUnit, [](UChar32 c) { return u_tolower(c); });
 }
 
 std::u16string TQXUniUtils::QXWideUppercase(std::u16string_view s) {
-  return mapUnits(s, upperUnit);
+  return mapCharacters(s, upperUnit, [](UChar32 c) { return u_toupper(c); });
 }
 
 std::u16string TQXUniUtils::QXWideInvertCase(std::u16string_view s) {
-  return mapUnits(s, [](char16_t c) { return isUpperLetter(c) ? lowerUnit(c) : upperUnit(c); });
+  return mapCharacters(s, [](char16_t c) { return isUpperLetter(c) ? lowerUnit(c) : upperUnit(c); },
+                       [](UChar32 c) { return u_charType(c) == U_UPPERCASE_LETTER ? u_tolower(c) : u_toupper(c); });
 }
 
 void TQXUniUtils::MatchCase(std::u16string_view sFind, std::u16string& sReplace) {

@@ -58,6 +58,7 @@ void TLineRunsUndo::ApplyRuns(IUndoEditor& memo, TQXMemoStrings& store, std::vec
     previousEnd = run.Line + run.Count;
     const int row = memo.UndoHeadRow(run.Line);
     const int end = run.Count == 0 ? row : memo.UndoHeadRow(run.Line + run.Count);
+    if (!memo.UndoRowsWrapped()) JoinContinuationRows(run.Rows);
     headsIn.push_back(HeadRowsOf(run.Rows));
     rowRuns.push_back(TQXMemoStrings::TRowRun{row, end - row, std::move(run.Rows)});
   }

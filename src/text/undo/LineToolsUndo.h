@@ -14,12 +14,32 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/linestore/QXMemoStrings.h"
 #include "text/undo/QXUndo.h"
 
 namespace wexo {
+
+/** Held rows cut under word wrap, going back into a document whose rows are its lines (word
+ *  wrap went off since): each line becomes one row again, the head row taking the text of its
+ *  continuation rows. */
+template <class Row>
+void JoinContinuationRows(std::vector<Row>& rows) {
+  std::size_t head = 0;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (rows[k].Wrapped() && kept > 0) {
+      rows[head].Text += rows[k].Text;
+      continue;
+    }
+    head = kept;
+    if (kept != k) rows[kept] = std::move(rows[k]);
+    ++kept;
+  }
+  rows.resize(kept);
+}
 
 /** One run of a line tool's change, in logical lines: at Line, Count lines of the document
  *  stand for Rows, which the record holds (whole logical lines, head rows first). */

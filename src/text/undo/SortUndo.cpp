@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text/undo/LineToolsUndo.h"
+
 namespace wexo {
 
 TSortUndo::TSortUndo() = default;
@@ -26,6 +28,7 @@ std::unique_ptr<TUndo> TSortUndo::Clone(IUndoEditor* AMemo) const {
   copy->FFirstLine = FFirstLine;
   copy->FnLines = FnLines;
   copy->FRemovedLines = FRemovedLines;
+  copy->FEmptiedDocument = FEmptiedDocument;
   copy->FwStrings.reserve(FwStrings.size());
   for (const TTakenRow& row : FwStrings) {
     TTakenRow& c = copy->FwStrings.emplace_back();
@@ -69,6 +72,11 @@ void TSortUndo::PerformUndo(IUndoEditor& memo) {
   const int lines = kept + static_cast<int>(FRemovedLines.size());
   // The lines left by the sort must be there before anything changes.
   const std::vector<int> keptHeads = RangeHeads(*store, memo, kept);
+  if (!memo.UndoRowsWrapped()) JoinContinuationRows(FwStrings);
+  if (FEmptiedDocument && kept == 0 && store->Count() == 1 && store->GetLineLength(0) == 0) {
+    // The empty row the document kept is not one of the lines put back.
+    static_cast<void>(store->TakeRows(0, 0));
+  }
   store->PutBackRows(keptHeads.back(), FwStrings);
   const std::vector<int> heads = RangeHeads(*store, memo, lines);
   // The line now at place p stood at SortedSource(p): place o takes the line whose source is o.
@@ -91,6 +99,7 @@ void TSortUndo::PerformRedo(IUndoEditor& memo) {
   store->PermuteLines(heads, order);
   const std::vector<int> sorted = RangeHeads(*store, memo, lines);
   if (lines > kept) FwStrings = store->TakeRows(sorted[static_cast<std::size_t>(kept)], sorted.back() - 1);
+  if (store->Count() == 0) store->DoAdd(u"");  // a document holds at least one row
   memo.UndoRowsRearranged(sorted.front(), sorted[static_cast<std::size_t>(kept)] - 1);
 }
 

@@ -37,6 +37,9 @@ public:
    *  order, and of each line removed, with the removed lines' rows (in the same order). */
   void SetSorted(int FirstLine, std::vector<std::int32_t> Kept, std::vector<std::int32_t> RemovedLines,
                  std::vector<TTakenRow> RemovedRows);
+  /** The sort removed every row of the document, which then holds one empty row of its own:
+   *  undo takes that row away again, redo puts one back. */
+  void SetEmptiedDocument(bool Value) noexcept { FEmptiedDocument = Value; }
 
   [[nodiscard]] int FirstLine() const noexcept { return FFirstLine; }
   [[nodiscard]] const std::vector<std::int32_t>& nLines() const noexcept { return FnLines; }
@@ -54,6 +57,7 @@ private:
   std::vector<std::int32_t> FnLines;
   std::vector<std::int32_t> FRemovedLines;
   std::vector<TTakenRow> FwStrings;
+  bool FEmptiedDocument = false;
 };
 
 }  // namespace wexo

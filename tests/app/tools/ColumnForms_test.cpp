@@ -51,16 +51,49 @@ void whenModal(std::function<void(Dialog&)> act) {
   timer->start();
 }
 
-TEST_F(ColumnFormsTest, NumberBoxesTakeDigitsOnlyAndTheKindsExcludeEachOther) {
+TEST_F(ColumnFormsTest, NumberBoxesRefuseWhatIsNoNumberAndTheKindsExcludeEachOther) {
   app::TInsertNumbersForm dialog(&form());
+  QStringList refusals;
+  dialog.OnMessage = [&](const QString&, const QString& text) { refusals << text; };
   EXPECT_EQ(dialog.StartAt(), 1) << "an empty box counts as 1";
   EXPECT_EQ(dialog.IncBy(), 1);
-  QTest::keyClicks(dialog.txtStart, "1.5:-2");
-  EXPECT_EQ(dialog.txtStart->text(), QStringLiteral("152"));
-  EXPECT_EQ(dialog.StartAt(), 152);
-  dialog.txtInc->setFocus();
-  dialog.txtInc->insert(QStringLiteral("a3,b0"));
-  EXPECT_EQ(dialog.txtInc->text(), QStringLiteral("30"));
+  QTest::keyClicks(dialog.txtStart, "-7abc");
+  EXPECT_EQ(dialog.txtStart->text(), QStringLiteral("-7abc")) << "what is typed stays";
+  // OK refuses a start below 0, an increment below 1 and every text that is no whole number.
+  const struct {
+    const char* start;
+    const char* inc;
+    const char* message;  // nullptr: accepted
+  } cases[] = {
+      {"-7abc", "", "Start at: enter a whole number from 0 to 999999999."},
+      {"-1", "", "Start at: enter a whole number from 0 to 999999999."},
+      {"1.5", "2", "Start at: enter a whole number from 0 to 999999999."},
+      {"2:3", "2", "Start at: enter a whole number from 0 to 999999999."},
+      {"1", "0", "Increment by: enter a whole number from 1 to 999999999."},
+      {"1", "-2", "Increment by: enter a whole number from 1 to 999999999."},
+      {"1", "a3", "Increment by: enter a whole number from 1 to 999999999."},
+      {"1", "9999999999", "Increment by: enter a whole number from 1 to 999999999."},
+      {"0", "", nullptr},
+      {" 8 ", "3", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " / " + c.inc);
+    refusals.clear();
+    dialog.setResult(QDialog::Rejected);
+    dialog.txtStart->setText(QString::fromLatin1(c.start));
+    dialog.txtInc->setText(QString::fromLatin1(c.inc));
+    dialog.btnOk->click();
+    if (c.message == nullptr) {
+      EXPECT_TRUE(refusals.isEmpty());
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    } else {
+      ASSERT_EQ(refusals.size(), 1);
+      EXPECT_EQ(refusals.front(), QString::fromLatin1(c.message));
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+  }
+  EXPECT_EQ(dialog.StartAt(), 8);
+  EXPECT_EQ(dialog.IncBy(), 3);
   EXPECT_FALSE(dialog.cbLowerCase->isEnabled());
   EXPECT_FALSE(dialog.cbLeadingZeros->isEnabled());
   dialog.cbRoman->click();

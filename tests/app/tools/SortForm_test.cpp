@@ -99,6 +99,50 @@ TEST_F(SortFormTest, SortUsesTwoKeysAndStaysOpen) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(SortFormTest, KeysThatAreNoColumnsOrEndBeforeTheyStartAreRefusedWithAMessage) {
+  QStringList refusals;
+  dialog.OnMessage = [&](const QString&, const QString& text) { refusals << text; };
+  const std::u16string text = memo.GetText();
+  const struct {
+    const char* start;
+    const char* end;
+    bool second;  // key 2 in use as well, with these columns (key 1 with 1..1)
+    const char* message;
+  } cases[] = {
+      {"7", "2", false, "Key 1: the end column (2) is before the start column (7)."},
+      {"abc", "4", false, "Key 1: the start and end columns must be whole numbers from 1 up."},
+      {"1", "99999999999", false, "Key 1: the start and end columns must be whole numbers from 1 up."},
+      {"", "", true, "Key 2: the start and end columns must be whole numbers from 1 up."},
+      {"-3", "4", true, "Key 2: the start and end columns must be whole numbers from 1 up."},
+      {"0", "4", true, "Key 2: the start and end columns must be whole numbers from 1 up."},
+      {"5", "3", true, "Key 2: the end column (3) is before the start column (5)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    refusals.clear();
+    const int k = c.second ? 1 : 0;
+    dialog.Key(1).Box->setChecked(c.second);
+    if (c.second) {
+      dialog.Key(0).ColumnStart->setText(QStringLiteral("1"));
+      dialog.Key(0).ColumnEnd->setText(QStringLiteral("1"));
+    }
+    dialog.Key(k).ColumnStart->setText(QString::fromLatin1(c.start));
+    dialog.Key(k).ColumnEnd->setText(QString::fromLatin1(c.end));
+    dialog.btnSortClick();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_EQ(refusals.front(), QString::fromLatin1(c.message));
+    EXPECT_EQ(memo.GetText(), text) << "nothing sorted";
+  }
+  // Key 1 left empty, or starting with "-", is the whole line.
+  refusals.clear();
+  dialog.Key(1).Box->setChecked(false);
+  dialog.Key(0).ColumnStart->setText(QString());
+  dialog.Key(0).ColumnEnd->setText(QStringLiteral("-1"));
+  dialog.btnSortClick();
+  EXPECT_TRUE(refusals.isEmpty());
+  EXPECT_EQ(memo.Lines().GetText(), u"a 9\r\na 10\r\nb 1\r\nb 2");
+}
+
 TEST_F(SortFormTest, PickedColumnsGoBackIntoTheKey) {
   dialog.GetColumns = [](QString& start, QString& end) {
     start = QStringLiteral("8");

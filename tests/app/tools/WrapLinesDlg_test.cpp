@@ -60,11 +60,28 @@ TEST_F(WrapLinesTest, TheDialogStartsFromTheStoredChoiceAndTheEditor) {
   }
   {
     app::TWrapLinesForm dialog(&form(), *memo);
+    QStringList refusals;
+    dialog.OnMessage = [&](const QString&, const QString& text) { refusals << text; };
     dialog.txtColumn->clear();
     QTest::keyClicks(dialog.txtColumn, QStringLiteral("4x2"));
-    EXPECT_EQ(dialog.txtColumn->text(), QStringLiteral("42")) << "digits only";
+    EXPECT_EQ(dialog.txtColumn->text(), QStringLiteral("4x2")) << "what is typed stays";
     EXPECT_TRUE(dialog.rbWrapAtColumn->isChecked()) << "typing a column chooses it";
+    // A column that is no whole number from 1 up is refused with a message; the dialog stays.
+    for (const QString& bad : {QStringLiteral("4x2"), QStringLiteral("-5"), QStringLiteral("-5x"), QStringLiteral("abc"),
+                              QString(), QStringLiteral("0"), QStringLiteral("1000000"), QStringLiteral("1.5")}) {
+      SCOPED_TRACE(bad.toStdString());
+      refusals.clear();
+      dialog.txtColumn->setText(bad);
+      dialog.btnOk->click();
+      ASSERT_EQ(refusals.size(), 1);
+      EXPECT_EQ(refusals.front(), QStringLiteral("The column must be a whole number from 1 to 999999."));
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(app::SettingsIni->ReadInteger(u"EditorMisc", u"FormatWrapLinesOption", -1), -1) << "nothing stored";
+    }
+    refusals.clear();
+    dialog.txtColumn->setText(QStringLiteral("42"));
     dialog.btnOk->click();
+    EXPECT_TRUE(refusals.isEmpty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(app::SettingsIni->ReadInteger(u"EditorMisc", u"FormatWrapLinesOption", -1), 2);
     EXPECT_EQ(app::SettingsIni->ReadString(u"EditorMisc", u"FormatWrapLinesColumn", u""), u"42");

@@ -3,6 +3,8 @@
 // redo that give back the same text and marks.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,6 +309,65 @@ TEST_F(BlockToolsTest, CaseCommandsInColumnModeConvertTheBlock) {
   memo.Redo();
   EXPECT_EQ(text(), u"aBCd\r\neFGh\r\niJ");
   memo.SetColumnMode(false);
+}
+
+TEST_F(BlockToolsTest, CaseCommandsOnAColumnBlockThroughWrappedRowsConvertEachRowsPiece) {
+  test::useTestFont(memo);
+  memo.resize(600, 300);
+  load({u"alpha beta gamma delta epsilon zeta eta theta", u"ab", u"cd"}, {0, 0, 0, 0});
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  ASSERT_GT(memo.Lines().Count(), 4) << "the first line wraps";
+  memo.SetColumnMode(true);
+  // Columns 1 to 3 of rows 1 to 3: each row's piece of the block, whatever line it belongs to.
+  std::vector<std::u16string> rows;
+  for (int r = 0; r < memo.Lines().Count(); ++r) rows.emplace_back(memo.Lines().GetLineView(r));
+  for (int r = 1; r <= 3; ++r) {
+    for (std::size_t x = 1; x < 4 && x < rows[static_cast<std::size_t>(r)].size(); ++x)
+      rows[static_cast<std::size_t>(r)][x] = static_cast<char16_t>(std::toupper(rows[static_cast<std::size_t>(r)][x]));
+  }
+  const std::u16string before = memo.GetText();
+  memo.SetSelection(1, 1, 4, 3);
+  ASSERT_NO_THROW(memo.acnUpperCase());
+  for (int r = 0; r < memo.Lines().Count(); ++r) EXPECT_EQ(memo.Lines().GetLineView(r), rows[static_cast<std::size_t>(r)]) << "row " << r;
+  ASSERT_EQ(memo.InternalUndoList().Count(), 1);
+  memo.Undo();
+  EXPECT_EQ(memo.GetText(), before);
+  memo.SetColumnMode(false);
+  memo.SetWordWrap(false);
+}
+
+TEST_F(BlockToolsTest, CaseCommandsConvertLettersOutsideTheBmp) {
+  load({u"\U00010400\U00010428 deseret \U0001E900\U0001E922"}, {0, 0, 0, 0});
+  memo.SelectAll(false);
+  memo.acnUpperCase();
+  EXPECT_EQ(text(), u"\U00010400\U00010400 DESERET \U0001E900\U0001E900");
+  memo.SelectAll(false);
+  memo.acnLowerCase();
+  EXPECT_EQ(text(), u"\U00010428\U00010428 deseret \U0001E922\U0001E922");
+  memo.SelectAll(false);
+  memo.acnCapitalize();
+  EXPECT_EQ(text(), u"\U00010400\U00010428 Deseret \U0001E900\U0001E922");
+  // Without a selection: the pair at the caret.
+  memo.SetTextCursor(2, 0, true);
+  memo.acnInvertCase();
+  EXPECT_EQ(text(), u"\U00010400\U00010400 Deseret \U0001E900\U0001E922");
+}
+
+TEST_F(BlockToolsTest, ABlockCommandThatPlacesTheCaretOnAnotherRowCutsNoTrailingBlanksAndUndoesInOneStep) {
+  // With trailing blanks cut when the caret leaves an edited row, the command's own caret
+  // placement is no such leaving: the row keeps its blanks and one undo gives everything back.
+  memo.SetKeepTrailing(false);
+  load({u"\tQ ", u" xyz"}, {0, 0, 0, 0});
+  memo.SetSelection(1, 1, 1, 0);  // from row 1 back to row 0: the caret ends on row 1
+  memo.acnInvertCase();
+  EXPECT_EQ(text(), u"\tq \r\n xyz");
+  expectRoundTrip(u"\tQ \r\n xyz", {1, 0, 1, 1}, u"\tq \r\n xyz");
+  load({u"ab  ", u"cd"}, {1, 0, 1, 0});
+  memo.CommentBlock(u"//", u"");
+  EXPECT_EQ(text(), u"//ab  \r\ncd");
+  expectRoundTrip(u"ab  \r\ncd", {1, 0, 1, 0}, u"//ab  \r\ncd");
 }
 
 TEST_F(BlockToolsTest, CaseCommandsRecordTheirMacroStepOnly) {

@@ -57,6 +57,12 @@ protected:
     return r;
   }
   [[nodiscard]] std::string Text() const { return CaretUtf8(memo.GetText()); }
+  /** A click (with Ctrl, a Ctrl+click) on the character cell at a column of a row. */
+  void Click(int x, int y, TShiftState shift) {
+    const platform::TRect r = memo.GetCharRect(x, y);
+    memo.MouseDown(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
+    memo.MouseUp(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
+  }
 
   TQXMemo memo;
 };
@@ -76,11 +82,17 @@ TEST_F(CaretsTest, AnOverlappingSelectionReplacesAnEntryAndAnAdjacentOneStaysSep
   memo.AddMultiCursorPos(2, 0, 5, 0, 5, 0);
   memo.AddMultiCursorPos(5, 0, 7, 0, 7, 0);  // starts where the first ends
   ASSERT_EQ(memo.MultiCursorList().size(), 2u);
-  memo.AddMultiCursorPos(4, 0, 6, 0, 6, 0);  // overlaps the first
+  memo.AddMultiCursorPos(3, 0, 4, 0, 4, 0);  // overlaps the first
   ASSERT_EQ(memo.MultiCursorList().size(), 2u);
   const TMultiCursorPos& e = memo.MultiCursorList().front();
-  EXPECT_EQ((CaretAt{e.aSelStartX, e.aSelEndX}), (CaretAt{4, 6}));
-  EXPECT_EQ((CaretAt{e.aCurX, e.aCurY}), (CaretAt{6, 0}));
+  EXPECT_EQ((CaretAt{e.aSelStartX, e.aSelEndX}), (CaretAt{3, 4}));
+  EXPECT_EQ((CaretAt{e.aCurX, e.aCurY}), (CaretAt{4, 0}));
+  // Overlapping both: the two would take a key twice where they share text, so they join.
+  memo.AddMultiCursorPos(2, 0, 6, 0, 6, 0);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  const TMultiCursorPos& joined = memo.MultiCursorList().front();
+  EXPECT_EQ((CaretAt{joined.aSelStartX, joined.aSelEndX}), (CaretAt{2, 7}));
+  EXPECT_EQ((CaretAt{joined.aCurX, joined.aCurY}), (CaretAt{7, 0}));
 }
 
 TEST_F(CaretsTest, TheSelectionBecomesAnEntryAndTheEditorsSelectionCollapses) {
@@ -112,20 +124,15 @@ TEST_F(CaretsTest, AWholeRowSelectionTogglesTheEntryOverItsRows) {
 
 TEST_F(CaretsTest, CtrlClicksAddCaretsAndAPlainClickLeaves) {
   Load(u"abcdef\r\nghijkl\r\n");
-  const auto click = [&](int x, int y, TShiftState shift) {
-    const platform::TRect r = memo.GetCharRect(x, y);
-    memo.MouseDown(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-    memo.MouseUp(Qt::LeftButton, shift, r.Left + 1, r.Top + 2);
-  };
-  click(1, 0, {});
-  click(3, 1, Qt::ControlModifier);
+  Click(1, 0, {});
+  Click(3, 1, Qt::ControlModifier);
   EXPECT_TRUE(memo.MultiEditMode());
   EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {3, 1}}));
-  click(5, 0, Qt::ControlModifier);
+  Click(5, 0, Qt::ControlModifier);
   EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {5, 0}, {3, 1}}));
-  click(5, 0, Qt::ControlModifier);  // again: taken away
+  Click(5, 0, Qt::ControlModifier);  // again: taken away
   EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{1, 0}, {3, 1}}));
-  click(2, 1, {});
+  Click(2, 1, {});
   EXPECT_FALSE(memo.MultiEditMode());
   EXPECT_TRUE(memo.MultiCursorList().empty());
 }
@@ -164,7 +171,7 @@ TEST_F(CaretsTest, EachEditLandsAtEveryCaret) {
       {"Backspace on two rows", u"abcdef\r\nghij\r\n", {{3, 0}, {6, 0}, {2, 1}},
        [](TQXMemo& m) { m.MultiEditBackspace(); }, "abde\r\ngij\r\n", {{2, 0}, {4, 0}, {1, 1}}},
       {"Backspace at a row start joins the rows", u"ab\r\ncd\r\n", {{0, 1}, {1, 1}},
-       [](TQXMemo& m) { m.MultiEditBackspace(); }, "abd\r\n", {{2, 0}, {2, 0}}},
+       [](TQXMemo& m) { m.MultiEditBackspace(); }, "abd\r\n", {{2, 0}}},
       // The row joined by the first caret's Delete carries the second caret with its text.
       {"Delete at a row end joins the next row", u"ab\r\ncdef\r\n", {{2, 0}, {1, 1}},
        [](TQXMemo& m) { m.MultiEditDeleteChar(-1, -1); }, "abcef\r\n", {{2, 0}, {3, 0}}},
@@ -282,6 +289,155 @@ TEST_F(CaretsTest, AnEditAtManyCaretsStaysOneStepPastTheUndoLimit) {
   EXPECT_EQ(memo.GetText(), text);
   ASSERT_EQ(memo.MultiCursorList().size(), 300u);
   EXPECT_EQ(memo.MultiCursorList().back().aCurX, 2);
+}
+
+TEST_F(CaretsTest, CaretsThatMeetBecomeOneSoTheNextKeyLandsOnce) {
+  struct Case {
+    const char* What;
+    std::u16string Text;
+    std::vector<CaretAt> At;
+    std::function<void(TQXMemo&)> Meet;
+    const char* Typed;  // after the carets met, x typed
+    const char* Pasted;  // after the carets met, "YZ" pasted instead
+  };
+  const std::vector<Case> cases = {
+      {"Backspace", u"abc", {{1, 0}, {2, 0}}, [](TQXMemo& m) { m.MultiEditBackspace(); }, "xc", "YZc"},
+      {"Delete twice, across a line break", u"ab\r\ncd", {{1, 0}, {0, 1}},
+       [](TQXMemo& m) {
+         m.MultiEditDeleteChar(-1, -1);
+         m.MultiEditDeleteChar(-1, -1);
+       },
+       "ax", "aYZ"},
+      // The second caret joins its row to the first's; the third then meets it.
+      {"Backspace at row starts", u"a\r\nb\r\nc", {{0, 1}, {0, 2}, {1, 2}}, [](TQXMemo& m) { m.MultiEditBackspace(); },
+       "axbx", "aYZbYZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const bool paste : {false, true}) {
+      Load(c.Text);
+      memo.InternalUndoList().Clear();
+      Carets(c.At);
+      c.Meet(memo);
+      if (paste) memo.MultiEditPaste(u"YZ");
+      else memo.MultiEditInsertChar(u'x');
+      EXPECT_EQ(Text(), paste ? c.Pasted : c.Typed);
+      while (memo.CanUndo()) memo.Undo();
+      EXPECT_EQ(memo.GetText(), c.Text);
+      memo.ExitMultiEditMode();
+    }
+  }
+}
+
+TEST_F(CaretsTest, ABackspaceThatReachesBackOverTheCaretBeforeItTakesThatCaretAlong) {
+  Load(u"abc\r\nxy");
+  memo.InternalUndoList().Clear();
+  memo.AddMultiCursorPos(2, 1, 0, 1, 0, 1);  // "xy" selected, the caret at its start
+  memo.AddMultiCursorPos(2, 1, 2, 1, 2, 1);  // a caret where the selection ends
+  memo.SetMultiEditMode(true);
+  ASSERT_EQ(memo.MultiCursorList().size(), 2u);
+  memo.MultiEditBackspace();  // the selection goes, then the second caret joins the rows
+  EXPECT_EQ(Text(), "abc");
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{3, 0}}));
+  memo.MultiEditInsertChar(u'Q');
+  EXPECT_EQ(Text(), "abcQ");
+  memo.Undo();
+  memo.Undo();
+  EXPECT_EQ(Text(), "abc\r\nxy");
+}
+
+TEST_F(CaretsTest, CtrlClickedCaretsThatMeetThroughBackspaceTypeOnce) {
+  memo.SetProcessShortcuts(true);
+  Load(u"abc");
+  Click(1, 0, {});
+  Click(2, 0, Qt::ControlModifier);
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{0, 0}}));
+  QTest::keyClick(&memo, Qt::Key_X);
+  EXPECT_EQ(Text(), "xc");
+}
+
+TEST_F(CaretsTest, CaretsMovedOntoEachOtherMergeAndOverlappingSelectionsJoin) {
+  memo.SetProcessShortcuts(true);
+  Load(u"abcdef\r\nghij");
+  Carets({{1, 0}, {2, 0}, {4, 1}});
+  QTest::keyClick(&memo, Qt::Key_Left);
+  QTest::keyClick(&memo, Qt::Key_Left);
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{0, 0}, {2, 1}}));
+  QTest::keyClick(&memo, Qt::Key_X);
+  EXPECT_EQ(Text(), "xabcdef\r\nghxij");
+  memo.Undo();
+  memo.ExitMultiEditMode();
+  // Shift+End from two carets of one row: one selection to the row's end, replaced once.
+  Carets({{1, 0}, {3, 0}});
+  QTest::keyClick(&memo, Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  EXPECT_EQ(CaretUtf8(memo.GetMultiSelectionText()), "bcdef");
+  QTest::keyClick(&memo, Qt::Key_Y);
+  EXPECT_EQ(Text(), "ay\r\nghij");
+  memo.Undo();
+  memo.ExitMultiEditMode();
+  // Shift+Home: the joined selection keeps its caret at the start.
+  Carets({{2, 0}, {4, 0}});
+  QTest::keyClick(&memo, Qt::Key_Home, Qt::ShiftModifier);
+  ASSERT_EQ(memo.MultiCursorList().size(), 1u);
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{0, 0}}));
+  EXPECT_EQ(CaretUtf8(memo.GetMultiSelectionText()), "abcd");
+}
+
+TEST_F(CaretsTest, UndoOfAMultiCaretCommandPutsTheCaretsBackInTheirOrder) {
+  struct Case {
+    const char* What;
+    std::function<void(TQXMemo&)> Run;
+  };
+  const std::vector<Case> cases = {
+      {"move lines down", [](TQXMemo& m) { m.acnMoveLinesDown(); }},
+      {"move lines up", [](TQXMemo& m) { m.acnMoveLinesUp(); }},
+      {"upper case", [](TQXMemo& m) { m.acnUpperCase(); }},
+      {"indent", [](TQXMemo& m) { m.acnIndent(); }},
+      {"sort", [](TQXMemo& m) { m.acnSortSelectedLines(); }},
+      {"insert numbers", [](TQXMemo& m) { m.acnColumnInsertNumbers(1, 1, false, false, false, false, false); }},
+      {"paste", [](TQXMemo& m) { m.MultiEditPaste(u"p\r\nq"); }},
+  };
+  memo.SetTabAsSpaces(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Load(u"aa\r\nbb\r\ncc\r\ndd\r\nee\r\nff");
+    memo.InternalUndoList().Clear();
+    Carets({{1, 1}, {1, 3}, {1, 4}});
+    const std::vector<TMultiCursorPos> before = memo.MultiCursorList();
+    c.Run(memo);
+    const std::vector<TMultiCursorPos> after = memo.MultiCursorList();
+    memo.Undo();
+    EXPECT_EQ(Text(), "aa\r\nbb\r\ncc\r\ndd\r\nee\r\nff");
+    EXPECT_EQ(memo.MultiCursorList(), before);
+    memo.Redo();
+    EXPECT_EQ(memo.MultiCursorList(), after);
+    memo.Undo();
+    // The next edit lands where the carets show.
+    memo.MultiEditInsertChar(u'x');
+    EXPECT_EQ(Text(), "aa\r\nbxb\r\ncc\r\ndxd\r\nexe\r\nff");
+    memo.Undo();
+    memo.MultiEditBackspace();
+    EXPECT_EQ(Text(), "aa\r\nb\r\ncc\r\nd\r\ne\r\nff");
+    memo.ExitMultiEditMode();
+  }
+}
+
+TEST_F(CaretsTest, MovingLinesWithTwoCaretsOnOneRowMovesTheRowOnce) {
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down ? "down" : "up");
+    Load(u"a\r\nbcd\r\ne");
+    memo.InternalUndoList().Clear();
+    Carets({{0, 1}, {2, 1}});
+    if (down) memo.acnMoveLinesDown();
+    else memo.acnMoveLinesUp();
+    EXPECT_EQ(Text(), down ? "a\r\ne\r\nbcd" : "bcd\r\na\r\ne");
+    for (const CaretAt& c : CaretsNow()) EXPECT_EQ(c.Y, down ? 2 : 0);
+    memo.Undo();
+    EXPECT_EQ(Text(), "a\r\nbcd\r\ne");
+    memo.ExitMultiEditMode();
+  }
 }
 
 // ---- Block commands at every caret -----------------------------------------------------------------
@@ -406,6 +562,33 @@ TEST_F(CaretsTest, TheCaseIndentAndSortCommandsAndTabKeysActAtEveryCaret) {
   EXPECT_EQ(Text(), "\tA\r\n\tB\r\nC\r\nD\r\n");
 }
 
+TEST_F(CaretsTest, CaretsOfAnEditUnderWordWrapComeBackOnTheirTextWhenTheUndoFindsWrapOff) {
+  Load(u"one two three four five six seven eight nine ten eleven twelve\r\nend");
+  memo.SetRightMargin(20);
+  memo.SetWrapAtRightMargin(true);
+  memo.SetWordWrap(true);
+  memo.InternalUndoList().Clear();
+  ASSERT_GT(memo.Lines().Count(), 3);
+  // A caret on a continuation row (at "seven") and one on the last line.
+  int row = 0, column = -1;
+  for (; row < memo.Lines().Count() && column < 0; ++row) {
+    const std::size_t at = memo.Lines().GetLineView(row).find(u"seven");
+    if (at != std::u16string_view::npos) column = static_cast<int>(at);
+  }
+  --row;
+  ASSERT_GT(row, 0);
+  Carets({{column, row}, {1, memo.Lines().Count() - 1}});
+  memo.MultiEditInsertChar(u'#');
+  memo.SetWordWrap(false);  // the rows are lines again; multi-caret mode has ended
+  EXPECT_FALSE(memo.MultiEditMode());
+  memo.Undo();
+  EXPECT_EQ(Text(), "one two three four five six seven eight nine ten eleven twelve\r\nend");
+  EXPECT_TRUE(memo.MultiEditMode());
+  EXPECT_EQ(CaretsNow(), (std::vector<CaretAt>{{28, 0}, {1, 1}}));
+  memo.MultiEditInsertChar(u'x');
+  EXPECT_EQ(Text(), "one two three four five six xseven eight nine ten eleven twelve\r\nexnd");
+}
+
 TEST_F(CaretsTest, SortingAtCaretsUnderWordWrapMovesWrappedLinesWhole) {
   Load(u"zz zz zz zz zz zz zz zz zz zz zz zz\r\naa\r\nq\r\nyy yy yy yy yy yy yy yy yy yy yy yy\r\nbb\r\n");
   memo.SetRightMargin(20);
@@ -518,45 +701,12 @@ TEST_F(CaretsTest, EveryCaretIsDrawnAndBlinksAndSelectionsAreFilled) {
 
 // ---- The model ---------------------------------------------------------------------------------
 
-/** The document as lines and an edit applied at each caret from the last to the first. */
+/** The document as lines with CR LF between them, and its carets: an edit applies at each caret
+ *  in document order, and carets that land on one spot become one. */
 struct CaretModel {
   std::vector<std::u16string> Lines;
+  std::vector<CaretAt> Carets;
 
-  /** A caret past its row's end (an equal caret after an edit that shortened the row) is at
-   *  the end. */
-  CaretAt Clamp(CaretAt c) const { return {std::min(c.X, static_cast<int>(Lines[c.Y].size())), c.Y}; }
-  void Insert(CaretAt c, std::u16string_view text) {
-    c = Clamp(c);
-    std::u16string tail = Lines[c.Y].substr(c.X);
-    Lines[c.Y].resize(c.X);
-    std::size_t from = 0;
-    int y = c.Y;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-      if (i < text.size() && text[i] != u'\n') continue;
-      std::u16string_view piece = text.substr(from, i - from);
-      if (!piece.empty() && piece.back() == u'\r') piece.remove_suffix(1);
-      if (from == 0) Lines[y] += piece;
-      else Lines.insert(Lines.begin() + ++y, std::u16string(piece));
-      from = i + 1;
-    }
-    Lines[y] += tail;
-  }
-  void Backspace(CaretAt c) {
-    c = Clamp(c);
-    if (c.X > 0) Lines[c.Y].erase(c.X - 1, 1);
-    else if (c.Y > 0) {
-      Lines[c.Y - 1] += Lines[c.Y];
-      Lines.erase(Lines.begin() + c.Y);
-    }
-  }
-  void Delete(CaretAt c) {
-    c = Clamp(c);
-    if (c.X < static_cast<int>(Lines[c.Y].size())) Lines[c.Y].erase(c.X, 1);
-    else if (c.Y + 1 < static_cast<int>(Lines.size())) {
-      Lines[c.Y] += Lines[c.Y + 1];
-      Lines.erase(Lines.begin() + c.Y + 1);
-    }
-  }
   [[nodiscard]] std::u16string Text() const {
     std::u16string t;
     for (std::size_t i = 0; i < Lines.size(); ++i) {
@@ -565,90 +715,201 @@ struct CaretModel {
     }
     return t;
   }
+  [[nodiscard]] std::size_t Offset(CaretAt c) const {
+    std::size_t o = 0;
+    for (int y = 0; y < c.Y; ++y) o += Lines[static_cast<std::size_t>(y)].size() + 2;
+    return o + static_cast<std::size_t>(c.X);
+  }
+  void SetText(const std::u16string& t, const std::vector<std::size_t>& offsets) {
+    Lines.assign(1, {});
+    std::vector<CaretAt> at;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i <= t.size(); ++i) {
+      while (k < offsets.size() && offsets[k] == i) {
+        at.push_back({static_cast<int>(Lines.back().size()), static_cast<int>(Lines.size()) - 1});
+        ++k;
+      }
+      if (i == t.size()) break;
+      if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') {
+        Lines.emplace_back();
+        ++i;
+      } else {
+        Lines.back() += t[i];
+      }
+    }
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    Carets = at;
+  }
+  /** What each caret does to the flat text at its offset: the caret's new offset. */
+  template <typename Edit>
+  void Apply(Edit edit) {
+    std::u16string t = Text();
+    std::vector<std::size_t> offsets;
+    std::ptrdiff_t delta = 0;
+    for (const CaretAt& c : Carets) {
+      std::size_t o = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(Offset(c)) + delta);
+      const std::size_t before = t.size();
+      o = edit(t, o);
+      delta += static_cast<std::ptrdiff_t>(t.size()) - static_cast<std::ptrdiff_t>(before);
+      offsets.push_back(o);
+    }
+    SetText(t, offsets);
+  }
+  void Insert(std::u16string_view s) {
+    Apply([s](std::u16string& t, std::size_t o) {
+      t.insert(o, s);
+      return o + s.size();
+    });
+  }
+  void Backspace() {
+    Apply([](std::u16string& t, std::size_t o) {
+      if (o == 0) return o;
+      const std::size_t n = o >= 2 && t.compare(o - 2, 2, u"\r\n") == 0 ? 2 : 1;
+      t.erase(o - n, n);
+      return o - n;
+    });
+  }
+  void Delete() {
+    Apply([](std::u16string& t, std::size_t o) {
+      if (o >= t.size()) return o;
+      t.erase(o, t.compare(o, 2, u"\r\n") == 0 ? 2 : 1);
+      return o;
+    });
+  }
+  /** A tab before each row that holds a caret, once per row; an empty row stays as it is. */
+  void Indent() {
+    int done = -1;
+    for (CaretAt& c : Carets) {
+      std::u16string& line = Lines[static_cast<std::size_t>(c.Y)];
+      if (line.empty()) continue;
+      if (c.Y != done) line.insert(0, u"\t");
+      done = c.Y;
+      ++c.X;
+    }
+  }
+  /** Each row with carets swaps with its neighbour, the carets going with it; taken from the edge
+   *  it moves towards, a row stays at the edge or against a row that stayed. */
+  void MoveLines(bool up) {
+    const int n = static_cast<int>(Lines.size());
+    int blocked = up ? -1 : n;
+    std::vector<int> rows;
+    for (const CaretAt& c : Carets)
+      if (rows.empty() || rows.back() != c.Y) rows.push_back(c.Y);
+    if (!up) std::reverse(rows.begin(), rows.end());
+    std::vector<int> shift(static_cast<std::size_t>(n), 0);
+    for (const int r : rows) {
+      if (up ? r > blocked + 1 : r + 1 < blocked) {
+        std::swap(Lines[static_cast<std::size_t>(r)], Lines[static_cast<std::size_t>(up ? r - 1 : r + 1)]);
+        shift[static_cast<std::size_t>(r)] = up ? -1 : 1;
+      } else {
+        blocked = r;
+      }
+    }
+    for (CaretAt& c : Carets) c.Y += shift[static_cast<std::size_t>(c.Y)];
+  }
 };
 
-TEST_F(CaretsTest, RandomEditsAtRandomCaretsMatchTheModelAndUndoOneStepEach) {
+TEST_F(CaretsTest, RandomEditsAtCaretsThatMayMeetMatchTheModelAndUndoOneStepEach) {
   memo.SetTabAsSpaces(false);
   std::mt19937 rng(20261216);
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  for (int round = 0; round < 40; ++round) {
+  int met = 0, moves = 0;
+  for (int round = 0; round < 60; ++round) {
     CaretModel model;
     const int rows = 1 + pick(6);
     for (int i = 0; i < rows; ++i) {
       std::u16string line;
-      for (int n = pick(9); n > 0; --n) line += static_cast<char16_t>(u'a' + pick(26));
+      for (int n = pick(6); n > 0; --n) line += static_cast<char16_t>(u'a' + pick(26));
       model.Lines.push_back(line);
     }
     Load(model.Text());
+    memo.InternalUndoList().Clear();
+    // The carets come from a click and Ctrl+clicks (a second Ctrl+click on a caret takes it away)
+    // or from the list itself.
+    const bool byMouse = pick(2) == 0;
     std::vector<CaretAt> at;
-    for (int n = 1 + pick(5); n > 0; --n) {
+    for (int n = 2 + pick(5); n > 0; --n) {
       const int y = pick(rows);
-      at.push_back({pick(static_cast<int>(model.Lines[y].size()) + 1), y});
-    }
-    std::sort(at.begin(), at.end(), [](CaretAt a, CaretAt b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
-    at.erase(std::unique(at.begin(), at.end()), at.end());
-    Carets(at);
-    ASSERT_EQ(memo.MultiCursorList().size(), at.size());
-    for (int step = 0; step < 6; ++step) {
-      at = CaretsNow();
-      // Carets that met, or stand past a shortened row's end, act in ways the model does not
-      // follow: they start again as distinct carets within their rows.
-      std::vector<CaretAt> plain;
-      for (const CaretAt& c : at) plain.push_back(model.Clamp(c));
-      plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
-      if (plain != at) {
-        memo.ExitMultiEditMode();
-        at = plain;
-        Carets(at);
+      const CaretAt c{pick(static_cast<int>(model.Lines[static_cast<std::size_t>(y)].size()) + 1), y};
+      const auto found = std::find(at.begin(), at.end(), c);
+      if (!byMouse) {
+        if (found != at.end()) continue;
+        memo.AddMultiCursorPos(c.X, c.Y, c.X, c.Y, c.X, c.Y);
+        at.push_back(c);
+        continue;
       }
+      if (at.empty()) {
+        Click(c.X, c.Y, {});
+        at.push_back(c);
+        continue;
+      }
+      Click(c.X, c.Y, Qt::ControlModifier);
+      if (found != at.end()) at.erase(found);
+      else at.push_back(c);
+    }
+    if (!byMouse) memo.SetMultiEditMode(true);
+    std::sort(at.begin(), at.end(), [](CaretAt a, CaretAt b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    if (at.size() < 2 && byMouse) {
+      memo.ExitMultiEditMode();
+      continue;  // one caret left: no multi-caret mode
+    }
+    ASSERT_EQ(CaretsNow(), at);
+    model.Carets = at;
+    for (int step = 0; step < 8; ++step) {
       const std::u16string before = memo.GetText();
-      const std::vector<TMultiCursorPos> caretsBefore = memo.MultiCursorList();
-      const int op = pick(6);
+      const std::vector<CaretAt> caretsBefore = model.Carets;
+      const std::vector<TMultiCursorPos> listBefore = memo.MultiCursorList();
+      // Backspace and Delete twice as often: they make carets meet.
+      const int draw = pick(11);
+      const int op = draw >= 9 ? draw - 8 : draw;
       const std::u16string pasted = pick(2) == 0 ? u"Q" : u"P\r\nR";
       SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) + " op " + std::to_string(op) +
                    " text " + CaretUtf8(before) + " carets " + [&] {
                      std::string r;
-                     for (const CaretAt& c : at) r += "(" + std::to_string(c.X) + "," + std::to_string(c.Y) + ")";
+                     for (const CaretAt& c : caretsBefore) r += "(" + std::to_string(c.X) + "," + std::to_string(c.Y) + ")";
                      return r;
                    }());
-      int indented = -1;
-      for (auto it = at.rbegin(); it != at.rend(); ++it) {
-        switch (op) {
-          case 0: model.Insert(*it, u"x"); break;
-          case 1: model.Backspace(*it); break;
-          case 2: model.Delete(*it); break;
-          case 3: model.Insert(*it, u"\r\n"); break;
-          case 4:
-            // Each row with a caret once; an empty row stays as it is.
-            if (it->Y != indented && !model.Lines[it->Y].empty()) model.Lines[it->Y].insert(0, u"\t");
-            indented = it->Y;
-            break;
-          default: model.Insert(*it, pasted); break;
-        }
-      }
       switch (op) {
-        case 0: memo.MultiEditInsertChar(u'x'); break;
-        case 1: memo.MultiEditBackspace(); break;
-        case 2: memo.MultiEditDeleteChar(-1, -1); break;
-        case 3: memo.MultiEditEnterPress(); break;
-        case 4: memo.MultiEditIndent(); break;
-        default: memo.MultiEditPaste(pasted); break;
+        case 0: model.Insert(u"x"); memo.MultiEditInsertChar(u'x'); break;
+        case 1: model.Backspace(); memo.MultiEditBackspace(); break;
+        case 2: model.Delete(); memo.MultiEditDeleteChar(-1, -1); break;
+        case 3: model.Insert(u"\r\n"); memo.MultiEditEnterPress(); break;
+        case 4: model.Indent(); memo.MultiEditIndent(); break;
+        case 5: model.MoveLines(false); memo.acnMoveLinesDown(); break;
+        case 6: model.MoveLines(true); memo.acnMoveLinesUp(); break;
+        default: model.Insert(pasted); memo.MultiEditPaste(pasted); break;
       }
       ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(model.Text()));
-      const std::vector<TMultiCursorPos> caretsAfter = memo.MultiCursorList();
+      ASSERT_EQ(CaretsNow(), model.Carets);
+      if (model.Carets.size() < caretsBefore.size()) ++met;
+      const std::vector<TMultiCursorPos> listAfter = memo.MultiCursorList();
       memo.Undo();
       ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(before));
-      ASSERT_EQ(memo.MultiCursorList(), caretsBefore);
+      ASSERT_EQ(memo.MultiCursorList(), listBefore);
       memo.Redo();
       ASSERT_EQ(CaretUtf8(memo.GetText()), CaretUtf8(model.Text()));
-      ASSERT_EQ(memo.MultiCursorList(), caretsAfter);
-      // The carets stay in document order.
-      const std::vector<CaretAt> now = CaretsNow();
-      for (std::size_t i = 1; i < now.size(); ++i)
-        ASSERT_FALSE(now[i].Y < now[i - 1].Y || (now[i].Y == now[i - 1].Y && now[i].X < now[i - 1].X));
+      ASSERT_EQ(memo.MultiCursorList(), listAfter);
+      if (op == 5 || op == 6) {
+        // The carets an undo puts back take the next edit where they show.
+        ++moves;
+        if (pick(2) == 0) {
+          memo.Undo();
+          model.SetText(before, [&] {
+            std::vector<std::size_t> o;
+            CaretModel m{model.Lines, caretsBefore};
+            m.SetText(before, {});
+            for (const CaretAt& c : caretsBefore) o.push_back(m.Offset(c));
+            return o;
+          }());
+          ASSERT_EQ(CaretsNow(), model.Carets);
+        }
+      }
     }
     memo.ExitMultiEditMode();
   }
+  // The run made carets meet and moved lines, or it proved little.
+  EXPECT_GT(met, 10);
+  EXPECT_GT(moves, 20);
 }
 
 }  // namespace

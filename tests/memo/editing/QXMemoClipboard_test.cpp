@@ -126,6 +126,35 @@ TEST_F(ClipboardTest, WholeLinePasteWithASelectionReplacesIt) {
   EXPECT_EQ(RowTexts(b), (Rows{u"aline", u"def"}));
 }
 
+TEST_F(ClipboardTest, AWholeLinePasteWithTheCaretPastTheRowEndAddsNoBlanksInAnyMode) {
+  a.SetCopyLineToClipboard(true);
+  LoadRows(a, {u"line"});
+  a.CopyToClipboard();
+  struct Mode {
+    const char* What;
+    bool Smart, Column, Overwrite;
+  };
+  for (const Mode& m : {Mode{"plain", false, false, false}, Mode{"smart", true, false, false},
+                        Mode{"column", false, true, false}, Mode{"smart column", true, true, false},
+                        Mode{"overwrite", false, false, true}}) {
+    SCOPED_TRACE(m.What);
+    for (const Rows& rows : {Rows{u""}, Rows{u"ab", u"cd"}}) {
+      LoadRows(b, rows);
+      b.SetSmartPaste(m.Smart);
+      b.SetColumnMode(m.Column);
+      b.SetOverwrite(m.Overwrite);
+      b.SetTextCursor(8, 0, true);
+      ASSERT_EQ(b.CurX(), 8) << "the caret stands past the row's end";
+      b.PasteFromClipboard(false);
+      Rows expected{u"line"};
+      expected.insert(expected.end(), rows.begin(), rows.end());
+      EXPECT_EQ(RowTexts(b), expected);
+      b.SetColumnMode(false);
+      b.SetOverwrite(false);
+    }
+  }
+}
+
 TEST_F(ClipboardTest, CopyWithoutSelectionTakesTheTokenWhenWholeLinesAreOff) {
   a.SetCopyLineToClipboard(false);
   LoadRows(a, {u"foo bar baz"});

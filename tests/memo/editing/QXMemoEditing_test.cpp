@@ -452,6 +452,36 @@ TEST_F(EditingTest, BackspaceAfterASurrogatePairRemovesBothUnits) {
   EXPECT_EQ(memo.Lines().Get(0), u"a\U0001F600b");
 }
 
+TEST_F(EditingTest, ATypedLoneLowSurrogateLeavesTheCaretRightAfterIt) {
+  // After a line separator and Enter, and beside other halves, pairs and marks: the caret stands
+  // one unit further, inside the row, and Backspace takes exactly the typed unit.
+  const std::u16string rows[] = {u"", u"a", u"\xD83D", u"\xDE00", u"ab", u"\U0001F600", u"e\u0301", u"\u2028"};
+  for (const std::u16string& row : rows) {
+    for (int x = 0; x <= static_cast<int>(row.size()); ++x) {
+      SCOPED_TRACE(testing::Message() << "row of " << row.size() << " units, caret " << x);
+      Load(memo, {u"\u2028", row});
+      memo.SetTextCursor(x, 1, true);
+      const int at = memo.CurX();
+      memo.InsertChar(u'\xDE00');
+      EXPECT_LE(memo.CurX(), memo.Lines().GetLineLength(1));
+      EXPECT_EQ(memo.CurX(), at + 1);
+      std::u16string typed = row;
+      typed.insert(static_cast<std::size_t>(at), 1, u'\xDE00');
+      EXPECT_EQ(memo.Lines().Get(1), typed);
+      memo.Undo();
+      EXPECT_EQ(memo.Lines().Get(1), row);
+    }
+  }
+  Load(memo, {u""});
+  memo.InsertChar(u'\u2028');
+  memo.EnterPress();
+  memo.InsertChar(u'\xDE00');
+  EXPECT_EQ(memo.CurX(), 1);
+  EXPECT_EQ(memo.CurY(), 1);
+  memo.Backspace();
+  EXPECT_EQ(Texts(memo), (std::vector<std::u16string>{u"\u2028", u""}));
+}
+
 TEST_F(EditingTest, DeleteBackspaceAndOverwriteTakeWholeClusters) {
   enum class Op { Delete, Backspace, Overwrite };
   const std::u16string thumb = u"\U0001F44D\U0001F3FD";  // an emoji and its skin tone: one cluster

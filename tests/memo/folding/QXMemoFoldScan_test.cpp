@@ -393,11 +393,12 @@ TEST_F(FoldScanTest, PreprocessorRowsAndGnuLayoutGiveNestedFolds) {
              u"};",             // 15
              u"int c;"}));      // 16
   EXPECT_EQ(Scan(), "0-15 L2 struct 4-7 L3 - 9-12 L3 -");
-  // C in GNU style: a head over two rows, braces indented by two, a call continued below.
+  // C in GNU style: the return type on a row of its own, braces indented by two, a call continued
+  // below. The row with the name heads the function, so the list names it by that row.
   Load("C.syx", u"C",
        Rows({u"static int", u"f (int a)", u"{", u"  if (a)", u"    {", u"      g (a,", u"         a);", u"    }", u"  return 0;",
              u"}", u"int d;"}));
-  EXPECT_EQ(Scan(), "0-9 L1 fn 3-7 L2 -");
+  EXPECT_EQ(Scan(), "1-9 L1 fn 3-7 L2 -");
 }
 
 TEST_F(FoldScanTest, NoFoldsCrossOnRealLayouts) {

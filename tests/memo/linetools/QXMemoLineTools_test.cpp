@@ -344,6 +344,29 @@ TEST_F(LineToolsTest, MovingLinesCarriesTheirMarksAndStopsAtTheEdges) {
   EXPECT_EQ(text(), u"one\r\ntwo\r\nfour\r\nthree");
 }
 
+TEST_F(LineToolsTest, MovingLinesThatHoldAClosedFoldLeavesNoFoldClosedOverShownRows) {
+  const std::u16string before = u"Dup\r\nlong\r\nDup\r\n \r\n\r\ndup\r\ndup\r\n        z";
+  load({u"Dup", u"long", u"Dup", u" ", u"", u"dup", u"dup", u"        z"});
+  memo.SetAllowNodes(true);
+  memo.SetSelection(0, 4, 3, 5);
+  ASSERT_TRUE(memo.acnAddSelectionFold());
+  ASSERT_TRUE(memo.IsClosedNode(4)) << "a new fold is closed";
+  ASSERT_TRUE(memo.Lines().GetHiddenLine(5));
+  // The block holds the closed fold: it opens to move, and nothing closes it again over rows
+  // that show, after the move or after its undo.
+  memo.SetSelection(7, 7, 3, 1);
+  memo.acnMoveLinesUp();
+  EXPECT_EQ(text(), u"long\r\nDup\r\n \r\n\r\ndup\r\ndup\r\n        z\r\nDup");
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+  memo.Undo();
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+  memo.Redo();
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+  memo.Undo();
+  EXPECT_EQ(LineToolsFoldFaults(memo), "");
+}
+
 TEST_F(LineToolsTest, DuplicatingCopiesTheLineBelowItselfAndLeavesTheCaretOnTheLastCopy) {
   load({u"a", u"b|c", u"d"});
   memo.SetTextCursor(2, 1, true);
@@ -549,6 +572,39 @@ TEST_F(LineToolsTest, WrappedLinesMoveAndDuplicateWithAllTheirRows) {
   EXPECT_EQ(memo.Lines().Count(), 2 + rowsOfLong);
 }
 
+TEST_F(LineToolsTest, LinesMovedOrSortedAwayUnderWordWrapComeBackAsLinesWhenWrapIsOffAtTheUndo) {
+  const std::u16string longLine = u"one two three four five six seven eight nine ten eleven twelve";
+  const std::u16string before = u"top\r\n" + longLine + u"\r\n" + longLine + u"\r\nbottom";
+  const auto wrappedRows = [&] {
+    int n = 0;
+    for (int r = 0; r < memo.Lines().Count(); ++r) n += memo.Lines().IsLineWrapped(r) ? 1 : 0;
+    return n;
+  };
+  for (int command = 0; command < 2; ++command) {
+    SCOPED_TRACE(command == 0 ? "move" : "sort without duplicates");
+    memo.SetWordWrap(false);
+    load({u"top", longLine, longLine, u"bottom"});
+    memo.SetRightMargin(20);
+    memo.SetWrapAtRightMargin(true);
+    memo.SetWordWrap(true);
+    ASSERT_GT(wrappedRows(), 0);
+    if (command == 0) {
+      memo.SetTextCursor(2, 1, true);  // on the first long line
+      memo.acnMoveLinesUp();
+    } else {
+      memo.acnSort(u"1", u"8192", true, false, false, true);
+    }
+    memo.SetWordWrap(false);
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), before);
+    EXPECT_EQ(memo.Lines().Count(), 4) << "every line one row";
+    EXPECT_EQ(wrappedRows(), 0);
+    memo.Redo();
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), before);
+  }
+}
+
 TEST_F(LineToolsTest, SetLineTextKeepsPiecesBeyondTheLastRowAndMarksTheDocumentModified) {
   load({u"a", u"b", u"c"});
   memo.SetModified(false);
@@ -627,7 +683,7 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
   int wrappedRows = 0;
   int folds = 0;
   int closedFolds = 0;
-  for (int round = 0; round < 120; ++round) {
+  for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     const bool wrap = round % 3 == 0;
     memo.SetWordWrap(false);
@@ -669,14 +725,40 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       closedFolds += memo.Lines().GetHiddenLine(i) ? 1 : 0;
       if (!memo.Lines().GetHiddenLine(i)) shown.push_back(i);
     }
-    // The caret and the selection's ends on shown rows, as the user can place them.
+    // The caret and the selection's ends on shown rows, as the user can place them: anywhere in
+    // their rows, either way round, at a row's start or end, or nowhere (a caret).
     const int a = shown[random() % shown.size()];
     const int b = shown[random() % shown.size()];
-    if (random() % 2 == 0) memo.SetSelection(0, std::min(a, b), 1, std::max(a, b));
-    else memo.SetTextCursor(0, a, true);
+    const auto column = [&](int row) {
+      const int length = memo.Lines().GetLineLength(row);
+      switch (random() % 4) {
+        case 0: return 0;
+        case 1: return length;
+        default: return static_cast<int>(random() % static_cast<unsigned>(length + 1));
+      }
+    };
+    const int ax = column(a), bx = column(b);
+    switch (random() % 3) {
+      case 0: memo.SetSelection(ax, a, bx, b); break;
+      case 1: memo.SetSelection(bx, b, ax, a); break;
+      default: memo.SetTextCursor(ax, a, true); break;
+    }
     const std::vector<LineToolsRow> original = LineToolsRows(memo);
     const std::u16string originalText = text();
-    const int command = static_cast<int>(random() % 28);
+    const std::string where = "selection (" + std::to_string(memo.SelStartX()) + "," + std::to_string(memo.SelStartY()) +
+                              ")-(" + std::to_string(memo.SelEndX()) + "," + std::to_string(memo.SelEndY()) + ") caret (" +
+                              std::to_string(memo.CurX()) + "," + std::to_string(memo.CurY()) + ")";
+    const int command = static_cast<int>(random() % 35);
+    TAdvancedSortOptions sortOptions;
+    sortOptions.bUseKeyA = true;
+    sortOptions.sColumnStartA = std::u16string(1, static_cast<char16_t>(u'1' + random() % 3));
+    sortOptions.sColumnEndA = random() % 2 == 0 ? u"8192" : u"4";
+    sortOptions.bAscendingA = random() % 2 == 0;
+    sortOptions.bNumericA = random() % 4 == 0;
+    sortOptions.bIgnoreCaseA = random() % 2 == 0;
+    sortOptions.bRemoveKeyDuplicatesA = random() % 4 == 0;
+    sortOptions.bOnlyKeepKeyDuplicatesA = !sortOptions.bRemoveKeyDuplicatesA && random() % 4 == 0;
+    sortOptions.bRemoveDuplicates = random() % 3 == 0;
     switch (command) {
       case 0: memo.acnJoinLines(false); break;
       case 1: memo.JoinLines(true, false, true, false, false); break;
@@ -708,9 +790,17 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
       case 25: memo.acnInsertText(u"#1 ", u"|", random() % 2 == 0, true, true, random() % 2 == 0, static_cast<int>(random() % 3)); break;
       // Hard split and unwrap.
       case 26: memo.SplitLines(random() % 2 == 0, 8 + static_cast<int>(random() % 10), random() % 2 == 0); break;
-      default: memo.JoinLines(!memo.CanCopy(), false, true, false, false); break;
+      case 27: memo.JoinLines(!memo.CanCopy(), false, true, false, false); break;
+      // The sorts.
+      case 28: memo.acnSortSelectedLines(); break;
+      case 29: memo.acnSortSelectedLinesDesc(); break;
+      case 30: memo.acnSortSelectedLinesNumeric(); break;
+      case 31: memo.acnSortSelectedLinesNumericDesc(); break;
+      case 32: memo.acnSort(u"1", u"3", random() % 2 == 0, random() % 2 == 0, false, random() % 2 == 0); break;
+      default: memo.acnAdvancedSort(sortOptions); break;
     }
     SCOPED_TRACE(command);
+    SCOPED_TRACE(where);
     SCOPED_TRACE(::testing::PrintToString(original));
     if (memo.InternalUndoList().Count() == 0) {
       EXPECT_EQ(text(), originalText);
@@ -741,7 +831,7 @@ TEST_F(LineToolsTest, EveryCommandUndoesAndRedoesExactly) {
     EXPECT_EQ(undoneAgain, withFoldsOf(undone, undoneAgain));
     EXPECT_EQ(LineToolsFoldFaults(memo), "");
   }
-  EXPECT_GT(exercised, 60) << "most rounds change the document";
+  EXPECT_GT(exercised, 100) << "most rounds change the document";
   EXPECT_GT(wrappedRows, 0) << "some documents hold wrapped lines";
   EXPECT_GT(folds, 20) << "many documents hold folds";
   EXPECT_GT(closedFolds, 0) << "some folds are closed";

@@ -43,9 +43,9 @@ TEST_F(MemoSortTest, TheFourCommandsOverASelectionEndingAtColumn0) {
     Rows expected;
   };
   const Case cases[] = {
-      // Natural order: digit runs by value before other text; "-" sorts before letters.
-      {&TQXMemo::acnSortSelectedLines, {u"top", u"9", u"10", u"-1", u"x", u"0"}},
-      {&TQXMemo::acnSortSelectedLinesDesc, {u"top", u"x", u"-1", u"10", u"9", u"0"}},
+      // Natural order: punctuation ("-"), then digit runs by value, then letters.
+      {&TQXMemo::acnSortSelectedLines, {u"top", u"-1", u"9", u"10", u"x", u"0"}},
+      {&TQXMemo::acnSortSelectedLinesDesc, {u"top", u"x", u"10", u"9", u"-1", u"0"}},
       {&TQXMemo::acnSortSelectedLinesNumeric, {u"top", u"-1", u"x", u"9", u"10", u"0"}},
       {&TQXMemo::acnSortSelectedLinesNumericDesc, {u"top", u"10", u"9", u"x", u"-1", u"0"}},
   };
@@ -97,6 +97,58 @@ TEST_F(MemoSortTest, AdvancedSortIncludesTheEndRowAndAnInvalidColumnMovesNothing
   memo.acnAdvancedSort(o);
   EXPECT_EQ(RowTexts(memo), (Rows{u"b", u"a"}));
   EXPECT_EQ(Records(), 0);
+}
+
+TEST_F(MemoSortTest, AnAdvancedSortThatRemovesEveryLineUndoesExactly) {
+  // Only key duplicates kept, and no two lines share a key: every line goes.
+  TAdvancedSortOptions o;
+  o.bUseKeyA = true;
+  o.bOnlyKeepKeyDuplicatesA = true;
+  for (const std::u16string text : {u"delta 10\r\nalpha 2\r\ncharlie 1\r\nbravo 30\r\necho 4\r\n", u"abc",
+                                    u"b\na\n", u"x\r\n\r\ny"}) {
+    SCOPED_TRACE(QString::fromStdU16String(text).toStdString());
+    memo.SetText(text);
+    memo.ClearUndoRedoAndLineHistory();
+    memo.SetModified(false);
+    memo.acnAdvancedSort(o);
+    EXPECT_EQ(memo.GetText(), u"");
+    EXPECT_TRUE(memo.Modified());
+    memo.Undo();
+    EXPECT_EQ(memo.GetText(), text);
+    EXPECT_EQ(memo.Lines().GetTextWithLinefeeds(), text);
+    EXPECT_FALSE(memo.Modified());
+    memo.Redo();
+    EXPECT_EQ(memo.GetText(), u"");
+    EXPECT_TRUE(memo.Modified());
+    memo.Undo();
+    EXPECT_EQ(memo.Lines().GetTextWithLinefeeds(), text);
+    EXPECT_FALSE(memo.Modified());
+  }
+}
+
+TEST_F(MemoSortTest, UndoOfASortTakesTheRowsBackToNoChangeWithoutAnObjectPerRow) {
+  Rows rows;
+  for (int i = 0; i < 200; ++i) rows.push_back(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + (i * 7) % 26)));
+  LoadRows(memo, rows);
+  memo.ClearUndoRedoAndLineHistory();
+  memo.Lines().GetMutableLineAttribute(5)->Bookmark = 2;  // one row with an object of its own
+  memo.acnSortSelectedLines();
+  int changed = 0;
+  for (int r = 0; r < memo.Lines().Count(); ++r) changed += memo.IsLineChanged(r) ? 1 : 0;
+  EXPECT_EQ(changed, memo.Lines().Count());
+  memo.Undo();
+  EXPECT_EQ(RowTexts(memo), rows);
+  int objects = 0;
+  for (int r = 0; r < memo.Lines().Count(); ++r) {
+    EXPECT_FALSE(memo.IsLineChanged(r)) << r;
+    objects += memo.Lines().HasOwnLineAttribute(r) ? 1 : 0;
+  }
+  EXPECT_EQ(objects, 1) << "only the bookmarked row keeps an object";
+  EXPECT_EQ(memo.Lines().GetLineAttribute(5).Bookmark, 2);
+  memo.Redo();
+  for (int r = 0; r < memo.Lines().Count(); ++r) EXPECT_TRUE(memo.IsLineChanged(r)) << r;
+  memo.Undo();
+  for (int r = 0; r < memo.Lines().Count(); ++r) EXPECT_FALSE(memo.IsLineChanged(r)) << r;
 }
 
 TEST_F(MemoSortTest, ColumnSortDropsAdjacentDuplicatesAndReadOnlyRefuses) {

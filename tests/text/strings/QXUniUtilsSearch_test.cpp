@@ -386,7 +386,6 @@ TEST(QXUniUtilsCase, ConversionKeepsEveryLength) {
       {u"\u01C5", u"\u01C4", u"\u01C6"},                           // title case ǅ
       {u"\u0416\u0436\u03A3\u03C3", u"\u0416\u0416\u03A3\u03A3", u"\u0436\u0436\u03C3\u03C3"},
       {u"\u1E9E\u00FF", u"\u1E9E\u0178", u"\u00DF\u00FF"},
-      {u"\U00010400\U00010428", u"\U00010400\U00010428", u"\U00010400\U00010428"},  // pairs unchanged
       {std::u16string(1, u'\xD801') + u"a", std::u16string(1, u'\xD801') + u"A", std::u16string(1, u'\xD801') + u"a"},
       {u"", u"", u""},
   };
@@ -397,6 +396,35 @@ TEST(QXUniUtilsCase, ConversionKeepsEveryLength) {
     EXPECT_EQ(WideUpperCopy(c.in), c.upper);
     EXPECT_EQ(WideLowerCopy(c.in), c.lower);
   }
+}
+
+TEST(QXUniUtilsCase, LettersOutsideTheBmpTakeTheirSimpleMappingAsPairs) {
+  // Upper, lower and swapped case as python's str methods give them: Deseret, Osage, Old
+  // Hungarian, Warang Citi, Adlam, Medefaidrin. The search's own copies leave pairs alone.
+  struct Case {
+    std::u16string in, upper, lower, invert;
+  };
+  const std::vector<Case> cases{
+      {u"\U00010400\U00010428 deseret", u"\U00010400\U00010400 DESERET", u"\U00010428\U00010428 deseret",
+       u"\U00010428\U00010400 DESERET"},
+      {u"\U000104B0\U000104D8", u"\U000104B0\U000104B0", u"\U000104D8\U000104D8", u"\U000104D8\U000104B0"},
+      {u"\U00010C80\U00010CC0", u"\U00010C80\U00010C80", u"\U00010CC0\U00010CC0", u"\U00010CC0\U00010C80"},
+      {u"\U000118A0\U000118C0", u"\U000118A0\U000118A0", u"\U000118C0\U000118C0", u"\U000118C0\U000118A0"},
+      {u"\U0001E900\U0001E922", u"\U0001E900\U0001E900", u"\U0001E922\U0001E922", u"\U0001E922\U0001E900"},
+      {u"\U00016E40\U00016E60", u"\U00016E40\U00016E40", u"\U00016E60\U00016E60", u"\U00016E60\U00016E40"},
+      // No case, and halves of a pair alone: as they are.
+      {u"\U0001F600x\U0001D400", u"\U0001F600X\U0001D400", u"\U0001F600x\U0001D400", u"\U0001F600X\U0001D400"},
+      {std::u16string(1, u'\xDC28') + u"b" + std::u16string(1, u'\xD801'), std::u16string(1, u'\xDC28') + u"B" + std::u16string(1, u'\xD801'),
+       std::u16string(1, u'\xDC28') + u"b" + std::u16string(1, u'\xD801'), std::u16string(1, u'\xDC28') + u"B" + std::u16string(1, u'\xD801')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
+    EXPECT_EQ(TQXUniUtils::QXWideUppercase(c.in), c.upper);
+    EXPECT_EQ(TQXUniUtils::QXWideLowercase(c.in), c.lower);
+    EXPECT_EQ(TQXUniUtils::QXWideInvertCase(c.in), c.invert);
+  }
+  EXPECT_EQ(WideUpperCopy(u"\U00010428"), u"\U00010428");
+  EXPECT_EQ(WideLowerCopy(u"\U00010400"), u"\U00010400");
 }
 
 TEST(QXUniUtilsCase, InvertCase) {
