@@ -1,8 +1,10 @@
 /** @file MainFormPrint.cpp
  *  The main window's Print and Print Preview commands: the print dialog, the layout with the
- *  abort window, then the preview or the printer. */
+ *  abort window, then the preview or the printer; and the Export commands. */
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QTabWidget>
 
 #include "app/commands/Actions.h"
+#include "app/opening/FileDialog.h"
 #include "app/print/DocumentPrint.h"
 #include "app/print/PrintDialog.h"
 #include "app/print/PrintPreview.h"
@@ -19,10 +22,47 @@
 #include "app/settings/LanguageFiles.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "memo/export/QXMemoExport.h"
 #include "text/ini/MemIni.h"
 #include "text/linestore/QXMemoStrings.h"
 
 namespace wexo::app {
+
+namespace {
+
+struct TExportKind {
+  const char* Action;
+  const char16_t* FilterKey;
+  const char16_t* FilterDefault;
+  const char* Suffix;
+  const char* Masks;
+  void (TQXMemoExport::*Save)(const std::string&);
+};
+
+constexpr TExportKind kExportKinds[] = {
+    {"ExportHtmlAction", u"060", u"HTML files", "html", "*.html *.htm", &TQXMemoExport::SaveToHTML},
+    {"ExportXhtmlAction", u"061", u"XHTML files", "xhtml", "*.xhtml *.html *.htm", &TQXMemoExport::SaveToHtmlBW},
+    {"ExportRtfAction", u"062", u"RTF files", "rtf", "*.rtf", &TQXMemoExport::SaveToRTF},
+};
+
+/** The save dialog for an export; the chosen path, or empty when the user cancels. */
+QString AskExportFileName(QWidget* owner, const TExportKind& kind, const QString& proposed) {
+  QFileDialog dialog(owner, LangString(u"Print", u"063", u"Export"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({LangString(u"Print", kind.FilterKey, kind.FilterDefault) + QStringLiteral(" (") +
+                             QLatin1String(kind.Masks) + QLatin1Char(')'),
+                         LangString(u"Print", u"065", u"All files") + QStringLiteral(" (*)")});
+  dialog.setDefaultSuffix(QLatin1String(kind.Suffix));
+  dialog.setDirectory(QFileInfo(proposed).absolutePath());
+  dialog.selectFile(QFileInfo(proposed).fileName());
+  if (TOpenSaveDialog::OnDialogReady) TOpenSaveDialog::OnDialogReady(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
 
 TQXPrinter& TMainForm::QXPrinter() {
   if (!FQXPrinter) FQXPrinter = std::make_shared<TQXPrinter>();
@@ -35,6 +75,29 @@ void TMainForm::BindPrintActions() {
   FActionList->Bind("PrintAction", [this] { PrintActionExecute(false); }, hasPages,
                     {QKeySequence(QStringLiteral("Ctrl+P"))});
   FActionList->Bind("PrintPreviewAction", [this] { PrintActionExecute(true); }, hasPages);
+  for (int kind = 0; kind < static_cast<int>(std::size(kExportKinds)); ++kind)
+    FActionList->Bind(kExportKinds[kind].Action, [this, kind] { ExportActionExecute(kind); }, hasPages);
+}
+
+void TMainForm::ExportActionExecute(int kind) {
+  TQXMemo* memo = FMemo;
+  if (memo == nullptr || kind < 0 || kind >= static_cast<int>(std::size(kExportKinds))) return;
+  const TExportKind& export_ = kExportKinds[kind];
+  // The document's own name with the format's suffix, beside it (a new document's, whose name
+  // begins with "*", in the current folder).
+  QString proposed = QString::fromStdString(memo->FilePath());
+  if (proposed.startsWith(QLatin1Char('*'))) proposed.remove(0, 1);
+  if (proposed.isEmpty()) proposed = QStringLiteral("export");
+  const QFileInfo info(proposed);
+  proposed = info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + QLatin1String(export_.Suffix));
+  const QString chosen = AskExportFileName(this, export_, proposed);
+  if (chosen.isEmpty() || FMemo != memo) return;
+  try {
+    (memo->Export().*export_.Save)(chosen.toStdString());
+  } catch (const std::exception& e) {
+    ShowErrorMessage(LangString(u"Print", u"064", u"Could not export the document:") + QLatin1Char('\n') +
+                     QString::fromLocal8Bit(e.what()));
+  }
 }
 
 void TMainForm::PrintActionExecute(bool bPreview) {

@@ -503,6 +503,9 @@ public:
   bool PrintDocument(TQXMemo& memo, const TPrintRequest& request, bool bPreview);
   [[nodiscard]] TQXPrinter& QXPrinter();
   std::shared_ptr<TQXPrinter> FQXPrinter;
+  /** File > Export: HTML (0), XHTML (1) or RTF (2) of the whole document to a file chosen in
+   *  the save dialog. */
+  void ExportActionExecute(int kind);
   // END OF PRINT BLOCK
   // WRAP LINES BLOCK: Format > Wrap Lines and Unwrap Lines (tools/MainFormWrap.cpp).
   void BindWrapLinesActions();
