@@ -18,6 +18,7 @@
 #include "platform/qt/Canvas.h"
 #include "syntax/QXMemoStyles.h"
 #include "text/codepages/CharsetMap.h"
+#include "text/loadsave/TextCodecs.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo {
@@ -415,13 +416,17 @@ std::u16string TQXMemoExport::GetHTMLLine(int LineNo, TStyle& Style, TDrawMode D
 }
 
 void TQXMemoExport::SaveToHTML(const std::string& path) {
-  TExportFileSink sink(path, static_cast<int>(M.FLines->CodePage()), M.FLines->UseBOM());
+  TExportFileSink sink(path, static_cast<int>(M.FLines->CodePage()), M.FLines->UseBOM(), true);
   OutputHTML(false, sink);
   sink.Commit();
 }
 
 void TQXMemoExport::SaveToHtmlBW(const std::string& path) {
-  TExportFileSink sink(path, static_cast<int>(M.FLines->CodePage()), M.FLines->UseBOM());
+  const int codePage = static_cast<int>(M.FLines->CodePage());
+  TExportFileSink sink(path, codePage, M.FLines->UseBOM(), true);
+  // XML reads UTF-8 and UTF-16 by itself; any other page must be declared.
+  if (TextFormOfCodePage(codePage) == TTextForm::CodePage && !MimeCharset().empty())
+    sink.Line(u"<?xml version=\"1.0\" encoding=\"" + HtmlEscaped(MimeCharset(), true) + u"\"?>");
   OutputHTMLBW(false, sink);
   sink.Commit();
 }

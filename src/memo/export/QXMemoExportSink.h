@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ class TElWideStrings;
 class TTextWriter;
 
 namespace platform {
+class Codec;
 class SafeFileWriter;
 }
 
@@ -66,8 +68,10 @@ private:
  *  error) and leaves the target as it was. */
 class TExportFileSink final : public TExportSink {
 public:
-  /** bMark writes the code page's byte-order mark first (always for UTF-16). */
-  TExportFileSink(const std::string& path, int codePage, bool bMark);
+  /** bMark writes the code page's byte-order mark first (always for UTF-16). With
+   *  bCharacterReferences a character the code page cannot hold is written as "&#N;" (HTML and
+   *  XML read it back as the character) instead of the page's substitute. */
+  TExportFileSink(const std::string& path, int codePage, bool bMark, bool bCharacterReferences = false);
   ~TExportFileSink() override;
   void Text(std::u16string_view text) override;
   void EndLine() override;
@@ -77,8 +81,19 @@ public:
 private:
   std::unique_ptr<platform::SafeFileWriter> FFile;
   std::unique_ptr<TTextWriter> FWriter;
+  /** The text with every character the page cannot hold as a reference. */
+  void WriteWithReferences(std::u16string_view text, bool continuation);
+  [[nodiscard]] bool Encodable(char32_t c);
+
   std::int64_t FLine = 0;
   bool FLineOpen = false;
+  // With references: a converter of the page that tries single characters, what it found for
+  // each unit of the basic plane (0 not yet tried, 1 held, 2 not), and a high surrogate whose
+  // low half the next piece of the line brings.
+  std::unique_ptr<platform::Codec> FProbe;
+  std::vector<std::uint8_t> FHeld;
+  std::u16string FPiece;
+  char16_t FHigh = 0;
 };
 
 }  // namespace wexo

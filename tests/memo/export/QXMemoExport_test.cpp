@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../common/TemporaryFolder.h"
 #include "../MemoTestSupport.h"
@@ -136,6 +137,41 @@ TEST_F(MemoExportTest, HtmlSpansCarryTheDefinitionsColours) {
   const std::regex span("color: (#[0-9A-F]{6});\">");
   for (std::sregex_iterator i(html.begin(), html.end(), span), end; i != end; ++i) colours.insert((*i)[1]);
   EXPECT_GE(colours.size(), 4u);
+}
+
+// In a code page that cannot hold every character, those it cannot hold are written as numeric
+// references and read back as themselves; the others stay bytes of the page. The XHTML page
+// declares its encoding for the XML reader.
+TEST_F(MemoExportTest, CharactersThePageCannotHoldBecomeReferences) {
+  const std::u16string text = u"// caf\u00E9 \u20AC \u041F\u0440\u0438 \U0001F600 \u65E5 <&>\r\nint x = 1;";
+  FMemo.SetText(text);
+  struct Case {
+    int CodePage;
+    const char* Kind;
+    void (TQXMemoExport::*Save)(const std::string&);
+    std::vector<std::string> Present, Absent;
+  };
+  const Case cases[] = {
+      {1252, "html", &TQXMemoExport::SaveToHTML, {"caf\xE9 \x80 &#1055;&#1088;&#1080; &#128512; &#26085;"}, {"?"}},
+      {1252,
+       "xhtml",
+       &TQXMemoExport::SaveToHtmlBW,
+       {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<!DOCTYPE", "&#1055;", "&#128512;"},
+       {"&#233;"}},
+      {932, "html", &TQXMemoExport::SaveToHTML, {"caf&#233;", "&#128512;"}, {"&#26085;", "&#1055;"}},
+      {65001, "xhtml", &TQXMemoExport::SaveToHtmlBW, {"\xF0\x9F\x98\x80"}, {"<?xml", "&#"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.CodePage) + c.Kind);
+    FMemo.Lines().SetCodePage(static_cast<std::uint32_t>(c.CodePage));
+    const std::string path = FDir / (std::string("refs.") + c.Kind);
+    (FMemo.Export().*c.Save)(path);
+    EXPECT_EQ(ReadBack(c.Kind, path), "\n" + ExpectedRows(FMemo));
+    const std::string bytes = ReadFile(path);
+    const std::string pre = bytes.substr(bytes.find("<pre"));
+    for (const std::string& s : c.Present) EXPECT_NE(bytes.find(s), std::string::npos) << s;
+    for (const std::string& s : c.Absent) EXPECT_EQ((s[0] == '<' ? bytes : pre).find(s), std::string::npos) << s;
+  }
 }
 
 // A file name with markup characters is escaped in the title; the page still parses.

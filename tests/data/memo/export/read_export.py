@@ -50,11 +50,17 @@ class StrictHtml(html.parser.HTMLParser):
 
 
 def read_html(path):
-    with open(path, encoding="utf-8-sig") as f:
-        text = f.read()
+    with open(path, "rb") as f:
+        data = f.read()
+    # The page is read in the character set its head names, as a browser reads it.
+    m = re.search(rb"charset=([A-Za-z0-9_.:-]+)", data)
+    charset = m.group(1).decode("ascii") if m else "utf-8"
+    if charset.lower() in ("utf-8", "utf8"):
+        charset = "utf-8-sig"
+    text = data.decode(charset)
     # A bare "<" or "&" in the text is an escaping fault even where a lenient parser copes.
     body = text[text.find("<pre"):]
-    for m in re.finditer(r"&(?!(amp|lt|gt|quot|#39|#x27|nbsp);)", body):
+    for m in re.finditer(r"&(?!(amp|lt|gt|quot|#39|#x27|nbsp|#[0-9]+);)", body):
         raise SystemExit("unescaped & at %d" % m.start())
     p = StrictHtml()
     p.feed(text)
