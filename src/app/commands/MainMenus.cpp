@@ -49,6 +49,10 @@ constexpr TMenuEntry kEmFileEntries[] = {
     {0, S},
     {0, I, "emfPrintPreview", "PrintPreviewAction", u"Menu", u"0008"},
     {0, I, "emfPrint", "PrintAction", u"Menu", u"0009"},
+    {0, M, "emfExport", "", u"Menu", u"0020"},
+    {1, I, "emfExportHtml", "ExportHtmlAction", u"Menu", u"0021"},
+    {1, I, "emfExportXhtml", "ExportXhtmlAction", u"Menu", u"0022"},
+    {1, I, "emfExportRtf", "ExportRtfAction", u"Menu", u"0023"},
     {0, S},
     {0, I, "emfExit", "ExitAction", u"Menu", u"0011"},
 };

@@ -218,6 +218,7 @@ void TMainForm::FormCreateWindow() {
   BindSortActions();
   BindWrapLinesActions();
   BindEmmetActions();
+  BindPrintActions();
   BindColumnActions();
   BindMacroActions();
   BindEncodingMenus();

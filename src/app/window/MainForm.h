@@ -75,6 +75,8 @@ namespace wexo::app {
 class TActions;
 class TSortForm;
 class TEmmetAbbreviationForm;
+class TQXPrinter;
+struct TPrintRequest;
 class TMainMenus;
 class TOpenSaveDialog;
 class TMainFormSaving;
@@ -613,6 +615,18 @@ public:
   std::unique_ptr<emmet::TAbbreviationClips> FAbbreviationXML;
   TEmmetAbbreviationForm* FAbbrevInputForm = nullptr;
   // END OF ABBREVIATIONS BLOCK
+  // PRINT BLOCK: Print and Print Preview (print/MainFormPrint.cpp).
+  void BindPrintActions();
+  /** The print dialog, then the pages printed or previewed. */
+  void PrintActionExecute(bool bPreview);
+  /** Lays out one document and previews or prints it; false when it was aborted or failed. */
+  bool PrintDocument(TQXMemo& memo, const TPrintRequest& request, bool bPreview);
+  [[nodiscard]] TQXPrinter& QXPrinter();
+  std::shared_ptr<TQXPrinter> FQXPrinter;
+  /** File > Export: HTML (0), XHTML (1) or RTF (2) of the whole document to a file chosen in
+   *  the save dialog. */
+  void ExportActionExecute(int kind);
+  // END OF PRINT BLOCK
   // WRAP LINES BLOCK: Format > Wrap Lines and Unwrap Lines (tools/MainFormWrap.cpp).
   void BindWrapLinesActions();
   /** The wrap dialog, then the hard wrap it chose. */

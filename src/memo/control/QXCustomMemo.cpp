@@ -28,6 +28,7 @@
 #include "memo/spelling/QXMemoSpelling.h"
 #include "memo/urls/QXMemoUrls.h"
 #include "memo/hints/QXMemoHints.h"
+#include "memo/export/QXMemoExport.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/worker/BkThread.h"

@@ -78,6 +78,8 @@ class TQXMemoHints;
 class TQXMemoCompletion;
 class TAutoCompletion;
 struct TAutoCorrect;
+class TQXMemoExport;
+class TQXCustomMemoStyles;
 struct TQXMemoWrapAccess;
 struct TFoldRestoreStrings;
 struct TPaintSegment;
@@ -253,9 +255,28 @@ public:
   virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawMultiCursorSelections(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band,
                                          bool bDocumentMap);
-  /** The segment writers of the exports. */
-  virtual void DrawHTMLSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, bool /*bDiffLine*/, int /*Line*/) {}
-  virtual void DrawRTFSegment(std::u16string_view /*Text*/, const TStyle& /*State*/, int /*Line*/) {}
+  /** The segment writers of the exports (memo/export). */
+  virtual void DrawHTMLSegment(std::u16string_view Text, const TStyle& State, bool bDiffLine, int Line);
+  virtual void DrawRTFSegment(std::u16string_view Text, const TStyle& State, int Line);
+  // ---- Exports and printing of lines (memo/export, painter/QXMemoPrintLine.cpp) ----
+  friend class TQXMemoExport;
+  friend class TPrintLineScope;
+  /** The HTML, XHTML and RTF exports and the print colour set. */
+  [[nodiscard]] TQXMemoExport& Export();
+  /** Fills the print colour set with the fixed print colours. */
+  void InitPrinting();
+  /** Prints the line that starts at row `line` from character `off` on, within `Rect` of the
+   *  printer canvas, in syntax colours; `off` returns where the next printed row continues (0:
+   *  the line ended), `hstl` the state for it, `APrintStyles` the definition in force at the end.
+   *  With bCalculate nothing is drawn. The editor's metrics and colours are as before afterwards. */
+  void PrintLine(platform::qt::TCanvas& PrinterCanvas, int line, const platform::TRect& Rect, int& off, TStyle& hstl,
+                 QPoint& pt, bool bWrap, const TQXCustomMemoStyles*& APrintStyles, bool bCalculate);
+  /** PrintLine in black and white. */
+  void PrintLineBW(platform::qt::TCanvas& PrinterCanvas, int line, const platform::TRect& Rect, int& off, TStyle& hstl,
+                   QPoint& pt, bool bWrap, bool bCalculate);
+  /** Draws one hex-view row for printing; the hex view's row painter supplies it. False when
+   *  there is none yet (the row is left empty). */
+  std::function<bool(platform::qt::TCanvas& Canvas, int row, const platform::TRect& Rect, QPoint& pt)> OnPrintHexRow;
   /** Called for every segment the screen output draws (tests and measurements). */
   std::function<void(const TPaintSegment&)> OnPaintSegment;
   /** Glyph faces and shaped layouts of painted text. */
@@ -2308,6 +2329,7 @@ public:
 
 protected:
   std::unique_ptr<TQXMemoSyncEdit> FSyncEditor;
+  std::unique_ptr<TQXMemoExport> FExport;
 
   // ---- Spelling, addresses and hints (memo/spelling, memo/urls, memo/hints) ----------------------
 public:

@@ -112,6 +112,21 @@ const TQXCustomMemoStyles* TQXMemoSyntax::SyntaxStylesForScriptType(TScriptType 
   return SlotForScriptType(FSlots, t);
 }
 
+TQXMemoSyntax::TSideState TQXMemoSyntax::SaveSide(TSyntaxSide side) const noexcept {
+  const TSideRefs& r = Refs(side);
+  return {r.Current, r.Old, r.Tag, r.OldTag};
+}
+
+void TQXMemoSyntax::RestoreSide(TSyntaxSide side, const TSideState& state) {
+  TSideRefs& r = Refs(side);
+  if (r.Current == state.Current && r.Old == state.Old && r.Tag == state.Tag && r.OldTag == state.OldTag) return;
+  r.Current = state.Current;
+  r.Old = state.Old;
+  r.Tag = state.Tag;
+  r.OldTag = state.OldTag;
+  if (side == TSyntaxSide::Main && r.Current) CopySettings(*r.Current);
+}
+
 const TQXCustomMemoStyles* TQXMemoSyntax::SetHtmlStylePointer(TSyntaxSide side, TScriptType scType, TStyle& aStyle,
                                                               bool bSetOld) {
   TSideRefs& r = Refs(side);

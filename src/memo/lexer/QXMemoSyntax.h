@@ -66,6 +66,16 @@ public:
   const TQXCustomMemoStyles* SetHtmlStylePointer(TSyntaxSide side, TScriptType scType, TStyle& aStyle, bool bSetOld);
   /** Sets a side's previous object from aStyle's ScriptTypeOld. */
   void SetHtmlStylePointerOld(TSyntaxSide side, const TStyle& aStyle);
+  /** A side's objects in force, kept by a caller that switches them for a while (printing a
+   *  line from the language its state is in) and puts them back afterwards. */
+  struct TSideState {
+    const TQXCustomMemoStyles* Current = nullptr;
+    const TQXCustomMemoStyles* Old = nullptr;
+    TScriptType Tag = TScriptType::scNone;
+    TScriptType OldTag = TScriptType::scNone;
+  };
+  [[nodiscard]] TSideState SaveSide(TSyntaxSide side) const noexcept;
+  void RestoreSide(TSyntaxSide side, const TSideState& state);
 
   /** The line scanner of a side (each side scans with its own). */
   [[nodiscard]] TLineScanner& Scanner(TSyntaxSide side) noexcept {

@@ -17,6 +17,8 @@
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/painter/QXMemoTokenizer.h"
+#include "memo/export/QXMemoExport.h"
+#include "text/linestore/QXMemoWrapHelpers.h"
 #include "text/strings/QXUniUtils.h"
 
 namespace wexo {
@@ -686,47 +688,89 @@ void TLinePainter::DrawPrinterLine() {
   ChooseSyntaxDefinition();
   const TColor savedBkColor = M.FBkColor;
   LineBkColor = colors::clWhite;
-  M.FBkColor = colors::clWhite;
-  LineLength = 0;
   const int lineCount = M.FLines ? M.FLines->Count() : 0;
-  if (Line >= 0 && Line < lineCount) {
-    int nLines = 0;
-    std::u16string text = M.FLines->GetUnwrappedLine(Line, nLines);
-    LineLength = static_cast<int>(text.size());
-    const int old = std::clamp(M.FOffset, 0, static_cast<int>(text.size()));
-    text.erase(0, static_cast<std::size_t>(old));
-    if (text.empty()) {
-      M.FOffset = 0;
-      M.FBkColor = savedBkColor;
-      return;
-    }
-    // How much fits: measured with tabs expanded (one "h" per column of the tab).
-    const QFontMetrics metrics(DrawCanvas.CurrentQFont(), DrawCanvas.Device());
-    const int tab = std::max(1, M.FTabSize);
-    int fit = 0;
-    int width = 0;
-    int column = 0;
-    const int hWidth = metrics.horizontalAdvance(QChar(u'h'));
-    for (std::size_t i = 0; i < text.size(); ++i) {
+  const bool inStore = Line >= 0 && Line < lineCount;
+  if (M.FTextDiffMode && inStore && M.GetLineAttributes(Line).TextDiffKind > 0 &&
+      M.GetLineAttributes(Line).TextDiffKind <= 3) {
+    const int kind = M.GetLineAttributes(Line).TextDiffKind;
+    bDiffLine = true;
+    LineBkColor = kind == 1 ? colors::RGB(177, 177, 255) : (kind == 2 ? colors::RGB(255, 177, 177) : colors::RGB(177, 255, 177));
+    if (M.GetLineAttributes(Line).Enabled) LineBkColor = BlendColorsByPercent(LineBkColor, colors::clWhite, 30);
+    M.FBkColor = LineBkColor;
+    if (!bCalculate) FillPixels(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, LineBkColor);
+  } else {
+    M.FBkColor = Styles != nullptr ? Styles->BkColor : colors::clWhite;
+  }
+  LineLength = 0;
+  if (!inStore) {
+    if (!bCalculate) FillPixels(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, M.FBkColor);
+    M.FBkColor = savedBkColor;
+    return;
+  }
+  // Only a row's worth of the line is read and measured, so that a very long line costs what
+  // its printed rows hold, row by row.
+  const int old = std::max(0, M.FOffset);
+  std::u16string& text = M.FSD;
+  const int lineLength = M.Export().PrintLineWindow(Line, old, 0, text);
+  LineLength = lineLength;
+  if (old >= lineLength) {
+    M.FOffset = 0;
+    M.FBkColor = savedBkColor;
+    return;
+  }
+  const QFontMetrics metrics(DrawCanvas.CurrentQFont(), DrawCanvas.Device());
+  const int tabInt = M.FTabInt > 0 ? M.FTabInt : std::max(1, metrics.horizontalAdvance(QChar(u'h'))) * std::max(1, M.FTabSize);
+  const int width = std::max(1, Rect.Width());
+  int fit = 0;
+  int x = 0;
+  bool full = false;
+  for (int wanted = 256;; wanted *= 2) {
+    const int read = M.Export().PrintLineWindow(Line, old, wanted, text);
+    static_cast<void>(read);
+    const int available = static_cast<int>(text.size());
+    while (fit < available) {
+      const char16_t c = text[static_cast<std::size_t>(fit)];
       int w = 0;
-      if (text[i] == u'\t') {
-        const int cols = tab - column % tab;
-        w = cols * hWidth;
-        column += cols;
+      if (c == u'\t') {
+        w = tabInt - x % tabInt;
+      } else if (QChar::isHighSurrogate(c) && fit + 1 < available) {
+        w = metrics.horizontalAdvance(QString(reinterpret_cast<const QChar*>(text.data() + fit), 2));
       } else {
-        w = metrics.horizontalAdvance(QChar(text[i]));
-        ++column;
+        w = metrics.horizontalAdvance(QChar(c));
       }
-      if (width + w > Rect.Width() && fit > 0) break;
-      width += w;
-      ++fit;
+      if (x + w > width && fit > 0) {
+        full = true;
+        break;
+      }
+      x += w;
+      fit += QChar::isHighSurrogate(c) && fit + 1 < available ? 2 : 1;
     }
-    const bool rest = fit >= static_cast<int>(text.size());
-    text.resize(static_cast<std::size_t>(fit));
-    X = DrawRect.Left;
-    OutputPos = 0;
-    M.FOffset = rest ? 0 : fit + old;
-    if (bCalculate) return;
+    if (full || old + available >= lineLength) break;
+  }
+  const int rest = lineLength - old;
+  if (fit >= rest) {
+    fit = rest;
+  } else if (M.FPrintWrap && fit > 0) {
+    const std::u16string_view head(text.data(), static_cast<std::size_t>(std::min<int>(fit + 1, static_cast<int>(text.size()))));
+    const int cut = FindLineBreak(head, fit + 1, 20, {});
+    if (cut >= 1 && cut <= fit) fit = cut;
+  }
+  text.resize(static_cast<std::size_t>(fit));
+  X = DrawRect.Left;
+  OutputPos = 0;
+  M.FOffset = fit >= rest ? 0 : fit + old;
+  if (bCalculate) {
+    M.FBkColor = savedBkColor;
+    return;
+  }
+  if (M.FPrintWrap) {
+    bLineCommentOpen = Style.Properties.InLineComment();
+    bLineBlockOpen = Style.Block.IsLine;
+    bLineStringOpen = Style.Properties.StringToEol();
+  } else {
+    bLineCommentOpen = bLineBlockOpen = bLineStringOpen = false;
+  }
+  if (!text.empty()) {
     if (!M.FPrintSyntax) {
       Style.Properties.SetInComment(false);
       Style.Properties.SetInLineComment(false);
@@ -744,21 +788,34 @@ void TLinePainter::DrawPrinterLine() {
       Style.Properties.CommentStyle = -1;
     }
     LineStartStyle = Style;
-    if (M.FPrintSyntax) DrawUrlSplit(text, kPrinterUrlTerminators);
+    std::u16string run = text;
+    if (M.FPrintSyntax) DrawUrlSplit(run, kPrinterUrlTerminators);
     else Style.Properties.SetUrl(false);
-    if (!text.empty()) {
+    if (!run.empty()) {
       int endPos = 0;
       CharPos = 1;
-      DrawSegments(text, static_cast<int>(text.size()), Style, endPos);
+      DrawSegments(run, static_cast<int>(run.size()), Style, endPos);
     }
-    if (M.FSyncEdit && M.FSyncData.yStart <= Line && Line <= M.FSyncData.yEnd)
-      M.DrawSyncWordBoxes(DrawCanvas, Line, RowRect, DrawMode);
-  } else {
-    DrawCanvas.Brush().Color = M.FBkColor;
-    DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
-    DrawCanvas.FillRect(Rect);
   }
+  if (!(M.FPrintWrap && M.FOffset > 0)) EndLineScopedStates();
+  if (M.FSyncEdit && M.FSyncData.yStart <= Line && Line <= M.FSyncData.yEnd)
+    M.DrawSyncWordBoxes(DrawCanvas, Line, RowRect, DrawMode);
   M.FBkColor = savedBkColor;
+}
+
+void TLinePainter::EndLineScopedStates() {
+  if (bLineCommentOpen) {
+    Style.Properties.SetInComment(false);
+    Style.Properties.SetInLineComment(false);
+  }
+  if (bLineBlockOpen) {
+    Style.Block.IsLine = false;
+    Style.Block.Id = -1;
+  }
+  if (bLineStringOpen) {
+    Style.Properties.SetStringToEol(false);
+    Style.Properties.BracketId = -1;
+  }
 }
 
 void TLinePainter::DrawExportLine() {
@@ -766,23 +823,62 @@ void TLinePainter::DrawExportLine() {
   M.FOffset = 0;
   LineLength = 0;
   ChooseSyntaxDefinition();
-  M.FBkColor = M.FBackgroundColor;
+  M.FBkColor = Styles != nullptr ? Styles->BkColor : M.FBackgroundColor;
   LineBkColor = M.FBkColor;
   bDiffLine = false;
-  SelStartX = M.FSelStartX;
-  SelStartY = M.FSelStartY;
-  SelEndX = M.FSelEndX;
-  SelEndY = M.FSelEndY;
-  OrderSelectionPoints(SelStartX, SelStartY, SelEndX, SelEndY, false);
   const int lineCount = M.FLines ? M.FLines->Count() : 0;
   if (Line < 0 || Line >= lineCount) return;
-  int nLines = 0;
+  if (M.FTextDiffMode && M.GetLineAttributes(Line).TextDiffKind > 0 && M.GetLineAttributes(Line).TextDiffKind <= 3) {
+    const int kind = M.GetLineAttributes(Line).TextDiffKind;
+    bDiffLine = true;
+    LineBkColor = kind == 1 ? colors::RGB(177, 177, 255) : (kind == 2 ? colors::RGB(255, 177, 177) : colors::RGB(177, 255, 177));
+    if (M.GetLineAttributes(Line).Enabled) LineBkColor = BlendColorsByPercent(LineBkColor, M.FBkColor, 30);
+    M.FBkColor = LineBkColor;
+  }
+  int nLines = 1;
   std::u16string text = M.FLines->GetUnwrappedLine(Line, nLines);
+  nLines = std::max(1, nLines);
+  // Tabs become the spaces they stand for; the selection's columns are counted in them.
+  const int tabSize = std::max(1, M.FTabSize);
+  const auto displayColumn = [&](int index) {
+    int col = 0;
+    const int n = std::min<int>(index, static_cast<int>(text.size()));
+    for (int i = 0; i < n; ++i) col += text[static_cast<std::size_t>(i)] == u'\t' ? tabSize - col % tabSize : 1;
+    return col + std::max(0, index - n);
+  };
+  int cutFrom = 0, cutTo = -1;
+  if (M.Export().CutsToSelection()) {
+    int sx = M.FSelStartX, sy = M.FSelStartY, ex = M.FSelEndX, ey = M.FSelEndY;
+    // Columns of a row as indexes of its whole line.
+    const auto lineIndex = [&](int row, int x) {
+      int index = x;
+      for (int r = Line; r < row && r < Line + nLines; ++r) index += M.FLines->GetLineLength(r);
+      return index;
+    };
+    if (M.FColumnMode) {
+      int a = M.FromRealCursorPos(sx, sy), b = M.FromRealCursorPos(ex, ey);
+      if (b < a) std::swap(a, b);
+      cutFrom = a;
+      cutTo = b;
+    } else {
+      OrderSelectionPoints(sx, sy, ex, ey, false);
+      const bool first = sy >= Line && sy < Line + nLines;
+      const bool last = ey >= Line && ey < Line + nLines;
+      if (first) cutFrom = displayColumn(lineIndex(sy, sx));
+      if (last) cutTo = displayColumn(lineIndex(ey, ex));
+    }
+  }
+  bool changed = false;
+  if (text.find(u'\t') != std::u16string::npos) text = ExpandTabs(text, tabSize, changed);
+  if (cutTo >= 0) text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(cutTo, 0))));
+  if (cutFrom > 0) text.erase(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(cutFrom)));
   LineLength = static_cast<int>(text.size());
   OutputPos = 0;
+  bLineCommentOpen = bLineBlockOpen = bLineStringOpen = false;
   if (!text.empty()) {
     LineStartStyle = Style;
-    DrawUrlSplit(text, kExportUrlTerminators);
+    if (M.FAllowURLClick) DrawUrlSplit(text, kExportUrlTerminators);
+    else Style.Properties.SetUrl(false);
     if (!text.empty()) {
       int endPos = 0;
       CharPos = 1;
@@ -790,7 +886,11 @@ void TLinePainter::DrawExportLine() {
     }
     ++LineLength;
   }
-  Style = M.GetUpStyle(Line, M.FShowIndentLines);
+  // The state for the next line, as the scanner leaves the line's last row.
+  TStyle state = RowStartState;
+  for (int r = Line; r < Line + nLines && r < lineCount; ++r) state = M.LineStyles().StateAfterRow(r, state, M.FShowIndentLines);
+  Style = state;
+  EndLineScopedStates();
 }
 
 }  // namespace wexo

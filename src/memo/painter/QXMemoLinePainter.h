@@ -74,6 +74,8 @@ private:
   void DrawScreenLine();
   void DrawPrinterLine();
   void DrawExportLine();
+  /** The line-scoped states (line comment, line block, string to the end of the line) end. */
+  void EndLineScopedStates();
   void ChooseSyntaxDefinition();
   void DrawUrlSplit(std::u16string& text, std::u16string_view terminators);
 
@@ -123,6 +125,8 @@ private:
   void DrawTabMark(int x);
   void FillPixels(int left, int top, int right, int bottom, TColor color);
   void PrintSegment(TStyle& State);
+  /** The print colour of a segment (and its italic or underline). */
+  [[nodiscard]] TColor PrintColor(const TStyle& State, platform::qt::TFontStyles& Style) const;
   [[nodiscard]] QPainter& Painter();
   [[nodiscard]] const QFont& SegmentFont();
 

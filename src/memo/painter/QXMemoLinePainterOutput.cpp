@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/export/QXMemoExport.h"
 #include "memo/painter/QXMemoGlyphs.h"
 #include "memo/painter/QXMemoLinePainter.h"
 #include "syntax/QXMemoStyles.h"
@@ -150,11 +151,13 @@ void TLinePainter::OutputSegment(TStyle& State) {
   switch (DrawMode) {
     case TDrawMode::dmHTML:
       SegmentText.assign(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+      M.Export().SetStylesInForce(Styles);
       M.DrawHTMLSegment(SegmentText, State, bDiffLine, Line);
       OutputPos += M.FBufferLength;
       return;
     case TDrawMode::dmRTF:
       SegmentText.assign(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+      M.Export().SetStylesInForce(Styles);
       M.DrawRTFSegment(SegmentText, State, Line);
       OutputPos += M.FBufferLength;
       return;
@@ -655,46 +658,105 @@ int TLinePainter::ComplexPath() {
   return W;
 }
 
+TColor TLinePainter::PrintColor(const TStyle& State, TFontStyles& Style) const {
+  const StylesRecord& ps = M.Export().PrintStyles();
+  const TStyleProperties& p = State.Properties;
+  TColor color = ps.TextStyle.Color;
+  Style = 0;
+  const auto symbolColor = [&]() -> TColor {
+    switch (p.Index) {
+      case 0: return ps.CharStyle.Color;
+      case 1: return ps.StringStyle.Color;
+      case 2: return State.Block.Id == -2 ? ps.StringStyle.Color : ps.SymbolStyle.Color;
+      case 3: return ps.PHPTagStyle.Color;
+      case 10: return ps.SymbolStyleA.Color;
+      case 11: return ps.SymbolStyleB.Color;
+      case 12: return ps.SymbolStyleC.Color;
+      default: return State.Block.Id == -2 ? ps.StringStyle.Color : ps.TextStyle.Color;
+    }
+  };
+  if (Styles != nullptr && !Styles->SyntaxName.empty()) {
+    const int blocks = static_cast<int>(Styles->Blocks.size());
+    if (p.InComment() && !p.Url()) {
+      if (State.Block.Id == -2) {
+        color = ps.StringStyle.Color;
+        Style = fsItalic;
+      } else {
+        color = p.InLineComment() ? ps.LineCommentStyle.Color : ps.CommentStyle.Color;
+      }
+    } else if (State.Block.Force && State.Block.Id >= 1) {
+      if (State.Block.Id <= blocks) color = PrintListColor(ps.BlockStyles, State.Block.Id - 1);
+    } else if (p.BracketId >= 0 && !p.Url()) {
+      color = M.IsHtml() && p.InTag() && !p.Keyword() ? ps.AttributeValueStyle.Color : symbolColor();
+    } else {
+      if (State.Block.Id >= 1 && State.Block.Id <= blocks) color = PrintListColor(ps.BlockStyles, State.Block.Id - 1);
+      else if (State.Block.Id == -2) color = ps.StringStyle.Color;
+      if (p.Number()) color = ps.NumberStyle.Color;
+      if (p.HexNumber()) color = ps.HexNumberStyle.Color;
+      if (M.IsHtml() && p.InTag() && !p.Keyword() && !p.InScript()) color = ps.AttributeStyle.Color;
+      if (p.Symbol()) color = symbolColor();
+      if (p.TagName() && (Styles->ScriptType == TScriptType::scHtml || Styles->ScriptType == TScriptType::scSVG) &&
+          p.Index >= 0 && p.Index < static_cast<int>(Styles->Tags.size()))
+        color = PrintListColor(ps.TagStyles, p.Index);
+      if (p.Keyword() && p.Index >= 0 && p.Index < static_cast<int>(Styles->KeyWords.size()))
+        color = PrintListColor(ps.KeywordStyles, p.Index);
+      if (p.Url()) {
+        color = ps.URLStyle.Color;
+        Style = fsUnderline;
+      }
+    }
+  } else if (p.Url()) {
+    color = ps.URLStyle.Color;
+    Style = fsUnderline;
+  }
+  if (bLineEndSegment) color = colors::RGB(128, 128, 128);
+  if (platform::qt::colorToRGB(color) == colors::clWhite) color = colors::clBlack;
+  return color;
+}
+
 void TLinePainter::PrintSegment(TStyle& State) {
   if (M.FBufferLength <= 0 || DrawRect.Left >= DrawRect.Right) {
     OutputPos += M.FBufferLength;
     return;
   }
-  TColor color = M.FMemoFonts.Font().Color();
-  if (Styles != nullptr && !Styles->SyntaxName.empty() && M.FPrintSyntax) {
-    // Until the printer has colour sets of its own, a token prints in its screen colour.
-    const TColor savedBk = BkColor;
-    bool tagHighlighted = false;
-    ChooseSyntaxColors(State, tagHighlighted);
-    color = TextColor;
-    BkColor = savedBk;
-  }
-  if (State.Properties.Url()) color = M.FUrlColor;
-  if (bLineEndSegment) color = colors::RGB(128, 128, 128);
-  if (platform::qt::colorToRGB(color) == colors::clWhite) color = colors::clBlack;
+  TFontStyles style = 0;
+  const TColor color = PrintColor(State, style);
   const std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
   QPainter& painter = Painter();
   QFont font = DrawCanvas.CurrentQFont();
-  font.setUnderline(State.Properties.Url());
-  QTextLayout layout(ToQ(text), font, DrawCanvas.Device());
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  if (M.FTabInt > 0) option.setTabStopDistance(M.FTabInt);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (!line.isValid()) return;
-  const int W = static_cast<int>(std::ceil(line.naturalTextWidth()));
+  font.setUnderline((style & fsUnderline) != 0);
+  font.setItalic((style & fsItalic) != 0 || font.italic());
+  const int origin = LineRectParam.Left;
+  const int tabInt = std::max(1, M.FTabInt);
   painter.save();
   painter.setPen(Qc(color));
   painter.setClipRect(QRect(DrawRect.Left, DrawRect.Top, std::max(0, DrawRect.Width()), std::max(0, DrawRect.Height())),
                       Qt::IntersectClip);
-  layout.draw(&painter, QPointF(X, DrawRect.Top));
+  // Tab stops count from the printed row's left edge.
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t tab = text.find(u'\t', from);
+    const std::size_t to = tab == std::u16string_view::npos ? text.size() : tab;
+    if (to > from) {
+      QTextLayout layout(ToQ(text.substr(from, to - from)), font, DrawCanvas.Device());
+      QTextOption option;
+      option.setWrapMode(QTextOption::NoWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      const QTextLine line = layout.createLine();
+      layout.endLayout();
+      if (line.isValid()) {
+        layout.draw(&painter, QPointF(X, DrawRect.Top));
+        X += static_cast<int>(std::ceil(line.naturalTextWidth()));
+      }
+    }
+    if (tab == std::u16string_view::npos) break;
+    X = origin + ((X - origin) / tabInt + 1) * tabInt;
+    from = tab + 1;
+  }
   painter.restore();
-  DrawRect.Left = X + W;
+  DrawRect.Left = std::max(DrawRect.Left, X);
   OutputPos += M.FBufferLength;
-  X += W;
 }
 
 }  // namespace wexo

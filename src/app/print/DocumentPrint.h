@@ -1,0 +1,131 @@
+/** @file DocumentPrint.h
+ *  The layout of a document into printed pages: the page font, rows per page, header and footer
+ *  with their macros, line numbers, word wrap, page ranges and the selection. Pages are kept as
+ *  checkpoints (the row, the offset in its line and the line number a page starts with) and drawn
+ *  on demand, so that a very large document previews and prints in bounded memory. Free of
+ *  widgets: it draws on any painter (a printer, a PDF file, the preview, an image). */
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/Canvas.h"
+#include "platform/qt/Fonts.h"
+#include "text/linestore/QXLexerState.h"
+
+class QPainter;
+class QPrinter;
+
+namespace wexo {
+class TQXCustomMemo;
+}
+
+namespace wexo::app {
+
+/** The [Printing] settings the layout reads (the options dialog writes them). */
+struct TPrintingSettings {
+  bool LineNumbers = true;
+  bool EnableHeader = true;
+  bool EnableFooter = true;
+  bool HeaderLine = true;
+  bool FooterLine = true;
+  std::u16string HeaderLeft, HeaderCenter, HeaderRight, FooterLeft, FooterCenter, FooterRight;
+  /** Margins in millimetres. */
+  int MarginLeft = 10, MarginTop = 10, MarginRight = 10, MarginBottom = 10;
+};
+
+enum class TPrintRange { All, Pages, Selection };
+
+/** What the print dialog chose. */
+struct TPrintRequest {
+  bool Syntax = true;
+  bool WordWrap = true;
+  bool AutoAdjustFontSize = false;
+  TPrintRange Range = TPrintRange::All;
+  /** Pages From .. To (1-based, inclusive) for TPrintRange::Pages. */
+  int From = 1, To = 1;
+};
+
+/** A header or footer text with "$(FilePath)", "$(FileName)", "$(FileDir)", "$(PageNumber)",
+ *  "$(TotalPage)", "$(CurrDate)" and "$(CurrTime)" replaced (case-sensitively, in this order). */
+[[nodiscard]] std::u16string ExpandPrintMacros(std::u16string text, const std::string& filePath, int page, int total,
+                                               const QDateTime& now);
+
+class TDocumentPrint {
+public:
+  TDocumentPrint(TQXCustomMemo& memo, TPrintingSettings settings, TPrintRequest request);
+
+  /** Lays the document out for pages of `paper` (device pixels, the whole sheet) at `dpi` dots
+   *  per inch. `progress` is asked now and then with the row reached; false stops the layout
+   *  (the result is then false and there are no pages). */
+  bool Layout(const QSize& paper, int dpi, const std::function<bool(int row)>& progress = {});
+  /** The same for a printer's sheet and resolution. */
+  bool Layout(const QPrinter& printer, const std::function<bool(int row)>& progress = {});
+
+  /** Pages laid out (a page range counts only its own pages). */
+  [[nodiscard]] int PageCount() const noexcept { return static_cast<int>(FPages.size()); }
+  /** The page number that page `index` shows, and the count its "$(TotalPage)" shows. */
+  [[nodiscard]] int PageNumber(int index) const noexcept { return FFirstPageNumber + index; }
+  [[nodiscard]] int TotalPages() const noexcept { return FTotalPages; }
+  [[nodiscard]] int RowsPerPage() const noexcept { return FRowsPerPage; }
+  [[nodiscard]] int RowHeight() const noexcept { return FRowHeight; }
+  [[nodiscard]] QRect PrintRect() const noexcept { return FPrintRect; }
+  [[nodiscard]] QSize Paper() const noexcept { return FPaper; }
+  [[nodiscard]] int Dpi() const noexcept { return FDpi; }
+  [[nodiscard]] const platform::qt::TFont& PageFont() const noexcept { return FFont; }
+
+  /** Draws page `index` (0-based) with `painter`, whose coordinates are the layout's device
+   *  pixels (scale the painter to draw at another resolution). */
+  void DrawPage(QPainter& painter, int index);
+
+  /** The time the macros show (tests fix it). */
+  void SetNow(const QDateTime& now) { FNow = now; }
+
+private:
+  /** Where a page starts: the row, the offset in its line, the line's number, and (inside a
+   *  line) the lexer state there. */
+  struct TPageStart {
+    int Row = 0;
+    int Offset = 0;
+    int Line = 0;
+    TStyle State;
+  };
+  /** One printed row of the line at `row` from `off` on, in the page's mode; `off` returns where
+   *  the line continues (0: it ended). With bCalculate nothing is drawn and `state` stays. */
+  void PrintRow(platform::qt::TCanvas& canvas, int row, int y, int& off, TStyle& state, bool bCalculate);
+  void ChoosePageFont(int dpi);
+  [[nodiscard]] int FitFontSize(int available, const std::u16string& sample);
+  void DrawHeaderFooter(platform::qt::TCanvas& canvas, int top, const std::u16string& left,
+                        const std::u16string& center, const std::u16string& right, int page);
+  /** Whether the logical line starting at `row` surely fits one printed row. */
+  [[nodiscard]] bool FitsOneRow(int row) const;
+  [[nodiscard]] QRect LineRect() const;
+  [[nodiscard]] bool InRange(int row) const noexcept { return row >= FFirstRow && row < FEndRow; }
+
+  TQXCustomMemo& M;
+  TPrintingSettings FSettings;
+  TPrintRequest FRequest;
+  QDateTime FNow = QDateTime::currentDateTime();
+  platform::qt::TFont FFont;
+  QImage FMeasure;
+  QSize FPaper;
+  QRect FPrintRect;
+  int FDpi = 96;
+  int FRowHeight = 1;
+  int FRowsPerPage = 1;
+  int FNumberWidth = 0;
+  int FNumberDigits = 1;
+  bool FLineNumbers = true;
+  /** Rows FFirstRow .. FEndRow - 1 are printed; FFirstLine is the line number of the first. */
+  int FFirstRow = 0, FEndRow = 0, FFirstLine = 0;
+  std::vector<TPageStart> FPages;
+  int FFirstPageNumber = 1;
+  int FTotalPages = 0;
+};
+
+}  // namespace wexo::app

@@ -1,0 +1,120 @@
+/** @file QXMemoExport.h
+ *  The editor's HTML, XHTML and RTF output: the builders that run the line painter over the
+ *  document or the selection in its export modes and hand every line to a sink, the clipboard
+ *  copies, the string and list forms, the saves to files (streamed through the safe save), and
+ *  the editor's print colour set that printing and the RTF table share. Owned by the control.
+ *
+ *  An export leaves the editor as it found it: the selection, the view and the background
+ *  colour are the same afterwards. */
+#pragma once
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "memo/control/QXMemoTypes.h"
+#include "memo/export/QXMemoSegmentWriters.h"
+#include "memo/export/QXPrintStyles.h"
+#include "platform/Geometry.h"
+
+namespace wexo {
+
+class TQXCustomMemo;
+class TQXCustomMemoStyles;
+class TElWideStrings;
+class TExportSink;
+
+class TQXMemoExport {
+public:
+  explicit TQXMemoExport(TQXCustomMemo& memo);
+  TQXMemoExport(const TQXMemoExport&) = delete;
+  TQXMemoExport& operator=(const TQXMemoExport&) = delete;
+  ~TQXMemoExport();
+
+  // ---- Builders: bSelection exports the selection's lines as a fragment, else the whole
+  // document as a page. Without a sink they fill the editor's export list (cleared first).
+  void OutputHTML(bool bSelection, TExportSink& sink);
+  void OutputHTMLBW(bool bSelection, TExportSink& sink);
+  void OutputRTF(bool bSelection, TExportSink& sink);
+  void OutputHTML(bool bSelection);
+  void OutputHTMLBW(bool bSelection);
+  void OutputRTF(bool bSelection);
+  void ClearRTFTableRanges() noexcept;
+  [[nodiscard]] const TRTFTableRanges& RTFTableRanges() const noexcept { return FRanges; }
+
+  // ---- Public operations.
+  /** The selection as an HTML fragment (XHTML black and white) on the clipboard as text and as
+   *  HTML; false when the clipboard cannot be reached (the message is shown). */
+  bool CopyHTMLToClipboard();
+  bool CopyHTMLToClipboardBW();
+  /** The selection as RTF on the clipboard, with the selected text as plain text. */
+  bool CopyRTFToClipboard();
+  /** The whole document's HTML page as one string, "<br>" after each line of text. */
+  [[nodiscard]] std::u16string GetAsHtml();
+  /** The whole document's HTML page (black and white) into `list`. */
+  void SetListAsHtml(TElWideStrings& list);
+  void SetListAsHtmlBW(TElWideStrings& list);
+  /** One line: with bSyntax through the painter in DM (HTML or RTF), Style then the state for
+   *  the next line; without, the plain line escaped, tabs expanded, leading blanks as U+00A0. */
+  [[nodiscard]] std::u16string GetHTMLLine(int LineNo, TStyle& Style, TDrawMode DM, const platform::TRect& PR,
+                                           bool bSyntax);
+  /** The whole document to a file in the document's code page, written as it is built. Throws
+   *  platform::SaveError (the target keeps its old content) or platform::UnsupportedCodePage. */
+  void SaveToHTML(const std::string& path);
+  void SaveToHtmlBW(const std::string& path);
+  void SaveToRTF(const std::string& path);
+
+  // ---- The painter's side.
+  /** The definition the painter draws the coming segment with. */
+  void SetStylesInForce(const TQXCustomMemoStyles* styles) noexcept { FStylesInForce = styles; }
+  /** The builder exports only the selected part of each line. */
+  [[nodiscard]] bool CutsToSelection() const noexcept { return FCutToSelection; }
+  void WriteHtmlSegment(std::u16string_view text, const TStyle& state, bool bDiffLine);
+  void WriteRtfSegment(std::u16string_view text, const TStyle& state);
+
+  // ---- The print colour set (printing and the RTF table).
+  [[nodiscard]] StylesRecord& PrintStyles() noexcept { return FPrintStyles; }
+  void InitPrinting();
+  /** For printing: `out` := characters from..from + count - 1 of the logical line that starts
+   *  at row `line` (fewer at its end); returns the line's length. Successive calls along one
+   *  line cost what they read, however long the line. */
+  int PrintLineWindow(int line, int from, int count, std::u16string& out);
+
+private:
+  class TScope;
+  /** The line loop of the HTML and RTF builders. */
+  void ExportLines(TDrawMode mode, bool bSelection, TExportSink& sink, TStyle state);
+  /** Rows from `first` to `last` (the first rows of their lines). */
+  void SelectionRows(bool bSelection, int& first, int& last) const;
+  void BeginLine(TExportSink& sink);
+  void EndLine();
+  void FlushLongLine();
+  [[nodiscard]] std::u16string MimeCharset() const;
+  [[nodiscard]] std::u16string TitleName() const;
+  [[nodiscard]] bool PutOnClipboard(const std::u16string& plain, const std::u16string& html, const std::u16string& rtf);
+
+  TQXCustomMemo& M;
+  StylesRecord FPrintStyles;
+  TRTFTableRanges FRanges{-1, -1, -1, -1, -1, -1, -1};
+  const TQXCustomMemoStyles* FStylesInForce = nullptr;
+  bool FCutToSelection = false;
+  // The line being built and where it goes.
+  TExportSink* FSink = nullptr;
+  std::u16string FLine;
+  bool FLineOpen = false;
+  THtmlSegmentColors FHtmlColors;
+  TRtfSegmentContext FRtf;
+  /** Where the last PrintLineWindow call left off in its line. */
+  struct TLineCursor {
+    int Line = -1;
+    int Row = -1;
+    std::int64_t RowStart = 0;
+    std::int64_t Length = -1;
+  } FCursor;
+  /** The surface the painter is handed in the export modes (they draw nothing). */
+  QImage FScratch;
+};
+
+}  // namespace wexo
