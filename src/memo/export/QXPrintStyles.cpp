@@ -13,7 +13,7 @@ namespace {
 using platform::qt::RGB;
 
 constexpr TColor kWhite = RGB(255, 255, 255);
-constexpr TColor kGray = RGB(128, 128, 128);
+constexpr TColor kPrintGray = RGB(128, 128, 128);
 constexpr int kPaletteSize = 20;
 
 constexpr TColor kTagPalette[kPaletteSize] = {
@@ -42,7 +42,7 @@ void SetText(StyleRecord& r, TColor color, bool bold = false, bool italic = fals
 
 void FillList(std::vector<StyleRecord>& list, std::size_t count, const TColor (&palette)[kPaletteSize]) {
   list.assign(std::max<std::size_t>(kPaletteSize, count), StyleRecord{});
-  for (std::size_t i = 0; i < list.size(); ++i) SetText(list[i], i < kPaletteSize ? palette[i] : kGray);
+  for (std::size_t i = 0; i < list.size(); ++i) SetText(list[i], i < kPaletteSize ? palette[i] : kPrintGray);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void InitPrintStyles(StylesRecord& s, const TQXCustomMemoStyles* definition) {
   s.LeftMarginStyle.ColorBk = RGB(240, 240, 240);
   s.LeftMarginStyle.Gradient = true;
   for (StyleRecord* r : {&s.LeftMarginLineStyle, &s.RightMarginLineStyle}) {
-    r->Color = kGray;
+    r->Color = kPrintGray;
     r->LineDotted = true;
     r->LineNone = false;
     r->LineSolid = false;
@@ -100,7 +100,7 @@ void InitPrintStyles(StylesRecord& s, const TQXCustomMemoStyles* definition) {
   }
   s.HTMLTagHighlightStyle.Color = RGB(220, 185, 255);
   s.XMLTagHighlightStyle.Color = RGB(153, 204, 255);
-  s.ControlCharStyle.Color = kGray;
+  s.ControlCharStyle.Color = kPrintGray;
   s.ControlCharStyle.ColorBk = kWhite;
   s.ControlCharStyle.Enabled = true;
   if (definition == nullptr) return;
@@ -110,7 +110,7 @@ void InitPrintStyles(StylesRecord& s, const TQXCustomMemoStyles* definition) {
 }
 
 TColor PrintListColor(const std::vector<StyleRecord>& list, int index) noexcept {
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return kGray;
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return kPrintGray;
   return list[static_cast<std::size_t>(index)].Color;
 }
 

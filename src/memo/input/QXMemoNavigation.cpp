@@ -16,7 +16,7 @@ namespace wexo {
 
 namespace {
 
-bool IsWhite(char16_t ch) { return ch == u'\t' || u_isUWhiteSpace(ch); }
+bool IsWhiteChar(char16_t ch) { return ch == u'\t' || u_isUWhiteSpace(ch); }
 
 bool IsLetterOrDigit(char16_t ch) {
   switch (u_charType(ch)) {
@@ -38,7 +38,7 @@ bool IsOpeningBracket(char16_t ch) { return ch == u'(' || ch == u'[' || ch == u'
 bool IsClosingBracket(char16_t ch) { return ch == u')' || ch == u']' || ch == u'}'; }
 
 /** The row without trailing spaces and no-break spaces. */
-std::u16string_view TrimTrailingBlanks(std::u16string_view s) {
+std::u16string_view TrimRowEnd(std::u16string_view s) {
   while (!s.empty() && (s.back() == u' ' || s.back() == u'\u00A0')) s.remove_suffix(1);
   return s;
 }
@@ -88,7 +88,7 @@ int TQXCustomMemo::PrevCaretStop(int pos, bool bWord) const {
 
 void TQXCustomMemo::WordLeft(bool bSkipWordSymbols) {
   const TQXMemoStrings& store = Lines();
-  const std::u16string_view s = TrimTrailingBlanks(store.GetLineView(FCurY));
+  const std::u16string_view s = TrimRowEnd(store.GetLineView(FCurY));
   const int n = static_cast<int>(s.size());
   int v = FCurX - 1;
   if (FColumnMode && v < 0) return;
@@ -99,10 +99,10 @@ void TQXCustomMemo::WordLeft(bool bSkipWordSymbols) {
     const bool hasR = v < n;
     const char16_t R = hasR ? at(v) : u'\0';
     if (bSkipWordSymbols) {
-      if (hasR && IsLetterOrDigit(R) && (IsUserDelimiter(L) || IsWhite(L) || L == u'-' || L == u'_')) break;
+      if (hasR && IsLetterOrDigit(R) && (IsUserDelimiter(L) || IsWhiteChar(L) || L == u'-' || L == u'_')) break;
     } else {
-      if (hasR && IsWordPart(R) && (IsUserDelimiter(L) || IsWhite(L))) break;
-      if (hasR && IsUserDelimiter(R) && IsWhite(L)) break;
+      if (hasR && IsWordPart(R) && (IsUserDelimiter(L) || IsWhiteChar(L))) break;
+      if (hasR && IsUserDelimiter(R) && IsWhiteChar(L)) break;
       if ((hasR && IsOpeningBracket(R)) || IsOpeningBracket(L)) break;
     }
     --v;
@@ -128,16 +128,16 @@ bool TQXCustomMemo::StepToNextRowStart() {
 }
 void TQXCustomMemo::WordRight(bool bSkipWordSymbols) {
   const TQXMemoStrings& store = Lines();
-  const std::u16string_view s = TrimTrailingBlanks(store.GetLineView(FCurY));
+  const std::u16string_view s = TrimRowEnd(store.GetLineView(FCurY));
   const int n = static_cast<int>(s.size());
   int v = FCurX + 1;
   if (FColumnMode && v > n) return;
   const auto at = [&](int i) { return s[static_cast<std::size_t>(i)]; };
   while (v < n) {
     const char16_t L = at(v - 1), R = at(v);
-    if (IsWordPart(L) && (IsUserDelimiter(R) || IsWhite(R))) break;
+    if (IsWordPart(L) && (IsUserDelimiter(R) || IsWhiteChar(R))) break;
     if (!bSkipWordSymbols) {
-      if (IsUserDelimiter(L) && IsWhite(R)) break;
+      if (IsUserDelimiter(L) && IsWhiteChar(R)) break;
       if (IsClosingBracket(L) || IsClosingBracket(R)) break;
     }
     ++v;
@@ -148,7 +148,7 @@ void TQXCustomMemo::WordRight(bool bSkipWordSymbols) {
 
 void TQXCustomMemo::WordEndRight(bool bSkipWordSymbols) {
   const TQXMemoStrings& store = Lines();
-  const std::u16string_view s = TrimTrailingBlanks(store.GetLineView(FCurY));
+  const std::u16string_view s = TrimRowEnd(store.GetLineView(FCurY));
   const int n = static_cast<int>(s.size());
   int v = FCurX + 1;
   if (FColumnMode && v > n) return;
@@ -156,10 +156,10 @@ void TQXCustomMemo::WordEndRight(bool bSkipWordSymbols) {
   while (v < n) {
     const char16_t L = at(v - 1), R = at(v);
     if (bSkipWordSymbols) {
-      if (IsLetterOrDigit(L) && (IsUserDelimiter(R) || IsWhite(R))) break;
+      if (IsLetterOrDigit(L) && (IsUserDelimiter(R) || IsWhiteChar(R))) break;
     } else {
-      if (IsWordPart(L) && (IsUserDelimiter(R) || IsWhite(R))) break;
-      if (IsUserDelimiter(L) && (IsLetterOrDigit(R) || IsWhite(R))) break;
+      if (IsWordPart(L) && (IsUserDelimiter(R) || IsWhiteChar(R))) break;
+      if (IsUserDelimiter(L) && (IsLetterOrDigit(R) || IsWhiteChar(R))) break;
     }
     ++v;
   }
@@ -169,12 +169,12 @@ void TQXCustomMemo::WordEndRight(bool bSkipWordSymbols) {
 
 void TQXCustomMemo::WordStartRight(bool bSkipWordSymbols) {
   const TQXMemoStrings& store = Lines();
-  const std::u16string_view s = TrimTrailingBlanks(store.GetLineView(FCurY));
+  const std::u16string_view s = TrimRowEnd(store.GetLineView(FCurY));
   const int n = static_cast<int>(s.size());
   const int v = FCurX + 1;
   if (FColumnMode && v > n) return;
   const auto cls = [&](char16_t ch) {
-    if (IsWhite(ch) || (bSkipWordSymbols && IsUserDelimiter(ch))) return 1;
+    if (IsWhiteChar(ch) || (bSkipWordSymbols && IsUserDelimiter(ch))) return 1;
     return IsUserDelimiter(ch) ? 2 : 0;
   };
   int row = FCurY;
@@ -213,14 +213,14 @@ void TQXCustomMemo::WordStartLeft(bool bSkipWordSymbols) {
   const auto cls = [&](int i) {
     if (i < 0 || i >= n) return 1;  // virtual space reads as blank
     const char16_t ch = s[static_cast<std::size_t>(i)];
-    if (IsWhite(ch) || (bSkipWordSymbols && IsUserDelimiter(ch))) return 1;
+    if (IsWhiteChar(ch) || (bSkipWordSymbols && IsUserDelimiter(ch))) return 1;
     return IsUserDelimiter(ch) ? 2 : 0;
   };
   if (v < 0) {
     if (FCurY > 0) {
       const int prev = store.GetPrevVisibleLine(FCurY, FCurY - 1);
       SetCurY(prev);
-      SetCurX(static_cast<int>(TrimTrailingBlanks(store.GetLineView(FCurY)).size()));
+      SetCurX(static_cast<int>(TrimRowEnd(store.GetLineView(FCurY)).size()));
     } else {
       SetCurX(0);
     }
