@@ -146,7 +146,10 @@ bool TQXCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
     spelling = Spelling().CheckRow(text, ranges, !HasSyntaxStyles(), worker);
   }
   if (worker) {
-    if (!HaltBkThread()) PublishRowMarks(*FLines, LineNo, *marks, spelling ? &*spelling : nullptr);
+    // A halt that came during the scan leaves the row to a later pass: what was found is not
+    // published, so the row is not done.
+    if (HaltBkThread()) return false;
+    PublishRowMarks(*FLines, LineNo, *marks, spelling ? &*spelling : nullptr);
   } else if (spelling) {
     Spelling().PublishRow(LineNo, std::move(*spelling));
   }

@@ -32,11 +32,12 @@ protected:
     return "L" + point(memo.LeftBrace()) + " R" + point(memo.RightBrace());
   }
 
-  /** Moves the caret and serves the window until the worker handed a pair over that differs
-   *  from `before` (or the bound passed). */
-  static std::string PairAfterMove(TQXMemo& memo, int x, int y, const std::string& before) {
+  /** Moves the caret and serves the window until the pair is `expected` (or the bound passed).
+   *  The window's own bounded search may show one half before the worker hands the whole pair
+   *  over, so a first change is not yet the answer. */
+  static std::string PairAfterMove(TQXMemo& memo, int x, int y, const std::string& expected) {
     memo.SetTextCursor(x, y, true);
-    EXPECT_TRUE(test::serveUntil([&] { return Pair(memo) != before; }, 30s)) << "no pair came";
+    EXPECT_TRUE(test::serveUntil([&] { return Pair(memo) == expected; }, 30s)) << "no pair came";
     return Pair(memo);
   }
 };
@@ -58,8 +59,8 @@ TEST_F(EnclosingWorkerTest, LongRowsAndFarPartnersAreSearchedOffTheWindow) {
   memo.SetHighlightBraces(true);
   memo.SetHighlightBracesWhenInside(true);
   memo.SuspendThread(false);
-  EXPECT_EQ(PairAfterMove(memo, 2000, 300, "L- R-"), "L1,0 R1,602");
-  EXPECT_EQ(PairAfterMove(memo, 2, 601, "L1,0 R1,602"), "L1,601 R4,601");
+  EXPECT_EQ(PairAfterMove(memo, 2000, 300, "L1,0 R1,602"), "L1,0 R1,602");
+  EXPECT_EQ(PairAfterMove(memo, 2, 601, "L1,601 R4,601"), "L1,601 R4,601");
   memo.SuspendThread(true);
 }
 
@@ -83,8 +84,8 @@ TEST_F(EnclosingWorkerTest, WithASyntaxTheWorkerCountsCodeBracketsOnly) {
   memo.SetHighlightBracesWhenInside(true);
   memo.SetUpdateSyntax(true);
   memo.SuspendThread(false);
-  EXPECT_EQ(PairAfterMove(memo, 2, 2, "L- R-"), "L14,0 R1,6");
-  EXPECT_EQ(PairAfterMove(memo, 9, 4, "L14,0 R1,6"), "L6,4 R13,4");
+  EXPECT_EQ(PairAfterMove(memo, 2, 2, "L14,0 R1,6"), "L14,0 R1,6");
+  EXPECT_EQ(PairAfterMove(memo, 9, 4, "L6,4 R13,4"), "L6,4 R13,4");
   memo.SuspendThread(true);
   // What the window's own search finds.
   memo.SetHasCursorMoved(true);
