@@ -249,9 +249,9 @@ void TReplaceAllUndo::MakeGroups() {
   }
   // Applying in steps, a long run is cut into parts, each a step of its own. The parts go in
   // from the last one back, and each part's step costs its own lines and the line the parts
-  // after it made: so the parts grow towards the run's start, each at least as long as all the
-  // parts after it, and the whole run costs a few times what it holds (parts of a fixed size
-  // would copy the growing line once a part).
+  // after it made: so the parts grow towards the run's start, each half as long as all the parts
+  // after it, and the whole run costs a few times what it holds (parts of a fixed size would copy
+  // the growing line once a part, a cost that grows with the square of the run).
   FGroups.reserve(FRuns.size());
   std::vector<TGroup> parts;
   for (const TGroup& run : FRuns) {
@@ -263,7 +263,7 @@ void TReplaceAllUndo::MakeGroups() {
     std::size_t end = run.End;
     std::size_t after = 0;
     while (end > run.First) {
-      const std::size_t size = std::max(kJoinedPieces, after);
+      const std::size_t size = std::max(kJoinedPieces, after / 2);
       const std::size_t start = end - std::min(size, end - run.First);
       parts.push_back(TGroup{start, end, false});
       after += end - start;
