@@ -146,6 +146,7 @@ std::unique_ptr<TUndo> TReplaceAllUndo::Clone(IUndoEditor* AMemo) const {
   copy->FTexts = FTexts;
   copy->FMarks = FMarks;
   copy->FGroups = FGroups;
+  copy->FRuns = FRuns;
   copy->FLineDelta = FLineDelta;
   copy->FSwaps.reserve(FSwaps.size());
   for (const auto& swap : FSwaps) copy->FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{swap->Held.Clone()}));
@@ -159,7 +160,7 @@ std::u16string TReplaceAllUndo::UndoText() const {
 std::size_t TReplaceAllUndo::MemoryBytes() const {
   std::size_t bytes = sizeof(*this) + ExtrasBytes() + FPieces.capacity() * sizeof(TReplaceAllPiece) +
                       FTexts.capacity() * sizeof(char16_t) + FMarks.capacity() * sizeof(TLineMarks) +
-                      FGroups.capacity() * sizeof(TGroup);
+                      (FGroups.capacity() + FRuns.capacity()) * sizeof(TGroup);
   for (const auto& swap : FSwaps) bytes += sizeof(TSwapTexts) + swap->Held.HeapBytes();
   return bytes;
 }
@@ -210,6 +211,7 @@ void TReplaceAllUndo::AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std
   FTexts.append(newText);
   FPieces.push_back(piece);
   FGroups.clear();
+  FRuns.clear();
 }
 
 void TReplaceAllUndo::CollectLineMarks() {
@@ -229,22 +231,48 @@ constexpr std::size_t kJoinedPieces = 16384;
 
 void TReplaceAllUndo::MakeGroups() {
   if (!FGroups.empty() || FPieces.empty()) return;
+  FRuns.clear();
   const std::size_t n = FPieces.size();
   for (std::size_t i = 0; i < n;) {
     TGroup group{i, i + 1, FPieces[i].Swap >= 0};
     std::int64_t lastLine = FPieces[i].OldLine + CountUndoBreaks(OldText(FPieces[i]), nullptr, FPieces[i].AtEnd);
     // A piece that begins on a line the group reaches joins it. Growing runs are compared in the
     // text before the pass; the same runs come out in the text after it.
-    // A run of joined lines is cut into parts of at most kJoinedPieces replacements, each part a
-    // step of its own, whose cost is its own lines and the one line the parts after it made.
-    for (std::size_t j = i + 1; j < n && FPieces[j].OldLine <= lastLine && j - i < kJoinedPieces; ++j) {
+    for (std::size_t j = i + 1; j < n && FPieces[j].OldLine <= lastLine; ++j) {
       const TReplaceAllPiece& piece = FPieces[j];
       group.End = j + 1;
       group.Joined = group.Joined || piece.Swap >= 0;
       lastLine = std::max<std::int64_t>(lastLine, piece.OldLine + CountUndoBreaks(OldText(piece), nullptr, piece.AtEnd));
     }
-    FGroups.push_back(group);
+    FRuns.push_back(group);
     i = group.End;
+  }
+  // Applying in steps, a long run is cut into parts, each a step of its own. The parts go in
+  // from the last one back, and each part's step costs its own lines and the line the parts
+  // after it made: so the parts grow towards the run's start, each half as long as all the parts
+  // after it, and the whole run costs a few times what it holds (parts of a fixed size would copy
+  // the growing line once a part, a cost that grows with the square of the run).
+  FGroups.reserve(FRuns.size());
+  std::vector<TGroup> parts;
+  for (const TGroup& run : FRuns) {
+    if (run.End - run.First <= kJoinedPieces) {
+      FGroups.push_back(run);
+      continue;
+    }
+    parts.clear();
+    std::size_t end = run.End;
+    std::size_t after = 0;
+    while (end > run.First) {
+      const std::size_t size = std::max(kJoinedPieces, after / 2);
+      const std::size_t start = end - std::min(size, end - run.First);
+      parts.push_back(TGroup{start, end, false});
+      after += end - start;
+      end = start;
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+      for (std::size_t k = part->First; k < part->End && !part->Joined; ++k) part->Joined = FPieces[k].Swap >= 0;
+      FGroups.push_back(*part);
+    }
   }
 }
 
@@ -375,9 +403,8 @@ void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool und
   memo.InsertUndoText(from, put);
 }
 
-void TReplaceAllUndo::RunGroup(IUndoEditor& memo, std::size_t g, bool undo, TShift shift, std::u16string& scratch,
+void TReplaceAllUndo::RunGroup(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift, std::u16string& scratch,
                                std::u16string& line) {
-  const TGroup& group = FGroups[g];
   if (group.Joined) {
     RunJoined(memo, group, undo, shift);
     return;
@@ -410,11 +437,12 @@ void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
     for (TLineMarks& entry : FMarks) entry.Marks = memo.UndoLineMarks(entry.OldLine);
   }
   MakeGroups();
-  // From the last group back: the places of the earlier ones stay where the record has them, in
-  // the document before the pass (apply, redo) or after it (undo).
+  // From the last run back: the places of the earlier ones stay where the record has them, in
+  // the document before the pass (apply, redo) or after it (undo). A run goes in whole: one
+  // deletion and one insertion, whatever its length.
   std::u16string scratch;
   std::u16string line;
-  for (std::size_t g = FGroups.size(); g-- > 0;) RunGroup(memo, g, undo, {}, scratch, line);
+  for (std::size_t g = FRuns.size(); g-- > 0;) RunGroup(memo, FRuns[g], undo, {}, scratch, line);
   if (direction == TDirection::Apply) return;
   // The marks the lines had before this step become the ones the next step puts back.
   for (TLineMarks& entry : FMarks) {
@@ -455,7 +483,7 @@ bool TReplaceAllUndo::ApplySome(IUndoEditor& memo, const std::function<bool()>& 
     std::u16string scratch;
     std::u16string line;
     while (FStepAt > 0) {
-      RunGroup(memo, FStepAt - 1, false, {}, scratch, line);
+      RunGroup(memo, FGroups[FStepAt - 1], false, {}, scratch, line);
       --FStepAt;
       if (FStepAt > 0 && expired()) return false;
     }
@@ -496,7 +524,7 @@ bool TReplaceAllUndo::RollBackSome(IUndoEditor& memo, const std::function<bool()
   std::u16string line;
   while (FRollAt > FStepAt) {
     const TShift shift{FRollShift, FRollColumnsLine, FRollColumns};
-    RunGroup(memo, FRollAt - 1, true, shift, scratch, line);
+    RunGroup(memo, FGroups[FRollAt - 1], true, shift, scratch, line);
     --FRollAt;
     if (FRollAt > FStepAt && expired()) return false;
   }

@@ -132,15 +132,16 @@ private:
     std::int64_t ColumnsLine = -1;  // the record's line whose columns move
     std::int64_t Columns = 0;
   };
-  /** Replays group `g` (undo: new texts back to old ones). */
-  void RunGroup(IUndoEditor& memo, std::size_t g, bool undo, TShift shift, std::u16string& scratch, std::u16string& line);
+  /** Replays a group (undo: new texts back to old ones). */
+  void RunGroup(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift, std::u16string& scratch, std::u16string& line);
   void RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift);
 
   std::vector<TReplaceAllPiece> FPieces;
   std::u16string FTexts;
   std::vector<std::unique_ptr<TSwapTexts>> FSwaps;
   std::vector<TLineMarks> FMarks;
-  std::vector<TGroup> FGroups;
+  std::vector<TGroup> FGroups;  // the steps of ApplySome and RollBackSome
+  std::vector<TGroup> FRuns;    // whole runs, uncut: a replay in one go
   std::int64_t FLineDelta = 0;
   // Applying in steps: the phase, the next piece to check or the first group already in.
   TStepPhase FStepPhase = TStepPhase::Idle;

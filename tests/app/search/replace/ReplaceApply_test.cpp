@@ -214,6 +214,59 @@ TEST_F(ReplaceApplyTest, ALongRunOfJoinedLinesGoesInByPartsAndComesBackFromAnyOf
   }
 }
 
+// A run of joined lines many parts long, with hits inside the lines as well: applied in steps,
+// then undone and redone whole, it gives exactly what a plain character-by-character model
+// gives, and undo brings back every row with its break kind, bookmark and change marks.
+TEST_F(ReplaceApplyTest, ARunOfManyPartsJoinsExactlyAndUndoesExactly) {
+  std::u16string text;
+  for (int i = 0; i < 50000; ++i) {
+    text += u"r" + std::u16string(static_cast<std::size_t>(i % 5), u'x') + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+    // A CR LF keeps its CR as a break of its own, so the document holds a few runs, the longest
+    // of 35,000 joins.
+    text += i == 15000 || i == 15001 ? u"\r\n" : u"\n";
+  }
+  // The model: every x and every LF becomes "+".
+  std::u16string expected;
+  for (const char16_t c : text) {
+    if (c == u'x' || c == u'\n') expected += u"+";
+    else expected += c;
+  }
+  for (const bool inSteps : {true, false}) {
+    SCOPED_TRACE(inSteps);
+    Load(text);
+    memo.Lines().GetMutableLineAttribute(25678)->Bookmark = 4;
+    WriteLineMarks(memo.Lines(), 30000, {2, true});
+    WriteLineMarks(memo.Lines(), 49999, {1, false});
+    const std::vector<RowState> before = State();
+    std::vector<TUndoLineMarks> marksBefore;
+    for (int i = 0; i < memo.Lines().Count(); ++i) marksBefore.push_back(ReadLineMarks(memo.Lines(), i));
+    TReplaceResult result = ReplaceAllInText(text, RegexSpec(u"x|\\n", u"+"), 0, std::u16string_view::npos);
+    if (inSteps) {
+      TReplaceApplier applier(memo, result);
+      int steps = 0;
+      while (!applier.Step([] { return true; })) ++steps;
+      EXPECT_GT(steps, 4) << "the long run goes in by parts";
+      ASSERT_TRUE(applier.Outcome().Applied);
+    } else {
+      ASSERT_TRUE(ApplyReplaceResult(memo, result).Applied);
+    }
+    ASSERT_TRUE(memo.GetText() == expected);
+    EXPECT_EQ(memo.Lines().Count(), 3);
+    memo.Undo();
+    ASSERT_TRUE(memo.GetText() == text);
+    EXPECT_TRUE(State() == before);
+    for (int i = 0; i < memo.Lines().Count(); ++i) {
+      const TUndoLineMarks marks = ReadLineMarks(memo.Lines(), i);
+      ASSERT_EQ(marks.ChangeHistory, marksBefore[static_cast<std::size_t>(i)].ChangeHistory) << "row " << i;
+      ASSERT_EQ(marks.ChangeSaved, marksBefore[static_cast<std::size_t>(i)].ChangeSaved) << "row " << i;
+    }
+    memo.Redo();
+    EXPECT_TRUE(memo.GetText() == expected);
+    memo.Undo();
+    EXPECT_TRUE(State() == before);
+  }
+}
+
 // Thousands of joined lines replay as runs: the joined line is written once, not once a join.
 TEST_F(ReplaceApplyTest, ManyJoinedLinesComeBackWithTheirBreaksAndMarks) {
   std::u16string text;
