@@ -434,7 +434,11 @@ void TQXMemoCompletion::CtrlSpaceRequest() {
   st.SpaceComplete = false;
 }
 
-void TQXMemoCompletion::acnAutoComplete() {
+void TQXMemoCompletion::acnAutoComplete() { OpenByCommand(false); }
+
+void TQXMemoCompletion::acnAutoCompleteEmmet() { OpenByCommand(true); }
+
+void TQXMemoCompletion::OpenByCommand(bool bAbbreviations) {
   if (FMemo.ReadOnly() || FMemo.TextDiffMode() || FMemo.HexView() || FMemo.RecordMacro()) return;
   // A menu or a shortcut may run it while another widget has the keys: the list is typed into.
   if (!FMemo.hasFocus()) FMemo.SetFocus();
@@ -442,19 +446,8 @@ void TQXMemoCompletion::acnAutoComplete() {
   st.LetShowAutoCompletion = false;
   st.AutoCompleteDot = false;
   st.SpaceComplete = true;
-  FSettings.UserMenu = true;
-  ShowCompletionList(false);
-  st.SpaceComplete = false;
-}
-
-void TQXMemoCompletion::acnAutoCompleteEmmet() {
-  if (FMemo.ReadOnly() || FMemo.TextDiffMode() || FMemo.HexView() || FMemo.RecordMacro()) return;
-  if (!FMemo.hasFocus()) FMemo.SetFocus();
-  TCompletionState& st = FEngine->State();
-  st.LetShowAutoCompletion = false;
-  st.AutoCompleteDot = false;
-  st.SpaceComplete = true;
-  FSettings.Abbreviations = true;
+  if (bAbbreviations) FSettings.Abbreviations = true;
+  else FSettings.UserMenu = true;
   ShowCompletionList(false);
   st.SpaceComplete = false;
 }

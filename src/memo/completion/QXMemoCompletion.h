@@ -137,6 +137,8 @@ public:
 private:
   friend class TMemoCompletionHost;
   bool Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shift, int& key);
+  /** The user-menu list, or with bAbbreviations the abbreviation list, opened by a command. */
+  void OpenByCommand(bool bAbbreviations);
   void PlacePopup();
   void ApplyColors();
   void SizePopup(bool bLimitWidth);

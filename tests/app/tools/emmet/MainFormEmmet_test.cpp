@@ -283,7 +283,9 @@ TEST_F(EmmetWindowTest, TheAbbreviationListOffersTheNamesAndEnterExpandsWithTheF
     ASSERT_FALSE(names.empty()) << c.Typed;
     for (const std::string& name : names) EXPECT_TRUE(name.starts_with(c.Typed) || name.starts_with(' ')) << name;
     // The favourites come first, then the names of the engine and the clips of the highlighter.
-    if (c.Typed[0] == 0) EXPECT_EQ(names.front(), " ul>li*2");
+    if (c.Typed[0] == 0) {
+      EXPECT_EQ(names.front(), " ul>li*2");
+    }
     ASSERT_TRUE(Pick(memo, c.Pick));
     Key(Qt::Key_Return);
     EXPECT_FALSE(memo.Completion().Showing());
