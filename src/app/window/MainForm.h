@@ -600,6 +600,8 @@ public:
   void GetAbbrevFavorites(std::vector<TAbbreviationEntry>& list) const;
   void GetEmmetNames(TQXMemo& memo, std::vector<TAbbreviationEntry>& list);
   void GetAbbreviationClips(std::vector<TAbbreviationEntry>& list);
+  /** The three kinds of entries above into an editor's completion list, each with its image. */
+  void AddAbbreviationEntries(TQXMemo* memo, TElWideStrings& list);
   /** The abbreviation dialog, made on first use. */
   [[nodiscard]] TEmmetAbbreviationForm* AbbreviationForm() const noexcept { return FAbbrevInputForm; }
   /** Shows the abbreviation dialog at the active editor; true after OK. */

@@ -1,6 +1,6 @@
 /** @file MainFormCompletion.cpp
- *  The main window's answers to an editor's completion list: the host's entries (the Emmet
- *  abbreviations join with their engine), the list's order from the highlighter, and the images
+ *  The main window's answers to an editor's completion list: the host's entries (favourites,
+ *  Emmet names and clips for "#emmet#"), the list's order from the highlighter, and the images
  *  of the entries' kinds, drawn for the screen's pixel ratio. */
 #include <QGuiApplication>
 #include <QPainter>
@@ -16,6 +16,7 @@
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXMemoStyles.h"
+#include "syntax/support/QXBitmap.h"
 
 namespace wexo::app {
 
@@ -69,6 +70,22 @@ TImageList* CompletionImages(qreal ratio) {
 
 }  // namespace
 
+void TMainForm::AddAbbreviationEntries(TQXMemo* memo, TElWideStrings& list) {
+  if (memo == nullptr) return;
+  std::vector<TAbbreviationEntry> entries;
+  GetAbbrevFavorites(entries);
+  GetEmmetNames(*memo, entries);
+  GetAbbreviationClips(entries);
+  if (list.GetCapacity() < list.Count() + static_cast<std::ptrdiff_t>(entries.size()))
+    list.SetCapacity(list.Count() + static_cast<std::ptrdiff_t>(entries.size()) + 32);
+  for (TAbbreviationEntry& entry : entries) {
+    auto bitmap = std::make_unique<TQXBitmap>();
+    bitmap->nr = entry.Image;
+    bitmap->IsEmmet = entry.IsEmmet;
+    list.AddObject(entry.Text, bitmap.release());
+  }
+}
+
 void TMainForm::HookCompletionEvents(TQXMemo* memo) {
   memo->OnGetAutoCompleteImages = [this](TQXCustomMemo*, TImageList*& images) {
     images = CompletionImages(windowHandle() != nullptr ? windowHandle()->devicePixelRatio() : devicePixelRatioF());
@@ -76,7 +93,7 @@ void TMainForm::HookCompletionEvents(TQXMemo* memo) {
   memo->OnGetAutoCompletionList = [this](TQXCustomMemo* sender, const std::u16string& token, TElWideStringList* list,
                                          bool bUserMenu) {
     if (FMacroRecording || list == nullptr || (!bUserMenu && token.empty())) return;
-    // The abbreviation names and clips of "#emmet#" come with the abbreviation engine.
+    if (token == u"#emmet#") AddAbbreviationEntries(qobject_cast<TQXMemo*>(sender), *list);
     // The order follows the highlighter: 0 or 2 as added, 1 sorted.
     const TQXMemoSyntax* syntax = sender != nullptr ? sender->SyntaxIfAny() : nullptr;
     const TQXCustomMemoStyles* styles = syntax != nullptr ? syntax->Main() : nullptr;

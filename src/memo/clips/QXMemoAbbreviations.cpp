@@ -117,19 +117,16 @@ void TQXMemo::InsertSnippet(std::u16string_view ASnippet) {
   FClips->Expand(u"", clip.Text, clip.Tabs);
 }
 
-void TQXMemo::acnAutoCompleteEmmet() {
-  if (FReadOnly || FTextDiffMode || FHexView || FRecordMacro) return;
-  TCompletionState& state = FCompletion->State();
-  state.LetShowAutoCompletion = false;
-  state.AutoCompleteDot = false;
-  state.SpaceComplete = true;
-  if (OnShowAbbreviationList) OnShowAbbreviationList(this);
-  state.SpaceComplete = false;
-}
+void TQXMemo::acnAutoCompleteEmmet() { Completion().acnAutoCompleteEmmet(); }
 
 // ---- The preview hint ------------------------------------------------------------------------
 
 void TQXMemo::ShowAbbreviationHint(const std::u16string& title, const std::u16string& s) {
+  const QPoint caret = GetCaretXYAtCursor();
+  ShowAbbreviationHintAt(title, s, viewport()->mapToGlobal(QPoint(caret.x() + 2 * std::max(1, FCellSize.W), caret.y())));
+}
+
+void TQXMemo::ShowAbbreviationHintAt(const std::u16string& title, const std::u16string& s, QPoint screenAt) {
   if (FAbbreviationHint == nullptr) {
     FAbbreviationHint = new QLabel(this, Qt::ToolTip);
     FAbbreviationHint->setTextFormat(Qt::PlainText);
@@ -141,9 +138,18 @@ void TQXMemo::ShowAbbreviationHint(const std::u16string& title, const std::u16st
   if (!title.empty()) text = QString::fromStdU16String(title) + QStringLiteral("\n\n") + text;
   FAbbreviationHint->setText(text);
   FAbbreviationHint->adjustSize();
-  const QPoint caret = GetCaretXYAtCursor();
-  FAbbreviationHint->move(viewport()->mapToGlobal(QPoint(caret.x() + 2 * std::max(1, FCellSize.W), caret.y())));
+  FAbbreviationHint->move(screenAt);
   FAbbreviationHint->show();
+}
+
+void TQXMemo::HookAbbreviationListPreview() {
+  // The open abbreviation list previews its selected entry beside the popup; an empty preview
+  // (the list closing) hides it.
+  Completion().OnAbbreviationPreview = [this](const std::u16string& title, const std::u16string& value, QPoint at) {
+    const std::u16string text = clips::WithoutFields(value);
+    if (text.empty()) HideAbbreviationHint();
+    else ShowAbbreviationHintAt(title, text, at);
+  };
 }
 
 void TQXMemo::HideAbbreviationHint() {

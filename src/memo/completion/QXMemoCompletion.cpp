@@ -12,6 +12,7 @@
 
 #include "memo/completion/QXAutoForm.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/control/QXMemo.h"
 #include "memo/control/QXMemoUtils.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXMemoStyles.h"
@@ -41,6 +42,17 @@ std::u16string_view Trimmed(std::u16string_view s) noexcept {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
   while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
   return s;
+}
+
+/** The host's count of a clip's tab stops: a decimal number; anything else is none. */
+bool ParseStops(std::u16string_view s, int& n) noexcept {
+  if (s.empty() || s.size() > 6) return false;
+  n = 0;
+  for (const char16_t c : s) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+  }
+  return true;
 }
 
 }  // namespace
@@ -391,6 +403,7 @@ void TQXMemoCompletion::HideAutoCompletion(bool bFocusEditor) {
   FMemo.FAutoCompletionHintTimer.SetEnabled(false);
   FMemo.FAbbreviationHintTimer.SetEnabled(false);
   if (OnItemHint) OnItemHint({}, nullptr, false, false);
+  if (FSettings.Abbreviations && OnAbbreviationPreview) OnAbbreviationPreview({}, {}, {});
   st.AutoCompleteDot = false;
   st.AutoCompletionToken.clear();
   FSettings.UserMenu = false;
@@ -421,7 +434,11 @@ void TQXMemoCompletion::CtrlSpaceRequest() {
   st.SpaceComplete = false;
 }
 
-void TQXMemoCompletion::acnAutoComplete() {
+void TQXMemoCompletion::acnAutoComplete() { OpenByCommand(false); }
+
+void TQXMemoCompletion::acnAutoCompleteEmmet() { OpenByCommand(true); }
+
+void TQXMemoCompletion::OpenByCommand(bool bAbbreviations) {
   if (FMemo.ReadOnly() || FMemo.TextDiffMode() || FMemo.HexView() || FMemo.RecordMacro()) return;
   // A menu or a shortcut may run it while another widget has the keys: the list is typed into.
   if (!FMemo.hasFocus()) FMemo.SetFocus();
@@ -429,7 +446,8 @@ void TQXMemoCompletion::acnAutoComplete() {
   st.LetShowAutoCompletion = false;
   st.AutoCompleteDot = false;
   st.SpaceComplete = true;
-  FSettings.UserMenu = true;
+  if (bAbbreviations) FSettings.Abbreviations = true;
+  else FSettings.UserMenu = true;
   ShowCompletionList(false);
   st.SpaceComplete = false;
 }
@@ -829,7 +847,7 @@ void TQXMemoCompletion::InsertAutoClassMember(const std::u16string& s) {
 
 // ---- Accepting --------------------------------------------------------------------------------------------
 
-bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shift, int& key) {
+bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, [[maybe_unused]] Qt::KeyboardModifiers shift, int& key) {
   TCompletionState& st = FEngine->State();
   TAutoCompletionListBox* list = FormAutoCompletion().list();
   const int row = list->ItemIndex();
@@ -856,7 +874,8 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shi
     if (st.AutoSyntaxName == u"html" && onKey && !entry.empty() && entry.front() == u'/') entry.erase(0, 1);
   }
   const std::u16string selection = FSelectionAtKeyDown;
-  // An abbreviation expanded by the host.
+  // An abbreviation expanded by the host around the selection: a clip when the host gives its
+  // stops, else an expansion with its caret marks and fields.
   if (FMemo.CanCopy() && FMemo.OnExpandAbbreviation && isAbbrev) {
     const std::u16string abbrev(Trimmed(entry));
     std::u16string value = u"1", title = u"#";
@@ -865,11 +884,12 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shi
     DetachCompletionHandlers();
     HideAutoCompletion();
     key = 0;
-    // A title that is no number counts as none: the plain expansion.
-    static_cast<void>(title);
-    InsertExpansion(value);
+    int tabs = 0;
+    if (!title.empty() && ParseStops(title, tabs)) FMemo.ExpandClip(u"", value, tabs);
+    else InsertExpansion(value, multi);
     return true;
   }
+  // The name goes in place of what was typed; the host then expands what stands at the caret.
   if (isAbbrev) {
     const std::u16string text(Trimmed(entry));
     const int y = FMemo.CurY();
@@ -880,10 +900,22 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shi
     key = 0;
     FMemo.SetSelection2(from, y, to, y, false, false);
     FMemo.SetSelectionText(text);
-    if (((shift & Qt::ShiftModifier) || FMemo.CanCopy()) && FMemo.OnExpandAbbreviationAtCursor) {
+    if (FMemo.OnExpandAbbreviationAtCursor) {
       bool expanded = false;
       FMemo.OnExpandAbbreviationAtCursor(&FMemo, expanded);
     }
+    return true;
+  }
+  // A language-server snippet with its fields.
+  if (lsp != nullptr && rightFree && lsp->insertTextFormat == 2) {
+    const int y = FMemo.CurY();
+    const int from = std::clamp(st.DotX, 0, FMemo.CurX());
+    DetachCompletionHandlers();
+    HideAutoCompletion();
+    key = 0;
+    FMemo.SetSelection2(from, y, FMemo.CurX(), y, false, false);
+    InsertSnippet(entry);
+    if (onKey) ParameterHintRefresh();
     return true;
   }
   if (!entry.empty() && entry.front() == u'\u00BB') {
@@ -938,32 +970,14 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shi
   return true;
 }
 
-void TQXMemoCompletion::InsertExpansion(const std::u16string& value) {
-  // An expansion marks the caret with "|"; the snippet fields of the abbreviation unit are not
-  // here yet, so further marks are dropped.
-  std::u16string text;
-  int caret = -1;
-  for (const char16_t c : value) {
-    if (c != u'|') {
-      text.push_back(c);
-    } else if (caret < 0) {
-      caret = static_cast<int>(text.size());
-    }
-  }
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  FMemo.OrderedSelection(sx, sy, ex, ey);
-  const int x0 = FMemo.CanCopy() ? sx : FMemo.CurX();
-  const int y0 = FMemo.CanCopy() ? sy : FMemo.CurY();
-  FMemo.SetSelectionText(text);
-  if (caret < 0) return;
-  int x = x0 + caret;
-  int y = y0;
-  const TQXMemoStrings& lines = FMemo.Lines();
-  while (y + 1 < lines.Count() && x > lines.GetLineLength(y)) {
-    x -= lines.GetLineLength(y) + 2;
-    ++y;
-  }
-  FMemo.SetTextCursor(std::max(x, 0), y, true);
+void TQXMemoCompletion::InsertExpansion(const std::u16string& value, bool bMultiCursorTabs) {
+  if (auto* memo = dynamic_cast<TQXMemo*>(&FMemo)) memo->InsertExpandedAbbreviation(value, bMultiCursorTabs);
+  else FMemo.SetSelectionText(value);
+}
+
+void TQXMemoCompletion::InsertSnippet(const std::u16string& snippet) {
+  if (auto* memo = dynamic_cast<TQXMemo*>(&FMemo)) memo->InsertSnippet(snippet);
+  else FMemo.SetSelectionText(snippet);
 }
 
 // ---- Document words -----------------------------------------------------------------------------------------

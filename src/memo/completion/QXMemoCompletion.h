@@ -66,6 +66,8 @@ public:
   void CtrlSpaceRequest();
   void acnAutoComplete();
   void acnShowWordComplete();
+  /** The list of the host's abbreviation names, favourites and clips at the caret. */
+  void acnAutoCompleteEmmet();
   void ShowCompletion(bool bSpace);
   void InsertAutoClassMember(const std::u16string& s);
   std::u16string ShowAutoCompleteDialog(const std::u16string& sEntry, bool bOutput);
@@ -135,11 +137,14 @@ public:
 private:
   friend class TMemoCompletionHost;
   bool Accept(TAcceptTrigger trigger, Qt::KeyboardModifiers shift, int& key);
+  /** The user-menu list, or with bAbbreviations the abbreviation list, opened by a command. */
+  void OpenByCommand(bool bAbbreviations);
   void PlacePopup();
   void ApplyColors();
   void SizePopup(bool bLimitWidth);
   void TypeIntoEditor(char16_t c);
-  void InsertExpansion(const std::u16string& value);
+  void InsertExpansion(const std::u16string& value, bool bMultiCursorTabs);
+  void InsertSnippet(const std::u16string& snippet);
   void HandToEditor(char16_t c);
   [[nodiscard]] std::u16string LeftTokenForFilter(bool bWithAllow) const;
   void RefilterFromCaret();

@@ -54,6 +54,7 @@ TQXMemo::TQXMemo(QWidget* AOwner)
   SetReadOnly(false);
   FClipStartLine = FClipEndLine = FClipTabIndex = -1;
   FClipTabs = 0;
+  HookAbbreviationListPreview();
   // "COURIER NEW" at a character height of 13 pixels.
   QFont font(QStringLiteral("COURIER NEW"));
   font.setStyleHint(QFont::Monospace);

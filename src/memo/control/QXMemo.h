@@ -74,12 +74,12 @@ public:
   void InsertExpandedAbbreviation(std::u16string_view Text, bool bMultiCursorTabs);
   /** Inserts a snippet in the completion-item syntax ("$1", "${1:x}", "${1|a,b|}", "$0"). */
   void InsertSnippet(std::u16string_view ASnippet);
-  /** Opens the completion list on abbreviations (through OnShowAbbreviationList, which the
-   *  completion list answers). */
+  /** Opens the completion list on the host's abbreviations. */
   void acnAutoCompleteEmmet();
-  TMemoNotifyEvent OnShowAbbreviationList;
   /** The expansion preview beside the caret, hidden by the next key or mouse release. */
   void ShowAbbreviationHint(const std::u16string& title, const std::u16string& s);
+  /** The same hint with its top left corner at a screen point. */
+  void ShowAbbreviationHintAt(const std::u16string& title, const std::u16string& s, QPoint screenAt);
   void HideAbbreviationHint();
   [[nodiscard]] bool AbbreviationHintVisible() const;
   [[nodiscard]] QString AbbreviationHintText() const;
@@ -385,6 +385,8 @@ private:
   void ReseatSplitPartnerCaret();
   /** A case command: macro recording paused around the conversion, then its step. */
   void CaseCommand(TCaseType ctype);
+  /** The completion list's abbreviation preview shows in the abbreviation hint. */
+  void HookAbbreviationListPreview();
 
 public:
   /** After a replace run of the search thread changed the text: caret and selection as given,

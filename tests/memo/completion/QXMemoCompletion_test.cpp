@@ -11,6 +11,7 @@
 #include "memo/completion/QXAutoForm.h"
 #include "memo/completion/QXMemoCompletion.h"
 #include "platform/qt/Timer.h"
+#include "syntax/support/LSPTypes.h"
 
 namespace wexo {
 namespace {
@@ -166,6 +167,28 @@ TEST_F(EditorCompletion, ListKeysReachEveryEntryOfALongList) {
   Key(Qt::Key_End);
   Key(Qt::Key_Return);
   EXPECT_EQ(Row(), u"w2199|");
+}
+
+TEST_F(EditorCompletion, ALanguageServerSnippetGoesInWithItsFields) {
+  Text(u"|");
+  TElWideStringList& list = memo.Completion().AutoCompleteList();
+  list.Clear();
+  auto item = std::make_unique<TLSPCompletionItem>();
+  item->slabel = u"for";
+  item->insertText = u"for (${1:i} = 0; ${2:n}) {$0}";
+  item->insertTextFormat = 2;
+  list.AddObject(u"for", item.release());
+  memo.ShowCompletion(true);
+  ASSERT_TRUE(Showing());
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Row(), u"for (i| = 0; n) {}");
+  EXPECT_EQ(Narrow(memo.GetSelectionText()), "i");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Narrow(memo.GetSelectionText()), "n");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Row(), u"for (i = 0; n) {|}");
+  memo.Undo();
+  EXPECT_EQ(Row(), u"|");
 }
 
 TEST_F(EditorCompletion, ACallersListAndClassMembers) {

@@ -21,6 +21,8 @@
 #include "app/window/MainForm.h"
 #include "platform/Codec.h"
 #include "memo/clips/QXMemoClips.h"
+#include "memo/completion/QXAutoForm.h"
+#include "memo/completion/QXMemoCompletion.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXMemoStyles.h"
@@ -238,6 +240,97 @@ TEST_F(EmmetWindowTest, AnAbbreviationTooLargeGivesTheCapsMessageNotAStall) {
   Key(Qt::Key_Tab);
   ASSERT_EQ(FMessages.size(), 1);
   EXPECT_EQ(Text(memo), "(a*1000)*1000\t");
+}
+
+/** The names the open completion list shows, top to bottom; empty when it is closed. */
+std::vector<std::string> ListedNames(TQXMemo& memo) {
+  std::vector<std::string> names;
+  if (!memo.Completion().Showing()) return names;
+  TCompletionEngine& engine = memo.Completion().Engine();
+  for (const int i : engine.Visible()) names.push_back(WinUtf8(engine.Collected().View(i)));
+  return names;
+}
+
+/** Down until the list's selected entry is `name`; false when the list has none of that name. */
+bool Pick(TQXMemo& memo, const std::string& name) {
+  const std::vector<std::string> names = ListedNames(memo);
+  const auto at = std::find(names.begin(), names.end(), name);
+  if (at == names.end()) return false;
+  for (auto i = names.begin(); i != at; ++i) QTest::keyClick(memo.window()->windowHandle(), Qt::Key_Down);
+  return memo.Completion().FormAutoCompletion().list()->ItemIndex() == at - names.begin();
+}
+
+TEST_F(EmmetWindowTest, TheAbbreviationListOffersTheNamesAndEnterExpandsWithTheFields) {
+  struct Case {
+    const char* Typed;
+    const char* Pick;  // the entry Down moves to
+    const char* Text;  // after Enter
+    std::pair<int, int> Caret, AfterTab;
+  };
+  const Case cases[] = {
+      // Emmet abbreviations and snippets come in through the letters typed.
+      {"img", "img", "<img src=\"\" alt=\"\" />", {10, 0}, {17, 0}},
+      {"pi", "pic", "<picture>\r\n\t<source srcset=\"\" type=\"\" />\r\n\t<img src=\"\" alt=\"\" />\r\n</picture>", {17, 1}, {25, 1}},
+      // With nothing typed only the favourites show (the Emmet names wait for a first letter).
+      {"", " ul>li*2", "<ul>\r\n\t<li></li>\r\n\t<li></li>\r\n</ul>", {5, 1}, {5, 2}},
+  };
+  for (const Case& c : cases) {
+    TQXMemo& memo = Started(QStringLiteral("html"));
+    app::SettingsIni->WriteString(u"Customize", u"AbbrevFavorites", u"ul>li*2\x1F");
+    Type(QString::fromLatin1(c.Typed));
+    Key(Qt::Key_Return, Qt::AltModifier);
+    const std::vector<std::string> names = ListedNames(memo);
+    ASSERT_FALSE(names.empty()) << c.Typed;
+    for (const std::string& name : names) EXPECT_TRUE(name.starts_with(c.Typed) || name.starts_with(' ')) << name;
+    // The favourites come first, then the names of the engine and the clips of the highlighter.
+    if (c.Typed[0] == 0) {
+      EXPECT_EQ(names.front(), " ul>li*2");
+    }
+    ASSERT_TRUE(Pick(memo, c.Pick));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(memo.Completion().Showing());
+    EXPECT_EQ(Text(memo), c.Text) << c.Typed;
+    EXPECT_EQ(Caret(memo), c.Caret) << c.Typed;
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Caret(memo), c.AfterTab) << c.Typed;
+  }
+}
+
+TEST_F(EmmetWindowTest, TheAbbreviationListPreviewsTheSelectedEntryAndWrapsASelectionInAClip) {
+  write(QStringLiteral("config/Wexo/Data/Clips/Abbreviations.XML"),
+        "<?xml version=\"1.0\"?><clips><list>"
+        "<syntax text=\"Html\"><clip text=\"bold\" valueA=\"%%&#xC2;&#xA0;&#xC2;&#xBB;&#xC2;&#xA0;[[name]]=@tab foo&#xC2;&#xA0;&#xC2;&#xBB;&#xC2;&#xA0;"
+        "%x%=@csel&#xC2;&#xA0;&#xC2;&#xBB;&#xC2;&#xA0;%%&#xC2;&#xA0;&#xC2;&#xBB;&#xC2;&#xA0;&lt;b&gt;[[name]]&lt;/b&gt;%x%\"/>"
+        "</syntax></list></clips>");
+  TQXMemo& memo = Started(QStringLiteral("html"), "word");
+  // The preview of the selected name shows beside the popup a moment after the list opens;
+  // Escape closes both, Enter takes the selected entry (not the letters typed).
+  memo.SetTextCursor(4, 0, true);
+  Type(QStringLiteral(" b"));
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    Key(Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(Pick(memo, "bold"));
+    ASSERT_TRUE(test::serveUntil([&] { return memo.AbbreviationHintVisible(); }));
+    EXPECT_TRUE(memo.AbbreviationHintText().contains(QStringLiteral("<b>foo</b>"))) << memo.AbbreviationHintText().toStdString();
+    EXPECT_FALSE(memo.AbbreviationHintText().contains(QStringLiteral("{#")));
+    Key(key);
+    EXPECT_FALSE(memo.Completion().Showing());
+    EXPECT_FALSE(memo.AbbreviationHintVisible());
+  }
+  EXPECT_EQ(Text(memo), "word <b>foo</b>");
+  EXPECT_EQ(WinUtf8(memo.GetSelectionText()), "foo");
+  Key(Qt::Key_Escape);
+  memo.SetText(u"word");
+
+  // Over a selection the clip takes it in and its field is the first stop.
+  memo.SetSelection2(0, 0, 4, 0, false, false);
+  Key(Qt::Key_Return, Qt::AltModifier);
+  ASSERT_EQ(ListedNames(memo), (std::vector<std::string>{"bold"}));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Text(memo), "<b>foo</b>word");
+  EXPECT_EQ(WinUtf8(memo.GetSelectionText()), "foo");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(memo), "word");
 }
 
 }  // namespace
