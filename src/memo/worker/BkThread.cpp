@@ -780,23 +780,6 @@ bool TBackgroundThread::SpellCheckVisibleLines(WorkerHalt& halt) {
   return SpellSweep(halt, true);
 }
 
-namespace {
-
-/** Whether a row whose check failed, though no halt is seen, may be left to the lexer pass: only
- *  after a few tries, so that a halt that came and went during the check leaves no row behind. */
-bool SweepRowMayBeLeft(int row) {
-  // One worker thread sweeps one editor.
-  thread_local int failedRow = -1;
-  thread_local int tries = 0;
-  if (row != failedRow) {
-    failedRow = row;
-    tries = 0;
-  }
-  return ++tries > 3;
-}
-
-}  // namespace
-
 bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
   TQXMemoSpelling& spelling = FMemo.Spelling();
   // A new request starts over from the first row, with the wider of the two kinds.
@@ -855,8 +838,6 @@ bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
           changed(row);
         } else if (PassInterrupted(halt, epoch) || FMemo.HaltBkThread()) {
           break;  // an edit or a halt came first: the row is checked in the next slice
-        } else if (!SweepRowMayBeLeft(row)) {
-          break;  // a halt may have come and gone during the check: the next slice tries again
         }
         ++FSweepRow;
       } else {
