@@ -21,7 +21,6 @@
 #include "memo/hints/QXMemoHints.h"
 #include "memo/urls/QXMemoUrls.h"
 #include "memo/completion/QXMemoCompletion.h"
-#include "memo/input/QXMemoLinks.h"
 
 namespace wexo {
 
