@@ -315,7 +315,8 @@ TEST(RecoveryStore, AKilledWriterLeavesAWholePass) {
         if (store.Write(pass).Status != TRecoveryWriteResult::TStatus::Written) ::_exit(3);
       }
     }
-    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(5'000, 60'000)(random)));
+    // Each round gives the writer time for a pass or two, and kills it somewhere inside one.
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(20'000, 400'000)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
