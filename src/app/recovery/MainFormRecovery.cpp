@@ -100,6 +100,17 @@ bool TMainForm::CrashSave(bool bQueryEndSession) {
   return failed.isEmpty();
 }
 
+void TMainForm::EndSession() {
+  SessionEnding = true;
+  FClosingApplication = true;
+  CrashSave(true);
+  // Nobody can answer a question now: the close keeps the copies instead of asking.
+  for (TMainForm* window : mainWindows()) {
+    if (window != this) window->close();
+  }
+  close();
+}
+
 bool TMainForm::RestoreRecoveredCopy(const TRecoveryDocument& document) {
   std::string bytes = "\xFF\xFE";
   bytes.append(reinterpret_cast<const char*>(document.Text->data()), document.Text->size() * 2);

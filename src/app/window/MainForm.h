@@ -581,6 +581,10 @@ public:
   /** Takes and writes every window's documents now (the end of the session with
    *  bQueryEndSession: the next start restores them without asking). False when not all were kept. */
   bool CrashSave(bool bQueryEndSession);
+  /** The desktop session ends (or the program is asked to end from outside): every document is
+   *  kept for the next start, which restores them without asking, and the windows close without
+   *  a question. */
+  void EndSession();
   /** Removes the recovery passes and the files of the settings folder's temp. */
   void PurgeTempFolder();
   /** The process's recovery writer (the first window owns it). */

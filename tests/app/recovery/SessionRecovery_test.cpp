@@ -154,6 +154,24 @@ TEST_F(SessionRecoveryTest, TheEndOfTheSessionRestoresWithoutAsking) {
   EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
 }
 
+TEST_F(SessionRecoveryTest, AnEndRequestKeepsEveryDocumentAndClosesWithoutAQuestion) {
+  TQXMemo& a = open(write(QStringLiteral("a.txt"), "text\n"));
+  type(a, 0, 0, u"terminated ");
+  const std::u16string text = textOf(a);
+  form().show();
+  form().EndSession();
+  EXPECT_FALSE(form().isVisible());
+  EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(QLatin1Char('|')).toStdString();
+  FForm.reset();
+  app::SessionEnding = false;
+  app::FinalizeMainUnit();
+  form().RestoreSession();
+  EXPECT_TRUE(FPrompts.isEmpty());
+  ASSERT_EQ(tabCount(), 1);
+  EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  EXPECT_TRUE(form().GetMemoControl(0)->Modified());
+}
+
 TEST_F(SessionRecoveryTest, AFileChangedAfterTheCopyAsksWhichOneCounts) {
   struct Case {
     int Answer;
