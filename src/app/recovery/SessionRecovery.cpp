@@ -124,7 +124,8 @@ TRecoveryPass TSessionRecovery::Describe(bool sessionEnd, std::vector<TTake>& ta
     TQXMemo* editor = tab.Editor.data();
     if (editor == nullptr || editor->Closing()) continue;
     TRecoveryDocument document = DescribeDocument(*editor, tab.Caption);
-    if (document.Modified) {
+    // A binary document's bytes would come back as text: it is named at restore instead.
+    if (document.Modified && !editor->BinaryMode()) {
       const std::uint64_t state = textState(*editor);
       const auto last = FLastCopies.find(editor);
       if (last != FLastCopies.end() && last->second.Editor == editor && last->second.State == state) {
