@@ -2,7 +2,7 @@
 // longest time the window's thread served no event while the pass took the texts and wrote the
 // copies (the bound: 50 ms), and the pass's wall time. Each round edits every document,
 // so every copy is taken and written again.
-#include <QSignalSpy>
+#include <QDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -41,6 +41,7 @@ std::u16string DocumentText(int seed) {
 void BM_IdlePassTenDocuments300MB(benchmark::State& state) {
   ::setenv("WEXO_TEST_RECOVERY_TIMES", "0,600000,600000", 1);
   bench::UseOwnSettings("wexo-recovery-bench");
+  QDir().mkpath(app::GetSettingsFolder());
   app::TMainForm form;
   form.TempSaveTimer->stop();
   for (int i = 0; i < kDocuments; ++i) {
@@ -56,19 +57,23 @@ void BM_IdlePassTenDocuments300MB(benchmark::State& state) {
   int over16 = 0;
   for (auto _ : state) {
     for (int i = 0; i < kDocuments; ++i) form.GetMemoControl(i)->InsertChar(u'y');
-    QSignalSpy ended(recovery, &app::TSessionRecovery::PassEnded);
+    int ended = -1;
+    const QMetaObject::Connection connection =
+        QObject::connect(recovery, &app::TSessionRecovery::PassEnded, [&ended](int status) { ended = status; });
     bench::StallProbe probe;
     probe.Start();
     recovery->Tick(*form.TempSaveTimer, true);
-    if (!bench::PumpUntil([&ended] { return !ended.isEmpty(); }, 300'000)) {
+    const bool done = bench::PumpUntil([&ended] { return ended >= 0; }, 300'000);
+    QObject::disconnect(connection);
+    if (!done) {
       state.SkipWithError("the pass did not end");
       break;
     }
     longest = std::max(longest, probe.LongestMs());
     over16 += probe.Over16();
     probe.Stop();
-    if (ended.front().front().toInt() != static_cast<int>(app::TRecoveryWriteResult::TStatus::Written)) {
-      state.SkipWithError("the pass was not written");
+    if (ended != static_cast<int>(app::TRecoveryWriteResult::TStatus::Written)) {
+      state.SkipWithError(ended == static_cast<int>(app::TRecoveryWriteResult::TStatus::Stopped) ? "the pass stopped" : "the pass failed");
       break;
     }
   }

@@ -12,9 +12,9 @@
 #include <exception>
 
 #include "memo/control/QXMemo.h"
+#include "memo/editing/DocumentLines.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "text/linestore/QXMemoStrings.h"
-#include "text/undo/UndoText.h"
 
 namespace wexo::app {
 
@@ -47,25 +47,7 @@ TRecoveryDocument DescribeDocument(TQXMemo& editor, const std::u16string& captio
 
 int TakeDocumentText(TQXMemo& editor, int line, std::u16string& text, std::chrono::steady_clock::time_point deadline) {
   const TQXCustomMemo::HaltScope halt(editor);
-  const TQXMemoStrings& store = editor.Lines();
-  const TQXMemoUndo& undo = editor.UndoEditor();
-  const TLineBreak unmarked = undo.NewRowBreak(0);
-  const int lines = undo.UndoLineCount();
-  const int rows = store.Count();
-  int row = line >= lines ? rows : undo.HeadRow(line);
-  while (row < rows) {
-    const int nextLine = std::min(line + kTakeLines, lines);
-    const int nextRow = nextLine >= lines ? rows : undo.HeadRow(nextLine);
-    if (row > 0) {
-      const TLineBreak kind = store.GetLineBreakBefore(row);
-      text.append(LineBreakChars(kind == TLineBreak::None ? unmarked : kind));
-    }
-    store.AppendRowsText(row, nextRow - 1, unmarked, text);
-    line = nextLine;
-    row = nextRow;
-    if (std::chrono::steady_clock::now() >= deadline) break;
-  }
-  return row >= rows ? lines : line;
+  return AppendDocumentLines(editor.UndoEditor(), line, kTakeLines, text, deadline);
 }
 
 TSessionRecovery::TTimes TSessionRecovery::Times() {
@@ -198,6 +180,10 @@ void TSessionRecovery::TakeStep() {
       ++FTakeAt;  // carried over
       continue;
     }
+    // Room for the whole text at once: growing a string of many megabytes copies it in one step.
+    if (take.Line == 0 && take.Text->empty()) {
+      take.Text->reserve(editor->Lines().TextUnits() + 2 * static_cast<std::size_t>(take.Rows));
+    }
     take.Line = TakeDocumentText(*editor, take.Line, *take.Text, deadline);
     if (take.Line >= editor->UndoEditor().UndoLineCount()) {
       FPass.Documents[take.Index].Text = take.Text;
@@ -229,6 +215,9 @@ void TSessionRecovery::StartWriting() {
     } catch (...) {
       result.Status = TRecoveryWriteResult::TStatus::Failed;
     }
+    // The texts are let go here: handing hundreds of megabytes back costs the window's thread.
+    for (TTake& take : takes) take.Text.reset();
+    pass.reset();
     QMetaObject::invokeMethod(
         this, [this, result = std::move(result), takes = std::move(takes)] { Written(result, takes); },
         Qt::QueuedConnection);
