@@ -75,8 +75,9 @@ bool TMainForm::HasSessionToRestore() const {
 
 void TMainForm::PurgeTempFolder() {
   if (TSessionRecovery* recovery = SessionRecovery()) {
-    recovery->Store().Clear();
+    // A pass still being written is stopped first: the window never waits for the whole of it.
     recovery->Forget();
+    recovery->Store().Clear();
   }
 }
 

@@ -76,6 +76,17 @@ TSessionRecovery::~TSessionRecovery() {
   JoinWorker();
 }
 
+void TSessionRecovery::Forget() {
+  FTaking = false;
+  FTakes.clear();
+  FPass = {};
+  FStop = true;
+  JoinWorker();
+  FStop = false;
+  FLastCopies.clear();
+  ++FGeneration;
+}
+
 void TSessionRecovery::JoinWorker() {
   if (FWorker.joinable()) FWorker.join();
 }
@@ -205,7 +216,8 @@ void TSessionRecovery::StartWriting() {
   FPass = {};
   std::vector<TTake> takes = std::move(FTakes);
   FTakes.clear();
-  FWorker = std::thread([this, pass, takes = std::move(takes)]() mutable {
+  const unsigned generation = FGeneration;
+  FWorker = std::thread([this, pass, generation, takes = std::move(takes)]() mutable {
     TRecoveryWriteResult result;
     try {
       result = FStore.Write(*pass, &FStop);
@@ -219,14 +231,14 @@ void TSessionRecovery::StartWriting() {
     for (TTake& take : takes) take.Text.reset();
     pass.reset();
     QMetaObject::invokeMethod(
-        this, [this, result = std::move(result), takes = std::move(takes)] { Written(result, takes); },
+        this, [this, generation, result = std::move(result), takes = std::move(takes)] { Written(result, takes, generation); },
         Qt::QueuedConnection);
   });
 }
 
-void TSessionRecovery::Written(const TRecoveryWriteResult& result, const std::vector<TTake>& takes) {
+void TSessionRecovery::Written(const TRecoveryWriteResult& result, const std::vector<TTake>& takes, unsigned generation) {
   JoinWorker();
-  if (result.Status == TRecoveryWriteResult::TStatus::Written) {
+  if (result.Status == TRecoveryWriteResult::TStatus::Written && generation == FGeneration) {
     FLastCopies.clear();
     for (const TTake& take : takes) {
       if (take.Index >= result.Written.size()) continue;

@@ -78,8 +78,9 @@ public:
    *  termination request); a pass on its way is given up first. Returns the result. */
   TRecoveryWriteResult SaveNow(bool sessionEnd);
 
-  /** Forgets the copies of earlier passes (after the store was cleared). */
-  void Forget() { FLastCopies.clear(); }
+  /** Gives up a pass on its way (its writer is stopped and waited for) and forgets the copies of
+   *  earlier passes: before the store is cleared. */
+  void Forget();
 
 signals:
   /** A pass ended: written, stopped (the user came back) or failed. */
@@ -110,7 +111,7 @@ private:
   void TakeStep();
   void EndPass(TRecoveryWriteResult::TStatus status);
   void StartWriting();
-  void Written(const TRecoveryWriteResult& result, const std::vector<TTake>& takes);
+  void Written(const TRecoveryWriteResult& result, const std::vector<TTake>& takes, unsigned generation);
   void JoinWorker();
 
   TRecoveryStore FStore;
@@ -124,6 +125,7 @@ private:
   std::map<const TQXMemo*, TLastCopy> FLastCopies;
   std::thread FWorker;
   std::atomic<bool> FStop{false};
+  unsigned FGeneration = 0;  // counts Forget: a pass written before one is of no use after
 };
 
 }  // namespace wexo::app
