@@ -14,6 +14,7 @@
 #include "app/window/MainForm.h"
 #include "app/program/cmpRunOnce.h"
 #include "platform/qt/StyleManager.h"
+#include "platform/qt/TerminationSignals.h"
 
 namespace wexo::app {
 
@@ -117,6 +118,13 @@ int RunProgram(const StartupOptions& options) {
     LoadUserInterfaceStyles();
     QApplication::setQuitOnLastWindowClosed(true);
     auto form = std::make_unique<TMainForm>();
+    // The end of the session: by the session manager where there is one, else by SIGTERM.
+    platform::qt::TerminationSignals termination;
+    QObject::connect(&termination, &platform::qt::TerminationSignals::requested, form.get(), [&form] {
+      form->EndSession();
+      QApplication::quit();
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, form.get(), [&form] { form->CrashSave(true); });
     form->show();
     const int exitCode = QApplication::exec();
     form.reset();

@@ -39,6 +39,7 @@
 #include "app/window/WindowPlacement.h"
 #include "app/opening/PipeServing.h"
 #include "app/program/cmpRunOnce.h"
+#include "app/recovery/SessionRecovery.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
 #include "platform/File.h"
@@ -81,6 +82,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), FHandle(platform::n
 }
 
 TMainForm::~TMainForm() {
+  // A clean end leaves nothing to recover; a session's end keeps what it wrote.
+  if (FSessionRecovery != nullptr && PurgeTempOnExit) PurgeTempFolder();
   FormDestroy();
   LeaveInstanceBlock();
   if (MainForm == this) MainForm = nullptr;
@@ -275,6 +278,7 @@ void TMainForm::CreateTimers() {
   FollowTailTimer = makeTimer(this, 2000, false);
   StateRefreshTimer = makeTimer(this, 250, false);
   connect(StateRefreshTimer, &QTimer::timeout, this, &TMainForm::RefreshDocumentStates);
+  CreateSessionRecovery();
   TempSaveTimer->start();
   StateRefreshTimer->start();
 }
@@ -347,10 +351,7 @@ void TMainForm::FormShow() {
     FWndHandle = FHandle;
   }
 
-  if (!FIsExternalForm && (QFile::exists(SettingsPath(QStringLiteral("temp/_left.ini"))) ||
-                           QFile::exists(SettingsPath(QStringLiteral("temp/_left.txt"))))) {
-    CrashOpenTimer->start();
-  }
+  if (!FIsExternalForm && HasSessionToRestore()) CrashOpenTimer->start();
 
   LoadViewSwitches();
   UpdateCaretStatus();

@@ -85,6 +85,8 @@ class TQXMRUList;
 class TRegexService;
 class TStatusBar;
 class TExternalChangeCheck;
+class TSessionRecovery;
+struct TRecoveryDocument;
 
 /** The modal results of the window's questions. */
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrNoToAll = 13, mrYesToAll = 14 };
@@ -691,9 +693,24 @@ public:
   QToolBar* RzToolbar1 = nullptr;
   // END OF VIEW BLOCK
 
+  // Session recovery and the last open files (recovery/MainFormRecovery.cpp).
+  /** Reopens the documents of the recovery pass, asking first unless it was written at the end of
+   *  the desktop session; names what could not be brought back; empties the recovery folder. */
   void RestoreSession();
   void ReopenLastFiles();
   void SaveOpenFileList();
+  /** Takes and writes every window's documents now (the end of the session with
+   *  bQueryEndSession: the next start restores them without asking). False when not all were kept. */
+  bool CrashSave(bool bQueryEndSession);
+  /** The desktop session ends (or the program is asked to end from outside): every document is
+   *  kept for the next start, which restores them without asking, and the windows close without
+   *  a question. */
+  void EndSession();
+  /** Removes the recovery passes and the files of the settings folder's temp. */
+  void PurgeTempFolder();
+  /** The process's recovery writer (the first window owns it). */
+  [[nodiscard]] TSessionRecovery* SessionRecovery() const;
+  [[nodiscard]] bool HasSessionToRestore() const;
   // ==== End of window ==============================================================================
 
   // ==== Spelling and links (MainFormSpelling.cpp) =================================================
@@ -760,6 +777,9 @@ private:
    *  user would from the menu; a light desktop keeps the default. */
   void ChooseFirstStartTheme();
   void CreateTimers();
+  void CreateSessionRecovery();
+  bool RestoreRecoveredCopy(const TRecoveryDocument& document);
+  std::unique_ptr<TSessionRecovery> FSessionRecovery;  // the first window's: one writer per process
   void FormDestroy();
   void CrashOpenTimerTimer();
   void LastOpenTimerTimer();

@@ -8,6 +8,7 @@
 #include "app/search/document/MemoResultLines.h"
 #include "app/search/replace/ReplaceApply.h"
 #include "app/search/results/SearchResults.h"
+#include "memo/editing/DocumentLines.h"
 #include "memo/editing/QXMemoUndo.h"
 #include "platform/LargeMemory.h"
 
@@ -206,21 +207,8 @@ bool TMemoSearchHost::TakeText(TDocumentId document, TDocumentSnapshot& snapshot
   int row = undo.HeadRow(line);
   std::u16string& text = snapshot.Text;
   if (editorText) {
-    // Lines a run at a time in one walk over their rows, each with its own break.
-    const TLineBreak unmarked = undo.NewRowBreak(0);
-    const int lines = undo.UndoLineCount();
-    while (row < rows) {
-      const int nextLine = std::min(line + kTakeLines, lines);
-      const int nextRow = nextLine >= lines ? rows : undo.HeadRow(nextLine);
-      if (row > 0) {
-        const TLineBreak kind = store.GetLineBreakBefore(row);
-        text.append(LineBreakChars(kind == TLineBreak::None ? unmarked : kind));
-      }
-      store.AppendRowsText(row, nextRow - 1, unmarked, text);
-      line = nextLine;
-      row = nextRow;
-      if (std::chrono::steady_clock::now() >= until) break;
-    }
+    line = AppendDocumentLines(undo, line, kTakeLines, text, until);
+    row = line >= undo.UndoLineCount() ? rows : undo.HeadRow(line);
   } else {
     while (row < rows) {
       if (row > 0) text.append(u"\r\n");
