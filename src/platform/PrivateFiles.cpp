@@ -42,13 +42,13 @@ bool writeAll(int descriptor, const char* data, std::size_t count) noexcept {
   throw FileError(path, action, error);
 }
 
+}  // namespace
+
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::string createPrivateSubfolder(const std::string& parent, const std::string& prefix) {
   std::string pattern = parent + "/" + prefix + "XXXXXX";

@@ -35,6 +35,9 @@ void replacePrivateFile(const std::string& path, std::string_view bytes);
  *  FileError. */
 void linkFile(const std::string& existing, const std::string& path);
 
+/** The folder part of `path`: "." without a slash, "/" for the root. */
+std::string folderOf(const std::string& path);
+
 /** Puts the folder's entries (new, renamed or removed names) on the device. Throws FileError. */
 void syncFolder(const std::string& path);
 

@@ -14,18 +14,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/PrivateFiles.h"
 #include "platform/SaveLeftovers.h"
 
 namespace wexo::platform {
 
 namespace {
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Follows symbolic links (relative ones against their own folder), so the link itself is kept.
 std::string resolveLinks(const std::string& path) {
@@ -98,7 +92,7 @@ SaveError noRoom(const std::string& path) {
   return {SaveError::Kind::NoRoom, path, "Cannot save \"" + path + "\": not enough free space", ENOSPC};
 }
 
-void syncFolder(const std::string& folder) noexcept {
+void syncFolderQuietly(const std::string& folder) noexcept {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   ::fsync(descriptor);  // some file systems refuse; the rename itself has happened
@@ -203,7 +197,7 @@ SafeFileWriter::SafeFileWriter(const std::string& targetPath, std::optional<std:
         copyContent(original, FBackupFile);
         FBackupFile.syncData();
         // The copy must outlive a crash inside the write that follows: its name too.
-        syncFolder(folderOf(FBackupPath));
+        syncFolderQuietly(folderOf(FBackupPath));
       } catch (const FileError&) {
         closeQuietly(FBackupFile);
         ::unlink(FBackupPath.c_str());
@@ -263,7 +257,7 @@ void SafeFileWriter::commit() {
       if (::rename(FTempPath.c_str(), FResolvedPath.c_str()) != 0) throw FileError(FResolvedPath, "replace", errno);
       FTempPath.clear();
       closeQuietly(FFile);  // its data is on disk already
-      syncFolder(folderOf(FResolvedPath));
+      syncFolderQuietly(folderOf(FResolvedPath));
     } else {
       FTouchedTarget = true;
       FFile.truncate(static_cast<std::int64_t>(FWritten));
