@@ -167,7 +167,9 @@ TEST_F(SpellingWindowTest, LinksOpenThroughTheDesktopOtherSchemesAfterAQuestion)
       FPrompts.clear();
       form().OpenDocumentLink(c.link);
       EXPECT_EQ(FPrompts.size(), c.asked ? 1 : 0) << c.link.toStdString();
-      if (c.asked) EXPECT_TRUE(FPrompts[0].contains(QUrl(c.link).scheme() + ":")) << "the question names the scheme";
+      if (c.asked) {
+        EXPECT_TRUE(FPrompts[0].contains(QUrl(c.link).scheme() + ":")) << "the question names the scheme";
+      }
       const bool opened = !c.asked || answer == mrYes;
       EXPECT_EQ(FOpener.Opened, opened ? QStringList{c.link} : QStringList{}) << c.link.toStdString();
     }
