@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -146,6 +147,12 @@ bool TMainForm::RestoreRecoveredCopy(const TRecoveryDocument& document) {
 }
 
 void TMainForm::RestoreSession() {
+  // One restore per start: a direct call must not be followed by the start's own, and events
+  // served while documents open (the window's first show starts the timer) must not restore again.
+  static bool restoring = false;
+  if (CrashOpenTimer != nullptr) CrashOpenTimer->stop();
+  if (restoring) return;
+  const QScopedValueRollback<bool> guard(restoring, true);
   TSessionRecovery* recovery = SessionRecovery();
   if (recovery == nullptr) return;
   std::optional<TRecoveryPass> pass = recovery->Store().Read();

@@ -222,16 +222,16 @@ TEST_F(SessionRecoveryTest, ALostCopyIsNamedAndTheFileIsNotPassedOffAsRecovered)
 }
 
 TEST_F(SessionRecoveryTest, InputDuringThePassStopsItAndKeepsThePreviousOne) {
-  ScopedEnvironment times{"WEXO_TEST_RECOVERY_TIMES", std::string("30,600000,20000")};
+  ScopedEnvironment times{"WEXO_TEST_RECOVERY_TIMES", std::string("300,600000,20000")};
   TQXMemo& a = open(write(QStringLiteral("a.txt"), "text\n"));
   type(a, 0, 0, u"first ");
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(320));
   ASSERT_EQ(idlePass(), kWritten);
   EXPECT_EQ(form().TempSaveTimer->interval(), 600000);
   const std::string first = form().SessionRecovery()->Store().CurrentPassFolder();
 
   type(a, 0, 0, u"second ");
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(320));
   app::TSessionRecovery* recovery = form().SessionRecovery();
   QSignalSpy ended(recovery, &app::TSessionRecovery::PassEnded);
   recovery->Tick(*form().TempSaveTimer, true);
@@ -242,6 +242,7 @@ TEST_F(SessionRecoveryTest, InputDuringThePassStopsItAndKeepsThePreviousOne) {
   EXPECT_EQ(recovery->Store().CurrentPassFolder(), first);
 
   // A user who is not idle gets no pass at all.
+  recovery->NoteInput();
   recovery->Tick(*form().TempSaveTimer, true);
   EXPECT_FALSE(recovery->Busy());
 }
