@@ -111,14 +111,16 @@ void TMainForm::ExportActionExecute(int kind) {
   TPrintAbort progress(this);
   progress.setWindowTitle(LangString(u"Print", u"067", u"Exporting..."));
   progress.ProgressBar->setRange(0, std::max(1, memo->Lines().Count()));
-  QElapsedTimer shown;
+  QElapsedTimer shown, served;
   shown.start();
+  served.start();
   TQXMemoExport& exporter = memo->Export();
   exporter.OnProgress = [&](int done, int total) {
-    // The window appears once the export takes a moment, and events are served a few times a
-    // second (the reports come every few thousand rows).
+    // The window appears once the export takes a moment; then the events are served every
+    // 10 ms or so (the reports come every few hundred rows).
     if (!progress.isVisible() && shown.elapsed() >= 300) progress.show();
-    if (!progress.isVisible()) return true;  // events wait until the modal window holds input
+    if (!progress.isVisible() || served.elapsed() < 10) return true;  // input waits for the modal window
+    served.restart();
     progress.ProgressBar->setMaximum(std::max(1, total));
     progress.ProgressBar->setValue(done);
     QApplication::processEvents();

@@ -132,8 +132,9 @@ void TQXMemo::acnAutoCompleteEmmet() { Completion().acnAutoCompleteEmmet(); }
 // ---- The preview hint ------------------------------------------------------------------------
 
 void TQXMemo::ShowAbbreviationHint(const std::u16string& title, const std::u16string& s) {
-  const QPoint caret = GetCaretXYAtCursor();
-  ShowAbbreviationHintAt(title, s, viewport()->mapToGlobal(QPoint(caret.x() + 2 * std::max(1, FCellSize.W), caret.y())));
+  // Two cells right of the caret, on its row.
+  const platform::TRect caret = GetCharRect(FCurX, FCurY);
+  ShowAbbreviationHintAt(title, s, viewport()->mapToGlobal(QPoint(caret.Left + 2 * std::max(1, FCellSize.W), caret.Top)));
 }
 
 void TQXMemo::ShowAbbreviationHintAt(const std::u16string& title, const std::u16string& s, QPoint screenAt) {

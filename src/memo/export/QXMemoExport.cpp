@@ -31,8 +31,9 @@ namespace {
 constexpr std::size_t kLinePiece = std::size_t{1} << 20;
 constexpr int kClipboardWaitsMs[] = {100, 200, 300};
 
-/** Rows between two progress reports. */
-constexpr int kProgressRows = 4096;
+/** Rows between two progress reports: a few milliseconds of work, so that the window's events
+ *  wait no longer than that. */
+constexpr int kProgressRows = 256;
 
 /** Thrown through the builders when the progress report asks to stop. */
 struct TExportStopped {};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -269,7 +270,9 @@ TEST_F(MemoExportTest, AStoppedExportLeavesNoFile) {
   };
   reports.clear();
   EXPECT_TRUE(FMemo.Export().SaveToHTML(FDir / "whole.html", false));
-  EXPECT_EQ(reports.size(), 2u);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_LE(reports.back().first, reports.back().second);
   EXPECT_NE(ReadFile(FDir / "whole.html").find("x9999"), std::string::npos);
   FMemo.Export().OnProgress = nullptr;
 }

@@ -211,6 +211,9 @@ TEST_F(EmmetWindowTest, ThePreviewHintAndEnterExpandIt) {
   EXPECT_EQ(hint->Active, 10);
   EXPECT_TRUE(WinUtf8(hint->list.front()).ends_with("(html)")) << WinUtf8(hint->list.front());
   EXPECT_TRUE(memo.viewport()->rect().contains(hint->geometry()));
+  // Beside the caret on its row, not over the text before it.
+  const platform::TRect caret = memo.GetCharRect(memo.CurX(), memo.CurY());
+  EXPECT_EQ(hint->pos(), QPoint(caret.Left + 2 * memo.CellSize().W, caret.Top));
   Key(Qt::Key_Return);
   EXPECT_FALSE(memo.AbbreviationHintVisible());
   EXPECT_EQ(Text(memo), "<span></span>");
