@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "memo/control/QXCustomMemo.h"
@@ -144,31 +145,9 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
   // The rows printed.
   const TQXMemoStrings& lines = M.Lines();
   const int rows = M.HexView() ? 0 : lines.Count();
-  FFirstRow = 0;
-  FEndRow = rows;
-  FFirstLine = 0;
-  if (FRequest.Range == TPrintRange::Selection && M.CanCopy() && rows > 0) {
-    int sy = std::clamp(M.SelStartY(), 0, rows - 1), ey = std::clamp(M.SelEndY(), 0, rows - 1);
-    int sx = M.SelStartX(), ex = M.SelEndX();
-    if (sy > ey || (sy == ey && sx > ex)) {
-      std::swap(sy, ey);
-      std::swap(sx, ex);
-    }
-    // A selection that ends at the start of a line does not print that line.
-    if (ex == 0 && ey > sy && !lines.IsLineWrapped(ey)) --ey;
-    while (sy > 0 && lines.IsLineWrapped(sy)) --sy;
-    ++ey;
-    while (ey < rows && lines.IsLineWrapped(ey)) ++ey;
-    FFirstRow = sy;
-    FEndRow = ey;
-    for (int r = 1; r <= sy; ++r)
-      if (!lines.IsLineWrapped(r)) ++FFirstLine;
-  }
-  int lastLine = FFirstLine;
-  for (int r = FFirstRow + 1; r < FEndRow; ++r)
-    if (!lines.IsLineWrapped(r)) ++lastLine;
+  ChooseRows(rows);
   FLineNumbers = FSettings.LineNumbers && !M.HexView();
-  FNumberDigits = Digits(lastLine + 1);
+  FNumberDigits = Digits(FLastLine + 1);
   FNumberWidth = FLineNumbers ? canvas.TextWidth(u"W") * (FNumberDigits + 2) : 0;
 
   // Page checkpoints.
@@ -177,8 +156,12 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
   pages.push_back({FFirstRow, 0, FFirstLine, M.GetUpStyle(FFirstRow - 1, false)});
   int used = 0;
   int line = FFirstLine;
+  int sinceProgress = 0;
   for (int row = FFirstRow; row < FEndRow;) {
-    if (progress && (row - FFirstRow) % kProgressEvery == 0 && !progress(row)) return false;
+    if (progress && sinceProgress-- == 0) {
+      sinceProgress = kProgressEvery - 1;
+      if (!progress(row)) return false;
+    }
     if (!FRequest.WordWrap || FitsOneRow(row)) {
       if (used == FRowsPerPage) {
         pages.push_back({row, 0, line, {}});
@@ -201,8 +184,7 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
         if (off <= before) break;  // no progress: the rest cannot be laid out
       } while (off > 0);
     }
-    row += std::max(1, lines.GetWrappedLineCount(row));
-    ++line;
+    NextRow(row, line);
   }
   FTotalPages = static_cast<int>(pages.size());
   if (FRequest.Range == TPrintRange::Pages) {
@@ -218,6 +200,69 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
   }
   FPages = std::move(pages);
   return true;
+}
+
+void TDocumentPrint::ChooseRows(int rows) {
+  const TQXMemoStrings& lines = M.Lines();
+  FSpans.clear();
+  if (FRequest.Range == TPrintRange::Selection && rows > 0) {
+    std::vector<std::array<int, 4>> selections;
+    if (M.HasMultiCarets() && M.MultiCaretsSelect()) {
+      for (const TMultiCursorPos& caret : M.MultiCursorList())
+        if (caret.aSelectMode) selections.push_back({caret.aSelStartX, caret.aSelStartY, caret.aSelEndX, caret.aSelEndY});
+    } else if (M.CanCopy()) {
+      selections.push_back({M.SelStartX(), M.SelStartY(), M.SelEndX(), M.SelEndY()});
+    }
+    for (auto [sx, sy, ex, ey] : selections) {
+      sy = std::clamp(sy, 0, rows - 1);
+      ey = std::clamp(ey, 0, rows - 1);
+      if (sy > ey || (sy == ey && sx > ex)) {
+        std::swap(sy, ey);
+        std::swap(sx, ex);
+      }
+      if (sy == ey && sx == ex) continue;
+      // A selection that ends at the start of a line does not print that line.
+      if (ex == 0 && ey > sy && !lines.IsLineWrapped(ey)) --ey;
+      while (sy > 0 && lines.IsLineWrapped(sy)) --sy;
+      ++ey;
+      while (ey < rows && lines.IsLineWrapped(ey)) ++ey;
+      FSpans.push_back({sy, ey, 0});
+    }
+    std::sort(FSpans.begin(), FSpans.end(), [](const TRowSpan& a, const TRowSpan& b) { return a.Begin < b.Begin; });
+    // Selections that share lines print them once.
+    std::vector<TRowSpan> merged;
+    for (const TRowSpan& span : FSpans) {
+      if (!merged.empty() && span.Begin <= merged.back().End) merged.back().End = std::max(merged.back().End, span.End);
+      else merged.push_back(span);
+    }
+    FSpans = std::move(merged);
+  }
+  if (FSpans.empty()) FSpans.push_back({0, rows, 0});
+  // The line numbers of the spans' first rows and of the last row printed.
+  int line = 0;
+  std::size_t k = 0;
+  FLastLine = 0;
+  for (int r = 0; r < FSpans.back().End; ++r) {
+    if (r > 0 && !lines.IsLineWrapped(r)) ++line;
+    while (k < FSpans.size() && FSpans[k].Begin == r) FSpans[k++].Line = line;
+  }
+  FLastLine = line;
+  FFirstRow = FSpans.front().Begin;
+  FEndRow = FSpans.back().End;
+  FFirstLine = FSpans.front().Line;
+}
+
+void TDocumentPrint::NextRow(int& row, int& line) const {
+  row += std::max(1, M.Lines().GetWrappedLineCount(row));
+  ++line;
+  // Past the end of a span: on to the next one.
+  const auto next = std::upper_bound(FSpans.begin(), FSpans.end(), row, [](int r, const TRowSpan& span) { return r < span.End; });
+  if (next == FSpans.end()) {
+    row = std::max(row, FEndRow);
+  } else if (row < next->Begin) {
+    row = next->Begin;
+    line = next->Line;
+  }
 }
 
 void TDocumentPrint::DrawHeaderFooter(TCanvas& canvas, int top, const std::u16string& left,
@@ -285,9 +330,7 @@ void TDocumentPrint::DrawPage(QPainter& painter, int index) {
       continue;
     }
     off = 0;
-    const int n = std::max(1, lines.GetWrappedLineCount(row));
-    row += n;
-    ++line;
+    NextRow(row, line);
     state = M.GetUpStyle(row - 1, false);
   }
 }

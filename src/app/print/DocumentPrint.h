@@ -105,7 +105,11 @@ private:
   /** Whether the logical line starting at `row` surely fits one printed row. */
   [[nodiscard]] bool FitsOneRow(int row) const;
   [[nodiscard]] QRect LineRect() const;
-  [[nodiscard]] bool InRange(int row) const noexcept { return row >= FFirstRow && row < FEndRow; }
+  /** The rows printed: the document, the selection's lines, or with several carets the lines of
+   *  each caret's selection, as spans in document order. */
+  void ChooseRows(int rows);
+  /** `row` to the first row of the next printed line, `line` to its number. */
+  void NextRow(int& row, int& line) const;
 
   TQXCustomMemo& M;
   TPrintingSettings FSettings;
@@ -121,8 +125,14 @@ private:
   int FNumberWidth = 0;
   int FNumberDigits = 1;
   bool FLineNumbers = true;
-  /** Rows FFirstRow .. FEndRow - 1 are printed; FFirstLine is the line number of the first. */
-  int FFirstRow = 0, FEndRow = 0, FFirstLine = 0;
+  /** Rows Begin .. End - 1 of each span are printed; Line is the line number of Begin. */
+  struct TRowSpan {
+    int Begin = 0, End = 0, Line = 0;
+  };
+  std::vector<TRowSpan> FSpans;
+  /** The first row printed, the end of the last span, the line number of the first row and of
+   *  the last. */
+  int FFirstRow = 0, FEndRow = 0, FFirstLine = 0, FLastLine = 0;
   std::vector<TPageStart> FPages;
   int FFirstPageNumber = 1;
   int FTotalPages = 0;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGridLayout>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -36,7 +38,7 @@ struct TExportKind {
   const char16_t* FilterDefault;
   const char* Suffix;
   const char* Masks;
-  void (TQXMemoExport::*Save)(const std::string&);
+  bool (TQXMemoExport::*Save)(const std::string&, bool);
 };
 
 constexpr TExportKind kExportKinds[] = {
@@ -45,8 +47,9 @@ constexpr TExportKind kExportKinds[] = {
     {"ExportRtfAction", u"062", u"RTF files", "rtf", "*.rtf", &TQXMemoExport::SaveToRTF},
 };
 
-/** The save dialog for an export; the chosen path, or empty when the user cancels. */
-QString AskExportFileName(QWidget* owner, const TExportKind& kind, const QString& proposed) {
+/** The save dialog for an export; the chosen path, or empty when the user cancels. With a
+ *  selection the dialog offers to export only it (`bSelection`, checked at first). */
+QString AskExportFileName(QWidget* owner, const TExportKind& kind, const QString& proposed, bool* bSelection) {
   QFileDialog dialog(owner, LangString(u"Print", u"063", u"Export"));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -57,8 +60,17 @@ QString AskExportFileName(QWidget* owner, const TExportKind& kind, const QString
   dialog.setDefaultSuffix(QLatin1String(kind.Suffix));
   dialog.setDirectory(QFileInfo(proposed).absolutePath());
   dialog.selectFile(QFileInfo(proposed).fileName());
+  QCheckBox* selectionOnly = nullptr;
+  if (bSelection != nullptr) {
+    selectionOnly = new QCheckBox(LangString(u"Print", u"066", u"Selection only"), &dialog);
+    selectionOnly->setObjectName(QStringLiteral("ExportSelectionOnly"));
+    selectionOnly->setChecked(*bSelection);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(selectionOnly, grid->rowCount(), 0, 1, -1);
+    else selectionOnly->hide();
+  }
   if (TOpenSaveDialog::OnDialogReady) TOpenSaveDialog::OnDialogReady(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (selectionOnly != nullptr) *bSelection = selectionOnly->isChecked() && selectionOnly->isVisibleTo(&dialog);
   return dialog.selectedFiles().constFirst();
 }
 
@@ -90,14 +102,39 @@ void TMainForm::ExportActionExecute(int kind) {
   if (proposed.isEmpty()) proposed = QStringLiteral("export");
   const QFileInfo info(proposed);
   proposed = info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + QLatin1String(export_.Suffix));
-  const QString chosen = AskExportFileName(this, export_, proposed);
+  const bool hasSelection = memo->CanCopy() || (memo->HasMultiCarets() && memo->MultiCaretsSelect());
+  bool bSelection = hasSelection;
+  const QString chosen = AskExportFileName(this, export_, proposed, hasSelection ? &bSelection : nullptr);
   if (chosen.isEmpty() || FMemo != memo) return;
+  // The window stays responsive under its progress window, which is modal: nothing edits the
+  // document meanwhile. Abort leaves no file.
+  TPrintAbort progress(this);
+  progress.setWindowTitle(LangString(u"Print", u"067", u"Exporting..."));
+  progress.ProgressBar->setRange(0, std::max(1, memo->Lines().Count()));
+  QElapsedTimer shown, served;
+  shown.start();
+  served.start();
+  TQXMemoExport& exporter = memo->Export();
+  exporter.OnProgress = [&](int done, int total) {
+    // The window appears once the export takes a moment; then the events are served every
+    // 10 ms or so (the reports come every few hundred rows).
+    if (!progress.isVisible() && shown.elapsed() >= 300) progress.show();
+    if (!progress.isVisible() || served.elapsed() < 10) return true;  // input waits for the modal window
+    served.restart();
+    progress.ProgressBar->setMaximum(std::max(1, total));
+    progress.ProgressBar->setValue(done);
+    QApplication::processEvents();
+    return !progress.Aborted() && FMemo == memo;
+  };
   try {
-    (memo->Export().*export_.Save)(chosen.toStdString());
+    static_cast<void>((exporter.*export_.Save)(chosen.toStdString(), bSelection));
   } catch (const std::exception& e) {
+    exporter.OnProgress = nullptr;
     ShowErrorMessage(LangString(u"Print", u"064", u"Could not export the document:") + QLatin1Char('\n') +
                      QString::fromLocal8Bit(e.what()));
+    return;
   }
+  exporter.OnProgress = nullptr;
 }
 
 void TMainForm::PrintActionExecute(bool bPreview) {
@@ -109,7 +146,7 @@ void TMainForm::PrintActionExecute(bool bPreview) {
   const QString path = QString::fromStdString(memo->FilePath());
   dialog.FileLabel->setText(QFileInfo(path).fileName());
   dialog.PdfEdit->setText(path.isEmpty() ? QString() : path + QStringLiteral(".pdf"));
-  if (memo->CanCopy()) {
+  if (memo->CanCopy() || (memo->HasMultiCarets() && memo->MultiCaretsSelect())) {
     dialog.PrintSelection->setChecked(true);
   } else {
     dialog.PrintAll->setChecked(true);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/tools/GotoDlgIcons.h"
 #include "text/ini/QXIniFiles.h"
 
 namespace wexo::app {
@@ -53,15 +54,15 @@ TEmmetAbbreviationForm::TEmmetAbbreviationForm(QWidget* owner, TCustomIniFile& s
   btnFavorites = new QToolButton(this);
   btnFavorites->setObjectName(QStringLiteral("btnFavorites"));
   btnFavorites->setCheckable(true);
-  btnFavorites->setText(QStringLiteral("\u2605"));
+  btnFavorites->setIcon(ToolButtonIcon(TToolIconKind::Favorites));
   btnFavorites->setGeometry(238, 8, 26, 28);
   btnAdd = new QToolButton(this);
   btnAdd->setObjectName(QStringLiteral("btnAdd"));
-  btnAdd->setText(QStringLiteral("+"));
+  btnAdd->setIcon(ToolButtonIcon(TToolIconKind::Add));
   btnAdd->setGeometry(238, 41, 26, 26);
   btnDel = new QToolButton(this);
   btnDel->setObjectName(QStringLiteral("btnDel"));
-  btnDel->setText(QStringLiteral("\u2212"));
+  btnDel->setIcon(ToolButtonIcon(TToolIconKind::Remove));
   btnDel->setGeometry(238, 70, 26, 26);
   FShape1 = new QFrame(this);
   FShape1->setFrameShape(QFrame::VLine);

@@ -114,6 +114,49 @@ bool IsAbbreviationChar(char16_t c) {
          kAbbreviationSymbols.find(c) != std::u16string_view::npos;
 }
 
+/** Whether a ">" closes a tag, asked for the ">"s of a row from right to left: the answer of
+ *  ClosesTag, but each "<" and the text after it are scanned once, however many ">" follow, so
+ *  that a long row of them stays linear. */
+class TClipTagCloser {
+public:
+  explicit TClipTagCloser(std::u16string_view row) : FRow(row) {}
+
+  bool Closes(std::size_t gt) {
+    if (!FKnown || (FOpen != std::u16string_view::npos && gt < FOpen)) {
+      // No "<" lies between the last one found and the ">"s since, so it holds until passed.
+      FOpen = FRow.rfind(u'<', gt);
+      FKnown = true;
+      FEnd = Scan(gt);
+    }
+    if (FOpen == std::u16string_view::npos || FOpen + 1 == gt) return false;
+    return FEnd == gt;
+  }
+
+private:
+  /** The first ">" after the "<" outside quoted strings, looked for up to `last`; npos if none. */
+  [[nodiscard]] std::size_t Scan(std::size_t last) const {
+    if (FOpen == std::u16string_view::npos) return std::u16string_view::npos;
+    std::size_t i = FOpen + 1;
+    while (i <= last) {
+      const char16_t c = FRow[i];
+      if (c == u'>') return i;
+      if (c == u'"' || c == u'\'') {
+        const std::size_t q = FRow.find(c, i + 1);
+        if (q == std::u16string_view::npos || q > last) return std::u16string_view::npos;
+        i = q + 1;
+        continue;
+      }
+      ++i;
+    }
+    return std::u16string_view::npos;
+  }
+
+  std::u16string_view FRow;
+  bool FKnown = false;
+  std::size_t FOpen = std::u16string_view::npos;
+  std::size_t FEnd = std::u16string_view::npos;
+};
+
 bool IsBlankRow(std::u16string_view row) {
   return std::all_of(row.begin(), row.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; });
 }
@@ -245,6 +288,7 @@ TAbbreviationAt ExtractAbbreviation(std::u16string_view row, int caret) {
   const int limit = std::max(0, caret - kAbbreviationReach);
   int round = 0, square = 0, curly = 0;
   int start = limit;
+  TClipTagCloser tags(row.substr(0, static_cast<std::size_t>(end)));
   int i = caret - 1;
   for (; i >= limit; --i) {
     const char16_t c = i < end ? row[static_cast<std::size_t>(i)] : 0;
@@ -277,7 +321,7 @@ TAbbreviationAt ExtractAbbreviation(std::u16string_view row, int caret) {
     }
     if (square != 0 || curly != 0) continue;
     if (c == u'>') {
-      if (ClosesTag(row.substr(0, static_cast<std::size_t>(i) + 1), static_cast<std::size_t>(i))) break;
+      if (tags.Closes(static_cast<std::size_t>(i))) break;
       continue;
     }
     if (!IsAbbreviationChar(c)) break;

@@ -1,7 +1,8 @@
 // The editor's side of abbreviations: the abbreviation before the caret, the Tab, Space, Enter
 // and Escape keys of expansions and clips, inserting expansions and snippets as clips, the
 // preview hint and the edit points of generated markup. The host owns the engine and the data.
-#include <QLabel>
+#include <QFontMetrics>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -10,6 +11,11 @@
 #include "memo/clips/QXMemoClips.h"
 #include "memo/completion/QXMemoCompletion.h"
 #include "memo/control/QXMemo.h"
+#include "memo/control/QXMemoUtils.h"
+#include "memo/hints/QXHintWindow.h"
+#include "memo/hints/QXMemoHints.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "syntax/QXMemoStyles.h"
 #include "memo/matching/QXMatchSource.h"
 #include "memo/matching/QXMemoMatching.h"
 #include "platform/qt/Canvas.h"
@@ -17,6 +23,10 @@
 namespace wexo {
 
 namespace {
+
+// The most of an expansion the preview shows.
+constexpr int kAbbreviationHintRows = 40;
+constexpr std::size_t kAbbreviationHintColumns = 160;
 
 bool NoModifier(TShiftState Shift) {
   return (Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::NoModifier;
@@ -122,24 +132,84 @@ void TQXMemo::acnAutoCompleteEmmet() { Completion().acnAutoCompleteEmmet(); }
 // ---- The preview hint ------------------------------------------------------------------------
 
 void TQXMemo::ShowAbbreviationHint(const std::u16string& title, const std::u16string& s) {
-  const QPoint caret = GetCaretXYAtCursor();
-  ShowAbbreviationHintAt(title, s, viewport()->mapToGlobal(QPoint(caret.x() + 2 * std::max(1, FCellSize.W), caret.y())));
+  // Two cells right of the caret, on its row.
+  const platform::TRect caret = GetCharRect(FCurX, FCurY);
+  ShowAbbreviationHintAt(title, s, viewport()->mapToGlobal(QPoint(caret.Left + 2 * std::max(1, FCellSize.W), caret.Top)));
 }
 
 void TQXMemo::ShowAbbreviationHintAt(const std::u16string& title, const std::u16string& s, QPoint screenAt) {
-  if (FAbbreviationHint == nullptr) {
-    FAbbreviationHint = new QLabel(this, Qt::ToolTip);
-    FAbbreviationHint->setTextFormat(Qt::PlainText);
-    FAbbreviationHint->setMargin(4);
-    FAbbreviationHint->setFrameStyle(QFrame::Box | QFrame::Plain);
+  if (Closing()) return;
+  TQXHintWindow& hint = Hints().HintForm();
+  QFont font = hint.font();
+  font.setFamily(Font().family());
+  font.setPointSize(std::max(Font().pointSize(), 8));
+  font.setBold(false);
+  hint.setFont(font);
+  // As many lines as the editor's height holds, the caption and the closing lines included.
+  const int rowsShown = std::clamp((viewport()->height() - 12) / std::max(1, hint.TextHeight()) - 3, 1, kAbbreviationHintRows);
+  std::vector<std::u16string> lines;
+  if (!title.empty()) lines.push_back(title);
+  // A large expansion previews its first lines: the window never outgrows the editor.
+  for (std::size_t from = 0; from <= s.size();) {
+    std::size_t end = s.find(u'\n', from);
+    if (end == std::u16string::npos) end = s.size();
+    std::u16string line = s.substr(from, end - from);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (line.size() > kAbbreviationHintColumns) line = line.substr(0, kAbbreviationHintColumns) + u"\u2026";
+    if (static_cast<int>(lines.size()) == rowsShown) {
+      lines.push_back(u"\u2026");
+      const std::size_t last = s.rfind(u'\n', s.size() >= 2 ? s.size() - 2 : 0);
+      // The closing note (the key that expands) stays in view.
+      if (last != std::u16string::npos && last > end) {
+        std::u16string tail = s.substr(last + 1, kAbbreviationHintColumns);
+        while (!tail.empty() && (tail.back() == u'\r' || tail.back() == u'\n')) tail.pop_back();
+        lines.push_back(std::move(tail));
+      }
+      break;
+    }
+    lines.push_back(std::move(line));
+    from = end + 1;
   }
-  QString text = QString::fromStdU16String(s);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (!title.empty()) text = QString::fromStdU16String(title) + QStringLiteral("\n\n") + text;
-  FAbbreviationHint->setText(text);
-  FAbbreviationHint->adjustSize();
-  FAbbreviationHint->move(screenAt);
-  FAbbreviationHint->show();
+  if (lines.empty()) return;
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+
+  hint.list = lines;
+  hint.part1.clear();
+  hint.part2.clear();
+  hint.part3.clear();
+  hint.Active = 10;
+  hint.TextHint = true;
+  // The caption in the header band, the expansion in the code colours below it.
+  hint.HeaderNr = 1;
+  hint.CodeStart = 1;
+  hint.maxIndex = 0;
+  // The colours of the syntax at the caret, or the window's own.
+  const TQXCustomMemoStyles* styles = Hints().StyleAt(FCurX, FCurY);
+  const TColor text = styles != nullptr ? static_cast<TColor>(styles->TextColor) : platform::qt::clWindowText;
+  const TColor back = styles != nullptr ? static_cast<TColor>(styles->BkColor) : platform::qt::clWindow;
+  const TColor sel = styles != nullptr ? static_cast<TColor>(styles->SelBkColor) : platform::qt::clHighlight;
+  hint.ColorHeaderBk = BlendColorsByPercent(sel, back, 30);
+  hint.ColorHeaderText = text;
+  hint.ColorBodyBk = back;
+  hint.ColorBodyText = text;
+  hint.ColorCodeBk = BlendColorsByPercent(sel, back, 10);
+  hint.ColorCodeText = text;
+
+  const QFontMetrics metrics(font);
+  int w = 0;
+  for (const std::u16string& line : lines) w = std::max(w, metrics.horizontalAdvance(QString::fromStdU16String(line)));
+  const int th = hint.TextHeight();
+  const int h = static_cast<int>(lines.size()) * th + 2 + 8;
+  // In the editor's coordinates, kept inside the editor where it fits.
+  QPoint at = viewport()->mapFromGlobal(screenAt);
+  const QSize area = viewport()->size();
+  at.setX(std::max(0, std::min(at.x(), area.width() - (w + 10))));
+  at.setY(std::max(0, std::min(at.y(), area.height() - h)));
+  hint.setGeometry(at.x(), at.y(), w + 10, h);
+  FAbbreviationHintHead = lines.front();
+  hint.raise();
+  hint.show();
+  hint.update();
 }
 
 void TQXMemo::HookAbbreviationListPreview() {
@@ -153,12 +223,24 @@ void TQXMemo::HookAbbreviationListPreview() {
 }
 
 void TQXMemo::HideAbbreviationHint() {
-  if (FAbbreviationHint != nullptr) FAbbreviationHint->hide();
+  if (!AbbreviationHintVisible()) return;
+  FAbbreviationHintHead.clear();
+  Hints().HintForm().hide();
 }
 
-bool TQXMemo::AbbreviationHintVisible() const { return FAbbreviationHint != nullptr && FAbbreviationHint->isVisible(); }
+bool TQXMemo::AbbreviationHintVisible() const {
+  // The window is shared with the other hints: it shows the preview while its first line does.
+  const TQXHintWindow* hint = Hints().HintFormIfAny();
+  return hint != nullptr && hint->isVisible() && hint->Active == 10 && !hint->list.empty() && !FAbbreviationHintHead.empty() &&
+         hint->list.front() == FAbbreviationHintHead;
+}
 
-QString TQXMemo::AbbreviationHintText() const { return FAbbreviationHint != nullptr ? FAbbreviationHint->text() : QString(); }
+QString TQXMemo::AbbreviationHintText() const {
+  if (!AbbreviationHintVisible()) return {};
+  QStringList lines;
+  for (const std::u16string& line : Hints().HintFormIfAny()->list) lines << QString::fromStdU16String(line);
+  return lines.join(QLatin1Char('\n'));
+}
 
 // ---- Edit points ------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "syntax/support/QXBitmap.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUniUtils.h"
+#include "text/undo/GroupUndo.h"
 
 namespace wexo {
 
@@ -898,12 +899,17 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, [[maybe_unused]] Qt::Keyb
     DetachCompletionHandlers();
     HideAutoCompletion();
     key = 0;
+    // The name and its expansion are two edits; the markers make them one Undo step.
+    TQXUndoList& undo = FMemo.InternalUndoList();
+    const TUndoPos before = FMemo.UndoPosOf(FMemo.CurX(), FMemo.CurY());
+    undo.Add(std::make_unique<TMacroStartUndo>(&FMemo.UndoEditor(), before, before, false));
     FMemo.SetSelection2(from, y, to, y, false, false);
     FMemo.SetSelectionText(text);
     if (FMemo.OnExpandAbbreviationAtCursor) {
       bool expanded = false;
       FMemo.OnExpandAbbreviationAtCursor(&FMemo, expanded);
     }
+    undo.Add(std::make_unique<TMacroEndUndo>(&FMemo.UndoEditor(), before, FMemo.UndoPosOf(FMemo.CurX(), FMemo.CurY()), false));
     return true;
   }
   // A language-server snippet with its fields.

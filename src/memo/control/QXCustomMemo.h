@@ -478,6 +478,8 @@ public:
     if (FRecordMacro) FMacroHolder.AddItem(cmd, nr, value);
   }
   void RecordArrowStep(int dx, int dy, TShiftState Shift);
+  /** The caret steps of a move by the mouse from (fromX, fromY) to the caret. */
+  void RecordMouseCaretSteps(int fromX, int fromY);
   /** While it lives, the commands a compound command calls record nothing: the compound records
    *  its own one step. */
   class MacroRecordPause {
@@ -2370,6 +2372,7 @@ protected:
   // ---- 20. Mouse, keyboard and drag state ----------------------------------------------------
   int FX = 0, FY = 0;
   bool FLeftButtonDown = false;
+  QPoint FMacroMouseFrom{-1, -1};  // the caret when a recorded mouse press began
   bool FGutterSelection = false, FFileDrag = false, FPanning = false;
   bool FKeyDown = false;
   std::atomic<bool> FKeyIsDown{false};  // worker reads

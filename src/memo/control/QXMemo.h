@@ -532,7 +532,8 @@ private:
   int CEListBIdNr = -1;
   bool FAbbreviationExpanded = false;
   std::unique_ptr<TQXMemoClips> FClips;
-  QLabel* FAbbreviationHint = nullptr;  // the expansion preview, made on first use
+  // The hint window shows the expansion preview: its first line, to tell it from other hints.
+  std::u16string FAbbreviationHintHead;
   bool FAddToMRU = true;
   bool FCaptureClipboard = false;
   std::unique_ptr<TElWideStringList> FCEList1;

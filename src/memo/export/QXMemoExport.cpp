@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <tuple>
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemoUtils.h"
@@ -29,6 +30,13 @@ namespace {
  *  very long line is never held whole. */
 constexpr std::size_t kLinePiece = std::size_t{1} << 20;
 constexpr int kClipboardWaitsMs[] = {100, 200, 300};
+
+/** Rows between two progress reports: a few milliseconds of work, so that the window's events
+ *  wait no longer than that. */
+constexpr int kProgressRows = 256;
+
+/** Thrown through the builders when the progress report asks to stop. */
+struct TExportStopped {};
 
 /** The plain start state of the HTML and RTF builders. */
 TStyle PlainStartState() {
@@ -75,6 +83,19 @@ private:
   TQXMemoExport& E;
   TColor FBkColor;
   bool FCursor = false;
+};
+
+/** Puts the editor's selection back after the builders went through the carets' selections. */
+class TQXMemoExport::TSelectionKeeper {
+public:
+  explicit TSelectionKeeper(TQXCustomMemo& memo) : M(memo), FSel{memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY} {}
+  ~TSelectionKeeper() { std::tie(M.FSelStartX, M.FSelStartY, M.FSelEndX, M.FSelEndY) = std::tie(FSel[0], FSel[1], FSel[2], FSel[3]); }
+  TSelectionKeeper(const TSelectionKeeper&) = delete;
+  TSelectionKeeper& operator=(const TSelectionKeeper&) = delete;
+
+private:
+  TQXCustomMemo& M;
+  std::array<int, 4> FSel;
 };
 
 TQXMemoExport::TQXMemoExport(TQXCustomMemo& memo) : M(memo), FScratch(1, 1, QImage::Format_RGB32) {}
@@ -156,6 +177,47 @@ void TQXMemoExport::SelectionRows(bool bSelection, int& first, int& last) const 
   while (first > 0 && M.FLines->IsLineWrapped(first)) --first;
 }
 
+std::vector<TQXMemoExport::TExportRange> TQXMemoExport::ExportRanges(bool bSelection) const {
+  const int count = M.FLines->Count();
+  const int lastRow = std::max(0, count - 1);
+  if (!bSelection) return {{0, 0, count > 0 ? M.FLines->GetLineLength(lastRow) : 0, lastRow}};
+  std::vector<TExportRange> ranges;
+  if (M.HasMultiCarets() && M.MultiCaretsSelect()) {
+    for (const TMultiCursorPos& caret : const_cast<TQXCustomMemo&>(M).MultiCursorList()) {
+      if (!caret.aSelectMode) continue;
+      int sx = caret.aSelStartX, sy = caret.aSelStartY, ex = caret.aSelEndX, ey = caret.aSelEndY;
+      OrderSelectionPoints(sx, sy, ex, ey, false);
+      if (sx == ex && sy == ey) continue;
+      ranges.push_back({sx, sy, ex, ey});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const TExportRange& a, const TExportRange& b) {
+      return std::tie(a[1], a[0]) < std::tie(b[1], b[0]);
+    });
+  }
+  if (ranges.empty()) ranges.push_back({M.FSelStartX, M.FSelStartY, M.FSelEndX, M.FSelEndY});
+  return ranges;
+}
+
+void TQXMemoExport::ReportProgress(int done, int total) {
+  if (OnProgress && !OnProgress(done, total) && FStoppable) throw TExportStopped{};
+}
+
+template <class Build>
+bool TQXMemoExport::SaveStopping(const Build& build) {
+  FStoppable = true;
+  try {
+    build();
+  } catch (const TExportStopped&) {
+    FStoppable = false;
+    return false;  // the sink's file is abandoned, its temporary removed
+  } catch (...) {
+    FStoppable = false;
+    throw;
+  }
+  FStoppable = false;
+  return true;
+}
+
 void TQXMemoExport::BeginLine(TExportSink& sink) {
   FSink = &sink;
   FLine.clear();
@@ -178,18 +240,31 @@ void TQXMemoExport::EndLine() {
 }
 
 void TQXMemoExport::ExportLines(TDrawMode mode, bool bSelection, TExportSink& sink, TStyle state) {
-  int first = 0, last = -1;
-  SelectionRows(bSelection, first, last);
-  FCutToSelection = bSelection && M.CanCopy();
+  const std::vector<TExportRange> ranges = ExportRanges(bSelection);
+  TSelectionKeeper keeper(M);
+  const int total = M.FLines->Count();
   platform::qt::TCanvas canvas(&FScratch);
   const platform::TRect rect{0, 0, 1, 1};
-  for (int row = first; row <= last && row < M.FLines->Count() && !M.Closing();) {
-    BeginLine(sink);
-    if (mode == TDrawMode::dmRTF) FLine.append(u"{\\pard ");
-    M.DrawTextLine(canvas, row, state, mode, rect, false, false);
-    if (mode == TDrawMode::dmRTF) FLine.append(u"\\par}");
-    EndLine();
-    row += std::max(1, M.FLines->GetWrappedLineCount(row));
+  int sinceReport = 0;
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    // Each caret's selection is cut by the painter as the selection it is.
+    std::tie(M.FSelStartX, M.FSelStartY, M.FSelEndX, M.FSelEndY) = std::tie(ranges[k][0], ranges[k][1], ranges[k][2], ranges[k][3]);
+    int first = 0, last = -1;
+    SelectionRows(bSelection, first, last);
+    if (bSelection) state = M.GetUpStyle(first - 1, false);
+    FCutToSelection = bSelection && M.CanCopy();
+    for (int row = first; row <= last && row < M.FLines->Count() && !M.Closing();) {
+      BeginLine(sink);
+      if (mode == TDrawMode::dmRTF) FLine.append(u"{\\pard ");
+      M.DrawTextLine(canvas, row, state, mode, rect, false, false);
+      if (mode == TDrawMode::dmRTF) FLine.append(u"\\par}");
+      EndLine();
+      row += std::max(1, M.FLines->GetWrappedLineCount(row));
+      if (++sinceReport >= kProgressRows) {
+        sinceReport = 0;
+        ReportProgress(row, total);
+      }
+    }
   }
   FCutToSelection = false;
 }
@@ -228,16 +303,26 @@ void TQXMemoExport::OutputHTMLBW(bool bSelection, TExportSink& sink) {
   if (!bSelection)
     for (const std::u16string& line : XhtmlPageHead(MimeCharset(), TitleName())) sink.Line(line);
   sink.Line(XhtmlPreLine(M.FFont.family().toStdU16String(), std::max(1, M.FFont.pointSize())));
-  int first = 0, last = -1;
-  SelectionRows(bSelection, first, last);
+  const std::vector<TExportRange> ranges = ExportRanges(bSelection);
+  TSelectionKeeper keeper(M);
   std::u16string escaped;
-  for (int row = first; row <= last && row < M.FLines->Count();) {
-    int rows = 1;
-    const std::u16string line = M.FLines->GetUnwrappedLine(row, rows);
-    escaped.clear();
-    AppendHtmlEscaped(escaped, line);
-    sink.Line(escaped);
-    row += std::max(1, rows);
+  int sinceReport = 0;
+  for (const TExportRange& range : ranges) {
+    std::tie(M.FSelStartX, M.FSelStartY, M.FSelEndX, M.FSelEndY) = std::tie(range[0], range[1], range[2], range[3]);
+    int first = 0, last = -1;
+    SelectionRows(bSelection, first, last);
+    for (int row = first; row <= last && row < M.FLines->Count();) {
+      int rows = 1;
+      const std::u16string line = M.FLines->GetUnwrappedLine(row, rows);
+      escaped.clear();
+      AppendHtmlEscaped(escaped, line);
+      sink.Line(escaped);
+      row += std::max(1, rows);
+      if (++sinceReport >= kProgressRows) {
+        sinceReport = 0;
+        ReportProgress(row, M.FLines->Count());
+      }
+    }
   }
   sink.Line(u"</pre>");
   if (!bSelection) {
@@ -415,27 +500,30 @@ std::u16string TQXMemoExport::GetHTMLLine(int LineNo, TStyle& Style, TDrawMode D
   return result;
 }
 
-void TQXMemoExport::SaveToHTML(const std::string& path) {
+bool TQXMemoExport::SaveToHTML(const std::string& path, bool bSelection) {
   TExportFileSink sink(path, static_cast<int>(M.FLines->CodePage()), M.FLines->UseBOM(), true);
-  OutputHTML(false, sink);
+  if (!SaveStopping([&] { OutputHTML(bSelection, sink); })) return false;
   sink.Commit();
+  return true;
 }
 
-void TQXMemoExport::SaveToHtmlBW(const std::string& path) {
+bool TQXMemoExport::SaveToHtmlBW(const std::string& path, bool bSelection) {
   const int codePage = static_cast<int>(M.FLines->CodePage());
   TExportFileSink sink(path, codePage, M.FLines->UseBOM(), true);
   // XML reads UTF-8 and UTF-16 by itself; any other page must be declared.
-  if (TextFormOfCodePage(codePage) == TTextForm::CodePage && !MimeCharset().empty())
+  if (!bSelection && TextFormOfCodePage(codePage) == TTextForm::CodePage && !MimeCharset().empty())
     sink.Line(u"<?xml version=\"1.0\" encoding=\"" + HtmlEscaped(MimeCharset(), true) + u"\"?>");
-  OutputHTMLBW(false, sink);
+  if (!SaveStopping([&] { OutputHTMLBW(bSelection, sink); })) return false;
   sink.Commit();
+  return true;
 }
 
-void TQXMemoExport::SaveToRTF(const std::string& path) {
+bool TQXMemoExport::SaveToRTF(const std::string& path, bool bSelection) {
   // RTF is 7-bit text: every character of the document is an escape.
   TExportFileSink sink(path, 65001, false);
-  OutputRTF(false, sink);
+  if (!SaveStopping([&] { OutputRTF(bSelection, sink); })) return false;
   sink.Commit();
+  return true;
 }
 
 // ---- The control's entry points ------------------------------------------------------------

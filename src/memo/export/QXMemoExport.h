@@ -10,9 +10,12 @@
 
 #include <QImage>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "memo/control/QXMemoTypes.h"
 #include "memo/export/QXMemoSegmentWriters.h"
@@ -60,11 +63,16 @@ public:
    *  the next line; without, the plain line escaped, tabs expanded, leading blanks as U+00A0. */
   [[nodiscard]] std::u16string GetHTMLLine(int LineNo, TStyle& Style, TDrawMode DM, const platform::TRect& PR,
                                            bool bSyntax);
-  /** The whole document to a file in the document's code page, written as it is built. Throws
-   *  platform::SaveError (the target keeps its old content) or platform::UnsupportedCodePage. */
-  void SaveToHTML(const std::string& path);
-  void SaveToHtmlBW(const std::string& path);
-  void SaveToRTF(const std::string& path);
+  /** The whole document (bSelection: the selection, as a fragment) to a file in the document's
+   *  code page, written as it is built. Throws platform::SaveError (the target keeps its old
+   *  content) or platform::UnsupportedCodePage. False when OnProgress stopped it: nothing is
+   *  written and no temporary file is left. */
+  bool SaveToHTML(const std::string& path, bool bSelection = false);
+  bool SaveToHtmlBW(const std::string& path, bool bSelection = false);
+  bool SaveToRTF(const std::string& path, bool bSelection = false);
+  /** Asked now and then while the builders run, with the rows done and the rows in all; false
+   *  stops the export (a save then writes nothing). */
+  std::function<bool(int done, int total)> OnProgress;
 
   // ---- The painter's side.
   /** The definition the painter draws the coming segment with. */
@@ -84,10 +92,19 @@ public:
 
 private:
   class TScope;
+  class TSelectionKeeper;
   /** The line loop of the HTML and RTF builders. */
   void ExportLines(TDrawMode mode, bool bSelection, TExportSink& sink, TStyle state);
   /** Rows from `first` to `last` (the first rows of their lines). */
   void SelectionRows(bool bSelection, int& first, int& last) const;
+  /** What the builders export, in document order, as selections (start x, y, end x, y): the
+   *  whole document, the selection, or with several carets the selection of each. */
+  using TExportRange = std::array<int, 4>;
+  [[nodiscard]] std::vector<TExportRange> ExportRanges(bool bSelection) const;
+  /** The progress report of row `done`; throws when OnProgress stops the export. */
+  void ReportProgress(int done, int total);
+  template <class Build>
+  bool SaveStopping(const Build& build);
   void BeginLine(TExportSink& sink);
   void EndLine();
   void FlushLongLine();
@@ -100,6 +117,7 @@ private:
   TRTFTableRanges FRanges{-1, -1, -1, -1, -1, -1, -1};
   const TQXCustomMemoStyles* FStylesInForce = nullptr;
   bool FCutToSelection = false;
+  bool FStoppable = false;  // a save runs: OnProgress may stop it
   // The line being built and where it goes.
   TExportSink* FSink = nullptr;
   std::u16string FLine;

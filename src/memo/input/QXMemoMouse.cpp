@@ -177,6 +177,7 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
     FLastDblClick = 0;
   }
   if (Button == Qt::LeftButton) FCarets->MousePressed(Shift);
+  if (FRecordMacro && Button == Qt::LeftButton) FMacroMouseFrom = QPoint(FCurX, FCurY);
   if (MouseSelect(Button, Shift, true, X, Y) && Button == Qt::LeftButton) FLeftButtonDown = true;
   // A press on a row outside the sync block ends the sync edit.
   if (FSyncEdit && (FCurY < FSyncData.yStart || FCurY > FSyncData.yEnd)) EndSyncEdit();
@@ -570,6 +571,10 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
   }
   // Ctrl+click adds a caret (or the selection), a plain click leaves multi-caret mode.
   if (!urlClicked && Button == Qt::LeftButton) FCarets->MouseReleased(Shift);
+  if (Button == Qt::LeftButton && FMacroMouseFrom.x() >= 0) {
+    RecordMouseCaretSteps(FMacroMouseFrom.x(), FMacroMouseFrom.y());
+    FMacroMouseFrom = QPoint(-1, -1);
+  }
   if (FSyncEdit && FSyncData.yStart <= FCurY && FCurY <= FSyncData.yEnd && FindSyncWordPositions()) Invalidate();
   FDoubleClickStart = FDoubleClickEnd = QPoint(-1, -1);
   FDoubleClick = false;
@@ -579,6 +584,20 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
   FScrollTimer.SetEnabled(false);
   if (!FCaretVisible) PlaceCaret(true);
   FColorHintTimer.SetEnabled(true);
+}
+
+void TQXCustomMemo::RecordMouseCaretSteps(int fromX, int fromY) {
+  if (!FRecordMacro) return;
+  const int dy = FCurY - fromY;
+  if (dy == 0) {
+    if (FCurX != fromX) RecordMacroStep(TMacroCmd::cmdCaretMoveX, FCurX - fromX);
+    return;
+  }
+  // A row move keeps the column only where the row is long enough: the steps go through the
+  // row's start so that playing them lands on the same column whatever the rows between hold.
+  if (fromX != 0) RecordMacroStep(TMacroCmd::cmdCaretMoveX, -fromX);
+  RecordMacroStep(TMacroCmd::cmdCaretMoveY, dy);
+  if (FCurX != 0) RecordMacroStep(TMacroCmd::cmdCaretMoveX, FCurX);
 }
 
 // ---- Drag and drop ------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -180,6 +182,31 @@ TEST_F(DocumentPrintTest, SelectionPrintsItsLines) {
   }
   EXPECT_EQ(M.SelStartY(), 10);
   EXPECT_EQ(M.SelEndY(), 12);
+}
+
+// With several carets each caret's selection prints its own lines, in document order, with their
+// line numbers; the lines between them do not print, and lines two selections share print once.
+TEST_F(DocumentPrintTest, SeveralCaretsPrintEachSelectionsLines) {
+  M.SetText(Numbered(50));
+  M.SetAllowMultiEditMode(true);
+  for (const std::array<int, 4>& selection : {std::array{0, 40, 3, 41}, std::array{2, 4, 5, 4}, std::array{1, 20, 6, 21},
+                                              std::array{7, 21, 2, 22}}) {
+    M.SetSelection(selection[0], selection[1], selection[2], selection[3]);
+    M.AddSelectionAsMultiSelection(false);
+  }
+  ASSERT_TRUE(M.HasMultiCarets());
+  TPrintRequest request;
+  request.Range = TPrintRange::Selection;
+  const std::vector<QString> pages = Print(request);
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<int> numbers;
+  for (const TPrintedLine& row : NumberedRows(pages[0])) {
+    numbers.push_back(row.Number);
+    EXPECT_EQ(row.Text, QStringLiteral("row %1 alpha beta").arg(row.Number));
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{5, 21, 22, 23, 41, 42}));
+  // "page 1 of 1": the pages counted are those of the selections.
+  EXPECT_NE(pages[0].indexOf(QStringLiteral("page 1 of 1")), -1);
 }
 
 // Without word wrap a long line is cut at the page's edge; the next line follows on the next row.

@@ -3,10 +3,13 @@
 // HTML and XML parsers, a small RTF reader) as the document's text, and a cancelled dialog
 // writes nothing.
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
+
+#include <functional>
 
 #include "../MainWindowFixture.h"
 #include "app/commands/Actions.h"
@@ -18,6 +21,8 @@ namespace wexo::app {
 namespace {
 
 const char kSample[] = "// Sample <file> & \"quotes\"\r\n#include <stdio.h>\r\nint main(void) { return 1 < 2; }\r\n";
+
+std::string WinText(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
 
 std::string ReadBack(const char* kind, const QString& path) {
   QProcess p;
@@ -36,11 +41,12 @@ protected:
   }
   /** Runs the menu item `name` with the dialog answered: `fileName` chosen, or cancelled when
    *  empty. Returns the name the dialog proposed. */
-  QString RunMenuItem(const char* name, const QString& fileName) {
+  QString RunMenuItem(const char* name, const QString& fileName, const std::function<void(QFileDialog&)>& before = {}) {
     QString proposed;
     TOpenSaveDialog::OnDialogReady = [&](QFileDialog& dialog) {
       QTimer::singleShot(0, &dialog, [&] {
         if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) proposed = edit->text();
+        if (before) before(dialog);
         if (fileName.isEmpty()) {
           dialog.reject();
           return;
@@ -91,6 +97,37 @@ TEST_F(MainFormExportTest, MenuItemsWriteFilesThatReadBackAsTheDocument) {
   // The exports leave the document as it was.
   EXPECT_FALSE(form().GetMemoControl(-1)->Modified());
   EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+}
+
+TEST_F(MainFormExportTest, WithASelectionTheDialogOffersToExportOnlyIt) {
+  form().show();
+  const QString source = write(QStringLiteral("sample.c"), kSample);
+  ASSERT_TRUE(form().OpenDocument(source, 65001, false, false, false, false, {}, false));
+  form().PageControl1Change();
+  TQXMemo& memo = *form().GetMemoControl(-1);
+  // No selection: no such choice.
+  bool offered = true;
+  static_cast<void>(RunMenuItem("emfExportHtml", file(QStringLiteral("whole.html")), [&](QFileDialog& dialog) {
+    offered = dialog.findChild<QCheckBox*>(QStringLiteral("ExportSelectionOnly")) != nullptr;
+  }));
+  EXPECT_FALSE(offered);
+  memo.SetSelection(4, 1, 8, 2);
+  for (const bool only : {true, false}) {
+    const QString target = file(only ? QStringLiteral("part.html") : QStringLiteral("all.html"));
+    bool checked = false;
+    static_cast<void>(RunMenuItem("emfExportHtml", target, [&](QFileDialog& dialog) {
+      auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("ExportSelectionOnly"));
+      ASSERT_NE(box, nullptr);
+      checked = box->isChecked();
+      box->setChecked(only);
+    }));
+    EXPECT_TRUE(checked);
+    const std::string text = ReadBack("html", target);
+    if (only) EXPECT_EQ(text, "\nlude <stdio.h>\nint main\n");
+    else EXPECT_TRUE(text.starts_with("\n// Sample <file> &")) << text;
+  }
+  // The selection is as it was.
+  EXPECT_EQ(WinText(memo.GetSelectionText()), "lude <stdio.h>\r\nint main");
 }
 
 TEST_F(MainFormExportTest, CancelWritesNothingAndAFailureIsTold) {

@@ -127,6 +127,47 @@ TEST(ClipTextTest, TheTagTestIsLinearOnRowsThatWouldMakeAPatternBacktrack) {
   EXPECT_EQ(ClipUtf8(got.Text), ">ul>li");  // the unclosed tag's ">" is the child operator
 }
 
+/** The abbreviation's start as the tag test alone gives it, asking ClosesTag about every ">". */
+int ReferenceAbbreviationStart(std::u16string_view row, int caret) {
+  int depth = 0, i = caret - 1;
+  for (; i >= 0; --i) {
+    const char16_t c = row[static_cast<std::size_t>(i)];
+    if (c == u')') {
+      ++depth;
+    } else if (c == u'(') {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == u'>') {
+      if (ClosesTag(row.substr(0, static_cast<std::size_t>(i) + 1), static_cast<std::size_t>(i))) break;
+    } else if (c != u'<' && !(c >= u'a' && c <= u'z')) {
+      break;
+    }
+  }
+  return depth > 0 ? -1 : i + 1;
+}
+
+TEST(ClipTextTest, ManyClosingBracketsAfterATagStayLinearAndAgreeWithTheTagTest) {
+  // Every row of up to six of these characters, every caret.
+  const std::u16string_view alphabet = u"<>\"a()";
+  for (int length = 1; length <= 6; ++length) {
+    int combinations = 1;
+    for (int k = 0; k < length; ++k) combinations *= static_cast<int>(alphabet.size());
+    for (int n = 0; n < combinations; ++n) {
+      std::u16string row;
+      for (int k = 0, v = n; k < length; ++k, v /= static_cast<int>(alphabet.size())) row += alphabet[static_cast<std::size_t>(v) % alphabet.size()];
+      for (int caret = 1; caret <= length; ++caret) {
+        const TAbbreviationAt got = ExtractAbbreviation(row, caret);
+        const int start = ReferenceAbbreviationStart(row, caret);
+        if (start < 0 || start >= caret) EXPECT_TRUE(got.Text.empty()) << ClipUtf8(row) << " " << caret;
+        else if (!got.Text.empty()) EXPECT_EQ(got.Start, start) << ClipUtf8(row) << " " << caret;
+      }
+    }
+  }
+  // A tag followed by a long run of ">": each ">" used to rescan the tag.
+  std::u16string row = u"<" + std::u16string(30000, u'a') + std::u16string(30000, u'>') + u"li";
+  EXPECT_EQ(ExtractAbbreviation(row, static_cast<int>(row.size())).Start, 30002);  // after the ">" that closes the tag
+}
+
 TEST(ClipTextTest, EditPointsForwardAndBackward) {
   const std::vector<std::u16string> rows{u"<a href=\"\" title=''>", u"<p></p>", u"   ", u"<b>x</b>"};
   const auto rowAt = [&](int r) { return std::u16string_view(rows[static_cast<std::size_t>(r)]); };

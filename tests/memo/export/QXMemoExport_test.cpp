@@ -1,11 +1,14 @@
 // The HTML, XHTML and RTF exports, read back by outside parsers (python3's html.parser, its XML
 // parser and a small RTF reader) and compared with the document's text.
 #include <QClipboard>
+#include <QDir>
 #include <QMimeData>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -89,7 +92,7 @@ protected:
 TEST_F(MemoExportTest, ExportsReadBackAsTheDocument) {
   struct Case {
     const char* Kind;
-    void (TQXMemoExport::*Save)(const std::string&);
+    bool (TQXMemoExport::*Save)(const std::string&, bool);
     std::string Prefix;
     bool TabsExpanded;
   };
@@ -99,7 +102,7 @@ TEST_F(MemoExportTest, ExportsReadBackAsTheDocument) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
     const std::string path = FDir / (std::string("out.") + c.Kind);
-    (FMemo.Export().*c.Save)(path);
+    (FMemo.Export().*c.Save)(path, false);
     std::string text = ReadBack(c.Kind, path);
     if (std::string(c.Kind) == "rtf") {
       // A real RTF reader finds the same text.
@@ -148,7 +151,7 @@ TEST_F(MemoExportTest, CharactersThePageCannotHoldBecomeReferences) {
   struct Case {
     int CodePage;
     const char* Kind;
-    void (TQXMemoExport::*Save)(const std::string&);
+    bool (TQXMemoExport::*Save)(const std::string&, bool);
     std::vector<std::string> Present, Absent;
   };
   const Case cases[] = {
@@ -165,7 +168,7 @@ TEST_F(MemoExportTest, CharactersThePageCannotHoldBecomeReferences) {
     SCOPED_TRACE(std::to_string(c.CodePage) + c.Kind);
     FMemo.Lines().SetCodePage(static_cast<std::uint32_t>(c.CodePage));
     const std::string path = FDir / (std::string("refs.") + c.Kind);
-    (FMemo.Export().*c.Save)(path);
+    (FMemo.Export().*c.Save)(path, false);
     EXPECT_EQ(ReadBack(c.Kind, path), "\n" + ExpectedRows(FMemo));
     const std::string bytes = ReadFile(path);
     const std::string pre = bytes.substr(bytes.find("<pre"));
@@ -200,6 +203,78 @@ TEST_F(MemoExportTest, SelectionExportKeepsSelectionAndView) {
   EXPECT_EQ(FMemo.SelStartY(), 1);
   EXPECT_EQ(FMemo.SelEndX(), 8);
   EXPECT_EQ(FMemo.SelEndY(), 2);
+}
+
+// The selection goes to a file as a fragment; with several carets each caret's selection goes on
+// its own, not the text from the first to the last of them.
+TEST_F(MemoExportTest, SelectionsGoToFilesEachCaretsAlone) {
+  struct Case {
+    const char* Kind;
+    bool (TQXMemoExport::*Save)(const std::string&, bool);
+    std::string One, Several;  // the reader's text of one selection and of two carets' selections
+  };
+  const Case cases[] = {
+      {"html", &TQXMemoExport::SaveToHTML, "\nlude <stdio.h>\nint main\n", "\nSample\nmain\n"},
+      // The black-and-white page takes whole lines.
+      {"xhtml", &TQXMemoExport::SaveToHtmlBW, "\n#include <stdio.h>\nint main(void) {\n",
+       "\n// Sample <file> & \"quotes\"\nint main(void) {\n"},
+      {"rtf", &TQXMemoExport::SaveToRTF, "lude <stdio.h>\nint main\n", "Sample\nmain\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    const std::string path = FDir / (std::string("selection.") + c.Kind);
+    FMemo.SetSelection(4, 1, 8, 2);
+    ASSERT_TRUE((FMemo.Export().*c.Save)(path, true));
+    std::string text = ReadBack(c.Kind, path);
+    if (std::string(c.Kind) == "rtf") text.erase(0, text.find('\n') + 1);
+    EXPECT_EQ(text, c.One);
+    EXPECT_EQ((std::array{FMemo.SelStartX(), FMemo.SelStartY(), FMemo.SelEndX(), FMemo.SelEndY()}), (std::array{4, 1, 8, 2}));
+
+    FMemo.SetAllowMultiEditMode(true);
+    FMemo.SetSelection(4, 2, 8, 2);  // "main", given first: the file keeps the document's order
+    FMemo.AddSelectionAsMultiSelection(false);
+    FMemo.SetSelection(3, 0, 9, 0);  // "Sample"
+    FMemo.AddSelectionAsMultiSelection(false);
+    ASSERT_TRUE(FMemo.HasMultiCarets());
+    ASSERT_TRUE((FMemo.Export().*c.Save)(path, true));
+    text = ReadBack(c.Kind, path);
+    if (std::string(c.Kind) == "rtf") text.erase(0, text.find('\n') + 1);
+    EXPECT_EQ(text, c.Several);
+    FMemo.ExitMultiEditMode();
+  }
+}
+
+// An export stopped by its progress report writes nothing: no target, no temporary beside it.
+TEST_F(MemoExportTest, AStoppedExportLeavesNoFile) {
+  std::u16string text;
+  for (int i = 0; i < 10000; ++i) text += u"int x" + QString::number(i).toStdU16String() + u" = 1;\r\n";
+  FMemo.SetText(text);
+  std::vector<std::pair<int, int>> reports;
+  FMemo.Export().OnProgress = [&reports](int done, int total) {
+    reports.emplace_back(done, total);
+    return reports.size() < 2;
+  };
+  for (auto save : {&TQXMemoExport::SaveToHTML, &TQXMemoExport::SaveToHtmlBW, &TQXMemoExport::SaveToRTF}) {
+    reports.clear();
+    const std::string path = FDir / "stopped.out";
+    EXPECT_FALSE((FMemo.Export().*save)(path, false));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_LT(reports[0].first, reports[1].first);
+    EXPECT_EQ(reports[0].second, FMemo.Lines().Count());
+    EXPECT_TRUE(QDir(QString::fromStdString(FDir.path())).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+  }
+  // Not stopped: every report comes, the file is written.
+  FMemo.Export().OnProgress = [&reports](int done, int total) {
+    reports.emplace_back(done, total);
+    return true;
+  };
+  reports.clear();
+  EXPECT_TRUE(FMemo.Export().SaveToHTML(FDir / "whole.html", false));
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_LE(reports.back().first, reports.back().second);
+  EXPECT_NE(ReadFile(FDir / "whole.html").find("x9999"), std::string::npos);
+  FMemo.Export().OnProgress = nullptr;
 }
 
 // Each kind of segment refers to a colour of its own in the RTF table.

@@ -222,6 +222,51 @@ TEST_F(MacroPlayerTest, KeysRecordedThenPlayedThenUndoneAtOnce) {
   EXPECT_TRUE(memo.GetText().starts_with(u"a\r\na\r\na\r\na\r\nalpha"));
 }
 
+TEST_F(MacroPlayerTest, MouseCaretPlacementsRecordStepsThatPlayBackToTheSamePlace) {
+  struct Case {
+    const char* Name;
+    QPoint From;           // the caret before the press
+    QPoint Press, Release;  // character positions; Release == Press for a click
+    std::vector<std::u16string> Steps;
+  };
+  const Case cases[] = {
+      {"click on the same row", {2, 0}, {9, 0}, {9, 0}, {u"5 7 "}},
+      {"click on a row below", {3, 0}, {6, 1}, {6, 1}, {u"5 -3 ", u"6 1 ", u"5 6 "}},
+      // The rows between are shorter than the column left: the steps go through the row start.
+      {"click past short rows", {15, 0}, {12, 3}, {12, 3}, {u"5 -15 ", u"6 3 ", u"5 12 "}},
+      {"click on an empty row above", {4, 4}, {0, 2}, {0, 2}, {u"5 -4 ", u"6 -2 "}},
+      // One press and release: the steps go from the caret before the press to the one after.
+      {"drag a selection", {0, 0}, {1, 1}, {4, 3}, {u"6 3 ", u"5 4 "}},
+      {"click where the caret is", {5, 1}, {5, 1}, {5, 1}, {}},
+  };
+  for (const Case& c : cases) {
+    TQXMemo recorder;
+    Prepare(recorder, c.From.x(), c.From.y(), -1, -1);
+    recorder.SetTopLine(0);
+    recorder.SetLeftCol(0);
+    recorder.show();
+    const auto at = [&recorder](QPoint ch) {
+      const platform::TRect area = recorder.EditorRect(true, -1);
+      return QPoint(area.Left + ch.x() * recorder.CellSize().W + recorder.CellSize().W / 4,
+                    area.Top + ch.y() * recorder.CellSize().H + recorder.CellSize().H / 2);
+    };
+    recorder.MacroHolder().Clear();
+    recorder.SetRecordMacro(true);
+    QTest::mousePress(recorder.viewport(), Qt::LeftButton, Qt::NoModifier, at(c.Press));
+    if (c.Release != c.Press) QTest::mouseMove(recorder.viewport(), at(c.Release));
+    QTest::mouseRelease(recorder.viewport(), Qt::LeftButton, Qt::NoModifier, at(c.Release));
+    recorder.SetRecordMacro(false);
+    EXPECT_EQ((QPoint(recorder.CurX(), recorder.CurY())), c.Release) << c.Name;
+    EXPECT_EQ(recorder.MacroHolder().Items(), c.Steps) << c.Name;
+
+    TQXMemo player;
+    Prepare(player, c.From.x(), c.From.y(), -1, -1);
+    PlayMacro(player, recorder.MacroHolder(), nullptr, TMacroPlayOptions{});
+    EXPECT_EQ((QPoint(player.CurX(), player.CurY())), c.Release) << c.Name;
+    EXPECT_EQ(player.GetText(), recorder.GetText()) << c.Name;
+  }
+}
+
 TEST_F(MacroPlayerTest, APlaybackLongerThanTheUndoLimitIsStillOneStep) {
   TQXMemo memo;
   Prepare(memo, 0, 0, -1, -1);

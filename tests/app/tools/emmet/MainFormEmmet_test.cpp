@@ -11,7 +11,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +25,8 @@
 #include "memo/clips/QXMemoClips.h"
 #include "memo/completion/QXAutoForm.h"
 #include "memo/completion/QXMemoCompletion.h"
+#include "memo/hints/QXHintWindow.h"
+#include "memo/hints/QXMemoHints.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXMemoStyles.h"
@@ -200,9 +204,31 @@ TEST_F(EmmetWindowTest, ThePreviewHintAndEnterExpandIt) {
   ASSERT_TRUE(memo.AbbreviationHintVisible());
   EXPECT_TRUE(memo.AbbreviationHintText().contains(QStringLiteral("<span></span>")));
   EXPECT_TRUE(memo.AbbreviationHintText().endsWith(QStringLiteral("Press [ENTER] to expand")));
+  // The editor's own hint window: the caption in its header, inside the editor.
+  const TQXHintWindow* hint = memo.Hints().HintFormIfAny();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->parentWidget(), memo.viewport());
+  EXPECT_EQ(hint->Active, 10);
+  EXPECT_TRUE(WinUtf8(hint->list.front()).ends_with("(html)")) << WinUtf8(hint->list.front());
+  EXPECT_TRUE(memo.viewport()->rect().contains(hint->geometry()));
+  // Beside the caret on its row, not over the text before it.
+  const platform::TRect caret = memo.GetCharRect(memo.CurX(), memo.CurY());
+  EXPECT_EQ(hint->pos(), QPoint(caret.Left + 2 * memo.CellSize().W, caret.Top));
   Key(Qt::Key_Return);
   EXPECT_FALSE(memo.AbbreviationHintVisible());
   EXPECT_EQ(Text(memo), "<span></span>");
+
+  // A large expansion previews its first lines and still tells how to expand it.
+  memo.SetText(u"");
+  Type(QStringLiteral("li*500"));
+  Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(memo.AbbreviationHintVisible());
+  EXPECT_LE(hint->list.size(), 43u);
+  EXPECT_TRUE(memo.AbbreviationHintText().contains(QStringLiteral("\u2026")));
+  EXPECT_TRUE(memo.AbbreviationHintText().endsWith(QStringLiteral("Press [ENTER] to expand")));
+  EXPECT_LE(hint->height(), memo.viewport()->height());
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(memo.AbbreviationHintVisible());
 }
 
 TEST_F(EmmetWindowTest, TheDialogExpandsAndKeepsItsHistoryNewestFirst) {
@@ -232,6 +258,19 @@ TEST_F(EmmetWindowTest, TheDialogExpandsAndKeepsItsHistoryNewestFirst) {
   ASSERT_TRUE(form().ActionList()->Execute("ExpandAbbreviationAction"));
   EXPECT_EQ(form().AbbreviationForm()->History(), (QStringList{QStringLiteral("b"), QStringLiteral("li*")}));
   EXPECT_EQ(WinUtf8(app::SettingsIni->ReadString(u"Customize", u"EmmetAbbrHistory", u"")), "b\x1Fli*\x1F");
+  // The tool buttons show pictures, not characters; the two of add and remove differ.
+  app::TEmmetAbbreviationForm& box = *form().AbbreviationForm();
+  std::vector<QImage> pictures;
+  for (QToolButton* button : {box.btnFavorites, box.btnAdd, box.btnDel}) {
+    EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
+    const QImage picture = button->icon().pixmap(QSize(16, 16)).toImage();
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) inked += qAlpha(picture.pixel(x, y)) > 128 ? 1 : 0;
+    EXPECT_GT(inked, 20) << button->objectName().toStdString();
+    pictures.push_back(picture);
+  }
+  EXPECT_NE(pictures[1], pictures[2]);
 }
 
 TEST_F(EmmetWindowTest, AnAbbreviationTooLargeGivesTheCapsMessageNotAStall) {
@@ -293,6 +332,12 @@ TEST_F(EmmetWindowTest, TheAbbreviationListOffersTheNamesAndEnterExpandsWithTheF
     EXPECT_EQ(Caret(memo), c.Caret) << c.Typed;
     Key(Qt::Key_Tab);
     EXPECT_EQ(Caret(memo), c.AfterTab) << c.Typed;
+    // The name put in and its expansion are one step: one Undo gives back what was typed.
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(memo), c.Typed);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Text(memo), c.Text) << c.Typed;
   }
 }
 

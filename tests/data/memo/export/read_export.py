@@ -74,7 +74,8 @@ def read_html(path):
 
 def read_xhtml(path):
     root = ET.parse(path).getroot()
-    pre = root.find(".//pre")
+    # A fragment (the selection) is the pre element alone.
+    pre = root if root.tag == "pre" else root.find(".//pre")
     if pre is None:
         raise SystemExit("no pre")
     return "".join(pre.itertext())
