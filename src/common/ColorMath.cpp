@@ -110,6 +110,8 @@ int ChannelOfFraction(double value) noexcept { return LimitTo(RoundHalfEven(valu
 }  // namespace
 
 TRgb HslToRgb(double hue, double sat, double lum) noexcept {
+  // A hue of whole turns past the first (hsl(900, …)) is the same hue.
+  if (hue < 0 || hue > 1) hue -= std::floor(hue);
   if (sat == 0) {
     const int v = ChannelOfFraction(lum);
     return {v, v, v};
