@@ -12,13 +12,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 
 #include <memory>
 #include <string>
 
 #include "BenchSupport.h"
 #include "common/CssColorNames.h"
+#include "memo/colors/QXMemoColors.h"
 #include "memo/control/QXMemo.h"
+#include "platform/qt/Canvas.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXSyntax.h"
 
@@ -100,12 +103,35 @@ void PaintFrames(benchmark::State& state, TQXMemo* memo, int startColumn, int st
   latencies.Report(state);
 }
 
-void BM_SwatchesMinifiedCssStart(benchmark::State& state) { PaintFrames(state, MinifiedEditor(), 0, 0); }
+TQXMemo* Minified(bool swatches) {
+  TQXMemo* memo = MinifiedEditor();
+  memo->SetHighlightColorValues(swatches);
+  return memo;
+}
+void BM_SwatchesMinifiedCssStart(benchmark::State& state) { PaintFrames(state, Minified(true), 0, 0); }
 void BM_SwatchesMinifiedCssMiddle(benchmark::State& state) {
-  PaintFrames(state, MinifiedEditor(), static_cast<int>(kMinifiedLength / 2), 0);
+  PaintFrames(state, Minified(true), static_cast<int>(kMinifiedLength / 2), 0);
 }
 void BM_SwatchesMinifiedCssScroll(benchmark::State& state) {
-  PaintFrames(state, MinifiedEditor(), static_cast<int>(kMinifiedLength / 2), 150);
+  PaintFrames(state, Minified(true), static_cast<int>(kMinifiedLength / 2), 150);
+}
+void BM_MinifiedCssMiddleSwatchesOff(benchmark::State& state) {
+  PaintFrames(state, Minified(false), static_cast<int>(kMinifiedLength / 2), 0);
+}
+
+/** The swatch pass alone over the long row's visible part, on an image of one row. */
+void BM_SwatchPassMinifiedMiddle(benchmark::State& state) {
+  TQXMemo* memo = Minified(true);
+  memo->SetLeftCol(static_cast<int>(kMinifiedLength / 2));
+  const platform::TRect area = memo->EditorRect(true, -1);
+  const platform::TRect band{area.Left, 0, area.Right, memo->CellSize().H};
+  QImage image(area.Right + 1, band.Bottom + 1, QImage::Format_RGB32);
+  bench::Latencies latencies(64);
+  for (auto _ : state) {
+    platform::qt::TCanvas canvas(&image);
+    latencies.Time([&] { memo->ColorValues().DrawColorValues(canvas, 0, band, false); });
+  }
+  latencies.Report(state);
 }
 
 void SheetFrames(benchmark::State& state, bool swatches) {
@@ -120,6 +146,8 @@ void BM_Stylesheet10kSwatchesOff(benchmark::State& state) { SheetFrames(state, f
 BENCHMARK(BM_SwatchesMinifiedCssStart)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwatchesMinifiedCssMiddle)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwatchesMinifiedCssScroll)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinifiedCssMiddleSwatchesOff)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwatchPassMinifiedMiddle)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stylesheet10kSwatchesOn)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stylesheet10kSwatchesOff)->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,12 @@
  *  Colour literals in the editor: recogniser, swatches and the colour hint; see QXMemoColors.h. */
 #include "memo/colors/QXMemoColors.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
+#include <optional>
 
 #include "common/ColorMath.h"
 #include "memo/colors/ColorHint.h"
@@ -16,6 +19,7 @@
 #include "syntax/QXMemoStyles.h"
 #include "text/linestore/QXLexerState.h"
 #include "text/linestore/QXMemoStrings.h"
+#include "text/strings/QXUniUtils.h"
 
 namespace wexo {
 
@@ -39,6 +43,27 @@ bool LatinWithoutTabs(std::u16string_view row) noexcept {
   for (; i < row.size(); ++i)
     if (row[i] > 0xFF || row[i] == u'\t') return false;
   return true;
+}
+
+/** A box with corners rounded by one pixel (as a 5 × 5 corner ellipse draws at this size), from
+ *  lines and fills rather than a path: the box is drawn for every literal of every frame. */
+void DrawRoundedBox(QPainter& painter, const QRect& box, const QColor& outline, const QColor& fill) {
+  const int l = box.left();
+  const int t = box.top();
+  const int r = box.right();
+  const int b = box.bottom();
+  if (r - l < 4 || b - t < 4) {
+    painter.fillRect(box, fill);
+    return;
+  }
+  painter.fillRect(QRect(QPoint(l + 1, t + 1), QPoint(r - 1, b - 1)), fill);
+  painter.setPen(outline);
+  painter.drawLine(l + 2, t, r - 2, t);
+  painter.drawLine(l + 2, b, r - 2, b);
+  painter.drawLine(l, t + 2, l, b - 2);
+  painter.drawLine(r, t + 2, r, b - 2);
+  const QPoint corners[] = {{l + 1, t + 1}, {r - 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}};
+  painter.drawPoints(corners, 4);
 }
 
 TColorNameLookUp LookUpOf(const TQXCustomMemo& memo) {
@@ -95,13 +120,15 @@ bool TQXMemoColors::NextColorLiteral(int row, int start, std::u16string& value, 
   if (names && IsStyleSheetSyntax(styles->SyntaxName)) {
     const std::size_t colonAt = text.find(u':');
     int C = colonAt == std::u16string_view::npos ? 0 : static_cast<int>(colonAt) + 1;
+    scan.Mode = TColorScanMode::scmStyleSheet;
     if (C == 0) {
-      if (ColorStateBefore(M, row, start - 1).Block.Id <= 0) return false;
-      C = 1;
+      // Inside a rule block "#" literals count anywhere. A row where even that finds nothing
+      // needs no lexer state (the costly part): without the block nothing more is found.
       scan.InValueBlock = true;
+      if (!FindColorLiteral(scan, start, value, first, after)) return false;
+      return ColorStateBefore(M, row, start - 1).Block.Id > 0;
     }
     if (start != 1 && start <= C) return false;
-    scan.Mode = TColorScanMode::scmStyleSheet;
     return FindColorLiteral(scan, std::max(C, start), value, first, after);
   }
   if (names && styles->SyntaxName == u"Html") {
@@ -143,6 +170,8 @@ void TQXMemoColors::DrawColorValues(platform::qt::TCanvas& canvas, int row, cons
   std::u16string value;
   int first = 0;
   int after = 0;
+  std::optional<QFont> font;  // the row's font, measured at the first swatch
+  qreal ascent = 0;
   while (NextColorLiteral(row, start, value, first, after)) {
     start = after;
     const int a = first - 1;
@@ -179,25 +208,42 @@ void TQXMemoColors::DrawColorValues(platform::qt::TCanvas& canvas, int row, cons
     if (value.size() == 9 && colors::ReadHex(std::u16string_view(value).substr(7, 2), alpha))
       fill = BlendColorsByAlpha(outline, background, static_cast<int>(alpha));
     const QRect box(static_cast<int>(left), band.Top + 1, static_cast<int>(right - left), band.Height() - 2);
+    std::u16string literal(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(after - first)));
+    if (M.ShowSpaces()) ShowWhitespace(literal, true, M.IsASCII(), false);
+    // Drawn with the painter itself, saved and restored around, so that the canvas's record of
+    // what it last applied stays true.
+    if (!font) {
+      font = canvas.CurrentQFont();
+      ascent = QFontMetricsF(*font).ascent();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QColor(red, green, blue));
-    painter.setBrush(QColor(fill & 0xFF, (fill >> 8) & 0xFF, (fill >> 16) & 0xFF));
-    painter.drawRoundedRect(box.adjusted(0, 0, -1, -1), 2.5, 2.5);
-    std::u16string literal(text.substr(static_cast<std::size_t>(first - 1),
-                                                              static_cast<std::size_t>(after - first)));
+    DrawRoundedBox(painter, box, QColor(red, green, blue), QColor(fill & 0xFF, (fill >> 8) & 0xFF, (fill >> 16) & 0xFF));
     if (!literal.empty()) {
-      const platform::qt::TColor oldColor = canvas.Font().Color();
-      const platform::qt::TBrushStyle oldStyle = canvas.Brush().Style;
-      const platform::TRect clip{box.left(), band.Top, box.right() + 2, band.Bottom};
-      canvas.Brush().Style = platform::qt::TBrushStyle::bsClear;
-      canvas.Font().SetColor(colors::WantsBlackText(red, green, blue) ? 0x000000 : 0xFFFFFF);
-      canvas.ExtTextOut(static_cast<int>(left) + 1, band.Top + M.TextLead(), platform::qt::ETO_CLIPPED, &clip, literal);
-      canvas.Font().SetColor(oldColor);
-      canvas.Brush().Style = oldStyle;
+      painter.setClipRect(QRect(box.left(), band.Top, box.width() + 1, band.Height()), Qt::IntersectClip);
+      painter.setFont(*font);
+      painter.setPen(colors::WantsBlackText(red, green, blue) ? Qt::black : Qt::white);
+      const qreal baseline = band.Top + M.TextLead() + ascent;
+      painter.drawStaticText(QPointF(static_cast<qreal>(left) + 1, baseline - ascent), LiteralText(literal, *font));
     }
     painter.restore();
   }
+}
+
+const QStaticText& TQXMemoColors::LiteralText(const std::u16string& literal, const QFont& font) {
+  // The same literals are drawn frame after frame: their laid-out text is kept.
+  if (font != FLiteralFont || FLiteralTexts.size() > 1024) {
+    FLiteralTexts.clear();
+    FLiteralFont = font;
+  }
+  auto [it, added] = FLiteralTexts.try_emplace(literal);
+  if (added) {
+    it->second.setText(QString::fromStdU16String(literal));
+    it->second.setTextFormat(Qt::PlainText);
+    it->second.setPerformanceHint(QStaticText::AggressiveCaching);
+    it->second.prepare(QTransform(), font);
+  }
+  return it->second;
 }
 
 // ---- The colour hint ----------------------------------------------------------------------------

@@ -4,8 +4,12 @@
  *  the colour hint that a rest of the mouse on a literal shows. Window thread only. */
 #pragma once
 
+#include <QFont>
+#include <QStaticText>
+
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "memo/colors/ColorLiterals.h"
 #include "platform/Geometry.h"
@@ -45,7 +49,11 @@ public:
   [[nodiscard]] TColorHintForm* ColorHintIfAny() const noexcept { return FColorHint.get(); }
 
 private:
+  [[nodiscard]] const QStaticText& LiteralText(const std::u16string& literal, const QFont& font);
+
   TQXCustomMemo& M;
+  std::unordered_map<std::u16string, QStaticText> FLiteralTexts;
+  QFont FLiteralFont;
   TColorHintInfo FColorHintInfo;
   std::unique_ptr<TColorHintForm> FColorHint;
   TColorNameLookUp FLookUp;

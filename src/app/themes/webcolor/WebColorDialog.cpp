@@ -701,6 +701,9 @@ void TWebColorForm::mousePressEvent(QMouseEvent* event) {
 // ---- Keys --------------------------------------------------------------------------------------
 
 bool TWebColorForm::eventFilter(QObject* watched, QEvent* event) {
+  // Keys of a pop-up (the notation list when open) are its own.
+  if (const auto* widget = qobject_cast<QWidget*>(watched); widget == nullptr || widget->window() != this)
+    return QDialog::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
