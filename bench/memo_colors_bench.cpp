@@ -87,20 +87,7 @@ TQXMemo* SheetEditor() {
 }
 
 void PaintFrames(benchmark::State& state, TQXMemo* memo, int startColumn, int stepColumns) {
-  memo->SetLeftCol(startColumn);
-  memo->viewport()->repaint();
-  bench::Latencies latencies(64);
-  int column = startColumn;
-  for (auto _ : state) {
-    if (stepColumns != 0) {
-      column += stepColumns;
-      memo->SetLeftCol(column);
-    } else {
-      memo->viewport()->update();
-    }
-    latencies.Time([&] { memo->viewport()->repaint(); });
-  }
-  latencies.Report(state);
+  bench::TimeRepaints(state, *memo, startColumn, stepColumns);
 }
 
 TQXMemo* Minified(bool swatches) {

@@ -61,28 +61,32 @@ TRgb HsvToRgb(int hue, int sat, int val) noexcept {
   }
 }
 
-THsl100 RgbToHsl(int red, int green, int blue) noexcept {
+THslFractions RgbToHslFractions(int red, int green, int blue) noexcept {
   const double r = red / 255.0;
   const double g = green / 255.0;
   const double b = blue / 255.0;
   const double hi = std::max({r, g, b});
   const double lo = std::min({r, g, b});
-  const double l = (hi + lo) / 2;
-  double h = 0;
-  double s = 0;
+  THslFractions out;
+  out.Lum = (hi + lo) / 2;
   if (hi != lo) {
     const double d = hi - lo;
-    s = l < 0.5 ? d / (hi + lo) : d / (2 - hi - lo);
+    out.Sat = out.Lum < 0.5 ? d / (hi + lo) : d / (2 - hi - lo);
     if (r == hi)
-      h = (g - b) / d;
+      out.Hue = (g - b) / d;
     else if (g == hi)
-      h = (b - r) / d + 2;
+      out.Hue = (b - r) / d + 2;
     else
-      h = (r - g) / d + 4;
-    h /= 6;
-    if (h < 0) h += 1;
+      out.Hue = (r - g) / d + 4;
+    out.Hue /= 6;
+    if (out.Hue < 0) out.Hue += 1;
   }
-  return {RoundHalfEven(h * 360), RoundHalfEven(s * 100), RoundHalfEven(l * 100)};
+  return out;
+}
+
+THsl100 RgbToHsl(int red, int green, int blue) noexcept {
+  const THslFractions f = RgbToHslFractions(red, green, blue);
+  return {RoundHalfEven(f.Hue * 360), RoundHalfEven(f.Sat * 100), RoundHalfEven(f.Lum * 100)};
 }
 
 namespace {

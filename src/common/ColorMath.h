@@ -49,6 +49,13 @@ struct THsl100 {
 [[nodiscard]] THsv255 RgbToHsv(int red, int green, int blue) noexcept;
 /** HSV to RGB with integer arithmetic and truncating division (hue 360 counts as 0). */
 [[nodiscard]] TRgb HsvToRgb(int hue, int sat, int val) noexcept;
+/** RGB to hue, saturation and lightness as fractions of 1 (the hue of a grey is 0). */
+struct THslFractions {
+  double Hue = 0;
+  double Sat = 0;
+  double Lum = 0;
+};
+[[nodiscard]] THslFractions RgbToHslFractions(int red, int green, int blue) noexcept;
 /** RGB to HSL on fractions; hue × 360, saturation and lightness × 100, rounded. */
 [[nodiscard]] THsl100 RgbToHsl(int red, int green, int blue) noexcept;
 /** HSL to RGB from fractions 0..1 (hue outside 0..1 is brought in by whole turns). */

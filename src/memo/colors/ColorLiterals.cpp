@@ -188,7 +188,7 @@ bool FindColorLiteral(const TColorRowScan& scan, int Start, std::u16string& Valu
       const int digits = k - i - 1;
       if ((i == 1 || separator(at(i - 1))) && (k > N || separator(at(k)))) {
         if (digits == 3 || digits == 4) {
-          Value = u"#";
+          Value.assign(1, u'#');
           for (int d = i + 1; d < k; ++d) Value.append(2, at(d));
           First = i;
           After = k;

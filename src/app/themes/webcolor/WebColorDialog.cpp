@@ -535,26 +535,9 @@ void TWebColorForm::VColorPicker1Change(int value) {
   HSVColorPicker1Change();
 }
 
-void TWebColorForm::mbColorPalette1SelColorChange(int index) {
-  if (FEditChange || index < 0) return;
-  const auto& color = mbColorPalette1->Colors()[static_cast<std::size_t>(index)];
-  if (!color) return;
-  SetPreview(*color);
-  Edit1->setText(WebText(EntryText(Hex.toStdU16String(), FPreview, 255, false)));
-  FEditChange = true;
-  WheelTakes(FPreview);
-  UpdateSliders();
-  AlphaRefresh(false);
-  btnOk->setEnabled(true);
-  FEditChange = false;
-}
-
-void TWebColorForm::mbUserPaletteSelColorChange(int index) {
-  if (index < 0) return;
-  const auto& color = mbUserPalette->Colors()[static_cast<std::size_t>(index)];
-  if (!color) return;
-  SetPreview(*color);
-  Edit1->setText(WebText(EntryText(Hex.toStdU16String(), FPreview, 255, false)));
+void TWebColorForm::TakeColor(TColorValue color, const QString& entry) {
+  SetPreview(color);
+  Edit1->setText(entry.isEmpty() ? WebText(EntryText(Hex.toStdU16String(), FPreview, 255, false)) : entry);
   const bool wasGuarded = FEditChange;
   FEditChange = true;
   WheelTakes(FPreview);
@@ -562,6 +545,16 @@ void TWebColorForm::mbUserPaletteSelColorChange(int index) {
   AlphaRefresh(false);
   btnOk->setEnabled(true);
   FEditChange = wasGuarded;
+}
+
+void TWebColorForm::mbColorPalette1SelColorChange(int index) {
+  if (FEditChange || index < 0) return;
+  if (const auto& color = mbColorPalette1->Colors()[static_cast<std::size_t>(index)]) TakeColor(*color);
+}
+
+void TWebColorForm::mbUserPaletteSelColorChange(int index) {
+  if (index < 0) return;
+  if (const auto& color = mbUserPalette->Colors()[static_cast<std::size_t>(index)]) TakeColor(*color);
 }
 
 void TWebColorForm::FillHTMLColorList() {
@@ -594,14 +587,9 @@ void TWebColorForm::ListView1SelectItem() {
   if (row == nullptr || !row->isSelected()) return;
   const TEntryParse parsed = ParseEntry(row->text(0).toStdU16String(), u"#");
   if (!parsed.Ok) return;
-  SetPreview(parsed.Color);
-  Edit1->setText(row->text(0));
+  TakeColor(parsed.Color, row->text(0));
   FEditChange = true;
-  WheelTakes(FPreview);
-  UpdateSliders();
-  AlphaRefresh(false);
   cboOutput->setCurrentIndex(onHtmlName);
-  btnOk->setEnabled(true);
   FEditChange = false;
 }
 
@@ -639,14 +627,8 @@ void TWebColorForm::TrackBarChange() {
 
 void TWebColorForm::btnStandardColorsClick() {
   const QColor chosen = QColorDialog::getColor(QColorOfValue(FPreview), this);
-  if (!chosen.isValid()) return;
-  SetPreview(ValueOfQColor(chosen));
-  Edit1->setText(WebText(EntryText(Hex.toStdU16String(), FPreview, 255, false)));
   // The wheel and sliders follow too: the HSV notation is read from the wheel.
-  WheelTakes(FPreview);
-  UpdateSliders();
-  AlphaRefresh(false);
-  btnOk->setEnabled(true);
+  if (chosen.isValid()) TakeColor(ValueOfQColor(chosen));
 }
 
 // ---- Screen picker -----------------------------------------------------------------------------
@@ -679,12 +661,7 @@ void TWebColorForm::FinishScreenPick(QPoint globalPos) {
   if (!FPickColor) return;
   const auto color = FReadPixel ? FReadPixel(globalPos) : std::nullopt;
   StopScreenPick();
-  if (!color) return;
-  SetPreview(*color);
-  Edit1->setText(WebText(EntryText(Hex.toStdU16String(), FPreview, 255, false)));
-  WheelTakes(FPreview);
-  UpdateSliders();
-  btnOk->setEnabled(true);
+  if (color) TakeColor(*color);
 }
 
 void TWebColorForm::mousePressEvent(QMouseEvent* event) {

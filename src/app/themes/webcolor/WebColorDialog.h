@@ -150,6 +150,9 @@ private:
   void FormShow();
   void FormClose();
   void SetPreview(TColorValue color);
+  /** A source's colour into the preview and the entry (its own text, or the prefix and RRGGBB),
+   *  the wheel, the sliders and the output. */
+  void TakeColor(TColorValue color, const QString& entry = {});
   [[nodiscard]] TColorValue Preview() const noexcept { return FPreview; }
   void WheelTakes(TColorValue color);
   void UpdateSliders();
