@@ -266,7 +266,7 @@ bool TQXMemoColors::ShowColorHint() {
   const TColorValue color = GetColorAtXY(column + 1, row, FColorHintInfo);
   if (color == kNoColorValue) return false;
   if (!FColorHint) {
-    FColorHint = std::make_unique<TColorHintForm>(M.viewport());
+    FColorHint = std::make_unique<TColorHintForm>(&M);
     FColorHint->OnApplyNotation = [this](const QString& text) { ConvertColorUnderCursor(text.toStdU16String()); };
     FColorHint->OnOpenDialog = [this] { OpenColorDialog(); };
     FColorHint->OnLeave = [this] { HideColorHint(); };

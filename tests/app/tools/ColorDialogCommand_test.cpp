@@ -29,7 +29,7 @@ protected:
     // A fresh installation: the shipped highlighters, language and first-start settings, so that
     // a .css file opens with its definition.
     const QString data = QStringLiteral(WEXO_TEST_DATA_DIR "/../../data");
-    for (const QString folder : {QStringLiteral("Syntax"), QStringLiteral("Language")}) {
+    for (const QString& folder : {QStringLiteral("Syntax"), QStringLiteral("Language")}) {
       QDirIterator it(data + QLatin1Char('/') + folder, QDir::Files, QDirIterator::Subdirectories);
       while (it.hasNext()) {
         const QString source = it.next();

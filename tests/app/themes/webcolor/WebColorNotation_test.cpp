@@ -119,7 +119,9 @@ TEST(WebColorNotation, EntryParseTableD) {
     if (!c.Ok) continue;
     EXPECT_EQ(p.Color, colors::ColorOf(c.R, c.G, c.B)) << Narrow(c.Text);
     EXPECT_EQ(p.HasAlpha, c.HasAlpha) << Narrow(c.Text);
-    if (c.HasAlpha) EXPECT_EQ(p.Alpha, c.Alpha) << Narrow(c.Text);
+    if (c.HasAlpha) {
+      EXPECT_EQ(p.Alpha, c.Alpha) << Narrow(c.Text);
+    }
   }
   EXPECT_TRUE(IsDigitText(u"", false));
   EXPECT_FALSE(IsDigitText(u"a1", false));
