@@ -273,7 +273,7 @@ void TWebColorForm::BuildControls() {
   cboOutput = new QComboBox(GroupBoxoutput);
   cboOutput->addItem(LangString(u"Misc", u"378", u"Decimal"));
   cboOutput->addItem(LangString(u"Misc", u"379", u"Hex"));
-  cboOutput->addItem(LangString(u"HTML", u"709", u"HTML color name"));
+  cboOutput->addItem(LangString(u"Html", u"709", u"HTML color name"));
   cboOutput->addItem(LangString(u"Misc", u"380", u"HTML"));
   for (int i = 4; i < kOutputNotationCount; ++i) cboOutput->addItem(WebText(FixedNotationCaption(i)));
   cboOutput->setCurrentIndex(onHex);
