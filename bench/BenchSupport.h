@@ -143,6 +143,26 @@ void TimeAtRandomPlaces(benchmark::State& state, Editor* memo, unsigned seed, st
 
 #ifdef WEXO_BENCH_WIDGETS
 
+/** Frames painted at once (repaint) and timed, one an iteration: the view at `startColumn`, moved
+ *  `stepColumns` to the right before each frame when not 0. Reports the frame times. */
+template <class Editor>
+void TimeRepaints(benchmark::State& state, Editor& memo, int startColumn, int stepColumns) {
+  memo.SetLeftCol(startColumn);
+  memo.viewport()->repaint();
+  Latencies latencies(64);
+  int column = startColumn;
+  for (auto _ : state) {
+    if (stepColumns != 0) {
+      column += stepColumns;
+      memo.SetLeftCol(column);
+    } else {
+      memo.viewport()->update();
+    }
+    latencies.Time([&] { memo.viewport()->repaint(); });
+  }
+  latencies.Report(state);
+}
+
 /** A UTF-8 text file's contents as UTF-16. */
 inline std::u16string ReadUtf8(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

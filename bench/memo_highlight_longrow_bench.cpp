@@ -47,20 +47,7 @@ void PaintFrames(benchmark::State& state, int startColumn, int stepColumns, TMar
     memo->AddHighlightExpression(u"am+et", false, false, true, colors::clYellow, colors::clBlack);
   else if (marks == TMarks::Find)
     memo->AddHighlightFindToList(u"amet", false, false, false);
-  memo->SetLeftCol(startColumn);
-  memo->viewport()->repaint();
-  bench::Latencies latencies(64);
-  int column = startColumn;
-  for (auto _ : state) {
-    if (stepColumns != 0) {
-      column += stepColumns;
-      memo->SetLeftCol(column);
-    } else {
-      memo->viewport()->update();
-    }
-    latencies.Time([&] { memo->viewport()->repaint(); });
-  }
-  latencies.Report(state);
+  bench::TimeRepaints(state, *memo, startColumn, stepColumns);
   state.counters["left_col"] = memo->LeftCol();
   if (marks == TMarks::Expression) memo->RemoveHighlightExpression(u"am+et");
   else if (marks == TMarks::Find) memo->RemoveHighlightFindsFromList();

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "app/window/MainForm.h"
+#include "common/ColorMath.h"
 #include "platform/Process.h"
 #include "platform/ShellFileOperation.h"
 #include "platform/qt/Input.h"
@@ -361,30 +362,10 @@ QString NormalizeLineBreaksToCRLF(const QString& text) {
 
 void ColorToHLS(TColor color, int& hue, int& saturation, int& lightness) {
   const Rgb rgb = splitColor(color);
-  const double r = rgb.red / 255.0;
-  const double g = rgb.green / 255.0;
-  const double b = rgb.blue / 255.0;
-  const double high = std::max({r, g, b});
-  const double low = std::min({r, g, b});
-  const double l = (high + low) / 2;
-  double h = 0;
-  double s = 0;
-  if (high != low) {
-    const double delta = high - low;
-    s = l < 0.5 ? delta / (high + low) : delta / (2 - high - low);
-    if (r == high) {
-      h = (g - b) / delta;
-    } else if (g == high) {
-      h = (b - r) / delta + 2;
-    } else {
-      h = (r - g) / delta + 4;
-    }
-    h /= 6;
-    if (h < 0) h += 1;
-  }
-  hue = roundHalfEven(h * 240);
-  saturation = roundHalfEven(s * 240);
-  lightness = roundHalfEven(l * 240);
+  const colors::THslFractions hls = colors::RgbToHslFractions(rgb.red, rgb.green, rgb.blue);
+  hue = roundHalfEven(hls.Hue * 240);
+  saturation = roundHalfEven(hls.Sat * 240);
+  lightness = roundHalfEven(hls.Lum * 240);
 }
 
 TColor HLSToColor(int hue, int saturation, int lightness) {

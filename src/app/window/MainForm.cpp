@@ -224,6 +224,7 @@ void TMainForm::FormCreateWindow() {
   BindPrintActions();
   BindColumnActions();
   BindMacroActions();
+  BindColorActions();
   BindEncodingMenus();
   BindViewActions();
 

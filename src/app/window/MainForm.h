@@ -508,6 +508,14 @@ public:
   /** The line store's detection event: an unsure detection asks the user for the encoding. */
   void LinesDetectCP(std::uint32_t& codePage, const TElWideStrings& candidates, const std::string& fileName);
   // END OF TOOLS BLOCK
+  // COLOURS BLOCK: the colour-name answers to the editors and the web colour dialog command
+  // (window/MainFormColors.cpp).
+  void BindColorActions();
+  void HookColorEvents(TQXMemo* memo);
+  /** The web colour dialog for the literal at the caret (bFromCaret) with its output written into
+   *  the editor or the clipboard (bInsert); the output text after OK, else empty. */
+  QString ShowWebColorDialog(bool bFromCaret, bool bInsert);
+  // END OF COLOURS BLOCK
   // MACROS BLOCK: quick macro recording and playback, the evaluate commands, help, links, the
   // terminal, the folder picker and the spelling re-check (tools/MainFormMacros.cpp,
   // tools/MainFormEvaluate.cpp).

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "memo/bookmarks/QXMemoBookmarks.h"
+#include "memo/colors/QXMemoColors.h"
 #include "memo/find/QXMemoFind.h"
 #include "memo/folding/QXMemoFolding.h"
 #include "memo/wrap/QXMemoRewrap.h"
@@ -145,6 +146,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FCarets = std::make_unique<TQXMemoCarets>(*this);
   FSyncEditor = std::make_unique<TQXMemoSyncEdit>(*this);
   FSpelling = std::make_unique<TQXMemoSpelling>(*this);
+  FColorValues = std::make_unique<TQXMemoColors>(*this);
   FUrls = std::make_unique<TQXMemoUrls>(*this);
   FHints = std::make_unique<TQXMemoHints>(*this);
   FoldNodeFadeTimer.SetOnTimer([this] { FoldNodeFadeTimerTick(); });
@@ -155,7 +157,8 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FMultiCursorTimer.SetOnTimer([this] { MultiCursorTimerTimer(); });
   FColorHintTimer.SetOnTimer([this] {
     FColorHintTimer.SetEnabled(false);
-    FHints->MouseRest();
+    // A colour under the pointer shows the colour hint; otherwise the other hints answer the rest.
+    if (!FColorValues->ShowColorHint()) FHints->MouseRest();
   });
   FScrollTimer.SetOnTimer([this] { ScrollTimerTick(); });
   FScrollVTimerOff.SetOnTimer([this] { VertScrollBarHideTimerTick(); });

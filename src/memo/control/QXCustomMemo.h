@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "memo/colors/ColorLiterals.h"
 #include "memo/gutter/QXGutter.h"
 #include "memo/view/QXMemoFonts.h"
 #include "memo/painter/QXMemoGlyphs.h"
@@ -73,6 +74,7 @@ class TQXMemoColumn;
 class TQXMemoCarets;
 class TQXMemoSyncEdit;
 class TQXMemoSpelling;
+class TQXMemoColors;
 class TQXMemoUrls;
 class TQXMemoHints;
 class TQXMemoCompletion;
@@ -250,8 +252,8 @@ public:
   virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   /** The highlight lists' overlay passes over the row (memo/highlights). */
   virtual void DrawHighlights(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band, bool bDocumentMap);
-  virtual void DrawColorValues(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/,
-                               bool /*bDocumentMap*/) {}
+  /** The swatches of the row's colour literals (memo/colors). */
+  virtual void DrawColorValues(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band, bool bDocumentMap);
   virtual void DrawClipLineMarks(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
   virtual void DrawMultiCursorSelections(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band,
                                          bool bDocumentMap);
@@ -2364,7 +2366,15 @@ public:
   /** The picture file name at (column, row) into path; true when the position lies on one. */
   [[nodiscard]] bool IsImagePathAt(int column, int row, std::u16string& path) const;
 
+  // ---- Colour literals (memo/colors) ----
+  friend class TQXMemoColors;
+  [[nodiscard]] TQXMemoColors& ColorValues() const noexcept { return *FColorValues; }
+  /** The colour of the literal covering 1-based column X of row Y, filling `info`. */
+  TColorValue GetColorAtXY(int X, int Y, TColorHintInfo& info);
+  void HideColorHint();
+
 protected:
+  std::unique_ptr<TQXMemoColors> FColorValues;
   std::unique_ptr<TQXMemoSpelling> FSpelling;
   std::unique_ptr<TQXMemoUrls> FUrls;
   std::unique_ptr<TQXMemoHints> FHints;

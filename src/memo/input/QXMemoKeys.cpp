@@ -357,6 +357,7 @@ void TQXCustomMemo::KeyUp(int& Key, TShiftState /*Shift*/) {
     return;
   }
   FHints->KeyReleased(Key);
+  HideColorHint();
   if (Key == Qt::Key_Escape) FHintShowing = false;
   FDocumentMapScroll = false;
 }

@@ -423,6 +423,7 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
   FX = X, FY = Y;
   // Hover windows go with the move; the pointer's next rest asks again.
   FHints->MouseMoved(X, Y);
+  HideColorHint();
   FColorHintTimer.SetEnabled(false);
   FColorHintTimer.SetEnabled(true);
   TQXMemoStrings& store = Lines();
