@@ -255,14 +255,15 @@ void TQXMemoSpelling::DrawSpellErrors(platform::qt::TCanvas& Canvas, int line, c
   pen.Color = M.SpellLineColor();
   pen.Width = std::max(M.SpellLineWidth(), 1);
   pen.Style = platform::qt::TPenStyle::psSolid;
-  // A one-pixel line touches one pixel per column: all the row's marks go as points in one
-  // call. A wider pen keeps its joins: one polyline per mark.
+  // A one-pixel line touches one pixel per column: each mark copies that many columns of a
+  // strip drawn once with the pattern, the same pixels a polyline sets. A wider pen keeps its
+  // joins: one polyline per mark.
   QPainter& painter = Canvas.Painter();
   const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  const bool points = pen.Width <= 1;
+  const bool strip = pen.Width <= 1;
+  const QRgb rgb = painter.pen().color().rgba();
   QPolygon& polygon = FZigzagPoints;
-  polygon.clear();
   for (const TSpellRec& mark : marks) {
     if (mark.nx < 1 || mark.nl < 1) continue;
     const int startColumn = mark.nx - 1;
@@ -283,11 +284,23 @@ void TQXMemoSpelling::DrawSpellErrors(platform::qt::TCanvas& Canvas, int line, c
     const int x1 = static_cast<int>(left);
     const int x2 = static_cast<int>(std::min<long long>(right, Band.Right));
     if (x2 <= x1) continue;
-    if (!points) polygon.clear();
-    AppendZigzag(polygon, x1, x2, y);
-    if (!points) painter.drawPolyline(polygon);
+    if (strip) {
+      const int width = x2 - x1 + 1;
+      if (FZigzagStrip.isNull() || FZigzagStrip.width() < width || FZigzagColor != rgb) {
+        FZigzagStrip = QImage(std::max(width, 1024), 3, QImage::Format_ARGB32_Premultiplied);
+        FZigzagStrip.fill(Qt::transparent);
+        FZigzagColor = rgb;
+        const QRgb premultiplied = qPremultiply(rgb);
+        for (int x = 0; x < FZigzagStrip.width(); ++x)
+          reinterpret_cast<QRgb*>(FZigzagStrip.scanLine(1 + kZigzagPattern[x & 3]))[x] = premultiplied;
+      }
+      painter.drawImage(QPoint(x1, y - 1), FZigzagStrip, QRect(0, 0, width, 3));
+    } else {
+      polygon.clear();
+      AppendZigzag(polygon, x1, x2, y);
+      painter.drawPolyline(polygon);
+    }
   }
-  if (points && !polygon.isEmpty()) painter.drawPoints(polygon);
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 

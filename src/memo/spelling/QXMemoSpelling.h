@@ -9,6 +9,7 @@
  *  dictionary keeps its own operations apart. */
 #pragma once
 
+#include <QImage>
 #include <QPolygon>
 
 #include <atomic>
@@ -132,6 +133,9 @@ private:
   std::shared_ptr<const TSeparators> FSeparators;  // guarded by FSeparatorsLock
   std::vector<TSpellWord> FWords;  // the window thread's scratch list
   QPolygon FZigzagPoints;          // the paint's scratch points
+  // The one-pixel zigzag in the marks' colour, three pixels high, copied under each mark.
+  QImage FZigzagStrip;
+  QRgb FZigzagColor = 0;
   std::vector<TSpellWord> FWorkerWords;
 };
 
