@@ -7,8 +7,8 @@
 //   again on the window (the time of that alone), the rest by their workers;
 // - mouse moves over a row of 10 MB with addresses in it: the window's time per move after the
 //   first, the row held whole (argument 0) or in the forced-wrap rows the program opens it in
-//   (argument 1); and the address test alone (the rest of a move is the point-to-column
-//   conversion, which on a whole row of 10 MB measures the row from its start).
+//   (argument 1); the address test alone, and how often the window read the row through (the
+//   point-to-column conversion keeps what it learnt of a long row while its text stands).
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -328,6 +328,8 @@ void BM_MouseMove_10MBRowWithAddresses(benchmark::State& state) {
   }
   latencies.Report(state);
   state.counters["address_test_p50_us"] = Median(url);
+  // Times the window read the long row through to learn it is a cell per character.
+  state.counters["long_rows_read"] = static_cast<double>(memo->MemoFonts().LongRowsRead());
   state.counters["rows"] = rows;
   state.counters["hand"] = view->cursor().shape() == Qt::PointingHandCursor ? 1 : 0;
   memo->StopTimersAndThreads(true);

@@ -25,8 +25,9 @@
 //                               keys typed at one place before the caret jumps again)
 //   BM_ScrollOneLineJs20MB      the view a page to the right per step over the row's rows of
 //                               4,096 characters (their forced wrap), then a screen down and
-//                               from the left again: each step's repaint p50/p99/max; with
-//                               range 1, the view jumps to a random column each step instead
+//                               from the left again: each step's repaint p50/p99/max and the
+//                               glyph draw calls saved per step; with range 1, the view jumps
+//                               to a random column each step instead
 //   BM_Folding200MB             the 200 MB standard file opened with the C++ highlighter and
 //                               folding on: the longest stall from the worker's release until
 //                               its folds are committed, closing and opening one fold in the
@@ -752,6 +753,7 @@ void BM_ScrollOneLineJs20MB(benchmark::State& state) {
   memo->SetLeftCol(0);
   memo->viewport()->repaint();
   Latencies latencies(static_cast<std::size_t>(state.max_iterations));
+  const std::uint64_t merged = memo->GlyphCache().RunsMerged();
   for (auto _ : state) {
     if (jumps) {
       column = static_cast<int>(rng() % static_cast<unsigned>(std::max(1, width - page)));
@@ -771,6 +773,9 @@ void BM_ScrollOneLineJs20MB(benchmark::State& state) {
   state.counters["row_length"] = width;
   state.counters["page_columns"] = page;
   state.counters["tokenizer_points"] = static_cast<double>(memo->TokenizerResume().PointCount());
+  // Glyph draw calls a step saves by drawing a row's runs one per face and colour.
+  state.counters["calls_merged_per_step"] =
+      static_cast<double>(memo->GlyphCache().RunsMerged() - merged) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_ScrollOneLineJs20MB)
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -241,8 +241,11 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FLines = std::make_unique<TQXMemoStrings>(this);
   FLines->InsertRowRaw(0, u"");
   FLines->SetOnChange([this](TObject*) {
+    ++FStoreChanges;
     if (OnChange) OnChange(this);
   });
+  // What the measures keep of long rows goes with any recorded edit or change the store reports.
+  FMemoFonts.SetTextStamp([this] { return FUndo->List().StateId() * 0x9E3779B97F4A7C15ULL + FStoreChanges; });
 
   FSpellLineColor = colors::clRed;
   FSpellLineWidth = 1;

@@ -2076,6 +2076,7 @@ protected:
   std::unique_ptr<TFontWeight> FFontWeight;
   std::unique_ptr<TFontWeight> FFontWeightAlt;
   mutable TQXMemoFonts FMemoFonts;
+  std::uint64_t FStoreChanges = 0;  // the store's change notices so far
   std::u16string FMeasureBuffer;
   bool FDisableBoldItalic = false;
   std::u16string FListFontName = u"Tahoma";

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPen>
 #include <QTextOption>
 
 #include <algorithm>
@@ -97,6 +98,7 @@ TGlyphCache::Face& TGlyphCache::FaceFor(const QFont& font) {
       std::copy(glyphs, glyphs + 256, face->Glyphs.begin());
   }
   if (FFaces.size() > 32) {
+    FlushRuns();  // the runs held point into the faces
     FFaces.clear();
   }
   FFaces.push_back(std::move(face));
@@ -104,7 +106,7 @@ TGlyphCache::Face& TGlyphCache::FaceFor(const QFont& font) {
 }
 
 bool TGlyphCache::DrawCells(QPainter& painter, const QFont& font, int x, int baseline, std::u16string_view text,
-                            int cellWidth) {
+                            int cellWidth, const QColor* color) {
   if (text.empty()) return true;
   Face& face = FaceFor(font);
   if (!face.Raw.isValid()) return false;
@@ -126,6 +128,30 @@ bool TGlyphCache::DrawCells(QPainter& painter, const QFont& font, int x, int bas
   if (n == 0 && !face.Underline && !face.StrikeOut) return true;
   FIndexes.resize(n);
   FPositions.resize(n);
+  if (FHoldPainter != nullptr) {
+    if (&painter == FHoldPainter && !face.Underline && !face.StrikeOut && InkInsideCells(face, text, cellWidth)) {
+      const QRgb rgba = color != nullptr ? color->rgba() : painter.pen().color().rgba();
+      HeldRun* held = nullptr;
+      for (std::size_t i = 0; i < FHeldCount; ++i)
+        if (FHeld[i].Owner == &face && FHeld[i].Color == rgba) held = &FHeld[i];
+      if (held == nullptr) {
+        if (FHeldCount == FHeld.size()) FHeld.emplace_back();
+        held = &FHeld[FHeldCount++];
+        held->Owner = &face;
+        held->Color = rgba;
+        held->Indexes.clear();
+        held->Positions.clear();
+      } else {
+        ++FRunsMerged;
+      }
+      held->Indexes.append(FIndexes);
+      for (const QPointF& p : FPositions) held->Positions.append(QPointF(p.x() + x, static_cast<qreal>(baseline)));
+      return true;
+    }
+    // Drawn in its place: what was held before it goes first.
+    FlushRuns();
+  }
+  if (color != nullptr) painter.setPen(*color);
   QGlyphRun run;
   run.setRawFont(face.Raw);
   run.setGlyphIndexes(FIndexes);
@@ -135,6 +161,50 @@ bool TGlyphCache::DrawCells(QPainter& painter, const QFont& font, int x, int bas
   painter.drawGlyphRun(QPointF(x, baseline), run);
   return true;
 }
+
+bool TGlyphCache::InkInsideCells(Face& face, std::u16string_view text, int cellWidth) {
+  if (face.InkCellWidth != cellWidth) {
+    face.InsideCell.fill(-1);
+    face.InkCellWidth = cellWidth;
+  }
+  for (const char16_t c : text) {
+    std::int8_t& inside = face.InsideCell[c & 0xFF];
+    if (inside < 0) {
+      const quint32 glyph = face.Glyphs[c & 0xFF];
+      const QRectF ink = glyph == 0 ? QRectF() : face.Raw.boundingRect(glyph);
+      // Ink from 0 to the cell's width covers only the cell's own pixel columns.
+      inside = ink.isEmpty() || (ink.left() >= 0 && ink.right() <= cellWidth) ? 1 : 0;
+    }
+    if (inside == 0) return false;
+  }
+  return true;
+}
+
+void TGlyphCache::HoldRuns(QPainter* painter) {
+  if (painter != FHoldPainter) FlushRuns();
+  FHoldPainter = painter;
+}
+
+void TGlyphCache::FlushRuns() {
+  if (FHoldPainter == nullptr || FHeldCount == 0) return;
+  QPainter& painter = *FHoldPainter;
+  const std::size_t count = FHeldCount;
+  FHeldCount = 0;
+  // The painter's pen is left as the caller set it.
+  const QPen pen = painter.pen();
+  for (std::size_t i = 0; i < count; ++i) {
+    HeldRun& held = FHeld[i];
+    QGlyphRun run;
+    run.setRawFont(held.Owner->Raw);
+    run.setGlyphIndexes(held.Indexes);
+    run.setPositions(held.Positions);
+    painter.setPen(QColor::fromRgba(held.Color));
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
+  painter.setPen(pen);
+}
+
+void TGlyphCache::DropRuns() noexcept { FHeldCount = 0; }
 
 TGlyphCache::Shaped& TGlyphCache::ShapedFor(Face& face, std::u16string_view text) {
   const auto found = face.Texts.find(text);
@@ -255,6 +325,7 @@ QTextLayout& TGlyphCache::Layout(const QString& text, const QFont& font, int tab
 }
 
 void TGlyphCache::Clear() {
+  FlushRuns();
   FLayouts.clear();
   FLru.clear();
   FFaces.clear();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <QRgb>
 #include <QString>
 #include <QTextLayout>
 
@@ -41,9 +42,23 @@ public:
   /** `base` with the style and weight of a segment (weight 0: regular or bold by the style). */
   [[nodiscard]] const QFont& StyledFont(const QFont& base, platform::qt::TFontStyles style, int weight);
 
-  /** Draws `text` with one glyph per cell of width `cellWidth` from x, baseline at `baseline`.
-   *  False (nothing drawn) when a character has no glyph of its own in the face. */
-  bool DrawCells(QPainter& painter, const QFont& font, int x, int baseline, std::u16string_view text, int cellWidth);
+  /** Draws `text` with one glyph per cell of width `cellWidth` from x, baseline at `baseline`,
+   *  in `color` (set on the painter when drawn at once; nullptr: the painter's pen). False
+   *  (nothing drawn) when a character has no glyph of its own in the face. */
+  bool DrawCells(QPainter& painter, const QFont& font, int x, int baseline, std::u16string_view text, int cellWidth,
+                 const QColor* color = nullptr);
+
+  /** While held (painter not null), DrawCells on that painter keeps the glyphs it is handed
+   *  instead of drawing them, one run per face and colour, until FlushRuns draws them: a row
+   *  then costs a draw call per colour rather than one per token. Only glyphs whose ink stays
+   *  inside their cell are kept (any others flush and draw at once), so the order the kept runs
+   *  are drawn in changes no pixel. Whoever draws anything else on the painter flushes first. */
+  void HoldRuns(QPainter* painter);
+  void FlushRuns();
+  /** Forgets the runs held, undrawn (a paint given up). */
+  void DropRuns() noexcept;
+  /** Draw calls the held runs saved so far. */
+  [[nodiscard]] std::uint64_t RunsMerged() const noexcept { return FRunsMerged; }
 
   /** The advance of `text` (no tabs) in `font`, as the font's metrics give it, kept per face and
    *  text: the same words come back on every repaint. */
@@ -87,6 +102,9 @@ private:
     std::array<quint32, 256> Glyphs{};
     bool Underline = false;
     bool StrikeOut = false;
+    // Whether each Latin-1 glyph's ink lies inside a cell of InkCellWidth (-1: not known).
+    std::array<std::int8_t, 256> InsideCell{};
+    int InkCellWidth = 0;
     std::unordered_map<std::u16string, Shaped, TextHash, std::equal_to<>> Texts;
   };
   Face& FaceFor(const QFont& font);
@@ -107,6 +125,18 @@ private:
   Face* FLastFace = nullptr;
   QList<quint32> FIndexes;
   QList<QPointF> FPositions;
+  [[nodiscard]] bool InkInsideCells(Face& face, std::u16string_view text, int cellWidth);
+
+  struct HeldRun {
+    Face* Owner = nullptr;
+    QRgb Color = 0;
+    QList<quint32> Indexes;
+    QList<QPointF> Positions;
+  };
+  QPainter* FHoldPainter = nullptr;
+  std::vector<HeldRun> FHeld;
+  std::size_t FHeldCount = 0;  // runs of FHeld in use; the rest keep their storage
+  std::uint64_t FRunsMerged = 0;
 
   struct LayoutKey {
     QString Text;

@@ -16,6 +16,7 @@
 #include "memo/control/QXMemoUtils.h"
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoGlyphs.h"
 #include "memo/painter/QXMemoTokenizer.h"
 #include "memo/export/QXMemoExport.h"
 #include "text/linestore/QXMemoWrapHelpers.h"
@@ -283,15 +284,20 @@ void TLinePainter::DrawScreenLine() {
                         Qt::IntersectClip);
     FPainter = &painter;
     FAscent = QFontMetrics(M.FMemoFonts.BufferFont().ToQFont()).ascent();
+    TGlyphCache& glyphs = M.GlyphCache();
+    if (DrawMode == TDrawMode::dmScreen && !M.OnPaintSegment) glyphs.HoldRuns(&painter);
     try {
       bRunsForRow = true;
       DrawTextRuns(FS, LineLength);
       static_cast<void>(markAppended);
     } catch (...) {
+      glyphs.DropRuns();
+      glyphs.HoldRuns(nullptr);
       painter.restore();
       FPainter = nullptr;
       throw;
     }
+    glyphs.HoldRuns(nullptr);  // draws what it held, inside the row's clip
     painter.restore();
     FPainter = nullptr;
   }

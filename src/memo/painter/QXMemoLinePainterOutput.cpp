@@ -53,7 +53,11 @@ QString ToQ(std::u16string_view text) {
 bool TLinePainter::RowFull() const noexcept { return DrawMode == TDrawMode::dmScreen && DrawRect.Left >= DrawRect.Right; }
 
 QPainter& TLinePainter::Painter() {
-  if (FPainter != nullptr) return *FPainter;
+  if (FPainter != nullptr) {
+    // Whatever is drawn next goes over the glyphs held so far.
+    M.GlyphCache().FlushRuns();
+    return *FPainter;
+  }
   return DrawCanvas.Painter();
 }
 
@@ -394,10 +398,11 @@ int TLinePainter::DrawCells(int x, std::u16string_view text) {
   // Text drawn on the grid: Latin-1 stretches cell by cell, other characters with their own
   // advances, tabs to the next stop counted from the row's first column.
   const int cellW = std::max(1, M.FCellSize.W);
-  QPainter& painter = Painter();
+  // Glyphs on the grid may be held back by the cache while the row is drawn (not Painter()).
+  QPainter& painter = FPainter != nullptr ? *FPainter : DrawCanvas.Painter();
   const QFont& font = SegmentFont();
   const int baseline = DrawRect.Top + M.FTextLead + FAscent;
-  painter.setPen(Qc(TextColor));
+  const QColor pen = Qc(TextColor);  // set on the painter only when something is drawn at once
   int pos = x;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -422,9 +427,11 @@ int TLinePainter::DrawCells(int x, std::u16string_view text) {
         const std::int64_t visible = (static_cast<std::int64_t>(right) - pos) / cellW + 2 - static_cast<std::int64_t>(skip);
         if (visible < static_cast<std::int64_t>(take)) take = static_cast<std::size_t>(std::max<std::int64_t>(0, visible));
         drawn = M.GlyphCache().DrawCells(painter, font, pos + static_cast<int>(skip) * cellW, baseline,
-                                         part.substr(skip, take), cellW);
+                                         part.substr(skip, take), cellW, &pen);
       }
       if (!drawn) {
+        M.GlyphCache().FlushRuns();
+        painter.setPen(pen);
         if (latin) {
           painter.setFont(font);
           for (std::size_t k = 0; k < part.size(); ++k)

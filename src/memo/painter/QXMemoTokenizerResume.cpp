@@ -30,6 +30,7 @@ TTokenizerResume::TRow& TTokenizerResume::Row(int line, std::u16string_view text
                                               const TTokenizerSetting& setting) {
   ++FClock;
   auto found = std::find_if(FRows.begin(), FRows.end(), [line](const TRow& r) { return r.FLine == line; });
+  bool sameText = false;
   if (found == FRows.end()) {
     if (FRows.size() < kMaxRows) {
       found = FRows.emplace(FRows.end());
@@ -40,7 +41,10 @@ TTokenizerResume::TRow& TTokenizerResume::Row(int line, std::u16string_view text
     found->FPoints.clear();
   } else if (!(found->FStart == start) || !(found->FSetting == setting)) {
     found->FPoints.clear();
-  } else if (text != found->FText) {
+    sameText = text == found->FText;
+  } else if (text == found->FText) {
+    sameText = true;
+  } else {
     // Points whose text (and what a rule may have read past them) changed go.
     const auto diff = std::mismatch(text.begin(), text.end(), found->FText.begin(), found->FText.end());
     const int same = static_cast<int>(diff.first - text.begin());
@@ -51,8 +55,10 @@ TTokenizerResume::TRow& TTokenizerResume::Row(int line, std::u16string_view text
   row.FUsed = FClock;
   row.FStart = start;
   row.FSetting = setting;
-  row.FText.assign(text);
   row.FNextWanted = kSpacing;
+  // A repaint of the same text keeps what was found of it.
+  if (sameText) return row;
+  row.FText.assign(text);
   // The start of a paint at a point puts the pen a cell per character on: only where every
   // character before it is drawn so, as the segments left of the window are passed.
   const auto complex = std::find_if(text.begin(), text.end(), [](char16_t c) { return c < u' ' || c > 0xFF; });

@@ -216,13 +216,24 @@ void TQXMemoSpelling::MoveToSpellWord(int dx, int /*dY*/) {
   else if (dx < 0) M.MoveCursor(-1, 0, Qt::ControlModifier, false, false, false);
 }
 
+namespace {
+constexpr int kZigzagPattern[4] = {0, -1, 0, 1};
+}  // namespace
+
 std::vector<platform::TPoint> TQXMemoSpelling::Zigzag(int x1, int x2, int y) {
-  static constexpr int kPattern[4] = {0, -1, 0, 1};
   std::vector<platform::TPoint> points;
   if (x2 <= x1) return points;
   points.reserve(static_cast<std::size_t>(x2 - x1) + 1);
-  for (int x = x1; x <= x2; ++x) points.push_back({x, y + kPattern[(x - x1) & 3]});
+  for (int x = x1; x <= x2; ++x) points.push_back({x, y + kZigzagPattern[(x - x1) & 3]});
   return points;
+}
+
+void TQXMemoSpelling::AppendZigzag(QPolygon& points, int x1, int x2, int y) {
+  if (x2 <= x1) return;
+  const qsizetype at = points.size();
+  points.resize(at + (x2 - x1) + 1);
+  QPoint* out = points.data() + at;
+  for (int x = x1; x <= x2; ++x) *out++ = QPoint(x, y + kZigzagPattern[(x - x1) & 3]);
 }
 
 void TQXMemoSpelling::DrawSpellErrors(platform::qt::TCanvas& Canvas, int line, const platform::TRect& Band) {
@@ -244,11 +255,15 @@ void TQXMemoSpelling::DrawSpellErrors(platform::qt::TCanvas& Canvas, int line, c
   pen.Color = M.SpellLineColor();
   pen.Width = std::max(M.SpellLineWidth(), 1);
   pen.Style = platform::qt::TPenStyle::psSolid;
-  // One polyline call per mark: the zigzag has a point per pixel.
+  // A one-pixel line touches one pixel per column: each mark copies that many columns of a
+  // strip drawn once with the pattern, the same pixels a polyline sets. A wider pen keeps its
+  // joins: one polyline per mark.
   QPainter& painter = Canvas.Painter();
   const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  QPolygon polygon;
+  const bool strip = pen.Width <= 1;
+  const QRgb rgb = painter.pen().color().rgba();
+  QPolygon& polygon = FZigzagPoints;
   for (const TSpellRec& mark : marks) {
     if (mark.nx < 1 || mark.nl < 1) continue;
     const int startColumn = mark.nx - 1;
@@ -266,12 +281,25 @@ void TQXMemoSpelling::DrawSpellErrors(platform::qt::TCanvas& Canvas, int line, c
     if (right < Band.Left) continue;
     if (left > Band.Right) break;
     left = std::max<long long>(left, Band.Left);
+    const int x1 = static_cast<int>(left);
     const int x2 = static_cast<int>(std::min<long long>(right, Band.Right));
-    const std::vector<platform::TPoint> points = Zigzag(static_cast<int>(left), x2, y);
-    if (points.size() < 2) continue;
-    polygon.resize(static_cast<qsizetype>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i) polygon[static_cast<qsizetype>(i)] = QPoint(points[i].X, points[i].Y);
-    painter.drawPolyline(polygon);
+    if (x2 <= x1) continue;
+    if (strip) {
+      const int width = x2 - x1 + 1;
+      if (FZigzagStrip.isNull() || FZigzagStrip.width() < width || FZigzagColor != rgb) {
+        FZigzagStrip = QImage(std::max(width, 1024), 3, QImage::Format_ARGB32_Premultiplied);
+        FZigzagStrip.fill(Qt::transparent);
+        FZigzagColor = rgb;
+        const QRgb premultiplied = qPremultiply(rgb);
+        for (int x = 0; x < FZigzagStrip.width(); ++x)
+          reinterpret_cast<QRgb*>(FZigzagStrip.scanLine(1 + kZigzagPattern[x & 3]))[x] = premultiplied;
+      }
+      painter.drawImage(QPoint(x1, y - 1), FZigzagStrip, QRect(0, 0, width, 3));
+    } else {
+      polygon.clear();
+      AppendZigzag(polygon, x1, x2, y);
+      painter.drawPolyline(polygon);
+    }
   }
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }

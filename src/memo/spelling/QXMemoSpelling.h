@@ -9,6 +9,9 @@
  *  dictionary keeps its own operations apart. */
 #pragma once
 
+#include <QImage>
+#include <QPolygon>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -84,6 +87,8 @@ public:
   /** The points of one mark's zigzag from x1 to x2 (x1 < x2) on base line y: one per pixel,
    *  y, y - 1, y, y + 1 repeating. */
   [[nodiscard]] static std::vector<platform::TPoint> Zigzag(int x1, int x2, int y);
+  /** Appends the points Zigzag gives to `points`. */
+  static void AppendZigzag(QPolygon& points, int x1, int x2, int y);
 
   /** What the worker's pass over every row is to do (every row since the last UpdateSpellCheck
    *  or load, the marked rows after RecheckMarks); the worker takes the request once. */
@@ -127,6 +132,10 @@ private:
   std::mutex FSeparatorsLock;
   std::shared_ptr<const TSeparators> FSeparators;  // guarded by FSeparatorsLock
   std::vector<TSpellWord> FWords;  // the window thread's scratch list
+  QPolygon FZigzagPoints;          // the paint's scratch points
+  // The one-pixel zigzag in the marks' colour, three pixels high, copied under each mark.
+  QImage FZigzagStrip;
+  QRgb FZigzagColor = 0;
   std::vector<TSpellWord> FWorkerWords;
 };
 

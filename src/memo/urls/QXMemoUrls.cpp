@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "memo/control/QXCustomMemo.h"
+#include "text/strings/TextHash.h"
 
 namespace wexo {
 
@@ -20,22 +21,6 @@ bool MatchesAt(std::u16string_view s, std::size_t at, std::u16string_view word) 
   for (std::size_t i = 0; i < word.size(); ++i)
     if (AsciiLower(s[at + i]) != word[i]) return false;
   return true;
-}
-
-/** A digest of a row's text from a fixed number of samples: with its start and length it tells
- *  a cached row from a changed one without reading a long row through. */
-std::size_t SampleDigest(std::u16string_view s) noexcept {
-  std::size_t digest = s.size();
-  const auto mix = [&digest](char16_t c) { digest = digest * 1099511628211u ^ c; };
-  const std::size_t n = s.size();
-  const std::size_t edge = std::min<std::size_t>(n, 64);
-  for (std::size_t i = 0; i < edge; ++i) mix(s[i]);
-  for (std::size_t i = n - edge; i < n; ++i) mix(s[i]);
-  if (n > 128) {
-    const std::size_t step = n / 64;
-    for (std::size_t i = 0; i < n; i += step) mix(s[i]);
-  }
-  return digest;
 }
 
 }  // namespace
@@ -148,7 +133,7 @@ void TQXMemoUrls::EnsureFlags(int row) {
 }
 
 const std::vector<TUrlRange>& TQXMemoUrls::CachedRanges(std::u16string_view s, int row, bool bContinued) {
-  const std::size_t digest = SampleDigest(s);
+  const std::size_t digest = SampleDigest(s.data(), s.size());
   for (TCacheEntry& entry : FCache) {
     if (entry.Row == row && entry.Text == s.data() && entry.Length == s.size() && entry.Digest == digest &&
         entry.Continued == bContinued)

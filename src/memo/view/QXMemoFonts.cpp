@@ -5,6 +5,7 @@
 #include "platform/Dpi.h"
 #include "text/strings/QXClusters.h"
 #include "text/strings/QXUniUtils.h"
+#include "text/strings/TextHash.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -47,6 +48,14 @@ bool isLatin1WithoutTabs(std::u16string_view row) noexcept {
     if (c > 0xFF || c == u'\t') return false;
   return true;
 }
+
+bool sameMeasureOptions(const TMeasureOptions& a, const TMeasureOptions& b) noexcept {
+  return a.UseRTL == b.UseRTL && a.BinaryMode == b.BinaryMode && a.ShowSpaces == b.ShowSpaces && a.IsASCII == b.IsASCII &&
+         a.TabInt == b.TabInt;
+}
+
+// Rows from this length on keep what was learnt of them while their text stands.
+constexpr std::size_t kNotedRowLength = 16384;
 
 bool sameName(std::u16string_view a, std::u16string_view b) {
   return toQString(a).compare(toQString(b), Qt::CaseInsensitive) == 0;
@@ -354,6 +363,7 @@ struct TQXMemoFonts::CachedLayout {
   };
 
   int Row = -1;
+  std::uint64_t Serial = 0;  // changes whenever the entry takes other text or another row
   QPaintDevice* Device = nullptr;
   int Tab = 0;
   bool Rtl = false;
@@ -553,7 +563,10 @@ struct TQXMemoFonts::CachedLayout {
   }
 };
 
-void TQXMemoFonts::ClearLayoutCache() { FLayouts.clear(); }
+void TQXMemoFonts::ClearLayoutCache() {
+  for (LongRowNote& note : FLongRows) note.Shaped = nullptr;
+  FLayouts.clear();
+}
 
 TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, std::u16string_view text, const QFont& font,
                                                  QPaintDevice* device, int tabWidth, bool rtl) {
@@ -572,6 +585,7 @@ TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, std::u16string_vi
       if (rowIndex >= 0) {
         ++FCacheMisses;
         entry->Update(toQString(text));
+        entry->Serial = ++FLayoutSerial;
         return *entry;
       }
     }
@@ -601,6 +615,7 @@ TQXMemoFonts::CachedLayout& TQXMemoFonts::Layout(int rowIndex, std::u16string_vi
   entry.ShapedCount = &FPiecesShaped;
   entry.SpaceWidth = QFontMetricsF(font, device).horizontalAdvance(QChar(u' '));
   entry.Prepare();
+  entry.Serial = ++FLayoutSerial;
   return entry;
 }
 
@@ -700,10 +715,6 @@ struct TypedRowFingerprint {
   }
 };
 
-bool sameMeasureOptions(const TMeasureOptions& a, const TMeasureOptions& b) noexcept {
-  return a.UseRTL == b.UseRTL && a.BinaryMode == b.BinaryMode && a.ShowSpaces == b.ShowSpaces && a.IsASCII == b.IsASCII &&
-         a.TabInt == b.TabInt;
-}
 
 }  // namespace
 
@@ -759,7 +770,7 @@ int TQXMemoFonts::MeasureText(int rowIndex, std::u16string_view row, int CharX, 
     *measure = {rowIndex, CharX, FCellSize.W, row.size(), fingerprint.Value, width, cells, FGeneration, options};
   };
 
-  const bool latin = isLatin1WithoutTabs(row);
+  const bool latin = PlainRow(bPrinter || bDocumentMap ? -1 : rowIndex, row);
   if ((bPrinter || FMonospacedFont) && !options.UseRTL && latin) {
     if (!bPrinter && !bDocumentMap) {
       note(true, static_cast<double>(CharX) * FCellSize.W);
@@ -810,7 +821,7 @@ void TQXMemoFonts::TextPoints(int rowIndex, std::u16string_view row, std::u16str
     return;
   }
   // Fixed-pitch Latin rows are cells, as TextLength and the painter count them.
-  if (font == nullptr && !bDocumentMap && FMonospacedFont && !options.UseRTL && isLatin1WithoutTabs(row)) {
+  if (font == nullptr && !bDocumentMap && FMonospacedFont && !options.UseRTL && PlainRow(rowIndex, row)) {
     cells(x1);
     cells(x2);
     cells(x3);
@@ -842,16 +853,53 @@ int TQXMemoFonts::CharFromX(int rowIndex, std::u16string_view row, long long x, 
     return static_cast<int>(std::min(column, n));
   };
   if (row.empty() || options.BinaryMode) return cells();
-  if (FMonospacedFont && !options.UseRTL && isLatin1WithoutTabs(row)) return cells();
-  FWorkBuffer.assign(row);
-  MakeVisible(FWorkBuffer, options);
-  CachedLayout& layout = Layout(rowIndex, FWorkBuffer, FBufferFont.ToQFont(), nullptr, TabStop(options),
-                                options.UseRTL);
+  LongRowNote* note = NoteOf(rowIndex, row);
+  if (FMonospacedFont && !options.UseRTL && (note != nullptr ? note->Plain : isLatin1WithoutTabs(row))) return cells();
+  // A long row whose text stands keeps its shaped pieces and their places: only the piece
+  // under x is looked at, not the row read through again.
+  CachedLayout* shaped = nullptr;
+  if (note != nullptr && note->Shaped != nullptr && note->Shaped->Serial == note->ShapedSerial &&
+      note->Shaped->Generation == FGeneration && note->Shaped->Tab == TabStop(options) &&
+      note->Shaped->Rtl == options.UseRTL && sameMeasureOptions(note->ShapedOptions, options)) {
+    shaped = note->Shaped;
+    shaped->LastUse = ++FUseCounter;
+  } else {
+    FWorkBuffer.assign(row);
+    MakeVisible(FWorkBuffer, options);
+    shaped = &Layout(rowIndex, FWorkBuffer, FBufferFont.ToQFont(), nullptr, TabStop(options), options.UseRTL);
+    if (note != nullptr) {
+      note->Shaped = shaped;
+      note->ShapedSerial = shaped->Serial;
+      note->ShapedOptions = options;
+    }
+  }
+  CachedLayout& layout = *shaped;
   const qreal w = layout.Width();
   width = static_cast<long long>(std::llround(w));
   if (x <= 0) return 0;
   if (static_cast<qreal>(x) >= w) return static_cast<int>(n);
   return std::clamp(layout.CursorFromX(static_cast<qreal>(x)), 0, static_cast<int>(n));
+}
+
+TQXMemoFonts::LongRowNote* TQXMemoFonts::NoteOf(int rowIndex, std::u16string_view row) {
+  if (rowIndex < 0 || row.size() < kNotedRowLength || !FTextStamp) return nullptr;
+  // The stamp sees every edit the undo records; address, length and samples the rest.
+  const std::uint64_t stamp = FTextStamp();
+  const std::size_t digest = SampleDigest(row.data(), row.size());
+  for (LongRowNote& note : FLongRows)
+    if (note.Row == rowIndex && note.Data == row.data() && note.Length == row.size() && note.Digest == digest &&
+        note.Stamp == stamp)
+      return &note;
+  LongRowNote& note = FLongRows[FNextLongRow];
+  FNextLongRow = (FNextLongRow + 1) % FLongRows.size();
+  ++FLongRowsRead;
+  note = {rowIndex, row.data(), row.size(), digest, stamp, isLatin1WithoutTabs(row)};
+  return &note;
+}
+
+bool TQXMemoFonts::PlainRow(int rowIndex, std::u16string_view row) {
+  const LongRowNote* note = NoteOf(rowIndex, row);
+  return note != nullptr ? note->Plain : isLatin1WithoutTabs(row);
 }
 
 int TQXMemoFonts::BlankWidth() const {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,6 +236,13 @@ public:
    *  the row's pixel width. Cells for fixed-pitch Latin rows, the cached shaped row otherwise. */
   [[nodiscard]] int CharFromX(int rowIndex, std::u16string_view row, long long x, const TMeasureOptions& options,
                               long long& width);
+  /** Names the document's text as it stands (it changes with every edit). With it, what is
+   *  learnt of a long row (whether every character takes a cell) is kept while the row stands,
+   *  so that measuring a position on it costs what the position's part costs, not the row's
+   *  length; without it, every call reads the row through. */
+  void SetTextStamp(std::function<std::uint64_t()> stamp) { FTextStamp = std::move(stamp); }
+  /** Long rows read through so far to learn whether they are cells (for tests and benchmarks). */
+  [[nodiscard]] std::uint64_t LongRowsRead() const noexcept { return FLongRowsRead; }
   /** Pixel width of one blank in the buffer's font. */
   [[nodiscard]] int BlankWidth() const;
   /** Forgets the shaped rows (after an edit of many rows; a changed row is noticed anyway). */
@@ -248,6 +256,25 @@ public:
 
 private:
   struct CachedLayout;
+  /** What is known of a long row while its text stands. */
+  struct LongRowNote {
+    int Row = -1;
+    const char16_t* Data = nullptr;
+    std::size_t Length = 0;
+    std::size_t Digest = 0;
+    std::uint64_t Stamp = 0;
+    bool Plain = false;
+    // The shaped row CharFromX found for it (valid while its serial stands), with the options
+    // that made its text visible.
+    CachedLayout* Shaped = nullptr;
+    std::uint64_t ShapedSerial = 0;
+    TMeasureOptions ShapedOptions;
+  };
+  /** Whether the row holds only characters up to U+00FF and no tab (a cell each on a
+   *  fixed-pitch font); a long row's answer is kept while its text stands. */
+  [[nodiscard]] bool PlainRow(int rowIndex, std::u16string_view row);
+  /** The note of a long row whose text stands, nullptr when there is none. */
+  [[nodiscard]] LongRowNote* NoteOf(int rowIndex, std::u16string_view row);
   bool Changed(const TFontSettings& settings, bool alternative);
   CachedLayout& Layout(int rowIndex, std::u16string_view text, const QFont& font, QPaintDevice* device, int tabWidth,
                        bool rtl);
@@ -282,6 +309,11 @@ private:
   int FDocMapTabInt = 0;
 
   std::u16string FWorkBuffer;
+  std::function<std::uint64_t()> FTextStamp;
+  std::array<LongRowNote, 4> FLongRows;
+  std::size_t FNextLongRow = 0;
+  std::uint64_t FLongRowsRead = 0;
+  std::uint64_t FLayoutSerial = 0;
   // The buffer font's advance of each UTF-16 unit (negative: not measured yet; NaN: the row
   // needs its layout), for the generation of fonts it was measured in.
   std::vector<float> FAdvances;

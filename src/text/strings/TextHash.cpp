@@ -74,4 +74,17 @@ std::uint64_t HashUnits(const char16_t* text, std::size_t count) noexcept {
   return HashAvalanche(hash + count * kHashSpread);
 }
 
+std::size_t SampleDigest(const char16_t* text, std::size_t count) noexcept {
+  std::size_t digest = count;
+  const auto mix = [&digest](char16_t c) { digest = digest * 1099511628211u ^ c; };
+  const std::size_t edge = count < 64 ? count : 64;
+  for (std::size_t i = 0; i < edge; ++i) mix(text[i]);
+  for (std::size_t i = count - edge; i < count; ++i) mix(text[i]);
+  if (count > 128) {
+    const std::size_t step = count / 64;
+    for (std::size_t i = 0; i < count; i += step) mix(text[i]);
+  }
+  return digest;
+}
+
 }  // namespace wexo

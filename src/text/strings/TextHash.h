@@ -12,4 +12,10 @@ namespace wexo {
  *  with overwhelming likelihood. Used to tell whether text is still what it was, never stored in files. */
 [[nodiscard]] std::uint64_t HashUnits(const char16_t* text, std::size_t count) noexcept;
 
+/** A digest of a row from a fixed number of its units (its ends and 64 samples between): with
+ *  the row's address and length it tells a row kept in a cache from a changed one without
+ *  reading a long row through. An edit that keeps the three may go unseen: callers that must
+ *  not miss one add a stamp of the document's edits. */
+[[nodiscard]] std::size_t SampleDigest(const char16_t* text, std::size_t count) noexcept;
+
 }  // namespace wexo

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "memo/painter/QXMemoGlyphs.h"
+#include "SyntaxTraceSupport.h"
 #include "../MemoTestSupport.h"
 
 namespace wexo {
@@ -116,6 +117,76 @@ TEST_F(GlyphCacheTextTest, RightToLeftDrawsAsDrawTextDoes) {
       });
       EXPECT_TRUE(got == expected) << q.toStdString() << " pass " << pass;
     }
+  }
+}
+
+// Runs of grid glyphs held back and drawn one per face and colour put every pixel where one
+// draw call per token put it: tokens of alternating colours and faces, glyphs that fill their
+// cell ('W', 'm', '_') or reach out of it (italic), blanks, and a run with a glyph the face lacks.
+TEST_F(GlyphCacheTextTest, HeldRunsDrawThePixelsOfOneCallPerToken) {
+  const QFont faces[] = {Font(false, false, false), Font(true, false, false), Font(false, true, false),
+                         Font(false, false, true)};
+  const QColor colours[] = {QColor(20, 40, 200), QColor(200, 30, 30), QColor(0, 130, 0)};
+  const std::u16string tokens[] = {u"Wm_j", u"if", u"(", u"x", u" ", u"==", u"\u00e9t\u00e9", u"0x1F", u";}", u"MW", u"\u00ad"};
+  const int cell = QFontMetrics(faces[0]).horizontalAdvance(QChar(u'x'));
+  const auto draw = [&](QPainter& p, TGlyphCache& cache) {
+    int x = 3;
+    for (int i = 0; i < 40; ++i) {
+      const std::u16string& token = tokens[static_cast<std::size_t>(i * 7 % std::size(tokens))];
+      p.setPen(colours[static_cast<std::size_t>(i % 3)]);
+      if (!cache.DrawCells(p, faces[static_cast<std::size_t>(i / 8 % std::size(faces))], x, 20, token, cell)) {
+        cache.FlushRuns();
+        p.drawText(QPoint(x, 20), QString::fromStdU16String(token));
+      }
+      x += static_cast<int>(token.size()) * cell;
+    }
+  };
+  TGlyphCache direct;
+  const QImage expected = Drawn([&](QPainter& p) { draw(p, direct); });
+  const QImage got = Drawn([&](QPainter& p) {
+    FCache.HoldRuns(&p);
+    draw(p, FCache);
+    FCache.HoldRuns(nullptr);
+  });
+  EXPECT_TRUE(got == expected);
+  EXPECT_GT(FCache.RunsMerged(), 10U);
+}
+
+// The editor's rows drawn with held runs look as they did drawn a call per segment (a segment
+// observer makes the painter draw each segment at once): coloured C++ with bold and italic
+// classes, tabs, wide and combining characters, a selection, a matched word, and rows scrolled
+// sideways.
+TEST(HeldRunsEditorTest, RowsLookAsWhenEverySegmentWasDrawnAtOnce) {
+  test::guiApplication();
+  test::SyntaxTraceMemo memo;
+  test::useTestFont(memo);
+  memo.resize(520, 260);
+  ASSERT_TRUE(test::SyntaxTracer::LoadShipped(memo, "Cpp.syx", u"Cpp"));
+  memo.SetText(u"#include <vector>\r\n"
+               u"int main(int argc, char** argv) {\t// \u65e5\u672c\u8a9e comment\r\n"
+               u"\tconst char* s = \"caf\u00e9 e\u0301 W_m\";\treturn 0x1F + 42;\r\n"
+               u"  /* block \u4e2d\u6587 */ if (argc == 2) { argv[1][0] = 'W'; }\r\n"
+               u"\t\tstd::vector<int> values{1, 2, 3};  // tail \u00bb\u00ab\r\n"
+               u"}\r\n");
+  TQXCustomMemoStyles* styles = memo.Syntax().Slots().SyntaxStyles.get();
+  ASSERT_NE(styles, nullptr);
+  styles->CommentStyle.Style = styles->LineCommentStyle.Style = styles->StringStyle.Style = kSyntaxItalic;
+  ASSERT_FALSE(styles->KeyWords.empty());
+  styles->KeyWords[0]->Style = kSyntaxBold;
+  memo.Syntax().Installed();
+  memo.SetSelection(4, 2, 12, 3);
+  memo.show();
+  QCoreApplication::processEvents();
+  for (const int left : {0, 3}) {
+    memo.SetLeftCol(left);
+    QCoreApplication::processEvents();
+    const std::uint64_t merged = memo.GlyphCache().RunsMerged();
+    const QImage held = memo.viewport()->grab().toImage();
+    EXPECT_GT(memo.GlyphCache().RunsMerged(), merged) << left;
+    memo.OnPaintSegment = [](const TPaintSegment&) {};
+    const QImage direct = memo.viewport()->grab().toImage();
+    memo.OnPaintSegment = nullptr;
+    EXPECT_TRUE(held == direct) << "scrolled " << left;
   }
 }
 

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+
+#include <algorithm>
 
 #include "SpellingTestSupport.h"
 #include "memo/spelling/QXMemoSpelling.h"
@@ -145,6 +150,46 @@ TEST_F(SpellingTest, TheZigzagRunsUnderTheWord) {
     for (int y = 0; y < 40; ++y)
       if (red(4 * cell + 2, y)) ++reddest;
     EXPECT_GE(reddest, width) << "the pen's width";
+  }
+}
+
+TEST_F(SpellingTest, AllMarksOfARowDrawTheSamePixelsAsAPolylinePerMark) {
+  // Marks cut by the band's edges, touching marks and one running past the row's end: the one
+  // call per row puts every pixel where one polyline per mark put it.
+  test::LoadRows(memo, {u"qiuck brwn fxo jumpz ovr teh lazzy dgo qiuck brwn fxo jumpz ovr teh"});
+  memo.UpdateSpellCheck();
+  ASSERT_GE(memo.Lines().GetLineAttribute(0).SpellList.size(), 10U);
+  const int cell = memo.CellSize().W;
+  memo.SetSpellLineWidth(1);
+  memo.SetSpellLineColor(colors::RGB(200, 0, 30));
+  struct Case {
+    int BandLeft, BandRight;
+  };
+  for (const Case c : {Case{0, 500}, Case{3 * cell + 2, 40 * cell - 3}, Case{7, 7 + 9 * cell}}) {
+    const platform::TRect band{c.BandLeft, 0, c.BandRight, 20};
+    QImage drawn(520, 30, QImage::Format_RGB32), expected(520, 30, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    expected.fill(Qt::white);
+    {
+      platform::qt::TCanvas canvas(&drawn);
+      memo.DrawSpellErrors(canvas, 0, band);
+    }
+    {
+      QPainter painter(&expected);
+      QPen pen(QColor(200, 0, 30), 0);
+      pen.setCapStyle(Qt::SquareCap);
+      pen.setJoinStyle(Qt::MiterJoin);
+      painter.setPen(pen);
+      for (const TSpellRec& mark : memo.Lines().GetLineAttribute(0).SpellList) {
+        const int left = std::max(band.Left, band.Left + (mark.nx - 1) * cell);
+        const int right = std::min(band.Right, band.Left + (mark.nx - 1 + mark.nl) * cell);
+        if (right < band.Left || left > band.Right) continue;
+        QPolygon polygon;
+        for (const platform::TPoint& p : TQXMemoSpelling::Zigzag(left, right, band.Bottom - 2)) polygon << QPoint(p.X, p.Y);
+        if (polygon.size() >= 2) painter.drawPolyline(polygon);
+      }
+    }
+    EXPECT_EQ(drawn, expected) << "band " << c.BandLeft << " to " << c.BandRight;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include <QTextLayout>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "../MemoTestSupport.h"
@@ -434,6 +436,95 @@ TEST(GeometryWideRowTest, AClickPastTheFixedPointRangeLandsInTheRowAndTypingAdds
   EXPECT_NEAR(memo.CurX(), left + 2, 2);
   QTest::keyClicks(&memo, QStringLiteral("x"));
   EXPECT_EQ(memo.Lines().GetLineLength(0), n + 1);
+}
+
+/** Qt's own layout of a row in the editor's buffer font with its tab stop: the boundary a
+ *  point of the row maps to. */
+int LayoutColumn(TQXMemo& memo, const std::u16string& row, qreal x) {
+  QTextLayout layout(QString::fromStdU16String(row), memo.MemoFonts().BufferFont().ToQFont());
+  QTextOption option;
+  option.setTabStopDistance(memo.TabInt());
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  return line.xToCursor(x, QTextLine::CursorBetweenCharacters);
+}
+
+TEST(GeometryLongRowTest, PointsOnALongRowMapAsItsTextStandsAfterEveryKindOfEdit) {
+  test::guiApplication();
+  TQXMemo memo;
+  test::useTestFont(memo);
+  memo.SetGutterWidth(40);
+  memo.resize(600, 200);
+  memo.show();
+  QCoreApplication::processEvents();
+  const int W = memo.CellSize().W, H = memo.CellSize().H;
+  ASSERT_GT(W, 0);
+  std::u16string row;
+  while (row.size() < 20000) row += u"lorem ipsum http://example.org/a?q=1 ";
+  memo.SetText(row);
+  memo.ResizeScrollBars(false, static_cast<int>(row.size()));
+  memo.SetLeftCol(15000);
+  ASSERT_EQ(memo.LeftCol(), 15000);
+  const platform::TRect area = memo.EditorRect(true, -1);
+  const int y = area.Top + H / 2;
+  // The column under client x, and what the row's own layout says of the same point.
+  const auto mapped = [&](int x) { return memo.CharXYFromWindowPos(x, y, false, true).x; };
+  const auto expected = [&](int x) {
+    return LayoutColumn(memo, std::u16string(memo.Lines().GetLineView(0)),
+                        static_cast<qreal>(x) + static_cast<qreal>(memo.LeftCol()) * W - area.Left);
+  };
+  // A fixed-pitch Latin row: a cell per character, its text read through once for many points.
+  const std::uint64_t read = memo.MemoFonts().LongRowsRead();
+  for (int k = 0; k < 40; ++k) {
+    const int x = area.Left + k * W + W / 4;
+    EXPECT_EQ(mapped(x), 15000 + k) << k;
+    EXPECT_EQ(memo.GetCharRect(15000 + k, 0).Left, area.Left + k * W) << k;
+  }
+  EXPECT_LE(memo.MemoFonts().LongRowsRead(), read + 1);
+
+  struct Edit {
+    const char* Name;
+    std::function<void()> Apply;
+  };
+  const Edit edits[] = {
+      // Same length (the row changed in place) at a column the row's samples miss: only the
+      // edit's record tells the row changed.
+      {"a combining accent typed over a letter left of the view",
+       [&] {
+         memo.SetOverwrite(true);
+         memo.SetTextCursor(1000, 0, false);
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0301)));
+         QCoreApplication::sendEvent(&memo, &press);
+         memo.SetOverwrite(false);
+         EXPECT_EQ(memo.Lines().GetLineView(0)[1000], u'\u0301');
+         EXPECT_EQ(memo.Lines().GetLineLength(0), static_cast<int>(row.size()));
+       }},
+      {"a tab typed left of the view",
+       [&] {
+         memo.SetTextCursor(20, 0, false);
+         QTest::keyClick(&memo, Qt::Key_Tab);
+       }},
+      {"the row set again without an undo record, plain once more", [&] { memo.SetText(row); }},
+      {"the row set again with a tab", [&] {
+         std::u16string tabbed = row;
+         tabbed[7] = u'\t';
+         memo.SetText(tabbed);
+       }},
+  };
+  for (const Edit& edit : edits) {
+    edit.Apply();
+    memo.SetLeftCol(15000);
+    ASSERT_EQ(memo.LeftCol(), 15000) << edit.Name;
+    for (int k : {0, 1, 7, 23, 40}) {
+      const int x = area.Left + k * W + W / 3;
+      EXPECT_EQ(mapped(x), expected(x)) << edit.Name << " at " << k;
+    }
+  }
 }
 
 TEST(GeometryDragTest, ADragBelowTheTextScrollsByStepsThatGrowWithTheDistance) {
