@@ -269,6 +269,9 @@ public:
   void BindStatusActions();
   /** View > Annotation bar: its command, and the bar of one editor as the setting says. */
   void BindAnnotationBarAction();
+  /** View > Hexadecimal view (MainFormHexView.cpp): a text file is reopened as bytes and back. */
+  void BindHexViewAction();
+  void ToggleHexViewActionExecute();
   /** View > Word wrap: switches the active document's word wrap; writes no setting. */
   void BindWordwrapAction();
   void WordwrapModeActionExecute();

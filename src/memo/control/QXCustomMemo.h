@@ -76,6 +76,7 @@ class TQXMemoSpelling;
 class TQXMemoUrls;
 class TQXMemoHints;
 class TQXMemoCompletion;
+class TQXHexView;
 class TAutoCompletion;
 struct TAutoCorrect;
 class TQXMemoExport;
@@ -1679,7 +1680,9 @@ public:
   // END OF SAVING BLOCK
 
   // WINDOW BLOCK: what the main window's opener sets directly.
-  void SetHexView(bool Value) { FHexView = Value; }
+  /** Switches between the text and the hex view (hexview/QXHexViewSwitch.cpp). */
+  void SetHexView(bool Value);
+  [[nodiscard]] TQXHexView& HexViewer() const noexcept { return *FHexViewer; }
   // END OF WINDOW BLOCK
 
   // ---- Events ----------------------------------------------------------------------------------
@@ -1780,9 +1783,10 @@ public:
     FDocumentmapHideScrollbar = Value;
     ResizeEditor();
   }
-  void SetHexBytesPerRow(int Value) { FHexBytesPerRow = Value < 1 ? 1 : Value; }
-  void SetHexBytesPerColumn(int Value) { FHexBytesPerColumn = Value < 1 ? 1 : Value; }
-  void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
+  /** Hex-view settings (hexview/QXHexViewSwitch.cpp): 16, 24 or 32 units a row, 1 or 2 bytes a group. */
+  void SetHexBytesPerRow(int Value);
+  void SetHexBytesPerColumn(int Value);
+  void SetHexTextAsAscii(bool Value);
   /** The completion list object's switch and delay (milliseconds; a negative delay switches
    *  completion off). */
   [[nodiscard]] bool AutoCompletionActive() const noexcept;
@@ -2264,6 +2268,7 @@ protected:
 
   // ---- 18. Completion, hints and popups --------------------------------------------------------
   std::unique_ptr<TQXMemoCompletion> FCompletion;
+  std::unique_ptr<TQXHexView> FHexViewer;
   bool FHintShowing = false;
   bool FAutoShowing = false;
   std::u16string FHintString;

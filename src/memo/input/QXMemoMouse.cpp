@@ -16,6 +16,7 @@
 
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
 #include "memo/completion/QXMemoCompletion.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/folding/QXMemoFolding.h"
@@ -148,6 +149,10 @@ void TQXCustomMemo::dropEvent(QDropEvent* event) {
 // ---- Mouse down ---------------------------------------------------------------------------------
 
 void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FHexView && FHexViewer && !Closing()) {
+    FHexViewer->MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (Closing() || FHexView || FInvalidatingWrap) return;
   FFileDrag = false;
   FSelectionDrag = false;
@@ -413,6 +418,10 @@ QPoint TQXCustomMemo::WordEndAfterForDrag(int x, int y) const {
 }
 
 void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FHexView && FHexViewer && !Closing()) {
+    FHexViewer->MouseMove(Shift, X, Y);
+    return;
+  }
   if (Closing() || FHexView || FInvalidatingWrap) return;
   if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
   if (FDragPending) {
@@ -545,6 +554,7 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
 void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
   if (Closing()) return;
   FDocumentHandleDrag = false;
+  if (FHexView && FHexViewer) FHexViewer->MouseUp(Button, Shift, X, Y);
   if (FHexView || FInvalidatingWrap) return;
   if (FDragPending) {
     // Pressed inside the selection and released without dragging: an ordinary click there.
