@@ -104,11 +104,18 @@ void TextPosOfByteOffset(const TQXMemoStrings& store, std::int64_t byteOffset, i
       const std::int64_t size = encodedSize(probe, row);
       if (total + size > target || r == rows - 1) {
         // The longest prefix whose bytes end at or before the target, a character at a time.
+        // A page with shift states is measured from the document's start (its state carries).
+        const bool stateful = codec.isStateful();
+        const std::int64_t mark = bom ? ByteOrderMarkSize(codePage) : 0;
+        auto bytesBefore = [&](int mid) {
+          if (stateful) return ByteOffsetOfTextPos(store, mid, r, codePage, bom) - mark;
+          platform::Codec part(codePage);
+          return total + encodedSize(part, row.substr(0, static_cast<std::size_t>(mid)));
+        };
         int lo = 0, hi = static_cast<int>(row.size());
         while (lo < hi) {
           const int mid = (lo + hi + 1) / 2;
-          platform::Codec part(codePage);
-          if (total + encodedSize(part, row.substr(0, static_cast<std::size_t>(mid))) <= target) lo = mid;
+          if (bytesBefore(mid) <= target) lo = mid;
           else hi = mid - 1;
         }
         if (lo > 0 && lo < static_cast<int>(row.size()) && row[static_cast<std::size_t>(lo)] >= 0xDC00 &&
