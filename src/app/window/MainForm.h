@@ -286,6 +286,10 @@ public:
 
   // Editor hooks.
   void HookEditorEvents(TQXMemo* memo);
+  /** Files dropped on an editor or on the tab bar open as documents (MainFormDrops.cpp); null
+   *  sets up the tab bar alone. */
+  void HookDropEvents(TQXMemo* memo);
+  void OpenDroppedFiles(const std::vector<std::u16string>& files);
   /** The completion list's host entries, their order and its images (MainFormCompletion.cpp). */
   void HookCompletionEvents(TQXMemo* memo);
   /** The regular-expression object of one editor's background worker (made when it is hooked). */

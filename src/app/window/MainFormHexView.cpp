@@ -14,6 +14,7 @@
 namespace wexo::app {
 
 void TMainForm::BindHexViewAction() {
+  HookDropEvents(nullptr);
   if (FActionList == nullptr) return;
   QAction* action = FActionList->Action("ToggleHexViewAction");
   if (action == nullptr) return;

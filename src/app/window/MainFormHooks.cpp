@@ -59,6 +59,7 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   if (memo == nullptr) return;
   HookWrapProgress(memo);
   HookCompletionEvents(memo);
+  HookDropEvents(memo);
 
   memo->OnSelectionChange = [this](TQXCustomMemo* sender, bool multiSelection) {
     if (sender != FMemo) return;

@@ -77,6 +77,7 @@ class TQXMemoUrls;
 class TQXMemoHints;
 class TQXMemoCompletion;
 class TQXHexView;
+class TQXDocumentMap;
 class TAutoCompletion;
 struct TAutoCorrect;
 class TQXMemoExport;
@@ -1770,11 +1771,9 @@ public:
 
   // ==== Options the main window applies (menus: app/MemoOptions.cpp) ===============================
   /** Ignored in binary mode; the view is laid out again. */
-  void SetShowDocumentMap(bool Value) {
-    if (BinaryMode()) return;
-    FShowDocumentMap = Value;
-    ResizeEditor();
-  }
+  /** Ignored in binary mode; the view is laid out again (docmap/QXDocumentMapSwitch.cpp). */
+  void SetShowDocumentMap(bool Value);
+  [[nodiscard]] TQXDocumentMap* DocumentMap() const noexcept { return FDocumentMap; }
   void SetDocumentMapWidth(int Value) {
     FDocumentMapWidth = Value < 0 ? 0 : Value;
     ResizeEditor();
@@ -2269,6 +2268,7 @@ protected:
   // ---- 18. Completion, hints and popups --------------------------------------------------------
   std::unique_ptr<TQXMemoCompletion> FCompletion;
   std::unique_ptr<TQXHexView> FHexViewer;
+  TQXDocumentMap* FDocumentMap = nullptr;  // a child widget: Qt frees it with the editor
   bool FHintShowing = false;
   bool FAutoShowing = false;
   std::u16string FHintString;

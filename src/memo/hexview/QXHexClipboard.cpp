@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QThread>
 
+#include <cstring>
 #include <memory>
 
 #include "memo/control/QXCustomMemo.h"
@@ -186,6 +187,8 @@ void TQXHexView::CopyAsAnsiToClipboard() {
 }
 
 void TQXHexView::CopyAsArrayToClipboard(hexview::THexArrayFormat format) {
+  // An array of no items is no declaration some compilers take: nothing is copied.
+  if (SelectionEmpty()) return;
   const hexview::THexCopySource s = CopySource();
   putText(FMemo, hexview::ArrayText(format, GetSelText(false), FMemo.BinaryMode(), s.Path, s.Now), nullptr);
 }

@@ -130,8 +130,9 @@ std::u16string ArrayText(THexArrayFormat format, std::u16string_view rawUnits, b
     case THexArrayFormat::Basic:
       declaration = bBinary ? u"Dim rawData As Byte() = { _" : u"Dim rawData As UShort() = { _";
       prefix = u"&H";
-      separator = u",_";
-      trailer = u"_\r\n}\r\n";
+      // A continuation underscore needs a blank before it.
+      separator = u", _";
+      trailer = u" _\r\n}\r\n";
       break;
     case THexArrayFormat::CSharp:
       declaration = bBinary ? u"byte[] rawData = {" : u"ushort[] rawData = {";
@@ -276,9 +277,11 @@ TRtfCopy RtfText(const THexCopySource& s) {
     glyphline += glyph;
     const bool plainGlyph = glyph <= 0xFF && (glyph == u' ' || glyph == u'.' || (glyph >= u'0' && glyph <= u'9') ||
                                               (glyph >= u'A' && glyph <= u'Z') || (glyph >= u'a' && glyph <= u'z'));
+    // Above 127 a glyph goes as its Unicode value (a code-page byte would be read as another
+    // character, four hex digits as a byte and text); below, as its byte.
     if (plainGlyph) escline += static_cast<char>(glyph);
-    else if (u > 0xFF) escline += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?";  // a wide unit as itself
-    else escline += "\\'" + ascii(HexDigits(u, 2));
+    else if (glyph > 0x7F) escline += "\\u" + std::to_string(static_cast<std::int16_t>(glyph)) + "?";
+    else escline += "\\'" + ascii(HexDigits(glyph, 2));
   }
   const std::int64_t end = s.FirstOffset + static_cast<std::int64_t>(s.Units.size());
   if (end % n != 0) {

@@ -3,6 +3,8 @@
 #include "memo/hexview/QXHexUnits.h"
 
 #include <algorithm>
+#include <iterator>
+#include <span>
 
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUniUtils.h"

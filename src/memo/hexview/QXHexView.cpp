@@ -3,6 +3,7 @@
 #include "memo/hexview/QXHexView.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "memo/control/QXCustomMemo.h"
 

@@ -2,6 +2,7 @@
  *  The editor's switch between its text view and its hex view: the caret and selection go
  *  across by unit offset, so the same characters stay selected. */
 #include "memo/control/QXCustomMemo.h"
+#include "memo/docmap/QXDocumentMap.h"
 #include "memo/hexview/QXHexView.h"
 
 namespace wexo {
@@ -23,6 +24,7 @@ void TQXCustomMemo::SetHexView(bool Value) {
     FHexViewer->SetUpdateSelection(false);
     ResizeScrollBars(false, 0);
     Invalidate();
+    if (FDocumentMap != nullptr) FDocumentMap->Relayout();
     SuspendThread(false);
     return;
   }
@@ -33,6 +35,7 @@ void TQXCustomMemo::SetHexView(bool Value) {
   ResizeScrollBars(false, 0);
   SetCurY(FCurY);
   Invalidate();
+  if (FDocumentMap != nullptr) FDocumentMap->Relayout();
 }
 
 }  // namespace wexo

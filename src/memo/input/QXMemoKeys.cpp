@@ -9,6 +9,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/hexview/QXHexView.h"
+#include "memo/minitoolbar/QXMiniToolbar.h"
 #include "memo/hints/QXMemoHints.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/completion/QXMemoCompletion.h"
@@ -122,6 +123,7 @@ void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
     if (FHexViewer && FHexViewer->HexKeyDown(Key, Shift)) Key = 0;
     return;
   }
+  TMiniToolbar::CloseShown(*this);
   if (AbbreviationKeyDown(Key, Shift)) return;
   const bool keypad = (Shift & Qt::KeypadModifier) != 0;
   Shift &= kShiftStates;

@@ -17,6 +17,8 @@
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXCustomMemo.h"
 #include "memo/hexview/QXHexView.h"
+#include "memo/drops/QXDropText.h"
+#include "memo/minitoolbar/QXMiniToolbar.h"
 #include "memo/completion/QXMemoCompletion.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/folding/QXMemoFolding.h"
@@ -86,14 +88,14 @@ void TQXCustomMemo::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TQXCustomMemo::dragEnterEvent(QDragEnterEvent* event) {
   const QMimeData* mime = event->mimeData();
-  const bool files = mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().front().isLocalFile();
+  const bool files = mime->hasUrls() && !mime->urls().isEmpty();
   if (!Closing() && (files || (mime->hasText() && !FReadOnly))) event->acceptProposedAction();
   else event->ignore();
 }
 
 void TQXCustomMemo::dragMoveEvent(QDragMoveEvent* event) {
   const QMimeData* mime = event->mimeData();
-  const bool files = mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().front().isLocalFile();
+  const bool files = mime->hasUrls() && !mime->urls().isEmpty();
   if (Closing() || (!files && (!mime->hasText() || FReadOnly))) {
     event->ignore();
     return;
@@ -121,6 +123,17 @@ void TQXCustomMemo::dropEvent(QDropEvent* event) {
       if (OnDropFiles) OnDropFiles(this, files);
       event->acceptProposedAction();
       return;
+    }
+    if (source == nullptr && !FReadOnly) {
+      // A link from a browser goes in as a link, not as the text the browser offers with it.
+      if (const drops::TDroppedLink link = drops::DroppedLink(*mime); !link.Url.empty()) {
+        DropText(p.x(), p.y(), false, this, drops::LinkDropText(link, IsHtml() || XML()));
+        FLeftButtonDown = false;
+        FSelectionDrag = false;
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+      }
     }
     if (!mime->hasText() || FReadOnly) {
       event->ignore();
@@ -154,6 +167,7 @@ void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, 
     return;
   }
   if (Closing() || FHexView || FInvalidatingWrap) return;
+  TMiniToolbar::CloseShown(*this);
   FFileDrag = false;
   FSelectionDrag = false;
   FDragPending = false;
@@ -589,6 +603,7 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
   FScrollTimer.SetEnabled(false);
   if (!FCaretVisible) PlaceCaret(true);
   FColorHintTimer.SetEnabled(true);
+  TMiniToolbar::AfterMouseUp(*this, Button, X, Y);
 }
 
 // ---- Drag and drop ------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ TEST(HexCopyArrays, DeclarationsItemsAndTrailers) {
   EXPECT_EQ(ArrayText(THexArrayFormat::Pascal, kABC, true, u"/p", u"now"),
             u"// /p\r\n// now\r\nRawData: array[0..2] of Byte = (\r\n  $41, $42, $43\r\n);\r\n");
   EXPECT_EQ(ArrayText(THexArrayFormat::Basic, kABC, true, u"/p", u"now"),
-            u"' /p\r\n' now\r\nDim rawData As Byte() = { _\r\n\t&H41, &H42, &H43_\r\n}\r\n");
+            u"' /p\r\n' now\r\nDim rawData As Byte() = { _\r\n\t&H41, &H42, &H43 _\r\n}\r\n");
   const std::u16string thirteen(13, u'\x01');
   const std::u16string cs = ArrayText(THexArrayFormat::CSharp, thirteen, true, u"", u"");
   EXPECT_NE(cs.find(u"0x01,\r\n\t0x01\r\n};"), std::u16string::npos);  // the 13th item alone
@@ -93,7 +93,7 @@ TEST(HexCopyPages, HtmlRowsAreIndentedAndEscaped) {
 TEST(HexCopyPages, RtfEscapesWideUnitsAndNames) {
   const hexview::TRtfCopy copy = hexview::RtfText(sourceOf(u"A\f\u4E2D", 0, false));
   EXPECT_NE(copy.Rtf.find("\\fcharset0 Mono\\{x\\};}}"), std::string::npos);
-  EXPECT_NE(copy.Rtf.find("\\cf3 A\\'0C\\u20013?"), std::string::npos) << copy.Rtf;
+  EXPECT_NE(copy.Rtf.find("\\cf3 A\\u182?\\u20013?"), std::string::npos) << copy.Rtf;  // the pilcrow of a break, a CJK unit
   for (const char c : copy.Rtf) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
   EXPECT_NE(copy.Plain.find(u"0041 <BR>; 4E2D "), std::u16string::npos);
   EXPECT_NE(copy.Plain.find(u"A\u00B6\u4E2D"), std::u16string::npos);
