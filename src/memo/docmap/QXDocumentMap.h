@@ -5,6 +5,7 @@
  *  Owned by the editor (its ShowDocumentMap switches it). */
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,7 +47,7 @@ public:
   /** Shows or moves the preview for the map row at y. */
   void UpdateDocumentMapPreview(int y);
   void HideDocumentMapPreview();
-  [[nodiscard]] TQXDocumentMapPreviewWindow* Preview() const noexcept { return FPreview; }
+  [[nodiscard]] TQXDocumentMapPreviewWindow* Preview() const noexcept { return FPreview.data(); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,7 +60,7 @@ protected:
 private:
   TQXCustomMemo& FMemo;
   QWidget* FViewport;  // the editor's, kept: the filter must not ask a half-destroyed editor
-  TQXDocumentMapPreviewWindow* FPreview = nullptr;  // a child of the editor's window
+  QPointer<TQXDocumentMapPreviewWindow> FPreview;  // a child of the editor's window, which may go first
   QTimer FPreviewTimer;  // the pointer rests on the map
   QTimer FIdleTimer;     // edits repaint the map once typing pauses
   int FLineHeight = 1;

@@ -126,18 +126,28 @@ void TQXHexView::Paint(QPainter& painter, const QRect& clip) {
     const std::int64_t first = row * FBytesPerRow;
     const int s0 = static_cast<int>(std::clamp<std::int64_t>(a - first, 0, FBytesPerRow));
     const int s1 = static_cast<int>(std::clamp<std::int64_t>(b - first, 0, FBytesPerRow));
+    QRect selectedHex;
     if (s1 > s0) {
       const int h1 = hexview::HexColumnFromUnit(layout, s0);
       const int h2 = s1 >= FBytesPerRow ? w + 1 : hexview::HexColumnFromUnit(layout, s1);
-      painter.fillRect(QRect(FHexRect.left() + h1 * cw - shift, y, (h2 - h1) * cw, ch), FAnsiActive ? selBkOther : selBk);
+      selectedHex = QRect(FHexRect.left() + h1 * cw - shift, y, (h2 - h1) * cw, ch);
+      painter.fillRect(selectedHex, FAnsiActive ? selBkOther : selBk);
       painter.fillRect(QRect(FAnsiRect.left() + s0 * cw - shift, y, (s1 - s0) * cw, ch), FAnsiActive ? selBk : selBkOther);
     }
+    const QString hexArea = QString::fromStdU16String(d.substr(hexStart + extra, static_cast<std::size_t>(w)));
     painter.setPen(hexText);
-    painter.drawText(FHexRect.left() - shift, y + ascent,
-                     QString::fromStdU16String(d.substr(hexStart + extra, static_cast<std::size_t>(w))));
+    painter.drawText(FHexRect.left() - shift, y + ascent, hexArea);
+    if (!selectedHex.isEmpty() && !FAnsiActive) {
+      // Selected digits in the selection's text colour.
+      painter.save();
+      painter.setClipRect(selectedHex);
+      painter.setPen(selText);
+      painter.drawText(FHexRect.left() - shift, y + ascent, hexArea);
+      painter.restore();
+    }
     // One glyph per cell: a proportional fallback glyph must not push the others.
     for (int k = 0; k < built.Filled; ++k) {
-      painter.setPen(k >= s0 && k < s1 ? selText : ansiText);
+      painter.setPen(k >= s0 && k < s1 && FAnsiActive ? selText : ansiText);
       painter.drawText(FAnsiRect.left() + k * cw - shift, y + ascent, QString(QChar(d[glyphStart + extra + static_cast<std::size_t>(k)])));
     }
     if (built.Filled < FBytesPerRow) break;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "../MemoTestSupport.h"
 #include "../editing/EditingTestSupport.h"
 #include "memo/control/QXMemo.h"
@@ -79,6 +81,18 @@ TEST_F(DocumentMapWidget, StripFramesTheViewAndAClickScrolls) {
   EXPECT_GT(memo.TopLine(), 1000);
   map->repaint();
   EXPECT_GT(map->TopLine(), 0);
+  // Resting on the map shows the text around the row under the pointer.
+  map->UpdateDocumentMapPreview(100);
+  ASSERT_NE(map->Preview(), nullptr);
+  EXPECT_TRUE(map->Preview()->isVisible());
+  EXPECT_EQ(map->Preview()->CurrentLine(), map->TopLine() + 100 / map->LineHeight());
+  EXPECT_LE(map->Preview()->geometry().right(), map->mapToGlobal(QPoint(0, 0)).x() + 2);
+  if (const char* folder = std::getenv("WEXO_SHOT_DIR")) {
+    memo.grab().save(QString::fromUtf8(folder) + QStringLiteral("/docmap.png"));
+    map->Preview()->grab().save(QString::fromUtf8(folder) + QStringLiteral("/docmap_preview.png"));
+  }
+  map->HideDocumentMapPreview();
+  EXPECT_FALSE(map->Preview()->isVisible());
   // The hex view hides the map; switching it off brings it back.
   memo.SetHexView(true);
   EXPECT_FALSE(map->isVisible());

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
+
 #include "../MemoTestSupport.h"
 #include "../editing/EditingTestSupport.h"
 #include "memo/control/QXMemo.h"
@@ -40,6 +42,7 @@ TEST_F(MiniToolbar, ShowsAboveTheSelectionInsideTheEdges) {
   const int h = toolbar->height();
   EXPECT_EQ(toolbar->pos(), QPoint(200, 150 - h - h / 2));
   EXPECT_EQ(toolbar->CloseInterval(), 2000);
+  if (const char* folder = std::getenv("WEXO_SHOT_DIR")) memo.grab().save(QString::fromUtf8(folder) + QStringLiteral("/minitoolbar.png"));
   // Near the top: below the pointer; at the right edge: two pixels inside; left of the gutter: past it.
   TMiniToolbar::AfterMouseUp(memo, Qt::LeftButton, 690, 10);
   EXPECT_EQ(toolbar->pos(), QPoint(memo.width() - toolbar->width() - 2, 10 + h / 2));
