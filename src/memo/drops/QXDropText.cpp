@@ -6,24 +6,18 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "memo/export/QXMemoExportText.h"
+
 namespace wexo::drops {
 
 namespace {
 
+/** An attribute or text of markup, on one line. */
 std::u16string markupEscaped(std::u16string_view text) {
-  std::u16string out;
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\r':
-      case u'\n': out += u' '; break;
-      default: out += c;
-    }
-  }
-  return out;
+  std::u16string line(text);
+  for (char16_t& c : line)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  return HtmlEscaped(line, true);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "memo/export/QXMemoExportText.h"
+
 namespace wexo::hexview {
 
 namespace {
@@ -26,35 +28,16 @@ std::u16string commentSafe(std::u16string_view text) {
   return out;
 }
 
-std::u16string htmlEscaped(std::u16string_view text) {
-  std::u16string out;
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'&': out += u"&amp;"; break;
-      case u'"': out += u"&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::u16string htmlEscaped(std::u16string_view text) { return HtmlEscaped(text, true); }
 
+std::string ascii(std::u16string_view s);
+
+/** A font name for the font table: a semicolon or a control character would end its entry. */
 std::string rtfEscapedName(std::u16string_view name) {
-  std::string out;
-  for (const char16_t c : name) {
-    if (c == u'\\' || c == u'{' || c == u'}') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == u';' || c < 0x20) {
-      // A semicolon would end the font's entry.
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\u" + std::to_string(static_cast<std::int16_t>(c)) + "?";
-    }
-  }
-  return out;
+  std::u16string kept;
+  for (const char16_t c : name)
+    if (c != u';' && c >= 0x20) kept += c;
+  return ascii(RtfEscapedName(kept));
 }
 
 std::string ascii(std::u16string_view s) {

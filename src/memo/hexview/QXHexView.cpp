@@ -117,13 +117,16 @@ void TQXHexView::SetMemoSelection() {
     FMemo.SetTextCursorValues(cx, cy);
     return;
   }
-  const std::int64_t a = std::min(SelStartOffset(), SelEndOffset());
-  const std::int64_t b = std::max(SelStartOffset(), SelEndOffset());
+  static_cast<void>(SelectOffsetsInMemo(std::min(SelStartOffset(), SelEndOffset()), std::max(SelStartOffset(), SelEndOffset())));
+  FMemo.SetTextCursorValues(cx, cy);
+}
+
+QPoint TQXHexView::SelectOffsetsInMemo(std::int64_t a, std::int64_t b) {
   int ax = 0, ay = 0, bx = 0, by = 0;
   TextPosOfOffset(a, ax, ay);
   TextPosOfOffset(b, bx, by);
   FMemo.SetSelStartX(ax), FMemo.SetSelStartY(ay), FMemo.SetSelEndX(bx), FMemo.SetSelEndY(by);
-  FMemo.SetTextCursorValues(cx, cy);
+  return {bx, by};
 }
 
 void TQXHexView::HexMoveToMemoPos(bool bSelect) {
@@ -405,9 +408,7 @@ void TQXHexView::HexKeyPress(char16_t& Key) {
   const std::int64_t before = UnitCount();
   if (bOverwriteUnit) {
     // The editor's own overwrite may take a whole character; a unit goes as one selection.
-    int ex = 0, ey = 0;
-    TextPosOfOffset(CaretOffset() + 1, ex, ey);
-    FMemo.SetSelStartX(x), FMemo.SetSelStartY(y), FMemo.SetSelEndX(ex), FMemo.SetSelEndY(ey);
+    static_cast<void>(SelectOffsetsInMemo(CaretOffset(), CaretOffset() + 1));
     FMemo.DeleteSelection(false, true, false, false);
     FMemo.SetTextCursor(x, y, true);
   }
@@ -461,12 +462,8 @@ void TQXHexView::DeleteBeforeCaret() {
 void TQXHexView::DeleteSelection(bool bRedraw) {
   if (FMemo.ReadOnly() || !FMemo.CanModify() || SelectionEmpty()) return;
   const std::int64_t a = std::min(SelStartOffset(), SelEndOffset());
-  const std::int64_t b = std::max(SelStartOffset(), SelEndOffset());
-  int ax = 0, ay = 0, bx = 0, by = 0;
-  TextPosOfOffset(a, ax, ay);
-  TextPosOfOffset(b, bx, by);
-  FMemo.SetSelStartX(ax), FMemo.SetSelStartY(ay), FMemo.SetSelEndX(bx), FMemo.SetSelEndY(by);
-  FMemo.SetTextCursorValues(bx, by);
+  const QPoint end = SelectOffsetsInMemo(a, std::max(SelStartOffset(), SelEndOffset()));
+  FMemo.SetTextCursorValues(end.x(), end.y());
   FMemo.DeleteSelection(false, true, false, false);
   FMemo.Lines().SetTotalHexCount(UnitCount());
   PlaceCaret(a, false);

@@ -137,6 +137,8 @@ private:
   void ScrollCaretIntoView(bool bCentre);
   void Changed(bool bFromCaretRow);
   void TextPosOfOffset(std::int64_t offset, int& x, int& y) const;
+  /** The editor's selection := the units a .. b (a <= b); returns the text position of b. */
+  QPoint SelectOffsetsInMemo(std::int64_t a, std::int64_t b);
   void LayoutAreas(int charWidth, int charHeight);
   [[nodiscard]] QRect CaretCellRect() const;
   void OnTimer();
