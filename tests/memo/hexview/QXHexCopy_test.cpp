@@ -14,6 +14,7 @@
 #include "../../common/FileBytes.h"
 #include "../../common/TemporaryFolder.h"
 #include "../MemoTestSupport.h"
+#include "HexTestSupport.h"
 #include "../editing/EditingTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexView.h"
@@ -108,12 +109,7 @@ protected:
 
 TEST_F(HexClipboard, EveryByteValueComesBackThroughCopyAndPaste) {
   TQXMemo memo;
-  test::PlainEditor(memo);
-  memo.SetBinaryMode(true);
-  std::u16string bytes;
-  for (int v = 0; v < 256; ++v) bytes += static_cast<char16_t>(v);
-  test::LoadRows(memo, {bytes});
-  memo.SetHexView(true);
+  const std::u16string bytes = test::LoadEveryByte(memo);
   TQXHexView& hex = memo.HexViewer();
   hex.SelectAll();
   EXPECT_EQ(memo.CopyToClipboard().View(), bytes);

@@ -7,6 +7,7 @@
 #include "../../common/FileBytes.h"
 #include "../../common/TemporaryFolder.h"
 #include "../MemoTestSupport.h"
+#include "HexTestSupport.h"
 #include "../editing/EditingTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexTextOffsets.h"
@@ -145,12 +146,7 @@ TEST_F(HexRoundTrip, EveryCodePageKeepsTheCaretAndTheBytes) {
 
 TEST_F(HexRoundTrip, EveryByteValueSurvivesHexEdits) {
   TQXMemo memo;
-  test::PlainEditor(memo);
-  memo.SetBinaryMode(true);
-  std::u16string bytes;
-  for (int v = 0; v < 256; ++v) bytes += static_cast<char16_t>(v);
-  test::LoadRows(memo, {bytes});
-  memo.SetHexView(true);
+  const std::u16string bytes = test::LoadEveryByte(memo);
   TQXHexView& hex = memo.HexViewer();
   memo.SetOverwrite(true);
   // Every byte rewritten by its two digits, in the hex area, and by the text area for the ones
