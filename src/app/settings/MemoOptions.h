@@ -23,9 +23,8 @@ enum class TSysTextType : std::uint8_t;
 
 namespace wexo::app {
 
-/** Whether editors draw the document map. Until they do, its switch stays off and disabled: an
- *  empty strip beside the text would only take room. */
-inline constexpr bool kDocumentMapAvailable = false;
+/** Whether editors draw the document map (its switch is offered). */
+inline constexpr bool kDocumentMapAvailable = true;
 
 /** A setting that could not be read as its type: its default was used. */
 struct TOptionWarning {

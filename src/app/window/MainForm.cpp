@@ -212,6 +212,7 @@ void TMainForm::FormCreateWindow() {
   BindFileActions();
   BindStatusActions();
   BindAnnotationBarAction();
+  BindHexViewAction();
   BindWordwrapAction();
   BindRecentFilesMenu();
   BindFindPanelActions();

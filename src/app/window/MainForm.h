@@ -269,6 +269,9 @@ public:
   void BindStatusActions();
   /** View > Annotation bar: its command, and the bar of one editor as the setting says. */
   void BindAnnotationBarAction();
+  /** View > Hexadecimal view (MainFormHexView.cpp): a text file is reopened as bytes and back. */
+  void BindHexViewAction();
+  void ToggleHexViewActionExecute();
   /** View > Word wrap: switches the active document's word wrap; writes no setting. */
   void BindWordwrapAction();
   void WordwrapModeActionExecute();
@@ -283,6 +286,10 @@ public:
 
   // Editor hooks.
   void HookEditorEvents(TQXMemo* memo);
+  /** Files dropped on an editor or on the tab bar open as documents (MainFormDrops.cpp); null
+   *  sets up the tab bar alone. */
+  void HookDropEvents(TQXMemo* memo);
+  void OpenDroppedFiles(const std::vector<std::u16string>& files);
   /** The completion list's host entries, their order and its images (MainFormCompletion.cpp). */
   void HookCompletionEvents(TQXMemo* memo);
   /** The regular-expression object of one editor's background worker (made when it is hooked). */

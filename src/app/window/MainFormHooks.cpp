@@ -60,6 +60,7 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   HookWrapProgress(memo);
   HookCompletionEvents(memo);
   HookColorEvents(memo);
+  HookDropEvents(memo);
 
   memo->OnSelectionChange = [this](TQXCustomMemo* sender, bool multiSelection) {
     if (sender != FMemo) return;

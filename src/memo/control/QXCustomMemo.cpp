@@ -2,6 +2,7 @@
  *  Construction, destruction and the default behaviour of the editor control. */
 #include "memo/painter/QXMemoTokenizerResume.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -261,6 +262,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FScrollMode = TScrollMode::smAuto;
   // Completion takes over its three timers' handlers.
   FCompletion = std::make_unique<TQXMemoCompletion>(*this);
+  FHexViewer = std::make_unique<TQXHexView>(*this);
 
   FGutter = std::make_unique<TQXGutter>();
   FGutter->Memo = this;

@@ -78,6 +78,8 @@ class TQXMemoColors;
 class TQXMemoUrls;
 class TQXMemoHints;
 class TQXMemoCompletion;
+class TQXHexView;
+class TQXDocumentMap;
 class TAutoCompletion;
 struct TAutoCorrect;
 class TQXMemoExport;
@@ -1683,7 +1685,9 @@ public:
   // END OF SAVING BLOCK
 
   // WINDOW BLOCK: what the main window's opener sets directly.
-  void SetHexView(bool Value) { FHexView = Value; }
+  /** Switches between the text and the hex view (hexview/QXHexViewSwitch.cpp). */
+  void SetHexView(bool Value);
+  [[nodiscard]] TQXHexView& HexViewer() const noexcept { return *FHexViewer; }
   // END OF WINDOW BLOCK
 
   // ---- Events ----------------------------------------------------------------------------------
@@ -1771,11 +1775,9 @@ public:
 
   // ==== Options the main window applies (menus: app/MemoOptions.cpp) ===============================
   /** Ignored in binary mode; the view is laid out again. */
-  void SetShowDocumentMap(bool Value) {
-    if (BinaryMode()) return;
-    FShowDocumentMap = Value;
-    ResizeEditor();
-  }
+  /** Ignored in binary mode; the view is laid out again (docmap/QXDocumentMapSwitch.cpp). */
+  void SetShowDocumentMap(bool Value);
+  [[nodiscard]] TQXDocumentMap* DocumentMap() const noexcept { return FDocumentMap; }
   void SetDocumentMapWidth(int Value) {
     FDocumentMapWidth = Value < 0 ? 0 : Value;
     ResizeEditor();
@@ -1784,9 +1786,10 @@ public:
     FDocumentmapHideScrollbar = Value;
     ResizeEditor();
   }
-  void SetHexBytesPerRow(int Value) { FHexBytesPerRow = Value < 1 ? 1 : Value; }
-  void SetHexBytesPerColumn(int Value) { FHexBytesPerColumn = Value < 1 ? 1 : Value; }
-  void SetHexTextAsAscii(bool Value) { FHexTextAsAscii = Value; }
+  /** Hex-view settings (hexview/QXHexViewSwitch.cpp): 16, 24 or 32 units a row, 1 or 2 bytes a group. */
+  void SetHexBytesPerRow(int Value);
+  void SetHexBytesPerColumn(int Value);
+  void SetHexTextAsAscii(bool Value);
   /** The completion list object's switch and delay (milliseconds; a negative delay switches
    *  completion off). */
   [[nodiscard]] bool AutoCompletionActive() const noexcept;
@@ -2269,6 +2272,8 @@ protected:
 
   // ---- 18. Completion, hints and popups --------------------------------------------------------
   std::unique_ptr<TQXMemoCompletion> FCompletion;
+  std::unique_ptr<TQXHexView> FHexViewer;
+  TQXDocumentMap* FDocumentMap = nullptr;  // a child widget: Qt frees it with the editor
   bool FHintShowing = false;
   bool FAutoShowing = false;
   std::u16string FHintString;

@@ -462,6 +462,10 @@ public:
   [[nodiscard]] bool TextModeEncodingBOM() const noexcept { return FTextModeEncodingBOM; }
   [[nodiscard]] double TextModeFileTimeStamp() const noexcept { return FTextModeFileTimeStamp; }
   [[nodiscard]] bool TextModeWordWrap() const noexcept { return FTextModeWordWrap; }
+  /** Around reloading a text document as bytes and back (hexview/QXHexEditPhase.cpp): the text
+   *  mode is remembered, and a modified document's undo list marks the boundary. */
+  void HexEditBegin();
+  void HexEditEnd();
   [[nodiscard]] bool HasAnnotationPanel() const noexcept { return FHasAnnotationPanel; }
   void SetHasAnnotationPanel(bool Value) { FHasAnnotationPanel = Value; }
   // ---- Annotation bar (annotation/QXMemoAnnotation.cpp) --------------------------------------

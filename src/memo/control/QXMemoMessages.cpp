@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
 #include "memo/hints/QXMemoHints.h"
 #include "memo/urls/QXMemoUrls.h"
 #include "memo/completion/QXMemoCompletion.h"
@@ -78,6 +79,10 @@ void TQXCustomMemo::wheelEvent(QWheelEvent* event) {
     if (shift & Qt::ShiftModifier && delta.x() == 0) delta = QPoint(delta.y(), 0);  // Shift turns the wheel sideways
     FWheelRemainder += delta.y();
     FHWheelRemainder += delta.x();
+    if (FHexView && FHexViewer) {
+      FHexViewer->Wheel(-(FWheelRemainder / 120) * std::max(1, FWheelScrollLines));
+      FWheelRemainder %= 120;
+    }
     while (FWheelRemainder <= -120) {
       FWheelRemainder += 120;
       DoMouseWheelDown(shift, pos);

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
 #include "memo/editing/ClipboardText.h"
 
 namespace wexo {
@@ -148,6 +149,7 @@ TClipboardText TQXCustomMemo::StreamSelectionText() const {
 }
 
 TClipboardText TQXCustomMemo::CopyToClipboard() {
+  if (FHexView && FHexViewer) return TClipboardText(FHexViewer->CopyToClipboard());
   RecordMacroStep(TMacroCmd::cmdCopyToClipboard);
   TClipboardText text;
   if (HasMultiCarets() && MultiCaretsSelect()) text = TClipboardText(GetMultiSelectionText());
@@ -195,6 +197,7 @@ const TQXCustomMemo* TQXCustomMemo::ClipboardCopySource() {
 
 TClipboardText TQXCustomMemo::CutToClipboard() {
   if (FReadOnly || !CanModify()) return {};
+  if (FHexView && FHexViewer) return TClipboardText(FHexViewer->CutToClipboard());
   const bool hadSelection = CanCopy();
   const bool caretsSelect = HasMultiCarets() && MultiCaretsSelect();
   // A cut is one step of its own: played back, a copy alone would leave the text.
@@ -265,6 +268,10 @@ void TQXCustomMemo::GetTextFromClipboard(std::u16string& Text, bool& bWholeLine)
 
 void TQXCustomMemo::PasteFromClipboard(bool bAddLineFeed) {
   if (FReadOnly || !CanModify() || Closing()) return;
+  if (FHexView && FHexViewer) {
+    FHexViewer->PasteFromClipboard();
+    return;
+  }
   RecordMacroStep(TMacroCmd::cmdPasteFromClipboard);
   TClipboardText shared;
   std::u16string own;  // the text when it is not the clipboard's as it stands

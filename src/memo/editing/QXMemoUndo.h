@@ -30,6 +30,8 @@ public:
   [[nodiscard]] const TQXUndoList& List() const noexcept { return *FList; }
   /** The editor this adapter serves (records that change more than text reach it here). */
   [[nodiscard]] TQXCustomMemo& Memo() const noexcept { return FMemo; }
+  /** Undo or redo crossed a hex-editing boundary: the host hears of it (hexview/QXHexEditPhase.cpp). */
+  void UndoHexEditChange(bool bBegin) override;
 
   /** Rows hold wrapped lines (continuation rows): positions must be converted. */
   [[nodiscard]] bool Wrapping() const;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
+#include "memo/minitoolbar/QXMiniToolbar.h"
 #include "memo/hints/QXMemoHints.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/completion/QXMemoCompletion.h"
@@ -117,7 +119,11 @@ void TQXCustomMemo::keyReleaseEvent(QKeyEvent* event) {
 // ---- KeyDown ------------------------------------------------------------------------------------
 
 void TQXCustomMemo::KeyDown(int& Key, TShiftState Shift) {
-  if (FHexView) return;
+  if (FHexView) {
+    if (FHexViewer && FHexViewer->HexKeyDown(Key, Shift)) Key = 0;
+    return;
+  }
+  TMiniToolbar::CloseShown(*this);
   if (AbbreviationKeyDown(Key, Shift)) return;
   const bool keypad = (Shift & Qt::KeypadModifier) != 0;
   Shift &= kShiftStates;
@@ -279,7 +285,10 @@ void TQXCustomMemo::RecordArrowStep(int dx, int dy, TShiftState Shift) {
 // ---- KeyPress -----------------------------------------------------------------------------------
 
 void TQXCustomMemo::KeyPress(char16_t& Key) {
-  if (FHexView) return;
+  if (FHexView) {
+    if (FHexViewer) FHexViewer->HexKeyPress(Key);
+    return;
+  }
   if (FReadOnly || !CanModify()) {
     // Selecting and copying need no write access.
     if (Key == 1 || Key == 3) ProcessKeyCommand(Key, FKeyShift);

@@ -16,6 +16,9 @@
 
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
+#include "memo/drops/QXDropText.h"
+#include "memo/minitoolbar/QXMiniToolbar.h"
 #include "memo/completion/QXMemoCompletion.h"
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/folding/QXMemoFolding.h"
@@ -85,14 +88,14 @@ void TQXCustomMemo::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TQXCustomMemo::dragEnterEvent(QDragEnterEvent* event) {
   const QMimeData* mime = event->mimeData();
-  const bool files = mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().front().isLocalFile();
+  const bool files = mime->hasUrls() && !mime->urls().isEmpty();
   if (!Closing() && (files || (mime->hasText() && !FReadOnly))) event->acceptProposedAction();
   else event->ignore();
 }
 
 void TQXCustomMemo::dragMoveEvent(QDragMoveEvent* event) {
   const QMimeData* mime = event->mimeData();
-  const bool files = mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().front().isLocalFile();
+  const bool files = mime->hasUrls() && !mime->urls().isEmpty();
   if (Closing() || (!files && (!mime->hasText() || FReadOnly))) {
     event->ignore();
     return;
@@ -121,6 +124,17 @@ void TQXCustomMemo::dropEvent(QDropEvent* event) {
       event->acceptProposedAction();
       return;
     }
+    if (source == nullptr && !FReadOnly) {
+      // A link from a browser goes in as a link, not as the text the browser offers with it.
+      if (const drops::TDroppedLink link = drops::DroppedLink(*mime); !link.Url.empty()) {
+        DropText(p.x(), p.y(), false, this, drops::LinkDropText(link, IsHtml() || XML()));
+        FLeftButtonDown = false;
+        FSelectionDrag = false;
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+      }
+    }
     if (!mime->hasText() || FReadOnly) {
       event->ignore();
       return;
@@ -148,7 +162,12 @@ void TQXCustomMemo::dropEvent(QDropEvent* event) {
 // ---- Mouse down ---------------------------------------------------------------------------------
 
 void TQXCustomMemo::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
+  if (FHexView && FHexViewer && !Closing()) {
+    FHexViewer->MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (Closing() || FHexView || FInvalidatingWrap) return;
+  TMiniToolbar::CloseShown(*this);
   FFileDrag = false;
   FSelectionDrag = false;
   FDragPending = false;
@@ -414,6 +433,10 @@ QPoint TQXCustomMemo::WordEndAfterForDrag(int x, int y) const {
 }
 
 void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
+  if (FHexView && FHexViewer && !Closing()) {
+    FHexViewer->MouseMove(Shift, X, Y);
+    return;
+  }
   if (Closing() || FHexView || FInvalidatingWrap) return;
   if (std::abs(X - FX) <= 2 && std::abs(Y - FY) <= 2) return;
   if (FDragPending) {
@@ -547,6 +570,7 @@ void TQXCustomMemo::MouseMove(TShiftState Shift, int X, int Y) {
 void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
   if (Closing()) return;
   FDocumentHandleDrag = false;
+  if (FHexView && FHexViewer) FHexViewer->MouseUp(Button, Shift, X, Y);
   if (FHexView || FInvalidatingWrap) return;
   if (FDragPending) {
     // Pressed inside the selection and released without dragging: an ordinary click there.
@@ -585,6 +609,7 @@ void TQXCustomMemo::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, in
   FScrollTimer.SetEnabled(false);
   if (!FCaretVisible) PlaceCaret(true);
   FColorHintTimer.SetEnabled(true);
+  TMiniToolbar::AfterMouseUp(*this, Button, X, Y);
 }
 
 void TQXCustomMemo::RecordMouseCaretSteps(int fromX, int fromY) {

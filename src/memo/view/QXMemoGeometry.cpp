@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
 
 namespace wexo {
 
@@ -443,6 +444,11 @@ void TQXCustomMemo::SetLeftCol(int Value) {
 
 void TQXCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
   if (Closing()) return;
+  if (FHexView && FHexViewer) {
+    FHexViewer->UpdateScrollBars();
+    if (bRedraw) Invalidate();
+    return;
+  }
   if (FInScrollBarUpdate) {
     FScrollBarsPending = true;
     return;
@@ -766,6 +772,11 @@ void TQXCustomMemo::ConnectScrollBars() {
         case QAbstractSlider::SliderToMaximum: code = TScrollCode::Bottom; break;
         case QAbstractSlider::SliderMove: code = TScrollCode::Track; break;
         default: break;
+      }
+      if (FHexView && FHexViewer && orientation == Qt::Vertical) {
+        FHexViewer->SetTopRow(bar->sliderPosition());
+        bar->setSliderPosition(std::clamp(static_cast<int>(std::min<std::int64_t>(FHexViewer->TopRow(), INT32_MAX)), bar->minimum(), bar->maximum()));
+        return;
       }
       try {
         if (orientation == Qt::Vertical && code == TScrollCode::Track) ShowLinePanel();

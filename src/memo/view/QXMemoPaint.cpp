@@ -16,6 +16,7 @@
 #include <string>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
 #include "memo/wrap/QXMemoRewrap.h"
 #include "memo/painter/QXMemoGlyphs.h"
 #include "memo/control/QXMemoUtils.h"
@@ -97,6 +98,10 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
   const QRect clipIn = region.boundingRect();
   if (!isVisible() || Closing() || FSuspendPainting) return;
   const FlagScope inPaint(FInPaint);
+  if (FHexView && FHexViewer) {
+    FHexViewer->Paint(painter, clipIn);
+    return;
+  }
   const QColor background = qcolor(FBkColor);
   GrowBackBuffers();
   if (!FBmpOut || FCellSize.H <= 0 || !FLines) {

@@ -567,6 +567,8 @@ public:
   /** Hex-view units: every row's length plus one per break between logical lines (none in
    *  binary mode); stored as TotalHexCount. */
   std::int64_t GetHexCount();
+  /** The hex-text form of the break before row `row` (a CR LF as a form feed); empty when none. */
+  [[nodiscard]] std::u16string_view HexBreakBefore(int row) const { return BreakBefore(row, false, false, true); }
 
   // ---- Properties --------------------------------------------------------------------------
   [[nodiscard]] MemoStringsHost* Memo() const noexcept { return FMemo; }

@@ -387,7 +387,8 @@ TEST_F(MemoOptionsTest, BinaryDocumentsTakeTheBinaryHexLayoutAndTheHexFont) {
   set(u"Hex General", u"TextBytesPerRow", u"8");
   set(u"Hex General", u"TextBytesPerColumn", u"2");
   apply();
-  EXPECT_EQ(FMemo->HexBytesPerRow(), 8);
+  // The view has rows of 16, 24 or 32 units and groups of 1 or 2 bytes: other values go to the nearest.
+  EXPECT_EQ(FMemo->HexBytesPerRow(), 16);
   EXPECT_EQ(FMemo->HexBytesPerColumn(), 2);
   EXPECT_FALSE(FMemo->HexTextAsAscii());
 
@@ -395,7 +396,7 @@ TEST_F(MemoOptionsTest, BinaryDocumentsTakeTheBinaryHexLayoutAndTheHexFont) {
   FMemo->SetBinaryMode(true);
   apply();
   EXPECT_EQ(FMemo->HexBytesPerRow(), 32);
-  EXPECT_EQ(FMemo->HexBytesPerColumn(), 4);
+  EXPECT_EQ(FMemo->HexBytesPerColumn(), 2);
   EXPECT_TRUE(FMemo->HexTextAsAscii());
   const Dump dump = dumpOf(*FMemo);
   EXPECT_EQ(dump.at("TabSize"), "1");

@@ -110,24 +110,25 @@ TEST_F(ViewWindowTest, EachSwitchWritesItsKeyAndChangesEveryEditor) {
   EXPECT_EQ(form().PageControl1->currentIndex(), 2) << "the active tab stays";
 }
 
-// The editors draw no document map yet: its item, its toolbar button and its key stay off, and
-// a switch left on by an earlier version shows no empty strip beside the text.
-TEST_F(ViewWindowTest, TheDocumentMapStaysOffUntilEditorsDrawIt) {
+// View > Document Map: a switch left on shows the map in every editor, the item, its toolbar
+// button and its command switch it off everywhere, and editors opened later follow.
+TEST_F(ViewWindowTest, TheDocumentMapFollowsItsSwitch) {
   writeSettings(u"[Window]\r\nShowToolbar=1\r\n[EditorMisc]\r\nShowDocumentMap=1\r\n");
   showWithTabs(2);
   form().ActionList()->UpdateAll();
   QAction* map = action("ShowDocumentMapAction");
-  EXPECT_FALSE(map->isEnabled());
-  EXPECT_FALSE(map->isChecked());
+  EXPECT_TRUE(map->isEnabled());
+  EXPECT_TRUE(map->isChecked());
   form().MainMenus()->MenuOpening("emView");
-  EXPECT_FALSE(form().MainMenus()->Item("emvShowDocumentMap")->isEnabled());
+  EXPECT_TRUE(form().MainMenus()->Item("emvShowDocumentMap")->isEnabled());
   const auto* button = form().RzToolbar1->findChild<QWidget*>(QStringLiteral("tbDocumentMap"));
   ASSERT_NE(button, nullptr);
-  EXPECT_FALSE(button->isEnabled());
-  EXPECT_FALSE(form().ActionList()->Execute("ShowDocumentMapAction"));
+  EXPECT_TRUE(button->isEnabled());
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(form().GetMemoControl(i)->ShowDocumentMap()) << i;
+  ASSERT_TRUE(form().ActionList()->Execute("ShowDocumentMapAction"));
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(form().GetMemoControl(i)->ShowDocumentMap()) << i;
   form().emfNewClick();
-  EXPECT_FALSE(form().GetMemoControl(2)->ShowDocumentMap()) << "nor in an editor opened later";
+  EXPECT_FALSE(form().GetMemoControl(2)->ShowDocumentMap()) << "an editor opened later follows";
 }
 
 TEST_F(ViewWindowTest, EditorsOpenedLaterFollowTheSwitches) {

@@ -1,0 +1,16 @@
+/** @file QXDocumentMapSwitch.cpp
+ *  The editor's switch of its document map. */
+#include "memo/control/QXCustomMemo.h"
+#include "memo/docmap/QXDocumentMap.h"
+
+namespace wexo {
+
+void TQXCustomMemo::SetShowDocumentMap(bool Value) {
+  if (BinaryMode()) return;
+  FShowDocumentMap = Value;
+  if (Value && FDocumentMap == nullptr) FDocumentMap = new TQXDocumentMap(*this);
+  ResizeEditor();
+  if (FDocumentMap != nullptr) FDocumentMap->Relayout();
+}
+
+}  // namespace wexo

@@ -1,0 +1,170 @@
+// Text to hex and back in every code page: the caret's byte offset follows the document's
+// encoding, every byte survives a hex edit undone, and the document saves as it was read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../common/FileBytes.h"
+#include "../../common/TemporaryFolder.h"
+#include "../MemoTestSupport.h"
+#include "HexTestSupport.h"
+#include "../editing/EditingTestSupport.h"
+#include "memo/control/QXMemo.h"
+#include "memo/hexview/QXHexTextOffsets.h"
+#include "memo/hexview/QXHexView.h"
+#include "platform/Codec.h"
+#include "text/strings/Streams.h"
+
+namespace wexo {
+namespace {
+
+class HexRoundTrip : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+
+  /** The characters of `wanted` that `codePage` writes and reads back unchanged. */
+  static std::u16string Representable(int codePage, std::u16string_view wanted) {
+    std::u16string out;
+    for (const char16_t c : wanted) {
+      try {
+        platform::Codec encoder(codePage);
+        std::string bytes;
+        encoder.encode(std::u16string_view(&c, 1), bytes, true);
+        platform::Codec decoder(codePage);
+        std::u16string back;
+        decoder.decode(bytes, back, true);
+        if (encoder.unmappableChars() == 0 && back == std::u16string(1, c)) out += c;
+      } catch (...) {
+      }
+    }
+    return out;
+  }
+  static std::string Encoded(int codePage, std::u16string_view text) {
+    platform::Codec codec(codePage);
+    std::string bytes;
+    codec.encode(text, bytes, true);
+    return bytes;
+  }
+  /** Reloads the document from its own bytes, as text in `codePage` or (0) as bytes. */
+  static void Reopen(TQXMemo& memo, const std::string& path, int codePage, bool bom) {
+    TQXMemoStrings& store = memo.Lines();
+    TMemoryStream bytes;
+    ASSERT_TRUE(store.SaveToFile(path, &bytes));
+    store.Clear();
+    memo.SetHexView(false);
+    memo.SetBinaryMode(codePage == 0);
+    if (codePage != 0) {
+      store.SetCodePage(static_cast<std::uint32_t>(codePage));
+      memo.SetUseBOM(bom);
+    }
+    bytes.Seek(0, TSeekOrigin::soBeginning);
+    store.LoadFromFile(path, true, &bytes);
+    if (codePage == 0) memo.SetHexView(true);
+  }
+};
+
+TEST_F(HexRoundTrip, EveryCodePageKeepsTheCaretAndTheBytes) {
+  test::TemporaryFolder folder;
+  std::u16string sample = u"Line one\r\n";
+  for (char16_t c = 0x20; c < 0x7F; ++c) sample += c;
+  sample += u"\r\n";
+  for (char16_t c = 0xA0; c <= 0xFF; ++c) sample += c;
+  sample += u"\u0151\u0410\u044F\u05D0\u0627\u0E01\u20AC\u3042\u4E2D\uAC00\r\nend";
+  int tested = 0;
+  for (const int codePage : platform::supportedCodePages()) {
+    if (codePage == platform::kCodePageAutoDetect) continue;
+    std::u16string text;
+    try {
+      text = Representable(codePage, sample);
+    } catch (...) {
+      continue;
+    }
+    if (text.find(u"Line one\r\n") != 0) continue;  // not a text encoding of ASCII (EBCDIC and the like)
+    // The marks the loader reads for a page it is told: UTF-8 and UTF-16.
+    const bool bom = codePage == platform::kCodePageUtf8 || codePage == platform::kCodePageUtf16LE || codePage == platform::kCodePageUtf16BE;
+    SCOPED_TRACE(codePage);
+    const std::string path = folder / ("doc" + std::to_string(codePage) + ".txt");
+    std::string bytes = Encoded(codePage, text);
+    if (bom) bytes = Encoded(codePage, u"\uFEFF") + bytes;
+    test::writeAll(path, bytes);
+
+    TQXMemo memo;
+    test::PlainEditor(memo);
+    memo.SetFilePath(path);
+    memo.Lines().SetCodePage(static_cast<std::uint32_t>(codePage));
+    memo.Lines().LoadFromFile(path, true, nullptr);
+    memo.SetUseBOM(memo.Lines().UseBOM());
+    ASSERT_EQ(memo.Lines().GetTextWithLinefeeds(), text);
+
+    // The caret on the last row's third character, and on a character of the second row.
+    for (const auto& [x, y] : {std::pair{2, memo.Lines().Count() - 1}, std::pair{40, 1}, std::pair{0, 0}}) {
+      const std::int64_t offset = hexview::ByteOffsetOfTextPos(memo.Lines(), x, y, codePage, memo.UseBOM());
+      const std::int64_t prefix = memo.TextFromPos(x, y);
+      const std::string before = (bom ? Encoded(codePage, u"\uFEFF") : std::string()) +
+                                 Encoded(codePage, std::u16string_view(text).substr(0, static_cast<std::size_t>(prefix)));
+      ASSERT_EQ(offset, static_cast<std::int64_t>(before.size())) << x << ',' << y;
+      int bx = -1, by = -1;
+      hexview::TextPosOfByteOffset(memo.Lines(), offset, codePage, memo.UseBOM(), bx, by);
+      EXPECT_EQ(std::make_pair(bx, by), std::make_pair(x, y));
+    }
+
+    // As bytes: the units are the file's bytes; a byte changed and changed back in the hex area.
+    const int x = 2, y = memo.Lines().Count() - 1;
+    const std::int64_t offset = hexview::ByteOffsetOfTextPos(memo.Lines(), x, y, codePage, memo.UseBOM());
+    memo.HexEditBegin();
+    Reopen(memo, path, 0, false);
+    TQXHexView& hex = memo.HexViewer();
+    ASSERT_EQ(hex.UnitCount(), static_cast<std::int64_t>(bytes.size()));
+    hex.HexGotoAddress(offset, false);
+    const int value = hex.CharValueAtCursor();
+    ASSERT_EQ(value, static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)]));
+    memo.SetOverwrite(true);
+    hex.SetActiveArea(true);
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    for (const int v : {value ^ 0x5A, value}) {
+      hex.HexGotoAddress(offset, false);
+      for (const char16_t d : {kDigits[v >> 4], kDigits[v & 15]}) {
+        char16_t key = d;
+        hex.HexKeyPress(key);
+      }
+      ASSERT_EQ(hex.CharValueAtCursor() == -1 ? -2 : 0, hex.CaretOffset() >= hex.UnitCount() ? -2 : 0);
+      hex.HexGotoAddress(offset, false);
+      ASSERT_EQ(hex.CharValueAtCursor(), v);
+    }
+    memo.HexEditEnd();
+    Reopen(memo, path, static_cast<int>(memo.TextModeEncoding()), memo.TextModeEncodingBOM());
+    int bx = -1, by = -1;
+    hexview::TextPosOfByteOffset(memo.Lines(), offset, codePage, memo.UseBOM(), bx, by);
+    EXPECT_EQ(std::make_pair(bx, by), std::make_pair(x, y));
+    TMemoryStream saved;
+    ASSERT_TRUE(memo.Lines().SaveToFile(path, &saved));
+    EXPECT_EQ(std::string(saved.View()), bytes);
+    ++tested;
+  }
+  EXPECT_GT(tested, 20);
+}
+
+TEST_F(HexRoundTrip, EveryByteValueSurvivesHexEdits) {
+  TQXMemo memo;
+  const std::u16string bytes = test::LoadEveryByte(memo);
+  TQXHexView& hex = memo.HexViewer();
+  memo.SetOverwrite(true);
+  // Every byte rewritten by its two digits, in the hex area, and by the text area for the ones
+  // that can be typed.
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  hex.HexGotoAddress(0, false);
+  for (int v = 0; v < 256; ++v) {
+    for (const char16_t d : {kDigits[(255 - v) >> 4], kDigits[(255 - v) & 15]}) {
+      char16_t key = d;
+      hex.HexKeyPress(key);
+    }
+  }
+  std::u16string reversed;
+  for (int v = 255; v >= 0; --v) reversed += static_cast<char16_t>(v);
+  EXPECT_EQ(memo.Lines().GetTextWithLinefeeds(), reversed);
+  while (memo.CanUndo()) memo.Undo();
+  EXPECT_EQ(memo.Lines().GetTextWithLinefeeds(), bytes);
+}
+
+}  // namespace
+}  // namespace wexo

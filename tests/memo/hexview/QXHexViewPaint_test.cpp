@@ -1,0 +1,70 @@
+// The hex view on screen: the ruler, addresses, digits and glyphs where the layout puts them, the
+// selection in both areas; the image is saved to WEXO_SHOT_DIR when it is set, to be looked at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "../MemoTestSupport.h"
+#include "../editing/EditingTestSupport.h"
+#include "memo/control/QXMemo.h"
+#include "memo/hexview/QXHexView.h"
+#include "platform/qt/Colors.h"
+
+namespace wexo {
+namespace {
+
+class HexViewPaint : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+};
+
+void saveShot(const QImage& image, const char* name) {
+  if (const char* folder = std::getenv("WEXO_SHOT_DIR")) image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
+TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
+  TQXMemo memo;
+  test::PlainEditor(memo);
+  test::useTestFont(memo);
+  memo.SetBinaryMode(true);
+  std::u16string bytes;
+  for (int i = 0; i < 4096; ++i) bytes += static_cast<char16_t>((i * 7) & 0xFF);
+  test::LoadRows(memo, {bytes});
+  memo.resize(900, 400);
+  memo.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+  memo.SetHexView(true);
+  TQXHexView& hex = memo.HexViewer();
+  hex.HexGotoAddress(0x21, false);
+  hex.HexGotoAddress(0x45, true);
+  const QImage image = memo.viewport()->grab().toImage();
+  saveShot(image, "hexview.png");
+  const QSize cell = hex.CellSize();
+  ASSERT_GT(cell.width(), 0);
+  // The selection's background in the hex area's third row (0x20 ..) and not in the first.
+  const QColor sel = platform::qt::toQColor(platform::qt::colorToRGB(memo.SelBkColor()));
+  const int rowY = hex.RulerHeight() + 2 * cell.height() + cell.height() / 2;
+  const int hexX = 10 * cell.width() + 5 * 3 * cell.width() + cell.width() / 2;  // unit 5 of the row
+  EXPECT_EQ(image.pixelColor(hexX - 1, rowY - cell.height() / 2 + 1), sel) << hexX << ',' << rowY;
+  EXPECT_NE(image.pixelColor(hexX, hex.RulerHeight() + cell.height() / 2 - 3), sel);
+  // The bar covers the hex rows; a wheel step moves three rows; Ctrl+End shows the last row.
+  EXPECT_EQ(hex.RowCount(), 4096 / 16 + 1);
+  hex.Wheel(3);
+  EXPECT_EQ(hex.TopRow(), 3);
+  QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(hex.CaretOffset(), 4096);
+  EXPECT_GE(hex.TopRow() + hex.RowsInView(), hex.RowCount());
+  // A click in the text area puts the caret there.
+  QTest::mouseClick(memo.viewport(), Qt::LeftButton, {},
+                    QPoint(10 * cell.width() + (3 * 16 - 1 + 2) * cell.width() + 4 * cell.width() + 2,
+                           hex.RulerHeight() + cell.height() / 2));
+  EXPECT_TRUE(hex.AnsiActive());
+  EXPECT_EQ(hex.CaretOffset(), hex.TopRow() * 16 + 4);
+}
+
+}  // namespace
+}  // namespace wexo
