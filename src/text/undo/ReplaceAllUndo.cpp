@@ -581,7 +581,10 @@ bool TReplaceAllUndo::ApplySome(IUndoEditor& memo, const std::function<bool()>& 
     while (FStepAt > 0) {
       const TGroup& group = FGroups[FStepAt - 1];
       if (group.First == group.RunFirst) FApplyShift = TShift{};
-      RunGroup(memo, group, false, FApplyShift, scratch, line, GrowToOf(memo, FStepAt - 1));
+      // Room for the line a run makes is asked for once, at its start: asked again after the
+      // store compacted its texts (which leaves no room behind any), it would move the long
+      // line each time; the line then grows by doubling its room.
+      RunGroup(memo, group, false, FApplyShift, scratch, line, group.First == group.RunFirst ? GrowToOf(memo, FStepAt - 1) : 0);
       if (FStepAt > 1 && FGroups[FStepAt - 2].RunFirst == group.RunFirst) {
         // The next part of the run begins where this one ended: its lines moved by what this
         // part added, and the rest of the line it ended on by what its last replacement put in
