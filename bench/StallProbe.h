@@ -61,6 +61,22 @@ bool PumpUntil(Done done, int timeoutMs) {
   return true;
 }
 
+/** PumpUntil as the window's own loop serves: the thread sleeps until an event comes (a timer
+ *  wakes it each millisecond to look at `done`), so that it takes no core from the threads
+ *  whose work it waits for. */
+template <typename Done>
+bool ServeUntil(Done done, int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  QTimer wake;
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
 /** Serves events for `ms` milliseconds. */
 inline void PumpFor(int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

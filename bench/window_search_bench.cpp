@@ -14,6 +14,9 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -82,7 +85,17 @@ bool HoldStandard() {
 struct TRun {
   double Seconds = 0;
   double LongestStallMs = 0;
+  double CpuSeconds = 0;        // every thread of the process
+  double WindowCpuSeconds = 0;  // the window's thread
 };
+
+/** CPU time of the process, or of the calling thread. */
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 /** Replace all through the window, served until the search has ended. */
 TRun ReplaceAllInWindow(const QString& find, const QString& replacement) {
@@ -94,10 +107,12 @@ TRun ReplaceAllInWindow(const QString& find, const QString& replacement) {
   form.FReplaceText = replacement;
   StallProbe probe;
   probe.Start();
+  const double cpu = CpuSeconds(RUSAGE_SELF);
+  const double windowCpu = CpuSeconds(RUSAGE_THREAD);
   const Clock::time_point start = Clock::now();
   form.ReplaceAll(false, find, replacement);
-  PumpUntil([&] { return !form.SearchRunning(); }, 600'000);
-  TRun run{secondsSince(start), probe.LongestMs()};
+  ServeUntil([&] { return !form.SearchRunning(); }, 600'000);
+  TRun run{secondsSince(start), probe.LongestMs(), CpuSeconds(RUSAGE_SELF) - cpu, CpuSeconds(RUSAGE_THREAD) - windowCpu};
   probe.Stop();
   return run;
 }
@@ -118,6 +133,8 @@ void BM_RegexReplaceAll200MB(benchmark::State& state) {
     const TRun run = ReplaceAllInWindow(QStringLiteral("\\bgamma\\b"), QStringLiteral("delta"));
     state.SetIterationTime(run.Seconds);
     state.counters["replace_s"] = run.Seconds;
+    state.counters["cpu_s"] = run.CpuSeconds;
+    state.counters["window_cpu_s"] = run.WindowCpuSeconds;
     state.counters["longest_stall_ms"] = run.LongestStallMs;
     state.counters["idle_stall_ms"] = idle;
     state.counters["undo_records"] = Editor().InternalUndoList().Count();
@@ -150,7 +167,13 @@ void BM_JoinEveryLineOf10MB(benchmark::State& state) {
     const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
     state.SetIterationTime(run.Seconds);
     state.counters["lines_joined"] = lines - Editor().Lines().Count();
+    // What python3's re.sub('\n', ' ', text) gives: every LF a blank.
+    std::u16string joined = text;
+    std::replace(joined.begin(), joined.end(), u'\n', u' ');
+    state.counters["equals_re_sub"] = Editor().GetText() == joined ? 1 : 0;
     state.counters["replace_s"] = run.Seconds;
+    state.counters["cpu_s"] = run.CpuSeconds;
+    state.counters["window_cpu_s"] = run.WindowCpuSeconds;
     state.counters["longest_stall_ms"] = run.LongestStallMs;
     state.counters["undo_s"] = UndoSeconds();
     state.counters["undo_lines_back"] = Editor().Lines().Count() == lines ? 1 : 0;
@@ -182,6 +205,7 @@ void JoinLinesScales(benchmark::State& state, std::vector<std::size_t> sizes) {
       state.counters["replace_s_" + size] = run.Seconds;
       state.counters["undo_s_" + size] = undo;
       state.counters["stall_ms_" + size] = run.LongestStallMs;
+      state.counters["cpu_s_" + size] = run.CpuSeconds;
     }
     state.counters["linear_bound_met"] =
         replacePerLine.back() <= 2 * replacePerLine.front() && undoPerLine.back() <= 2 * undoPerLine.front() ? 1 : 0;

@@ -85,7 +85,8 @@ int CharValueAt(const TQXCustomMemo& memo, int x, int row) {
   const TQXMemoStrings& lines = memo.Lines();
   const int count = lines.Count();
   if (row < 0 || row >= count || x < 0) return kCharValueNone;
-  const std::u16string text = lines.Get(row);
+  // A view, never a copy: the caret may stand in a line of a hundred megabytes.
+  const std::u16string_view text = lines.GetLineView(row);
   if (static_cast<std::size_t>(x) < text.size()) {
     const char16_t unit = text[static_cast<std::size_t>(x)];
     if (unit >= 0xD800 && unit <= 0xDBFF && static_cast<std::size_t>(x) + 1 < text.size()) {

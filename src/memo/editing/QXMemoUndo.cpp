@@ -192,6 +192,14 @@ void TQXMemoUndo::PutUndoLine(int line, std::u16string_view chars) {
   TextChangedAt(row);
 }
 
+void TQXMemoUndo::ReserveUndoLine(TUndoPos at, std::size_t units) {
+  TQXMemoStrings& store = FMemo.Lines();
+  const TUndoPos row = RowPos(at);
+  if (row.Y < 0 || row.Y >= store.Count() || units <= static_cast<std::size_t>(std::max(at.X - row.X, 0))) return;
+  // The row the growth goes into: what stands of the line before it is not in it.
+  store.ReserveRowRoom(row.Y, units - static_cast<std::size_t>(std::max(at.X - row.X, 0)));
+}
+
 TUndoLineMarks TQXMemoUndo::UndoLineMarks(int line) const { return ReadLineMarks(FMemo.Lines(), HeadRow(line)); }
 
 void TQXMemoUndo::SetUndoLineMarks(int line, const TUndoLineMarks& marks) {

@@ -57,6 +57,7 @@ public:
   TUndoLines DeleteUndoLines(int line, int count) override;
   [[nodiscard]] std::u16string_view UndoLineView(int line, std::u16string& scratch) const override;
   void PutUndoLine(int line, std::u16string_view chars) override;
+  void ReserveUndoLine(TUndoPos at, std::size_t units) override;
   [[nodiscard]] TUndoLineMarks UndoLineMarks(int line) const override;
   void SetUndoLineMarks(int line, const TUndoLineMarks& marks) override;
   // Rows moved whole by the sort and line-tool records.

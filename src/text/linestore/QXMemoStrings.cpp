@@ -200,6 +200,37 @@ std::optional<int> TQXMemoStrings::IndentBefore(int row) const {
   return FIndentNote.Indent;
 }
 
+void TQXMemoStrings::ReserveRowRoom(int Index, std::size_t units) {
+  if (!InStore(Index)) return;
+  {
+    const std::lock_guard guard(FLock);
+    const RowRecord& record = FRows.Get(Index);
+    const std::size_t length = record.length;
+    // An empty row has no text to grow in place: its first text is placed as it comes.
+    if (length == 0 || units <= length || units > std::numeric_limits<std::uint32_t>::max()) return;
+    auto* own = const_cast<char16_t*>(record.text);
+    if (FArena.Resize(own, length, units)) {
+      // The room is there: only counted, given back at once.
+      (void)FArena.Resize(own, units, length);
+      return;
+    }
+    FArena.Reserve(units);
+    char16_t* copy = FArena.Allocate(length);
+    std::memcpy(copy, own, length * sizeof(char16_t));
+    FArena.Release(own, length);
+    FRows.SetText(Index, copy, static_cast<std::uint32_t>(length));
+  }
+  AfterGarbage();
+}
+
+char16_t* TQXMemoStrings::AllocateRowText(std::size_t size, std::size_t length) {
+  // From a few pages on, a growing row takes as much room again behind it: a row built by
+  // appending (a join of many lines) is copied a few times in all, not once per append.
+  constexpr std::size_t kRoomFromUnits = 32 * 1024;
+  if (size > length && size >= kRoomFromUnits) FArena.Reserve(2 * size);
+  return FArena.Allocate(size);
+}
+
 void TQXMemoStrings::ReplaceText(int Index, std::u16string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
   NoteTextChange(Index);
@@ -966,7 +997,7 @@ int TQXMemoStrings::InsertAt(int line, std::u16string_view S, int index) {
         std::memcpy(own + at, S.data(), S.size() * sizeof(char16_t));
         FRows.SetText(line, own, static_cast<std::uint32_t>(size));
       } else {
-        char16_t* copy = FArena.Allocate(size);
+        char16_t* copy = AllocateRowText(size, length);
         if (at > 0) std::memcpy(copy, own, at * sizeof(char16_t));
         std::memcpy(copy + at, S.data(), S.size() * sizeof(char16_t));
         if (length > at) std::memcpy(copy + at + S.size(), own + at, (length - at) * sizeof(char16_t));
@@ -993,10 +1024,37 @@ int TQXMemoStrings::DeleteAt(int line, int index, int len) {
   first = std::max(first, 1LL);
   last = std::min(last, length + 1);
   if (last <= first) return static_cast<int>(length);
-  FScratch.assign(text.substr(0, static_cast<std::size_t>(first - 1)));
-  FScratch.append(text.substr(static_cast<std::size_t>(last - 1)));
-  ReplaceText(line, FScratch);
-  return static_cast<int>(FScratch.size());
+  PutRowTail(line, static_cast<std::size_t>(first - 1), text.substr(static_cast<std::size_t>(last - 1)));
+  return static_cast<int>(length - (last - first));
+}
+
+void TQXMemoStrings::PutRowTail(int Index, std::size_t keep, std::u16string_view tail) {
+  if (!InStore(Index)) Error(SListIndexError, Index);
+  NoteTextChange(Index);
+  {
+    // The worker copies row texts under the lock; an in-place write must not tear its copy.
+    const std::lock_guard guard(FLock);
+    const RowRecord& record = FRows.Get(Index);
+    const std::size_t length = record.length;
+    keep = std::min(keep, length);
+    const std::size_t size = keep + tail.size();
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
+    auto* own = const_cast<char16_t*>(record.text);
+    if (size <= length || FArena.Resize(own, length, size)) {
+      // A shrink leaves the units behind it readable until the next allocation: `tail` may
+      // still view them.
+      if (size <= length) (void)FArena.Resize(own, length, size);
+      if (!tail.empty()) std::memmove(own + keep, tail.data(), tail.size() * sizeof(char16_t));
+      FRows.SetText(Index, size == 0 ? nullptr : own, static_cast<std::uint32_t>(size));
+    } else {
+      char16_t* copy = AllocateRowText(size, length);
+      if (keep > 0) std::memcpy(copy, own, keep * sizeof(char16_t));
+      std::memcpy(copy + keep, tail.data(), tail.size() * sizeof(char16_t));
+      FArena.Release(own, length);
+      FRows.SetText(Index, copy, static_cast<std::uint32_t>(size));
+    }
+  }
+  AfterGarbage();
 }
 
 void TQXMemoStrings::OverWriteAt(int line, std::u16string_view S, int index) {

@@ -251,6 +251,15 @@ public:
   int InsertAt(int line, std::u16string_view S, int index);
   /** Deletes len characters from 1-based position index (clipped); the new length. */
   int DeleteAt(int line, int index, int len);
+  /** Keeps the first `keep` units of the row (clipped) and puts `tail` after them; `tail` may
+   *  view any row, this one included. Only what changes is written when the row's text can stay
+   *  where it is (it shrinks, or it is the arena's latest text with room behind it), so a row
+   *  that grows or is cut at its end costs what it gains or loses, not its length. */
+  void PutRowTail(int Index, std::size_t keep, std::u16string_view tail);
+  /** Makes room for the row's text to grow to `units` in place (a hint: a row about to be
+   *  lengthened by many appends, as a join of many lines lengthens it): its text moves now, while
+   *  it is short, to where that much room follows it. Nothing when the room is there already. */
+  void ReserveRowRoom(int Index, std::size_t units);
   /** Overwrites from 1-based position index; the row never grows. */
   void OverWriteAt(int line, std::u16string_view S, int index);
   /** Empties the row text and detaches its attribute: freed with bFreeObject, else handed to
@@ -706,6 +715,9 @@ private:
                                                 TAttribute* attr = nullptr);
   void ReleaseRecord(const linestore::RowRecord& record) noexcept;
   void ReplaceText(int Index, std::u16string_view text);
+  /** Room for the `size` units of a row's text that had `length`: a long row that grows gets
+   *  room behind it in the same chunk, so that it goes on growing in place (amortised). */
+  [[nodiscard]] char16_t* AllocateRowText(std::size_t size, std::size_t length);
   /** Notes the indent of row Index before its text changes (see IndentBefore). */
   void NoteTextChange(int Index);
   /** Notes the indents of the head rows among rows Index .. Index + n - 1 before they go (see

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/LargeMemory.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -15,9 +20,37 @@ namespace wexo {
 // ---------------------------------------------------------------------------------------------
 // Line breaks as the store cuts text
 
+namespace {
+
+/** The first unit at or after `from` that is CR, LF, U+2028 or U+2029 (n: none), eight units a
+ *  step: a replace pass counts the lines of the whole text with it. */
+std::size_t findBreakUnit(const char16_t* text, std::size_t from, std::size_t n) noexcept {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i separators = _mm_set1_epi16(0x2028);
+  const __m128i pairMask = _mm_set1_epi16(static_cast<short>(0xFFFE));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr)),
+                                     _mm_cmpeq_epi16(_mm_and_si128(units, pairMask), separators));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  for (; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
 std::size_t FindUndoBreak(std::u16string_view text, std::size_t from, int& breaks, std::size_t& length) noexcept {
   const std::size_t n = text.size();
-  for (std::size_t i = from; i < n; ++i) {
+  for (std::size_t i = from < n ? findBreakUnit(text.data(), from, n) : n; i < n; ++i) {
     const char16_t c = text[i];
     // One compare rejects nearly every character.
     if (c > u'\r' && c < 0x2028) continue;
@@ -147,6 +180,7 @@ std::unique_ptr<TUndo> TReplaceAllUndo::Clone(IUndoEditor* AMemo) const {
   copy->FMarks = FMarks;
   copy->FGroups = FGroups;
   copy->FRuns = FRuns;
+  copy->FGrowTo = FGrowTo;
   copy->FLineDelta = FLineDelta;
   copy->FSwaps.reserve(FSwaps.size());
   for (const auto& swap : FSwaps) copy->FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{swap->Held.Clone()}));
@@ -160,7 +194,7 @@ std::u16string TReplaceAllUndo::UndoText() const {
 std::size_t TReplaceAllUndo::MemoryBytes() const {
   std::size_t bytes = sizeof(*this) + ExtrasBytes() + FPieces.capacity() * sizeof(TReplaceAllPiece) +
                       FTexts.capacity() * sizeof(char16_t) + FMarks.capacity() * sizeof(TLineMarks) +
-                      (FGroups.capacity() + FRuns.capacity()) * sizeof(TGroup);
+                      (FGroups.capacity() + FRuns.capacity()) * sizeof(TGroup) + FGrowTo.capacity() * sizeof(std::int64_t);
   for (const auto& swap : FSwaps) bytes += sizeof(TSwapTexts) + swap->Held.HeapBytes();
   return bytes;
 }
@@ -200,9 +234,13 @@ void TReplaceAllUndo::AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std
   piece.OldLength = static_cast<std::uint32_t>(oldText.size());
   piece.NewLength = static_cast<std::uint32_t>(newText.size());
   piece.AtEnd = atEnd;
-  const int oldBreaks = CountUndoBreaks(oldText, nullptr, atEnd);
-  const int newBreaks = CountUndoBreaks(newText, nullptr, atEnd);
-  if (CountUndoBreaks(oldText) != 0 || CountUndoBreaks(newText) != 0) {
+  // Each text counted once: at the document's end a final U+2029 makes no line of its own.
+  const int oldAll = CountUndoBreaks(oldText);
+  const int newAll = CountUndoBreaks(newText);
+  const auto finalParagraph = [atEnd](std::u16string_view text) { return atEnd && !text.empty() && text.back() == 0x2029 ? 1 : 0; };
+  const int oldBreaks = oldAll - finalParagraph(oldText);
+  const int newBreaks = newAll - finalParagraph(newText);
+  if (oldAll != 0 || newAll != 0) {
     piece.Swap = static_cast<std::int32_t>(FSwaps.size());
     FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{undoTextOf(newText, atEnd)}));
   }
@@ -212,6 +250,7 @@ void TReplaceAllUndo::AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std
   FPieces.push_back(piece);
   FGroups.clear();
   FRuns.clear();
+  FGrowTo.clear();
 }
 
 void TReplaceAllUndo::CollectLineMarks() {
@@ -225,16 +264,25 @@ void TReplaceAllUndo::CollectLineMarks() {
 
 namespace {
 
-constexpr std::size_t kJoinedPieces = 16384;
+// A part of a long run of joined lines, a step of its own: at most so many replacements, and
+// about so many units of text.
+constexpr std::size_t kJoinedPieces = 2048;
+constexpr std::size_t kJoinedUnits = std::size_t{1} << 17;
 
 }  // namespace
+
+std::int64_t TReplaceAllUndo::LinesAdded(const TReplaceAllPiece& piece) const noexcept {
+  if (piece.Swap < 0) return 0;
+  return CountUndoBreaks(NewText(piece), nullptr, piece.AtEnd) - CountUndoBreaks(OldText(piece), nullptr, piece.AtEnd);
+}
 
 void TReplaceAllUndo::MakeGroups() {
   if (!FGroups.empty() || FPieces.empty()) return;
   FRuns.clear();
+  FGrowTo.clear();
   const std::size_t n = FPieces.size();
   for (std::size_t i = 0; i < n;) {
-    TGroup group{i, i + 1, FPieces[i].Swap >= 0};
+    TGroup group{i, i + 1, FPieces[i].Swap >= 0, i};
     std::int64_t lastLine = FPieces[i].OldLine + CountUndoBreaks(OldText(FPieces[i]), nullptr, FPieces[i].AtEnd);
     // A piece that begins on a line the group reaches joins it. Growing runs are compared in the
     // text before the pass; the same runs come out in the text after it.
@@ -247,33 +295,77 @@ void TReplaceAllUndo::MakeGroups() {
     FRuns.push_back(group);
     i = group.End;
   }
-  // Applying in steps, a long run is cut into parts, each a step of its own. The parts go in
-  // from the last one back, and each part's step costs its own lines and the line the parts
-  // after it made: so the parts grow towards the run's start, each half as long as all the parts
-  // after it, and the whole run costs a few times what it holds (parts of a fixed size would copy
-  // the growing line once a part, a cost that grows with the square of the run).
+  // Applying in steps, a long run of joined lines is cut into parts of a bounded size, each a
+  // step of its own, that go in from the run's start on: each part adds its lines to the end of
+  // the line the parts before it made, which the line store lengthens in place. So a step costs
+  // what its part holds, whatever the length of the run.
   FGroups.reserve(FRuns.size());
   std::vector<TGroup> parts;
   for (const TGroup& run : FRuns) {
-    if (run.End - run.First <= kJoinedPieces) {
+    if (!run.Joined || run.End - run.First <= 1) {
       FGroups.push_back(run);
       continue;
     }
     parts.clear();
-    std::size_t end = run.End;
-    std::size_t after = 0;
-    while (end > run.First) {
-      const std::size_t size = std::max(kJoinedPieces, after / 2);
-      const std::size_t start = end - std::min(size, end - run.First);
-      parts.push_back(TGroup{start, end, false});
-      after += end - start;
-      end = start;
+    for (std::size_t start = run.First; start < run.End;) {
+      std::size_t end = start;
+      std::size_t units = 0;
+      std::int64_t endColumn = 0;  // where the piece before ended, on the line the next begins
+      while (end < run.End && end - start < kJoinedPieces && units < kJoinedUnits) {
+        const TReplaceAllPiece& piece = FPieces[end];
+        if (end > start) units += static_cast<std::size_t>(std::max<std::int64_t>(piece.OldColumn - endColumn, 0));
+        units += piece.OldLength + piece.NewLength;
+        std::size_t tail = 0;
+        const int breaks = CountUndoBreaks(OldText(piece), &tail, piece.AtEnd);
+        endColumn = breaks == 0 ? piece.OldColumn + static_cast<std::int64_t>(piece.OldLength) : static_cast<std::int64_t>(tail);
+        ++end;
+      }
+      parts.push_back(TGroup{start, end, true, run.First});
+      start = end;
     }
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-      for (std::size_t k = part->First; k < part->End && !part->Joined; ++k) part->Joined = FPieces[k].Swap >= 0;
-      FGroups.push_back(*part);
+    // The line a part begins on grows to where a later replacement of the run breaks it, or,
+    // the run's last line, to the end of its last replacement and the rest of its old line.
+    std::vector<std::int64_t> lineEnds(parts.size());
+    std::int64_t lineEnd = 0;
+    bool addsRest = false;
+    std::size_t part = parts.size();
+    for (std::size_t j = run.End; j-- > run.First && part > 0;) {
+      const TReplaceAllPiece& piece = FPieces[j];
+      int breaks = 0;
+      std::size_t length = 0;
+      const std::size_t at = piece.Swap >= 0 ? FindUndoBreak(NewText(piece), 0, breaks, length) : std::u16string_view::npos;
+      if (at != std::u16string_view::npos) {
+        lineEnd = piece.NewColumn + static_cast<std::int64_t>(at);
+        addsRest = false;
+      } else if (j + 1 == run.End) {
+        lineEnd = piece.NewColumn + static_cast<std::int64_t>(piece.NewLength);
+        addsRest = true;
+      }
+      if (parts[part - 1].First == j) lineEnds[--part] = addsRest ? -1 - lineEnd : lineEnd;
     }
+    FGrowTo.resize(FGroups.size(), 0);
+    FGroups.insert(FGroups.end(), parts.rbegin(), parts.rend());
+    FGrowTo.insert(FGrowTo.end(), lineEnds.rbegin(), lineEnds.rend());
   }
+  if (!FGrowTo.empty()) FGrowTo.resize(FGroups.size(), 0);
+}
+
+std::int64_t TReplaceAllUndo::GrowToOf(IUndoEditor& memo, std::size_t groupIndex) {
+  if (groupIndex >= FGrowTo.size() || FGrowTo[groupIndex] == 0) return 0;
+  const TGroup& group = FGroups[groupIndex];
+  if (group.First == group.RunFirst) {
+    // The run's first part: the run's last old line is as it was; what follows its last
+    // replacement there ends the joined line.
+    std::size_t first = groupIndex;
+    while (first > 0 && FGroups[first - 1].RunFirst == group.RunFirst) --first;
+    const TReplaceAllPiece& last = FPieces[FGroups[first].End - 1];
+    std::size_t tail = 0;
+    const int breaks = CountUndoBreaks(OldText(last), &tail, last.AtEnd);
+    const std::int64_t end = breaks == 0 ? last.OldColumn + static_cast<std::int64_t>(last.OldLength) : static_cast<std::int64_t>(tail);
+    FRunRest = std::max<std::int64_t>(memo.UndoLineLength(last.OldLine + breaks) - end, 0);
+  }
+  const std::int64_t end = FGrowTo[groupIndex];
+  return end < 0 ? -1 - end + FRunRest : end;
 }
 
 std::vector<int> TReplaceAllUndo::ChangedLines() const {
@@ -343,7 +435,8 @@ void TReplaceAllUndo::PerformUndo(IUndoEditor& memo) { Run(memo, TDirection::Und
 
 void TReplaceAllUndo::PerformRedo(IUndoEditor& memo) { Run(memo, TDirection::Redo); }
 
-void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift) {
+std::size_t TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift,
+                                       std::int64_t growTo) {
   const auto placeOf = [&](const TReplaceAllPiece& piece) {
     const std::int32_t line = undo ? piece.NewLine : piece.OldLine;
     const std::int64_t column = (undo ? piece.NewColumn : piece.OldColumn) + (line == shift.ColumnsLine ? shift.Columns : 0);
@@ -352,6 +445,10 @@ void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool und
   const auto inDocument = [&](const TReplaceAllPiece& piece) { return undo ? NewText(piece) : OldText(piece); };
   // The whole run out at once: from the first replacement's start to the last one's end.
   const TUndoPos from = placeOf(FPieces[group.First]);
+  // A line that grows long part by part gets its room once, while it is short: it is never
+  // copied whole again.
+  constexpr std::int64_t kRoomFromUnits = 65536;
+  if (growTo >= kRoomFromUnits) memo.ReserveUndoLine(from, static_cast<std::size_t>(growTo));
   const TReplaceAllPiece& last = FPieces[group.End - 1];
   const TUndoPos lastAt = placeOf(last);
   std::size_t tail = 0;
@@ -401,14 +498,12 @@ void TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool und
     swap.Held = std::move(out);
   }
   memo.InsertUndoText(from, put);
+  return chars.size() + put.Chars().size() + breaks.size();
 }
 
-void TReplaceAllUndo::RunGroup(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift, std::u16string& scratch,
-                               std::u16string& line) {
-  if (group.Joined) {
-    RunJoined(memo, group, undo, shift);
-    return;
-  }
+std::size_t TReplaceAllUndo::RunGroup(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift,
+                                      std::u16string& scratch, std::u16string& line, std::int64_t growTo) {
+  if (group.Joined) return RunJoined(memo, group, undo, shift, growTo);
   // The replacements of one line: one write.
   const TReplaceAllPiece& first = FPieces[group.First];
   const auto lineIndex = static_cast<int>((undo ? first.NewLine : first.OldLine) + shift.Lines);
@@ -426,6 +521,7 @@ void TReplaceAllUndo::RunGroup(IUndoEditor& memo, const TGroup& group, bool undo
   }
   line.append(chars.substr(pos));
   memo.PutUndoLine(lineIndex, line);
+  return line.size();
 }
 
 void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
@@ -483,7 +579,27 @@ bool TReplaceAllUndo::ApplySome(IUndoEditor& memo, const std::function<bool()>& 
     std::u16string scratch;
     std::u16string line;
     while (FStepAt > 0) {
-      RunGroup(memo, FGroups[FStepAt - 1], false, {}, scratch, line);
+      const TGroup& group = FGroups[FStepAt - 1];
+      if (group.First == group.RunFirst) FApplyShift = TShift{};
+      // Room for the line a run makes is asked for once, at its start: asked again after the
+      // store compacted its texts (which leaves no room behind any), it would move the long
+      // line each time; the line then grows by doubling its room.
+      RunGroup(memo, group, false, FApplyShift, scratch, line, group.First == group.RunFirst ? GrowToOf(memo, FStepAt - 1) : 0);
+      if (FStepAt > 1 && FGroups[FStepAt - 2].RunFirst == group.RunFirst) {
+        // The next part of the run begins where this one ended: its lines moved by what this
+        // part added, and the rest of the line it ended on by what its last replacement put in
+        // there instead of what it took out.
+        for (std::size_t k = group.First; k < group.End; ++k) FApplyShift.Lines += LinesAdded(FPieces[k]);
+        const TReplaceAllPiece& last = FPieces[group.End - 1];
+        std::size_t oldTail = 0;
+        std::size_t newTail = 0;
+        const int oldBreaks = CountUndoBreaks(OldText(last), &oldTail, last.AtEnd);
+        const int newBreaks = CountUndoBreaks(NewText(last), &newTail, last.AtEnd);
+        const std::int64_t oldEnd = oldBreaks == 0 ? last.OldColumn + static_cast<std::int64_t>(last.OldLength) : static_cast<std::int64_t>(oldTail);
+        const std::int64_t newEnd = newBreaks == 0 ? last.NewColumn + static_cast<std::int64_t>(last.NewLength) : static_cast<std::int64_t>(newTail);
+        FApplyShift.ColumnsLine = last.OldLine + oldBreaks;
+        FApplyShift.Columns = newEnd - oldEnd;
+      }
       --FStepAt;
       if (FStepAt > 0 && expired()) return false;
     }
@@ -500,33 +616,24 @@ bool TReplaceAllUndo::RollBackSome(IUndoEditor& memo, const std::function<bool()
     return true;
   }
   if (FStepPhase == TStepPhase::Changing || FStepPhase == TStepPhase::Done) {
-    // Groups [FStepAt, end) are in; the ones before are not, so the lines of those that are
-    // stand as far from the record's places after the pass as the ones before would move them.
-    FRollAt = FGroups.size();
+    // Groups [FStepAt, end) are in. They come out in the reverse of the order they went in: the
+    // parts in of the run under way from its last one back, then the runs after it in text
+    // order. Each then stands where the record has it after the pass but for the runs before
+    // its own, none of which is in: its lines move up by what those add.
+    FRollAt = FStepAt;
     FRollShift = 0;
-    FRollColumns = 0;
-    const std::size_t firstIn = FStepAt < FGroups.size() ? FGroups[FStepAt].First : FPieces.size();
-    for (std::size_t k = 0; k < firstIn; ++k) {
-      const TReplaceAllPiece& piece = FPieces[k];
-      FRollShift -= CountUndoBreaks(NewText(piece), nullptr, piece.AtEnd) - CountUndoBreaks(OldText(piece), nullptr, piece.AtEnd);
-    }
-    // The first group in may share its first line with the part of a run before it, which is
-    // not in: on that line (whichever groups in reach it) the text before it is as it was.
-    FRollColumns = 0;
-    FRollColumnsLine = -1;
-    if (firstIn < FPieces.size()) {
-      FRollColumns = FPieces[firstIn].OldColumn - FPieces[firstIn].NewColumn;
-      FRollColumnsLine = FPieces[firstIn].NewLine;
-    }
+    FRollRunFirst = FRollAt < FGroups.size() ? FGroups[FRollAt].RunFirst : FPieces.size();
+    for (std::size_t k = 0; k < FRollRunFirst; ++k) FRollShift -= LinesAdded(FPieces[k]);
     FStepPhase = TStepPhase::RollingBack;
   }
   std::u16string scratch;
   std::u16string line;
-  while (FRollAt > FStepAt) {
-    const TShift shift{FRollShift, FRollColumnsLine, FRollColumns};
-    RunGroup(memo, FGroups[FRollAt - 1], true, shift, scratch, line);
-    --FRollAt;
-    if (FRollAt > FStepAt && expired()) return false;
+  while (FRollAt < FGroups.size()) {
+    const TGroup& group = FGroups[FRollAt];
+    for (; FRollRunFirst < group.RunFirst; ++FRollRunFirst) FRollShift -= LinesAdded(FPieces[FRollRunFirst]);
+    RunGroup(memo, group, true, TShift{FRollShift, -1, 0}, scratch, line);
+    ++FRollAt;
+    if (FRollAt < FGroups.size() && expired()) return false;
   }
   FStepPhase = TStepPhase::Idle;
   FMarks.clear();

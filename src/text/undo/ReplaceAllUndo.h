@@ -79,8 +79,9 @@ public:
   void PrepareReplay() { MakeGroups(); }
 
   // ---- Applying in bounded steps (the window stays responsive over a large pass) ----------------
-  /** Does the next part of Apply, until `expired` says so (it is asked after each line or run of
-   *  joined lines, so a step costs about what one of those holds); true when the whole pass is
+  /** Does the next part of Apply, until `expired` says so (it is asked after each line or part
+   *  of a run of joined lines, so a step costs about what one of those holds); true when the
+   *  whole pass is
    *  in. The check of the whole document comes first and changes nothing: EUndoError there
    *  leaves the document untouched. Between steps the document holds the pass in part; nothing
    *  but these calls may change it then. */
@@ -116,6 +117,7 @@ private:
     std::size_t First = 0;
     std::size_t End = 0;
     bool Joined = false;  // a run with line breaks: one deletion and one insertion
+    std::size_t RunFirst = 0;  // the first piece of the run it is a part of
   };
   class TLineCache;
   enum class TDirection : std::uint8_t { Undo, Redo, Apply };
@@ -126,30 +128,43 @@ private:
   void CollectLineMarks();
   void MakeGroups();
   /** Where a group's places stand from where the record has them: lines, and columns on one
-   *  line (a roll-back finds the part of a run before its first group in not yet in). */
+   *  line (a part of a run goes in after the parts before it, which moved the rest of the line
+   *  its last replacement ended on). */
   struct TShift {
     std::int64_t Lines = 0;
     std::int64_t ColumnsLine = -1;  // the record's line whose columns move
     std::int64_t Columns = 0;
   };
-  /** Replays a group (undo: new texts back to old ones). */
-  void RunGroup(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift, std::u16string& scratch, std::u16string& line);
-  void RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift);
+  /** Replays a group (undo: new texts back to old ones); about how many units it wrote. */
+  /** growTo: the length the line the group begins on reaches in the end (0: not known). */
+  std::size_t RunGroup(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift, std::u16string& scratch,
+                       std::u16string& line, std::int64_t growTo = 0);
+  std::size_t RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift, std::int64_t growTo);
+  /** The growTo of the group ApplySome is about to run, from FGrowTo. */
+  [[nodiscard]] std::int64_t GrowToOf(IUndoEditor& memo, std::size_t groupIndex);
+  /** Lines the piece adds (negative: removes). */
+  [[nodiscard]] std::int64_t LinesAdded(const TReplaceAllPiece& piece) const noexcept;
 
   std::vector<TReplaceAllPiece> FPieces;
   std::u16string FTexts;
   std::vector<std::unique_ptr<TSwapTexts>> FSwaps;
   std::vector<TLineMarks> FMarks;
-  std::vector<TGroup> FGroups;  // the steps of ApplySome and RollBackSome
+  // The steps of ApplySome and RollBackSome. The runs stand in text order and go in from the last
+  // one back; the parts of a long run stand last first, so that they go in from its start on.
+  std::vector<TGroup> FGroups;
   std::vector<TGroup> FRuns;    // whole runs, uncut: a replay in one go
+  // For each group when a run is cut into parts: the length the new line a part begins on
+  // reaches; negative (-1 - units) for a run's last line, whose old rest is added (FRunRest).
+  std::vector<std::int64_t> FGrowTo;
+  std::int64_t FRunRest = 0;
   std::int64_t FLineDelta = 0;
   // Applying in steps: the phase, the next piece to check or the first group already in.
   TStepPhase FStepPhase = TStepPhase::Idle;
   std::size_t FStepAt = 0;
-  std::size_t FRollAt = 0;         // rolling back: groups [FStepAt, FRollAt) are still in
-  std::int64_t FRollShift = 0;     // where those groups' lines stand from the record's
-  std::int64_t FRollColumns = 0;   // and the columns on the first one's first line
-  std::int64_t FRollColumnsLine = -1;
+  TShift FApplyShift;               // where the next part of a run goes in, from the record
+  std::size_t FRollAt = 0;          // rolling back: groups [FRollAt, end) are still in
+  std::size_t FRollRunFirst = 0;    // the run the last group taken out belongs to
+  std::int64_t FRollShift = 0;      // where its lines stand from the record's
 };
 
 /** Where the next line break of `text` at or after `from` begins (npos: none), as the line

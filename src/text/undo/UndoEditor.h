@@ -92,6 +92,9 @@ public:
     DeleteUndoRange({0, line}, {UndoLineLength(line), line});
     InsertUndoText({0, line}, TUndoText(std::u16string(chars)));
   }
+  /** A hint: logical line at.Y is about to grow, from column at.X on, to about `units` units in
+   *  all, a part at a time (a long run of joined lines); the editor may make room for it now. */
+  virtual void ReserveUndoLine(TUndoPos at, std::size_t units) { static_cast<void>(at), static_cast<void>(units); }
   [[nodiscard]] virtual TUndoLineMarks UndoLineMarks(int line) const {
     static_cast<void>(line);
     return {};

@@ -40,9 +40,8 @@ void InsertUndoTextInStore(TQXMemoStrings& store, TUndoPos at, const TUndoText& 
   const std::u16string_view row = store.GetLineView(at.Y);
   const auto x = std::min(static_cast<std::size_t>(std::max(at.X, 0)), row.size());
   const std::u16string tail(row.substr(x));
-  std::u16string head(row.substr(0, x));
-  head.append(text.Line(0));
-  store.Put(at.Y, head);
+  // The row keeps what stands before `at` where it is: a long row costs only what it gains.
+  store.PutRowTail(at.Y, x, text.Line(0));
   const auto breaks = text.Breaks();
   const bool plain = std::all_of(breaks.begin(), breaks.end(), [](const TUndoBreak& b) { return !b.Row.Attribute && b.Row.Flags == 0; });
   if (plain) {
@@ -87,10 +86,10 @@ TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPo
     const std::u16string_view row = store.GetLineView(r);
     taken.AppendChars(r == to.Y ? row.substr(0, static_cast<std::size_t>(to.X)) : row);
   }
-  std::u16string joined(store.GetLineView(from.Y).substr(0, static_cast<std::size_t>(from.X)));
-  joined.append(store.GetLineView(to.Y).substr(static_cast<std::size_t>(to.X)));
+  // The rest of the last row goes after the first row's head, which stays where it is (a long
+  // line joined from many costs only what it gains); the rows go after it.
+  store.PutRowTail(from.Y, static_cast<std::size_t>(from.X), store.GetLineView(to.Y).substr(static_cast<std::size_t>(to.X)));
   store.DeleteLinesSilent(from.Y + 1, to.Y, false);
-  store.Put(from.Y, joined);
   return taken;
 }
 

@@ -351,6 +351,64 @@ TEST_F(LineStore, InsertsGrowTheRowInPlaceOrMoveItAndLeaveTheOthers) {
   }
 }
 
+// A row built by appending to its end (a join of many lines) or cut at its end is written only
+// where it changes: a long row that has to move takes room to grow behind it, so that it moves a
+// few times in all, not once an append; every row keeps its text, with tails taken from any row.
+TEST_F(LineStore, ARowPutByItsTailGrowsInPlaceAndMovesAFewTimesInAll) {
+  // The store's own sizes of text chunks (the fixture's tiny ones would move every row).
+  TQXMemoStrings store{&host};
+  for (const std::u16string_view row : {u"head", u"donor row", u"last"}) store.DoAdd(row);
+  std::vector<std::u16string> expected = {u"head", u"donor row", u"last"};
+  int moves = 0;
+  const char16_t* at = store.GetLineView(0).data();
+  for (int k = 0; k < 3000; ++k) {
+    const std::u16string piece(100, static_cast<char16_t>(u'a' + k % 26));
+    expected[0] += piece;
+    store.PutRowTail(0, expected[0].size() - piece.size(), piece);
+    if (k % 500 == 0) {
+      // A tail from another row, and one from the row itself.
+      expected[0] += u"donor";
+      store.PutRowTail(0, store.GetLineLength(0), store.GetLineView(1).substr(0, 5));
+      const std::u16string own = expected[0].substr(10, 7);
+      expected[0] += own;
+      store.PutRowTail(0, store.GetLineLength(0), store.GetLineView(0).substr(10, 7));
+    }
+    if (store.GetLineView(0).data() != at) ++moves;
+    at = store.GetLineView(0).data();
+  }
+  ASSERT_EQ(RowsOf(store), expected);
+  EXPECT_LE(moves, 12) << "300,000 units appended a hundred at a time";
+  // Cut at the end with a new end from inside the row.
+  expected[0] = expected[0].substr(0, 250000) + expected[0].substr(5000, 30);
+  store.PutRowTail(0, 250000, store.GetLineView(0).substr(5000, 30));
+  EXPECT_EQ(RowsOf(store), expected);
+  // Past the end the row is kept whole; an empty row takes a tail.
+  store.PutRowTail(2, 99, u"!");
+  store.PutRowTail(1, 0, u"");
+  store.PutRowTail(1, 0, u"x");
+  expected[2] += u"!";
+  expected[1] = u"x";
+  EXPECT_EQ(RowsOf(store), expected);
+  EXPECT_THROW(store.PutRowTail(3, 0, u"x"), std::exception);
+  // Room made ahead: the row moves once, while it is short, and then grows to it in place.
+  store.ReserveRowRoom(2, 60000);
+  const char16_t* reserved = store.GetLineView(2).data();
+  EXPECT_EQ(RowsOf(store), expected);
+  for (int k = 0; k < 500; ++k) {
+    const std::u16string piece(100, static_cast<char16_t>(u'A' + k % 26));
+    expected[2] += piece;
+    store.PutRowTail(2, expected[2].size() - piece.size(), piece);
+    store.ReserveRowRoom(2, 60000);
+  }
+  EXPECT_EQ(store.GetLineView(2).data(), reserved);
+  EXPECT_EQ(RowsOf(store), expected);
+  // Cut at its end, and a part of it put there again: in place.
+  expected[2] = expected[2].substr(0, expected[2].size() - 40) + expected[2].substr(7, 3);
+  store.PutRowTail(2, store.GetLineLength(2) - 40, store.GetLineView(2).substr(7, 3));
+  EXPECT_EQ(store.GetLineView(2).data(), reserved);
+  EXPECT_EQ(RowsOf(store), expected);
+}
+
 TEST_F(LineStore, RowEditsMayTakeTheirTextFromTheSameRow) {
   Fill({u"abcdef"});
   store.InsertAt(0, store.GetLineView(0).substr(2, 2), 1);

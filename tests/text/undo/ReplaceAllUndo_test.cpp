@@ -98,6 +98,47 @@ TEST(ReplaceAllUndoTest, ParagraphSeparatorsCountTheirOwnEmptyLine) {
   EXPECT_EQ(tail, 3U);
 }
 
+// The break finder reads the text eight units at a time: every break kind at every place of a
+// block and across blocks, with the units next to the breaks' values (tab, U+2027, U+202A, a
+// surrogate) that must not count, against a unit-by-unit model.
+TEST(ReplaceAllUndoTest, BreaksAreFoundAtEveryPlaceOfABlock) {
+  const std::u16string breaks[] = {u"\n", u"\r", u"\r\n", u"\u2028", u"\u2029"};
+  const std::u16string fillers[] = {u"a", u"\t", u"\u2027", u"\u202A", u"\u000B", u"\u000E", u"\U0001F600"};
+  const auto model = [](std::u16string_view text, std::size_t from, int& count, std::size_t& length) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c == u'\n' || c == 0x2028 || c == 0x2029 || c == u'\r') {
+        count = c == 0x2029 ? 2 : 1;
+        length = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+        return i;
+      }
+    }
+    count = 0;
+    length = 0;
+    return std::u16string_view::npos;
+  };
+  for (const std::u16string& brk : breaks) {
+    for (const std::u16string& filler : fillers) {
+      for (std::size_t before = 0; before < 20; ++before) {
+        std::u16string text;
+        for (std::size_t k = 0; k < before; ++k) text += filler;
+        text += brk;
+        text += filler + filler + u"\n";
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+          int count = 0;
+          std::size_t length = 0;
+          int expectedCount = 0;
+          std::size_t expectedLength = 0;
+          const std::size_t expected = model(text, from, expectedCount, expectedLength);
+          ASSERT_EQ(FindUndoBreak(text, from, count, length), expected) << before << " from " << from;
+          ASSERT_EQ(count, expectedCount);
+          ASSERT_EQ(length, expectedLength);
+        }
+      }
+    }
+  }
+}
+
 TEST(ReplaceAllUndoTest, ChangeMarksAreSwappedOnEachStep) {
   StoreUndoEditor editor;
   editor.Load({u"aa", u"bb", u"aa"});

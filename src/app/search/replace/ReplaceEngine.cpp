@@ -2,6 +2,7 @@
 #include "app/search/replace/ReplaceEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <new>
@@ -15,6 +16,10 @@
 #include "common/BoundedRegex.h"
 #include "platform/LargeMemory.h"
 #include "text/strings/QXUniUtils.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wexo::search {
 
@@ -145,6 +150,8 @@ private:
     int breaks = 0;
     std::size_t length = 0;
     while (FScan < pos) {
+      SkipLinefeedLines(pos);
+      if (FScan >= pos) return;
       const std::size_t at = FindUndoBreak(FText.substr(0, pos), FScan, breaks, length);
       if (at == npos) {
         FScan = pos;
@@ -158,6 +165,34 @@ private:
       FColumnBaseAt = FLineStart;
       FScan = FLineStart;
     }
+  }
+
+  /** Counts lines ended by LF alone eight units at a time, up to the first other break or the
+   *  last whole block before pos: most texts hold no other, and a pass over hundreds of megabytes
+   *  counts their lines between its hits. */
+  void SkipLinefeedLines(std::size_t pos) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i separators = _mm_set1_epi16(0x2028);
+    const __m128i pairMask = _mm_set1_epi16(static_cast<short>(0xFFFE));
+    const char16_t* text = FText.data();
+    while (FScan + 8 <= pos) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + FScan));
+      const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(_mm_and_si128(units, pairMask), separators));
+      if (_mm_movemask_epi8(other) != 0) return;
+      const auto linefeeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)));
+      if (linefeeds != 0) {
+        FOldLine += std::popcount(linefeeds) / 2;
+        FLineStart = FScan + static_cast<std::size_t>(31 - std::countl_zero(linefeeds)) / 2 + 1;
+        FColumnBase = 0;
+        FColumnBaseAt = FLineStart;
+      }
+      FScan += 8;
+    }
+#else
+    static_cast<void>(pos);
+#endif
   }
 
   void Flush() {

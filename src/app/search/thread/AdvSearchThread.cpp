@@ -17,6 +17,7 @@
 #include "app/search/files/FolderSearch.h"
 #include "app/search/replace/ReplaceEngine.h"
 #include "app/search/thread/SearchChannel.h"
+#include "platform/LargeMemory.h"
 
 namespace wexo::search {
 
@@ -218,6 +219,11 @@ void TAdvSearchThread::TRun::VisitDocument(TDocumentId id, const TPrepareRequest
   bool present = false;
   const TStepResult prepared = Call(TStepKind::Normal, [&] { present = Host->PrepareDocument(id, request, doc); });
   if (prepared == TStepResult::Cancelled) return;  // it never ran: nothing to give back
+  // The pages of the text's room are put in place here, several threads at a time, not met one
+  // by one by the window's thread as it writes the text into them.
+  if (prepared == TStepResult::Done && present && doc.TextPending && doc.Text.capacity() > doc.Text.size()) {
+    platform::populateInParallel(doc.Text.data() + doc.Text.size(), (doc.Text.capacity() - doc.Text.size()) * sizeof(char16_t));
+  }
   // A large text comes a part at a time, between the window's events.
   while (prepared == TStepResult::Done && present && doc.TextPending) {
     if (Call(TStepKind::Normal, [&] { present = Host->TakeText(id, doc, kStepBudget); }) != TStepResult::Done) present = false;

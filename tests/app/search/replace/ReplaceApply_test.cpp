@@ -1,6 +1,10 @@
 // A replace-all applied to the editor control: one undo step, undo and redo byte for byte over
 // documents with every break kind, line counts and change marks, wrapped lines, the column
 // replace, and results that must not be applied.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -179,23 +183,35 @@ TEST_F(ReplaceApplyTest, InStepsTheSamePassAndARollBackLeavesNothing) {
   EXPECT_GT(rolledBack, 5);
 }
 
-// A run of joined lines longer than one step takes is put in a part at a time; a roll-back in
-// the middle finds every part where it stands.
+// A run of joined lines longer than one step takes is put in a part at a time, from its start
+// on (the runs go in from the last one back); a roll-back after any step finds every part where
+// it stands: in the last run, in the first while the last is whole, and once all is in. Hits
+// inside the lines go with the parts.
 TEST_F(ReplaceApplyTest, ALongRunOfJoinedLinesGoesInByPartsAndComesBackFromAnyOfThem) {
   std::u16string text;
-  for (int i = 0; i < 40000; ++i) text += i % 1000 == 0 ? u"xyz\n" : u"ab\n";
-  for (const int changingSteps : {0, 1, -1}) {
+  for (int i = 0; i < 40000; ++i) {
+    text += i % 1000 == 0 ? u"xyz" : u"ab";
+    // A CR LF keeps its CR as a break of its own: two long runs, and a short one between.
+    text += i == 17000 || i == 17003 ? u"\r\n" : u"\n";
+  }
+  std::u16string expected;
+  for (const char16_t c : text) expected += c == u'\n' || c == u'x' ? u'+' : c;
+  int lastSteps = 0;
+  for (const int changingSteps : {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 100}) {
     SCOPED_TRACE(changingSteps);
     Load(text);
+    memo.Lines().GetMutableLineAttribute(5000)->Bookmark = 2;
+    WriteLineMarks(memo.Lines(), 30000, {2, true});
     const std::vector<RowState> before = State();
-    TReplaceResult result = ReplaceAllInText(text, RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos);
-    const std::u16string expected = BuildReplacedText(text, result);
+    TReplaceResult result = ReplaceAllInText(text, RegexSpec(u"x|\\n", u"+"), 0, std::u16string_view::npos);
     TReplaceApplier applier(memo, result);
     // The check comes first; then the parts go in, one a step.
     while (applier.Progress() < 0.27) ASSERT_FALSE(applier.Step([] { return true; }));
     bool ended = false;
-    for (int k = 0; changingSteps < 0 ? !ended : k < changingSteps; ++k) ended = applier.Step([] { return true; });
-    if (changingSteps < 0) {
+    int steps = 0;
+    for (; steps < changingSteps && !ended; ++steps) ended = applier.Step([] { return true; });
+    if (ended) {
+      lastSteps = steps;
       ASSERT_TRUE(applier.Outcome().Applied);
       ASSERT_TRUE(memo.GetText() == expected);
       memo.Undo();
@@ -204,14 +220,14 @@ TEST_F(ReplaceApplyTest, ALongRunOfJoinedLinesGoesInByPartsAndComesBackFromAnyOf
       EXPECT_TRUE(memo.GetText() == expected);
       continue;
     }
-    ASSERT_FALSE(ended);
-    EXPECT_TRUE(memo.GetText() != text);
+    if (changingSteps > 0) EXPECT_TRUE(memo.GetText() != text);
     while (!applier.RollBack([] { return true; })) {
     }
     EXPECT_TRUE(memo.GetText() == text);
     EXPECT_TRUE(State() == before);
     EXPECT_EQ(memo.InternalUndoList().Count(), 0);
   }
+  EXPECT_GT(lastSteps, 9) << "each long run goes in by several parts";
 }
 
 // A run of joined lines many parts long, with hits inside the lines as well: applied in steps,
@@ -264,6 +280,61 @@ TEST_F(ReplaceApplyTest, ARunOfManyPartsJoinsExactlyAndUndoesExactly) {
     EXPECT_TRUE(memo.GetText() == expected);
     memo.Undo();
     EXPECT_TRUE(State() == before);
+  }
+}
+
+// Joins over real files (seven of the corpus, about 12,000 lines, so that the longest run goes
+// in by parts), with LF and with CR LF breaks, applied in the shortest steps: the document is
+// byte for byte what python3's re.sub makes of the file (ASCII classes, as the engine compiles
+// them), and undo gives the file back.
+TEST_F(ReplaceApplyTest, JoinsOfRealFilesEqualPythonsSubstitution) {
+  std::u16string corpus;
+  for (const char* name : {"argparse.py", "dataclasses.py", "textwrap.py", "stdio.h", "stl_list.h", "stl_vector.h", "zlib.h"}) {
+    QFile file(QStringLiteral("/work/shared/corpus/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no corpus";
+    corpus += QString::fromUtf8(file.readAll()).toStdU16String();
+  }
+  std::u16string crlf;
+  for (const char16_t c : corpus) crlf += c == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
+  struct Case {
+    const char16_t* find;
+    const char16_t* replacement;
+    const char* pythonReplacement;
+  };
+  const Case cases[] = {{u"\\n", u" ", " "},
+                        {u"\\s*\\n\\s*", u" ", " "},
+                        {u"(\\w+)\\r?\\n", u"$1;", "\\1;"},
+                        {u"\\r?\\n(?=\\r?\\n)|:\\r?\\n", u"", ""},
+                        {u"\\n(\\s*)", u"\\n\\n$1", "\\n\\n\\1"}};
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const std::u16string* text : {&corpus, &crlf}) {
+    QFile input(folder.filePath(QStringLiteral("input.txt")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    input.write(QString::fromStdU16String(*text).toUtf8());
+    input.close();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QString::fromStdU16String(c.find).toStdString() + (text == &crlf ? " CR LF" : " LF"));
+      QProcess python;
+      python.start(QStringLiteral("python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import re, sys\n"
+                                   "t = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
+                                   "sys.stdout.buffer.write(re.sub(sys.argv[2], sys.argv[3], t, flags=re.A).encode('utf-8'))"),
+                    input.fileName(), QString::fromStdU16String(c.find), QString::fromUtf8(c.pythonReplacement)});
+      ASSERT_TRUE(python.waitForFinished(60000));
+      ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+      const std::u16string expected = QString::fromUtf8(python.readAllStandardOutput()).toStdU16String();
+      Load(*text);
+      TReplaceResult result = ReplaceAllInText(ReplaceSnapshot(memo), RegexSpec(c.find, c.replacement), 0, std::u16string_view::npos);
+      TReplaceApplier applier(memo, result);
+      while (!applier.Step([] { return true; })) {
+      }
+      ASSERT_TRUE(applier.Outcome().Applied);
+      EXPECT_TRUE(memo.GetText() == expected);
+      memo.Undo();
+      EXPECT_TRUE(memo.GetText() == *text);
+    }
   }
 }
 
