@@ -306,10 +306,8 @@ void TQXMemoHints::MouseRest() {
   const int screenRow = (M.FY - area.Top) / rowHeight;
   const int row = M.GetLineFromRow(screenRow, false);
   if (row < 0 || row >= M.Lines().Count()) return;
-  const TFullPos at = M.CharXYFromWindowPos(M.FX, M.FY, false, false);
-  int column = at.x;
-  if (column > 0 && M.GetCharRect(column, row).Left > M.FX) --column;
-  static_cast<void>(ShowImageHintAt(column, row));
+  // The picture under the mouse first, else the code's help.
+  ShowHelpInsightHint({}, false, false, nullptr);
 }
 
 void TQXMemoHints::MouseMoved(int x, int y) {

@@ -21,6 +21,7 @@ class TQXCustomMemoStyles;
 class TQXHintWindow;
 class TImageHintForm;
 class TLSPHoverHintForm;
+class TObject;
 
 class TQXMemoHints {
 public:
@@ -48,6 +49,12 @@ public:
   /** The picture whose file name lies at the character (column, row) under the mouse; true when
    *  the position lies on a picture's name (whether or not it could be read). */
   bool ShowImageHintAt(int column, int row);
+  /** The help-insight hint: for the completion entry `text` (its text up to "("; `item` its
+   *  object, bEmmet an abbreviation, bWordInText a word of the document) or, with `text` empty,
+   *  for the code under the mouse. Shows nothing when no source answers. */
+  void ShowHelpInsightHint(const std::u16string& text, bool bEmmet, bool bWordInText, TObject* item);
+  /** Hides the hint window when it shows a help-insight hint. */
+  void HideInsightHint();
 
   // The editor core's moments.
   /** The mouse rested over the text (the hover timer). */
