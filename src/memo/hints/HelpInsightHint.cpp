@@ -318,8 +318,11 @@ void TQXMemoHints::ShowHelpInsightHint(const std::u16string& AString, bool bEmme
   const int height = layout.Height;
 
   // Colours from the definition.
-  const TColor text = static_cast<TColor>(styles->TextColor);
-  const TColor textBk = static_cast<TColor>(styles->TextColorBK);
+  // A definition whose text colours were never set (the theme's to set) takes the editor's, as
+  // the painter does: else the hint would be black on black.
+  const bool plain = styles->TextColor == styles->TextColorBK;
+  const TColor text = plain ? M.FMemoFonts.Font().Color() : static_cast<TColor>(styles->TextColor);
+  const TColor textBk = plain ? M.FBkTextColor : static_cast<TColor>(styles->TextColorBK);
   hint.ColorHeaderBk = InsightColor(styles->Hint1ColorBk, BlendColorsByPercent(textBk, text, 80));
   hint.ColorHeaderText = InsightColor(styles->Hint1Color, BlendColorsByPercent(text, hint.ColorHeaderBk, 50));
   hint.ColorBodyBk = InsightColor(styles->Hint2ColorBk, textBk);

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "../lexer/LexerTestSupport.h"
 #include "memo/completion/QXAutoForm.h"
 #include "memo/completion/QXMemoCompletion.h"
@@ -75,6 +77,7 @@ TEST_F(HelpInsightHintTest, TheRestingMouseShowsTheHintLinesOfTheCodeUnderIt) {
   EXPECT_EQ(hint.HeaderNr, 1);
   EXPECT_GT(hint.y(), memo.GetCharRect(5, 0).Top) << "off the top: below the row";
   EXPECT_LE(hint.x() + hint.width(), memo.viewport()->width());
+  if (const char* folder = std::getenv("WEXO_HINT_SHOTS")) memo.grab().save(QString::fromUtf8(folder) + QStringLiteral("/insight_mouse.png"));
   // A move of more than two pixels hides it; a word without a hint line shows nothing.
   Move(QPoint(hint.x() + 300, 200));
   EXPECT_FALSE(Shown());
@@ -101,6 +104,7 @@ TEST_F(HelpInsightHintTest, StyleSheetsShowTheirCustomData) {
   // The texts as the custom-data file holds them (python3 -c "json.load(...)['properties']").
   EXPECT_EQ(Rows(), (InsightRows{u"color", u"The colour of the text and its decorations.", u"", u"color: <color>"}));
   EXPECT_TRUE(memo.Hints().HintFormIfAny()->TextHint);
+  if (const char* folder = std::getenv("WEXO_HINT_SHOTS")) memo.grab().save(QString::fromUtf8(folder) + QStringLiteral("/insight_css.png"));
   // A value the data does not describe: the property's own text.
   Move(QPoint(1, 300));
   RestOn(10, 1);  // on "red"
@@ -127,6 +131,7 @@ TEST_F(HelpInsightHintTest, TheSelectedEntryIsExplainedBesideTheList) {
   TQXHintWindow& hint = *memo.Hints().HintFormIfAny();
   const QRect popup = memo.Completion().FormAutoCompletion().geometry();
   EXPECT_EQ(memo.viewport()->mapTo(&memo, hint.pos()), popup.topRight() + QPoint(1, 0)) << "beside the list";
+  if (const char* folder = std::getenv("WEXO_HINT_SHOTS")) memo.grab().save(QString::fromUtf8(folder) + QStringLiteral("/insight_entry.png"));
   // An entry without a hint line shows itself.
   QTest::keyClick(&memo, Qt::Key_Down);
   memo.Completion().CompletionHintTimerTick();
