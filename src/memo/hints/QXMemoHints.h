@@ -22,6 +22,8 @@ class TQXHintWindow;
 class TImageHintForm;
 class TLSPHoverHintForm;
 class TObject;
+class TLSPCompletionItem;
+struct TLinkItemRec;
 
 class TQXMemoHints {
 public:
@@ -55,6 +57,9 @@ public:
   void ShowHelpInsightHint(const std::u16string& text, bool bEmmet, bool bWordInText, TObject* item);
   /** Hides the hint window when it shows a help-insight hint. */
   void HideInsightHint();
+  /** The hover hint for a language server's answer: the entry's label, detail and documentation
+   *  with the links, placed above the mouse's row and shown. */
+  void ShowLSPHoverHint(const TLSPCompletionItem& item, const std::vector<TLinkItemRec>& links);
 
   // The editor core's moments.
   /** The mouse rested over the text (the hover timer). */
