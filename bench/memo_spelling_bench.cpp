@@ -247,7 +247,7 @@ void BM_AddWord_20DocumentsOf1MB(benchmark::State& state) {
     for (auto& memo : memos) sweeps.push_back(memo->Spelling().SweepsDone());
     const auto start = std::chrono::steady_clock::now();
     speller.dictionary.Add(word);
-    for (auto& memo : memos) memo->RecheckSpellMarks();  // what the main window does for every tab
+    for (auto& memo : memos) memo->RecheckSpellMarks(word);  // what the main window does for every tab
     const auto marked = std::chrono::steady_clock::now();
     window.push_back(std::chrono::duration<double, std::milli>(marked - start).count());
     if (!PumpUntil([&] {

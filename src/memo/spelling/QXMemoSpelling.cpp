@@ -158,19 +158,34 @@ void TQXMemoSpelling::DocumentLoaded() {
   RequestSweep(TSpellSweep::All);
 }
 
-TSpellList TQXMemoSpelling::KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker) {
+TSpellList TQXMemoSpelling::KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker,
+                                     const TSpellAddedWords* added) {
   TSpellList kept;
   for (const TSpellRec& mark : marks) {
     if (mark.nx < 1 || mark.nl < 1 || mark.nx - 1 + mark.nl > static_cast<int>(text.size())) continue;
-    if (Misspelt(text.substr(static_cast<std::size_t>(mark.nx - 1), static_cast<std::size_t>(mark.nl)), bWorker))
-      kept.push_back(mark);
+    const std::u16string_view word = text.substr(static_cast<std::size_t>(mark.nx - 1), static_cast<std::size_t>(mark.nl));
+    if ((added != nullptr && !added->Concerns(word)) || Misspelt(word, bWorker)) kept.push_back(mark);
   }
   return kept;
 }
 
-void TQXMemoSpelling::RecheckMarks() {
+TSpellAddedWords TQXMemoSpelling::TakeAddedWords() {
+  const std::lock_guard lock(FAddedLock);
+  TSpellAddedWords taken = std::move(FAdded);
+  FAdded = {};
+  return taken;
+}
+
+void TQXMemoSpelling::RecheckMarks(std::u16string_view addedWord) {
   if (M.Closing()) return;
   DropCachedAnswers();
+  TSpellAddedWords added;
+  added.Add(addedWord);
+  {
+    // Before the request: the worker takes the words with it.
+    const std::lock_guard lock(FAddedLock);
+    FAdded.Merge(added);
+  }
   TQXMemoStrings& lines = M.Lines();
   int first = 0, last = -1;
   VisibleRows(first, last);
@@ -185,7 +200,7 @@ void TQXMemoSpelling::RecheckMarks() {
       if (marks.empty()) continue;
       text = std::u16string(lines.GetLineView(row));
     }
-    TSpellList kept = KeptMarks(text, marks, false);
+    TSpellList kept = KeptMarks(text, marks, false, &added);
     if (kept.size() != marks.size()) PublishRow(row, std::move(kept));
   }
   // The marked rows elsewhere are the worker's.
@@ -285,7 +300,7 @@ namespace wexo {
 bool TQXCustomMemo::AllowSpellCheck() const { return FSpelling->AllowSpellCheck(); }
 void TQXCustomMemo::SpellCheck(int LineNo, int lx, int len, TSpellList& la) { FSpelling->SpellCheck(LineNo, lx, len, la, false); }
 void TQXCustomMemo::UpdateSpellCheck() { FSpelling->UpdateSpellCheck(); }
-void TQXCustomMemo::RecheckSpellMarks() { FSpelling->RecheckMarks(); }
+void TQXCustomMemo::RecheckSpellMarks(std::u16string_view word) { FSpelling->RecheckMarks(word); }
 std::u16string TQXCustomMemo::SpellWordAt(int cx, int cy, bool bSelect) { return FSpelling->SpellWordAt(cx, cy, bSelect); }
 std::u16string TQXCustomMemo::SpellWordAtCursor(bool bSelect) { return FSpelling->SpellWordAtCursor(bSelect); }
 void TQXCustomMemo::SpellReplaceWordAtCursor(std::u16string_view W) { FSpelling->SpellReplaceWordAtCursor(W); }

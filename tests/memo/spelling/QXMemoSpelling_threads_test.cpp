@@ -4,6 +4,7 @@
 // rows it scans. One host (its word set behind a lock, as the dictionary is) answers both threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "SpellingTestSupport.h"
@@ -88,6 +89,39 @@ TEST_F(SpellingWorkerTest, MarksGoEverywhereWithoutADictionaryAndAfterAnAddedWor
   memo.RecheckSpellMarks();
   EXPECT_TRUE(MarkedWords(memo, 0).empty()) << "on screen at once";
   ASSERT_TRUE(test::serveUntilSeldom(noMarks, 120s)) << "after the word was added";
+}
+
+TEST_F(SpellingWorkerTest, AnAddedWordIsAskedAgainOnlyWhereItStands) {
+  // Every third row holds "fxo", every other row "wxq": the added word concerns only the first.
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < 6000; ++i) rows.push_back(i % 3 == 0 ? u"the fxo" : u"the wxq");
+  test::LoadRows(memo, rows);
+  memo.show();
+  memo.SuspendThread(false);
+  memo.UpdateSpellCheck();
+  const auto marks = [&](const std::u16string& fxo, const std::u16string& wxq) {
+    const TQXCustomMemo::HaltScope halt(memo);
+    for (int row = 0; row < memo.Lines().Count(); ++row)
+      if (MarkedWords(memo, row) != std::vector<std::u16string>{row % 3 == 0 ? fxo : wxq}) return false;
+    return true;
+  };
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return marks(u"fxo", u"wxq"); }, 120s));
+  const std::uint64_t sweeps = memo.Spelling().SweepsDone();
+  host.Add(u"fxo");
+  const int asked = host.Asked.load();
+  memo.RecheckSpellMarks(u"fxo");
+  EXPECT_TRUE(MarkedWords(memo, 0).empty()) << "on screen at once";
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return memo.Spelling().SweepsDone() > sweeps; }, 120s));
+  const auto noFxo = [&] {
+    const TQXCustomMemo::HaltScope halt(memo);
+    for (int row = 0; row < memo.Lines().Count(); ++row)
+      if (!MarkedWords(memo, row).empty() != (row % 3 != 0)) return false;
+    return true;
+  };
+  EXPECT_TRUE(noFxo()) << "the worker took the word's marks away everywhere, the others stay";
+  const std::vector<std::u16string> again = host.AskedSince(asked);
+  EXPECT_EQ(std::count(again.begin(), again.end(), u"wxq"), 0) << "the other marks are not asked again";
+  EXPECT_LE(std::count(again.begin(), again.end(), u"fxo"), 2) << "the word once on each thread";
 }
 
 TEST_F(SpellingWorkerTest, RowsMovedWhileTheWorkerChecksAreCheckedAllTheSame) {

@@ -26,6 +26,7 @@ public:
     memo.OnSpellCheck = [this](TQXCustomMemo*, const std::u16string& word, TElWideStringList*, bool& misspelt) {
       Asked.fetch_add(1);
       const std::lock_guard lock(FLock);
+      FAskedWords.push_back(word);
       misspelt = FWords.count(word) == 0;
     };
   }
@@ -33,12 +34,18 @@ public:
     const std::lock_guard lock(FLock);
     FWords.insert(word);
   }
+  /** The words asked from `from` on (the count of Asked before). */
+  std::vector<std::u16string> AskedSince(int from) {
+    const std::lock_guard lock(FLock);
+    return {FAskedWords.begin() + std::min<std::ptrdiff_t>(from, static_cast<std::ptrdiff_t>(FAskedWords.size())), FAskedWords.end()};
+  }
   std::atomic<bool> Allowed{true};
   std::atomic<int> Asked{0};
 
 private:
   std::mutex FLock;
   std::set<std::u16string> FWords;
+  std::vector<std::u16string> FAskedWords;
 };
 
 /** The rows of `text` (LF breaks) in the editor, caret at the start. */
