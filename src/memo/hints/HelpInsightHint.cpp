@@ -43,21 +43,6 @@ bool InsightNamed(const TQXCustomMemoStyles* styles, std::u16string_view name) {
   return true;
 }
 
-/** The definition's hint lines, each whole ("key=value"). */
-std::vector<THintLine> InsightHintLines(const TQXCustomMemoStyles& styles) {
-  TElWideStringList lines;
-  if (styles.HintParameter.Parameters.Count() > 0) {
-    lines.Assign(styles.HintParameter.Parameters);
-  } else {
-    // The definition's support lists are made on first use, on the window thread.
-    const_cast<TQXCustomMemoStyles&>(styles).LoadHintList(lines);
-  }
-  std::vector<std::u16string> whole;
-  whole.reserve(static_cast<std::size_t>(lines.Count()));
-  for (int i = 0; i < lines.Count(); ++i) whole.push_back(lines.Get(i));
-  return SplitHintLines(whole);
-}
-
 }  // namespace
 
 void TQXMemoHints::HideInsightHint() {
@@ -100,7 +85,7 @@ void TQXMemoHints::ShowHelpInsightHint(const std::u16string& AString, bool bEmme
   bool placed = false;  // a left edge was found
 
   const auto loadHintLines = [&] {
-    if (styles != nullptr && hintLines.empty()) hintLines = InsightHintLines(*styles);
+    if (styles != nullptr && hintLines.empty()) hintLines = SplitHintLines(HintLines(*styles));
   };
   const auto useDefinition = [&] {
     isCss = !isDoc && (InsightNamed(styles, u"css") || InsightNamed(styles, u"less") || InsightNamed(styles, u"sass"));

@@ -87,7 +87,7 @@ const TQXCustomMemoStyles* TQXMemoHints::StyleAt(int column, int row) {
   return styles != nullptr && !styles->SyntaxName.empty() ? styles : nullptr;
 }
 
-std::vector<std::u16string> TQXMemoHints::HintValues(const TQXCustomMemoStyles& styles) {
+std::vector<std::u16string> TQXMemoHints::HintLines(const TQXCustomMemoStyles& styles) {
   TElWideStringList lines;
   if (styles.HintParameter.Parameters.Count() > 0) {
     lines.Assign(styles.HintParameter.Parameters);
@@ -95,12 +95,17 @@ std::vector<std::u16string> TQXMemoHints::HintValues(const TQXCustomMemoStyles& 
     // The definition's support lists are made on first use, on the window thread.
     const_cast<TQXCustomMemoStyles&>(styles).LoadHintList(lines);
   }
-  std::vector<std::u16string> values;
-  values.reserve(static_cast<std::size_t>(lines.Count()));
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::u16string line = lines.Get(i);
+  std::vector<std::u16string> whole;
+  whole.reserve(static_cast<std::size_t>(lines.Count()));
+  for (int i = 0; i < lines.Count(); ++i) whole.push_back(lines.Get(i));
+  return whole;
+}
+
+std::vector<std::u16string> TQXMemoHints::HintValues(const TQXCustomMemoStyles& styles) {
+  std::vector<std::u16string> values = HintLines(styles);
+  for (std::u16string& line : values) {
     const std::size_t equals = line.find(u'=');
-    values.push_back(equals == std::u16string::npos ? line : line.substr(equals + 1));
+    if (equals != std::u16string::npos) line.erase(0, equals + 1);
   }
   return values;
 }

@@ -77,6 +77,8 @@ public:
   /** The syntax definition in force at a position (the embedded one in a multi-syntax document);
    *  null without a named one. */
   [[nodiscard]] const TQXCustomMemoStyles* StyleAt(int column, int row);
+  /** A definition's hint lines, each whole ("key=value"). */
+  [[nodiscard]] static std::vector<std::u16string> HintLines(const TQXCustomMemoStyles& styles);
   /** The values of a definition's hint lines (what follows "key="). */
   [[nodiscard]] static std::vector<std::u16string> HintValues(const TQXCustomMemoStyles& styles);
 

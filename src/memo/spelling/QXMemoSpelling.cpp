@@ -6,6 +6,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include "memo/control/QXCustomMemo.h"
@@ -131,17 +132,37 @@ void TQXMemoSpelling::RequestSweep(TSpellSweep kind) {
   M.SetUpdateSpelling(true);
 }
 
+void TQXMemoSpelling::CheckVisibleRowsNow() {
+  // A screen of rows whose every word is new to the dictionary can take long: what the budget
+  // leaves is flagged, and the worker checks the flagged rows on screen before any other.
+  const auto until = std::chrono::steady_clock::now() + kWindowCheckBudget;
+  int first = 0, last = -1;
+  VisibleRows(first, last);
+  bool late = false;
+  for (int row = first; row <= last; ++row) {
+    if (M.Lines().GetHiddenLine(row)) continue;
+    late = late || std::chrono::steady_clock::now() >= until;
+    if (!late) {
+      static_cast<void>(RecheckRowNow(row));
+    } else {
+      TQXMemoStrings& lines = M.Lines();
+      const std::lock_guard lock(lines.Lock());
+      if (row < lines.Count()) lines.SetSpellCheck(row, true);
+    }
+  }
+}
+
 void TQXMemoSpelling::UpdateSpellCheck() {
   if (M.Closing()) return;
   DropCachedAnswers();
   // The rows on screen get their marks now; the worker goes through every row after them, so
   // that nothing here grows with the document.
-  const bool allowed = AllowSpellCheck();
-  int first = 0, last = -1;
-  VisibleRows(first, last);
-  for (int row = first; row <= last; ++row) {
-    if (!allowed) PublishRow(row, {});
-    else if (!M.Lines().GetHiddenLine(row)) static_cast<void>(RecheckRowNow(row));
+  if (AllowSpellCheck()) {
+    CheckVisibleRowsNow();
+  } else {
+    int first = 0, last = -1;
+    VisibleRows(first, last);
+    for (int row = first; row <= last; ++row) PublishRow(row, {});
   }
   RequestSweep(TSpellSweep::All);
   M.Invalidate();
@@ -151,10 +172,7 @@ void TQXMemoSpelling::DocumentLoaded() {
   // With a syntax the line-state pass checks the rows it scans.
   if (M.Closing() || M.HasSyntaxStyles() || !AllowSpellCheck()) return;
   // The first screen at once, the rest by the worker.
-  int first = 0, last = -1;
-  VisibleRows(first, last);
-  for (int row = first; row <= last; ++row)
-    if (!M.Lines().GetHiddenLine(row)) static_cast<void>(RecheckRowNow(row));
+  CheckVisibleRowsNow();
   RequestSweep(TSpellSweep::All);
 }
 
@@ -190,7 +208,9 @@ void TQXMemoSpelling::RecheckMarks(std::u16string_view addedWord) {
   int first = 0, last = -1;
   VisibleRows(first, last);
   // A word taken into the dictionary can only make marks go: the marks' own words are asked again.
-  for (int row = first; row <= last; ++row) {
+  // The worker's pass goes over every marked row, these too: what the budget leaves waits for it.
+  const auto until = std::chrono::steady_clock::now() + kWindowCheckBudget;
+  for (int row = first; row <= last && std::chrono::steady_clock::now() < until; ++row) {
     TSpellList marks;
     std::u16string text;
     {

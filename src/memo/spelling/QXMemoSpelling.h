@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -121,6 +122,10 @@ private:
   [[nodiscard]] std::shared_ptr<const TSeparators> Separators(bool bWorker);
   /** The rows on screen, first and last (hidden rows included; the caller skips them). */
   void VisibleRows(int& first, int& last) const;
+  /** Checks the rows on screen within kWindowCheckBudget; the rest are flagged for the worker. */
+  void CheckVisibleRowsNow();
+  /** How long the window's thread checks rows on screen at a time. */
+  static constexpr std::chrono::milliseconds kWindowCheckBudget{4};
 
   TQXCustomMemo& M;
   std::atomic<std::uint64_t> FGeneration{1};

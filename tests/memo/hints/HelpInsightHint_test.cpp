@@ -118,6 +118,22 @@ TEST_F(HelpInsightHintTest, StyleSheetsShowTheirCustomData) {
   EXPECT_FALSE(memo.Hints().HintFormIfAny()->TextHint) << "a category-1 line: the code layout";
 }
 
+TEST_F(HelpInsightHintTest, HtmlTagsAndAttributesShowTheirCustomData) {
+  Load("Html.syx", u"Html");
+  memo.SetText(u"<p>See <a href=\"x.html\">this</a> page</p>");
+  // The texts as the custom-data file holds them (python3: json.load(...)['tags']).
+  RestOn(11, 0);  // on "href"
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Rows(), (InsightRows{u"href", u"The URL of the linked resource."}));
+  Move(QPoint(1, 300));
+  RestOn(8, 0);  // on the tag name "a"
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Rows(), (InsightRows{u"<a>", u"A hyperlink, or a placeholder for one."}));
+  Move(QPoint(1, 300));
+  RestOn(25, 0);  // "this": between tags, no hint
+  EXPECT_FALSE(Shown());
+}
+
 TEST_F(HelpInsightHintTest, TheSelectedEntryIsExplainedBesideTheList) {
   Load("JavaScript.syx", u"JavaScript");
   memo.SetText(u"");

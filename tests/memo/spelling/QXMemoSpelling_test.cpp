@@ -68,6 +68,21 @@ TEST_F(SpellingTest, UpdateSpellCheckMarksTheRowsOnScreenAtOnce) {
   EXPECT_TRUE(MarkedWords(memo, 0).empty());
 }
 
+TEST_F(SpellingTest, ASlowDictionaryLeavesTheRestOfTheScreenToTheWorker) {
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back(u"qiuck" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" fox");
+  test::LoadRows(memo, rows);
+  const int last = memo.LastVisibleLine();
+  ASSERT_GT(last, 10);
+  host.DelayUs = 2000;  // every word new, each answer 2 ms: more than the window's budget for a screen
+  memo.UpdateSpellCheck();
+  host.DelayUs = 0;
+  EXPECT_EQ(MarkedWords(memo, 0).size(), 1u) << "the first row is checked at once";
+  EXPECT_TRUE(MarkedWords(memo, last).empty());
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(last).SpellCheck()) << "flagged: the worker checks it first";
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(last + 5).SpellCheck()) << "off screen: the worker's pass over every row";
+}
+
 TEST_F(SpellingTest, WithASyntaxOnlyCommentsAndStringsAreChecked) {
   memo.Syntax().FreeSyntaxStyles();
   TQXSyntax loader;

@@ -9,6 +9,7 @@
 
 #include "SpellingTestSupport.h"
 #include "../worker/WorkerTestSupport.h"
+#include "memo/spelling/QXMemoSpelling.h"
 #include "memo/worker/BkThread.h"
 #include "syntax/QXSyntax.h"
 
@@ -63,6 +64,19 @@ TEST_F(SpellingWorkerTest, TheWorkerChecksEveryRowAfterUpdateSpellCheck) {
   memo.SuspendThread(false);
   memo.UpdateSpellCheck();
   EXPECT_EQ(MarkedWords(memo, 0), std::vector<std::u16string>{u"fxo"}) << "on screen at once";
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
+}
+
+TEST_F(SpellingWorkerTest, RowsOnScreenTheWindowLeftAreTheWorkersFirst) {
+  test::LoadRows(memo, Rows(6000));
+  memo.show();
+  memo.SuspendThread(false);
+  host.DelayUs = 3000;  // slower than the window's budget allows for a screen
+  memo.UpdateSpellCheck();
+  host.DelayUs = 0;
+  const int last = std::min(memo.LastVisibleLine(), 40) / 3 * 3;  // a row with a misspelt word
+  ASSERT_GT(last, 3);
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return MarkedWords(memo, last) == std::vector<std::u16string>{u"fxo"}; }, 120s));
   ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
 }
 
