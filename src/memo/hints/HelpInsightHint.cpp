@@ -43,6 +43,9 @@ bool InsightNamed(const TQXCustomMemoStyles* styles, std::u16string_view name) {
   return true;
 }
 
+/** The longest row the code under the mouse is looked up in. */
+constexpr int kInsightRowLimit = 1 << 16;
+
 }  // namespace
 
 void TQXMemoHints::HideInsightHint() {
@@ -117,6 +120,8 @@ void TQXMemoHints::ShowHelpInsightHint(const std::u16string& AString, bool bEmme
     if (!isDoc) {
       loadHintLines();
       if (ShowImageHintAt(mouseColumn, mouseRow)) return;  // a picture's name: no code hint
+      // The code look-ups copy and walk the row: a row of megabytes gets no code hint.
+      if (M.Lines().GetLineLength(mouseRow) > kInsightRowLimit) return;
       if (M.FEnableCodeHint && (isCss || !hintLines.empty())) {
         header = completion.Engine().Words().CodeAtPosXY(mouseColumn, mouseRow, codeStart);
         if (isCss) property = CssPropertyLeftOf(M.Lines().GetLineView(mouseRow), mouseColumn);

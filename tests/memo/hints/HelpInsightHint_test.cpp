@@ -89,6 +89,15 @@ TEST_F(HelpInsightHintTest, TheRestingMouseShowsTheHintLinesOfTheCodeUnderIt) {
   RestOn(5, 2);  // "open"
   ASSERT_TRUE(Shown());
   EXPECT_EQ(Rows().front(), u"Opens a file and returns a file object.");
+  // A row of more than 64 K characters is not looked into.
+  memo.SetText(u"n = len(x) # " + std::u16string(70000, u'x'));
+  Move(QPoint(1, 300));
+  RestOn(5, 0);
+  EXPECT_FALSE(Shown());
+  memo.SetText(u"n = len(x)");
+  Move(QPoint(1, 300));
+  RestOn(5, 0);
+  EXPECT_TRUE(Shown());
   // Without the code hint only pictures are looked for.
   memo.SetEnableCodeHint(false);
   Move(QPoint(1, 300));
