@@ -4,7 +4,8 @@
 //   strings): the worker thread's CPU time, the wall time, and the window's longest stall meanwhile;
 // - painting a screen (1400 × 900, 10 pt) whose every row holds misspelt words;
 // - a word added to the dictionary: the rows on screen of 20 open documents of 1 MB each marked
-//   again on the window (the time of that alone), the rest by their workers;
+//   again on the window (the time of that alone, and with the word list's write), the rest by
+//   their workers; the editors told the word (argument 1) or not (0);
 // - mouse moves over a row of 10 MB with addresses in it: the window's time per move after the
 //   first, the row held whole (argument 0) or in the forced-wrap rows the program opens it in
 //   (argument 1); and the address test alone (the rest of a move is the point-to-column
@@ -257,7 +258,9 @@ void BM_AddWord_20DocumentsOf1MB(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     speller.dictionary.Add(word);  // the user's word list written to disk
     const auto added = std::chrono::steady_clock::now();
-    for (auto& memo : memos) memo->RecheckSpellMarks(word);  // what the main window does for every tab
+    // What the main window does for every tab; argument 0: the word not told (every mark asked
+    // again, as before the word was passed on).
+    for (auto& memo : memos) memo->RecheckSpellMarks(state.range(0) != 0 ? std::u16string_view(word) : std::u16string_view());
     const auto marked = std::chrono::steady_clock::now();
     window.push_back(std::chrono::duration<double, std::milli>(marked - start).count());
     recheck.push_back(std::chrono::duration<double, std::milli>(marked - added).count());
@@ -278,7 +281,7 @@ void BM_AddWord_20DocumentsOf1MB(benchmark::State& state) {
   state.counters["recheck_20_editors_max_ms"] = recheck.empty() ? 0 : *std::max_element(recheck.begin(), recheck.end());
   for (auto& memo : memos) memo->StopTimersAndThreads(true);
 }
-BENCHMARK(BM_AddWord_20DocumentsOf1MB)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_AddWord_20DocumentsOf1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // ---- Mouse moves over a 10 MB row with addresses -------------------------------------------------
 
