@@ -98,14 +98,7 @@ void TQXMemoHints::ShowHelpInsightHint(const std::u16string& AString, bool bEmme
   if (AString.empty()) {
     // The code under the mouse.
     if (popupShown) return;
-    QFont font = hint.font();
-    const int size = std::max(QApplication::font().pointSize(), 8);
-    if (font.family() != M.FFont.family() || font.pointSize() != size) {
-      font.setFamily(M.FFont.family());
-      font.setPointSize(size);
-      font.setHintingPreference(M.FFont.hintingPreference());
-      hint.setFont(font);
-    }
+    SyncHintFont(hint);
     if (!area.Contains(M.FX, M.FY)) return;
     const int screenRow = (M.FY - area.Top) / rowHeight;
     mouseRow = M.GetLineFromRow(screenRow, false);

@@ -56,6 +56,18 @@ TLSPHoverHintForm& TQXMemoHints::HoverHint() {
   return *FHover;
 }
 
+void TQXMemoHints::SyncHintFont(TQXHintWindow& hint) const {
+  // The editor's face at the desktop's size: the hint reads like the text it explains.
+  QFont font = hint.font();
+  const int size = std::max(QApplication::font().pointSize(), 8);
+  if (font.family() != M.FFont.family() || font.pointSize() != size) {
+    font.setFamily(M.FFont.family());
+    font.setPointSize(size);
+    font.setHintingPreference(M.FFont.hintingPreference());
+    hint.setFont(font);
+  }
+}
+
 void TQXMemoHints::HideHint() {
   if (FHintForm != nullptr && FHintForm->isVisible()) FHintForm->hide();
   if (FHover && FHover->isVisible()) FHover->hide();
@@ -140,14 +152,7 @@ void TQXMemoHints::ShowParameterHint(bool bFromHintString, bool bSignatureHelp) 
     return;
   }
   TQXHintWindow& hint = HintForm();
-  QFont font = hint.font();
-  const int size = std::max(QApplication::font().pointSize(), 8);
-  if (font.family() != M.FFont.family() || font.pointSize() != size) {
-    font.setFamily(M.FFont.family());
-    font.setPointSize(size);
-    font.setHintingPreference(M.FFont.hintingPreference());
-    hint.setFont(font);
-  }
+  SyncHintFont(hint);
   hint.list = built.List;
   hint.part1 = built.Part1;
   hint.part2 = built.Part2;

@@ -84,6 +84,8 @@ public:
 
 private:
   void HintFormMouseDown();
+  /** The hint window takes the editor's font face at the desktop's font size. */
+  void SyncHintFont(TQXHintWindow& hint) const;
 
   TQXCustomMemo& M;
   TQXHintWindow* FHintForm = nullptr;       // a child of the editor's viewport
