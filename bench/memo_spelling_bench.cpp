@@ -4,7 +4,8 @@
 //   strings): the worker thread's CPU time, the wall time, and the window's longest stall meanwhile;
 // - painting a screen (1400 × 900, 10 pt) whose every row holds misspelt words;
 // - a word added to the dictionary: the rows on screen of 20 open documents of 1 MB each marked
-//   again on the window (the time of that alone), the rest by their workers;
+//   again on the window (the time of that alone, and with the word list's write), the rest by
+//   their workers; the editors told the word (argument 1) or not (0);
 // - mouse moves over a row of 10 MB with addresses in it: the window's time per move after the
 //   first, the row held whole (argument 0) or in the forced-wrap rows the program opens it in
 //   (argument 1); the address test alone, and how often the window read the row through (the
@@ -102,6 +103,8 @@ void BM_SpellSweep_Cpp1M(benchmark::State& state) {
     return;
   }
   Application();
+  // The window's longest gap with no editor at all: what the machine's load alone costs.
+  const double machineStall = IdleStallMs(3000);
   Speller speller;
   if (NoDictionary(state, speller)) return;
   std::unique_ptr<TQXMemo> memo = ShownEditor(speller);
@@ -126,7 +129,10 @@ void BM_SpellSweep_Cpp1M(benchmark::State& state) {
   }
   speller.allowed = true;
   TQXMemoSpelling& spelling = memo->Spelling();
-  std::vector<double> cpu, wall, stall;
+  // The same window and document with the worker at its other tasks: what the machine's load and
+  // the rest of the worker cost the window, spelling apart.
+  const double idleStall = IdleStallMs(3000);
+  std::vector<double> cpu, wall, stall, update;
   int over16 = 0;
   for (auto _ : state) {
     const std::uint64_t sweeps = spelling.SweepsDone();
@@ -135,6 +141,7 @@ void BM_SpellSweep_Cpp1M(benchmark::State& state) {
     probe.Start();
     const auto start = std::chrono::steady_clock::now();
     memo->UpdateSpellCheck();  // a new dictionary: every row again, the answers' cache emptied
+    update.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (!PumpUntil([&] { return spelling.SweepsDone() > sweeps; }, 600'000)) {
       state.SkipWithError("the check did not finish");
       return;
@@ -151,6 +158,9 @@ void BM_SpellSweep_Cpp1M(benchmark::State& state) {
   state.counters["wall_ms"] = Median(wall);
   state.counters["window_longest_stall_ms"] = Median(stall);
   state.counters["window_stalls_over_16ms"] = over16;
+  state.counters["window_update_call_ms"] = Median(update);
+  state.counters["window_longest_stall_without_spelling_ms"] = idleStall;
+  state.counters["window_longest_stall_without_editor_ms"] = machineStall;
   state.counters["rows"] = memo->Lines().Count();
   state.counters["rows_marked"] = marked;
   memo->StopTimersAndThreads(true);
@@ -239,17 +249,21 @@ void BM_AddWord_20DocumentsOf1MB(benchmark::State& state) {
         for (char16_t d = u'a'; d < u'g'; ++d) words.push_back(std::u16string(u"zq") + a + b + c + d);
   std::mt19937 random(3);
   std::shuffle(words.begin(), words.end(), random);
-  std::vector<double> window, rest;
+  std::vector<double> window, rest, recheck;
   std::size_t next = 0;
   for (auto _ : state) {
     const std::u16string word = words[next++ % words.size()];
     std::vector<std::uint64_t> sweeps;
     for (auto& memo : memos) sweeps.push_back(memo->Spelling().SweepsDone());
     const auto start = std::chrono::steady_clock::now();
-    speller.dictionary.Add(word);
-    for (auto& memo : memos) memo->RecheckSpellMarks();  // what the main window does for every tab
+    speller.dictionary.Add(word);  // the user's word list written to disk
+    const auto added = std::chrono::steady_clock::now();
+    // What the main window does for every tab; argument 0: the word not told (every mark asked
+    // again, as before the word was passed on).
+    for (auto& memo : memos) memo->RecheckSpellMarks(state.range(0) != 0 ? std::u16string_view(word) : std::u16string_view());
     const auto marked = std::chrono::steady_clock::now();
     window.push_back(std::chrono::duration<double, std::milli>(marked - start).count());
+    recheck.push_back(std::chrono::duration<double, std::milli>(marked - added).count());
     if (!PumpUntil([&] {
           for (std::size_t i = 0; i < memos.size(); ++i)
             if (memos[i]->Spelling().SweepsDone() <= sweeps[i]) return false;
@@ -263,9 +277,11 @@ void BM_AddWord_20DocumentsOf1MB(benchmark::State& state) {
   state.counters["window_ms"] = Median(window);
   state.counters["window_max_ms"] = window.empty() ? 0 : *std::max_element(window.begin(), window.end());
   state.counters["workers_wall_ms"] = Median(rest);
+  state.counters["recheck_20_editors_ms"] = Median(recheck);
+  state.counters["recheck_20_editors_max_ms"] = recheck.empty() ? 0 : *std::max_element(recheck.begin(), recheck.end());
   for (auto& memo : memos) memo->StopTimersAndThreads(true);
 }
-BENCHMARK(BM_AddWord_20DocumentsOf1MB)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_AddWord_20DocumentsOf1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // ---- Mouse moves over a 10 MB row with addresses -------------------------------------------------
 

@@ -738,7 +738,7 @@ public:
    *  leaves the previous dictionary (or none) in place, the menu saying which. */
   bool SelectSpellLanguage(bool bLoad, const QString& name);
   /** Every editor's marks again: all of them, or with bWordAdded only the marked words. */
-  void RecheckSpellingInAllEditors(bool bWordAdded);
+  void RecheckSpellingInAllEditors(bool bWordAdded, std::u16string_view word = {});
   void HookEditorSpelling(TQXMemo* memo);
   /** The language the settings keep for the next start (at shut-down). */
   void StoreSpellLanguage();

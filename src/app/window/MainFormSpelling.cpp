@@ -45,7 +45,7 @@ void TMainForm::CreateSpelling() {
     menus->AddSpellWord = [this](const std::u16string& word) {
       if (!FSpeller || word.empty()) return;
       std::u16string error;
-      if (FSpeller->Add(word, &error) || !error.empty()) RecheckSpellingInAllEditors(true);
+      if (FSpeller->Add(word, &error) || !error.empty()) RecheckSpellingInAllEditors(true, word);
       if (!error.empty()) ShowErrorMessage(QString::fromStdU16String(error));
     };
   }
@@ -156,12 +156,12 @@ void TMainForm::UpdateSpellAllowed() {
   FSpellAllowed = !FClosingApplication && FSpeller && FSpeller->Loaded() && underline;
 }
 
-void TMainForm::RecheckSpellingInAllEditors(bool bWordAdded) {
+void TMainForm::RecheckSpellingInAllEditors(bool bWordAdded, std::u16string_view word) {
   for (int i = 0; i < GetPageCount(); ++i) {
     TQXMemo* memo = GetMemoControl(i);
     if (memo == nullptr || memo->Closing()) continue;
     memo->SetSpellLanguage(FSpellLanguage.toStdU16String());
-    if (bWordAdded) memo->RecheckSpellMarks();
+    if (bWordAdded) memo->RecheckSpellMarks(word);
     else memo->UpdateSpellCheck();
   }
 }

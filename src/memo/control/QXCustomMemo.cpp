@@ -263,6 +263,11 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   // Completion takes over its three timers' handlers.
   FCompletion = std::make_unique<TQXMemoCompletion>(*this);
   FHexViewer = std::make_unique<TQXHexView>(*this);
+  // The selected entry's help goes to the hint window; no entry hides it.
+  FCompletion->OnItemHint = [this](const std::u16string& text, TObject* entry, bool bEmmet, bool bWordInText) {
+    if (text.empty() && entry == nullptr) FHints->HideInsightHint();
+    else FHints->ShowHelpInsightHint(text, bEmmet, bWordInText, entry);
+  };
 
   FGutter = std::make_unique<TQXGutter>();
   FGutter->Memo = this;

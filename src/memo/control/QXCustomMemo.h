@@ -77,6 +77,7 @@ class TQXMemoSpelling;
 class TQXMemoColors;
 class TQXMemoUrls;
 class TQXMemoHints;
+struct TLinkItemRec;
 class TQXMemoCompletion;
 class TQXHexView;
 class TQXDocumentMap;
@@ -2355,8 +2356,9 @@ public:
   void SpellCheck(int LineNo, int lx, int len, TSpellList& la);
   /** Every row is checked again (the rows on screen at once, the others by the worker). */
   void UpdateSpellCheck();
-  /** After a word was added to the dictionary: the marks are judged again. */
-  void RecheckSpellMarks();
+  /** After a word was added to the dictionary: the marks are judged again (with the word known,
+   *  only those that may hold it). */
+  void RecheckSpellMarks(std::u16string_view word = {});
   std::u16string SpellWordAt(int cx, int cy, bool bSelect);
   std::u16string SpellWordAtCursor(bool bSelect);
   void SpellReplaceWordAtCursor(std::u16string_view W);
@@ -2369,6 +2371,8 @@ public:
   void HideHint();
   void HideImageHint();
   void ShowParameterHint(bool bFromHintString, bool bSignatureHelp);
+  /** The hover hint of a language server's answer at the mouse (nothing in the program asks it). */
+  void ShowLSPHoverHint(const TLSPCompletionItem& item, const std::vector<TLinkItemRec>& links);
   /** The picture file name at (column, row) into path; true when the position lies on one. */
   [[nodiscard]] bool IsImagePathAt(int column, int row, std::u16string& path) const;
 

@@ -56,6 +56,18 @@ TLSPHoverHintForm& TQXMemoHints::HoverHint() {
   return *FHover;
 }
 
+void TQXMemoHints::SyncHintFont(TQXHintWindow& hint) const {
+  // The editor's face at the desktop's size: the hint reads like the text it explains.
+  QFont font = hint.font();
+  const int size = std::max(QApplication::font().pointSize(), 8);
+  if (font.family() != M.FFont.family() || font.pointSize() != size) {
+    font.setFamily(M.FFont.family());
+    font.setPointSize(size);
+    font.setHintingPreference(M.FFont.hintingPreference());
+    hint.setFont(font);
+  }
+}
+
 void TQXMemoHints::HideHint() {
   if (FHintForm != nullptr && FHintForm->isVisible()) FHintForm->hide();
   if (FHover && FHover->isVisible()) FHover->hide();
@@ -87,7 +99,7 @@ const TQXCustomMemoStyles* TQXMemoHints::StyleAt(int column, int row) {
   return styles != nullptr && !styles->SyntaxName.empty() ? styles : nullptr;
 }
 
-std::vector<std::u16string> TQXMemoHints::HintValues(const TQXCustomMemoStyles& styles) {
+std::vector<std::u16string> TQXMemoHints::HintLines(const TQXCustomMemoStyles& styles) {
   TElWideStringList lines;
   if (styles.HintParameter.Parameters.Count() > 0) {
     lines.Assign(styles.HintParameter.Parameters);
@@ -95,12 +107,17 @@ std::vector<std::u16string> TQXMemoHints::HintValues(const TQXCustomMemoStyles& 
     // The definition's support lists are made on first use, on the window thread.
     const_cast<TQXCustomMemoStyles&>(styles).LoadHintList(lines);
   }
-  std::vector<std::u16string> values;
-  values.reserve(static_cast<std::size_t>(lines.Count()));
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::u16string line = lines.Get(i);
+  std::vector<std::u16string> whole;
+  whole.reserve(static_cast<std::size_t>(lines.Count()));
+  for (int i = 0; i < lines.Count(); ++i) whole.push_back(lines.Get(i));
+  return whole;
+}
+
+std::vector<std::u16string> TQXMemoHints::HintValues(const TQXCustomMemoStyles& styles) {
+  std::vector<std::u16string> values = HintLines(styles);
+  for (std::u16string& line : values) {
     const std::size_t equals = line.find(u'=');
-    values.push_back(equals == std::u16string::npos ? line : line.substr(equals + 1));
+    if (equals != std::u16string::npos) line.erase(0, equals + 1);
   }
   return values;
 }
@@ -135,14 +152,7 @@ void TQXMemoHints::ShowParameterHint(bool bFromHintString, bool bSignatureHelp) 
     return;
   }
   TQXHintWindow& hint = HintForm();
-  QFont font = hint.font();
-  const int size = std::max(QApplication::font().pointSize(), 8);
-  if (font.family() != M.FFont.family() || font.pointSize() != size) {
-    font.setFamily(M.FFont.family());
-    font.setPointSize(size);
-    font.setHintingPreference(M.FFont.hintingPreference());
-    hint.setFont(font);
-  }
+  SyncHintFont(hint);
   hint.list = built.List;
   hint.part1 = built.Part1;
   hint.part2 = built.Part2;
@@ -306,10 +316,8 @@ void TQXMemoHints::MouseRest() {
   const int screenRow = (M.FY - area.Top) / rowHeight;
   const int row = M.GetLineFromRow(screenRow, false);
   if (row < 0 || row >= M.Lines().Count()) return;
-  const TFullPos at = M.CharXYFromWindowPos(M.FX, M.FY, false, false);
-  int column = at.x;
-  if (column > 0 && M.GetCharRect(column, row).Left > M.FX) --column;
-  static_cast<void>(ShowImageHintAt(column, row));
+  // The picture under the mouse first, else the code's help.
+  ShowHelpInsightHint({}, false, false, nullptr);
 }
 
 void TQXMemoHints::MouseMoved(int x, int y) {

@@ -21,6 +21,9 @@ class TQXCustomMemoStyles;
 class TQXHintWindow;
 class TImageHintForm;
 class TLSPHoverHintForm;
+class TObject;
+class TLSPCompletionItem;
+struct TLinkItemRec;
 
 class TQXMemoHints {
 public:
@@ -48,6 +51,15 @@ public:
   /** The picture whose file name lies at the character (column, row) under the mouse; true when
    *  the position lies on a picture's name (whether or not it could be read). */
   bool ShowImageHintAt(int column, int row);
+  /** The help-insight hint: for the completion entry `text` (its text up to "("; `item` its
+   *  object, bEmmet an abbreviation, bWordInText a word of the document) or, with `text` empty,
+   *  for the code under the mouse. Shows nothing when no source answers. */
+  void ShowHelpInsightHint(const std::u16string& text, bool bEmmet, bool bWordInText, TObject* item);
+  /** Hides the hint window when it shows a help-insight hint. */
+  void HideInsightHint();
+  /** The hover hint for a language server's answer: the entry's label, detail and documentation
+   *  with the links, placed above the mouse's row and shown. */
+  void ShowLSPHoverHint(const TLSPCompletionItem& item, const std::vector<TLinkItemRec>& links);
 
   // The editor core's moments.
   /** The mouse rested over the text (the hover timer). */
@@ -65,11 +77,15 @@ public:
   /** The syntax definition in force at a position (the embedded one in a multi-syntax document);
    *  null without a named one. */
   [[nodiscard]] const TQXCustomMemoStyles* StyleAt(int column, int row);
+  /** A definition's hint lines, each whole ("key=value"). */
+  [[nodiscard]] static std::vector<std::u16string> HintLines(const TQXCustomMemoStyles& styles);
   /** The values of a definition's hint lines (what follows "key="). */
   [[nodiscard]] static std::vector<std::u16string> HintValues(const TQXCustomMemoStyles& styles);
 
 private:
   void HintFormMouseDown();
+  /** The hint window takes the editor's font face at the desktop's font size. */
+  void SyncHintFont(TQXHintWindow& hint) const;
 
   TQXCustomMemo& M;
   TQXHintWindow* FHintForm = nullptr;       // a child of the editor's viewport

@@ -6,6 +6,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 #include "memo/control/QXCustomMemo.h"
@@ -131,17 +132,37 @@ void TQXMemoSpelling::RequestSweep(TSpellSweep kind) {
   M.SetUpdateSpelling(true);
 }
 
+void TQXMemoSpelling::CheckVisibleRowsNow() {
+  // A screen of rows whose every word is new to the dictionary can take long: what the budget
+  // leaves is flagged, and the worker checks the flagged rows on screen before any other.
+  const auto until = std::chrono::steady_clock::now() + kWindowCheckBudget;
+  int first = 0, last = -1;
+  VisibleRows(first, last);
+  bool late = false;
+  for (int row = first; row <= last; ++row) {
+    if (M.Lines().GetHiddenLine(row)) continue;
+    late = late || std::chrono::steady_clock::now() >= until;
+    if (!late) {
+      static_cast<void>(RecheckRowNow(row));
+    } else {
+      TQXMemoStrings& lines = M.Lines();
+      const std::lock_guard lock(lines.Lock());
+      if (row < lines.Count()) lines.SetSpellCheck(row, true);
+    }
+  }
+}
+
 void TQXMemoSpelling::UpdateSpellCheck() {
   if (M.Closing()) return;
   DropCachedAnswers();
   // The rows on screen get their marks now; the worker goes through every row after them, so
   // that nothing here grows with the document.
-  const bool allowed = AllowSpellCheck();
-  int first = 0, last = -1;
-  VisibleRows(first, last);
-  for (int row = first; row <= last; ++row) {
-    if (!allowed) PublishRow(row, {});
-    else if (!M.Lines().GetHiddenLine(row)) static_cast<void>(RecheckRowNow(row));
+  if (AllowSpellCheck()) {
+    CheckVisibleRowsNow();
+  } else {
+    int first = 0, last = -1;
+    VisibleRows(first, last);
+    for (int row = first; row <= last; ++row) PublishRow(row, {});
   }
   RequestSweep(TSpellSweep::All);
   M.Invalidate();
@@ -151,31 +172,45 @@ void TQXMemoSpelling::DocumentLoaded() {
   // With a syntax the line-state pass checks the rows it scans.
   if (M.Closing() || M.HasSyntaxStyles() || !AllowSpellCheck()) return;
   // The first screen at once, the rest by the worker.
-  int first = 0, last = -1;
-  VisibleRows(first, last);
-  for (int row = first; row <= last; ++row)
-    if (!M.Lines().GetHiddenLine(row)) static_cast<void>(RecheckRowNow(row));
+  CheckVisibleRowsNow();
   RequestSweep(TSpellSweep::All);
 }
 
-TSpellList TQXMemoSpelling::KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker) {
+TSpellList TQXMemoSpelling::KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker,
+                                     const TSpellAddedWords* added) {
   TSpellList kept;
   for (const TSpellRec& mark : marks) {
     if (mark.nx < 1 || mark.nl < 1 || mark.nx - 1 + mark.nl > static_cast<int>(text.size())) continue;
-    if (Misspelt(text.substr(static_cast<std::size_t>(mark.nx - 1), static_cast<std::size_t>(mark.nl)), bWorker))
-      kept.push_back(mark);
+    const std::u16string_view word = text.substr(static_cast<std::size_t>(mark.nx - 1), static_cast<std::size_t>(mark.nl));
+    if ((added != nullptr && !added->Concerns(word)) || Misspelt(word, bWorker)) kept.push_back(mark);
   }
   return kept;
 }
 
-void TQXMemoSpelling::RecheckMarks() {
+TSpellAddedWords TQXMemoSpelling::TakeAddedWords() {
+  const std::lock_guard lock(FAddedLock);
+  TSpellAddedWords taken = std::move(FAdded);
+  FAdded = {};
+  return taken;
+}
+
+void TQXMemoSpelling::RecheckMarks(std::u16string_view addedWord) {
   if (M.Closing()) return;
   DropCachedAnswers();
+  TSpellAddedWords added;
+  added.Add(addedWord);
+  {
+    // Before the request: the worker takes the words with it.
+    const std::lock_guard lock(FAddedLock);
+    FAdded.Merge(added);
+  }
   TQXMemoStrings& lines = M.Lines();
   int first = 0, last = -1;
   VisibleRows(first, last);
   // A word taken into the dictionary can only make marks go: the marks' own words are asked again.
-  for (int row = first; row <= last; ++row) {
+  // The worker's pass goes over every marked row, these too: what the budget leaves waits for it.
+  const auto until = std::chrono::steady_clock::now() + kWindowCheckBudget;
+  for (int row = first; row <= last && std::chrono::steady_clock::now() < until; ++row) {
     TSpellList marks;
     std::u16string text;
     {
@@ -185,7 +220,7 @@ void TQXMemoSpelling::RecheckMarks() {
       if (marks.empty()) continue;
       text = std::u16string(lines.GetLineView(row));
     }
-    TSpellList kept = KeptMarks(text, marks, false);
+    TSpellList kept = KeptMarks(text, marks, false, &added);
     if (kept.size() != marks.size()) PublishRow(row, std::move(kept));
   }
   // The marked rows elsewhere are the worker's.
@@ -313,7 +348,7 @@ namespace wexo {
 bool TQXCustomMemo::AllowSpellCheck() const { return FSpelling->AllowSpellCheck(); }
 void TQXCustomMemo::SpellCheck(int LineNo, int lx, int len, TSpellList& la) { FSpelling->SpellCheck(LineNo, lx, len, la, false); }
 void TQXCustomMemo::UpdateSpellCheck() { FSpelling->UpdateSpellCheck(); }
-void TQXCustomMemo::RecheckSpellMarks() { FSpelling->RecheckMarks(); }
+void TQXCustomMemo::RecheckSpellMarks(std::u16string_view word) { FSpelling->RecheckMarks(word); }
 std::u16string TQXCustomMemo::SpellWordAt(int cx, int cy, bool bSelect) { return FSpelling->SpellWordAt(cx, cy, bSelect); }
 std::u16string TQXCustomMemo::SpellWordAtCursor(bool bSelect) { return FSpelling->SpellWordAtCursor(bSelect); }
 void TQXCustomMemo::SpellReplaceWordAtCursor(std::u16string_view W) { FSpelling->SpellReplaceWordAtCursor(W); }

@@ -13,6 +13,7 @@
 #include <QPolygon>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,8 +72,9 @@ public:
    *  rows, so every row waits for the worker. */
   void DocumentLoaded();
   /** After a word was added to the dictionary, which can only take marks away: the marks on screen
-   *  are judged again at once, the rows with marks elsewhere are left to the worker. */
-  void RecheckMarks();
+   *  are judged again at once, the rows with marks elsewhere are left to the worker. With the
+   *  word known only the marks that hold it (ignoring case) are asked again. */
+  void RecheckMarks(std::u16string_view word = {});
 
   /** The word around column cx of row cy (by the caret's separators), optionally selected. */
   std::u16string SpellWordAt(int cx, int cy, bool bSelect);
@@ -107,8 +109,12 @@ public:
   /** Passes over every row finished, and the worker's time in them, since the editor's start. */
   [[nodiscard]] std::uint64_t SweepsDone() const noexcept { return FSweepsDone.load(std::memory_order_acquire); }
   [[nodiscard]] std::uint64_t SweepCpuNs() const noexcept { return FSweepCpuNs.load(std::memory_order_relaxed); }
-  /** The marks of row text `text` whose words are still misspelt. Either thread. */
-  [[nodiscard]] TSpellList KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker);
+  /** The marks of row text `text` whose words are still misspelt; with `added` only the marks
+   *  that may hold one of its words are asked, the others kept. Either thread. */
+  [[nodiscard]] TSpellList KeptMarks(std::u16string_view text, const TSpellList& marks, bool bWorker,
+                                     const TSpellAddedWords* added = nullptr);
+  /** The words added since the worker last took them, for its pass over the marked rows. */
+  [[nodiscard]] TSpellAddedWords TakeAddedWords();
   /** Answers the host may have changed: the caches start afresh. */
   void DropCachedAnswers() noexcept { FGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -121,11 +127,17 @@ private:
   [[nodiscard]] std::shared_ptr<const TSeparators> Separators(bool bWorker);
   /** The rows on screen, first and last (hidden rows included; the caller skips them). */
   void VisibleRows(int& first, int& last) const;
+  /** Checks the rows on screen within kWindowCheckBudget; the rest are flagged for the worker. */
+  void CheckVisibleRowsNow();
+  /** How long the window's thread checks rows on screen at a time. */
+  static constexpr std::chrono::milliseconds kWindowCheckBudget{4};
 
   TQXCustomMemo& M;
   std::atomic<std::uint64_t> FGeneration{1};
   void RequestSweep(TSpellSweep kind);
   std::atomic<int> FSweepRequested{0};
+  std::mutex FAddedLock;
+  TSpellAddedWords FAdded;  // guarded by FAddedLock
   std::atomic<std::uint64_t> FSweepsDone{0}, FSweepCpuNs{0};
   TSpellWordCache FMainCache;
   TSpellWordCache FWorkerCache;  // the worker's thread only

@@ -103,8 +103,7 @@ void TQXCustomMemo::AltFontChanged() {
 }
 
 void TQXCustomMemo::RemeasureAfterFontChange() {
-  // Spelling marks hold pixel places, folds hold widths: both are measured again.
-  FLines->ClearSSA();
+  // Folds hold widths: they are measured again. Spelling marks hold columns and stay.
   SetUpdateFolding(true);
   SetDoThreadInvalidate(true);
   if (FLetRefresh) {

@@ -786,6 +786,7 @@ bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
   if (const TSpellSweep asked = spelling.TakeSweepRequest(); asked != TSpellSweep::None) {
     FSweepRow = 0;
     FSweepKind = std::max(FSweepKind, asked);
+    FSweepAdded.Merge(spelling.TakeAddedWords());
   }
   if (FSweepKind == TSpellSweep::None || Terminated() || Halted()) return false;
   const std::uint64_t cpuAtStart = ThreadCpuNs();
@@ -844,7 +845,7 @@ bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
         ++FSweepRow;
         // A word taken into the dictionary can only make marks go: the marks' own words are
         // asked again.
-        TSpellList kept = spelling.KeptMarks(text, marks, true);
+        TSpellList kept = spelling.KeptMarks(text, marks, true, FSweepAdded.Empty() ? nullptr : &FSweepAdded);
         if (kept.size() != marks.size()) {
           const std::lock_guard lock(lines.Lock());
           if (TAttribute* attribute = lines.GetMutableLineAttributeFromThread(row)) attribute->SpellList = std::move(kept);
@@ -860,6 +861,7 @@ bool TBackgroundThread::SpellSweep(WorkerHalt& halt, bool allowed) {
   spelling.SweepSliceDone(ThreadCpuNs() - cpuAtStart, done);
   if (!done) return true;
   FSweepKind = TSpellSweep::None;
+  FSweepAdded = {};
   return false;
 }
 

@@ -264,6 +264,7 @@ private:
   // The check of every row: where it goes on (worker thread only).
   int FSweepRow = 0;
   TSpellSweep FSweepKind = TSpellSweep::None;
+  TSpellAddedWords FSweepAdded;  // the words a pass over the marked rows asks about
   std::atomic<std::uint64_t> FHaltEpoch{0};
   std::atomic<std::uint64_t> FLastPassCpuNs{0};
   std::atomic<int> FLastPassFirstRow{-1};

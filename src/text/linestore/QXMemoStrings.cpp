@@ -824,44 +824,8 @@ int TQXMemoStrings::GetSpellList(int Index, TSpellList& aSpellList) const {
   return static_cast<int>(aSpellList.size());
 }
 
-void TQXMemoStrings::ClearSSA() {
-  FRows.ForEach(0, FRows.Count() - 1, [](int, const RowRecord& record) {
-    if (TAttribute* attr = LoadAttr(record)) attr->SpellList.clear();
-  });
-}
-
 void TQXMemoStrings::SetSpellCheck(int Index, bool Value) {
   if (InStore(Index)) SetRowFlag(Index, kRowSpellCheck, taSpellCheck, Value);
-}
-
-void TQXMemoStrings::SetSpellCheckAll(bool Value, bool bClearMarks) {
-  const std::lock_guard guard(FLock);
-  // The flag counts in no total: records change in place.
-  FRows.ForEachRecord([&](RowRecord& record) {
-    if (TAttribute* attr = LoadAttr(record)) {
-      attr->SetValueQuietly(taSpellCheck, Value);
-      if (bClearMarks) attr->SpellList.clear();
-      record.bits = linestore::BitsOf(*attr);
-    } else {
-      record.bits = static_cast<std::uint16_t>(Value ? (record.bits | kRowSpellCheck) : (record.bits & ~kRowSpellCheck));
-    }
-  });
-}
-
-int TQXMemoStrings::SetSpellCheckOnMarkedRows(int SkipFirst, int SkipLast) {
-  const std::lock_guard guard(FLock);
-  int flagged = 0;
-  int index = 0;
-  FRows.ForEachRecord([&](RowRecord& record) {
-    TAttribute* attr = LoadAttr(record);
-    if (attr != nullptr && !attr->SpellList.empty() && (index < SkipFirst || index > SkipLast)) {
-      attr->SetValueQuietly(taSpellCheck, true);
-      record.bits = linestore::BitsOf(*attr);
-      ++flagged;
-    }
-    ++index;
-  });
-  return flagged;
 }
 
 bool TQXMemoStrings::GetHiddenLine(int index) const { return InStore(index) && (RowBits(index) & kRowHidden) != 0; }

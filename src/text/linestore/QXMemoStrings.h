@@ -143,16 +143,8 @@ public:
   /** Copies A's fields into the row's attribute (AssignLineAttribute); nothing outside. */
   void SetLineAttribute(int Index, const TTextAttribute& Value);
   int GetSpellList(int Index, TSpellList& aSpellList) const;
-  /** Empties the misspelling marks of every row. */
-  void ClearSSA();
   /** The row's SpellCheck flag (it waits for a spelling check), without creating an object. */
   void SetSpellCheck(int Index, bool Value);
-  /** Every row's SpellCheck flag at once; with bClearMarks every row's marks go too. Under the
-   *  lock, one pass over the rows. */
-  void SetSpellCheckAll(bool Value, bool bClearMarks);
-  /** Flags the rows that hold misspelling marks, except rows SkipFirst .. SkipLast; returns how
-   *  many were flagged. */
-  int SetSpellCheckOnMarkedRows(int SkipFirst, int SkipLast);
   [[nodiscard]] bool GetHiddenLine(int index) const;
   /** Keeps VisibleCount. */
   void SetHiddenLine(int index, bool value);

@@ -398,12 +398,6 @@ public:
   /** f(record) for every row; f may change the text pointer only. */
   template <typename F>
   void ForEachText(F&& f);
-  /** f(record) for every row in order; f may change the flag bits that count in no total
-   *  (SpellCheck) and the object's fields. */
-  template <typename F>
-  void ForEachRecord(F&& f) {
-    ForEachText(std::forward<F>(f));
-  }
 
   [[nodiscard]] BlockTotals Totals();
   /** Totals of rows 0 .. row - 1 (0 <= row <= Count). */

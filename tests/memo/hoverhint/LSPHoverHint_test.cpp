@@ -4,11 +4,20 @@
 // and the width limit of three quarters of the editor.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <cstdlib>
 
 #include "../MemoTestSupport.h"
 #include "memo/control/QXMemo.h"
+#include "memo/hints/QXMemoHints.h"
 #include "memo/hoverhint/LSPHoverHint.h"
+#include "syntax/support/LSPTypes.h"
 
 namespace wexo {
 namespace {
@@ -78,6 +87,71 @@ TEST(HoverHintWindow, LinksGoToTheHostAndTheWidthIsBounded) {
   EXPECT_TRUE(settings[u"Link-References"]) << "the checks are written back";
   emit form.Label()->linkActivated(QStringLiteral("References"));
   EXPECT_EQ(actions, std::vector<std::u16string>{u"References"});
+}
+
+TEST(HoverHintWindow, TheEditorShowsAnEntryAtTheMouseWithItsLinkRow) {
+  test::guiApplication();
+  TQXMemo memo;
+  test::useTestFont(memo);
+  memo.resize(900, 500);
+  memo.move(40, 300);
+  memo.show();
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < 40; ++i) rows.push_back(u"int value = compute(" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u");");
+  std::u16string text;
+  for (const std::u16string& row : rows) text += row + u"\r\n";
+  memo.SetText(text);
+  const auto moveTo = [&](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, memo.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(memo.viewport(), &move);
+  };
+  const platform::TRect row10 = memo.GetCharRect(12, 10);
+  moveTo(QPoint(row10.Left + 2, row10.Top + 3));
+  TLSPCompletionItem item;
+  item.slabel = u"compute";
+  item.detail = u"int compute(char c)";
+  item.documentation.value = u"Computes a **value** from `c`.\n\n*Pure*: no side effects.";
+  const std::vector<TLinkItemRec> links{{u"Go to definition", u"Definition"},
+                                        {u"Find references", u"References"},
+                                        {u"Rename", u"Rename"},
+                                        {u"Type definition", u"TypeDefinition"}};
+  memo.ShowLSPHoverHint(item, links);
+  TLSPHoverHintForm& form = memo.Hints().HoverHint();
+  ASSERT_TRUE(form.isVisible());
+  const QString html = form.Html();
+  EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"Definition\">Go to definition</a> | <a href=\"References\">Find references</a> | "
+                                           "<a href=\"Rename\">Rename</a> | ")))
+      << html.toStdString() << "\nthe link row, Type definition left out by default";
+  EXPECT_FALSE(html.contains(QStringLiteral("TypeDefinition")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<strong>value</strong>")));
+  // Above the mouse's row, centred on the mouse, inside the editor.
+  const QPoint rowTop = memo.viewport()->mapToGlobal(QPoint(0, memo.EditorRect(true, -1).Top + 10 * memo.CellSize().H));
+  EXPECT_EQ(form.geometry().bottom() + 1, rowTop.y() + 4);
+  EXPECT_LE(form.geometry().right(), memo.viewport()->mapToGlobal(QPoint(memo.viewport()->width(), 0)).x());
+  if (const char* folder = std::getenv("WEXO_HINT_SHOTS")) {
+    form.grab().save(QString::fromUtf8(folder) + QStringLiteral("/hover_hint.png"));
+    memo.grab().save(QString::fromUtf8(folder) + QStringLiteral("/hover_editor.png"));
+  }
+  // The options menu filters the row; a move of the mouse hides the window.
+  QAction* references = nullptr;
+  for (QAction* action : form.OptionsMenu()->actions())
+    if (action->objectName() == QStringLiteral("mReferences")) references = action;
+  ASSERT_NE(references, nullptr);
+  references->trigger();
+  EXPECT_FALSE(form.Html().contains(QStringLiteral("Find references")));
+  moveTo(QPoint(row10.Left + 200, row10.Top + 60));
+  EXPECT_FALSE(form.isVisible());
+  // A diagnostic (data -2) near the screen's top goes below its row, tinted by its kind.
+  memo.move(40, 0);
+  moveTo(QPoint(row10.Left + 2, memo.GetCharRect(0, 0).Top + 3));
+  item.data = "-2";
+  item.kind = 2;
+  memo.ShowLSPHoverHint(item, {});
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.Html().contains(QStringLiteral("color:#e0e0e0")));
+  EXPECT_GT(form.geometry().top(), memo.viewport()->mapToGlobal(QPoint(0, memo.GetCharRect(0, 0).Top)).y());
+  memo.HideHint();
+  EXPECT_FALSE(form.isVisible());
 }
 
 }  // namespace

@@ -73,6 +73,21 @@ TEST_F(SpellingTest, UpdateSpellCheckMarksTheRowsOnScreenAtOnce) {
   EXPECT_TRUE(MarkedWords(memo, 0).empty());
 }
 
+TEST_F(SpellingTest, ASlowDictionaryLeavesTheRestOfTheScreenToTheWorker) {
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back(u"qiuck" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u" fox");
+  test::LoadRows(memo, rows);
+  const int last = memo.LastVisibleLine();
+  ASSERT_GT(last, 10);
+  host.DelayUs = 2000;  // every word new, each answer 2 ms: more than the window's budget for a screen
+  memo.UpdateSpellCheck();
+  host.DelayUs = 0;
+  EXPECT_EQ(MarkedWords(memo, 0).size(), 1u) << "the first row is checked at once";
+  EXPECT_TRUE(MarkedWords(memo, last).empty());
+  EXPECT_TRUE(memo.Lines().GetLineAttribute(last).SpellCheck()) << "flagged: the worker checks it first";
+  EXPECT_FALSE(memo.Lines().GetLineAttribute(last + 5).SpellCheck()) << "off screen: the worker's pass over every row";
+}
+
 TEST_F(SpellingTest, WithASyntaxOnlyCommentsAndStringsAreChecked) {
   memo.Syntax().FreeSyntaxStyles();
   TQXSyntax loader;
@@ -105,6 +120,63 @@ TEST_F(SpellingTest, AnAddedWordLosesItsMarksOnScreenAtOnce) {
   EXPECT_EQ(host.Asked.load() - asked, 1) << "only the marked words are asked again, each once";
   EXPECT_EQ(MarkedWords(memo, 250), std::vector<std::u16string>{u"wexo"}) << "off screen: the worker's";
   EXPECT_EQ(memo.Spelling().PendingSweep(), TSpellSweep::Marked);
+}
+
+TEST_F(SpellingTest, AKnownAddedWordAsksOnlyTheMarksThatHoldIt) {
+  test::LoadRows(memo, {u"the wexo fox", u"Wexo wexa WEXO fox", u"the qiuck rwexor"});
+  memo.UpdateSpellCheck();
+  ASSERT_EQ(MarkedWords(memo, 1), (std::vector<std::u16string>{u"Wexo", u"wexa", u"WEXO"}));
+  static_cast<void>(memo.Spelling().TakeSweepRequest());
+  host.Add(u"wexo");
+  host.Add(u"Wexo");
+  const int asked = host.Asked.load();
+  memo.RecheckSpellMarks(u"wexo");
+  EXPECT_TRUE(MarkedWords(memo, 0).empty());
+  EXPECT_EQ(MarkedWords(memo, 1), (std::vector<std::u16string>{u"wexa", u"WEXO"})) << "this host takes no other case";
+  EXPECT_EQ(MarkedWords(memo, 2), (std::vector<std::u16string>{u"qiuck", u"rwexor"}));
+  EXPECT_EQ(host.AskedSince(asked), (std::vector<std::u16string>{u"wexo", u"Wexo", u"WEXO", u"rwexor"})) << "not wexa or qiuck";
+  // The worker takes the word with its request.
+  EXPECT_EQ(memo.Spelling().PendingSweep(), TSpellSweep::Marked);
+  const TSpellAddedWords taken = memo.Spelling().TakeAddedWords();
+  EXPECT_FALSE(taken.Unknown);
+  EXPECT_EQ(taken.Words, std::vector<std::u16string>{u"wexo"});
+  EXPECT_TRUE(memo.Spelling().TakeAddedWords().Empty());
+}
+
+TEST(SpellAddedWords, WhichMarksAWordConcerns) {
+  TSpellAddedWords added;
+  EXPECT_FALSE(added.Concerns(u"anything")) << "nothing added";
+  added.Add(u"Can't");
+  added.Add(u"wexo");
+  added.Add(u"WEXO");
+  EXPECT_EQ(added.Words.size(), 2u) << "case-folded, each once";
+  struct Case {
+    std::u16string mark;
+    bool concerns;
+  };
+  for (const Case& c : std::vector<Case>{{u"wexo", true},
+                                         {u"WEXO", true},
+                                         {u"wexos", true},
+                                         {u"pre-wexo", true},
+                                         {u"can\u2019t", true},
+                                         {u"CAN’T", true},
+                                         {u"wex", false},
+                                         {u"cant", false}})
+    EXPECT_EQ(added.Concerns(c.mark), c.concerns) << QString::fromStdU16String(c.mark).toStdString();
+  TSpellAddedWords unknown;
+  unknown.Add(u"");
+  EXPECT_TRUE(unknown.Unknown);
+  EXPECT_TRUE(unknown.Concerns(u"anything"));
+  added.Merge(unknown);
+  EXPECT_TRUE(added.Concerns(u"x"));
+}
+
+TEST_F(SpellingTest, ZoomKeepsTheMarks) {
+  test::LoadRows(memo, {u"the qiuck fox"});
+  memo.UpdateSpellCheck();
+  ASSERT_EQ(MarkedWords(memo, 0), std::vector<std::u16string>{u"qiuck"});
+  memo.acnIncreaseFontSize(false);
+  EXPECT_EQ(MarkedWords(memo, 0), std::vector<std::u16string>{u"qiuck"}) << "marks hold columns, not pixels";
 }
 
 TEST_F(SpellingTest, TheWordAtTheCaretIsReplacedAsOneUndoStep) {

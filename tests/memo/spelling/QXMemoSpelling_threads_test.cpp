@@ -4,10 +4,12 @@
 // rows it scans. One host (its word set behind a lock, as the dictionary is) answers both threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "SpellingTestSupport.h"
 #include "../worker/WorkerTestSupport.h"
+#include "memo/spelling/QXMemoSpelling.h"
 #include "memo/worker/BkThread.h"
 #include "syntax/QXSyntax.h"
 
@@ -65,6 +67,19 @@ TEST_F(SpellingWorkerTest, TheWorkerChecksEveryRowAfterUpdateSpellCheck) {
   ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
 }
 
+TEST_F(SpellingWorkerTest, RowsOnScreenTheWindowLeftAreTheWorkersFirst) {
+  test::LoadRows(memo, Rows(6000));
+  memo.show();
+  memo.SuspendThread(false);
+  host.DelayUs = 3000;  // slower than the window's budget allows for a screen
+  memo.UpdateSpellCheck();
+  host.DelayUs = 0;
+  const int last = std::min(memo.LastVisibleLine(), 40) / 3 * 3;  // a row with a misspelt word
+  ASSERT_GT(last, 3);
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return MarkedWords(memo, last) == std::vector<std::u16string>{u"fxo"}; }, 120s));
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return AllRowsChecked(); }, 120s));
+}
+
 TEST_F(SpellingWorkerTest, MarksGoEverywhereWithoutADictionaryAndAfterAnAddedWord) {
   const auto noMarks = [&] {
     const TQXCustomMemo::HaltScope halt(memo);
@@ -88,6 +103,39 @@ TEST_F(SpellingWorkerTest, MarksGoEverywhereWithoutADictionaryAndAfterAnAddedWor
   memo.RecheckSpellMarks();
   EXPECT_TRUE(MarkedWords(memo, 0).empty()) << "on screen at once";
   ASSERT_TRUE(test::serveUntilSeldom(noMarks, 120s)) << "after the word was added";
+}
+
+TEST_F(SpellingWorkerTest, AnAddedWordIsAskedAgainOnlyWhereItStands) {
+  // Every third row holds "fxo", every other row "wxq": the added word concerns only the first.
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < 6000; ++i) rows.push_back(i % 3 == 0 ? u"the fxo" : u"the wxq");
+  test::LoadRows(memo, rows);
+  memo.show();
+  memo.SuspendThread(false);
+  memo.UpdateSpellCheck();
+  const auto marks = [&](const std::u16string& fxo, const std::u16string& wxq) {
+    const TQXCustomMemo::HaltScope halt(memo);
+    for (int row = 0; row < memo.Lines().Count(); ++row)
+      if (MarkedWords(memo, row) != std::vector<std::u16string>{row % 3 == 0 ? fxo : wxq}) return false;
+    return true;
+  };
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return marks(u"fxo", u"wxq"); }, 120s));
+  const std::uint64_t sweeps = memo.Spelling().SweepsDone();
+  host.Add(u"fxo");
+  const int asked = host.Asked.load();
+  memo.RecheckSpellMarks(u"fxo");
+  EXPECT_TRUE(MarkedWords(memo, 0).empty()) << "on screen at once";
+  ASSERT_TRUE(test::serveUntilSeldom([&] { return memo.Spelling().SweepsDone() > sweeps; }, 120s));
+  const auto noFxo = [&] {
+    const TQXCustomMemo::HaltScope halt(memo);
+    for (int row = 0; row < memo.Lines().Count(); ++row)
+      if (!MarkedWords(memo, row).empty() != (row % 3 != 0)) return false;
+    return true;
+  };
+  EXPECT_TRUE(noFxo()) << "the worker took the word's marks away everywhere, the others stay";
+  const std::vector<std::u16string> again = host.AskedSince(asked);
+  EXPECT_EQ(std::count(again.begin(), again.end(), u"wxq"), 0) << "the other marks are not asked again";
+  EXPECT_LE(std::count(again.begin(), again.end(), u"fxo"), 2) << "the word once on each thread";
 }
 
 TEST_F(SpellingWorkerTest, RowsMovedWhileTheWorkerChecksAreCheckedAllTheSame) {

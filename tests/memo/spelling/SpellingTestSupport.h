@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../MemoTestSupport.h"
@@ -25,7 +26,9 @@ public:
     memo.OnAllowSpellCheck = [this](TQXCustomMemo*, bool& allow) { allow = Allowed.load(); };
     memo.OnSpellCheck = [this](TQXCustomMemo*, const std::u16string& word, TElWideStringList*, bool& misspelt) {
       Asked.fetch_add(1);
+      if (const int delay = DelayUs.load(); delay > 0) std::this_thread::sleep_for(std::chrono::microseconds(delay));
       const std::lock_guard lock(FLock);
+      FAskedWords.push_back(word);
       misspelt = FWords.count(word) == 0;
     };
   }
@@ -33,12 +36,20 @@ public:
     const std::lock_guard lock(FLock);
     FWords.insert(word);
   }
+  /** The words asked from `from` on (the count of Asked before). */
+  std::vector<std::u16string> AskedSince(int from) {
+    const std::lock_guard lock(FLock);
+    return {FAskedWords.begin() + std::min<std::ptrdiff_t>(from, static_cast<std::ptrdiff_t>(FAskedWords.size())), FAskedWords.end()};
+  }
   std::atomic<bool> Allowed{true};
+  /** How long each answer takes (a slow dictionary). */
+  std::atomic<int> DelayUs{0};
   std::atomic<int> Asked{0};
 
 private:
   std::mutex FLock;
   std::set<std::u16string> FWords;
+  std::vector<std::u16string> FAskedWords;
 };
 
 /** The rows of `text` (LF breaks) in the editor, caret at the start. */
