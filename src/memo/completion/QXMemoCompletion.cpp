@@ -37,9 +37,7 @@ constexpr std::size_t kNearChars = 1u << 16;
 
 bool In(std::u16string_view set, char16_t c) noexcept { return set.find(c) != std::u16string_view::npos; }
 
-std::u16string Lowered(std::u16string_view s) { return TQXUniUtils::QXWideLowercase(s); }
-
-std::u16string_view Trimmed(std::u16string_view s) noexcept {
+std::u16string_view TrimmedOfControls(std::u16string_view s) noexcept {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
   while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
   return s;
@@ -652,7 +650,7 @@ bool TQXMemoCompletion::CompletionListKeyDown(int& Key, Qt::KeyboardModifiers Sh
       if (Writable()) FMemo.Backspace();
       const TMemoWords words = Words();
       const std::u16string filter =
-          st.AutoCompleteDot ? Lowered(words.TokenAtXY(st.DotX, st.DotY, false)) : words.FullWordAtCursor();
+          st.AutoCompleteDot ? TQXUniUtils::QXWideLowercase(words.TokenAtXY(st.DotX, st.DotY, false)) : words.FullWordAtCursor();
       const bool leftOfDot = FMemo.CurX() < st.DotX;
       if ((st.AutoCompleteDot && leftOfDot) || (FSettings.WordComplete && filter.empty()) || (FSettings.UserMenu && leftOfDot)) {
         HideAutoCompletion();
@@ -686,7 +684,7 @@ std::u16string TQXMemoCompletion::LeftTokenForFilter(bool bWithAllow) const {
   const TCompletionState& st = FEngine->State();
   const TMemoWords words = Words();
   const std::u16string_view allow = bWithAllow ? std::u16string_view(u"!&@$-_") : std::u16string_view();
-  std::u16string text = st.AutoCompleteDot ? Lowered(words.TokenAtLeftOfXY(FMemo.CurX(), st.DotY, true, false, allow))
+  std::u16string text = st.AutoCompleteDot ? TQXUniUtils::QXWideLowercase(words.TokenAtLeftOfXY(FMemo.CurX(), st.DotY, true, false, allow))
                                            : words.TokenAtLeftOfXY(FMemo.CurX(), FMemo.CurY(), false, false, allow);
   if (FMemo.IsHtml() && !text.empty() && text.front() == u'/') text.erase(0, 1);
   return text;
@@ -713,7 +711,7 @@ void TQXMemoCompletion::CompletionListKeyPress(char16_t& Key) {
   TCompletionState& st = FEngine->State();
   const char16_t c = Key;
   if (!st.AutoCompleteDot && FMemo.CanCopy() && FSettings.UserMenu && c > u' ') {
-    st.UserMenuListString = Lowered(st.UserMenuListString) + std::u16string(1, c);
+    st.UserMenuListString = TQXUniUtils::QXWideLowercase(st.UserMenuListString) + std::u16string(1, c);
     FilterCompletionList(st.UserMenuListString);
     Key = 0;
     return;
@@ -878,7 +876,7 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, [[maybe_unused]] Qt::Keyb
   // An abbreviation expanded by the host around the selection: a clip when the host gives its
   // stops, else an expansion with its caret marks and fields.
   if (FMemo.CanCopy() && FMemo.OnExpandAbbreviation && isAbbrev) {
-    const std::u16string abbrev(Trimmed(entry));
+    const std::u16string abbrev(TrimmedOfControls(entry));
     std::u16string value = u"1", title = u"#";
     bool multi = false;
     FMemo.OnExpandAbbreviation(&FMemo, abbrev, value, title, false, multi);
@@ -892,7 +890,7 @@ bool TQXMemoCompletion::Accept(TAcceptTrigger trigger, [[maybe_unused]] Qt::Keyb
   }
   // The name goes in place of what was typed; the host then expands what stands at the caret.
   if (isAbbrev) {
-    const std::u16string text(Trimmed(entry));
+    const std::u16string text(TrimmedOfControls(entry));
     const int y = FMemo.CurY();
     const int from = std::clamp(st.DotX, 0, FMemo.CurX());
     const int to = FMemo.CurX();
