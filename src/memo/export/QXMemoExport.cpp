@@ -259,7 +259,8 @@ void TQXMemoExport::ExportLines(TDrawMode mode, bool bSelection, TExportSink& si
       M.DrawTextLine(canvas, row, state, mode, rect, false, false);
       if (mode == TDrawMode::dmRTF) FLine.append(u"\\par}");
       EndLine();
-      row += std::max(1, M.FLines->GetWrappedLineCount(row));
+      // Most lines are one row: the next row's wrap bit says so without the store's line lookup.
+      row += M.FLines->IsLineWrapped(row + 1) ? std::max(1, M.FLines->GetWrappedLineCount(row)) : 1;
       if (++sinceReport >= kProgressRows) {
         sinceReport = 0;
         ReportProgress(row, total);

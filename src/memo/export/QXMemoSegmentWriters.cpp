@@ -35,12 +35,29 @@ void TakeCharStyle(TSegmentLook& look, const TCharStyle& c) {
 void AppendColorHex(std::u16string& out, TColor color) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   const auto rgb = static_cast<std::uint32_t>(platform::qt::colorToRGB(color));
-  out.push_back(u'#');
-  for (const unsigned shift : {0u, 8u, 16u}) {
-    const unsigned byte = (rgb >> shift) & 0xFFu;
-    out.push_back(kDigits[byte >> 4]);
-    out.push_back(kDigits[byte & 0xFu]);
+  char16_t hex[7] = {u'#'};
+  for (int i = 0; i < 3; ++i) {
+    const unsigned byte = (rgb >> (8 * i)) & 0xFFu;
+    hex[1 + 2 * i] = kDigits[byte >> 4];
+    hex[2 + 2 * i] = kDigits[byte & 0xFu];
   }
+  out.append(hex, 7);
+}
+
+/** FontStyleToClass appended in place: a segment's class costs no string of its own. */
+void AppendFontStyleClass(std::u16string& out, TFontStyles style) {
+  if ((style & (platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline)) == 0) return;
+  out.append(u"class=\"");
+  bool first = true;
+  const auto add = [&](std::u16string_view word) {
+    if (!first) out.push_back(u' ');
+    out.append(word);
+    first = false;
+  };
+  if ((style & platform::qt::fsBold) != 0) add(u"bold");
+  if ((style & platform::qt::fsItalic) != 0) add(u"italic");
+  if ((style & platform::qt::fsUnderline) != 0) add(u"underline");
+  out.append(u"\" ");
 }
 
 /** The string colours of the HTML writer, by the state's Index. */
@@ -128,7 +145,7 @@ void AppendHtmlSegment(std::u16string& Out, std::u16string_view Text, const TSty
   const bool span = bDiffLine || !IsBlankText(Text);
   if (span) {
     Out.append(u"<span ");
-    Out.append(FontStyleToClass(look.Style & (platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline)));
+    AppendFontStyleClass(Out, look.Style);
     if (bDiffLine || platform::qt::colorToRGB(look.Back) == platform::qt::colorToRGB(Colors.Background)) {
       Out.append(u"style=\"color: ");
     } else {

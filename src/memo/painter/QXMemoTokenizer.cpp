@@ -33,6 +33,34 @@ bool Contains(std::u16string_view set, char16_t c) noexcept {
   return c != u'\0' && set.find(c) != std::u16string_view::npos;
 }
 
+/** A character set looked up by a bit per ASCII character, the rest by a search: the word
+ *  scan asks for every character of every word. The last set asked for is kept per thread. */
+class TWordDelimiterSet {
+public:
+  static const TWordDelimiterSet& For(const std::u16string& set) {
+    thread_local TWordDelimiterSet last;
+    if (!last.FBuilt || last.FSet != set) last.Build(set);
+    return last;
+  }
+  [[nodiscard]] bool Has(char16_t c) const noexcept {
+    if (c < 128) return ((FAscii[c >> 6] >> (c & 63u)) & 1u) != 0;
+    return FSet.find(c) != std::u16string::npos;
+  }
+
+private:
+  void Build(const std::u16string& set) {
+    FSet = set;
+    FAscii[0] = FAscii[1] = 0;
+    // As Contains: the NUL character is in no set.
+    for (const char16_t c : set)
+      if (c != u'\0' && c < 128) FAscii[c >> 6] |= std::uint64_t{1} << (c & 63u);
+    FBuilt = true;
+  }
+  std::u16string FSet;
+  std::uint64_t FAscii[2] = {0, 0};
+  bool FBuilt = false;
+};
+
 bool IsLatinWordChar(char16_t c) noexcept {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c <= 0xFF) || c > 0xFF;
 }
@@ -1059,10 +1087,11 @@ bool TLineTokenizer::DrawSymbol() {
 int TLineTokenizer::GetWordLength() {
   const TQXCustomMemoStyles& s = *Styles;
   const std::u16string& delimiters = M.Syntax().Delimiters().empty() ? s.Symbols : M.Syntax().Delimiters();
+  const TWordDelimiterSet& delimiterSet = TWordDelimiterSet::For(delimiters);
   int Wordend = CharPos;
   while (Wordend <= FCount && Wordend - CharPos <= kMaxWordLength) {
     const char16_t c = At(Wordend);
-    if (IsWordBlank(c) || Contains(delimiters, c)) break;
+    if (IsWordBlank(c) || (c != u'\0' && delimiterSet.Has(c))) break;
     ++Wordend;
   }
   if (Wordend - CharPos > kMaxWordLength) return 0;
