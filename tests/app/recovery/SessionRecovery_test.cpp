@@ -13,8 +13,10 @@
 
 #include "../MainWindowFixture.h"
 #include "app/commands/QXMRUList.h"
+#include "app/filecheck/DiskStateProbe.h"
 #include "app/recovery/SessionRecovery.h"
 #include "memo/control/QXMemo.h"
+#include "platform/FileStamp.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::test {
@@ -115,6 +117,10 @@ TEST_F(SessionRecoveryTest, ACrashAfterAnIdlePassBringsEveryModifiedDocumentBack
   EXPECT_EQ(ra->CurY(), 0);
   EXPECT_EQ(tabText(0), QStringLiteral("notes.txt"));
   EXPECT_EQ(tabText(3), newCaption);
+  // The files were not touched: the change check must not take them for changed ones.
+  for (TQXMemo* restored : {ra, rb}) {
+    EXPECT_EQ(app::CompareDiskStamps(restored->DiskStamp(), platform::fileStamp(restored->FilePath())), app::TDiskChange::None);
+  }
   // Recent files and captions never name the recovery folder.
   for (const std::u16string& entry : form().MRU().Strings()) {
     EXPECT_FALSE(QString::fromStdU16String(entry).contains(QStringLiteral("/temp/"))) << QString::fromStdU16String(entry).toStdString();
@@ -170,6 +176,37 @@ TEST_F(SessionRecoveryTest, AnEndRequestKeepsEveryDocumentAndClosesWithoutAQuest
   ASSERT_EQ(tabCount(), 1);
   EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
   EXPECT_TRUE(form().GetMemoControl(0)->Modified());
+}
+
+TEST_F(SessionRecoveryTest, TheSessionWaitingToBeRestoredIsNeverReplacedBeforeItIs) {
+  TQXMemo& a = open(write(QStringLiteral("a.txt"), "text\n"));
+  type(a, 0, 0, u"kept while asked ");
+  const std::u16string text = textOf(a);
+  ASSERT_EQ(idlePass(), kWritten);
+  crash();
+
+  // The next start finds the session; its question is up and not answered yet.
+  app::TMainForm& window = form();
+  window.show();
+  window.CrashOpenTimer->stop();
+  ASSERT_TRUE(window.RestorePending());
+  // The user stays away: the idle pass comes, with no document in a tab.
+  window.TempSaveTimer->setInterval(0);
+  window.TempSaveTimer->start();
+  ASSERT_TRUE(serveUntil([&window] { return window.TempSaveTimer->interval() != 0; }));
+  EXPECT_TRUE(window.HasSessionToRestore());
+  // Then the desktop session ends.
+  EXPECT_TRUE(window.CrashSave(true));
+  EXPECT_TRUE(window.HasSessionToRestore());
+  crash();
+
+  // Still asked (nobody answered), and everything is there.
+  FAnswer = app::mrYes;
+  form().RestoreSession();
+  EXPECT_EQ(FPrompts.size(), 1);
+  ASSERT_EQ(tabCount(), 1);
+  EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  EXPECT_FALSE(form().RestorePending());
 }
 
 TEST_F(SessionRecoveryTest, AFileChangedAfterTheCopyAsksWhichOneCounts) {
