@@ -284,7 +284,11 @@ void TMainForm::ShowDocumentListMenu() {
   const QScreen* screen = QGuiApplication::screenAt(anchor);
   const int left = screen != nullptr ? screen->virtualGeometry().left() : 0;
   const QPoint at(anchor.x() - width >= left ? anchor.x() - width : anchor.x(), anchor.y() - 1);
-  PopTabList->popup(at, PopTabList->activeAction());
+  // Opened below the button with the active document's item selected (not placed under the
+  // pointer, which an action given to popup() would do).
+  QAction* active = PopTabList->activeAction();
+  PopTabList->popup(at);
+  if (active != nullptr) PopTabList->setActiveAction(active);
 }
 
 void TMainForm::DocumentListItemClick(int tabIndex) {

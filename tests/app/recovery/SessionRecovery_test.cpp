@@ -131,8 +131,21 @@ TEST_F(SessionRecoveryTest, ACrashAfterAnIdlePassBringsEveryModifiedDocumentBack
   QFile saved(first);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("caf\xe9 au lait\r\nsecond line\r\n"));
-  // Restored once: the recovery files are gone.
-  EXPECT_FALSE(form().HasSessionToRestore());
+  // A crash right after the restore, before any new pass: the restored pass is still there.
+  ASSERT_TRUE(form().HasSessionToRestore());
+  crash();
+  FPrompts.clear();
+  form().RestoreSession();
+  EXPECT_EQ(FPrompts.size(), 2) << "the restore question, and the one for the file saved since the copy";
+  ASSERT_EQ(tabCount(), 4);
+  EXPECT_EQ(textOf(*form().GetMemoControl(3)), textNew);
+  // The next pass replaces it with what the tabs hold.
+  type(*form().GetMemoControl(3), 0, 0, u"later ");
+  ASSERT_EQ(idlePass(), kWritten);
+  const auto replaced = form().SessionRecovery()->Store().Read();
+  ASSERT_TRUE(replaced);
+  ASSERT_EQ(replaced->Documents.size(), 4U);
+  EXPECT_EQ(*replaced->Documents[3].Text, u"later " + textNew);
 }
 
 TEST_F(SessionRecoveryTest, NoMeansNothingRestoredAndNothingKept) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <spawn.h>
@@ -359,6 +361,100 @@ TEST_F(SessionEndToEndTest, ATabDraggedOutOfTheWindowGetsAWindowOfItsOwn) {
                      (titles[1].find("a.txt") != std::string::npos && titles[0].find("b.txt") != std::string::npos);
   EXPECT_TRUE(moved) << titles[0] << " | " << titles[1];
   endWith(SIGTERM);
+}
+
+// Killed at random moments around the idle passes: after every new start each modified document
+// is one of the states it went through (the chunks typed so far, or fewer of them) with its
+// encoding and caret, never a torn mix. Two cycles in the suite; WEXO_KILL_PASSES=100 runs the
+// hundred of the acceptance run (about ten minutes).
+TEST_F(SessionEndToEndTest, KilledAtRandomMomentsEveryDocumentComesBackWholeOrOlder) {
+  const char* configured = std::getenv("WEXO_KILL_PASSES");
+  const int cycles = configured != nullptr ? std::max(1, std::atoi(configured)) : 2;
+  const QString a = write("a.txt", "base a\n");
+  // UTF-16 with its byte-order mark and CR LF line breaks.
+  const std::u16string bText = u"base b\r\n";
+  QByteArray bBytes("\xff\xfe", 2);
+  bBytes.append(reinterpret_cast<const char*>(bText.data()), static_cast<qsizetype>(bText.size() * 2));
+  const QString b = write("b.txt", bBytes);
+  struct Doc {
+    std::u16string Key, Title, Base;
+    std::vector<std::u16string> Chunks;  // typed in order at the start of the first line
+  };
+  std::vector<Doc> docs{{a.toStdU16String(), u"a.txt", u"base a\n", {}}, {b.toStdU16String(), u"b.txt", u"base b\r\n", {}}};
+  std::srand(20261217);
+  start({a.toStdString(), b.toStdString()});
+  int active = 1;  // the last file opened
+  int older = 0;
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    // A few chunks into one document or the other, then a kill at a random moment.
+    const int chunks = 1 + std::rand() % 3;
+    for (int i = 0; i < chunks; ++i) {
+      if (std::rand() % 2 == 0) {
+        typeInto(QString::fromStdU16String(docs[static_cast<std::size_t>(active)].Title).toStdString(), "ctrl+Tab", "");
+        active = 1 - active;
+      }
+      const std::string chunk = "c" + std::to_string(cycle) + "x" + std::to_string(i) + " ";
+      typeInto(QString::fromStdU16String(docs[static_cast<std::size_t>(active)].Title).toStdString(), "", chunk);
+      docs[static_cast<std::size_t>(active)].Chunks.push_back(QString::fromStdString(chunk).toStdU16String());
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 700));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 1500));
+    endWith(SIGKILL);
+    const bool asked = pass().has_value();
+    if (asked) {
+      restartAndAnswerYes();
+    } else {
+      start({a.toStdString(), b.toStdString()});  // no pass yet: nothing to restore
+    }
+    // What came back, read from the pass SIGTERM writes.
+    endWith(SIGTERM);
+    const auto kept = pass();
+    ASSERT_TRUE(kept) << "cycle " << cycle;
+    for (Doc& doc : docs) {
+      const app::TRecoveryDocument* found = nullptr;
+      for (const app::TRecoveryDocument& each : kept->Documents) {
+        if (each.Path == doc.Key) found = &each;
+      }
+      ASSERT_NE(found, nullptr) << "cycle " << cycle << ": " << QString::fromStdU16String(doc.Title).toStdString() << " is gone";
+      const std::u16string text = found->Text != nullptr ? *found->Text : doc.Base;
+      ASSERT_TRUE(found->CopyError.empty()) << QString::fromStdU16String(found->CopyError).toStdString();
+      // The longest run of chunks the text holds, all of them in order before the base.
+      std::u16string prefix;
+      std::size_t kept_chunks = 0;
+      bool whole = text == doc.Base;
+      for (std::size_t j = 0; j < doc.Chunks.size(); ++j) {
+        prefix += doc.Chunks[j];
+        if (text == prefix + doc.Base) {
+          whole = true;
+          kept_chunks = j + 1;
+        }
+      }
+      ASSERT_TRUE(whole) << "cycle " << cycle << ": a torn text [" << QString::fromStdU16String(text).toStdString() << "]";
+      if (kept_chunks < doc.Chunks.size()) ++older;
+      doc.Chunks.resize(kept_chunks);
+      std::u16string typed;
+      for (const std::u16string& chunk : doc.Chunks) typed += chunk;
+      if (!doc.Chunks.empty()) {
+        EXPECT_EQ(found->CaretY, 0);
+        EXPECT_EQ(found->CaretX, static_cast<int>(typed.size())) << "cycle " << cycle;
+      }
+      if (doc.Title == u"b.txt") {
+        EXPECT_EQ(found->CodePage, 1200);
+        EXPECT_TRUE(found->UseBOM);
+      }
+    }
+    // On again: the session's end keeps them, so the start asks nothing.
+    start({});
+    active = -1;
+    for (const std::string& window : windows()) {
+      const std::string name = title(window);
+      if (name.find("a.txt") != std::string::npos) active = 0;
+      if (name.find("b.txt") != std::string::npos) active = 1;
+    }
+    ASSERT_GE(active, 0) << "no document active after the restore";
+  }
+  RecordProperty("OlderStates", older);
+  endWith(SIGKILL);
 }
 
 }  // namespace
