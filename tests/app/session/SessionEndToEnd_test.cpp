@@ -389,12 +389,21 @@ TEST_F(SessionEndToEndTest, KilledAtRandomMomentsEveryDocumentComesBackWholeOrOl
     // A few chunks into one document or the other, then a kill at a random moment.
     const int chunks = 1 + std::rand() % 3;
     for (int i = 0; i < chunks; ++i) {
+      const auto titleOf = [&docs](int index) { return QString::fromStdU16String(docs[static_cast<std::size_t>(index)].Title).toStdString(); };
       if (std::rand() % 2 == 0) {
-        typeInto(QString::fromStdU16String(docs[static_cast<std::size_t>(active)].Title).toStdString(), "ctrl+Tab", "");
+        typeInto(titleOf(active), "ctrl+Tab", "");
+        // The keys of the harness must have arrived before the model follows them.
+        const std::string next = titleOf(1 - active);
+        ASSERT_TRUE(waitFor([&] {
+          for (const std::string& window : windows()) {
+            if (title(window).find(next) != std::string::npos) return true;
+          }
+          return false;
+        }, 5s)) << "the next tab did not come";
         active = 1 - active;
       }
       const std::string chunk = "c" + std::to_string(cycle) + "x" + std::to_string(i) + " ";
-      typeInto(QString::fromStdU16String(docs[static_cast<std::size_t>(active)].Title).toStdString(), "", chunk);
+      typeInto(titleOf(active), "", chunk);
       docs[static_cast<std::size_t>(active)].Chunks.push_back(QString::fromStdString(chunk).toStdU16String());
       std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 700));
     }
@@ -429,7 +438,10 @@ TEST_F(SessionEndToEndTest, KilledAtRandomMomentsEveryDocumentComesBackWholeOrOl
           kept_chunks = j + 1;
         }
       }
-      ASSERT_TRUE(whole) << "cycle " << cycle << ": a torn text [" << QString::fromStdU16String(text).toStdString() << "]";
+      std::u16string model;
+      for (const std::u16string& chunk : doc.Chunks) model += chunk;
+      ASSERT_TRUE(whole) << "cycle " << cycle << ": a torn text [" << QString::fromStdU16String(text).toStdString()
+                         << "], typed [" << QString::fromStdU16String(model).toStdString() << "]";
       if (kept_chunks < doc.Chunks.size()) ++older;
       doc.Chunks.resize(kept_chunks);
       std::u16string typed;
