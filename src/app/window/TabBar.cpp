@@ -164,7 +164,10 @@ void TPageControl::contextMenuEvent(QContextMenuEvent* event) {
   }
 }
 
-void TPageControl::dragEnterEvent(QDragEnterEvent* event) {
+namespace {
+
+// Only a tab of this process is taken (files and text go to the editors).
+void answerTabDrag(QDragMoveEvent* event) {
   if (IsOwnTabDrag(event->mimeData())) {
     event->setDropAction(Qt::MoveAction);
     event->accept();
@@ -173,14 +176,11 @@ void TPageControl::dragEnterEvent(QDragEnterEvent* event) {
   }
 }
 
-void TPageControl::dragMoveEvent(QDragMoveEvent* event) {
-  if (IsOwnTabDrag(event->mimeData())) {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+}  // namespace
+
+void TPageControl::dragEnterEvent(QDragEnterEvent* event) { answerTabDrag(event); }
+
+void TPageControl::dragMoveEvent(QDragMoveEvent* event) { answerTabDrag(event); }
 
 void TPageControl::dropEvent(QDropEvent* event) {
   if (!IsOwnTabDrag(event->mimeData())) {
