@@ -3,7 +3,9 @@
  *  window; listed by the first window. A tab moves with its editor, whose events then reach the
  *  window it joined. Closing a further window closes it alone; closing the first one while others
  *  exist lets it take over the last of them. */
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QMetaObject>
 #include <QTabBar>
 #include <QTimer>
@@ -104,7 +106,19 @@ TMainForm* TMainForm::MoveTabToNewWindow(int tabIndex, std::optional<QPoint> whe
     window->close();
     return nullptr;
   }
-  if (where) window->move(*where);
+  if (where) {
+    // Its corner where the tab was let go, the whole window on that monitor.
+    QRect frame = window->frameGeometry();
+    frame.moveTopLeft(*where);
+    if (const QScreen* screen = QGuiApplication::screenAt(*where)) {
+      const QRect room = screen->availableGeometry();
+      if (frame.right() > room.right()) frame.moveRight(room.right());
+      if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+      if (frame.left() < room.left()) frame.moveLeft(room.left());
+      if (frame.top() < room.top()) frame.moveTop(room.top());
+    }
+    window->move(frame.topLeft());
+  }
   window->raise();
   window->activateWindow();
   return window;
