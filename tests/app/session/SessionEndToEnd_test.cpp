@@ -391,15 +391,23 @@ TEST_F(SessionEndToEndTest, KilledAtRandomMomentsEveryDocumentComesBackWholeOrOl
     for (int i = 0; i < chunks; ++i) {
       const auto titleOf = [&docs](int index) { return QString::fromStdU16String(docs[static_cast<std::size_t>(index)].Title).toStdString(); };
       if (std::rand() % 2 == 0) {
-        typeInto(titleOf(active), "ctrl+Tab", "");
-        // The keys of the harness must have arrived before the model follows them.
+        // The keys of the harness must have arrived before the model follows them (a key sent
+        // while the window manager still hands the focus over is tried again).
         const std::string next = titleOf(1 - active);
-        ASSERT_TRUE(waitFor([&] {
+        const auto arrived = [&] {
           for (const std::string& window : windows()) {
             if (title(window).find(next) != std::string::npos) return true;
           }
           return false;
-        }, 5s)) << "the next tab did not come";
+        };
+        bool switched = false;
+        for (int attempt = 0; attempt < 3 && !switched; ++attempt) {
+          typeInto(titleOf(active), "ctrl+Tab", "");
+          switched = waitFor(arrived, 3s);
+        }
+        std::string shownWindows;
+        for (const std::string& window : windows()) shownWindows += title(window) + " | ";
+        ASSERT_TRUE(switched) << "the next tab did not come: " << shownWindows;
         active = 1 - active;
       }
       const std::string chunk = "c" + std::to_string(cycle) + "x" + std::to_string(i) + " ";
@@ -440,8 +448,12 @@ TEST_F(SessionEndToEndTest, KilledAtRandomMomentsEveryDocumentComesBackWholeOrOl
       }
       std::u16string model;
       for (const std::u16string& chunk : doc.Chunks) model += chunk;
-      ASSERT_TRUE(whole) << "cycle " << cycle << ": a torn text [" << QString::fromStdU16String(text).toStdString()
-                         << "], typed [" << QString::fromStdU16String(model).toStdString() << "]";
+      const auto shown = [](std::u16string value) {
+        return QString::fromStdU16String(value).replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString();
+      };
+      ASSERT_TRUE(whole) << "cycle " << cycle << (asked ? " (restored)" : " (no pass)") << ": a torn text [" << shown(text)
+                         << "], typed [" << shown(model) << "], code page " << found->CodePage << ", line breaks "
+                         << found->TextType;
       if (kept_chunks < doc.Chunks.size()) ++older;
       doc.Chunks.resize(kept_chunks);
       std::u16string typed;
