@@ -215,8 +215,10 @@ void TMainForm::RestoreSession() {
   EndPageUpdate();
   PageControl1Change();
   // The documents are in tabs now: passes take them from there. The restored pass stays until
-  // the next one replaces it, so that a crash right after the restore loses nothing.
+  // the next one replaces it, so that a crash right after the restore loses nothing; such a
+  // crash is asked about as any other.
   FRestorePending = false;
+  static_cast<void>(recovery->Store().MarkRestored());
   if (!lost.isEmpty()) {
     Prompt(QStringLiteral("The unsaved changes of these documents could not be recovered:\n") + lost.join(QLatin1Char('\n')),
            QString(), pbOk, TPromptType::Warning);

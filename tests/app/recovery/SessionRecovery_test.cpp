@@ -171,6 +171,13 @@ TEST_F(SessionRecoveryTest, TheEndOfTheSessionRestoresWithoutAsking) {
   EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(tabCount(), 1);
   EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  // A crash before the next pass: the same documents, but now the start asks.
+  crash();
+  FAnswer = app::mrYes;
+  form().RestoreSession();
+  EXPECT_EQ(FPrompts.size(), 1);
+  ASSERT_EQ(tabCount(), 1);
+  EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
 }
 
 TEST_F(SessionRecoveryTest, AnEndRequestKeepsEveryDocumentAndClosesWithoutAQuestion) {

@@ -222,6 +222,8 @@ protected:
   /** A new start after a crash: the question is answered Yes (its default button). */
   void restartAndAnswerYes() {
     start({});
+    // Return only to the question: typed into a document it would break its line.
+    ASSERT_TRUE(waitFor([this] { return windows().size() > 1; }, 5s)) << "the start asked nothing";
     xdotool("key --clearmodifiers Return");
     std::this_thread::sleep_for(1500ms);
   }
