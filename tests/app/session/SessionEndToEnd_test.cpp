@@ -181,10 +181,14 @@ protected:
   std::string title(const std::string& window) const { return shellOutput("xdotool getwindowname " + window); }
   /** Focuses the window whose title holds `part` and types into it. */
   void typeInto(const std::string& titlePart, const std::string& keys, const std::string& text) {
+    // The title follows the active tab once the window has dealt with the last keys.
     std::string target;
-    for (const std::string& window : windows()) {
-      if (title(window).find(titlePart) != std::string::npos) target = window;
-    }
+    waitFor([&] {
+      for (const std::string& window : windows()) {
+        if (title(window).find(titlePart) != std::string::npos) target = window;
+      }
+      return !target.empty();
+    }, 10s);
     ASSERT_FALSE(target.empty()) << "no window titled " << titlePart;
     xdotool("windowactivate --sync " + target);
     xdotool("windowfocus --sync " + target);
@@ -405,7 +409,7 @@ TEST_F(SessionEndToEndTest, KilledAtRandomMomentsEveryDocumentComesBackWholeOrOl
         bool switched = false;
         for (int attempt = 0; attempt < 3 && !switched; ++attempt) {
           typeInto(titleOf(active), "ctrl+Tab", "");
-          switched = waitFor(arrived, 3s);
+          switched = waitFor(arrived, 8s);
         }
         std::string shownWindows;
         for (const std::string& window : windows()) shownWindows += title(window) + " | ";
