@@ -64,6 +64,14 @@ protected:
     app::FinalizeMainUnit();
   }
   int tabCount() { return form().GetPageCount(); }
+  /** A new start told Yes: asked once, and its one document holds `text`. */
+  void expectOneDocumentAfterTheQuestion(const std::u16string& text) {
+    FAnswer = app::mrYes;
+    form().RestoreSession();
+    EXPECT_EQ(FPrompts.size(), 1);
+    ASSERT_EQ(tabCount(), 1);
+    EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  }
   QString tabText(int index) { return form().PageControl1->tabText(index); }
 
   ScopedEnvironment FTimes{"WEXO_TEST_RECOVERY_TIMES", std::string("0,600000,600000")};
@@ -173,11 +181,7 @@ TEST_F(SessionRecoveryTest, TheEndOfTheSessionRestoresWithoutAsking) {
   EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
   // A crash before the next pass: the same documents, but now the start asks.
   crash();
-  FAnswer = app::mrYes;
-  form().RestoreSession();
-  EXPECT_EQ(FPrompts.size(), 1);
-  ASSERT_EQ(tabCount(), 1);
-  EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  expectOneDocumentAfterTheQuestion(text);
 }
 
 TEST_F(SessionRecoveryTest, AnEndRequestKeepsEveryDocumentAndClosesWithoutAQuestion) {
@@ -221,11 +225,7 @@ TEST_F(SessionRecoveryTest, TheSessionWaitingToBeRestoredIsNeverReplacedBeforeIt
   crash();
 
   // Still asked (nobody answered), and everything is there.
-  FAnswer = app::mrYes;
-  form().RestoreSession();
-  EXPECT_EQ(FPrompts.size(), 1);
-  ASSERT_EQ(tabCount(), 1);
-  EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  expectOneDocumentAfterTheQuestion(text);
   EXPECT_FALSE(form().RestorePending());
 }
 
