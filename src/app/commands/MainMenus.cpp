@@ -604,8 +604,9 @@ void TMainMenus::BindItem(std::string_view name, std::function<void()> onClick) 
 }
 
 void TMainMenus::AttachPopupMenu(QWidget* editor) {
-  // Once per editor: a tab's editor is hooked again when its document is reloaded.
-  if (editor == nullptr || editor->findChild<QObject*>(kContextMenuHookName, Qt::FindDirectChildrenOnly) != nullptr) return;
+  if (editor == nullptr) return;
+  // One hook per editor, with the menu of the window it is in now (a tab moves between windows).
+  delete editor->findChild<QObject*>(kContextMenuHookName, Qt::FindDirectChildrenOnly);
   editor->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* hook = new TContextMenuHook(editor, PopupMenu());
   editor->installEventFilter(hook);

@@ -561,8 +561,17 @@ void TMainForm::OpenStartFiles() {
 void TMainForm::ProcessCommandLine(bool bNewWindow) {
   const QString text = FParamStrings;
   FParamStrings.clear();
-  if (bNewWindow || text.startsWith(QStringLiteral("/MULTI"), Qt::CaseInsensitive)) {
-    // Further main windows come with the window management; until then this window opens them.
+  const QStringList pieces = SplitPendingCommandLine(text);
+  const bool multi = !pieces.isEmpty() && IsSwitchArgument(pieces.front()) &&
+                     pieces.front().mid(1).startsWith(QStringLiteral("MULTI"), Qt::CaseInsensitive);
+  if (bNewWindow || multi) {
+    // The whole command line goes to a window of its own, which opens it at once.
+    QStringList rest = pieces;
+    if (multi) rest.removeFirst();
+    TMainForm* window = CreateExtraWindow({});
+    window->FParamStrings = rest.isEmpty() ? QString() : rest.join(QLatin1Char('|')) + QLatin1Char('|');
+    window->ProcessCommandLine(false);
+    return;
   }
   if (isHidden() && !isMinimized()) ShowForDocuments();
 

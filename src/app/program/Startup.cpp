@@ -14,6 +14,7 @@
 #include "app/window/MainForm.h"
 #include "app/program/cmpRunOnce.h"
 #include "platform/qt/StyleManager.h"
+#include "app/program/ShutdownLock.h"
 #include "platform/qt/TerminationSignals.h"
 
 namespace wexo::app {
@@ -125,6 +126,10 @@ int RunProgram(const StartupOptions& options) {
       QApplication::quit();
     });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, form.get(), [&form] { form->CrashSave(true); });
+    // A shut-down announced by logind: the documents are kept while its delay lock holds it back.
+    TShutdownLock shutdownLock;
+    QObject::connect(&shutdownLock, &TShutdownLock::ShutdownAhead, form.get(), [&form] { form->CrashSave(true); });
+    static_cast<void>(shutdownLock.Take());
     form->show();
     const int exitCode = QApplication::exec();
     form.reset();

@@ -60,13 +60,20 @@ void TMainForm::CreateSessionRecovery() {
   TempSaveTimer->setInterval(TSessionRecovery::Times().IdleMs);
   connect(TempSaveTimer, &QTimer::timeout, this, [this] {
     // A document being loaded or built is in no state to be copied.
-    FSessionRecovery->Tick(*TempSaveTimer, isVisible() && !isMinimized() && !Loading() && !FIsCreatingNewDocument);
+    // Nor is the session waiting to be restored: a pass now would replace it.
+    FSessionRecovery->Tick(*TempSaveTimer,
+                           isVisible() && !isMinimized() && !Loading() && !FIsCreatingNewDocument && !FRestorePending);
   });
 }
 
 TSessionRecovery* TMainForm::SessionRecovery() const {
   if (FSessionRecovery != nullptr) return FSessionRecovery.get();
   return MainForm != nullptr && MainForm != this ? MainForm->FSessionRecovery.get() : nullptr;
+}
+
+bool TMainForm::RestorePending() const {
+  const TMainForm* first = MainForm != nullptr ? MainForm : this;
+  return first->FRestorePending;
 }
 
 bool TMainForm::HasSessionToRestore() const {
@@ -87,6 +94,9 @@ bool TMainForm::CrashSave(bool bQueryEndSession) {
   if (recovery == nullptr) return false;
   // The clean shut-down that may follow keeps what is written now.
   PurgeTempOnExit = false;
+  // The last session's documents are not restored yet: its pass stays as it is, for the next
+  // start to offer again.
+  if (RestorePending()) return true;
   const TRecoveryWriteResult result = recovery->SaveNow(bQueryEndSession);
   if (result.Status != TRecoveryWriteResult::TStatus::Written) {
     ShowErrorMessage(QStringLiteral("The unsaved documents could not be kept for the next start: %1").arg(qstring(result.Message)));
@@ -157,14 +167,23 @@ void TMainForm::RestoreSession() {
   if (recovery == nullptr) return;
   std::optional<TRecoveryPass> pass = recovery->Store().Read();
   if (!pass || pass->Documents.empty()) {
+    FRestorePending = false;
     PurgeTempFolder();
     return;
   }
-  if (!pass->SessionEnd &&
-      Prompt(LangString(u"Messages", u"134", u"Wexo did not end properly last time. Restore the documents of that session?"),
-             QString(), pbYes | pbNo, TPromptType::Confirmation) != mrYes) {
-    PurgeTempFolder();
-    return;
+  if (!pass->SessionEnd) {
+    const int answer =
+        Prompt(LangString(u"Messages", u"134", u"Wexo did not end properly last time. Restore the documents of that session?"),
+               QString(), pbYes | pbNo, TPromptType::Confirmation);
+    if (answer != mrYes) {
+      // Only a No given by the user lets the documents go; a question ended by the end of the
+      // program (the session ends, the window closes) keeps them for the next start.
+      if (answer == mrNo && !SessionEnding && !FClosingApplication) {
+        FRestorePending = false;
+        PurgeTempFolder();
+      }
+      return;
+    }
   }
   QStringList lost;
   BeginPageUpdate();
@@ -183,8 +202,10 @@ void TMainForm::RestoreSession() {
             OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
             continue;
           }
-          document.DiskStamp = now;
         }
+        // The file as it is now, whole (the list keeps only its time and size): the check for
+        // changes by other programs must not take the restored document's file for a changed one.
+        document.DiskStamp = now;
       }
       if (!RestoreRecoveredCopy(document)) lost.append(qstring(document.Name));
       continue;
@@ -200,7 +221,11 @@ void TMainForm::RestoreSession() {
   }
   EndPageUpdate();
   PageControl1Change();
-  PurgeTempFolder();
+  // The documents are in tabs now: passes take them from there. The restored pass stays until
+  // the next one replaces it, so that a crash right after the restore loses nothing; such a
+  // crash is asked about as any other.
+  FRestorePending = false;
+  static_cast<void>(recovery->Store().MarkRestored());
   if (!lost.isEmpty()) {
     Prompt(QStringLiteral("The unsaved changes of these documents could not be recovered:\n") + lost.join(QLatin1Char('\n')),
            QString(), pbOk, TPromptType::Warning);
@@ -208,7 +233,8 @@ void TMainForm::RestoreSession() {
 }
 
 void TMainForm::SaveOpenFileList() {
-  if (SettingsIni == nullptr || PageControl1 == nullptr) return;
+  // The first window's files are the ones reopened; a further window's would replace them.
+  if (SettingsIni == nullptr || PageControl1 == nullptr || FIsExternalForm) return;
   std::vector<std::u16string> paths;
   std::u16string active;
   const int current = PageControl1->currentIndex();

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -309,6 +310,19 @@ TRecoveryWriteResult TRecoveryStore::Write(const TRecoveryPass& pass, const std:
     result.Written.clear();
   }
   return result;
+}
+
+bool TRecoveryStore::MarkRestored() {
+  const std::string folder = CurrentPassFolder();
+  if (folder.empty()) return false;
+  const std::string sessionEnd = folder + "/" + std::string(kSessionEndList);
+  if (!platform::isOwnRegularFile(sessionEnd)) return true;
+  if (std::rename(sessionEnd.c_str(), (folder + "/" + std::string(kIdleList)).c_str()) != 0) return false;
+  try {
+    platform::syncFolder(folder);
+  } catch (const std::exception&) {
+  }
+  return true;
 }
 
 std::optional<TRecoveryPass> TRecoveryStore::Read() const {

@@ -87,6 +87,10 @@ public:
 
   /** Whether a current pass exists (without reading its copies). */
   [[nodiscard]] bool HasRecovery() const;
+  /** The current pass has been restored: written at the end of a session or not, a later start
+   *  asks before it restores it again (a crash after the restore is a crash). False when it could
+   *  not be marked. */
+  bool MarkRestored();
 
   /** Removes every pass and the files of "temp" (sub-folders of others stay). */
   void Clear();

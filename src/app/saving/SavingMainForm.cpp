@@ -20,7 +20,26 @@
 
 namespace wexo::app {
 
-TMainFormSaving::TMainFormSaving(TMainForm& form) : Saving(*this, *this, MRU, SettingsIni), FForm(form) {}
+namespace {
+
+// The process's recent-files list: made by the first window that asks, shared by the others, so
+// that no window's list overwrites another's entries when it is written.
+std::shared_ptr<TQXMRUList> processRecentFiles(bool& shared) {
+  static std::weak_ptr<TQXMRUList> current;
+  if (auto list = current.lock()) {
+    shared = true;
+    return list;
+  }
+  auto list = std::make_shared<TQXMRUList>();
+  current = list;
+  shared = false;
+  return list;
+}
+
+}  // namespace
+
+TMainFormSaving::TMainFormSaving(TMainForm& form)
+    : RecentFiles(processRecentFiles(SharedRecentFiles)), MRU(*RecentFiles), Saving(*this, *this, MRU, SettingsIni), FForm(form) {}
 
 int TMainFormSaving::PageCount() const { return FForm.GetPageCount(); }
 
@@ -107,6 +126,7 @@ TQXMRUList& TMainForm::MRU() {
 
 void TMainForm::LoadRecentFiles() {
   TQXMRUList& list = MRU();
+  if (FSaving->SharedRecentFiles) return;  // read by the window that made the list
   ApplyMRUSettings(list, SettingsIni, true);
   static_cast<void>(app::LoadRecentFiles(list, GetSettingsFolder().toStdString(), LangText(u"Misc", u"130")));
 }

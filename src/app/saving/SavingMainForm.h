@@ -5,6 +5,8 @@
 #include "app/commands/QXMRUList.h"
 #include "app/saving/Saving.h"
 
+#include <memory>
+
 namespace wexo::app {
 
 class TMainFormSaving final : public TSavingWindow, public TSavingPrompts {
@@ -34,7 +36,11 @@ public:
   /** The window's save dialog, which offers the encoding. */
   std::optional<TSaveAsChoice> AskSaveAs(const std::string& proposed, int codePage, bool useBOM) override;
 
-  TQXMRUList MRU;
+  /** The recent files, one list for every window of the process (the first window that made it
+   *  read it; SharedRecentFiles: another window had made it already). */
+  bool SharedRecentFiles = false;  // set before RecentFiles is made: declared first
+  std::shared_ptr<TQXMRUList> RecentFiles;
+  TQXMRUList& MRU;
   TSaving Saving;
 
 private:

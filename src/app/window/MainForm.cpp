@@ -36,6 +36,7 @@
 #include "app/program/Main.h"
 #include "app/window/RegexService.h"
 #include "app/window/StatusBar.h"
+#include "app/window/TabBar.h"
 #include "app/window/WindowPlacement.h"
 #include "app/opening/PipeServing.h"
 #include "app/program/cmpRunOnce.h"
@@ -82,8 +83,17 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), FHandle(platform::n
 }
 
 TMainForm::~TMainForm() {
+  // Further windows use the first one's settings and tables: they go before it.
+  if (MainForm == this) {
+    const std::vector<QPointer<TMainForm>> further = std::move(FExtFormList);
+    for (const QPointer<TMainForm>& window : further) delete window.data();
+  } else if (MainForm != nullptr) {
+    MainForm->DeleteExtForm(this);
+  }
+  // The events the window's end sends need no answer (MainFormInput.cpp).
+  delete findChild<QObject*>(QStringLiteral("wexoWindowInput"), Qt::FindDirectChildrenOnly);
   // A clean end leaves nothing to recover; a session's end keeps what it wrote.
-  if (FSessionRecovery != nullptr && PurgeTempOnExit) PurgeTempFolder();
+  if (FSessionRecovery != nullptr && PurgeTempOnExit && !FRestorePending) PurgeTempFolder();
   FormDestroy();
   LeaveInstanceBlock();
   if (MainForm == this) MainForm = nullptr;
@@ -147,7 +157,7 @@ void TMainForm::FormCreateWindow() {
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  PageControl1 = new QTabWidget(central);
+  PageControl1 = new TPageControl(*this, central);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setDocumentMode(true);
   PageControl1->setTabsClosable(true);
@@ -228,6 +238,8 @@ void TMainForm::FormCreateWindow() {
   BindColorActions();
   BindEncodingMenus();
   BindViewActions();
+  CreateTabBar();
+  CreateWindowInput();
 
   // Until the first show places it: where the settings say.
   const QRect placement = RestoreWindowPlacement();
@@ -353,7 +365,10 @@ void TMainForm::FormShow() {
     FWndHandle = FHandle;
   }
 
-  if (!FIsExternalForm && HasSessionToRestore()) CrashOpenTimer->start();
+  if (!FIsExternalForm && HasSessionToRestore()) {
+    FRestorePending = true;
+    CrashOpenTimer->start();
+  }
 
   LoadViewSwitches();
   UpdateCaretStatus();
@@ -472,6 +487,11 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 bool TMainForm::FormCloseQuery() {
+  if (FIsExternalForm) return ExternalFormCloseQuery();
+  if (!SessionEnding && GetLastExtForm() != nullptr) {
+    CloseFirstWindowWithOthers();
+    return false;
+  }
   // Every step is guarded: a failing step never keeps the window open nor the settings unwritten.
   auto guarded = [](const auto& step) {
     try {

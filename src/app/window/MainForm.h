@@ -726,6 +726,73 @@ public:
   /** The process's recovery writer (the first window owns it). */
   [[nodiscard]] TSessionRecovery* SessionRecovery() const;
   [[nodiscard]] bool HasSessionToRestore() const;
+  /** A session to restore was found and its documents are not in tabs yet (the question may be
+   *  up): no pass may replace it meanwhile. */
+  [[nodiscard]] bool RestorePending() const;
+  bool FRestorePending = false;
+
+  // TAB BAR BLOCK: the tab row's mouse rules, its two context menus, the document list, clones
+  // and tab drags within and between windows (window/MainFormTabs.cpp, window/TabBar.h).
+  /** A press on the tab row (`pos` in the row's coordinates): picks the tab, marks it for closing
+   *  (middle button, Shift+right), activates it. */
+  void PageControl1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
+  /** True when the move began a tab drag (more than 5 pixels with the left button held). */
+  bool PageControl1MouseMove(Qt::MouseButtons buttons, QPoint pos);
+  /** Closes the tab the press marked. */
+  void PageControl1MouseUp(Qt::MouseButton button);
+  /** A double click on a tab: marks it for closing when [Customize] CloseTabsByDblClick is on. */
+  void PageControl1DblClick();
+  /** The tab menu over a tab, the tab-bar menu over the empty row; false below the row. `pos` is
+   *  in the tab control's coordinates. */
+  bool PageControl1ContextPopup(QPoint pos, QPoint globalPos);
+  /** A double click on the empty part of the tab row: a new document. */
+  void TabBarDblClick();
+  /** The list of open documents below the list button. */
+  void ShowDocumentListMenu();
+  /** The list's items: one per tab ([DocumentListMenu] Sorted sorts them), the active one bold. */
+  void FillDocumentListMenu(QMenu& menu);
+  void DocumentListItemClick(int tabIndex);
+  /** A tab of `source` dropped on this window's tab control at `index` (-1: not on the row). */
+  void PageControl1DragDrop(TMainForm* source, QWidget* page, int index);
+  /** The end of a drag this window began: dropped outside every window, the tab gets a window
+   *  of its own at `globalPos`. */
+  void PageControl1EndDrag(QPoint globalPos);
+  /** The window that received a tab adopts its editor: active and focused. */
+  void UpdateMovedTab();
+  void tabCloneDocumentClick();
+  void tabClearUndoClick();
+  void tabCopyFilepathClick();
+  void tbcSortTabsClick();
+  void tabOpenInWindowClick();
+  /** The close buttons as [Customize] TabCloseBtn says (0 every tab, 1 the active one, 2 none). */
+  void ApplyTabCloseButtons();
+  QMenu* TabContextMenu = nullptr;
+  QMenu* TabBarContextMenu = nullptr;
+  QMenu* PopTabList = nullptr;
+  QPointer<QWidget> FTab;  // the tab sheet the last press picked
+  bool FLeftMouseButton = false;
+  QPoint FTabPress;  // where the left button went down on the row
+  int FCloneNr = 1;
+  /** Tests run a tab drag through this instead of the platform's: it drops where it likes and
+   *  answers where the drag ended (global coordinates). */
+  static inline std::function<QPoint(TMainForm& source)> TabDragHandler;
+
+  // Further main windows (window/MainFormWindows.cpp). The first window lists them.
+  /** A new window of its own (no owner), shown, listed; it opens `list`. */
+  TMainForm* CreateExtraWindow(const QStringList& list);
+  void AddExtForm(TMainForm* form);
+  void DeleteExtForm(TMainForm* form);
+  [[nodiscard]] bool FindExtForm(const TMainForm* form) const;
+  [[nodiscard]] TMainForm* GetLastExtForm() const;
+  /** Every tab of `form` moves here, in order; its active tab becomes this window's. */
+  void TakeOverTabs(TMainForm* form);
+  /** Moves tab `tabIndex` with its editor (text, history, state) into `target` at `targetIndex`
+   *  (-1: after the last tab), where it becomes active; false when it cannot move now. */
+  bool MoveTabTo(int tabIndex, TMainForm& target, int targetIndex);
+  /** Moves a tab into a new window, placed at `where` when given. */
+  TMainForm* MoveTabToNewWindow(int tabIndex, std::optional<QPoint> where);
+  std::vector<QPointer<TMainForm>> FExtFormList;
+  // END OF TAB BAR BLOCK
   // ==== End of window ==============================================================================
 
   // ==== Spelling and links (MainFormSpelling.cpp) =================================================
@@ -793,6 +860,11 @@ private:
   void ChooseFirstStartTheme();
   void CreateTimers();
   void CreateSessionRecovery();
+  void CreateTabBar();
+  void StartTabDrag();
+  bool ExternalFormCloseQuery();
+  void CloseFirstWindowWithOthers();
+  void CreateWindowInput();
   bool RestoreRecoveredCopy(const TRecoveryDocument& document);
   std::unique_ptr<TSessionRecovery> FSessionRecovery;  // the first window's: one writer per process
   void FormDestroy();

@@ -13,8 +13,10 @@
 
 #include "../MainWindowFixture.h"
 #include "app/commands/QXMRUList.h"
+#include "app/filecheck/DiskStateProbe.h"
 #include "app/recovery/SessionRecovery.h"
 #include "memo/control/QXMemo.h"
+#include "platform/FileStamp.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::test {
@@ -62,6 +64,14 @@ protected:
     app::FinalizeMainUnit();
   }
   int tabCount() { return form().GetPageCount(); }
+  /** A new start told Yes: asked once, and its one document holds `text`. */
+  void expectOneDocumentAfterTheQuestion(const std::u16string& text) {
+    FAnswer = app::mrYes;
+    form().RestoreSession();
+    EXPECT_EQ(FPrompts.size(), 1);
+    ASSERT_EQ(tabCount(), 1);
+    EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  }
   QString tabText(int index) { return form().PageControl1->tabText(index); }
 
   ScopedEnvironment FTimes{"WEXO_TEST_RECOVERY_TIMES", std::string("0,600000,600000")};
@@ -115,6 +125,10 @@ TEST_F(SessionRecoveryTest, ACrashAfterAnIdlePassBringsEveryModifiedDocumentBack
   EXPECT_EQ(ra->CurY(), 0);
   EXPECT_EQ(tabText(0), QStringLiteral("notes.txt"));
   EXPECT_EQ(tabText(3), newCaption);
+  // The files were not touched: the change check must not take them for changed ones.
+  for (TQXMemo* restored : {ra, rb}) {
+    EXPECT_EQ(app::CompareDiskStamps(restored->DiskStamp(), platform::fileStamp(restored->FilePath())), app::TDiskChange::None);
+  }
   // Recent files and captions never name the recovery folder.
   for (const std::u16string& entry : form().MRU().Strings()) {
     EXPECT_FALSE(QString::fromStdU16String(entry).contains(QStringLiteral("/temp/"))) << QString::fromStdU16String(entry).toStdString();
@@ -125,8 +139,21 @@ TEST_F(SessionRecoveryTest, ACrashAfterAnIdlePassBringsEveryModifiedDocumentBack
   QFile saved(first);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), QByteArray("caf\xe9 au lait\r\nsecond line\r\n"));
-  // Restored once: the recovery files are gone.
-  EXPECT_FALSE(form().HasSessionToRestore());
+  // A crash right after the restore, before any new pass: the restored pass is still there.
+  ASSERT_TRUE(form().HasSessionToRestore());
+  crash();
+  FPrompts.clear();
+  form().RestoreSession();
+  EXPECT_EQ(FPrompts.size(), 2) << "the restore question, and the one for the file saved since the copy";
+  ASSERT_EQ(tabCount(), 4);
+  EXPECT_EQ(textOf(*form().GetMemoControl(3)), textNew);
+  // The next pass replaces it with what the tabs hold.
+  type(*form().GetMemoControl(3), 0, 0, u"later ");
+  ASSERT_EQ(idlePass(), kWritten);
+  const auto replaced = form().SessionRecovery()->Store().Read();
+  ASSERT_TRUE(replaced);
+  ASSERT_EQ(replaced->Documents.size(), 4U);
+  EXPECT_EQ(*replaced->Documents[3].Text, u"later " + textNew);
 }
 
 TEST_F(SessionRecoveryTest, NoMeansNothingRestoredAndNothingKept) {
@@ -152,6 +179,9 @@ TEST_F(SessionRecoveryTest, TheEndOfTheSessionRestoresWithoutAsking) {
   EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(tabCount(), 1);
   EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
+  // A crash before the next pass: the same documents, but now the start asks.
+  crash();
+  expectOneDocumentAfterTheQuestion(text);
 }
 
 TEST_F(SessionRecoveryTest, AnEndRequestKeepsEveryDocumentAndClosesWithoutAQuestion) {
@@ -170,6 +200,33 @@ TEST_F(SessionRecoveryTest, AnEndRequestKeepsEveryDocumentAndClosesWithoutAQuest
   ASSERT_EQ(tabCount(), 1);
   EXPECT_EQ(textOf(*form().GetMemoControl(0)), text);
   EXPECT_TRUE(form().GetMemoControl(0)->Modified());
+}
+
+TEST_F(SessionRecoveryTest, TheSessionWaitingToBeRestoredIsNeverReplacedBeforeItIs) {
+  TQXMemo& a = open(write(QStringLiteral("a.txt"), "text\n"));
+  type(a, 0, 0, u"kept while asked ");
+  const std::u16string text = textOf(a);
+  ASSERT_EQ(idlePass(), kWritten);
+  crash();
+
+  // The next start finds the session; its question is up and not answered yet.
+  app::TMainForm& window = form();
+  window.show();
+  window.CrashOpenTimer->stop();
+  ASSERT_TRUE(window.RestorePending());
+  // The user stays away: the idle pass comes, with no document in a tab.
+  window.TempSaveTimer->setInterval(0);
+  window.TempSaveTimer->start();
+  ASSERT_TRUE(serveUntil([&window] { return window.TempSaveTimer->interval() != 0; }));
+  EXPECT_TRUE(window.HasSessionToRestore());
+  // Then the desktop session ends.
+  EXPECT_TRUE(window.CrashSave(true));
+  EXPECT_TRUE(window.HasSessionToRestore());
+  crash();
+
+  // Still asked (nobody answered), and everything is there.
+  expectOneDocumentAfterTheQuestion(text);
+  EXPECT_FALSE(form().RestorePending());
 }
 
 TEST_F(SessionRecoveryTest, AFileChangedAfterTheCopyAsksWhichOneCounts) {

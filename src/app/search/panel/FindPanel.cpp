@@ -152,11 +152,18 @@ bool TFindPanel::eventFilter(QObject* watched, QEvent* event) {
       btnCloseSearchPanel->click();
       return true;
     case Qt::Key_Tab:
+      if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) break;
+      // Tab goes between the two boxes; an empty replace box takes the find text, selected.
       if (inFind && ToolBarReplace->isVisible()) {
         cboReplace->setFocus(Qt::TabFocusReason);
-        return true;
+        if (cboReplace->currentText().isEmpty() && cboReplace->lineEdit() != nullptr) {
+          cboReplace->lineEdit()->insert(cboFind->currentText());
+          cboReplace->lineEdit()->selectAll();
+        }
+      } else if (cboFind->isEnabled() && ToolBarFind->isVisible()) {
+        cboFind->setFocus(Qt::TabFocusReason);
       }
-      break;
+      return true;
     default:
       break;
   }
