@@ -3,7 +3,10 @@
 // the HTML for files.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <chrono>
 #include <filesystem>
@@ -200,6 +203,28 @@ TEST_F(ReformatTest, PathAtTheCaret) {
   EXPECT_EQ(memo.GetPathAtCursor(), u"see /my files/read me.txt");
   memo.SetSelection2(4, 0, 7, 0, false, false);
   EXPECT_EQ(memo.GetPathAtCursor(), u"/my");
+}
+
+TEST_F(ReformatTest, PasteRtfAsHtmlFragment) {
+  const auto offer = [](const QByteArray& rtf) {
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("plain"));
+    data->setData(QStringLiteral("text/rtf"), rtf);
+    QGuiApplication::clipboard()->setMimeData(data);
+  };
+  load({u"[]"});
+  memo.SetTextCursor(1, 0, true);
+  offer(QByteArray("{\\rtf1\\ansi {\\b caf\\'e9} & x}"));
+  memo.PasteFromClipboardRTF2HTML();
+  EXPECT_EQ(text(), u"[<b>\r\ncaf\u00E9</b>\r\n &amp; x]");
+  EXPECT_TRUE(errors.empty());
+  // Unbalanced: the message, and nothing pasted.
+  load({u"keep"});
+  offer(QByteArray("{\\b x}}"));
+  memo.PasteFromClipboardRTF2HTML();
+  EXPECT_EQ(text(), u"keep");
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0], u"Mismatched curly brackets");
 }
 
 }  // namespace
