@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "platform/Codec.h"
 #include "text/markup/JsonReformat.h"
 
 namespace wexo::markup {
@@ -67,49 +68,15 @@ std::string ReadBytes(const std::filesystem::path& path) {
 }
 
 std::u16string FromUtf8(const std::string& bytes) {
-  std::u16string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    char32_t cp = c;
-    std::size_t n = 1;
-    if (c >= 0xF0) cp = c & 0x07U, n = 4;
-    else if (c >= 0xE0) cp = c & 0x0FU, n = 3;
-    else if (c >= 0xC0) cp = c & 0x1FU, n = 2;
-    for (std::size_t k = 1; k < n && i + k < bytes.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3FU);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
+  std::u16string text;
+  platform::Codec(platform::kCodePageUtf8).decode(bytes, text, true);
+  return text;
 }
 
 std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
+  std::string bytes;
+  platform::Codec(platform::kCodePageUtf8).encode(text, bytes, true);
+  return bytes;
 }
 
 // Real JSON files (and any listed in WEXO_JSON_CHECK_FILES, separated by ":"): the minified and

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Codec.h"
 #include "text/markup/RtfToHtml.h"
 
 namespace wexo::markup {
@@ -102,20 +103,8 @@ TEST(RtfToHtml, WrittenByARealProgramMatchesGolden) {
     std::filesystem::path golden = entry.path();
     golden.replace_extension(".html");
     const std::string expected = ReadFileBytes(golden);
-    std::u16string html = result.Html;
     std::string bytes;
-    for (const char16_t c : html) {
-      if (c < 0x80) {
-        bytes.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
+    platform::Codec(platform::kCodePageUtf8).encode(result.Html, bytes, true);
     if (std::getenv("WEXO_RTF_WRITE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << bytes;
     else EXPECT_EQ(bytes, expected);
     ++checked;
