@@ -61,6 +61,7 @@ THighlightersForm::THighlightersForm(TCustomIniFile& settings, QString syntaxFol
       FReadStandardExtensions(std::move(readStandardExtensions)) {
   setObjectName(QStringLiteral("HighlightersForm"));
   setWindowTitle(LangString(u"Addons", u"005").remove(QLatin1Char('&')));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(480, 457);
 
   CheckListBox1 = new QListWidget(this);

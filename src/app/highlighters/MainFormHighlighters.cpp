@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -397,7 +398,7 @@ void TMainForm::FillSyntaxMenu() {
   menu->addSeparator();
   QAction* list = menu->addAction(menuText(LangString(u"Convert", u"007")));
   list->setObjectName(QStringLiteral("emiSyntaxList"));
-  connect(list, &QAction::triggered, this, [this] { ShowHighlightersDialog(); });
+  connect(list, &QAction::triggered, this, &TMainForm::ShowHighlightersDialogLater);
 
   for (QAction* item : FSyntaxGroup->actions()) {
     if (item->property(kSyntaxCaptionProperty).toString() == remembered) {
@@ -433,7 +434,7 @@ void TMainForm::FillNewFileMenu(QMenu* target) {
   target->addSeparator();
   QAction* list = target->addAction(menuText(LangString(u"Convert", u"007")));
   list->setObjectName(QStringLiteral("emfNewFileSyntaxList"));
-  connect(list, &QAction::triggered, this, [this] { ShowHighlightersDialog(); });
+  connect(list, &QAction::triggered, this, &TMainForm::ShowHighlightersDialogLater);
 }
 
 void TMainForm::NewMenuItemClick(const QString& extension, bool binary) {
@@ -447,6 +448,12 @@ void TMainForm::NewMenuItemClick(const QString& extension, bool binary) {
 }
 
 // ---- The highlighters dialog ------------------------------------------------------------------
+
+void TMainForm::ShowHighlightersDialogLater() {
+  // The menu finishes handling its key or click first: a modal loop inside its handler would let
+  // the key that chose the item reach the editor afterwards.
+  QTimer::singleShot(0, this, [this] { ShowHighlightersDialog(); });
+}
 
 void TMainForm::ShowHighlightersDialog() {
   if (SettingsIni == nullptr || FSyntax == nullptr) return;
