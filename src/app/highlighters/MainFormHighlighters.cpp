@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QSet>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -398,7 +397,7 @@ void TMainForm::FillSyntaxMenu() {
   menu->addSeparator();
   QAction* list = menu->addAction(menuText(LangString(u"Convert", u"007")));
   list->setObjectName(QStringLiteral("emiSyntaxList"));
-  connect(list, &QAction::triggered, this, &TMainForm::ShowHighlightersDialogLater);
+  connect(list, &QAction::triggered, this, [this] { ShowHighlightersDialog(); });
 
   for (QAction* item : FSyntaxGroup->actions()) {
     if (item->property(kSyntaxCaptionProperty).toString() == remembered) {
@@ -434,7 +433,7 @@ void TMainForm::FillNewFileMenu(QMenu* target) {
   target->addSeparator();
   QAction* list = target->addAction(menuText(LangString(u"Convert", u"007")));
   list->setObjectName(QStringLiteral("emfNewFileSyntaxList"));
-  connect(list, &QAction::triggered, this, &TMainForm::ShowHighlightersDialogLater);
+  connect(list, &QAction::triggered, this, [this] { ShowHighlightersDialog(); });
 }
 
 void TMainForm::NewMenuItemClick(const QString& extension, bool binary) {
@@ -448,12 +447,6 @@ void TMainForm::NewMenuItemClick(const QString& extension, bool binary) {
 }
 
 // ---- The highlighters dialog ------------------------------------------------------------------
-
-void TMainForm::ShowHighlightersDialogLater() {
-  // The menu finishes handling its key or click first: a modal loop inside its handler would let
-  // the key that chose the item reach the editor afterwards.
-  QTimer::singleShot(0, this, [this] { ShowHighlightersDialog(); });
-}
 
 void TMainForm::ShowHighlightersDialog() {
   if (SettingsIni == nullptr || FSyntax == nullptr) return;

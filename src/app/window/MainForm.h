@@ -344,8 +344,6 @@ public:
   /** The highlighters dialog, modal; the Syntax and New menus are rebuilt after it closes and open
    *  documents take the highlighters the settings now give them. */
   void ShowHighlightersDialog();
-  /** ShowHighlightersDialog once the menu that chose it has closed. */
-  void ShowHighlightersDialogLater();
   /** Every open document's highlighter chosen again from the settings (kept when chosen by hand
    *  and still active). */
   void ReapplyHighlighters();
