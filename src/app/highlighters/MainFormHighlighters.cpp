@@ -17,6 +17,7 @@
 
 #include "app/commands/MainMenus.h"
 #include "app/highlighters/Highlighters.h"
+#include "app/highlighters/HighlightersForm.h"
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
 #include "app/settings/MemoOptions.h"
@@ -396,8 +397,7 @@ void TMainForm::FillSyntaxMenu() {
   menu->addSeparator();
   QAction* list = menu->addAction(menuText(LangString(u"Convert", u"007")));
   list->setObjectName(QStringLiteral("emiSyntaxList"));
-  // The highlighter list dialog comes with the highlighter management; until then the item waits.
-  list->setEnabled(false);
+  connect(list, &QAction::triggered, this, [this] { ShowHighlightersDialog(); });
 
   for (QAction* item : FSyntaxGroup->actions()) {
     if (item->property(kSyntaxCaptionProperty).toString() == remembered) {
@@ -433,7 +433,7 @@ void TMainForm::FillNewFileMenu(QMenu* target) {
   target->addSeparator();
   QAction* list = target->addAction(menuText(LangString(u"Convert", u"007")));
   list->setObjectName(QStringLiteral("emfNewFileSyntaxList"));
-  list->setEnabled(false);
+  connect(list, &QAction::triggered, this, [this] { ShowHighlightersDialog(); });
 }
 
 void TMainForm::NewMenuItemClick(const QString& extension, bool binary) {
@@ -444,6 +444,53 @@ void TMainForm::NewMenuItemClick(const QString& extension, bool binary) {
   CreateDocumentTab(LangString(u"Misc", u"248", u"New") + QString::number(FNewCount) + extension, encoding.CodePage,
                     encoding.UseBOM, false, binary, false, nullptr, -1, false);
   PageControl1Change();
+}
+
+// ---- The highlighters dialog ------------------------------------------------------------------
+
+void TMainForm::ShowHighlightersDialog() {
+  if (SettingsIni == nullptr || FSyntax == nullptr) return;
+  THighlightersForm dialog(
+      *SettingsIni, SettingsPath(QStringLiteral("Syntax")),
+      [](const QString& path) {
+        // A loader of its own, without an editor: the shared one stays as the editors left it.
+        TQXSyntax reader;
+        reader.SetUserSupportFolder(QFile::encodeName(SettingsPath(QStringLiteral("Syntax"))).toStdString());
+        const TSyntaxLoadResult loaded = reader.LoadStyleFromFile(nullptr, QFile::encodeName(path).toStdString(), u"");
+        return loaded.Ok() ? qText(reader.StandardFileExtensions()) : QString();
+      },
+      this);
+  dialog.exec();
+  if (!dialog.WriteError().isEmpty()) {
+    ShowErrorMessage(QStringLiteral("The settings cannot be saved to %1: %2")
+                         .arg(QString::fromStdString(SettingsIni->FileName()), dialog.WriteError()));
+  }
+  FillSyntaxMenu();
+  if (FMainMenus != nullptr) {
+    // The New menu is filled again at its next opening.
+    if (QMenu* newMenu = FMainMenus->Menu("emfNewFile")) newMenu->clear();
+  }
+  if (dialog.Changed()) ReapplyHighlighters();
+}
+
+void TMainForm::ReapplyHighlighters() {
+  const QStringList active = ActiveHighlighters(SettingsIni);
+  for (int i = 0; PageControl1 != nullptr && i < PageControl1->count(); ++i) {
+    TQXMemo* memo = GetMemoControl(i);
+    if (memo == nullptr || memo->Closing() || memo->BinaryMode()) continue;
+    const QString current = qText(memo->SyntaxType());
+    // A highlighter chosen by hand stays while it is active; every other document follows the
+    // extension table as it now stands.
+    if (memo->ManualHighlighter()) {
+      if (current == qText(std::u16string(kPlainTextSyntax)) || current == qText(std::u16string(kTerminalSyntax)) || active.contains(current, Qt::CaseInsensitive)) continue;
+      memo->SetManualHighlighter(false);
+    }
+    ChooseHighlighterByExtension(memo, HighlighterLookupExtension(fileNameOf(*memo)), false);
+    memo->LinesChanged(true, false, false);
+    memo->update();
+  }
+  CheckSyntaxMenuItem(FMemo);
+  UpdateHighlighterStatus();
 }
 
 // ---- The activation offer --------------------------------------------------------------------------

@@ -348,6 +348,12 @@ public:
   void CheckSyntaxMenuItem(const TQXMemo* memo);
   /** Panel 1 after the active document's highlighter changed. */
   void UpdateHighlighterStatus();
+  /** The highlighters dialog, modal; the Syntax and New menus are rebuilt after it closes and open
+   *  documents take the highlighters the settings now give them. */
+  void ShowHighlightersDialog();
+  /** Every open document's highlighter chosen again from the settings (kept when chosen by hand
+   *  and still active). */
+  void ReapplyHighlighters();
   QString FSyntaxCaption;                  // the caption of the highlighter last applied or chosen
   std::unique_ptr<TQXSyntax> FSyntax;      // the loader all editors share
   std::unique_ptr<TMemIniFileW> FSyntaxIni;  // Syntax/_list.ver: installed highlighters

@@ -265,6 +265,7 @@ public:
   virtual void DrawRTFSegment(std::u16string_view Text, const TStyle& State, int Line);
   // ---- Exports and printing of lines (memo/export, painter/QXMemoPrintLine.cpp) ----
   friend class TQXMemoExport;
+  friend class TQXTextCompare;
   friend class TPrintLineScope;
   /** The HTML, XHTML and RTF exports and the print colour set. */
   [[nodiscard]] TQXMemoExport& Export();
@@ -1029,6 +1030,9 @@ public:
   void SmartPasteText(std::u16string_view str, bool bInsertAtBOL, bool bForce, int nCurPos, bool bReplaceSelVariable);
   /** The clipboard's HTML as text (only the fragment between the markers when it has them). */
   void PasteFromClipboardHTML();
+  /** The clipboard's RTF as an HTML fragment (memo/reformat/QXMemoPasteRtf.cpp); RTF the converter
+   *  cannot read shows why and pastes nothing. */
+  void PasteFromClipboardRTF2HTML();
   /** The standard edit commands: 177 select all, 768 cut, 769 copy, 770 paste, 771 clear, 772
    *  undo; others are ignored. */
   void WMCommand(int id);

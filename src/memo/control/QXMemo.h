@@ -222,6 +222,31 @@ public:
   void acnBlockAlignCenter(int mLeft, int mRight);
   void acnBlockAlignRight(int mLeft, int mRight);
 
+  // ---- Reformatting and markup commands (memo/reformat/QXMemoReformat.cpp) ---------------------
+  // Each works out a replacement for the selection (or the lines around the caret) and puts it in
+  // through the selection, as one ordinary undoable insertion.
+  /** Re-flows the selected lines to mRight cells (less mLeft), each line indented by mLeft
+   *  spaces (with bIndent: the first line's own indentation). */
+  void acnReformatBlock(int mLeft, int mRight, bool bIndent);
+  /** Re-flows the paragraphs of the selection, or the one around the caret. */
+  void acnReformatParagraph(int mLeft, int mRight, bool bIndentFirst, bool bIndentFollowing);
+  /** Re-flows logical lines first..last (selected whole) as a block or as paragraphs. */
+  void ReformatLines(int mLeft, int mRight, int first, int last, bool bParagraph, bool bIndentFirst,
+                     bool bIndentFollowing);
+  void acnAddHtmlLineBreaks();
+  void acnStripTags();
+  /** Without a selection: the whole document when bAllOnNoSelection, else nothing. */
+  void acnJSONMinify(bool bAllOnNoSelection);
+  void acnJSONPrettyPrint(bool bAllOnNoSelection);
+  /** Inserts the text of a file at the caret; a file that cannot be read shows why. */
+  void AcnInsertFile(const std::u16string& sFile);
+  /** The HTML that links (or shows) a file, relative to this document's folder. */
+  [[nodiscard]] std::u16string GetFileAsHtmlLink(const std::u16string& FileName) const;
+  void InsertFileAsHtmlLink(const std::u16string& sFile);
+  void InsertFilesAsHtmlLink(const std::vector<std::u16string>& sList);
+  /** The selected text, or the file-name-like text around the caret; empty when too long. */
+  [[nodiscard]] std::u16string GetPathAtCursor() const;
+
   // ---- Editing engine: deletion commands (QXMemoDelete.cpp) --------------------------------------
   /** Each selects its range (nothing when read-only or in hex view) and deletes it as one step. */
   void acnDeletePreviousWord(bool bSkipSymbols, bool bOnlyBeginningOfWord);

@@ -248,6 +248,12 @@ void TQXMemoUndo::ClearSelection(bool bRepaint) { FMemo.ClearSelection(bRepaint)
 
 void TQXMemoUndo::Repaint() { FMemo.Invalidate(); }
 
+void TQXMemoUndo::SetUndoPartnerDiffKind(int row, int kind) {
+  if (FDiffPartner == nullptr || row < 0 || row >= FDiffPartner->Lines().Count()) return;
+  FDiffPartner->Lines().GetMutableLineAttribute(row)->TextDiffKind = static_cast<std::int8_t>(kind);
+  FDiffPartner->Invalidate();
+}
+
 bool TQXMemoUndo::AutoIndent() const { return FMemo.AutoIndent(); }
 
 void TQXMemoUndo::SetAutoIndent(bool value) { FMemo.SetAutoIndent(value); }

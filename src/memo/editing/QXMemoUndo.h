@@ -95,6 +95,10 @@ public:
   [[nodiscard]] int ClipTabIndex() const override;
   void ExitExpandClip() override;
 
+  /** The other editor of a comparison: the compare records set its rows' marks too. */
+  void SetDiffPartner(TQXCustomMemo* partner) noexcept { FDiffPartner = partner; }
+  void SetUndoPartnerDiffKind(int row, int kind) override;
+
 private:
   /** An active clip follows text inserted at logical position `at`. */
   void ClipInserted(TUndoPos at, const TUndoText& text);
@@ -107,6 +111,7 @@ private:
   void RowsToRewrap(int first, int last);
 
   TQXCustomMemo& FMemo;
+  TQXCustomMemo* FDiffPartner = nullptr;
   std::unique_ptr<TQXUndoList> FList;
   int FStepDepth = 0;
   bool FStepWasHalted = false;

@@ -5,6 +5,13 @@
 // tab, and a definition that cannot be loaded gives a message and leaves the document plain.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +23,7 @@
 #include "../AppTestSupport.h"
 #include "../MainWindowFixture.h"
 #include "app/commands/MainMenus.h"
+#include "app/highlighters/HighlightersForm.h"
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
 #include "app/window/StatusBar.h"
@@ -435,3 +443,165 @@ TEST_F(HighlighterSelectionTest, AUserDefinedCopyWinsAndARedirectLoadsTheFileItN
 }
 
 }  // namespace
+
+// ---- The highlighters dialog ---------------------------------------------------------------------
+
+namespace {
+
+QListWidgetItem* dialogItem(const THighlightersForm& dialog, const QString& text) {
+  for (int i = 0; i < dialog.CheckListBox1->count(); ++i) {
+    if (dialog.CheckListBox1->item(i)->text() == text) return dialog.CheckListBox1->item(i);
+  }
+  return nullptr;
+}
+
+QStringList shown(const QListWidget& list) {
+  QStringList texts;
+  for (int i = 0; i < list.count(); ++i) texts.append(list.item(i)->text());
+  return texts;
+}
+
+}  // namespace
+
+TEST(HighlightersDialog, OnlyExtensionsFitForASettingsKeyAreAccepted) {
+  const struct {
+    const char* text;
+    bool accepted;
+  } cases[] = {{".py", true},    {".tar.gz", true}, {".c++", true},   {".my_ext-1", true}, {".", false},
+               {"py", false},    {".a=b", false},   {".[x]", false},  {".a;b", false},     {".a|b", false},
+               {".a\nb", false}, {".a b", false},   {".a/b", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsAcceptableExtension(QString::fromUtf8(c.text)), c.accepted) << c.text;
+}
+
+// The dialog driven as a user would, from the Syntax menu of a main window with open documents:
+// unchecking Python and handing ".py" to C++ changes the open documents, both menus and, through
+// Wexo.ini, the next start.
+TEST_F(HighlighterSelectionTest, TheHighlightersDialogChangesOpenDocumentsTheMenusAndTheNextStart) {
+  // A user-defined copy of a shipped definition is listed a second time, marked.
+  QDir().mkpath(settingsFolder() + QStringLiteral("/Syntax/User defined"));
+  ASSERT_TRUE(QFile::copy(kShippedData + QStringLiteral("/Syntax/Lua.syx"), settingsFolder() + QStringLiteral("/Syntax/User defined/Lua.syx")));
+  TQXMemo* script = open(QStringLiteral("tool.py"), QByteArray("def f(x):\n    return x\n"));
+  TQXMemo* code = open(QStringLiteral("main.cpp"), QByteArray("int x;\n"));
+  ASSERT_NE(script, nullptr);
+  ASSERT_NE(code, nullptr);
+  ASSERT_EQ(script->SyntaxType(), u"Python");
+  ASSERT_EQ(setting(u"FileExt", u".py"), QStringLiteral("Python"));
+  ASSERT_NE(setting(u"Python FontAndTabs", u"ThemeColorStyle"), QString());
+  QMenu* newMenu = form().MainMenus()->Menu("emfNewFile");
+  form().FillNewFileMenu(newMenu);
+  ASSERT_FALSE(newMenu->actions().isEmpty());
+
+  QAction* dialogItemAction = syntaxMenu()->findChild<QAction*>(QStringLiteral("emiSyntaxList"));
+  if (dialogItemAction == nullptr) {
+    for (QAction* item : syntaxMenu()->actions()) {
+      if (item->objectName() == QStringLiteral("emiSyntaxList")) dialogItemAction = item;
+    }
+  }
+  ASSERT_NE(dialogItemAction, nullptr);
+  ASSERT_TRUE(dialogItemAction->isEnabled());
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<THighlightersForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    ran = true;
+    const auto close = qScopeGuard([dialog] { dialog->btnOk->click(); });
+    EXPECT_EQ(dialog->size(), QSize(480, 457));
+    // Shipped and user-defined definitions; the internal ones are not offered.
+    ASSERT_NE(dialogItem(*dialog, QStringLiteral("Lua*")), nullptr);
+    ASSERT_NE(dialogItem(*dialog, QStringLiteral("Lua")), nullptr);
+    EXPECT_EQ(dialogItem(*dialog, QStringLiteral("Default")), nullptr);
+    QListWidgetItem* python = dialogItem(*dialog, QStringLiteral("Python"));
+    QListWidgetItem* cpp = dialogItem(*dialog, QStringLiteral("Cpp"));
+    ASSERT_NE(python, nullptr);
+    ASSERT_NE(cpp, nullptr);
+    EXPECT_EQ(python->checkState(), Qt::Checked);
+
+    // Unchecking: the name and its extensions go, its font, tab and colour sections stay.
+    dialog->CheckListBox1->setCurrentItem(python);
+    EXPECT_TRUE(shown(*dialog->ExtListBox).contains(QStringLiteral(".py")));
+    python->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(setting(u"Syntaxlist", u"List").split(QLatin1Char('|')).contains(QStringLiteral("Python")));
+    EXPECT_EQ(setting(u"Syntaxlist", u"Count").toInt(), setting(u"Syntaxlist", u"List").split(QLatin1Char('|'), Qt::SkipEmptyParts).size());
+    EXPECT_EQ(setting(u"FileExt", u".py"), QString());
+    EXPECT_EQ(setting(u"FileExt", u".pyw"), QString());
+    EXPECT_NE(setting(u"Python FontAndTabs", u"ThemeColorStyle"), QString());
+    EXPECT_TRUE(dialog->ExtListBox->count() == 0);
+
+    // Adding to an inactive highlighter changes only the list on screen.
+    dialog->txtExt->setText(QStringLiteral("pyz"));
+    dialog->btnAdd->click();
+    EXPECT_EQ(shown(*dialog->ExtListBox), QStringList{QStringLiteral(".pyz")});
+    EXPECT_EQ(setting(u"FileExt", u".pyz"), QString());
+
+    // ".py" to C++: a one-character entry and one that would break the settings are refused.
+    dialog->CheckListBox1->setCurrentItem(cpp);
+    const QStringList before = shown(*dialog->ExtListBox);
+    for (const char* refused : {"p", ".", "a=b", "x]"}) {
+      dialog->txtExt->setText(QString::fromLatin1(refused));
+      dialog->btnAdd->click();
+      EXPECT_EQ(shown(*dialog->ExtListBox), before) << refused;
+    }
+    dialog->txtExt->clear();
+    QTest::keyClicks(dialog->txtExt, QStringLiteral("py"));
+    QTest::keyClick(dialog->txtExt, Qt::Key_Return);
+    EXPECT_TRUE(dialog->txtExt->text().isEmpty());
+    EXPECT_EQ(shown(*dialog->ExtListBox).back(), QStringLiteral(".py"));
+    EXPECT_EQ(setting(u"FileExt", u".py"), QStringLiteral("Cpp"));
+    EXPECT_TRUE(setting(u"Cpp", u"Ext").split(QLatin1Char('|')).contains(QStringLiteral(".py")));
+    // Deleting an extension of an active highlighter takes its association away.
+    const QStringList listed = shown(*dialog->ExtListBox);
+    const auto other = std::find_if(listed.begin(), listed.end(), [](const QString& e) { return e != QStringLiteral(".cpp") && e != QStringLiteral(".py"); });
+    ASSERT_NE(other, listed.end());
+    const QString first = *other;
+    ASSERT_EQ(setting(u"FileExt", first.toStdU16String()), QStringLiteral("Cpp"));
+    dialog->ExtListBox->setCurrentRow(static_cast<int>(other - listed.begin()));
+    dialog->btnDelete->click();
+    EXPECT_EQ(setting(u"FileExt", first.toStdU16String()), QString());
+    EXPECT_FALSE(setting(u"Cpp", u"Ext").split(QLatin1Char('|')).contains(first));
+
+    // Checking the user's copy activates the name; both items show it.
+    QListWidgetItem* luaUser = dialogItem(*dialog, QStringLiteral("Lua*"));
+    luaUser->setCheckState(Qt::Unchecked);
+    luaUser->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialogItem(*dialog, QStringLiteral("Lua"))->checkState(), Qt::Checked);
+    EXPECT_EQ(setting(u"FileExt", u".lua"), QStringLiteral("Lua"));
+    EXPECT_EQ(setting(u"Lua", u"Theme"), QStringLiteral("Theme_Default"));
+    EXPECT_EQ(setting(u"Syntaxlist", u"Count").toInt(), setting(u"Syntaxlist", u"List").split(QLatin1Char('|'), Qt::SkipEmptyParts).size());
+
+    // Checking Python again hands it back its standard extensions.
+    python->setCheckState(Qt::Checked);
+    EXPECT_EQ(setting(u"FileExt", u".pyw"), QStringLiteral("Python"));
+    EXPECT_EQ(setting(u"FileExt", u".py"), QStringLiteral("Python"));
+    EXPECT_FALSE(setting(u"Cpp", u"Ext").split(QLatin1Char('|')).contains(QStringLiteral(".py")));
+    python->setCheckState(Qt::Unchecked);
+    dialog->CheckListBox1->setCurrentItem(cpp);
+    dialog->txtExt->setText(QStringLiteral(".py"));
+    dialog->btnAdd->click();
+  });
+  dialogItemAction->trigger();
+  ASSERT_TRUE(ran);
+
+  // Open documents follow at once; both menus were rebuilt without Python.
+  EXPECT_EQ(script->SyntaxType(), u"Cpp");
+  EXPECT_EQ(loadedName(*script), QStringLiteral("Cpp"));
+  EXPECT_EQ(code->SyntaxType(), u"Cpp");
+  EXPECT_EQ(script->GetText(), u"def f(x):\n    return x\n");
+  EXPECT_EQ(syntaxItem(QStringLiteral("Python")), nullptr);
+  ASSERT_NE(syntaxItem(QStringLiteral("C++")), nullptr);
+  EXPECT_TRUE(newMenu->actions().isEmpty());
+  form().FillNewFileMenu(newMenu);
+  QStringList groups;
+  for (QAction* item : newMenu->actions()) groups.append(item->text());
+  EXPECT_FALSE(groups.contains(QStringLiteral("Python")));
+  EXPECT_TRUE(FMessages.isEmpty()) << messages();
+
+  // After a restart the settings on disk say the same.
+  FForm.reset();
+  app::FinalizeMainUnit();
+  TQXMemo* again = open(QStringLiteral("tool.py"), QByteArray("def f(x):\n    return x\n"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->SyntaxType(), u"Cpp");
+  EXPECT_EQ(syntaxItem(QStringLiteral("Python")), nullptr);
+  EXPECT_NE(setting(u"Python FontAndTabs", u"ThemeColorStyle"), QString());
+}

@@ -1,0 +1,148 @@
+// The compare mode of two editors: placeholders and marks, placeholders never saved and gone
+// after leaving, navigation between runs, copying a difference with its undo, the reports, and
+// one undo after leaving giving back the text an edit in the mode changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../common/TemporaryFolder.h"
+#include "../MemoTestSupport.h"
+#include "memo/compare/QXTextCompare.h"
+#include "memo/control/QXMemo.h"
+#include "text/linestore/QXMemoStrings.h"
+
+namespace wexo {
+namespace {
+
+std::u16string CompareJoin(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += u"\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+class TextCompareTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { test::guiApplication(); }
+  void load(TQXMemo& memo, const std::vector<std::u16string>& lines) {
+    memo.SetAutoIndent(false);
+    memo.SetWordWrap(false);
+    memo.SetText(CompareJoin(lines));
+    memo.InternalUndoList().Clear();
+    memo.SetTextCursor(0, 0, true);
+  }
+  static std::vector<int> kinds(const TQXMemo& memo) {
+    std::vector<int> result;
+    for (int r = 0; r < memo.Lines().Count(); ++r) {
+      const TAttribute& a = memo.Lines().GetLineAttribute(r);
+      result.push_back(a.Enabled ? a.TextDiffKind : -a.TextDiffKind);  // negative: a placeholder
+    }
+    return result;
+  }
+  static std::u16string text(const TQXMemo& memo) { return memo.Lines().GetTextWithLinefeeds(); }
+
+  TQXMemo left;
+  TQXMemo right;
+};
+
+TEST_F(TextCompareTest, PlaceholdersAreMarkedNeverSavedAndRemovedOnLeaving) {
+  load(left, {u"x", u"gone", u"y"});
+  load(right, {u"x", u"a", u"b", u"y"});
+  TQXTextCompare compare(left, right);
+  compare.Enter();
+  // x | gone/a modified | placeholder/b added | y
+  EXPECT_EQ(kinds(left), (std::vector<int>{0, 3, -1, 0}));
+  EXPECT_EQ(kinds(right), (std::vector<int>{0, 3, 1, 0}));
+  EXPECT_TRUE(left.TextDiffMode());
+  test::TemporaryFolder folder;
+  const std::string path = folder.path() + "/left.txt";
+  ASSERT_TRUE(left.SaveToFile(path));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), "x\r\ngone\r\ny");
+  left.SetTextCursor(0, 3, true);
+  compare.Leave();
+  EXPECT_EQ(text(left), u"x\r\ngone\r\ny");
+  EXPECT_EQ(left.CurY(), 2) << "the caret stays on its line";
+  EXPECT_EQ(kinds(left), (std::vector<int>{0, 0, 0}));
+  EXPECT_FALSE(left.TextDiffMode());
+}
+
+TEST_F(TextCompareTest, NavigationMovesBetweenRuns) {
+  load(left, {u"a", u"b", u"c", u"d", u"e", u"f", u"g"});
+  load(right, {u"a", u"B", u"C", u"D", u"e", u"f", u"G"});
+  TQXTextCompare compare(left, right);
+  compare.Enter();
+  left.SetTextCursor(0, 1, true);
+  EXPECT_TRUE(compare.FindNextDiff(left));
+  EXPECT_EQ(left.CurY(), 6) << "past the run of three";
+  EXPECT_EQ(right.CurY(), 6);
+  EXPECT_FALSE(compare.FindNextDiff(left));
+  EXPECT_TRUE(compare.FindPreviousDiff(left));
+  EXPECT_EQ(left.CurY(), 1) << "the start of the previous run";
+  left.SetTextCursor(0, 2, true);
+  EXPECT_FALSE(compare.FindPreviousDiff(left)) << "not the start of the current run";
+  EXPECT_TRUE(compare.FindLastDiff(right));
+  EXPECT_EQ(right.CurY(), 6);
+  EXPECT_TRUE(compare.FindFirstDiff(right));
+  EXPECT_EQ(right.CurY(), 1);
+  EXPECT_TRUE(compare.IsDiffLineAtCursor(right));
+}
+
+TEST_F(TextCompareTest, CopyingADifferenceAndItsUndo) {
+  load(left, {u"a", u"b", u"c"});
+  load(right, {u"a", u"B", u"c"});
+  TQXTextCompare compare(left, right);
+  compare.Enter();
+  right.SetTextCursor(0, 1, true);
+  compare.CopyDiffLineToMemo(right);
+  EXPECT_EQ(text(left), u"a\r\nB\r\nc");
+  EXPECT_EQ(kinds(left), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(kinds(right), (std::vector<int>{0, 0, 0}));
+  left.Undo();
+  EXPECT_EQ(text(left), u"a\r\nb\r\nc");
+  EXPECT_EQ(kinds(left), (std::vector<int>{0, 3, 0}));
+  EXPECT_EQ(kinds(right), (std::vector<int>{0, 3, 0}));
+  // Copying a placeholder run removes the other side's lines into placeholders.
+  load(left, {u"a", u"extra", u"c"});
+  load(right, {u"a", u"c"});
+  compare.Enter();
+  right.SetTextCursor(0, 1, true);
+  compare.CopyDiffLinesToMemo(right, false);
+  EXPECT_EQ(kinds(left), (std::vector<int>{0, -2, 0}));
+  compare.Leave();
+  EXPECT_EQ(text(left), u"a\r\nc");
+  left.Undo();
+  EXPECT_EQ(text(left), u"a\r\nextra\r\nc") << "one undo after leaving gives the text from before";
+}
+
+TEST_F(TextCompareTest, ReportsFromEitherSide) {
+  load(left, {u"keep", u"old", u"same", u"gone"});
+  load(right, {u"keep", u"new", u"added", u"same"});
+  TQXTextCompare compare(left, right);
+  compare.Enter();
+  EXPECT_EQ(compare.GetDiffLines(right, true), u"2c2,3\r\n< old\r\n---\r\n> new\r\n> added\r\n4d4\r\n< gone\r\n");
+  EXPECT_EQ(compare.GetDiffLines(right, false),
+            u"; Generated by QX Penwix!\r\n; [+] = added, [-] = deleted, [~] = modified\r\n"
+            u"\r\n[~] (line 2)\r\nnew\r\n\r\n[+] (line 3)\r\nadded\r\n\r\n[-] (line 5)\r\ngone\r\n");
+  compare.Leave();
+  EXPECT_EQ(compare.GetDiffLines(right, true), u"");
+  std::vector<std::uint32_t> hashes;
+  TQXTextCompare::FillHashList(right.Lines(), hashes, false, false);
+  ASSERT_EQ(hashes.size(), 4U);
+  EXPECT_EQ(hashes[0], diff::LineHash(u"keep", {}));
+  EXPECT_TRUE(TQXTextCompare::CompareLines(right.Lines(), 0, 0));
+  load(right, {u"", u"", u"A", u"a"});
+  EXPECT_FALSE(TQXTextCompare::CompareLines(right.Lines(), 0, 1));
+  EXPECT_FALSE(TQXTextCompare::CompareLines(right.Lines(), 2, 3));
+}
+
+}  // namespace
+}  // namespace wexo
