@@ -37,7 +37,7 @@ constexpr int kMaxFontSize = 200;
 constexpr int kMinForcewrapLength = 512;
 constexpr int kMaxForcewrapLength = 16384;
 
-[[nodiscard]] std::u16string lowerAscii(std::u16string_view text) {
+[[nodiscard]] std::u16string lowerAsciiU16(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
@@ -192,7 +192,7 @@ std::u16string InstalledFontFamily(std::u16string_view name) {
   if (name.empty()) return platform::qt::SubstituteFontFamily(kDefaultMainFont);
   // Families the settings name by default that no look-alike table covers.
   if (!platform::qt::IsFontFamilyInstalled(name)) {
-    const std::u16string lower = lowerAscii(name);
+    const std::u16string lower = lowerAsciiU16(name);
     if (lower == u"constantia" || lower == u"georgia" || lower == u"times new roman") {
       if (platform::qt::IsFontFamilyInstalled(u"DejaVu Serif")) return u"DejaVu Serif";
     }
@@ -211,7 +211,7 @@ std::vector<std::u16string> ColorHighlighterTypes(const TCustomIniFile* settings
     if (bar > start) names.push_back(list.substr(start, bar - start));
     start = bar + 1;
   }
-  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return lowerAscii(a) < lowerAscii(b); });
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return lowerAsciiU16(a) < lowerAsciiU16(b); });
   return names;
 }
 
@@ -559,9 +559,9 @@ void ApplyEditorOptions(TQXMemo* editor, const TEditorOptionsContext& context) {
   m.SetShowCRLF(r.Bool(u"EditorMisc", u"ShowLineBreaks", false));
   bool colorValues = r.Bool(u"EditorMisc", u"HighlightColors", true) && !m.SyntaxType().empty();
   if (colorValues) {
-    const std::u16string syntax = lowerAscii(m.SyntaxType());
+    const std::u16string syntax = lowerAsciiU16(m.SyntaxType());
     colorValues = std::any_of(context.ColorHighlighterTypes.begin(), context.ColorHighlighterTypes.end(),
-                              [&](const std::u16string& name) { return lowerAscii(name) == syntax; });
+                              [&](const std::u16string& name) { return lowerAsciiU16(name) == syntax; });
   }
   m.SetHighlightColorValues(colorValues);
   m.SetHtmlMultiSyntax(r.Bool(u"EditorMisc", u"HtmlMultiSyntax", true));
