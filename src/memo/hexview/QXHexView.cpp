@@ -71,7 +71,7 @@ void TQXHexView::SetTopRow(std::int64_t row) {
   const std::int64_t last = std::max<std::int64_t>(0, RowCount() - std::max(1, RowsInView()) + 1);
   FTopRow = std::clamp<std::int64_t>(row, 0, last);
   UpdateScrollBars();
-  FMemo.Invalidate();
+  FMemo.UpdateView();  // the row pictures follow the top row themselves
 }
 
 void TQXHexView::ScrollCaretIntoView(bool bCentre) {
@@ -195,10 +195,21 @@ std::int64_t TQXHexView::ClampForMove(std::int64_t offset, bool bOverwriteRule) 
 }
 
 void TQXHexView::Changed(bool bFromCaretRow) {
-  static_cast<void>(bFromCaretRow);
   ScrollCaretIntoView(false);
+  if (bFromCaretRow) {
+    FMemo.DoSelectionChange(false);
+    FMemo.Invalidate();
+    return;
+  }
+  // A move: each row's picture knows its caret and selection state; the memo's marks of changed
+  // rows stay as they were.
+  const bool full = FMemo.FFullDirty;
+  const int lo = FMemo.FDirtyLo, hi = FMemo.FDirtyHi;
   FMemo.DoSelectionChange(false);
-  FMemo.Invalidate();
+  FMemo.FFullDirty = full;
+  FMemo.FDirtyLo = lo;
+  FMemo.FDirtyHi = hi;
+  FMemo.UpdateView();
 }
 
 void TQXHexView::MoveCursorLeft(bool bShift) {
