@@ -116,6 +116,16 @@ TEST_F(HexViewPaint, TypedByteRedrawsOnlyTheRowsItReaches) {
     EXPECT_EQ(static_cast<int>(hex.RowsBuiltByLastPaint().size()), rowsInView + 1);
     EXPECT_TRUE(kept == full);
     saveShot(kept, c.overwrite ? "hexview-typed-overwrite.png" : "hexview-typed-insert.png");
+    // Undo changes the document behind the view's back: its picture follows.
+    for (int step = 0; step < 8 && memo.CanUndo(); ++step) {
+      memo.Undo();
+      const QImage undone = memo.viewport()->grab().toImage();
+      hex.InvalidateAllRows();
+      EXPECT_TRUE(undone == memo.viewport()->grab().toImage()) << step;
+    }
+    EXPECT_EQ(hex.UnitCount(), 4096);
+    hex.HexGotoAddress(0x35, false);
+    EXPECT_EQ(hex.CharValueAtCursor(), (0x35 * 7) & 0xFF);
   }
 }
 
