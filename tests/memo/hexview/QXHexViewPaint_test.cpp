@@ -26,8 +26,8 @@ void saveShot(const QImage& image, const char* name) {
   if (const char* folder = std::getenv("WEXO_SHOT_DIR")) image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromLatin1(name));
 }
 
-TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
-  TQXMemo memo;
+/** 4096 bytes (i * 7 mod 256) in the hex view of a shown 900 x 400 editor. */
+void showBytesInHex(TQXMemo& memo) {
   test::PlainEditor(memo);
   test::useTestFont(memo);
   memo.SetBinaryMode(true);
@@ -38,6 +38,11 @@ TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
   memo.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
   memo.SetHexView(true);
+}
+
+TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
+  TQXMemo memo;
+  ASSERT_NO_FATAL_FAILURE(showBytesInHex(memo));
   TQXHexView& hex = memo.HexViewer();
   hex.HexGotoAddress(0x21, false);
   hex.HexGotoAddress(0x45, true);
@@ -76,16 +81,7 @@ TEST_F(HexViewPaint, TypedByteRedrawsOnlyTheRowsItReaches) {
   for (const Case c : {Case{true, "overwrite"}, Case{false, "insert"}}) {
     SCOPED_TRACE(c.name);
     TQXMemo memo;
-    test::PlainEditor(memo);
-    test::useTestFont(memo);
-    memo.SetBinaryMode(true);
-    std::u16string bytes;
-    for (int i = 0; i < 4096; ++i) bytes += static_cast<char16_t>((i * 7) & 0xFF);
-    test::LoadRows(memo, {bytes});
-    memo.resize(900, 400);
-    memo.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-    memo.SetHexView(true);
+    ASSERT_NO_FATAL_FAILURE(showBytesInHex(memo));
     memo.SetOverwrite(c.overwrite);
     TQXHexView& hex = memo.HexViewer();
     hex.SetActiveArea(true);
