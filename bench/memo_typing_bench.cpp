@@ -8,7 +8,10 @@
 //                         and paint_p50_us split it into the key handler and the paint event;
 //                         /1 with word completion on (its timer started by every key, its word
 //                         index built by the worker), /0 without
-// Each reports p50_us, p99_us and max_us of single keys.
+//   BM_KeyToRowPaintCode1M  the same on the 1 M-line C++-like document (code_like_1m.cpp), /0 with
+//                         the document map off, /1 with it on
+//   BM_DocMapPaintCode1M  one paint of the document map of that document at a random top row
+// Each reports p50_us, p99_us and max_us of single keys (paints).
 #include <QApplication>
 #include <QFont>
 #include <QPaintEvent>
@@ -27,6 +30,7 @@
 #include <unistd.h>
 
 #include "memo/control/QXMemo.h"
+#include "memo/docmap/QXDocumentMap.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
 
@@ -195,14 +199,15 @@ public:
   }
 };
 
-void BM_KeyToRowPaint1M(benchmark::State& state) {
-  const std::string path = MillionRowFile();
+/** Key → painted row on `path`, with word completion and the document map as asked. */
+void KeyToRowPaint(benchmark::State& state, const std::string& path, bool completion, bool map) {
   if (path.empty()) {
     state.SkipWithError(kNoInput);
     return;
   }
   const std::unique_ptr<TQXMemo> memo = OpenEditor(path);
-  memo->SetWordCompleteActive(state.range(0) != 0);
+  memo->SetWordCompleteActive(completion);
+  memo->SetShowDocumentMap(map);
   RowWatch watch;
   memo->SetPaintRecorder(&watch);
   App().PaintTarget = memo->viewport();
@@ -265,6 +270,49 @@ void BM_KeyToRowPaint1M(benchmark::State& state) {
   state.counters["paint_p50_us"] = paintMedian;
   state.counters["missed"] = missed;
 }
+void BM_KeyToRowPaint1M(benchmark::State& state) { KeyToRowPaint(state, MillionRowFile(), state.range(0) != 0, false); }
 BENCHMARK(BM_KeyToRowPaint1M)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyToRowPaintCode1M(benchmark::State& state) {
+  KeyToRowPaint(state, InputPath("code_like_1m.cpp"), false, state.range(0) != 0);
+}
+BENCHMARK(BM_KeyToRowPaintCode1M)->ArgName("map")->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_DocMapPaintCode1M(benchmark::State& state) {
+  const std::string path = InputPath("code_like_1m.cpp");
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  const std::unique_ptr<TQXMemo> memo = OpenEditor(path);
+  memo->SetShowDocumentMap(true);
+  Drain();
+  // The map has no meta-object of its own: findChild would take any child widget.
+  TQXDocumentMap* map = nullptr;
+  for (QWidget* child : memo->findChildren<QWidget*>())
+    if (auto* found = dynamic_cast<TQXDocumentMap*>(child)) map = found;
+  if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
+    state.SkipWithError("no document map shown");
+    return;
+  }
+  QImage image(map->size(), QImage::Format_RGB32);
+  std::mt19937 rng(66);
+  const int rows = memo->Lines().Count();
+  Latencies latencies(static_cast<std::size_t>(state.max_iterations));
+  for (auto _ : state) {
+    state.PauseTiming();
+    memo->SetTopLine(static_cast<int>(rng() % static_cast<unsigned>(rows)));
+    Drain();
+    state.ResumeTiming();
+    latencies.Time([&] { map->render(&image); });
+  }
+  latencies.Report(state);
+  state.counters["rows"] = rows;
+  state.counters["map_w"] = map->width();
+  state.counters["map_h"] = map->height();
+  state.counters["dpi"] = memo->CurrentDPI();
+  state.counters["map_width_setting"] = memo->DocumentMapWidth();
+}
+BENCHMARK(BM_DocMapPaintCode1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

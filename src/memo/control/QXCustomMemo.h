@@ -328,6 +328,7 @@ public:
   // ---- Gutter, ruler, guides: the rest (QXMemoGutter*.cpp, QXMemoRuler.cpp, QXMemoGuides.cpp) --
   friend class TQXGutter;
   friend class TQXRuler;
+  friend class TQXHexView;  // keeps its row pictures through its own edits' dirty marks
   /** The brace marks of Row when no syntax definition draws them; True when a brace was drawn. */
   bool DrawBraceOverlay(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect);
   /** Whether the brace's character lies inside the selection. */

@@ -71,7 +71,7 @@ void TQXHexView::SetTopRow(std::int64_t row) {
   const std::int64_t last = std::max<std::int64_t>(0, RowCount() - std::max(1, RowsInView()) + 1);
   FTopRow = std::clamp<std::int64_t>(row, 0, last);
   UpdateScrollBars();
-  FMemo.Invalidate();
+  FMemo.UpdateView();  // the row pictures follow the top row themselves
 }
 
 void TQXHexView::ScrollCaretIntoView(bool bCentre) {
@@ -195,10 +195,21 @@ std::int64_t TQXHexView::ClampForMove(std::int64_t offset, bool bOverwriteRule) 
 }
 
 void TQXHexView::Changed(bool bFromCaretRow) {
-  static_cast<void>(bFromCaretRow);
   ScrollCaretIntoView(false);
+  if (bFromCaretRow) {
+    FMemo.DoSelectionChange(false);
+    FMemo.Invalidate();
+    return;
+  }
+  // A move: each row's picture knows its caret and selection state; the memo's marks of changed
+  // rows stay as they were.
+  const bool full = FMemo.FFullDirty;
+  const int lo = FMemo.FDirtyLo, hi = FMemo.FDirtyHi;
   FMemo.DoSelectionChange(false);
-  FMemo.Invalidate();
+  FMemo.FFullDirty = full;
+  FMemo.FDirtyLo = lo;
+  FMemo.FDirtyHi = hi;
+  FMemo.UpdateView();
 }
 
 void TQXHexView::MoveCursorLeft(bool bShift) {
@@ -333,7 +344,39 @@ int withHexDigit(int value, int digits, int digit, int v) noexcept {
 
 }  // namespace
 
+/** Around a typed unit: the memo's own marks of changed rows (which would draw every hex row) are
+ *  put back as they were, and the view draws again only the rows the edit reached. */
+class TQXHexView::TEditRowsScope {
+public:
+  explicit TEditRowsScope(TQXHexView& view)
+      : FView(view), FFull(view.FMemo.FFullDirty), FLo(view.FMemo.FDirtyLo), FHi(view.FMemo.FDirtyHi),
+        FFirst(std::min({view.CaretOffset(), view.SelStartOffset(), view.SelEndOffset()})),
+        FLast(std::max({view.CaretOffset(), view.SelStartOffset(), view.SelEndOffset()})), FCount(view.UnitCount()) {}
+  ~TEditRowsScope() {
+    TQXCustomMemo& memo = FView.FMemo;
+    memo.FFullDirty = FFull;
+    memo.FDirtyLo = FLo;
+    memo.FDirtyHi = FHi;
+    // A shifted unit count moves every unit after the edit.
+    FView.InvalidateUnits(FFirst, FView.UnitCount() != FCount ? -1 : std::max(FLast, FView.CaretOffset()) + 1);
+    memo.UpdateView();
+  }
+  TEditRowsScope(const TEditRowsScope&) = delete;
+  TEditRowsScope& operator=(const TEditRowsScope&) = delete;
+
+private:
+  TQXHexView& FView;
+  bool FFull;
+  int FLo, FHi;
+  std::int64_t FFirst, FLast, FCount;
+};
+
 void TQXHexView::HexKeyPress(char16_t& Key) {
+  const TEditRowsScope scope(*this);
+  DoHexKeyPress(Key);
+}
+
+void TQXHexView::DoHexKeyPress(char16_t& Key) {
   if (FMemo.ReadOnly() || !FMemo.CanModify()) {
     Key = 0;
     return;

@@ -5,12 +5,14 @@
  *  as in the text view). Owned by the editor, reachable as its HexViewer. */
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "memo/hexview/QXHexCopy.h"
 #include "memo/hexview/QXHexUnits.h"
@@ -122,8 +124,39 @@ public:
   [[nodiscard]] QSize CellSize() const noexcept { return {FCharWidth, FCharHeight}; }
   [[nodiscard]] int RulerHeight() const noexcept { return FRulerHeight; }
   void Init();
+  /** Every row is built and drawn again at the next paint (the document changed out of view). */
+  void InvalidateAllRows() noexcept;
+  /** Rows built and drawn by the last paint (the others kept their picture). */
+  [[nodiscard]] const std::vector<std::int64_t>& RowsBuiltByLastPaint() const noexcept { return FRowsBuilt; }
 
 private:
+  class TEditRowsScope;
+  /** What a row's picture was drawn from besides its units. */
+  struct TPaintedRow {
+    bool Valid = false;
+    bool Blank = false;  // past the end: background only
+    std::int64_t Row = -1;
+    int SelFrom = 0, SelTo = 0;
+    bool Current = false;
+    int Filled = 0;
+  };
+  /** Everything that changes every row's picture at once. */
+  struct TPictureKey {
+    QString Font;
+    std::vector<QRgb> Colors;
+    int CharWidth = 0, CharHeight = 0, Ascent = 0, Shift = 0, RulerTop = 0;
+    QSize Size;
+    qreal Ratio = 1;
+    std::int64_t TopRow = 0;
+    int BytesPerRow = 0, HexChars = 0;
+    bool Binary = false, Ascii = false, AnsiActive = false;
+    std::u16string Ruler;
+    bool operator==(const TPictureKey&) const = default;
+  };
+  void DoHexKeyPress(char16_t& Key);
+  /** Rows holding units first .. last-1 are drawn again; last < 0: every row from first on. */
+  void InvalidateUnits(std::int64_t first, std::int64_t last) noexcept;
+
   struct TUnitPos {
     std::int64_t Row = 0;
     int Column = 0;
@@ -162,6 +195,11 @@ private:
   int FX = 0, FY = 0;
   QTimer FScrollTimer;
   int FTimerInterval = 100;
+  // The rows as last drawn: a typed byte rebuilds and draws its row only.
+  QImage FPicture;
+  TPictureKey FPictureKey;
+  std::vector<TPaintedRow> FPaintedRows;
+  std::vector<std::int64_t> FRowsBuilt;
 };
 
 }  // namespace wexo

@@ -77,9 +77,21 @@ QRect TQXHexView::CaretCellRect() const {
   return {left - FMemo.LeftCol() * FCharWidth, top, FCharWidth, FCharHeight};
 }
 
+void TQXHexView::InvalidateAllRows() noexcept {
+  for (TPaintedRow& r : FPaintedRows) r.Valid = false;
+}
+
+void TQXHexView::InvalidateUnits(std::int64_t first, std::int64_t last) noexcept {
+  const std::int64_t from = std::max<std::int64_t>(0, first) / std::max(1, FBytesPerRow);
+  const std::int64_t to = last < 0 ? INT64_MAX : std::max<std::int64_t>(0, last - 1) / std::max(1, FBytesPerRow);
+  for (TPaintedRow& r : FPaintedRows) {
+    // A blank slot below the end may fill when units are added.
+    if (r.Blank ? last < 0 : r.Row >= from && r.Row <= to) r.Valid = false;
+  }
+}
+
 void TQXHexView::Paint(QPainter& painter, const QRect& clip) {
   const QFont font = hexFont(FMemo);
-  painter.setFont(font);
   const QFontMetrics metrics(font);
   LayoutAreas(std::max(1, metrics.horizontalAdvance(QLatin1Char('F'))), std::max(1, metrics.height()));
   if (FUpdateSelection) {
@@ -89,6 +101,7 @@ void TQXHexView::Paint(QPainter& painter, const QRect& clip) {
   const QColor background = hexColor(FMemo.BkColor());
   const QColor gutter = hexColor(FMemo.HexGutterColor());
   const QColor gutterText = hexColor(FMemo.HexGutterTextColor());
+  const QColor gutterCurrent = hexColor(FMemo.HexGutterCurrentLineColor());
   const QColor hexText = hexColor(FMemo.HexTextColor());
   const QColor ansiText = hexColor(FMemo.HexAnsiColor());
   const QColor selBk = hexColor(FMemo.SelBkColor());
@@ -99,66 +112,126 @@ void TQXHexView::Paint(QPainter& painter, const QRect& clip) {
   const int cw = FCharWidth, ch = FCharHeight, ascent = metrics.ascent();
   const int shift = FMemo.LeftCol() * cw;
   const QRect whole = FMemo.viewport()->rect();
-  painter.fillRect(whole.intersected(clip), background);
-  painter.fillRect(QRect(0, FRect.top(), 9 * cw + cw / 2, whole.height()), gutter);
-
   const hexview::THexLayout layout = Layout();
-  const hexview::TQXHexUnits units = Units();
   const int w = hexview::HexAreaWidth(layout);
+  const int gutterWidth = 9 * cw + cw / 2;
+
+  // The picture of the rows is kept between paints; what changes every row starts it afresh.
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  TPictureKey key{font.key(),
+                  {background.rgba(), gutter.rgba(), gutterText.rgba(), gutterCurrent.rgba(), hexText.rgba(), ansiText.rgba(),
+                   selBk.rgba(), selText.rgba()},
+                  cw, ch, ascent, shift, FRect.top(), whole.size(), ratio, FTopRow, layout.BytesPerRow, layout.HexChars,
+                  layout.Binary, FTextAsAscii, FAnsiActive, FRulerString};
+  const int rows = RowsInView() + 1;
+  QPainter out;
+  if (!(key == FPictureKey) || FPicture.isNull() || static_cast<int>(FPaintedRows.size()) != rows) {
+    FPictureKey = std::move(key);
+    FPicture = QImage(whole.size() * ratio, QImage::Format_RGB32);
+    FPicture.setDevicePixelRatio(ratio);
+    FPaintedRows.assign(static_cast<std::size_t>(rows), TPaintedRow{});
+    out.begin(&FPicture);
+    out.setFont(font);
+    out.fillRect(whole, background);
+    out.fillRect(QRect(0, FRect.top(), gutterWidth, whole.height()), gutter);
+    // The ruler row.
+    out.fillRect(QRect(0, 0, whole.width(), FRulerHeight), gutter);
+    out.setPen(gutterText);
+    out.drawText(0, 3 + ascent, layout.Binary ? QStringLiteral(" 8bit") : QStringLiteral(" 16bit"));
+    out.drawText(FHexRect.left() - shift, 3 + ascent, QString::fromStdU16String(FRulerString));
+    out.drawText(FAnsiRect.left() - shift, 3 + ascent, FTextAsAscii ? QStringLiteral("ASCII") : QStringLiteral("ANSI"));
+  }
+
+  const hexview::TQXHexUnits units = Units();
   const std::int64_t a = std::min(SelStartOffset(), SelEndOffset());
   const std::int64_t b = std::max(SelStartOffset(), SelEndOffset());
+  FRowsBuilt.clear();
   hexview::THexRowCursor cursor;
-  const int rows = RowsInView() + 1;
-  for (int i = 0; i < rows; ++i) {
+  std::int64_t unitCount = -1;
+  int i = 0;
+  bool stopDrawn = false;  // the loop stopped on a row it drew or kept
+  for (; i < rows; ++i) {
     const std::int64_t row = FTopRow + i;
     const int y = FRect.top() + i * ch;
+    // Selected units of this row.
+    const std::int64_t first = row * FBytesPerRow;
+    const int s0 = static_cast<int>(std::clamp<std::int64_t>(a - first, 0, FBytesPerRow));
+    const int s1 = static_cast<int>(std::clamp<std::int64_t>(b - first, 0, FBytesPerRow));
+    TPaintedRow& painted = FPaintedRows[static_cast<std::size_t>(i)];
+    if (painted.Valid && !painted.Blank && painted.Row == row && painted.SelFrom == s0 && painted.SelTo == s1 &&
+        painted.Current == (row == FAnsiCurY)) {
+      cursor = {};  // the next built row finds its units itself
+      if (painted.Filled < FBytesPerRow) {
+        stopDrawn = true;
+        break;
+      }
+      continue;
+    }
     const hexview::THexRow built = units.BuildRow(row, layout, FTextAsAscii, cursor);
-    if (built.Filled == 0 && row * FBytesPerRow > units.Count()) break;
-    if (row == FAnsiCurY) painter.fillRect(QRect(0, y, 9 * cw + cw / 2, ch), hexColor(FMemo.HexGutterCurrentLineColor()));
+    if (built.Filled == 0) {
+      if (unitCount < 0) unitCount = units.Count();
+      if (row * FBytesPerRow > unitCount) break;
+    }
+    FRowsBuilt.push_back(row);
+    painted = {true, false, row, s0, s1, row == FAnsiCurY, built.Filled};
+    if (!out.isActive()) {
+      out.begin(&FPicture);
+      out.setFont(font);
+    }
+    const QRect rowRect(0, y, whole.width(), ch);
+    out.setClipRect(rowRect);
+    out.fillRect(rowRect, background);
+    out.fillRect(QRect(0, y, gutterWidth, ch), row == FAnsiCurY ? gutterCurrent : gutter);
     const std::u16string& d = built.Display;
     const std::size_t hexStart = 10, glyphStart = 12 + static_cast<std::size_t>(w);
     const std::size_t extra = d.size() > glyphStart + static_cast<std::size_t>(FBytesPerRow)
                                   ? d.size() - glyphStart - static_cast<std::size_t>(FBytesPerRow)
                                   : 0;  // addresses wider than eight digits
-    painter.setPen(gutterText);
-    painter.drawText(0, y + ascent, QString::fromStdU16String(d.substr(0, hexStart + extra)));
-    // Selected units of this row.
-    const std::int64_t first = row * FBytesPerRow;
-    const int s0 = static_cast<int>(std::clamp<std::int64_t>(a - first, 0, FBytesPerRow));
-    const int s1 = static_cast<int>(std::clamp<std::int64_t>(b - first, 0, FBytesPerRow));
+    out.setPen(gutterText);
+    out.drawText(0, y + ascent, QString::fromStdU16String(d.substr(0, hexStart + extra)));
     QRect selectedHex;
     if (s1 > s0) {
       const int h1 = hexview::HexColumnFromUnit(layout, s0);
       const int h2 = s1 >= FBytesPerRow ? w + 1 : hexview::HexColumnFromUnit(layout, s1);
       selectedHex = QRect(FHexRect.left() + h1 * cw - shift, y, (h2 - h1) * cw, ch);
-      painter.fillRect(selectedHex, FAnsiActive ? selBkOther : selBk);
-      painter.fillRect(QRect(FAnsiRect.left() + s0 * cw - shift, y, (s1 - s0) * cw, ch), FAnsiActive ? selBk : selBkOther);
+      out.fillRect(selectedHex, FAnsiActive ? selBkOther : selBk);
+      out.fillRect(QRect(FAnsiRect.left() + s0 * cw - shift, y, (s1 - s0) * cw, ch), FAnsiActive ? selBk : selBkOther);
     }
     const QString hexArea = QString::fromStdU16String(d.substr(hexStart + extra, static_cast<std::size_t>(w)));
-    painter.setPen(hexText);
-    painter.drawText(FHexRect.left() - shift, y + ascent, hexArea);
+    out.setPen(hexText);
+    out.drawText(FHexRect.left() - shift, y + ascent, hexArea);
     if (!selectedHex.isEmpty() && !FAnsiActive) {
       // Selected digits in the selection's text colour.
-      painter.save();
-      painter.setClipRect(selectedHex);
-      painter.setPen(selText);
-      painter.drawText(FHexRect.left() - shift, y + ascent, hexArea);
-      painter.restore();
+      out.setClipRect(selectedHex.intersected(rowRect));
+      out.setPen(selText);
+      out.drawText(FHexRect.left() - shift, y + ascent, hexArea);
+      out.setClipRect(rowRect);
     }
     // One glyph per cell: a proportional fallback glyph must not push the others.
     for (int k = 0; k < built.Filled; ++k) {
-      painter.setPen(k >= s0 && k < s1 && FAnsiActive ? selText : ansiText);
-      painter.drawText(FAnsiRect.left() + k * cw - shift, y + ascent, QString(QChar(d[glyphStart + extra + static_cast<std::size_t>(k)])));
+      out.setPen(k >= s0 && k < s1 && FAnsiActive ? selText : ansiText);
+      out.drawText(FAnsiRect.left() + k * cw - shift, y + ascent, QString(QChar(d[glyphStart + extra + static_cast<std::size_t>(k)])));
     }
-    if (built.Filled < FBytesPerRow) break;
+    if (built.Filled < FBytesPerRow) {
+      stopDrawn = true;
+      break;
+    }
   }
+  // Slots below the last row show the background (the document may have shrunk).
+  for (int j = stopDrawn ? i + 1 : i; j < rows; ++j) {
+    TPaintedRow& painted = FPaintedRows[static_cast<std::size_t>(j)];
+    if (painted.Valid && painted.Blank) continue;
+    painted = {true, true, FTopRow + j, 0, 0, false, 0};
+    if (!out.isActive()) out.begin(&FPicture);
+    const int y = FRect.top() + j * ch;
+    out.setClipping(false);
+    out.fillRect(QRect(0, y, whole.width(), ch), background);
+    out.fillRect(QRect(0, y, gutterWidth, ch), gutter);
+  }
+  if (out.isActive()) out.end();
 
-  // The ruler row.
-  painter.fillRect(QRect(0, 0, whole.width(), FRulerHeight), gutter);
-  painter.setPen(gutterText);
-  painter.drawText(0, 3 + ascent, layout.Binary ? QStringLiteral(" 8bit") : QStringLiteral(" 16bit"));
-  painter.drawText(FHexRect.left() - shift, 3 + ascent, QString::fromStdU16String(FRulerString));
-  painter.drawText(FAnsiRect.left() - shift, 3 + ascent, FTextAsAscii ? QStringLiteral("ASCII") : QStringLiteral("ANSI"));
+  const QRect target = whole.intersected(clip);
+  painter.drawImage(QPointF(target.topLeft()), FPicture, QRectF(QPointF(target.topLeft()) * ratio, QSizeF(target.size()) * ratio));
 
   // Caret in the active area, focus box on the same unit in the other.
   if (FAnsiCurY >= FTopRow && FAnsiCurY < FTopRow + rows - 1) {

@@ -99,6 +99,11 @@ void TQXCustomMemo::Paint(QPainter& painter, const QRegion& region) {
   if (!isVisible() || Closing() || FSuspendPainting) return;
   const FlagScope inPaint(FInPaint);
   if (FHexView && FHexViewer) {
+    // Rows marked changed by the editing primitives: the hex rows do not map to them.
+    if (FFullDirty || FDirtyLo <= FDirtyHi) FHexViewer->InvalidateAllRows();
+    FFullDirty = false;
+    FDirtyLo = INT_MAX;
+    FDirtyHi = INT_MIN;
     FHexViewer->Paint(painter, clipIn);
     return;
   }

@@ -26,8 +26,8 @@ void saveShot(const QImage& image, const char* name) {
   if (const char* folder = std::getenv("WEXO_SHOT_DIR")) image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromLatin1(name));
 }
 
-TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
-  TQXMemo memo;
+/** 4096 bytes (i * 7 mod 256) in the hex view of a shown 900 x 400 editor. */
+void showBytesInHex(TQXMemo& memo) {
   test::PlainEditor(memo);
   test::useTestFont(memo);
   memo.SetBinaryMode(true);
@@ -38,6 +38,11 @@ TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
   memo.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
   memo.SetHexView(true);
+}
+
+TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
+  TQXMemo memo;
+  ASSERT_NO_FATAL_FAILURE(showBytesInHex(memo));
   TQXHexView& hex = memo.HexViewer();
   hex.HexGotoAddress(0x21, false);
   hex.HexGotoAddress(0x45, true);
@@ -64,6 +69,60 @@ TEST_F(HexViewPaint, RowsRulerSelectionAndScrolling) {
                            hex.RulerHeight() + cell.height() / 2));
   EXPECT_TRUE(hex.AnsiActive());
   EXPECT_EQ(hex.CaretOffset(), hex.TopRow() * 16 + 4);
+}
+
+// A typed byte builds and draws again only the rows it reaches (its own row, or every row from it
+// on when a unit is inserted); the kept rows and the drawn one together equal a full repaint.
+TEST_F(HexViewPaint, TypedByteRedrawsOnlyTheRowsItReaches) {
+  struct Case {
+    bool overwrite;
+    const char* name;
+  };
+  for (const Case c : {Case{true, "overwrite"}, Case{false, "insert"}}) {
+    SCOPED_TRACE(c.name);
+    TQXMemo memo;
+    ASSERT_NO_FATAL_FAILURE(showBytesInHex(memo));
+    memo.SetOverwrite(c.overwrite);
+    TQXHexView& hex = memo.HexViewer();
+    hex.SetActiveArea(true);
+    hex.HexGotoAddress(0x35, false);
+    static_cast<void>(memo.viewport()->grab());
+    const int rowsInView = hex.RowsInView();
+    ASSERT_GT(rowsInView, 8);
+    QTest::keyClicks(&memo, QStringLiteral("4A"));
+    EXPECT_EQ(hex.CaretOffset(), 0x36);
+    const QImage kept = memo.viewport()->grab().toImage();
+    std::vector<std::int64_t> expected{3};
+    if (!c.overwrite)
+      for (std::int64_t row = 4; row <= rowsInView; ++row) expected.push_back(row);
+    EXPECT_EQ(hex.RowsBuiltByLastPaint(), expected);
+    EXPECT_EQ(hex.UnitCount(), c.overwrite ? 4096 : 4097);
+    // The typed unit, and the one after it (shifted or kept).
+    hex.HexGotoAddress(0x35, false);
+    EXPECT_EQ(hex.CharValueAtCursor(), 0x4A);
+    hex.HexGotoAddress(0x36, false);
+    EXPECT_EQ(hex.CharValueAtCursor(), c.overwrite ? (0x36 * 7) & 0xFF : (0x35 * 7) & 0xFF);
+    // Moves on the kept rows build nothing new.
+    hex.HexGotoAddress(0x36, false);
+    static_cast<void>(memo.viewport()->grab());
+    EXPECT_TRUE(hex.RowsBuiltByLastPaint().empty());
+    // The same picture drawn from nothing.
+    hex.InvalidateAllRows();
+    const QImage full = memo.viewport()->grab().toImage();
+    EXPECT_EQ(static_cast<int>(hex.RowsBuiltByLastPaint().size()), rowsInView + 1);
+    EXPECT_TRUE(kept == full);
+    saveShot(kept, c.overwrite ? "hexview-typed-overwrite.png" : "hexview-typed-insert.png");
+    // Undo changes the document behind the view's back: its picture follows.
+    for (int step = 0; step < 8 && memo.CanUndo(); ++step) {
+      memo.Undo();
+      const QImage undone = memo.viewport()->grab().toImage();
+      hex.InvalidateAllRows();
+      EXPECT_TRUE(undone == memo.viewport()->grab().toImage()) << step;
+    }
+    EXPECT_EQ(hex.UnitCount(), 4096);
+    hex.HexGotoAddress(0x35, false);
+    EXPECT_EQ(hex.CharValueAtCursor(), (0x35 * 7) & 0xFF);
+  }
 }
 
 }  // namespace
