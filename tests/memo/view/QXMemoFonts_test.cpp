@@ -580,9 +580,13 @@ TEST_F(FontsTest, ACharacterTypedAtTheMeasuredCaretMeasuresAsTheWholeRowWould) {
           int x = -1;
           const bool carried = FFonts.TypedTextLength(7, text, at, typed, FOptions, measure, x);
           EXPECT_EQ(carried, row.continued) << height << " " << q(row.text).toStdString() << " at " << at;
-          if (carried) EXPECT_EQ(x, Length(text, at + 1)) << height << " " << q(text).toStdString() << " at " << at;
+          if (carried) {
+            EXPECT_EQ(x, Length(text, at + 1)) << height << " " << q(text).toStdString() << " at " << at;
+          }
           ++at;
-          if (!carried) EXPECT_EQ(FFonts.CaretTextLength(7, text, at, FOptions, measure), Length(text, at));
+          if (!carried) {
+            EXPECT_EQ(FFonts.CaretTextLength(7, text, at, FOptions, measure), Length(text, at));
+          }
         }
       }
     }
