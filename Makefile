@@ -5,7 +5,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev libicu-dev
 	libhunspell-dev hunspell-en-us hunspell-de-de hunspell libmd4c-dev libmd4c-html0-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libgtest-dev \
 	libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation fonts-noto-core fonts-wqy-microhei \
 	fonts-noto-color-emoji xvfb openbox xclip python3 x11-utils xdotool imagemagick libxcb1-dev libxcb-damage0-dev \
-	poppler-utils unrtf pandoc
+	poppler-utils unrtf pandoc dbus-daemon
 
 # `make fuzz` only: libFuzzer comes with clang.
 FUZZ_PACKAGES := clang llvm
