@@ -272,6 +272,7 @@ public:
   /** View > Hexadecimal view (MainFormHexView.cpp): a text file is reopened as bytes and back. */
   void BindHexViewAction();
   void ToggleHexViewActionExecute();
+  void InsertFileActionExecute();
   /** View > Word wrap: switches the active document's word wrap; writes no setting. */
   void BindWordwrapAction();
   void WordwrapModeActionExecute();

@@ -1,10 +1,15 @@
 /** @file MainFormHexView.cpp
  *  View > Hexadecimal view: a text document is reopened as its bytes (the caret on the byte of
- *  its character in the document's encoding) and back as text in the encoding it had. */
+ *  its character in the document's encoding) and back as text in the encoding it had. Edit >
+ *  Insert file puts a file's text at the caret of a text document. */
 #include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
 
 #include "app/commands/Actions.h"
+#include "app/opening/FileDialog.h"
 #include "app/program/Main.h"
+#include "app/settings/LanguageFiles.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexTextOffsets.h"
@@ -26,6 +31,31 @@ void TMainForm::BindHexViewAction() {
     state.Checked = memo != nullptr && memo->HexView();
     return state;
   });
+  FActionList->Bind("InsertFileAction", [this] { InsertFileActionExecute(); }, [this] {
+    TActionState state;
+    state.Enabled = IsTextMemoActive();
+    return state;
+  });
+}
+
+void TMainForm::InsertFileActionExecute() {
+  if (GetMemoControl(-1) == nullptr || !IsTextMemoActive()) return;
+  QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // A typed name that does not exist is accepted, so that it can be named in the message.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(FilterToNameFilters(QStringLiteral("All Files|*.*")));
+  if (TOpenSaveDialog::OnDialogReady) TOpenSaveDialog::OnDialogReady(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString name = dialog.selectedFiles().front();
+  TQXMemo* memo = GetMemoControl(-1);  // the dialog served events: the document may be gone
+  if (memo == nullptr || !IsTextMemoActive()) return;
+  if (!QFileInfo::exists(name)) {
+    Prompt(LangString(u"Messages", u"011") + QStringLiteral("\r\n\r\n") + name, QString(), pbOk, TPromptType::Warning);
+    return;
+  }
+  memo->AcnInsertFile(name.toStdU16String());
 }
 
 void TMainForm::ToggleHexViewActionExecute() {

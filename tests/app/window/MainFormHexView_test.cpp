@@ -5,14 +5,19 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "../MainWindowFixture.h"
 #include "app/commands/Actions.h"
+#include "app/opening/FileDialog.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexView.h"
 
@@ -46,6 +51,42 @@ TEST_F(MainFormHexViewTest, ReopensAsBytesWithTheCaretOnItsByteAndBack) {
   EXPECT_FALSE(memo->BinaryMode());
   EXPECT_EQ(std::make_pair(memo->CurX(), memo->CurY()), std::make_pair(10, 0));
   EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"ab\u00e9cd\u00fcefgh|rest\r\nline");
+}
+
+TEST_F(MainFormHexViewTest, InsertFilePutsTheFileTextAtTheCaretOrNamesAMissingFile) {
+  const QString path = write(QStringLiteral("doc.txt"), "one\ntwo\n");
+  // UTF-16 with its mark: the inserted text is decoded, not copied as bytes.
+  const QString part = write(QStringLiteral("part.txt"), QByteArray("\xFF\xFE") + QByteArray("x\0\xE9\0", 4));
+  ASSERT_TRUE(form().OpenDocument(path, 0, false, false, false, false, {}, false));
+  form().PageControl1Change();
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  memo->SetTextCursor(1, 1, true);
+  const auto insert = [this](const QString& chosen) {
+    TOpenSaveDialog::OnDialogReady = [chosen](QFileDialog& dialog) {
+      QTimer::singleShot(0, &dialog, [chosen, &dialog] {
+        dialog.setDirectory(QFileInfo(chosen).absolutePath());
+        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QFileInfo(chosen).fileName());
+        static_cast<QDialog&>(dialog).accept();
+      });
+    };
+    form().ActionList()->UpdateAll();
+    EXPECT_TRUE(form().ActionList()->Execute("InsertFileAction"));
+    TOpenSaveDialog::OnDialogReady = nullptr;
+  };
+  insert(part);
+  EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"one\ntx\u00e9wo\n");
+  EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(QLatin1Char('|')).toStdString();
+
+  insert(file(QStringLiteral("missing.txt")));
+  EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"one\ntx\u00e9wo\n");
+  ASSERT_EQ(FPrompts.size(), 1);
+  EXPECT_TRUE(FPrompts[0].endsWith(QStringLiteral("missing.txt"))) << FPrompts[0].toStdString();
+
+  // Not in hex view: the command is for text.
+  ASSERT_TRUE(form().ActionList()->Execute("ToggleHexViewAction"));
+  form().ActionList()->UpdateAll();
+  EXPECT_FALSE(form().ActionList()->Action("InsertFileAction")->isEnabled());
 }
 
 TEST_F(MainFormHexViewTest, FilesDroppedOnTheTabBarOpenInOrder) {
