@@ -383,12 +383,7 @@ bool TCompletionEngine::CollectHtmlCompletion() {
   TQXCustomMemoStyles& syntax = *p.Syntax;
   if (!p.AttributePosition && !p.ClosingTagPosition && st.WordComplete && !st.AutoCompleteDot &&
       !p.LookupWord.empty() && !p.Typed.empty()) {
-    AddDocumentWords(p.Typed, false);
-    if (FCollected->Count() > 0) {
-      SetDot(cx - static_cast<int>(p.Typed.size()), cy);
-      FSettings.UserMenu = false;
-      FSettings.SetShowImages(true);
-    }
+    OfferDocumentWords(p.Typed);
   } else if (ActiveOrUserMenu() && st.SpaceComplete && !st.AutoCompleteDot) {
     if (!syntax.SyntaxName.empty()) {
       if (!kept) syntax.LoadHTMLUserMenu(*FCollected, u"", u"", false, false, false);
@@ -426,15 +421,28 @@ bool TCompletionEngine::CollectHtmlCompletion() {
       if (!kept) syntax.LoadHTMLUserMenu(*FCollected, tagName, p.LookupKey, false, false, false);
       if (!inTag && p.SpaceRequest && FCollected->Count() == 0) {
         if (!kept) syntax.LoadHTMLUserMenu(*FCollected, u"", u"", false, false, false);
-        p.LookupWord.clear();
-        Host(p.LookupWord, true);
-        OfferUserMenu(false);
+        OfferWholeUserMenu();
       }
     }
     if (FSettings.WordComplete && !p.Typed.empty()) AddDocumentWords(p.Typed, false);
   }
   FInfoValid = false;
   return true;
+}
+
+void TCompletionEngine::OfferDocumentWords(const std::u16string& typed) {
+  AddDocumentWords(typed, false);
+  if (FCollected->Count() == 0) return;
+  if (&typed != &FPass.Typed) FPass.Typed = typed;
+  SetDot(FHost.CaretX() - static_cast<int>(typed.size()), FHost.CaretY());
+  FSettings.UserMenu = false;
+  FSettings.SetShowImages(true);
+}
+
+void TCompletionEngine::OfferWholeUserMenu() {
+  FPass.LookupWord.clear();
+  Host(FPass.LookupWord, true);
+  OfferUserMenu(false);
 }
 
 bool TCompletionEngine::CollectCssCompletion() {
@@ -462,12 +470,7 @@ bool TCompletionEngine::CollectCssCompletion() {
   if (st.WordComplete && !st.AutoCompleteDot && !p.Typed.empty()) {
     if (!kept) syntax.LoadCSSUserMenu(*FCollected, u"");
     st.UserMenuListString = p.Typed;
-    AddDocumentWords(p.Typed, false);
-    if (FCollected->Count() > 0) {
-      SetDot(cx - static_cast<int>(p.Typed.size()), cy);
-      FSettings.UserMenu = false;
-      FSettings.SetShowImages(true);
-    }
+    OfferDocumentWords(p.Typed);
   } else if (ActiveOrUserMenu() && st.SpaceComplete && !st.AutoCompleteDot) {
     if (!kept) syntax.LoadCSSUserMenu(*FCollected, u"");
     Host(u"", true);
@@ -487,9 +490,7 @@ bool TCompletionEngine::CollectCssCompletion() {
     else if (Contains(p.LookupKey, u"@")) syntax.LoadKeyList(u"AutoComplete", p.LookupKey, *FCollected);
     if (p.SpaceRequest && FCollected->Count() == 0) {
       if (!kept) syntax.LoadCSSUserMenu(*FCollected, u"");
-      p.LookupWord.clear();
-      Host(p.LookupWord, true);
-      OfferUserMenu(false);
+      OfferWholeUserMenu();
     }
     if (FSettings.WordComplete && !p.Typed.empty()) AddDocumentWords(p.Typed, false);
   }
@@ -585,13 +586,7 @@ bool TCompletionEngine::CollectKeywordCompletion() {
   if (st.WordComplete && !st.AutoCompleteDot && !p.LookupWord.empty()) {
     if (!kept) syntax.LoadUserMenu(*FCollected, false, false, false);
     st.UserMenuListString = p.Typed;
-    AddDocumentWords(p.LookupWord, false);
-    if (FCollected->Count() > 0) {
-      p.Typed = p.LookupWord;
-      SetDot(cx - static_cast<int>(p.LookupWord.size()), cy);
-      FSettings.UserMenu = false;
-      FSettings.SetShowImages(true);
-    }
+    OfferDocumentWords(p.LookupWord);
   } else if (ActiveOrUserMenu() && st.SpaceComplete && !st.AutoCompleteDot) {
     if (!name.empty()) {
       if (!kept) {

@@ -140,6 +140,11 @@ private:
   /** A user menu is open (unless the request was for words), anchored at the caret when nothing
    *  was typed, or before a typed entity with bAmpersandAnchors. */
   void OfferUserMenu(bool bAmpersandAnchors);
+  /** The document's words for `typed`; when there are any, the list is anchored before the typed
+   *  letters, which become the pass's typed text, and shows as a word list with images. */
+  void OfferDocumentWords(const std::u16string& typed);
+  /** After a request that found nothing: the whole user menu, anchored at the caret. */
+  void OfferWholeUserMenu();
   void SetDot(int x, int y) noexcept {
     FState.DotX = x;
     FState.DotY = y;
