@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../MemoTestSupport.h"
+#include "../worker/WorkerTestSupport.h"
 #include "memo/completion/QXMemoCompletion.h"
 #include "memo/control/QXMemo.h"
 #include "memo/worker/BkThread.h"
@@ -33,12 +34,7 @@ class WordIndexTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     test::guiApplication();
-    TWorkerTiming timing;
-    timing.StartDelay = 1ms;
-    timing.CycleWait = 2ms;
-    timing.PauseWait = 5ms;
-    timing.InactiveWait = 20ms;
-    TBackgroundThread::SetTiming(timing);
+    test::useShortWorkerWaits();
   }
   static void TearDownTestSuite() { TBackgroundThread::SetTiming(TWorkerTiming{}); }
 

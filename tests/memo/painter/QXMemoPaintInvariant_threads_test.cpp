@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "../worker/WorkerTestSupport.h"
 #include "PaintInvariantSupport.h"
 #include "memo/worker/BkThread.h"
 
@@ -20,12 +21,7 @@ class PaintInvariantWorkerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     test::guiApplication();
-    TWorkerTiming timing;
-    timing.StartDelay = 1ms;
-    timing.CycleWait = 2ms;
-    timing.PauseWait = 5ms;
-    timing.InactiveWait = 5ms;
-    TBackgroundThread::SetTiming(timing);
+    test::useShortWorkerWaits(std::chrono::milliseconds(5));
   }
   static void TearDownTestSuite() { TBackgroundThread::SetTiming(TWorkerTiming{}); }
 

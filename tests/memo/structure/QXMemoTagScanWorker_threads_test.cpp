@@ -39,12 +39,7 @@ class TagScanWorkerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     test::guiApplication();
-    TWorkerTiming timing;
-    timing.StartDelay = 1ms;
-    timing.CycleWait = 2ms;
-    timing.PauseWait = 5ms;
-    timing.InactiveWait = 20ms;
-    TBackgroundThread::SetTiming(timing);
+    test::useShortWorkerWaits();
   }
   static void TearDownTestSuite() { TBackgroundThread::SetTiming(TWorkerTiming{}); }
 

@@ -46,12 +46,7 @@ class LexerPassTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     test::guiApplication();
-    TWorkerTiming timing;
-    timing.StartDelay = 1ms;
-    timing.CycleWait = 2ms;
-    timing.PauseWait = 5ms;
-    timing.InactiveWait = 20ms;
-    TBackgroundThread::SetTiming(timing);
+    test::useShortWorkerWaits();
     Spelling = std::make_shared<SpellingStandIn>();
     TWorkerServices services;
     services.Scanner = test::stubScanner;

@@ -102,12 +102,12 @@ inline void installStubDefinition(TQXCustomMemo& memo, const char16_t* name = u"
 
 /** Short waits for every worker created from now on: a task is due a few milliseconds after it
  *  was asked for. */
-inline void useShortWorkerWaits() {
+inline void useShortWorkerWaits(std::chrono::milliseconds inactiveWait = std::chrono::milliseconds(20)) {
   TWorkerTiming timing;
   timing.StartDelay = std::chrono::milliseconds(1);
   timing.CycleWait = std::chrono::milliseconds(2);
   timing.PauseWait = std::chrono::milliseconds(5);
-  timing.InactiveWait = std::chrono::milliseconds(20);
+  timing.InactiveWait = inactiveWait;
   TBackgroundThread::SetTiming(timing);
 }
 
