@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "memo/control/QXCustomMemo.h"
+#include "text/strings/QXUniUtils.h"
 
 namespace wexo {
 
@@ -329,13 +330,6 @@ bool TQXHexView::HexKeyDown(int Key, Qt::KeyboardModifiers Shift) {
 
 namespace {
 
-int hexDigitValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // The value with hex digit `digit` (0 the highest of `digits`) replaced by `v`.
 int withHexDigit(int value, int digits, int digit, int v) noexcept {
   const int shift = 4 * (digits - 1 - digit);
@@ -396,7 +390,7 @@ void TQXHexView::DoHexKeyPress(char16_t& Key) {
     }
     value = Key;
   } else {
-    const int digitValue = hexDigitValue(Key);
+    const int digitValue = HexDigitValue(Key);
     if (digitValue < 0) {
       Key = 0;
       return;

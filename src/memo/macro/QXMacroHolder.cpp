@@ -14,6 +14,7 @@
 #include "platform/File.h"
 #include "platform/SafeSave.h"
 #include "text/ini/IniEngine.h"
+#include "text/strings/QXUniUtils.h"
 
 namespace wexo {
 
@@ -60,13 +61,6 @@ constexpr char16_t kOldLineBreak = u'\u0008';
 
 [[nodiscard]] bool isHigh(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 [[nodiscard]] bool isLow(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
-
-[[nodiscard]] int hexValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 /** A signed 32-bit decimal number, the whole field; nothing for anything else. */
 [[nodiscard]] bool readNumber(std::u16string_view field, int& value) noexcept {
@@ -191,7 +185,7 @@ std::u16string UnescapeMacroText(std::u16string_view text) {
         int value = 0;
         bool ok = true;
         for (std::size_t k = i + 2; k < i + 6; ++k) {
-          const int digit = hexValue(text[k]);
+          const int digit = HexDigitValue(text[k]);
           if (digit < 0) {
             ok = false;
             break;

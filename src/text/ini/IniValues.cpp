@@ -8,6 +8,7 @@
 
 #include "platform/LocaleFormats.h"
 #include "text/ini/IniEngine.h"
+#include "text/strings/QXUniUtils.h"
 
 namespace wexo {
 
@@ -70,13 +71,6 @@ std::optional<std::string> narrow(std::u16string_view text) {
     result.push_back(static_cast<char>(c));
   }
   return result;
-}
-
-int hexDigit(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
 }
 
 /** A cursor over invariant date and time text. */
@@ -198,7 +192,7 @@ std::optional<std::int32_t> parseIniInteger(std::u16string_view text) noexcept {
   if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
     std::uint64_t value = 0;
     for (const char16_t c : text.substr(2)) {
-      const int digit = hexDigit(c);
+      const int digit = HexDigitValue(c);
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<std::uint64_t>(digit);
       if (value > 0xFFFFFFFFU) return std::nullopt;
@@ -326,8 +320,8 @@ std::string iniHexToBytes(std::u16string_view text) {
   std::string bytes;
   bytes.reserve(text.size() / 2);
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = hexDigit(text[i]);
-    const int low = hexDigit(text[i + 1]);
+    const int high = HexDigitValue(text[i]);
+    const int low = HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) break;
     bytes.push_back(static_cast<char>((high << 4) | low));
   }

@@ -1,6 +1,7 @@
 /** @file RtfToHtml.cpp
  *  The RTF reader: one pass over the text, groups counted instead of recursed into. */
 #include "text/markup/RtfToHtml.h"
+#include "text/strings/QXUniUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -18,13 +19,6 @@ namespace {
 }
 
 [[nodiscard]] constexpr bool IsRtfLetter(char16_t c) noexcept { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-[[nodiscard]] constexpr int RtfHexDigit(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 /** A control word's parameter as a number; `fallback` when it is none. Large values saturate. */
 [[nodiscard]] long long RtfNumber(std::u16string_view text, long long fallback) noexcept {
@@ -300,8 +294,8 @@ private:
           const char16_t next = Peek();
           if (next == u'\'') {
             ++FPos;
-            const int high = FPos < FText.size() ? RtfHexDigit(FText[FPos]) : -1;
-            const int low = FPos + 1 < FText.size() ? RtfHexDigit(FText[FPos + 1]) : -1;
+            const int high = FPos < FText.size() ? HexDigitValue(FText[FPos]) : -1;
+            const int low = FPos + 1 < FText.size() ? HexDigitValue(FText[FPos + 1]) : -1;
             if (high < 0 || low < 0) {
               Fail(TRtfError::BadHexEscape,
                    u"'$" + std::u16string(FText.substr(FPos, std::min<std::size_t>(2, FText.size() - FPos))) +

@@ -40,6 +40,14 @@ using TRegExMemoReplaceEvent =
     std::function<void(std::u16string_view sFind, std::u16string_view sReplace, std::u16string_view sBuf,
                        int lenBuf, std::u16string& sResult)>;
 
+/** The value of a hexadecimal digit (either case), or -1 for any other character. */
+[[nodiscard]] inline constexpr int HexDigitValue(char16_t c) noexcept {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
 /** Bytes that LooksLikeUtf8 looks at, at most. */
 inline constexpr std::size_t kLooksLikeUtf8Limit = 50000;
 

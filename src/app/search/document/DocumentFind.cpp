@@ -1,6 +1,7 @@
 /** @file DocumentFind.cpp
  *  The regular-expression find over a document text and one match's replacement. */
 #include "app/search/document/DocumentFind.h"
+#include "text/strings/QXUniUtils.h"
 
 #include <algorithm>
 #include <string>
@@ -119,13 +120,6 @@ private:
 
 namespace {
 
-[[nodiscard]] int hexValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 [[nodiscard]] bool isBreakUnit(char32_t c) noexcept { return c == u'\n' || c == u'\r'; }
 
 /** What one escape at p[at] (just after its backslash) may match: -1 any character that may be
@@ -154,13 +148,13 @@ namespace {
         const std::size_t close = p.find(u'}', at + 2);
         if (close == npos) return -1;
         for (std::size_t k = at + 2; k < close; ++k) {
-          if (hexValue(p[k]) < 0 || value > 0x10FFFF) return -1;
-          value = value * 16 + hexValue(p[k]);
+          if (HexDigitValue(p[k]) < 0 || value > 0x10FFFF) return -1;
+          value = value * 16 + HexDigitValue(p[k]);
         }
         used = close - at + 1;
         return value;
       }
-      while (used < 3 && at + used < p.size() && hexValue(p[at + used]) >= 0) value = value * 16 + hexValue(p[at + used++]);
+      while (used < 3 && at + used < p.size() && HexDigitValue(p[at + used]) >= 0) value = value * 16 + HexDigitValue(p[at + used++]);
       return value;
     }
     default: break;

@@ -2,17 +2,11 @@
 #include "app/search/engine/FindTexts.h"
 
 #include "app/search/engine/UnitScan.h"
+#include "text/strings/QXUniUtils.h"
 
 namespace wexo::search {
 
 namespace {
-
-int hexDigitValue(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -39,7 +33,7 @@ std::u16string ExpandFindMarkers(std::u16string_view text) {
 
 bool IsHexDigitText(std::u16string_view text) noexcept {
   for (const char16_t c : text)
-    if (c != u' ' && hexDigitValue(c) < 0) return false;
+    if (c != u' ' && HexDigitValue(c) < 0) return false;
   return true;
 }
 
@@ -51,7 +45,7 @@ std::optional<std::u16string> HexToText(std::u16string_view text, int groupWidth
   for (std::size_t i = 0; i + width <= text.size(); i += width) {
     unsigned value = 0;
     for (std::size_t j = 0; j < width; ++j) {
-      const int digit = hexDigitValue(text[i + j]);
+      const int digit = HexDigitValue(text[i + j]);
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<unsigned>(digit);
     }

@@ -46,13 +46,6 @@ constexpr std::size_t kNotFound = std::u16string_view::npos;
   }
 }
 
-[[nodiscard]] int hexDigit(char16_t c) noexcept {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 /** The character escape at `at` (just after the backslash), as the expression itself reads it:
  *  "\t", "\n", "\r", "\a", "\e", "\f", "\x" with one or two hex digits, "\x{...}". Appends
  *  it and returns the units it took, 0 for none. */
@@ -73,15 +66,15 @@ std::size_t appendEscape(std::u16string_view text, std::size_t at, std::u16strin
     const std::size_t close = text.find(u'}', at + 2);
     if (close == kNotFound || close == at + 2) return 0;
     for (std::size_t k = at + 2; k < close; ++k) {
-      const int digit = hexDigit(text[k]);
+      const int digit = HexDigitValue(text[k]);
       if (digit < 0 || value > 0x10FFFF) return 0;
       value = value * 16 + static_cast<char32_t>(digit);
     }
     if (value > 0x10FFFF) return 0;
     used = close - at + 1;
   } else {
-    while (used < 3 && at + used < text.size() && hexDigit(text[at + used]) >= 0) {
-      value = value * 16 + static_cast<char32_t>(hexDigit(text[at + used]));
+    while (used < 3 && at + used < text.size() && HexDigitValue(text[at + used]) >= 0) {
+      value = value * 16 + static_cast<char32_t>(HexDigitValue(text[at + used]));
       ++used;
     }
     if (used == 1) return 0;
