@@ -564,9 +564,9 @@ std::u16string TMemoFoldScan::AutoFoldName(std::u16string_view text) const {
       const char16_t c = text[static_cast<std::size_t>(k)];
       if (!IsLetter(c) && !IsDigit(c) && !IsBlankChar(c) && kAllowed.find(c) == std::u16string_view::npos) return {};
     }
-    std::u16string name = lastWord(text.substr(0, static_cast<std::size_t>(paren)));
-    name.erase(0, std::min(name.find_first_not_of(u"*&"), name.size()));
-    return name;
+    std::u16string headName = lastWord(text.substr(0, static_cast<std::size_t>(paren)));
+    headName.erase(0, std::min(headName.find_first_not_of(u"*&"), headName.size()));
+    return headName;
   }
   // An assignment heads no function: "static T table[] = {".
   if (PlainFind(text, u"=") >= 0) return {};

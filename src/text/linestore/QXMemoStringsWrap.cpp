@@ -437,12 +437,12 @@ int TQXMemoStrings::RecutRowsAt(int first, int editedLast, bool converge, int mo
       // The old row that holds the end of new row mostRows ends the re-cut: its rest is a row
       // (shorter than a fresh cut would make it; the next re-cut begins there).
       const TRowPiece& end = pieces[static_cast<std::size_t>(mostRows - 1)];
-      const std::size_t at = end.start + end.length;
-      const auto after = std::upper_bound(starts.begin(), starts.end(), at);
+      const std::size_t cutAt = end.start + end.length;
+      const auto after = std::upper_bound(starts.begin(), starts.end(), cutAt);
       if (after != starts.end() && static_cast<std::size_t>(after - starts.begin()) >= firstKept) {
         pieces.resize(static_cast<std::size_t>(mostRows));
-        if (*after > at) {
-          pieces.push_back(TRowPiece{at, *after - at});
+        if (*after > cutAt) {
+          pieces.push_back(TRowPiece{cutAt, *after - cutAt});
           rest = true;
         }
         keep = first + static_cast<int>(after - starts.begin());

@@ -108,7 +108,9 @@ TEST(ClipTextTest, TheAbbreviationBeforeTheCaret) {
   for (const Case& c : cases) {
     const TAbbreviationAt got = ExtractAbbreviation(c.Row, c.Caret);
     EXPECT_EQ(ClipUtf8(got.Text), ClipUtf8(c.Abbreviation)) << ClipUtf8(c.Row);
-    if (!got.Text.empty()) EXPECT_EQ(got.Start, c.Start) << ClipUtf8(c.Row);
+    if (!got.Text.empty()) {
+      EXPECT_EQ(got.Start, c.Start) << ClipUtf8(c.Row);
+    }
   }
 }
 
@@ -158,8 +160,11 @@ TEST(ClipTextTest, ManyClosingBracketsAfterATagStayLinearAndAgreeWithTheTagTest)
       for (int caret = 1; caret <= length; ++caret) {
         const TAbbreviationAt got = ExtractAbbreviation(row, caret);
         const int start = ReferenceAbbreviationStart(row, caret);
-        if (start < 0 || start >= caret) EXPECT_TRUE(got.Text.empty()) << ClipUtf8(row) << " " << caret;
-        else if (!got.Text.empty()) EXPECT_EQ(got.Start, start) << ClipUtf8(row) << " " << caret;
+        if (start < 0 || start >= caret) {
+          EXPECT_TRUE(got.Text.empty()) << ClipUtf8(row) << " " << caret;
+        } else if (!got.Text.empty()) {
+          EXPECT_EQ(got.Start, start) << ClipUtf8(row) << " " << caret;
+        }
       }
     }
   }
@@ -191,7 +196,9 @@ TEST(ClipTextTest, EditPointsForwardAndBackward) {
     TEditPoint p;
     const bool found = FindEditPoint(rowAt, static_cast<int>(rows.size()), c.X, c.Y, c.Forward, p);
     EXPECT_EQ(found, c.Found) << c.X << "," << c.Y;
-    if (found && c.Found) EXPECT_EQ((std::pair{p.X, p.Y}), (std::pair{c.Point.X, c.Point.Y})) << c.X << "," << c.Y;
+    if (found && c.Found) {
+      EXPECT_EQ((std::pair{p.X, p.Y}), (std::pair{c.Point.X, c.Point.Y})) << c.X << "," << c.Y;
+    }
   }
 }
 

@@ -105,7 +105,9 @@ TEST_F(MemoEncodingTest, CharactersACodePageCannotHoldAreCountedWithTheFirstPlac
     TTextPosition written;
     if (!IsUnicodeCodePage(c.codePage)) {
       EXPECT_EQ(memo.Lines().CountUnencodable(c.codePage, &written), c.lost) << c.codePage;
-      if (c.lost > 0) EXPECT_EQ(written.Column, first.Column) << c.codePage;
+      if (c.lost > 0) {
+        EXPECT_EQ(written.Column, first.Column) << c.codePage;
+      }
     }
   }
 }
@@ -214,7 +216,9 @@ TEST_F(MemoEncodingTest, EditorConfigValuesWinOverThePlainSettingsWhateverTheirC
     memo.SetTabOptions(false, false);
     memo.SetEdCfg_IndentStyle(c.style);
     EXPECT_EQ(memo.TabAsSpaces(), c.tabAsSpaces) << c.style;
-    if (!c.tabAsSpaces) EXPECT_TRUE(memo.PreserveTab()) << c.style;
+    if (!c.tabAsSpaces) {
+      EXPECT_TRUE(memo.PreserveTab()) << c.style;
+    }
     memo.SetTabOptions(true, !c.tabAsSpaces);
     EXPECT_EQ(memo.TabAsSpaces(), c.tabAsSpaces) << c.style << ": the setting does not win while it is set";
   }

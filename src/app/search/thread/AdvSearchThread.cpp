@@ -566,8 +566,8 @@ void TAdvSearchThread::TRun::ReplaceInDocument(TDocumentId id, TDocumentSnapshot
       TApplyOutcome applied;
       bool ended = false;
       while (!ended) {
-        const bool stop = Cancelled();
-        if (Call(TStepKind::Cleanup, [&] { ended = Host->ApplyReplaceStep(id, result, doc, stop, kStepBudget, applied); }) !=
+        const bool stopNow = Cancelled();
+        if (Call(TStepKind::Cleanup, [&] { ended = Host->ApplyReplaceStep(id, result, doc, stopNow, kStepBudget, applied); }) !=
             TStepResult::Done) {
           return;
         }
