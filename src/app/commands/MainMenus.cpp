@@ -387,12 +387,49 @@ constexpr TMenuEntry kEmHelpEntries[] = {
     {0, I, "emhAbout", "", u"Menu", u"7001"},
 };
 
+// The context menu of an editor in hex view or binary mode.
+constexpr TMenuEntry kHexPopupMenuEntries[] = {
+    {0, I, "hpUndo", "UndoAction", u"Menu", u"1000"},
+    {0, I, "hpRedo", "RedoAction", u"Menu", u"1001"},
+    {0, S},
+    {0, I, "hpCut", "CutAction", u"Menu", u"1003"},
+    {0, I, "hpCopy", "CopyAction", u"Menu", u"1004"},
+    {0, I, "hpPaste", "PasteAction", u"Menu", u"1005"},
+    {0, I, "hpDelete", "DeleteAction", u"Menu", u"1006"},
+    {0, S},
+    {0, I, "hpSelectAll", "SelectAllAction", u"Menu", u"1008"},
+    {0, M, "hpCopyAs", "", u"Menu", u"3109", u"Cop&y As"},
+    {1, I, "hpCopyAsText", "", u"Menu", u"3110", u"&Text"},
+    {1, S},
+    {1, I, "hpCopyAsBasic", "", u"Menu", u"3111", u"&Basic Array"},
+    {1, I, "hpCopyAsCSharp", "", u"Menu", u"3112", u"C&# Array"},
+    {1, I, "hpCopyAsC", "", u"Menu", u"3113", u"&C Array"},
+    {1, I, "hpCopyAsJava", "", u"Menu", u"3114", u"&Java Array"},
+    {1, I, "hpCopyAsPascal", "", u"Menu", u"3115", u"&Pascal Array"},
+    {1, S},
+    {1, I, "hpCopyAsHtml", "", u"Menu", u"3116", u"&HTML"},
+    {1, I, "hpCopyAsRtf", "", u"Menu", u"3117", u"&RTF"},
+    {0, S},
+    {0, M, "mHexBytesPerColumn", "", u"Menu", u"3101", u"Bytes per Co&lumn"},
+    {1, I, "mHexBytesPerColumn1", "", u"Menu", u"3102", u"&1"},
+    {1, I, "mHexBytesPerColumn2", "", u"Menu", u"3103", u"&2"},
+    {0, M, "mHexBytesPerRow", "", u"Menu", u"3104", u"Bytes per Ro&w"},
+    {1, I, "mHexBytesPerRow1", "", u"Menu", u"3105", u"&16"},
+    {1, I, "mHexBytesPerRow2", "", u"Menu", u"3106", u"&24"},
+    {1, I, "mHexBytesPerRow3", "", u"Menu", u"3107", u"&32"},
+    {0, I, "mHexAsAscii", "", u"Menu", u"3108", u"A&SCII"},
+    {0, S},
+    {0, I, "hpHexView", "ToggleHexViewAction", u"Menu", u"3016"},
+};
+
 constexpr TMenuListing kListings[] = {
     {"emFile", kEmFileEntries},     {"emEdit", kEmEditEntries},   {"emSearch", kEmSearchEntries},
     {"emView", kEmViewEntries},     {"emFormat", kEmFormatEntries}, {"emMacro", kEmMacroEntries},
     {"emEnvironment", kEmEnvironmentEntries}, {"emTools", kEmToolsEntries}, {"emHelp", kEmHelpEntries},
-    {"PopupMenu", kPopupMenuEntries},
+    {"PopupMenu", kPopupMenuEntries}, {"HexPopupMenu", kHexPopupMenuEntries},
 };
+
+[[nodiscard]] bool isPopupListing(std::string_view name) { return name == "PopupMenu" || name == "HexPopupMenu"; }
 
 [[nodiscard]] QString qtext(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -413,13 +450,17 @@ const QString kContextMenuHookName = QStringLiteral("wexoContextMenuHook");
  *  viewport's coordinates. */
 class TContextMenuHook : public QObject {
 public:
-  TContextMenuHook(QWidget* editor, QMenu* menu) : QObject(editor), FEditor(editor), FMenu(menu) {
+  TContextMenuHook(QWidget* editor, QMenu* menu, QMenu* hexMenu)
+      : QObject(editor), FEditor(editor), FTextMenu(menu), FHexMenu(hexMenu) {
     setObjectName(kContextMenuHookName);
   }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (FMenu == nullptr) return QObject::eventFilter(watched, event);
+    // An editor that shows bytes has a menu of its own.
+    const auto* shown = qobject_cast<const TQXCustomMemo*>(FEditor);
+    QMenu* menu = shown != nullptr && (shown->HexView() || shown->BinaryMode()) && FHexMenu != nullptr ? FHexMenu : FTextMenu;
+    if (menu == nullptr) return QObject::eventFilter(watched, event);
     QPoint at;
     if (event->type() == QEvent::ContextMenu) {
       at = static_cast<QContextMenuEvent*>(event)->globalPos();
@@ -437,7 +478,7 @@ protected:
     }
     event->accept();
     try {
-      FMenu->popup(at);
+      menu->popup(at);
     } catch (const std::exception& error) {
       ShowErrorMessage(QString::fromUtf8(error.what()));
     } catch (...) {
@@ -454,7 +495,8 @@ private:
   }
 
   QWidget* FEditor;
-  QPointer<QMenu> FMenu;
+  QPointer<QMenu> FTextMenu;
+  QPointer<QMenu> FHexMenu;
 };
 
 }  // namespace
@@ -500,6 +542,10 @@ TMainMenus::TMainMenus(QMainWindow* window, TActions* actions)
     if (listing.Name == "PopupMenu") {
       menu = new QMenu(window);
       connect(menu, &QMenu::aboutToShow, this, [this] { PopupOpening(); });
+    } else if (isPopupListing(listing.Name)) {
+      menu = new QMenu(window);
+      const std::string_view name = listing.Name;
+      connect(menu, &QMenu::aboutToShow, this, [this, name] { MenuOpening(name); });
     } else {
       menu = bar->addMenu(QString());
       const std::string_view name = listing.Name;
@@ -608,7 +654,7 @@ void TMainMenus::AttachPopupMenu(QWidget* editor) {
   // One hook per editor, with the menu of the window it is in now (a tab moves between windows).
   delete editor->findChild<QObject*>(kContextMenuHookName, Qt::FindDirectChildrenOnly);
   editor->setContextMenuPolicy(Qt::CustomContextMenu);
-  auto* hook = new TContextMenuHook(editor, PopupMenu());
+  auto* hook = new TContextMenuHook(editor, PopupMenu(), Menu("HexPopupMenu"));
   editor->installEventFilter(hook);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(editor)) area->viewport()->installEventFilter(hook);
 }
@@ -663,6 +709,7 @@ void TMainMenus::MenuOpening(std::string_view name) {
   if (listing == std::end(kListings)) return;
   Translate(*listing);
   if (name == "emFile" && FillNewFileMenu) FillNewFileMenu();
+  if (name == "HexPopupMenu" && PrepareHexMenu) PrepareHexMenu();
   if (name == "emEnvironment") {
     TranslateColorSchemes();
     LanguagesMenuClick();
@@ -671,7 +718,8 @@ void TMainMenus::MenuOpening(std::string_view name) {
 
 void TMainMenus::PopupOpening() {
   if (FActions != nullptr) FActions->UpdateAll();
-  Translate(kListings[std::size(kListings) - 1]);
+  Translate(*std::find_if(std::begin(kListings), std::end(kListings),
+                          [](const TMenuListing& listing) { return listing.Name == "PopupMenu"; }));
   QMenu* popup = PopupMenu();
   // The suggestions of the previous opening go first.
   while (!popup->actions().isEmpty() && popup->actions().front()->data().toInt() == kSuggestionTag) {

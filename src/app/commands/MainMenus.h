@@ -52,10 +52,10 @@ struct TMenuEntry {
 };
 
 struct TMenuListing {
-  std::string_view Name;  // "emFile", or "PopupMenu"
+  std::string_view Name;  // "emFile", "PopupMenu" or "HexPopupMenu"
   std::span<const TMenuEntry> Entries;
 };
-/** The main menu in display order, then the editor context menu. */
+/** The main menu in display order, then the editor context menus (text, then hex view). */
 [[nodiscard]] std::span<const TMenuListing> MenuListings();
 
 /** Sets the captions, hints and button texts that loading a language puts on a window: the top-level
@@ -99,6 +99,7 @@ public:
 
   // Services of other parts of the window, called when set.
   std::function<void()> FillNewFileMenu;                 // the New submenu, when File opens
+  std::function<void()> PrepareHexMenu;                  // ticks and enables the hex menu's items
   std::function<bool()> SearchResultsShown;              // the results panel and its header are shown
   std::function<void()> UpdateModeStatus;                // after a language change
   std::function<std::u16string(TQXMemo&)> SpellWordAtCursor;  // the misspelled word at the caret

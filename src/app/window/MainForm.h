@@ -271,8 +271,13 @@ public:
   void BindAnnotationBarAction();
   /** View > Hexadecimal view (MainFormHexView.cpp): a text file is reopened as bytes and back. */
   void BindHexViewAction();
-  void ToggleHexViewActionExecute();
+  void ToggleHexViewActionExecute() { ToggleHexView(false); }
+  /** bFromUndo: undo or redo crossed the start or end of a hex-editing phase. */
+  void ToggleHexView(bool bFromUndo);
   void InsertFileActionExecute();
+  /** A hex menu item: the [Hex General] setting `key` of the active document's kind := value,
+   *  applied to every open document of that kind. */
+  void HexLayoutItemClick(std::u16string_view key, int value);
   /** View > Word wrap: switches the active document's word wrap; writes no setting. */
   void BindWordwrapAction();
   void WordwrapModeActionExecute();
@@ -290,6 +295,7 @@ public:
   /** Files dropped on an editor or on the tab bar open as documents (MainFormDrops.cpp); null
    *  sets up the tab bar alone. */
   void HookDropEvents(TQXMemo* memo);
+  void HookHexEditChange(TQXMemo* memo);
   void OpenDroppedFiles(const std::vector<std::u16string>& files);
   /** The completion list's host entries, their order and its images (MainFormCompletion.cpp). */
   void HookCompletionEvents(TQXMemo* memo);
@@ -683,7 +689,9 @@ public:
   void LineBreakItemClick(TSysTextType type);
   /** Reads the active document's bytes again under CodePage (0: as binary data); WordWrap 1 on,
    *  0 off, -1 kept. Unsaved changes, bookmarks and line marks are kept. */
-  void ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap);
+  /** bKeepUndo: the undo list stays (its records go by the rows the document will have again
+   *  when undo crosses back); otherwise it is emptied. */
+  void ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, bool bKeepUndo = false);
   /** Ticks the encoding, code-page and line-break items of the active document. */
   void TickEncodingMenus();
   // END OF ENCODING BLOCK

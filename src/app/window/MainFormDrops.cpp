@@ -1,6 +1,7 @@
 /** @file MainFormDrops.cpp
  *  Files dropped on an editor or on the tab bar open as documents, in the order of the drop;
- *  folders are skipped; the last one opened is active. */
+ *  folders are skipped; the last one opened is active. Dropped on an editor with Alt held, they
+ *  go in as links at its selection instead, and nothing opens. */
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -63,7 +64,14 @@ private:
 void TMainForm::HookDropEvents(TQXMemo* memo) {
   if (memo != nullptr) {
     memo->setAcceptDrops(true);
-    memo->OnDropFiles = [this](TQXCustomMemo*, const std::vector<std::u16string>& files) { OpenDroppedFiles(files); };
+    memo->OnDropFiles = [this](TQXCustomMemo* sender, const std::vector<std::u16string>& files, TShiftState shift) {
+      auto* target = dynamic_cast<TQXMemo*>(sender);
+      if (target != nullptr && (shift & Qt::AltModifier)) {
+        target->InsertFilesAsHtmlLink(files);
+        return;
+      }
+      OpenDroppedFiles(files);
+    };
   }
   if (PageControl1 != nullptr && PageControl1->property("wexoDropFilter").isNull()) {
     PageControl1->setProperty("wexoDropFilter", true);

@@ -224,7 +224,7 @@ void TMainForm::LineBreakItemClick(TSysTextType type) {
   TickEncodingMenus();
 }
 
-void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap) {
+void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, bool bKeepUndo) {
   TQXMemo* memo = FMemo;
   if (memo == nullptr) return;
   const QString path = QString::fromStdString(memo->FilePath());
@@ -267,7 +267,7 @@ void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap) {
 
   memo->SetLetRefresh(true);
   bytes.Seek(0, TSeekOrigin::soBeginning);
-  store.LoadFromFile(path.toStdString(), true, &bytes);
+  store.LoadFromFile(path.toStdString(), !bKeepUndo, &bytes);
   ApplyEditorOptions(memo);
 
   for (const TMark& mark : marks) {
@@ -279,7 +279,8 @@ void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap) {
     }
     if (mark.Linemark) attribute->SetLinemark(true);
   }
-  if (wasModified) memo->ClearAndSetModified(false, false);
+  // A kept list still knows where the saved text is.
+  if (wasModified && !bKeepUndo) memo->ClearAndSetModified(false, false);
   memo->LinesChanged(true, true, true);
   PageControl1Change();
   TickEncodingMenus();

@@ -6,7 +6,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "app/commands/Actions.h"
+#include "app/commands/MainMenus.h"
 #include "app/opening/FileDialog.h"
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
@@ -18,8 +21,65 @@
 
 namespace wexo::app {
 
+namespace {
+
+constexpr int kHexRowWidths[] = {16, 24, 32};
+
+/** The hex menu's ticks and enabled items for `memo` (null: no editor in the active tab). */
+void prepareHexMenu(TMainMenus& menus, const TQXMemo* memo) {
+  const bool view = memo != nullptr && memo->HexView();
+  const bool binary = memo != nullptr && memo->BinaryMode();
+  const auto set = [&menus](std::string_view name, bool enabled, bool checked) {
+    if (QAction* item = menus.Item(name)) {
+      item->setCheckable(true);
+      item->setEnabled(enabled);
+      item->setChecked(checked);
+    }
+  };
+  // Groups of two bytes are a layout of bytes; a text's units are always four digits.
+  const int column = binary ? std::clamp(memo->HexBytesPerColumn(), 1, 2) : 1;
+  set("mHexBytesPerColumn1", binary, column == 1);
+  set("mHexBytesPerColumn2", binary, column == 2);
+  const int row = memo != nullptr ? memo->HexViewer().BytesPerRow() : 16;
+  set("mHexBytesPerRow1", memo != nullptr, row == kHexRowWidths[0]);
+  set("mHexBytesPerRow2", memo != nullptr, row == kHexRowWidths[1]);
+  set("mHexBytesPerRow3", memo != nullptr, row == kHexRowWidths[2]);
+  set("mHexAsAscii", memo != nullptr, memo != nullptr && memo->HexTextAsAscii());
+  for (const char* name : {"hpCopyAs", "hpCopyAsText", "hpCopyAsBasic", "hpCopyAsCSharp", "hpCopyAsC", "hpCopyAsJava",
+                           "hpCopyAsPascal", "hpCopyAsHtml", "hpCopyAsRtf"})
+    if (QAction* item = menus.Item(name)) item->setEnabled(view);
+}
+
+}  // namespace
+
 void TMainForm::BindHexViewAction() {
   HookDropEvents(nullptr);
+  if (FMainMenus != nullptr) {
+    const auto copyAs = [this](void (*copy)(TQXHexView&)) {
+      return [this, copy] {
+        TQXMemo* memo = GetMemoControl(-1);
+        if (memo != nullptr && memo->HexView()) copy(memo->HexViewer());
+      };
+    };
+    FMainMenus->BindItem("hpCopyAsText", copyAs([](TQXHexView& hex) { hex.CopyAsAnsiToClipboard(); }));
+    FMainMenus->BindItem("hpCopyAsBasic", copyAs([](TQXHexView& hex) { hex.CopyAsArrayToClipboard(hexview::THexArrayFormat::Basic); }));
+    FMainMenus->BindItem("hpCopyAsCSharp", copyAs([](TQXHexView& hex) { hex.CopyAsArrayToClipboard(hexview::THexArrayFormat::CSharp); }));
+    FMainMenus->BindItem("hpCopyAsC", copyAs([](TQXHexView& hex) { hex.CopyAsArrayToClipboard(hexview::THexArrayFormat::C); }));
+    FMainMenus->BindItem("hpCopyAsJava", copyAs([](TQXHexView& hex) { hex.CopyAsArrayToClipboard(hexview::THexArrayFormat::Java); }));
+    FMainMenus->BindItem("hpCopyAsPascal", copyAs([](TQXHexView& hex) { hex.CopyAsArrayToClipboard(hexview::THexArrayFormat::Pascal); }));
+    FMainMenus->BindItem("hpCopyAsHtml", copyAs([](TQXHexView& hex) { hex.CopyAsHtmlToClipboard(); }));
+    FMainMenus->BindItem("hpCopyAsRtf", copyAs([](TQXHexView& hex) { hex.CopyAsRTFToClipboard(); }));
+    FMainMenus->BindItem("mHexBytesPerColumn1", [this] { HexLayoutItemClick(u"BytesPerColumn", 1); });
+    FMainMenus->BindItem("mHexBytesPerColumn2", [this] { HexLayoutItemClick(u"BytesPerColumn", 2); });
+    FMainMenus->BindItem("mHexBytesPerRow1", [this] { HexLayoutItemClick(u"BytesPerRow", kHexRowWidths[0]); });
+    FMainMenus->BindItem("mHexBytesPerRow2", [this] { HexLayoutItemClick(u"BytesPerRow", kHexRowWidths[1]); });
+    FMainMenus->BindItem("mHexBytesPerRow3", [this] { HexLayoutItemClick(u"BytesPerRow", kHexRowWidths[2]); });
+    FMainMenus->BindItem("mHexAsAscii", [this] {
+      const TQXMemo* memo = GetMemoControl(-1);
+      if (memo != nullptr) HexLayoutItemClick(u"Ascii", memo->HexTextAsAscii() ? 0 : 1);
+    });
+    FMainMenus->PrepareHexMenu = [this] { prepareHexMenu(*FMainMenus, GetMemoControl(-1)); };
+  }
   if (FActionList == nullptr) return;
   QAction* action = FActionList->Action("ToggleHexViewAction");
   if (action == nullptr) return;
@@ -38,6 +98,41 @@ void TMainForm::BindHexViewAction() {
   });
 }
 
+void TMainForm::HookHexEditChange(TQXMemo* memo) {
+  // Undo and redo replay each step in the view it was made in.
+  memo->OnHexEditChange = [this](TQXCustomMemo* sender, bool) {
+    if (sender == GetMemoControl(-1)) ToggleHexView(true);
+  };
+}
+
+void TMainForm::HexLayoutItemClick(std::u16string_view key, int value) {
+  TQXMemo* active = GetMemoControl(-1);
+  if (active == nullptr) return;
+  // A setting of documents of the active one's kind (bytes or text): they all take it, as new
+  // ones will.
+  const bool binary = active->BinaryMode();
+  if (key == u"BytesPerColumn" && !binary) return;
+  const std::u16string name = (binary ? u"Binary" : u"Text") + std::u16string(key);
+  if (SettingsIni != nullptr) {
+    if (key == u"Ascii") static_cast<void>(SettingsIni->WriteBool(u"Hex General", name, value != 0));
+    else static_cast<void>(SettingsIni->WriteInteger(u"Hex General", name, value));
+  }
+  for (int tab = 0; tab < GetPageCount(); ++tab) {
+    TQXMemo* memo = GetMemoControl(tab);
+    if (memo == nullptr || memo->BinaryMode() != binary) continue;
+    if (key == u"Ascii") {
+      memo->SetHexTextAsAscii(value != 0);
+    } else if (key == u"BytesPerRow") {
+      memo->SetHexBytesPerRow(value);
+    } else {
+      memo->SetHexBytesPerColumn(value);
+      memo->SetHexBytesPerRow(memo->HexBytesPerRow());  // the caret's digit under the new grouping
+    }
+    memo->Invalidate();
+  }
+  if (FMainMenus != nullptr) prepareHexMenu(*FMainMenus, active);
+}
+
 void TMainForm::InsertFileActionExecute() {
   if (GetMemoControl(-1) == nullptr || !IsTextMemoActive()) return;
   QFileDialog dialog(this);
@@ -46,6 +141,11 @@ void TMainForm::InsertFileActionExecute() {
   // A typed name that does not exist is accepted, so that it can be named in the message.
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(FilterToNameFilters(QStringLiteral("All Files|*.*")));
+  // The file to insert is most often beside the document.
+  if (const QString path = QString::fromStdString(GetMemoControl(-1)->FilePath()); !path.isEmpty()) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir()) dialog.setDirectory(folder.absoluteFilePath());
+  }
   if (TOpenSaveDialog::OnDialogReady) TOpenSaveDialog::OnDialogReady(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString name = dialog.selectedFiles().front();
@@ -58,7 +158,7 @@ void TMainForm::InsertFileActionExecute() {
   memo->AcnInsertFile(name.toStdU16String());
 }
 
-void TMainForm::ToggleHexViewActionExecute() {
+void TMainForm::ToggleHexView(bool bFromUndo) {
   TQXMemo* memo = GetMemoControl(-1);
   if (memo == nullptr) {
     SetSearchHexMode(0);
@@ -73,17 +173,21 @@ void TMainForm::ToggleHexViewActionExecute() {
       const int codePage = static_cast<int>(memo->Lines().CodePage());
       const std::int64_t offset =
           hexview::ByteOffsetOfTextPos(memo->Lines(), memo->CurX(), memo->CurY(), codePage, memo->UseBOM());
+      // The undo list is kept across a phase whose start it records (a modified document),
+      // and always while undo runs through it; any other list would replay text steps on bytes.
+      const bool keepUndo = bFromUndo || memo->Modified();
       memo->HexEditBegin();
-      ReopenActiveDocument(0, false, -1);
+      ReopenActiveDocument(0, false, -1, keepUndo);
       memo->HexViewer().HexGotoAddress(offset, false);
       memo->Invalidate();
       return;
     }
     const std::int64_t offset = memo->HexViewer().CaretOffset();
+    const bool keepUndo = bFromUndo || memo->Modified();
     memo->HexEditEnd();
     const int codePage = static_cast<int>(memo->TextModeEncoding());
     const bool bom = memo->TextModeEncodingBOM();
-    ReopenActiveDocument(codePage, bom, memo->TextModeWordWrap() ? 1 : 0);
+    ReopenActiveDocument(codePage, bom, memo->TextModeWordWrap() ? 1 : 0, keepUndo);
     int x = 0, y = 0;
     hexview::TextPosOfByteOffset(memo->Lines(), offset, codePage, bom, x, y);
     memo->SetFindScroll(true);

@@ -61,6 +61,7 @@ void TMainForm::HookEditorEvents(TQXMemo* memo) {
   HookCompletionEvents(memo);
   HookColorEvents(memo);
   HookDropEvents(memo);
+  HookHexEditChange(memo);
 
   memo->OnSelectionChange = [this](TQXCustomMemo* sender, bool multiSelection) {
     if (sender != FMemo) return;

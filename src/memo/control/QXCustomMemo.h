@@ -793,8 +793,9 @@ public:
   void DropText(int x, int Y, bool bDel, TQXCustomMemo* SourceMemo, std::u16string_view srcText);
   [[nodiscard]] QPoint GetCaretXYAtCursor() const;
   [[nodiscard]] bool IsWordAtMouseCursor() const;
-  /** Files dropped on the editor, for the host to open (the editor opens nothing itself). */
-  std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files)> OnDropFiles;
+  /** Files dropped on the editor, for the host to open or link (the editor opens nothing
+   *  itself); Shift holds the keys held at the drop. */
+  std::function<void(TQXCustomMemo* Sender, const std::vector<std::u16string>& Files, TShiftState Shift)> OnDropFiles;
   // Entry points of units that join later (QXMemoKeySeams.cpp holds empty ones until then).
   // (The clipboard and the typing aids are declared with the editing engine.)
   void DuplicateCurrentLine();

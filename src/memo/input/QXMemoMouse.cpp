@@ -120,7 +120,8 @@ void TQXCustomMemo::dropEvent(QDropEvent* event) {
     }
     if (!files.empty()) {
       // Files are the host's to open; the editor itself opens or runs nothing.
-      if (OnDropFiles) OnDropFiles(this, files);
+      FLeftButtonDown = false;
+      if (OnDropFiles) OnDropFiles(this, files, event->modifiers());
       event->acceptProposedAction();
       return;
     }

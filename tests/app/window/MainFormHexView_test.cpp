@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,9 +21,11 @@
 
 #include "../MainWindowFixture.h"
 #include "app/commands/Actions.h"
+#include "app/commands/MainMenus.h"
 #include "app/opening/FileDialog.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexView.h"
+#include "text/ini/MemIni.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -54,7 +60,7 @@ TEST_F(MainFormHexViewTest, ReopensAsBytesWithTheCaretOnItsByteAndBack) {
 }
 
 TEST_F(MainFormHexViewTest, InsertFilePutsTheFileTextAtTheCaretOrNamesAMissingFile) {
-  const QString path = write(QStringLiteral("doc.txt"), "one\ntwo\n");
+  const QString path = write(QStringLiteral("docs/doc.txt"), "one\ntwo\n");
   // UTF-16 with its mark: the inserted text is decoded, not copied as bytes.
   const QString part = write(QStringLiteral("part.txt"), QByteArray("\xFF\xFE") + QByteArray("x\0\xE9\0", 4));
   ASSERT_TRUE(form().OpenDocument(path, 0, false, false, false, false, {}, false));
@@ -62,8 +68,10 @@ TEST_F(MainFormHexViewTest, InsertFilePutsTheFileTextAtTheCaretOrNamesAMissingFi
   TQXMemo* memo = form().GetMemoControl(-1);
   ASSERT_NE(memo, nullptr);
   memo->SetTextCursor(1, 1, true);
-  const auto insert = [this](const QString& chosen) {
-    TOpenSaveDialog::OnDialogReady = [chosen](QFileDialog& dialog) {
+  QStringList opened;  // the folder each dialog opened in
+  const auto insert = [this, &opened](const QString& chosen) {
+    TOpenSaveDialog::OnDialogReady = [chosen, &opened](QFileDialog& dialog) {
+      opened.append(dialog.directory().absolutePath());
       QTimer::singleShot(0, &dialog, [chosen, &dialog] {
         dialog.setDirectory(QFileInfo(chosen).absolutePath());
         if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(QFileInfo(chosen).fileName());
@@ -80,6 +88,8 @@ TEST_F(MainFormHexViewTest, InsertFilePutsTheFileTextAtTheCaretOrNamesAMissingFi
 
   insert(file(QStringLiteral("missing.txt")));
   EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"one\ntx\u00e9wo\n");
+  // Each time in the document's folder, not in the program's or the last one chosen.
+  EXPECT_EQ(opened, QStringList(2, QFileInfo(path).absolutePath()));
   ASSERT_EQ(FPrompts.size(), 1);
   EXPECT_TRUE(FPrompts[0].endsWith(QStringLiteral("missing.txt"))) << FPrompts[0].toStdString();
 
@@ -117,6 +127,126 @@ TEST_F(MainFormHexViewTest, FilesDroppedOnTheTabBarOpenInOrder) {
   EXPECT_LE(count, before + 3);
   EXPECT_EQ(pathOf(count - 3), a);
   EXPECT_EQ(pathOf(count - 2), b);
+}
+
+TEST_F(MainFormHexViewTest, TheHexMenuSetsTheLayoutAndCopiesAs) {
+  const QString path = write(QStringLiteral("data.bin"), QByteArray("ABC\x01\xFF", 5));
+  const QString text = write(QStringLiteral("text.txt"), "plain");
+  ASSERT_TRUE(form().OpenDocument(text, 0, false, false, false, false, {}, false));
+  ASSERT_TRUE(form().OpenDocument(path, 0, false, false, false, false, {}, false));
+  form().PageControl1Change();
+  form().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  // A file with control bytes opens as bytes already.
+  if (!memo->HexView()) {
+    form().ActionList()->UpdateAll();
+    ASSERT_TRUE(form().ActionList()->Execute("ToggleHexViewAction"));
+  }
+  ASSERT_TRUE(memo->HexView() && memo->BinaryMode());
+  TMainMenus& menus = *form().MainMenus();
+  QMenu* hexMenu = menus.Menu("HexPopupMenu");
+  ASSERT_NE(hexMenu, nullptr);
+  const auto rightClick = [](TQXMemo& editor) {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 30), editor.viewport()->mapToGlobal(QPoint(30, 30)));
+    QCoreApplication::sendEvent(editor.viewport(), &click);
+  };
+  rightClick(*memo);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hexMenu->isVisible(); }, 2000));
+  EXPECT_FALSE(menus.PopupMenu()->isVisible());
+  const auto ticked = [&](const char* name) { return menus.Item(name)->isChecked(); };
+  EXPECT_TRUE(ticked("mHexBytesPerRow1") && ticked("mHexBytesPerColumn1") && !ticked("mHexAsAscii"));
+  EXPECT_TRUE(menus.Item("mHexBytesPerColumn2")->isEnabled());
+  hexMenu->hide();
+
+  // Each item changes the view and the setting of binary documents; the caret keeps its byte.
+  memo->HexViewer().HexGotoAddress(4, false);
+  menus.Item("mHexBytesPerRow3")->trigger();
+  EXPECT_EQ(memo->HexViewer().BytesPerRow(), 32);
+  EXPECT_EQ(memo->HexViewer().CaretOffset(), 4);
+  EXPECT_EQ(SettingsIni->ReadInteger(u"Hex General", u"BinaryBytesPerRow", 0), 32);
+  menus.Item("mHexBytesPerColumn2")->trigger();
+  EXPECT_EQ(memo->HexViewer().HexChars(), 4);
+  EXPECT_EQ(memo->HexViewer().HexCurX(), 10) << "the fifth byte starts the third pair, two pairs of five cells in";
+  EXPECT_EQ(SettingsIni->ReadInteger(u"Hex General", u"BinaryBytesPerColumn", 0), 2);
+  menus.Item("mHexAsAscii")->trigger();
+  EXPECT_TRUE(memo->HexViewer().TextAsAscii());
+  EXPECT_TRUE(SettingsIni->ReadBool(u"Hex General", u"BinaryAscii", false));
+  EXPECT_EQ(SettingsIni->ReadInteger(u"Hex General", u"TextBytesPerRow", 0), 0) << "text documents keep theirs";
+  menus.MenuOpening("HexPopupMenu");
+  EXPECT_TRUE(ticked("mHexBytesPerRow3") && !ticked("mHexBytesPerRow1") && ticked("mHexBytesPerColumn2") && ticked("mHexAsAscii"));
+
+  // Copy as: the selected bytes as a C array, as the glyphs of the text column.
+  memo->HexViewer().HexGotoAddress(0, false);
+  memo->HexViewer().HexGotoAddress(3, true);
+  menus.Item("hpCopyAsC")->trigger();
+  const QString array = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(array.contains(QStringLiteral("unsigned char rawData[3] = {\r\n\t0x41, 0x42, 0x43\r\n};"))) << array.toStdString();
+  memo->HexViewer().HexGotoAddress(5, true);
+  menus.Item("hpCopyAsText")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 5);
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("ABC")));
+
+  // A text document shows the text menu, where the hex items are not.
+  for (int tab = 0; tab < form().GetPageCount(); ++tab)
+    if (const TQXMemo* other = form().GetMemoControl(tab); other != nullptr && QString::fromStdString(other->FilePath()) == text)
+      form().PageControl1->setCurrentIndex(tab);
+  form().PageControl1Change();
+  TQXMemo* plain = form().GetMemoControl(-1);
+  ASSERT_NE(plain, memo);
+  ASSERT_FALSE(plain->HexView());
+  rightClick(*plain);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menus.PopupMenu()->isVisible(); }, 2000));
+  EXPECT_FALSE(hexMenu->isVisible());
+  menus.PopupMenu()->hide();
+}
+
+TEST_F(MainFormHexViewTest, UndoAndRedoSwitchTheViewWhereAHexPhaseBeganOrEnded) {
+  const QString path = write(QStringLiteral("doc.txt"), "abc\r\n");
+  ASSERT_TRUE(form().OpenDocument(path, 0, false, false, false, false, {}, false));
+  form().PageControl1Change();
+  TQXMemo* memo = form().GetMemoControl(-1);
+  ASSERT_NE(memo, nullptr);
+  const auto run = [this](const char* action) {
+    form().ActionList()->UpdateAll();
+    return form().ActionList()->Execute(action);
+  };
+  memo->SetTextCursor(0, 0, true);
+  memo->InsertChar(u'X');
+  ASSERT_TRUE(run("ToggleHexViewAction"));
+  ASSERT_TRUE(memo->HexView());
+  // A byte typed in the hex area: B before the X.
+  TQXHexView& hex = memo->HexViewer();
+  hex.SetActiveArea(true);
+  hex.HexGotoAddress(0, false);
+  for (char16_t digit : {u'4', u'2'}) hex.HexKeyPress(digit);
+  ASSERT_TRUE(run("ToggleHexViewAction"));
+  ASSERT_FALSE(memo->HexView());
+  ASSERT_EQ(memo->Lines().GetTextWithLinefeeds(), u"BXabc\r\n");
+
+  // Back through the phase: its end brings the bytes again, its start the text.
+  ASSERT_TRUE(run("UndoAction"));
+  EXPECT_TRUE(memo->HexView() && memo->BinaryMode());
+  int steps = 0;
+  while (memo->HexView() && steps++ < 5) ASSERT_TRUE(run("UndoAction"));
+  EXPECT_FALSE(memo->HexView() || memo->BinaryMode());
+  EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"Xabc\r\n");
+  ASSERT_TRUE(run("UndoAction"));
+  EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"abc\r\n");
+  EXPECT_FALSE(memo->Modified());
+
+  // And forward again to where it was.
+  ASSERT_TRUE(run("RedoAction"));
+  EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"Xabc\r\n");
+  ASSERT_TRUE(run("RedoAction"));
+  EXPECT_TRUE(memo->HexView());
+  steps = 0;
+  while (memo->HexView() && steps++ < 5) ASSERT_TRUE(run("RedoAction"));
+  EXPECT_FALSE(memo->HexView());
+  EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"BXabc\r\n");
+  EXPECT_TRUE(memo->Modified());
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

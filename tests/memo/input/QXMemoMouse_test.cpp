@@ -521,7 +521,7 @@ TEST_F(MouseTest, TextMovesBetweenEditorsAndCopiesWithCtrl) {
 TEST_F(MouseTest, DropsFromOtherApplicationsInsertTextAndHandFilesToTheHost) {
   LoadLfRows(memo, {u"ab"});
   std::vector<std::u16string> handed;
-  memo.OnDropFiles = [&](TQXCustomMemo*, const std::vector<std::u16string>& files) { handed = files; };
+  memo.OnDropFiles = [&](TQXCustomMemo*, const std::vector<std::u16string>& files, TShiftState) { handed = files; };
   const auto drop = [&](QMimeData& mime, QPoint at) {
     // As a drag from outside arrives: it enters (and is accepted) before it drops.
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
