@@ -1,6 +1,8 @@
 // The hex view on the 200 MB standard document: the switch from text to bytes (the document's
 // bytes re-read as binary, as View > Hexadecimal view does) against the text open, Ctrl+End with
-// its paint, a byte typed to its painted row, and resident memory in each view.
+// its paint, a byte typed to its painted row, and resident memory in each view; and the caret's
+// byte offset in the document's encoding (UTF-8, and a page of many bytes per character) both
+// ways, as the switch takes it across, with the caret near the end.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -10,7 +12,9 @@
 #include <memory>
 
 #include "memo/control/QXMemo.h"
+#include "memo/hexview/QXHexTextOffsets.h"
 #include "memo/hexview/QXHexView.h"
+#include "platform/Codec.h"
 #include "text/strings/Streams.h"
 #include "BenchSupport.h"
 
@@ -139,5 +143,44 @@ void BM_HexTypedBytePainted200MB(benchmark::State& state) {
   latencies.Report(state);
 }
 BENCHMARK(BM_HexTypedBytePainted200MB)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+/** The caret's byte offset in `codePage` and back, at a random place in the last tenth of the
+ *  200 MB document (the offsets before the caret are what grows). */
+void HexSwitchOffsets(benchmark::State& state, int codePage) {
+  Application();
+  const std::string path = StandardInput();
+  if (path.empty()) {
+    state.SkipWithError(kNoInput);
+    return;
+  }
+  TQXMemo memo;
+  memo.Lines().LoadFromFile(path);
+  const TQXMemoStrings& store = memo.Lines();
+  std::mt19937 rng(66);
+  Latencies there(static_cast<std::size_t>(state.max_iterations));
+  Latencies back(static_cast<std::size_t>(state.max_iterations));
+  int mismatches = 0;
+  for (auto _ : state) {
+    const int rows = store.Count();
+    const int y = rows - 1 - static_cast<int>(rng() % static_cast<unsigned>(std::max(1, rows / 10)));
+    const int x = static_cast<int>(rng() % static_cast<unsigned>(store.GetLineLength(y) + 1));
+    std::int64_t offset = 0;
+    there.Time([&] { offset = hexview::ByteOffsetOfTextPos(store, x, y, codePage, true); });
+    int bx = 0, by = 0;
+    back.Time([&] { hexview::TextPosOfByteOffset(store, offset, codePage, true, bx, by); });
+    if (bx != x || by != y) ++mismatches;
+  }
+  there.Report(state);
+  state.counters["to_bytes_p99_ms"] = state.counters["p99_us"] / 1000;
+  back.Report(state);
+  state.counters["to_text_p99_ms"] = state.counters["p99_us"] / 1000;
+  state.counters["mismatches"] = mismatches;
+}
+
+void BM_HexSwitchOffsetUtf8_200MB(benchmark::State& state) { HexSwitchOffsets(state, platform::kCodePageUtf8); }
+BENCHMARK(BM_HexSwitchOffsetUtf8_200MB)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_HexSwitchOffsetGb18030_200MB(benchmark::State& state) { HexSwitchOffsets(state, 54936); }
+BENCHMARK(BM_HexSwitchOffsetGb18030_200MB)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

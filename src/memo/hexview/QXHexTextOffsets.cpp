@@ -1,9 +1,10 @@
 /** @file QXHexTextOffsets.cpp
  *  Text positions and byte offsets in an encoding. Fixed-width encodings go by the store's offset
- *  arithmetic (no walk); the others encode the rows before the position. */
+ *  arithmetic (no walk); the others size the rows before the position, UTF-8 by counting. */
 #include "memo/hexview/QXHexTextOffsets.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/Codec.h"
@@ -42,6 +43,73 @@ std::int64_t encodedSize(platform::Codec& codec, std::u16string_view text) {
   return static_cast<std::int64_t>(bytes.size());
 }
 
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+/** Bytes of `text` in UTF-8, counted without encoding: a pair is four bytes, a lone half one
+ *  (the encoder's substitute). */
+std::int64_t utf8Size(std::u16string_view text) {
+  std::int64_t bytes = static_cast<std::int64_t>(text.size());
+  std::int64_t halves = 0;
+  for (const char16_t c : text) {
+    bytes += static_cast<int>(c >= 0x80) + static_cast<int>(c >= 0x800);
+    halves += static_cast<int>((c & 0xF800) == 0xD800);
+  }
+  if (halves == 0) return bytes;
+  bytes = static_cast<std::int64_t>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) continue;
+    if (c < 0x800) {
+      bytes += 1;
+    } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      bytes += 2;  // the pair's two units are four bytes
+      ++i;
+    } else if (!isHighSurrogate(c) && !isLowSurrogate(c)) {
+      bytes += 2;
+    }
+  }
+  return bytes;
+}
+
+/** The byte sizes of texts in one stateless encoding, one reused buffer for all. */
+class TSizer {
+public:
+  explicit TSizer(int codePage) : FUtf8(codePage == platform::kCodePageUtf8) {
+    if (!FUtf8) FCodec.emplace(codePage);
+  }
+  std::int64_t operator()(std::u16string_view text) {
+    if (FUtf8) return utf8Size(text);
+    FBytes.clear();
+    FCodec->encode(text, FBytes, false);
+    return static_cast<std::int64_t>(FBytes.size());
+  }
+
+private:
+  bool FUtf8;
+  std::optional<platform::Codec> FCodec;
+  std::string FBytes;
+};
+
+/** The longest prefix of `row` whose bytes, after `before`, end at or before `target`, never
+ *  between the halves of a pair. */
+int prefixWithin(TSizer& size, std::u16string_view row, std::int64_t before, std::int64_t target) {
+  std::int64_t total = before;
+  int x = 0;
+  const int n = static_cast<int>(row.size());
+  while (x < n) {
+    const int step = x + 1 < n && isHighSurrogate(row[static_cast<std::size_t>(x)]) &&
+                             isLowSurrogate(row[static_cast<std::size_t>(x) + 1])
+                         ? 2
+                         : 1;
+    const std::int64_t next = total + size(row.substr(static_cast<std::size_t>(x), static_cast<std::size_t>(step)));
+    if (next > target) break;
+    total = next;
+    x += step;
+  }
+  return x;
+}
+
 }  // namespace
 
 int ByteOrderMarkSize(int codePage) noexcept {
@@ -64,6 +132,18 @@ std::int64_t ByteOffsetOfTextPos(const TQXMemoStrings& store, int x, int y, int 
   if (const int width = fixedWidth(codePage); width > 0)
     return mark + width * (store.RowStartOffset(y, kTextBreaks) + x);
   try {
+    if (platform::Codec probe(codePage); !probe.isStateful()) {
+      // Each row's bytes are its own: sized one by one, nothing encoded for UTF-8.
+      TSizer size(codePage);
+      std::int64_t total = mark;
+      for (int r = 0; r <= y; ++r) {
+        if (r > 0) total += size(breakText(store, r));
+        const std::u16string_view row = store.GetLineView(r);
+        total += size(r < y ? row : row.substr(0, static_cast<std::size_t>(x)));
+      }
+      return total;
+    }
+    // A page with shift states: the text before the position as one stream.
     platform::Codec codec(codePage);
     std::int64_t total = mark;
     for (int r = 0; r <= y; ++r) {
@@ -89,6 +169,29 @@ void TextPosOfByteOffset(const TQXMemoStrings& store, std::int64_t byteOffset, i
   }
   try {
     platform::Codec codec(codePage);
+    if (!codec.isStateful()) {
+      TSizer size(codePage);
+      std::int64_t total = 0;
+      for (int r = 0; r < rows; ++r) {
+        if (r > 0) {
+          total += size(breakText(store, r));
+          if (total > target) {  // inside the break: the end of the row before it
+            y = r - 1;
+            x = store.GetLineLength(r - 1);
+            return;
+          }
+        }
+        const std::u16string_view row = store.GetLineView(r);
+        const std::int64_t bytes = size(row);
+        if (total + bytes > target || r == rows - 1) {
+          y = r;
+          x = prefixWithin(size, row, total, target);
+          return;
+        }
+        total += bytes;
+      }
+      return;
+    }
     std::int64_t total = 0;
     for (int r = 0; r < rows; ++r) {
       if (r > 0) {

@@ -144,6 +144,38 @@ TEST_F(HexRoundTrip, EveryCodePageKeepsTheCaretAndTheBytes) {
   EXPECT_GT(tested, 20);
 }
 
+TEST_F(HexRoundTrip, ByteOffsetsAgreeWithTheEncoderAtEveryPosition) {
+  // Rows with every width of UTF-8 character, a pair and each kind of break; every position both
+  // ways, against the encoder's bytes of the prefix.
+  const std::vector<std::u16string> rows = {u"a\u00e9\u20ac\U0001F600z", u"x\u00A0y\u0800", u"", u"\u4E2D\u6587\t!"};
+  const std::vector<std::u16string> breaks = {u"\r\n", u"\n", u"\r"};
+  const std::u16string text = rows[0] + breaks[0] + rows[1] + breaks[1] + rows[2] + breaks[2] + rows[3];
+  for (const int codePage : {platform::kCodePageUtf8, 54936, 932}) {
+    SCOPED_TRACE(codePage);
+    TQXMemo memo;
+    test::PlainEditor(memo);
+    test::LoadRows(memo, rows, {TLineBreak::None, TLineBreak::CRLF, TLineBreak::LF, TLineBreak::CR});
+    ASSERT_EQ(memo.Lines().GetTextWithLinefeeds(), text);
+    for (int y = 0; y < 4; ++y) {
+      const std::u16string_view row = memo.Lines().GetLineView(y);
+      for (int x = 0; x <= memo.Lines().GetLineLength(y); ++x) {
+        // The second half of a pair is no place of its own.
+        if (x > 0 && x < static_cast<int>(row.size()) && row[x] >= 0xDC00 && row[x] <= 0xDFFF && row[x - 1] >= 0xD800 &&
+            row[x - 1] <= 0xDBFF)
+          continue;
+        std::u16string prefix;
+        for (int r = 0; r < y; ++r) prefix += rows[static_cast<std::size_t>(r)] + breaks[static_cast<std::size_t>(r)];
+        prefix += row.substr(0, static_cast<std::size_t>(x));
+        const auto expected = static_cast<std::int64_t>(Encoded(codePage, prefix).size());
+        ASSERT_EQ(hexview::ByteOffsetOfTextPos(memo.Lines(), x, y, codePage, false), expected) << x << ',' << y;
+        int bx = -1, by = -1;
+        hexview::TextPosOfByteOffset(memo.Lines(), expected, codePage, false, bx, by);
+        EXPECT_EQ(std::make_pair(bx, by), std::make_pair(x, y));
+      }
+    }
+  }
+}
+
 TEST_F(HexRoundTrip, EveryByteValueSurvivesHexEdits) {
   TQXMemo memo;
   const std::u16string bytes = test::LoadEveryByte(memo);
