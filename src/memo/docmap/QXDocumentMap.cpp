@@ -1,7 +1,8 @@
 /** @file QXDocumentMap.cpp
  *  The document map strip and its preview window. The map reads only the rows it shows: its
  *  paint does not grow with the document. Scrolling repaints it at once; edits repaint it when
- *  typing pauses, so a key costs the map nothing. */
+ *  typing pauses, so a key costs the map nothing: an editor row repainted under the strip only
+ *  draws the map's kept picture again. */
 #include "memo/docmap/QXDocumentMap.h"
 
 #include <QApplication>
@@ -81,7 +82,10 @@ TQXDocumentMap::TQXDocumentMap(TQXCustomMemo& memo) : QWidget(&memo), FMemo(memo
   });
   FIdleTimer.setSingleShot(true);
   FIdleTimer.setInterval(300);
-  QObject::connect(&FIdleTimer, &QTimer::timeout, this, [this] { update(); });
+  QObject::connect(&FIdleTimer, &QTimer::timeout, this, [this] {
+    FPictureStale = true;
+    update();
+  });
   memo.installEventFilter(this);
   FViewport->installEventFilter(this);
   Relayout();
@@ -114,8 +118,38 @@ docmap::TMapBar TQXDocumentMap::Bar() const {
   return bar;
 }
 
+TQXDocumentMap::TPictureKey TQXDocumentMap::PictureKey() const {
+  TPictureKey key;
+  key.Size = size();
+  key.Ratio = devicePixelRatioF();
+  key.TopLine = FMemo.TopLine();
+  key.Page = FMemo.VisibleRowMax();
+  key.Rows = FMemo.Lines().Count();
+  key.TabSize = FMemo.TabSize();
+  key.Dpi = FMemo.CurrentDPI();
+  key.FontSize = FMemo.DocumentMapFontSize();
+  key.Font = FMemo.Font().key();
+  key.Background = FMemo.DocumentMapBkColor();
+  key.Page1 = FMemo.DocumentMapPageColor();
+  key.Page2 = FMemo.DocumentMapPageColorBk();
+  return key;
+}
+
 void TQXDocumentMap::paintEvent(QPaintEvent* /*event*/) {
+  const TPictureKey key = PictureKey();
+  if (FPictureStale || !(key == FPictureKey) || FPicture.isNull()) {
+    FPicture = QImage(size() * devicePixelRatioF(), QImage::Format_RGB32);
+    FPicture.setDevicePixelRatio(devicePixelRatioF());
+    QPainter picture(&FPicture);
+    PaintPicture(picture);
+    FPictureKey = key;
+    FPictureStale = false;
+  }
   QPainter painter(this);
+  painter.drawImage(0, 0, FPicture);
+}
+
+void TQXDocumentMap::PaintPicture(QPainter& painter) {
   const QColor background = mapColor(FMemo.DocumentMapBkColor());
   painter.fillRect(rect(), background);
   const int dpi = FMemo.CurrentDPI() > 0 ? FMemo.CurrentDPI() : 96;
@@ -239,8 +273,12 @@ bool TQXDocumentMap::eventFilter(QObject* watched, QEvent* event) {
     if (!FMemo.Closing()) Relayout();
   } else if (watched == FViewport && type == QEvent::Paint && isVisible() && !FMemo.Closing()) {
     // A scroll moves the frame now; an edit waits for typing to pause.
-    if (FMemo.TopLine() != FPaintedTopLine || FMemo.Lines().Count() != FPaintedRows) update();
-    else FIdleTimer.start();
+    if (FMemo.TopLine() != FPaintedTopLine || FMemo.Lines().Count() != FPaintedRows) {
+      FPictureStale = true;
+      update();
+    } else {
+      FIdleTimer.start();
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -5,9 +5,12 @@
  *  Owned by the editor (its ShowDocumentMap switches it). */
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdint>
 
 #include "memo/docmap/QXDocumentMapMetrics.h"
 
@@ -71,6 +74,21 @@ private:
   int FPaintedRows = -1;
   int FHoverY = 0;
   bool FDragging = false;
+  /** What the map's picture shows besides the text: a paint with the same key and no edit since
+   *  draws the picture again (an editor row repainted under the strip repaints the strip too). */
+  struct TPictureKey {
+    QSize Size;
+    qreal Ratio = 1;
+    int TopLine = 0, Page = 0, Rows = 0, TabSize = 0, Dpi = 0, FontSize = 0;
+    QString Font;
+    std::int32_t Background = 0, Page1 = 0, Page2 = 0;  // colours
+    bool operator==(const TPictureKey&) const = default;
+  };
+  [[nodiscard]] TPictureKey PictureKey() const;
+  void PaintPicture(QPainter& painter);
+  QImage FPicture;
+  TPictureKey FPictureKey;
+  bool FPictureStale = true;  // the text changed since the picture was drawn
 };
 
 }  // namespace wexo

@@ -93,6 +93,33 @@ TEST_F(ViewTest, ATypedCharacterRepaintsItsRowOnly) {
   EXPECT_EQ(FMemo.Lines().GetLineString(5), u"rowx 5");
 }
 
+// A row wider than the text area that the horizontal bar does not show for (a bar that hides
+// itself, or the document map's strip over the row's end): a key still repaints that row alone.
+TEST_F(ViewTest, ATypedCharacterInARowWiderThanTheTextAreaRepaintsItsRowOnly) {
+  std::u16string text = numberedLfRows(60);
+  text += u"\n" + std::u16string(400, u'w');
+  for (const bool map : {false, true}) {
+    SCOPED_TRACE(map);
+    FMemo.SetAutoHideHorzScrollBar(!map);
+    FMemo.SetShowDocumentMap(map);
+    FMemo.SetText(text);
+    ShowAndSettle();
+    const int row = FMemo.Lines().Count() - 1;
+    FMemo.SetTopLine(row - 5);
+    FMemo.SetTextCursor(3, row, true);
+    Settle();
+    FMemo.setFocus();
+    for (int key = 0; key < 3; ++key) {
+      Step();
+      QTest::keyClick(&FMemo, Qt::Key_X);
+      Settle();
+      EXPECT_EQ(FRecorder.RowSet(), std::set<int>{row}) << key;
+    }
+    FMemo.SetShowDocumentMap(false);
+    FMemo.SetAutoHideHorzScrollBar(false);
+  }
+}
+
 // The caret's own repaint is left to the row's when the row is repainted whole: the paints still
 // cover where the caret stood and where it went, wrapped or not, and the caret is shown there.
 TEST_F(ViewTest, ATypedCharacterRepaintsTheCaretsOldAndNewPlace) {
