@@ -102,5 +102,34 @@ TEST_F(DocumentMapWidget, StripFramesTheViewAndAClickScrolls) {
   EXPECT_FALSE(map->isVisible());
 }
 
+// Typing repaints the editor's row, and with it the strip above that row's end: the map shows
+// its kept picture then, and draws the edit once typing pauses.
+TEST_F(DocumentMapWidget, AnEditShowsInTheMapOnceTypingPauses) {
+  TQXMemo memo;
+  test::PlainEditor(memo);
+  test::useTestFont(memo);
+  memo.resize(800, 400);
+  std::vector<std::u16string> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back(u"x word");
+  test::LoadRows(memo, rows);
+  memo.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+  memo.SetShowDocumentMap(true);
+  TQXDocumentMap* map = memo.DocumentMap();
+  ASSERT_NE(map, nullptr);
+  QCoreApplication::processEvents();
+  const QImage before = map->grab().toImage();
+  memo.SetTextCursor(0, 0, true);
+  for (int i = 0; i < 40; ++i) memo.InsertChar(u'W');
+  QCoreApplication::processEvents();
+  EXPECT_EQ(map->grab().toImage(), before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return map->grab().toImage() != before; }, 3000));
+  // A scroll moves the frame at once.
+  const QImage typed = map->grab().toImage();
+  memo.SetTopLine(100);
+  QCoreApplication::processEvents();
+  EXPECT_NE(map->grab().toImage(), typed);
+}
+
 }  // namespace
 }  // namespace wexo
