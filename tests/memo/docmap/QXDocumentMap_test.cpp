@@ -53,22 +53,27 @@ TEST(DocumentMapMetrics, ClicksScrollWithoutDividingByZero) {
 class DocumentMapWidget : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::guiApplication(); }
+  /** FMemo shown at 800 x 400 with `rows` and its map; null when the map did not come. */
+  TQXDocumentMap* ShowWithMap(const std::vector<std::u16string>& rows) {
+    test::PlainEditor(FMemo);
+    test::useTestFont(FMemo);
+    FMemo.resize(800, 400);
+    test::LoadRows(FMemo, rows);
+    FMemo.show();
+    if (!QTest::qWaitForWindowExposed(&FMemo)) return nullptr;
+    FMemo.SetShowDocumentMap(true);
+    QCoreApplication::processEvents();
+    return FMemo.DocumentMap();
+  }
+  TQXMemo FMemo;
 };
 
 TEST_F(DocumentMapWidget, StripFramesTheViewAndAClickScrolls) {
-  TQXMemo memo;
-  test::PlainEditor(memo);
-  test::useTestFont(memo);
-  memo.resize(800, 400);
+  TQXMemo& memo = FMemo;
   std::vector<std::u16string> rows;
   for (int i = 0; i < 3000; ++i) rows.push_back(std::u16string(static_cast<std::size_t>(i % 60), u'x') + u" word");
-  test::LoadRows(memo, rows);
-  memo.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-  memo.SetShowDocumentMap(true);
-  TQXDocumentMap* map = memo.DocumentMap();
+  TQXDocumentMap* map = ShowWithMap(rows);
   ASSERT_NE(map, nullptr);
-  QCoreApplication::processEvents();
   EXPECT_TRUE(map->isVisible());
   EXPECT_GE(map->width(), 100);
   EXPECT_EQ(map->geometry().right(), memo.viewport()->geometry().right());
@@ -105,19 +110,9 @@ TEST_F(DocumentMapWidget, StripFramesTheViewAndAClickScrolls) {
 // Typing repaints the editor's row, and with it the strip above that row's end: the map shows
 // its kept picture then, and draws the edit once typing pauses.
 TEST_F(DocumentMapWidget, AnEditShowsInTheMapOnceTypingPauses) {
-  TQXMemo memo;
-  test::PlainEditor(memo);
-  test::useTestFont(memo);
-  memo.resize(800, 400);
-  std::vector<std::u16string> rows;
-  for (int i = 0; i < 200; ++i) rows.push_back(u"x word");
-  test::LoadRows(memo, rows);
-  memo.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
-  memo.SetShowDocumentMap(true);
-  TQXDocumentMap* map = memo.DocumentMap();
+  TQXMemo& memo = FMemo;
+  TQXDocumentMap* map = ShowWithMap(std::vector<std::u16string>(200, u"x word"));
   ASSERT_NE(map, nullptr);
-  QCoreApplication::processEvents();
   const QImage before = map->grab().toImage();
   memo.SetTextCursor(0, 0, true);
   for (int i = 0; i < 40; ++i) memo.InsertChar(u'W');
