@@ -337,15 +337,10 @@ void TQXCustomMemo::InvalidateLine(int LineNo) {
   const long long width = static_cast<long long>(TextLength(LineNo, FLines->GetLineLength(LineNo) + 1, false, false)) - FCellSize.H;
   if (width < (static_cast<long long>(FLeftCol) + VisiblePosCount()) * FCellSize.W) {
     RedrawLine(LineNo);
-    return;
+  } else {
+    ResizeScrollBars(false, 0);
+    Invalidate();
   }
-  // The bar's range follows; the other rows move only when the bar comes or the view scrolls (a
-  // bar that hides itself stays hidden while a long row is typed into).
-  const int leftCol = FLeftCol;
-  const bool barShown = HorzScrollBarVisible();
-  ResizeScrollBars(false, 0);
-  if (FLeftCol != leftCol || HorzScrollBarVisible() != barShown) Invalidate();
-  else RedrawLine(LineNo);
 }
 
 void TQXCustomMemo::RedrawLine(int line) {
