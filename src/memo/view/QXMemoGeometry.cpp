@@ -541,7 +541,21 @@ void TQXCustomMemo::ResizeScrollBars(bool bRedraw, int AMaxLen) {
 void TQXCustomMemo::ApplyPendingScrollBars() {
   if (!FScrollBarsPending || Closing()) return;
   FScrollBarsPending = false;
-  ResizeScrollBars(true, 0);
+  if (FHexView) {
+    ResizeScrollBars(true, 0);
+    return;
+  }
+  // A bar's new range moves no row (a row typed wider asks for one at every few keys): the text
+  // is drawn again only when the view moved or a bar came or went.
+  const QSize size = viewport()->size();
+  const int top = TopLine();
+  const int left = FLeftCol;
+  const bool horz = HorzScrollBarVisible();
+  const bool vert = VertScrollBarVisible();
+  ResizeScrollBars(false, 0);
+  if (viewport()->size() != size || TopLine() != top || FLeftCol != left || HorzScrollBarVisible() != horz ||
+      VertScrollBarVisible() != vert)
+    Invalidate();
 }
 
 void TQXCustomMemo::VertScrollBarChange() {

@@ -93,30 +93,31 @@ TEST_F(ViewTest, ATypedCharacterRepaintsItsRowOnly) {
   EXPECT_EQ(FMemo.Lines().GetLineString(5), u"rowx 5");
 }
 
-// A row wider than the text area that the horizontal bar does not show for (a bar that hides
-// itself, or the document map's strip over the row's end): a key still repaints that row alone.
-TEST_F(ViewTest, ATypedCharacterInARowWiderThanTheTextAreaRepaintsItsRowOnly) {
-  std::u16string text = numberedLfRows(60);
-  text += u"\n" + std::u16string(400, u'w');
+// Typing carries a row across the right edge of the text area, with and without the document
+// map's strip: each key repaints that row alone (a bar that comes repaints once).
+TEST_F(ViewTest, TypingARowAcrossTheRightEdgeRepaintsItsRowOnly) {
   for (const bool map : {false, true}) {
     SCOPED_TRACE(map);
-    FMemo.SetAutoHideHorzScrollBar(!map);
     FMemo.SetShowDocumentMap(map);
-    FMemo.SetText(text);
+    FMemo.SetText(numberedLfRows(60));
     ShowAndSettle();
-    const int row = FMemo.Lines().Count() - 1;
+    const int columns = FMemo.VisiblePosCount();
+    const int row = 50;
     FMemo.SetTopLine(row - 5);
+    FMemo.SetTextCursor(0, row, true);
+    FMemo.InsertText(std::u16string(static_cast<std::size_t>(columns - 12), u'w'), false);
     FMemo.SetTextCursor(3, row, true);
     Settle();
     FMemo.setFocus();
-    for (int key = 0; key < 3; ++key) {
+    int full = 0;
+    for (int key = 0; key < 24; ++key) {
       Step();
       QTest::keyClick(&FMemo, Qt::Key_X);
       Settle();
-      EXPECT_EQ(FRecorder.RowSet(), std::set<int>{row}) << key;
+      if (FRecorder.RowSet() != std::set<int>{row}) ++full;
     }
+    EXPECT_LE(full, 1) << columns;
     FMemo.SetShowDocumentMap(false);
-    FMemo.SetAutoHideHorzScrollBar(false);
   }
 }
 
