@@ -177,6 +177,10 @@ void readValues(const TThemeColors& theme, const QString& hl, TColorElement& row
   const KindAttrs kind = attrsOf(row.ElementType);
   if (kind.Color || row.ElementType == E::elmBackground) row.Color = colour(ThemeAttr::Color);
   if (kind.ColorBk) row.ColorBk = colour(ThemeAttr::ColorBk);
+  // A token without a background of its own is drawn on the editor's: its switch shows off.
+  const bool switched = row.ElementType == E::elmSyntax || row.ElementType == E::elmColorStyleCheckbox ||
+                        row.ElementType == E::elmColorX;
+  if (switched && name != ThemeElement::FoldMark) row.ColorBk = theme.ReadColorKey(owner, name + ThemeAttrName(ThemeAttr::ColorBk), clNone);
   if (kind.Font) {
     row.FontBold = theme.Flag(owner, name, ThemeAttr::Bold);
     row.FontItalic = theme.Flag(owner, name, ThemeAttr::Italic);

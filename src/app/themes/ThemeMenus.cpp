@@ -143,9 +143,7 @@ void TMainForm::CreateThemeMenus() {
   if (QMenu* schemes = FMainMenus->Menu("mColorSchemes")) {
     connect(schemes, &QMenu::aboutToShow, this, [this] { mColorSchemesSubMenuPopup(); });
   }
-  if (QAction* customize = FMainMenus->Item("emvCustomize")) {
-    connect(customize, &QAction::triggered, this, [this] { emvCustomizeClick(); });
-  }
+  FMainMenus->BindItem("emvCustomize", [this] { emvCustomizeClick(); });
   // The styles of the settings folder first: a user's own style wins over an installed one.
   TUiStyles::LoadStyleFolder(SettingsPath(QStringLiteral("Styles")));
   TUiStyles::LoadStyleFolder(InstallDataFolder() + QStringLiteral("/Styles"));

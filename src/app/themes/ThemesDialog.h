@@ -77,6 +77,7 @@ public:
   [[nodiscard]] TColorElementListView* ElementList() const { return ListView1; }
   [[nodiscard]] QTabWidget* Pages() const { return RzPageControl1; }
   [[nodiscard]] QPushButton* ApplyButton() const { return btnApply; }
+  [[nodiscard]] QPushButton* OkButton() const { return btnOK; }
   [[nodiscard]] QMenu* ColorsMenu() const { return colorsMenu; }
   [[nodiscard]] QWidget* SamplePreview() const;
   /** The section the element list shows ("Theme_<theme>" or "Theme_<theme> #<n>"). */

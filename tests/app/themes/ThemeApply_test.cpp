@@ -364,7 +364,7 @@ TEST_F(ThemeApplyTest, EditorColorsListsTheProfilesByNumberAndAProfileRecoloursT
   EXPECT_EQ(profiles(), (QList<int>{1, 2}));
   QAction* customize = form().MainMenus()->Menu("mColorSchemes")->actions().value(0);
   ASSERT_NE(customize, nullptr);
-  EXPECT_FALSE(customize->isEnabled());
+  EXPECT_TRUE(customize->isEnabled());  // the theme manager on its editor-colours page
 
   TQXMemo* plain = open(QStringLiteral("a.txt"), QByteArray("x\n"));
   TQXMemo* code = open(QStringLiteral("b.cpp"), QByteArray("int x;\n"));

@@ -41,7 +41,7 @@ namespace {
 
 const QString kDialogData = QStringLiteral(WEXO_TEST_DATA_DIR "/../../data");
 
-std::map<std::u16string, std::u16string> sectionOf(const TCustomIniFile& ini, const QString& section) {
+std::map<std::u16string, std::u16string> dialogSectionOf(const TCustomIniFile& ini, const QString& section) {
   std::map<std::u16string, std::u16string> keys;
   TElWideStringList names;
   ini.ReadSection(section.toStdU16String(), names);
@@ -49,9 +49,15 @@ std::map<std::u16string, std::u16string> sectionOf(const TCustomIniFile& ini, co
   return keys;
 }
 
-QByteArray fileBytes(const QString& path) {
+QByteArray dialogFileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The settings file is UTF-16 with a byte-order mark.
+QString dialogFileText(const QString& path) {
+  const QByteArray bytes = dialogFileBytes(path);
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
 
 class ThemesDialogTest : public test::MainWindowFixture {
@@ -105,7 +111,7 @@ protected:
       ASSERT_NE(dialog, nullptr);
       ran = true;
       drive(*dialog);
-      if (ok) dialog->accept();
+      if (ok) dialog->OkButton()->click();
       else dialog->close();  // the close box
     });
     if (std::string_view(item) == "emvCustomize") {
@@ -148,13 +154,15 @@ TEST_F(ThemesDialogTest, AnElementChangedAppliesToEditorsAndCancelDropsWhatFollo
   TQXMemo* memo = open(QStringLiteral("a.cpp"), "// note\nint x = 1;\n");
   ASSERT_NE(memo, nullptr);
   ASSERT_NE(memo->Syntax().Main(), nullptr);
-  const QByteArray before = fileBytes(ini());
+  const QByteArray before = dialogFileBytes(ini());
 
   withDialog("emvCustomize", [&](TThemesForm& dialog) {
     EXPECT_FALSE(dialog.ApplyButton()->isEnabled());
     const int comment = rowIndex(dialog, QStringLiteral("Comment"));
     ASSERT_GE(comment, 0);
     // A click where the colour swatch is drawn.
+    dialog.Pages()->setCurrentIndex(1);
+    QApplication::processEvents();
     TColorElementListView* list = dialog.ElementList();
     list->verticalScrollBar()->setValue(0);
     const QPoint at = list->ControlCentre(comment, 1);
@@ -163,12 +171,12 @@ TEST_F(ThemesDialogTest, AnElementChangedAppliesToEditorsAndCancelDropsWhatFollo
     EXPECT_EQ(SettingsIni->ReadInteger(dialog.ShownSection().toStdU16String(), u"CommentColor", -2), pq::RGB(10, 20, 30));
     EXPECT_TRUE(dialog.ApplyButton()->isEnabled());
     // Nothing reaches the disk or the editors before Apply.
-    EXPECT_EQ(fileBytes(ini()), before);
+    EXPECT_EQ(dialogFileBytes(ini()), before);
     EXPECT_NE(memo->Syntax().Main()->CommentStyle.TextColor, pq::RGB(10, 20, 30));
     dialog.ApplyButton()->click();
     EXPECT_EQ(memo->Syntax().Main()->CommentStyle.TextColor, pq::RGB(10, 20, 30));
-    EXPECT_TRUE(fileBytes(ini()).contains("CommentColor"));
-    const QByteArray applied = fileBytes(ini());
+    EXPECT_TRUE(dialogFileText(ini()).contains("CommentColor"));
+    const QByteArray applied = dialogFileBytes(ini());
 
     // A further change, a new theme and a profile: all gone with the close box.
     FPicked = pq::RGB(200, 0, 0);
@@ -178,7 +186,7 @@ TEST_F(ThemesDialogTest, AnElementChangedAppliesToEditorsAndCancelDropsWhatFollo
     EXPECT_EQ(dialog.ShownTheme(), "Night Owl");
     dialog.mProfileAddClick();
     EXPECT_TRUE(SettingsIni->SectionExists(u"Theme_Night Owl #1"));
-    EXPECT_EQ(fileBytes(ini()), applied);
+    EXPECT_EQ(dialogFileBytes(ini()), applied);
   });
   EXPECT_FALSE(SettingsIni->SectionExists(u"Theme_Night Owl"));
   EXPECT_FALSE(SettingsIni->SectionExists(u"Theme_Night Owl #1"));
@@ -230,7 +238,7 @@ TEST_F(ThemesDialogTest, ThemesAreAddedOnlyWithSoundNamesAndDeletedWithEveryProf
   }, true);
   EXPECT_EQ(SettingsIni->ReadString(u"VisualThemes", u"ActiveTheme", u""), u"Mine");
   EXPECT_TRUE(QString::fromStdU16String(SettingsIni->ReadString(u"VisualThemes", u"Themes", u"")).split(',').contains("Mine"));
-  EXPECT_TRUE(fileBytes(ini()).contains("[Theme_Mine]"));
+  EXPECT_TRUE(dialogFileText(ini()).contains("[Theme_Mine]"));
   EXPECT_TRUE(IsValidThemeName(QStringLiteral("Graphite Dark")));
   EXPECT_FALSE(IsValidThemeName(QString(65, QLatin1Char('a'))));
 }
@@ -255,7 +263,7 @@ TEST_F(ThemesDialogTest, ProfilesFollowTheShownThemeAndAreAddedAndDeleted) {
     EXPECT_EQ(dialog.ShownSection(), "Theme_Other");
     dialog.mProfileAddClick();
     EXPECT_EQ(dialog.ShownSection(), "Theme_Other #1");
-    EXPECT_EQ(sectionOf(*SettingsIni, QStringLiteral("Theme_Other #1")), sectionOf(*SettingsIni, QStringLiteral("Theme_Other")));
+    EXPECT_EQ(dialogSectionOf(*SettingsIni, QStringLiteral("Theme_Other #1")), dialogSectionOf(*SettingsIni, QStringLiteral("Theme_Other")));
     EXPECT_FALSE(SettingsIni->SectionExists(u"Theme_Windows #2"));
     EXPECT_TRUE(dialog.CanDeleteProfile());
     FYes = false;
@@ -320,7 +328,7 @@ TEST_F(ThemesDialogTest, ExportAndImportGiveBackEveryKeyAndBrokenFilesChangeNoth
     }
 
     // A broken or oversized file is refused whole.
-    const auto before = sectionOf(*SettingsIni, QStringLiteral("Theme_Copy"));
+    const auto before = dialogSectionOf(*SettingsIni, QStringLiteral("Theme_Copy"));
     for (const QByteArray& bytes : {QByteArray("<ColorTheme><Comment color=\"#12345\" /></ColorTheme>"),
                                     QByteArray("<ColorTheme><Comment color=\"#123456\"/><String color=\"red\"/></ColorTheme>"),
                                     QByteArray("<ColorTheme><Comm"), QByteArray(1024 * 1024 + 10, ' ')}) {
@@ -329,16 +337,16 @@ TEST_F(ThemesDialogTest, ExportAndImportGiveBackEveryKeyAndBrokenFilesChangeNoth
       FMessages.clear();
       dialog.ImportColorThemeFile();
       EXPECT_EQ(FMessages.size(), 1);
-      EXPECT_EQ(sectionOf(*SettingsIni, QStringLiteral("Theme_Copy")), before);
+      EXPECT_EQ(dialogSectionOf(*SettingsIni, QStringLiteral("Theme_Copy")), before);
     }
 
     // A save that fails says so and leaves the old file.
-    const QByteArray old = fileBytes(exported);
+    const QByteArray old = dialogFileBytes(exported);
     TThemesForm::AskSaveFile = [&](const QString&) { return file(QStringLiteral("no/such/folder/x.xml")); };
     FMessages.clear();
     dialog.ExportColorTheme();
     EXPECT_EQ(FMessages.size(), 1);
-    EXPECT_EQ(fileBytes(exported), old);
+    EXPECT_EQ(dialogFileBytes(exported), old);
   });
 }
 
@@ -362,7 +370,7 @@ TEST_F(ThemesDialogTest, EveryShippedThemeRoundTripsThroughExportIntoAFreshTable
     ASSERT_TRUE(written.ok) << written.message.toStdString();
     TMemIniFileW fresh(file(QStringLiteral("fresh.ini")).toStdString(), IniEncoding::Utf16LE);
     ASSERT_TRUE(ImportSyntaxColors(fresh, theme, {}, {}, false, exported, {}).imported());
-    EXPECT_EQ(sectionOf(fresh, section), sectionOf(first, section));
+    EXPECT_EQ(dialogSectionOf(fresh, section), dialogSectionOf(first, section));
     ++themes;
   }
   EXPECT_GE(themes, 4);
