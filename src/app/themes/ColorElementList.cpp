@@ -455,9 +455,9 @@ std::vector<TElementControl> ElementControls(const TColorElement& row, const QRe
     }
     case E::elmSyntax:
     case E::elmColorStyleCheckbox:
-      box(4, Look::CheckBox, row.FontBold, QStringLiteral("b"), 6);
-      box(5, Look::CheckBox, row.FontItalic, QStringLiteral("i"), 6);
-      box(6, Look::CheckBox, row.FontUnderline, QStringLiteral("u"), 14);
+      box(4, Look::CheckBox, row.FontBold, QStringLiteral("b"), 12);
+      box(5, Look::CheckBox, row.FontItalic, QStringLiteral("i"), 12);
+      box(6, Look::CheckBox, row.FontUnderline, QStringLiteral("u"), 18);
       if (type == E::elmColorStyleCheckbox) box(25, Look::CheckBox, row.ColorBraces, labels.HighlightBraces, 12);
       break;
     default: break;

@@ -65,6 +65,19 @@ QColor themeQColour(TColor colour) {
   return c.isValid() ? c : QColor(Qt::white);
 }
 
+// A menu caption without its accelerator marks.
+QString plainCaption(QString text) {
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(QLatin1Char('&'));
+  text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+  return text;
+}
+
+QString profileCaptionOf(int profile) {
+  if (profile == 0) return plainCaption(LangString(u"Menu", u"5013", u"Color profile (default)"));
+  return plainCaption(LangString(u"Menu", u"5014", u"Color profile")) + QStringLiteral(" #") + QString::number(profile);
+}
+
 const TColorElement* rowNamed(const std::vector<TColorElement>& rows, QStringView name) {
   for (const TColorElement& row : rows) {
     if (row.Name == name) return &row;
@@ -529,9 +542,7 @@ void TThemesForm::FillProfileList() {
   QList<int> numbers = SettingsIni != nullptr ? ThemeProfileNumbers(*SettingsIni, theme) : QList<int>{};
   if (!numbers.contains(0)) numbers.prepend(0);  // the theme's own section always exists once shown
   for (const int profile : numbers) {
-    const QString caption = profile == 0
-                                ? LangString(u"Menu", u"5013", u"Color profile (default)")
-                                : LangString(u"Menu", u"5014", u"Color profile") + QStringLiteral(" #") + QString::number(profile);
+    const QString caption = profileCaptionOf(profile);
     cboProfiles->addItem(caption, profile);
   }
   const int index = cboProfiles->findData(FShownProfile);
@@ -702,7 +713,7 @@ void TThemesForm::mProfileAddClick() {
     SettingsIni->WriteString(section, key, SettingsIni->ReadString(source, key, u""));
   }
   if (keys.Count() == 0) SettingsIni->WriteString(section, u"Author", u"");
-  cboProfiles->addItem(LangString(u"Menu", u"5014", u"Color profile") + QStringLiteral(" #") + QString::number(target), target);
+  cboProfiles->addItem(profileCaptionOf(target), target);
   cboProfiles->setCurrentIndex(cboProfiles->count() - 1);
   cboProfilesSelect();
   if (FMain != nullptr) FMain->FillColorSchemeMenu();
