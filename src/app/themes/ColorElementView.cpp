@@ -267,8 +267,9 @@ void TColorElementListView::DrawRow(QPainter& painter, int index, const QRect& r
         const QRect cell(rect.left() + 2, rect.top() + (rect.height() - G) / 2, G, G);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(row.Individual ? pal.color(QPalette::Highlight) : frame, 1));
-        painter.setBrush(row.Individual ? pal.color(QPalette::Highlight) : Qt::NoBrush);
+        const QColor faint = blendPercent(fg, bk, 30);
+        painter.setPen(QPen(row.Individual ? pal.color(QPalette::Highlight) : faint, 1));
+        painter.setBrush(row.Individual ? QBrush(pal.color(QPalette::Highlight)) : QBrush(Qt::NoBrush));
         painter.drawEllipse(QRectF(cell).adjusted(G / 4.0, G / 4.0, -G / 4.0, -G / 4.0));
         painter.restore();
         break;
