@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -13,6 +12,7 @@
 
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
+#include "memo/gutter/FoldGlyphShapes.h"
 
 namespace wexo::app {
 
@@ -75,71 +75,32 @@ void DrawElementRadio(QPainter& painter, const QRect& cell, bool checked, const 
 
 void DrawFoldGlyph(QPainter& painter, const QRect& cell, int style, bool collapsed, const QColor& own,
                    const QColor& themed) {
+  const TFoldGlyphStyle* glyph = FoldGlyphStyle(style);
+  if (style != -1 && glyph == nullptr) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   const double k = painter.device() != nullptr ? painter.device()->logicalDpiX() / 96.0 : 1.0;
   const int side = cell.width();
   const QRect square(cell.left(), cell.top() + (cell.height() - side) / 2, side, side);
   const auto in = [&](double d) { return QRectF(square).adjusted(d * k, d * k, -d * k, -d * k); };
-  const bool themedStyle = style == 1 || style == 3 || style == 5 || style == 7 || style == 9;
-  const QColor colour = themedStyle ? themed : own;
-  const auto pen = [&](int width) { return QPen(colour, std::max(1, static_cast<int>(width * k)), Qt::SolidLine, Qt::FlatCap); };
+  const QColor colour = glyph != nullptr && glyph->Themed ? themed : own;
+  const int penFactor = glyph != nullptr ? glyph->PenFactor : 1;
+  painter.setPen(QPen(colour, std::max(1, static_cast<int>(penFactor * k)), Qt::SolidLine, Qt::FlatCap));
+  painter.setBrush(Qt::NoBrush);
   const auto sign = [&](const QRectF& r) {
     painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
     if (collapsed) painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
   };
-  const auto chevron = [&](const QRectF& r) {
-    const double x = r.left(), y = r.top(), w = r.width(), h = r.height();
-    if (collapsed) {
-      const QPointF p[3] = {{x + w / 4, y}, {x + 3 * w / 4, y + h / 2}, {x + w / 4, y + h}};
-      painter.drawPolyline(p, 3);
-    } else {
-      const QPointF p[3] = {{x, y + h / 4}, {x + w / 2, y + 3 * h / 4}, {x + w, y + h / 4}};
-      painter.drawPolyline(p, 3);
-    }
-  };
-  const auto triangle = [&](const QRectF& r, bool filled) {
-    const double x = r.left(), y = r.top(), w = r.width(), h = r.height();
-    QPainterPath path;
-    if (collapsed) {
-      path.moveTo(x + w, y + h / 2);
-      path.lineTo(x + 1, y);
-      path.lineTo(x + 1, y + h);
-    } else {
-      path.moveTo(x + w / 2, y + h);
-      path.lineTo(x, y + 1);
-      path.lineTo(x + w, y + 1);
-    }
-    path.closeSubpath();
-    if (filled) painter.fillPath(path, colour);
-    painter.drawPath(path);
-  };
-  painter.setBrush(Qt::NoBrush);
-  switch (style) {
-    case -1: painter.setPen(pen(1)); sign(in(4)); break;
-    case 0:
-    case 1:
-      painter.setPen(pen(1));
-      painter.drawRect(in(1));
-      sign(in(4));
-      break;
-    case 2:
-    case 3: painter.setPen(pen(2)); chevron(in(2)); break;
-    case 4:
-    case 5: painter.setPen(pen(1)); triangle(in(2), false); break;
-    case 6:
-    case 7: painter.setPen(pen(2)); triangle(in(2), true); break;
-    case 8:
-    case 9: painter.setPen(pen(2)); triangle(in(2), false); break;
-    case 10: painter.setPen(pen(2)); chevron(in(3)); break;
-    case 11:
-      painter.setPen(pen(1));
-      painter.drawRect(in(3));
-      sign(in(6));
-      break;
-    case 12: painter.setPen(pen(1)); triangle(in(3), false); break;
-    case 13: painter.setPen(pen(2)); triangle(in(3), true); break;
-    default: break;
+  // The gutter's own shapes; the small styles sit one step further inside.
+  const double small = glyph != nullptr && glyph->Small ? 1 : 0;
+  if (glyph == nullptr) {
+    sign(in(4));  // the bare sign of the selectors' steps
+  } else if (glyph->Kind == TFoldGlyphKind::Square) {
+    painter.drawRect(in(1 + small));
+    sign(in(4 + 2 * small));
+  } else {
+    const QRectF r = in(2 + small);
+    PaintFoldGlyphPath(painter, r.x(), r.y(), r.width(), r.height(), glyph->Kind, collapsed, colour);
   }
   painter.restore();
 }

@@ -64,8 +64,8 @@ class ThemesDialogTest : public test::MainWindowFixture {
 protected:
   void SetUp() override {
     test::MainWindowFixture::SetUp();
-    copyTree(QStringLiteral("Syntax"));
-    copyTree(QStringLiteral("Syntax color themes"));
+    copyShippedFolder(QStringLiteral("Syntax"));
+    copyShippedFolder(QStringLiteral("Syntax color themes"));
     ASSERT_TRUE(QFile::copy(kDialogData + QStringLiteral("/Wexo.defaults.ini"), settingsFolder() + QStringLiteral("/Wexo.defaults.ini")));
     form();
     ASSERT_NE(SettingsIni, nullptr);
@@ -85,23 +85,7 @@ protected:
     test::MainWindowFixture::TearDown();
   }
 
-  void copyTree(const QString& folder) const {
-    const QString from = kDialogData + QLatin1Char('/') + folder;
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString source = it.next();
-      const QString target = settingsFolder() + QLatin1Char('/') + folder + source.mid(from.size());
-      QDir().mkpath(QFileInfo(target).absolutePath());
-      ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
-    }
-  }
-
-  TQXMemo* open(const QString& relative, const QByteArray& bytes) {
-    const QString path = write(relative, bytes);
-    if (!form().OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return nullptr;
-    form().PageControl1Change();
-    return form().GetMemoControl(-1);
-  }
+  TQXMemo* open(const QString& relative, const QByteArray& bytes) { return openDocument(relative, bytes); }
 
   /** Runs `drive` on the theme manager the menu item opens, then closes it with `close`. */
   void withDialog(const char* item, const std::function<void(TThemesForm&)>& drive, bool ok = false) {
