@@ -335,8 +335,13 @@ TEST_F(ThemesDialogTest, ExportAndImportGiveBackEveryKeyAndBrokenFilesChangeNoth
 }
 
 TEST_F(ThemesDialogTest, EveryShippedThemeRoundTripsThroughExportIntoAFreshTable) {
+  TQXMemo* memo = open(QStringLiteral("sample.cpp"),
+                       "/* block */\n#include <x>\nint main() { return \"s\" + 'c' + 0x1F + 42; } // line\n");
+  ASSERT_NE(memo, nullptr);
+  memo->resize(500, 200);
   QDirIterator it(kDialogData + QStringLiteral("/Syntax color themes"), {QStringLiteral("*.xml")}, QDir::Files);
   int themes = 0;
+  QImage previous;
   while (it.hasNext()) {
     const QString path = it.next();
     const QString theme = QFileInfo(path).completeBaseName();
@@ -355,6 +360,21 @@ TEST_F(ThemesDialogTest, EveryShippedThemeRoundTripsThroughExportIntoAFreshTable
     TMemIniFileW fresh(file(QStringLiteral("fresh.ini")).toStdString(), IniEncoding::Utf16LE);
     ASSERT_TRUE(ImportSyntaxColors(fresh, theme, {}, {}, false, exported, {}).imported());
     EXPECT_EQ(dialogSectionOf(fresh, section), dialogSectionOf(first, section));
+
+    // And a coloured document looks the same in the theme and in its round trip.
+    ASSERT_TRUE(ImportSyntaxColors(*SettingsIni, theme, {}, {}, false, path, {}).imported());
+    const QString copy = QStringLiteral("Round ") + theme;
+    ASSERT_TRUE(ImportSyntaxColors(*SettingsIni, theme, {}, copy, false, exported, {}).imported());
+    const auto grabWith = [&](const QString& name) {
+      SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", name.toStdU16String());
+      form().ApplyThemeToAllEditors();
+      memo->viewport()->repaint();
+      return memo->viewport()->grab().toImage();
+    };
+    const QImage original = grabWith(theme);
+    EXPECT_TRUE(original == grabWith(copy));
+    EXPECT_FALSE(original == previous);  // the grab shows the theme's colours
+    previous = original;
     ++themes;
   }
   EXPECT_GE(themes, 4);
