@@ -54,6 +54,18 @@ QByteArray dialogFileBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The bounds of the pixels in which two grabs differ, outside `ignored`.
+QRect differingPixels(const QImage& a, const QImage& b, const QRect& ignored = {}) {
+  if (a.size() != b.size()) return QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
+  QRect found;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (!ignored.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) found |= QRect(x, y, 1, 1);
+    }
+  }
+  return found;
+}
+
 // The settings file is UTF-16 with a byte-order mark.
 QString dialogFileText(const QString& path) {
   const QByteArray bytes = dialogFileBytes(path);
@@ -342,6 +354,7 @@ TEST_F(ThemesDialogTest, EveryShippedThemeRoundTripsThroughExportIntoAFreshTable
   QDirIterator it(kDialogData + QStringLiteral("/Syntax color themes"), {QStringLiteral("*.xml")}, QDir::Files);
   int themes = 0;
   QImage previous;
+  QRect blinking;
   while (it.hasNext()) {
     const QString path = it.next();
     const QString theme = QFileInfo(path).completeBaseName();
@@ -371,8 +384,12 @@ TEST_F(ThemesDialogTest, EveryShippedThemeRoundTripsThroughExportIntoAFreshTable
       memo->viewport()->repaint();
       return memo->viewport()->grab().toImage();
     };
+    // The caret blinks: what differs between two grabs of one theme is left out.
     const QImage original = grabWith(theme);
-    EXPECT_TRUE(original == grabWith(copy));
+    blinking |= differingPixels(original, grabWith(theme));
+    EXPECT_LE(blinking.width() * blinking.height(), 400);
+    const QRect changed = differingPixels(original, grabWith(copy), blinking);
+    EXPECT_TRUE(changed.isNull()) << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
     EXPECT_FALSE(original == previous);  // the grab shows the theme's colours
     previous = original;
     ++themes;
