@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -395,6 +396,27 @@ TEST_F(ThemesDialogTest, EveryShippedThemeRoundTripsThroughExportIntoAFreshTable
     ++themes;
   }
   EXPECT_GE(themes, 4);
+}
+
+TEST_F(ThemesDialogTest, TabColoursStartFromTheStyleDefaultsAndReachTheTabBarWithOk) {
+  FPicked = pq::RGB(1, 2, 3);
+  withDialog("emvCustomize", [&](TThemesForm& dialog) {
+    dialog.Pages()->setCurrentIndex(2);
+    QStringList shown;
+    QPushButton* activeStart = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      shown << button->text();
+      if (button->text() == "#CCFFCC") activeStart = button;
+    }
+    // The desktop style's defaults: RGB(204,255,204) to white, and the clipboard tab's pinks.
+    for (const char* text : {"#CCFFCC", "#FFFFFF", "#000000", "#FFC8F0", "#CD96B4"}) EXPECT_TRUE(shown.contains(text)) << text;
+    ASSERT_NE(activeStart, nullptr);
+    activeStart->click();
+    EXPECT_EQ(activeStart->text(), "#010203");
+    EXPECT_FALSE(SettingsIni->ValueExists(u"Theme_Windows", u"ActiveEditorTabColor"));  // stored with OK only
+  }, true);
+  EXPECT_EQ(SettingsIni->ReadInteger(u"Theme_Windows", u"ActiveEditorTabColor", 0), pq::RGB(1, 2, 3));
+  EXPECT_TRUE(form().PageControl1->tabBar()->styleSheet().contains("#010203"));
 }
 
 TEST(ColorThemeNameForm, OkFollowsTheNameAndTheDescriptionIsOneLine) {
