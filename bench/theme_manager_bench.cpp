@@ -1,7 +1,7 @@
 // The theme manager: opening it over a main window, and a colour change reaching the preview
 // (before Apply) and the visible rows of 20 open editors of 1 MB each of that highlighter (after
 // Apply; the rest of the re-colouring follows on the editors' workers).
-// Input (WEXO_BENCH_DATA): code_like_1m.cpp from gen_code_like.py. Offscreen unless
+// Input (WEXO_BENCH_DATA): the first 1 MB of code_like_1m.cpp from gen_code_like.py. Offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
@@ -32,9 +32,10 @@ using namespace wexo::app;
 namespace {
 
 constexpr int kManagerDocuments = 20;
+constexpr qsizetype kManagerDocumentBytes = 1024 * 1024;
 
 /** A main window over a settings folder of its own holding the shipped highlighters and themes,
- *  with `documents` copies of code_like_1m.cpp open. */
+ *  with `documents` documents of the first 1 MB of code_like_1m.cpp open. */
 struct TManagerWindow {
   QTemporaryDir Folder;
   std::unique_ptr<TMainForm> Form;
@@ -63,9 +64,16 @@ struct TManagerWindow {
     Form = std::make_unique<TMainForm>();
     Form->resize(1200, 900);
     Form->show();
+    // The first whole lines of about 1 MB.
+    QFile in(QString::fromStdString(input));
+    if (!in.open(QIODevice::ReadOnly)) return;
+    QByteArray text;
+    while (text.size() < kManagerDocumentBytes && !in.atEnd()) text += in.readLine();
     for (int i = 0; i < documents; ++i) {
       const QString path = Folder.filePath(QStringLiteral("doc%1.cpp").arg(i));
-      if (!QFile::copy(QString::fromStdString(input), path)) return;
+      QFile out(path);
+      if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) return;
+      out.close();
       if (!Form->OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return;
       Form->PageControl1Change();
     }
