@@ -25,7 +25,7 @@ std::u16string_view elementU16(const QString& text) {
 }
 
 // When a fixed row appears.
-enum class Shown { Always, Html, Asp, Php, Xml, SymbolWords };
+enum class RowShown { Always, Html, Asp, Php, Xml, SymbolWords };
 
 // How EnableColorBk is set.
 enum class BkSwitch { On, Off, Computed };
@@ -36,63 +36,63 @@ struct FixedRow {
   const char16_t* CaptionDefault;
   E Type;
   BkSwitch Switch;
-  Shown When;
+  RowShown When;
   ThemeAttr IndividualTest;
 };
 
 // The rows before the numbered groups.
 constexpr std::array<FixedRow, 12> kLeadingRows{{
-    {u"Default", u"002", u"Background", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"Selection", u"003", u"Selection", E::elmColorSelection, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"Search", u"050", u"Search results", E::elmColorXX, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"Char", u"024", u"Character", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"String", u"007", u"String", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"Symbol", u"008", u"Symbol", E::elmColorStyleCheckbox, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"Comment", u"011", u"Comment", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"LineComment", u"025", u"Line comment", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"Number", u"012", u"Number", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"HexNumber", u"028", u"Hexadecimal number", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"Text", u"001", u"Text", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"URL", u"005", u"Link", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
+    {u"Default", u"002", u"Background", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Selection", u"003", u"Selection", E::elmColorSelection, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Search", u"050", u"Search results", E::elmColorXX, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Char", u"024", u"Character", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"String", u"007", u"String", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Symbol", u"008", u"Symbol", E::elmColorStyleCheckbox, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Comment", u"011", u"Comment", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"LineComment", u"025", u"Line comment", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Number", u"012", u"Number", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"HexNumber", u"028", u"Hexadecimal number", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Text", u"001", u"Text", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"URL", u"005", u"Link", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
 }};
 
 // The rows after the numbered groups.
 constexpr std::array<FixedRow, 30> kTrailingRows{{
-    {u"HTMLAttribute", u"013", u"HTML attribute", E::elmSyntax, BkSwitch::Computed, Shown::Html, ThemeAttr::ColorBk},
-    {u"HTMLAttributeValue", u"014", u"HTML attribute value", E::elmSyntax, BkSwitch::Computed, Shown::Html, ThemeAttr::ColorBk},
-    {u"ASPTag", u"018", u"ASP script tag", E::elmSyntax, BkSwitch::Computed, Shown::Asp, ThemeAttr::ColorBk},
-    {u"PHPTag", u"019", u"PHP script tag", E::elmSyntax, BkSwitch::Computed, Shown::Php, ThemeAttr::ColorBk},
-    {u"SymbolWordsA", u"021", u"Symbol words A", E::elmSyntax, BkSwitch::Computed, Shown::SymbolWords, ThemeAttr::ColorBk},
-    {u"SymbolWordsB", u"022", u"Symbol words B", E::elmSyntax, BkSwitch::Computed, Shown::SymbolWords, ThemeAttr::ColorBk},
-    {u"SymbolWordsC", u"023", u"Symbol words C", E::elmSyntax, BkSwitch::Computed, Shown::SymbolWords, ThemeAttr::ColorBk},
-    {u"HighlightHTMLTag", u"041", u"Matching HTML tag", E::elmColor, BkSwitch::Computed, Shown::Html, ThemeAttr::ColorBk},
-    {u"HighlightXMLTag", u"042", u"Matching XML tag", E::elmColor, BkSwitch::Computed, Shown::Xml, ThemeAttr::ColorBk},
-    {u"LineHighlight", u"015", u"Current line", E::elmColor, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"BraceHighlight", u"016", u"Matching braces", E::elmBraceHighlight, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"FoldHighlighting", u"017", u"Folding range", E::elmColor, BkSwitch::On, Shown::Always, ThemeAttr::Color},
-    {u"FoldMark", u"051", u"Collapsed block mark", E::elmSyntax, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"SyncEdit", u"020", u"Synchronous editing", E::elmColor, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"ControlChar", u"036", u"Control characters", E::elmColorX, BkSwitch::Computed, Shown::Always, ThemeAttr::ColorBk},
-    {u"Gutter", u"029", u"Gutter", E::elmGutter, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"GutterLine", u"030", u"Gutter line", E::elmGutterLine, BkSwitch::Off, Shown::Always, ThemeAttr::Color},
-    {u"GutterLine", u"052", u"Fold glyphs", E::elmGutterFold, BkSwitch::Off, Shown::Always, ThemeAttr::Color},
-    {u"Bookmark", u"032", u"Bookmarked lines", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"LineChanged", u"033", u"Changed lines", E::elmColor, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"CursorLine", u"057", u"Cursor guide", E::elmCursorLine, BkSwitch::Off, Shown::Always, ThemeAttr::Color},
-    {u"RightMarginLine", u"031", u"Right margin line", E::elmMarginLine, BkSwitch::Off, Shown::Always, ThemeAttr::Color},
-    {u"DocMapBackground", u"043", u"Document map", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"DocMapPageArea", u"044", u"Document map page", E::elmColor, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"DiagnosticErrors", u"053", u"Error lines", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"DiagnosticWarnings", u"054", u"Warning lines", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"DiagnosticInformation", u"055", u"Information lines", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"DiagnosticHints", u"056", u"Hint lines", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"HexViewGutter", u"046", u"Hex view gutter", E::elmColor, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
-    {u"HexGutterCurrentLine", u"049", u"Hex view current line", E::elmBackground, BkSwitch::On, Shown::Always, ThemeAttr::ColorBk},
+    {u"HTMLAttribute", u"013", u"HTML attribute", E::elmSyntax, BkSwitch::Computed, RowShown::Html, ThemeAttr::ColorBk},
+    {u"HTMLAttributeValue", u"014", u"HTML attribute value", E::elmSyntax, BkSwitch::Computed, RowShown::Html, ThemeAttr::ColorBk},
+    {u"ASPTag", u"018", u"ASP script tag", E::elmSyntax, BkSwitch::Computed, RowShown::Asp, ThemeAttr::ColorBk},
+    {u"PHPTag", u"019", u"PHP script tag", E::elmSyntax, BkSwitch::Computed, RowShown::Php, ThemeAttr::ColorBk},
+    {u"SymbolWordsA", u"021", u"Symbol words A", E::elmSyntax, BkSwitch::Computed, RowShown::SymbolWords, ThemeAttr::ColorBk},
+    {u"SymbolWordsB", u"022", u"Symbol words B", E::elmSyntax, BkSwitch::Computed, RowShown::SymbolWords, ThemeAttr::ColorBk},
+    {u"SymbolWordsC", u"023", u"Symbol words C", E::elmSyntax, BkSwitch::Computed, RowShown::SymbolWords, ThemeAttr::ColorBk},
+    {u"HighlightHTMLTag", u"041", u"Matching HTML tag", E::elmColor, BkSwitch::Computed, RowShown::Html, ThemeAttr::ColorBk},
+    {u"HighlightXMLTag", u"042", u"Matching XML tag", E::elmColor, BkSwitch::Computed, RowShown::Xml, ThemeAttr::ColorBk},
+    {u"LineHighlight", u"015", u"Current line", E::elmColor, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"BraceHighlight", u"016", u"Matching braces", E::elmBraceHighlight, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"FoldHighlighting", u"017", u"Folding range", E::elmColor, BkSwitch::On, RowShown::Always, ThemeAttr::Color},
+    {u"FoldMark", u"051", u"Collapsed block mark", E::elmSyntax, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"SyncEdit", u"020", u"Synchronous editing", E::elmColor, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"ControlChar", u"036", u"Control characters", E::elmColorX, BkSwitch::Computed, RowShown::Always, ThemeAttr::ColorBk},
+    {u"Gutter", u"029", u"Gutter", E::elmGutter, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"GutterLine", u"030", u"Gutter line", E::elmGutterLine, BkSwitch::Off, RowShown::Always, ThemeAttr::Color},
+    {u"GutterLine", u"052", u"Fold glyphs", E::elmGutterFold, BkSwitch::Off, RowShown::Always, ThemeAttr::Color},
+    {u"Bookmark", u"032", u"Bookmarked lines", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"LineChanged", u"033", u"Changed lines", E::elmColor, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"CursorLine", u"057", u"Cursor guide", E::elmCursorLine, BkSwitch::Off, RowShown::Always, ThemeAttr::Color},
+    {u"RightMarginLine", u"031", u"Right margin line", E::elmMarginLine, BkSwitch::Off, RowShown::Always, ThemeAttr::Color},
+    {u"DocMapBackground", u"043", u"Document map", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"DocMapPageArea", u"044", u"Document map page", E::elmColor, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"DiagnosticErrors", u"053", u"Error lines", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"DiagnosticWarnings", u"054", u"Warning lines", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"DiagnosticInformation", u"055", u"Information lines", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"DiagnosticHints", u"056", u"Hint lines", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"HexViewGutter", u"046", u"Hex view gutter", E::elmColor, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
+    {u"HexGutterCurrentLine", u"049", u"Hex view current line", E::elmBackground, BkSwitch::On, RowShown::Always, ThemeAttr::ColorBk},
 }};
 
 constexpr std::array<FixedRow, 2> kHexTextRows{{
-    {u"HexViewHexadecimals", u"047", u"Hex view digits", E::elmFrontColor, BkSwitch::On, Shown::Always, ThemeAttr::Color},
-    {u"HexViewANSI", u"048", u"Hex view characters", E::elmFrontColor, BkSwitch::On, Shown::Always, ThemeAttr::Color},
+    {u"HexViewHexadecimals", u"047", u"Hex view digits", E::elmFrontColor, BkSwitch::On, RowShown::Always, ThemeAttr::Color},
+    {u"HexViewANSI", u"048", u"Hex view characters", E::elmFrontColor, BkSwitch::On, RowShown::Always, ThemeAttr::Color},
 }};
 
 bool themeWideOnly(const QString& name) {
@@ -261,16 +261,16 @@ std::vector<TColorElement> LoadColorElements(const TCustomIniFile& ini, const TE
   };
   const auto addFixed = [&](const FixedRow& spec) {
     switch (spec.When) {
-      case Shown::Html: if (!hl.isEmpty() && hl != u"Html") return; break;
-      case Shown::Asp: if (!hl.isEmpty() && hl != u"ASP") return; break;
-      case Shown::Php: if (!hl.isEmpty() && hl != u"PHP") return; break;
-      case Shown::Xml: if (!hl.isEmpty() && hl != u"XML") return; break;
-      case Shown::SymbolWords: {
+      case RowShown::Html: if (!hl.isEmpty() && hl != u"Html") return; break;
+      case RowShown::Asp: if (!hl.isEmpty() && hl != u"ASP") return; break;
+      case RowShown::Php: if (!hl.isEmpty() && hl != u"PHP") return; break;
+      case RowShown::Xml: if (!hl.isEmpty() && hl != u"XML") return; break;
+      case RowShown::SymbolWords: {
         const int index = spec.Name[11] - u'A';
         if (index < 0 || index > 2 || !groups.SymbolWords[index]) return;
         break;
       }
-      case Shown::Always: break;
+      case RowShown::Always: break;
     }
     TColorElement row;
     row.Name = QString::fromUtf16(spec.Name);

@@ -53,9 +53,9 @@ constexpr int kSeparatorIndex = 1;
 const QStringList kPanelStyles{QStringLiteral("VCLStyle"), QStringLiteral("VS2005"),     QStringLiteral("VS2010"),
                                QStringLiteral("VS2012"),   QStringLiteral("VS2012Blue"), QStringLiteral("VS2012Dark")};
 
-std::u16string w(const QString& text) { return text.toStdU16String(); }
+std::u16string themeU16(const QString& text) { return text.toStdU16String(); }
 
-QString readText(std::u16string_view section, std::u16string_view key, std::u16string_view fallback = {}) {
+QString themeSettingText(std::u16string_view section, std::u16string_view key, std::u16string_view fallback = {}) {
   return SettingsIni != nullptr ? QString::fromStdU16String(SettingsIni->ReadString(section, key, fallback))
                                 : QString::fromStdU16String(std::u16string(fallback));
 }
@@ -269,7 +269,7 @@ bool IsValidThemeName(const QString& name) {
 QList<int> ThemeProfileNumbers(const TCustomIniFile& ini, const QString& theme) {
   QList<int> numbers;
   const auto exists = [&](int profile) {
-    return ini.SectionExists(w(ThemeSectionName(theme, profile))) || !ThemeFilePath(theme, profile).isEmpty();
+    return ini.SectionExists(themeU16(ThemeSectionName(theme, profile))) || !ThemeFilePath(theme, profile).isEmpty();
   };
   if (exists(0)) numbers << 0;
   for (int profile = 1; profile < 1000 && exists(profile); ++profile) numbers << profile;
@@ -290,7 +290,7 @@ void EraseThemeSections(TCustomIniFile& ini, const QString& theme) {
       (void)digits.toInt(&ok);
       profile = ok && !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
     }
-    if (profile || name.compare(own, Qt::CaseInsensitive) == 0) ini.EraseSection(w(name));
+    if (profile || name.compare(own, Qt::CaseInsensitive) == 0) ini.EraseSection(themeU16(name));
   }
 }
 
@@ -522,7 +522,7 @@ void TThemesForm::FillHighlighterList() {
 void TThemesForm::FillThemeList() {
   QStringList names;
   if (SettingsIni != nullptr && SettingsIni->ValueExists(u"VisualThemes", u"Themes")) {
-    for (const QString& name : readText(u"VisualThemes", u"Themes").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& name : themeSettingText(u"VisualThemes", u"Themes").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       if (!names.contains(name)) names.append(name);
     }
   } else {
@@ -553,8 +553,8 @@ void TThemesForm::FillProfileList() {
 void TThemesForm::cboThemesSelect() {
   const QString theme = ShownTheme();
   btnDeleteTheme->setEnabled(theme != QStringLiteral("Windows"));
-  const QStringList parts = readText(u"VisualThemes", w(theme), u"Windows,VCLStyle").split(QLatin1Char(','));
-  if (SettingsIni != nullptr && !SettingsIni->SectionExists(w(ThemeSectionName(theme)))) {
+  const QStringList parts = themeSettingText(u"VisualThemes", themeU16(theme), u"Windows,VCLStyle").split(QLatin1Char(','));
+  if (SettingsIni != nullptr && !SettingsIni->SectionExists(themeU16(ThemeSectionName(theme)))) {
     // A theme with a file of its own takes it, any other the fallback theme's colours; in
     // memory only, so that Cancel drops them.
     const TColorThemeImportResult result = ImportSyntaxColors(*SettingsIni, theme, {}, {}, false, {}, ColorThemeFolders());
@@ -605,7 +605,7 @@ void TThemesForm::cboProfilesSelect() {
   const int profile = cboProfiles->currentData().toInt();
   FShownProfile = std::max(0, profile);
   const QString section = ShownSection();
-  if (SettingsIni != nullptr && FShownProfile > 0 && !SettingsIni->SectionExists(w(section))) {
+  if (SettingsIni != nullptr && FShownProfile > 0 && !SettingsIni->SectionExists(themeU16(section))) {
     const QString name = ShownTheme() + QStringLiteral(" #") + QString::number(FShownProfile);
     const QString file = ThemeFilePath(ShownTheme(), FShownProfile);
     if (!file.isEmpty()) (void)ImportSyntaxColors(*SettingsIni, name, {}, {}, false, file, ColorThemeFolders());
@@ -667,8 +667,8 @@ void TThemesForm::btnNewThemeClick() {
     const TColorThemeImportResult result =
         ImportSyntaxColors(*SettingsIni, kFallbackThemeName.toString(), {}, name, false, {}, ColorThemeFolders());
     if (!result.message.isEmpty()) ShowErrorMessage(result.message);
-    if (!SettingsIni->SectionExists(w(ThemeSectionName(name)))) {
-      SettingsIni->WriteString(w(ThemeSectionName(name)), u"Author", u"");
+    if (!SettingsIni->SectionExists(themeU16(ThemeSectionName(name)))) {
+      SettingsIni->WriteString(themeU16(ThemeSectionName(name)), u"Author", u"");
     }
   }
   cboThemes->addItem(name);
@@ -684,11 +684,11 @@ void TThemesForm::btnDeleteThemeClick() {
                             : QMessageBox::warning(this, QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   if (!yes || SettingsIni == nullptr) return;
   EraseThemeSections(*SettingsIni, theme);
-  SettingsIni->DeleteKey(u"VisualThemes", w(theme));
+  SettingsIni->DeleteKey(u"VisualThemes", themeU16(theme));
   cboThemes->removeItem(cboThemes->currentIndex());
   QStringList names;
   for (int i = 0; i < cboThemes->count(); ++i) names << cboThemes->itemText(i);
-  SettingsIni->WriteString(u"VisualThemes", u"Themes", w(names.join(QLatin1Char(','))));
+  SettingsIni->WriteString(u"VisualThemes", u"Themes", themeU16(names.join(QLatin1Char(','))));
   // The active theme cannot stay one that is gone.
   if (ActiveThemeName(*SettingsIni) == theme) {
     SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", u"Windows");
@@ -704,8 +704,8 @@ void TThemesForm::mProfileAddClick() {
   int last = 0;
   for (int i = 0; i < cboProfiles->count(); ++i) last = std::max(last, cboProfiles->itemData(i).toInt());
   const int target = last + 1;
-  const std::u16string source = w(ShownSection());
-  const std::u16string section = w(ThemeSectionName(theme, target));
+  const std::u16string source = themeU16(ShownSection());
+  const std::u16string section = themeU16(ThemeSectionName(theme, target));
   TElWideStringList keys;
   SettingsIni->ReadSection(source, keys);
   for (int i = 0; i < keys.Count(); ++i) {
@@ -728,7 +728,7 @@ void TThemesForm::mProfileDeleteClick() {
   if (!yes) return;
   const int lastIndex = cboProfiles->count() - 1;
   const int last = cboProfiles->itemData(lastIndex).toInt();
-  SettingsIni->EraseSection(w(ThemeSectionName(ShownTheme(), last)));
+  SettingsIni->EraseSection(themeU16(ThemeSectionName(ShownTheme(), last)));
   const bool wasChosen = cboProfiles->currentIndex() == lastIndex;
   cboProfiles->removeItem(lastIndex);
   if (wasChosen) cboProfiles->setCurrentIndex(0);
@@ -839,14 +839,14 @@ bool TThemesForm::SaveThemeSettings() {
   const QString panel = cboPanelStyles->currentText().isEmpty() ? QStringLiteral("VCLStyle") : cboPanelStyles->currentText();
   QStringList names;
   for (int i = 0; i < cboThemes->count(); ++i) names << cboThemes->itemText(i);
-  SettingsIni->WriteString(u"VisualThemes", u"Themes", w(names.join(QLatin1Char(','))));
-  SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", w(theme));
-  SettingsIni->WriteString(u"VisualThemes", u"ActiveVCLStyle", w(style));
-  SettingsIni->WriteString(u"VisualThemes", u"ActiveDockPanelStyle", w(panel));
-  SettingsIni->WriteString(u"VisualThemes", w(theme), w(style + QLatin1Char(',') + panel));
+  SettingsIni->WriteString(u"VisualThemes", u"Themes", themeU16(names.join(QLatin1Char(','))));
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveTheme", themeU16(theme));
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveVCLStyle", themeU16(style));
+  SettingsIni->WriteString(u"VisualThemes", u"ActiveDockPanelStyle", themeU16(panel));
+  SettingsIni->WriteString(u"VisualThemes", themeU16(theme), themeU16(style + QLatin1Char(',') + panel));
   SettingsIni->WriteBool(u"VisualThemes", u"StyleBorder", cbThemeBorder->isChecked());
   SettingsIni->WriteInteger(u"VisualThemes", u"ActiveColorScheme", FShownProfile);
-  const std::u16string section = w(ThemeSectionName(theme));
+  const std::u16string section = themeU16(ThemeSectionName(theme));
   const char16_t* keys[6] = {u"ActiveEditorTabColor", u"ActiveEditorTabColorTo", u"ActiveEditorTabFontColor",
                              u"EditorTabFontColor", u"CaptureClipboardTabColor", u"CaptureClipboardTabColorTo"};
   for (int i = 0; i < 6; ++i) SettingsIni->WriteInteger(section, keys[i], FTabColours[i]);
@@ -918,10 +918,10 @@ void TThemesForm::resizeEvent(QResizeEvent* event) {
 
 void TThemesForm::ExportColorTheme() {
   if (SettingsIni == nullptr) return;
-  const std::u16string section = w(ShownSection());
+  const std::u16string section = themeU16(ShownSection());
   QString name = ShownTheme();
-  QString author = readText(section, u"Author", w(FThemeAuthor));
-  QString description = readText(section, u"Desc", w(FThemeDesc));
+  QString author = themeSettingText(section, u"Author", themeU16(FThemeAuthor));
+  QString description = themeSettingText(section, u"Desc", themeU16(FThemeDesc));
   bool ok = false;
   if (AskExportNames) {
     ok = AskExportNames(name, author, description);
@@ -931,7 +931,7 @@ void TThemesForm::ExportColorTheme() {
     form.txtName->setText(name);
     form.txtAuthor->setText(author);
     form.memoDesc->setPlainText(description);
-    form.ModifiedString = readText(section, u"Modified");
+    form.ModifiedString = themeSettingText(section, u"Modified");
     ok = form.exec() == QDialog::Accepted;
     if (ok) {
       name = form.txtName->text().trimmed();
@@ -950,8 +950,8 @@ void TThemesForm::ExportColorTheme() {
   FThemeName = name;
   FThemeAuthor = oneLine(author);
   FThemeDesc = oneLine(description);
-  SettingsIni->WriteString(section, u"Author", w(FThemeAuthor));
-  SettingsIni->WriteString(section, u"Desc", w(FThemeDesc));
+  SettingsIni->WriteString(section, u"Author", themeU16(FThemeAuthor));
+  SettingsIni->WriteString(section, u"Desc", themeU16(FThemeDesc));
 
   const QString folder = SettingsPath(kColorThemeFolder.toString());
   QDir().mkpath(folder);
