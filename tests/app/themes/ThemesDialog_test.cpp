@@ -167,6 +167,9 @@ TEST_F(ThemesDialogTest, AnElementChangedAppliesToEditorsAndCancelDropsWhatFollo
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(SettingsIni->ReadInteger(dialog.ShownSection().toStdU16String(), u"CommentColor", -2), pq::RGB(10, 20, 30));
     EXPECT_TRUE(dialog.ApplyButton()->isEnabled());
+    // The swatch shows the new colour where it is clicked.
+    const QImage rows = list->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(rows.pixel(at)), QColor(10, 20, 30));
     // Nothing reaches the disk or the editors before Apply.
     EXPECT_EQ(dialogFileBytes(ini()), before);
     EXPECT_NE(memo->Syntax().Main()->CommentStyle.TextColor, pq::RGB(10, 20, 30));
