@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -15,6 +16,8 @@
 #include "app/tools/AutoDetectFrm.h"
 #include "app/window/MainForm.h"
 #include "app/window/StatusBar.h"
+#include "memo/control/QXMemo.h"
+#include "platform/Codec.h"
 
 namespace wexo::test {
 
@@ -52,6 +55,24 @@ protected:
     EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(bytes);
     return path;
+  }
+  /** Copies the shipped data's `folder` (data/<folder>, with its subfolders) into the settings folder. */
+  void copyShippedFolder(const QString& folder) const {
+    const QString from = QStringLiteral(WEXO_TEST_DATA_DIR "/../../data/") + folder;
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString source = it.next();
+      const QString target = settingsFolder() + QLatin1Char('/') + folder + source.mid(from.size());
+      QDir().mkpath(QFileInfo(target).absolutePath());
+      ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
+    }
+  }
+  /** Writes `relative` and opens it as the active document. */
+  TQXMemo* openDocument(const QString& relative, const QByteArray& bytes) {
+    const QString path = write(relative, bytes);
+    if (!form().OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return nullptr;
+    form().PageControl1Change();
+    return form().GetMemoControl(-1);
   }
   app::TMainForm& form() {
     if (!FForm) FForm = std::make_unique<app::TMainForm>();

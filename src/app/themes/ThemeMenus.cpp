@@ -17,7 +17,10 @@
 #include "app/settings/LanguageFiles.h"
 #include "app/themes/ColorThemeFile.h"
 #include "app/themes/ThemeApply.h"
+#include "app/themes/ThemeColors.h"
 #include "app/themes/ThemeSource.h"
+#include "app/themes/ThemeTabColours.h"
+#include "app/themes/ThemesDialog.h"
 #include "app/themes/UiStyles.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
@@ -61,51 +64,6 @@ QString menuText(const QString& caption) {
 QString profileCaption(int profile) {
   if (profile == 0) return LangString(u"Menu", u"5013", u"Color profile (default)");
   return LangString(u"Menu", u"5014", u"Color profile") + QStringLiteral(" #") + QString::number(profile);
-}
-
-// The document tabs' colours: the theme's keys over the defaults of the user-interface style.
-struct TTabColours {
-  TColor Active, ActiveTo, ActiveText, InactiveText;
-  bool Bold = false;
-};
-
-TColor lightenBy(TColor colour, int percent) {
-  const TColor rgb = colors::colorToRGB(colour);
-  const auto channel = [&](int c) { return c + ((255 - c) * percent + 50) / 100; };
-  return colors::RGB(channel(colors::GetRValue(rgb)), channel(colors::GetGValue(rgb)), channel(colors::GetBValue(rgb)));
-}
-
-TColor darkenBy(TColor colour, int percent) {
-  const TColor rgb = colors::colorToRGB(colour);
-  const auto channel = [&](int c) { return std::max(0, c - ((255 - c) * percent + 50) / 100); };
-  return colors::RGB(channel(colors::GetRValue(rgb)), channel(colors::GetGValue(rgb)), channel(colors::GetBValue(rgb)));
-}
-
-TTabColours readTabColours() {
-  TTabColours tab{};
-  const std::u16string section = u"Theme_" + activeTheme().toStdU16String();
-  const auto read = [&](std::u16string_view key, TColor fallback) {
-    return SettingsIni != nullptr ? SettingsIni->ReadInteger(section, key, fallback) : fallback;
-  };
-  const auto customize = [&](std::u16string_view key, TColor fallback) {
-    return SettingsIni != nullptr ? SettingsIni->ReadInteger(u"Customize", key, fallback) : fallback;
-  };
-  const bool boldDefault = SettingsIni != nullptr && SettingsIni->ReadBool(u"Customize", u"BoldFontActiveTab", false);
-  tab.Bold = SettingsIni != nullptr ? SettingsIni->ReadBool(section, u"BoldFontActiveTab", boldDefault) : boldDefault;
-  if (!TUiStyles::CustomActive()) {
-    tab.Active = read(u"ActiveEditorTabColor", customize(u"ActiveEditorTabColor", colors::RGB(204, 255, 204)));
-    tab.ActiveTo = read(u"ActiveEditorTabColorTo", customize(u"ActiveEditorTabColorTo", colors::RGB(255, 255, 255)));
-    tab.ActiveText = read(u"ActiveEditorTabFontColor", colors::RGB(0, 0, 0));
-    tab.InactiveText = read(u"EditorTabFontColor", colors::clGrayText);
-    return tab;
-  }
-  const QPalette palette = TUiStyles::PaletteOf(TUiStyles::ActiveName());
-  const TColor highlight = colors::fromQColor(palette.color(QPalette::Highlight));
-  tab.Active = read(u"ActiveEditorTabColor", lightenBy(highlight, 40));
-  tab.ActiveTo = read(u"ActiveEditorTabColorTo", darkenBy(highlight, 20));
-  tab.ActiveText = read(u"ActiveEditorTabFontColor", colors::fromQColor(palette.color(QPalette::HighlightedText)));
-  tab.InactiveText = read(u"EditorTabFontColor", colors::fromQColor(palette.color(QPalette::Disabled, QPalette::Text)));
-  return tab;
 }
 
 QString cssColour(TColor colour) {
@@ -185,6 +143,7 @@ void TMainForm::CreateThemeMenus() {
   if (QMenu* schemes = FMainMenus->Menu("mColorSchemes")) {
     connect(schemes, &QMenu::aboutToShow, this, [this] { mColorSchemesSubMenuPopup(); });
   }
+  FMainMenus->BindItem("emvCustomize", [this] { emvCustomizeClick(); });
   // The styles of the settings folder first: a user's own style wins over an installed one.
   TUiStyles::LoadStyleFolder(SettingsPath(QStringLiteral("Styles")));
   TUiStyles::LoadStyleFolder(InstallDataFolder() + QStringLiteral("/Styles"));
@@ -310,9 +269,8 @@ void TMainForm::FillColorSchemeMenu() {
   FColorSchemeGroup = new QActionGroup(menu);
   FColorSchemeGroup->setExclusive(true);
 
-  // The theme manager comes later: its item waits, disabled.
   QAction* customize = menu->addAction(menuText(LangString(u"Menu", u"5011", u"Customize...")));
-  customize->setEnabled(false);
+  connect(customize, &QAction::triggered, this, [this] { EditorColorsCustomizeClick(); });
   menu->addSeparator();
 
   const QString theme = activeTheme();
@@ -373,9 +331,17 @@ void TMainForm::ColorSchemeMenuSelect(QAction* item) {
   ApplyThemeToAllEditors();
 }
 
+void TMainForm::emvCustomizeClick(int page) {
+  if (SettingsIni != nullptr && page >= 0) SettingsIni->WriteInteger(u"Window", u"ThemeManagerPage", page);
+  TThemesForm dialog(this);
+  dialog.exec();
+}
+
 void TMainForm::ApplyTabColors() {
   if (PageControl1 == nullptr) return;
-  const TTabColours tab = readTabColours();
+  const TColor background =
+      SettingsIni != nullptr ? TThemeColors(*SettingsIni, ThemeSectionName(activeTheme())).Background() : colors::clWindow;
+  const TThemeTabColours tab = ThemeTabColours(SettingsIni, activeTheme(), TUiStyles::ActiveName(), background);
   PageControl1->tabBar()->setStyleSheet(
       QStringLiteral("QTabBar::tab { padding: 3px 10px; color: %1; }"
                      "QTabBar::tab:selected { color: %2; font-weight: %3;"

@@ -392,6 +392,11 @@ public:
   void mColorSchemesSubMenuPopup();
   /** The document tabs in the active theme's tab colours. */
   void ApplyTabColors();
+  /** Themes > Customize...: the theme manager, modal; `page` opens it on that page (-1: the
+   *  page it was left on). */
+  void emvCustomizeClick(int page = -1);
+  /** Editor colors > Customize...: the theme manager on its editor-colours page. */
+  void EditorColorsCustomizeClick() { emvCustomizeClick(1); }
   QActionGroup* FThemeGroup = nullptr;
   QActionGroup* FColorSchemeGroup = nullptr;
   // END OF THEMES BLOCK

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/gutter/FoldGlyphShapes.h"
 #include "platform/Dpi.h"
 
 namespace wexo {
@@ -21,23 +22,14 @@ using platform::qt::GetGValue;
 using platform::qt::GetRValue;
 using platform::qt::RGB;
 
-enum class GlyphShape { Square, Chevron, TriangleOutlined, TriangleFilled };
-
-struct GlyphStyle {
-  GlyphShape Shape;
-  int PenFactor;
-  bool Small;
-  bool Themed;
-};
-
-constexpr GlyphStyle kGlyphStyles[14] = {
-    {GlyphShape::Square, 1, false, false},           {GlyphShape::Square, 1, false, true},
-    {GlyphShape::Chevron, 2, false, false},          {GlyphShape::Chevron, 2, false, true},
-    {GlyphShape::TriangleOutlined, 1, false, false}, {GlyphShape::TriangleOutlined, 1, false, true},
-    {GlyphShape::TriangleFilled, 2, false, false},   {GlyphShape::TriangleFilled, 2, false, true},
-    {GlyphShape::TriangleOutlined, 2, false, false}, {GlyphShape::TriangleOutlined, 2, false, true},
-    {GlyphShape::Chevron, 2, true, false},           {GlyphShape::Square, 1, true, false},
-    {GlyphShape::TriangleOutlined, 1, true, false},  {GlyphShape::TriangleFilled, 2, true, false},
+constexpr TFoldGlyphStyle kGlyphStyles[kFoldGlyphStyleCount] = {
+    {TFoldGlyphKind::Square, 1, false, false},           {TFoldGlyphKind::Square, 1, false, true},
+    {TFoldGlyphKind::Chevron, 2, false, false},          {TFoldGlyphKind::Chevron, 2, false, true},
+    {TFoldGlyphKind::TriangleOutlined, 1, false, false}, {TFoldGlyphKind::TriangleOutlined, 1, false, true},
+    {TFoldGlyphKind::TriangleFilled, 2, false, false},   {TFoldGlyphKind::TriangleFilled, 2, false, true},
+    {TFoldGlyphKind::TriangleOutlined, 2, false, false}, {TFoldGlyphKind::TriangleOutlined, 2, false, true},
+    {TFoldGlyphKind::Chevron, 2, true, false},           {TFoldGlyphKind::Square, 1, true, false},
+    {TFoldGlyphKind::TriangleOutlined, 1, true, false},  {TFoldGlyphKind::TriangleFilled, 2, true, false},
 };
 
 TColor Average(TColor a, TColor b) {
@@ -52,6 +44,42 @@ bool IsDark(TColor color) {
 }
 
 }  // namespace
+
+const TFoldGlyphStyle* FoldGlyphStyle(int style) noexcept {
+  return style >= 0 && style < kFoldGlyphStyleCount ? &kGlyphStyles[style] : nullptr;
+}
+
+void PaintFoldGlyphPath(QPainter& painter, double x, double y, double w, double h, TFoldGlyphKind kind, bool collapsed,
+                        const QColor& colour) {
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  if (kind == TFoldGlyphKind::Chevron) {
+    if (collapsed) {
+      path.moveTo(x + w / 4, y);
+      path.lineTo(x + w - w / 4, y + h / 2);
+      path.lineTo(x + w / 4, y + h);
+    } else {
+      path.moveTo(x, y + h / 4);
+      path.lineTo(x + w / 2, y + h - h / 4);
+      path.lineTo(x + w, y + h / 4);
+    }
+    painter.drawPath(path);
+    return;
+  }
+  if (kind == TFoldGlyphKind::Square) return;
+  if (collapsed) {
+    path.moveTo(x + w, y + h / 2);
+    path.lineTo(x + 1, y);
+    path.lineTo(x + 1, y + h);
+  } else {
+    path.moveTo(x + w / 2, y + h);
+    path.lineTo(x, y + 1);
+    path.lineTo(x + w, y + 1);
+  }
+  path.closeSubpath();
+  if (kind == TFoldGlyphKind::TriangleFilled) painter.fillPath(path, colour);
+  painter.drawPath(path);
+}
 
 TColor TQXCustomMemo::FoldGlyphThemeColor(int State, TColor CanvasFontColor) const {
   using namespace platform::qt;
@@ -68,7 +96,7 @@ TColor TQXCustomMemo::FoldGlyphThemeColor(int State, TColor CanvasFontColor) con
 void TQXCustomMemo::DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform::TRect& Rect, int Style, int State,
                                   TColor Color) {
   if (Style < 0 || Style > 13 || Rect.IsEmpty()) return;
-  const GlyphStyle& style = kGlyphStyles[Style];
+  const TFoldGlyphStyle& style = kGlyphStyles[Style];
   const int dpi = FCurrentDPI > 0 ? FCurrentDPI : platform::kDefaultDpi;
   const double scale = dpi / 96.0;
 
@@ -98,7 +126,7 @@ void TQXCustomMemo::DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform:
   double width = Rect.Width();
   double height = Rect.Height();
 
-  if (style.Shape == GlyphShape::Square) {
+  if (style.Kind == TFoldGlyphKind::Square) {
     if (height < 15) {
       width = 15;
       height = 15;
@@ -127,33 +155,7 @@ void TQXCustomMemo::DrawFoldGlyph(platform::qt::TCanvas& Canvas, const platform:
     const double y = y0 + inset;
     const double w = side - 2 * inset;
     const double h = side - 2 * inset;
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    if (style.Shape == GlyphShape::Chevron) {
-      if (State == 1) {
-        path.moveTo(x + w / 4, y);
-        path.lineTo(x + w - w / 4, y + h / 2);
-        path.lineTo(x + w / 4, y + h);
-      } else {
-        path.moveTo(x, y + h / 4);
-        path.lineTo(x + w / 2, y + h - h / 4);
-        path.lineTo(x + w, y + h / 4);
-      }
-      painter.drawPath(path);
-    } else {
-      if (State == 1) {
-        path.moveTo(x + w, y + h / 2);
-        path.lineTo(x + 1, y);
-        path.lineTo(x + 1, y + h);
-      } else {
-        path.moveTo(x + w / 2, y + h);
-        path.lineTo(x, y + 1);
-        path.lineTo(x + w, y + 1);
-      }
-      path.closeSubpath();
-      if (style.Shape == GlyphShape::TriangleFilled) painter.fillPath(path, qcolor);
-      painter.drawPath(path);
-    }
+    PaintFoldGlyphPath(painter, x, y, w, h, style.Kind, State == 1, qcolor);
   }
   painter.restore();
 }

@@ -44,28 +44,12 @@ protected:
   void SetUp() override {
     test::MainWindowFixture::SetUp();
     // A fresh installation: the shipped highlighters, language and first-start settings.
-    copyTree(QStringLiteral("Syntax"));
-    copyTree(QStringLiteral("Language"));
+    copyShippedFolder(QStringLiteral("Syntax"));
+    copyShippedFolder(QStringLiteral("Language"));
     ASSERT_TRUE(QFile::copy(kShippedData + QStringLiteral("/Wexo.defaults.ini"), settingsFolder() + QStringLiteral("/Wexo.defaults.ini")));
   }
 
-  void copyTree(const QString& folder) const {
-    const QString from = kShippedData + QLatin1Char('/') + folder;
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString source = it.next();
-      const QString target = settingsFolder() + QLatin1Char('/') + folder + source.mid(from.size());
-      QDir().mkpath(QFileInfo(target).absolutePath());
-      ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
-    }
-  }
-
-  TQXMemo* open(const QString& relative, const QByteArray& bytes) {
-    const QString path = write(relative, bytes);
-    if (!form().OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return nullptr;
-    form().PageControl1Change();
-    return form().GetMemoControl(-1);
-  }
+  TQXMemo* open(const QString& relative, const QByteArray& bytes) { return openDocument(relative, bytes); }
 
   QMenu* syntaxMenu() { return form().MainMenus()->Menu("emiSyntax"); }
   QAction* syntaxItem(const QString& caption) {

@@ -43,35 +43,19 @@ class ThemeApplyTest : public test::MainWindowFixture {
 protected:
   void SetUp() override {
     test::MainWindowFixture::SetUp();
-    copyTree(QStringLiteral("Syntax"));
-    copyTree(QStringLiteral("Language"));
+    copyShippedFolder(QStringLiteral("Syntax"));
+    copyShippedFolder(QStringLiteral("Language"));
     ASSERT_TRUE(QFile::copy(kThemeApplyData + QStringLiteral("/Wexo.defaults.ini"),
                             settingsFolder() + QStringLiteral("/Wexo.defaults.ini")));
     form();
     ASSERT_NE(SettingsIni, nullptr);
   }
 
-  void copyTree(const QString& folder) const {
-    const QString from = kThemeApplyData + QLatin1Char('/') + folder;
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString source = it.next();
-      const QString target = settingsFolder() + QLatin1Char('/') + folder + source.mid(from.size());
-      QDir().mkpath(QFileInfo(target).absolutePath());
-      ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
-    }
-  }
-
   static void put(std::u16string_view section, std::u16string_view key, int value) {
     SettingsIni->WriteString(section, key, u16(value));
   }
 
-  TQXMemo* open(const QString& relative, const QByteArray& bytes) {
-    const QString path = write(relative, bytes);
-    if (!form().OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return nullptr;
-    form().PageControl1Change();
-    return form().GetMemoControl(-1);
-  }
+  TQXMemo* open(const QString& relative, const QByteArray& bytes) { return openDocument(relative, bytes); }
 
   QAction* themeItem(const QString& name) {
     QMenu* menu = form().MainMenus()->Menu("emiThemes");
@@ -364,7 +348,7 @@ TEST_F(ThemeApplyTest, EditorColorsListsTheProfilesByNumberAndAProfileRecoloursT
   EXPECT_EQ(profiles(), (QList<int>{1, 2}));
   QAction* customize = form().MainMenus()->Menu("mColorSchemes")->actions().value(0);
   ASSERT_NE(customize, nullptr);
-  EXPECT_FALSE(customize->isEnabled());
+  EXPECT_TRUE(customize->isEnabled());  // the theme manager on its editor-colours page
 
   TQXMemo* plain = open(QStringLiteral("a.txt"), QByteArray("x\n"));
   TQXMemo* code = open(QStringLiteral("b.cpp"), QByteArray("int x;\n"));
@@ -393,8 +377,8 @@ TEST_F(ThemeApplyTest, EditorColorsListsTheProfilesByNumberAndAProfileRecoloursT
 
 TEST_F(ThemeApplyTest, AFreshInstallationOffersTheShippedThemesAndADarkOneDarkensEditorsAndInterface) {
   // The shipped theme files and style files, as an installation has them.
-  copyTree(QStringLiteral("Syntax color themes"));
-  copyTree(QStringLiteral("Styles"));
+  copyShippedFolder(QStringLiteral("Syntax color themes"));
+  copyShippedFolder(QStringLiteral("Styles"));
   FForm.reset();
   // A settings table that starts empty is seeded from the defaults file.
   QFile::remove(settingsFolder() + QStringLiteral("/Wexo.ini"));
@@ -467,8 +451,8 @@ TEST(UiStyles, TheDesktopsLookIsJudgedAndRestoredAsTheDesktopHasItNow) {
 }
 
 TEST_F(ThemeApplyTest, AFirstStartOnADarkDesktopChoosesTheDarkThemeAndNeverOverridesAChosenOne) {
-  copyTree(QStringLiteral("Syntax color themes"));
-  copyTree(QStringLiteral("Styles"));
+  copyShippedFolder(QStringLiteral("Syntax color themes"));
+  copyShippedFolder(QStringLiteral("Styles"));
   const QString ini = settingsFolder() + QStringLiteral("/Wexo.ini");
   const auto startFresh = [&] {
     FForm.reset();
@@ -692,7 +676,7 @@ TEST(ThemeGroups, StyleSetsHoldWhatTheStoresResolverGivesForEveryShippedTheme) {
 
 // The same agreement for an editor without a highlighter, whose defaults differ in places.
 TEST_F(ThemeApplyTest, PlainTextEditorsHoldWhatTheStoresResolverGivesForEveryShippedTheme) {
-  copyTree(QStringLiteral("Syntax color themes"));
+  copyShippedFolder(QStringLiteral("Syntax color themes"));
   TQXMemo* memo = open(QStringLiteral("plain.txt"), QByteArray("x\n"));
   ASSERT_NE(memo, nullptr);
   QStringList themes{QStringLiteral("Nothing stored")};
