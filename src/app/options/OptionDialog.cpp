@@ -299,6 +299,7 @@ void TOptionDialog::Prepare(int startPage) {
   if (SettingsIni != nullptr) FSnapshot = SettingsIni->Snapshot();
   FModified = false;
   FApplyButton->setEnabled(false);
+  StyleSectionPanels();  // the theme may have changed since the last showing
   FillHighlighterLists();
   FStyles = {};
   FBinder.LoadAll();
@@ -416,9 +417,10 @@ void TOptionDialog::FillHighlighterLists() {
     FHighlighterCombo->setCurrentIndex(0);
   }
   {
+    // New documents: plain text ("0"), ASCII art ("1") or a highlighter; the separator is no choice.
     const QSignalBlocker blocker(FBlankHighlighterCombo);
     FBlankHighlighterCombo->clear();
-    FBlankHighlighterCombo->addItems(names.mid(2));
+    FBlankHighlighterCombo->addItems(names.mid(1, 2) + names.mid(4));
   }
   FHighlighterIndex = 0;
 }

@@ -206,7 +206,12 @@ TEST_F(OptionsLifeTest, HighlighterEntriesAndTheSectionsTheyStandFor) {
                                 QStringLiteral("-----------------------"), QStringLiteral("Alpha"), QStringLiteral("Zed"),
                                 QStringLiteral("FastScriptCpp"), QStringLiteral("FastScriptJS"),
                                 QStringLiteral("FastScriptPas"), QStringLiteral("FastScriptVB")}));
-  EXPECT_EQ(dialog.BlankHighlighterCombo()->count(), combo->count() - 2);
+  // New documents: plain text, ASCII art or a highlighter (the separator is no choice).
+  QComboBox* blank = dialog.BlankHighlighterCombo();
+  ASSERT_EQ(blank->count(), combo->count() - 2);
+  EXPECT_EQ(blank->itemText(0), QStringLiteral("Text"));
+  EXPECT_EQ(blank->itemText(1), QStringLiteral("ASCII Art"));
+  EXPECT_EQ(blank->itemText(2), QStringLiteral("Alpha"));
   EXPECT_EQ(dialog.Styles().Section, QStringLiteral("Default"));
 
   const auto choose = [&](int index) {
