@@ -300,6 +300,7 @@ void TOptionDialog::Prepare(int startPage) {
   FModified = false;
   FApplyButton->setEnabled(false);
   StyleSectionPanels();  // the theme may have changed since the last showing
+  SetLanguage();         // only when the language changed while the dialog lived
   FillHighlighterLists();
   FStyles = {};
   FBinder.LoadAll();

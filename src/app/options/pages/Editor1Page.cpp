@@ -211,7 +211,7 @@ void fillWordwrap(TOptionDialog& dialog, TOptionBinder& b) {
   columnRow.addWidget(column);
   auto* columnValue = new QSpinBox;
   columnValue->setObjectName(QStringLiteral("txtWrapAtColumn"));
-  columnValue->setRange(1, 8192);
+  columnValue->setRange(1, 16384);
   columnValue->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   b.Help(columnValue, 1035, u"The column lines wrap at.");
   columnRow.addWidget(columnValue);
