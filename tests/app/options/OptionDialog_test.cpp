@@ -98,6 +98,10 @@ TEST_F(OptionsLifeTest, ShowingAndBrowsingEveryPageWritesNothing) {
   dialog.reject();
   EXPECT_EQ(app::SettingsIni->Snapshot().text(), before);
   EXPECT_EQ(settingsOnDisk(), disk);
+  // OK without a change writes the file as it was.
+  openOptions(app::opEditor3);
+  dialog.accept();
+  EXPECT_EQ(settingsOnDisk(), disk);
 }
 
 TEST_F(OptionsLifeTest, TheKeyboardAloneChangesAnOptionAndClosesWithOk) {
