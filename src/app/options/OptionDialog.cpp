@@ -42,12 +42,12 @@ const QString kHighlighterSeparator = QStringLiteral("-----------------------");
 constexpr std::array<const char16_t*, 4> kScriptHighlighters = {u"FastScriptCpp", u"FastScriptJS", u"FastScriptPas",
                                                                 u"FastScriptVB"};
 
-[[nodiscard]] QString fromU16(std::u16string_view text) {
+[[nodiscard]] QString dialogText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 [[nodiscard]] QString optionsSetting(std::u16string_view section, std::u16string_view key, std::u16string_view def) {
-  return SettingsIni != nullptr ? fromU16(SettingsIni->ReadString(section, key, def)) : fromU16(def);
+  return SettingsIni != nullptr ? dialogText(SettingsIni->ReadString(section, key, def)) : dialogText(def);
 }
 
 }  // namespace
@@ -462,7 +462,7 @@ void TOptionDialog::SelectHighlighter() {
 // ---- Texts, styling and help
 
 void TOptionDialog::SetLanguage() {
-  const QString language = fromU16(LanguageFileSetting(SettingsIni));
+  const QString language = dialogText(LanguageFileSetting(SettingsIni));
   if (!FCurrentLang.isEmpty() && FCurrentLang == language) return;
   setUpdatesEnabled(false);
   FBinder.SetLanguage();
