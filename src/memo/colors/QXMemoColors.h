@@ -8,7 +8,9 @@
 #include <QStaticText>
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "memo/colors/ColorLiterals.h"
@@ -50,6 +52,8 @@ public:
 
 private:
   [[nodiscard]] const QStaticText& LiteralText(const std::u16string& literal, const QFont& font);
+  /** Whether the row is Latin-1 without tabs (one cell a character); a long row's answer is kept. */
+  [[nodiscard]] bool PlainRow(int row, std::u16string_view text);
 
   TQXCustomMemo& M;
   std::unordered_map<std::u16string, QStaticText> FLiteralTexts;
@@ -57,6 +61,14 @@ private:
   TColorHintInfo FColorHintInfo;
   std::unique_ptr<TColorHintForm> FColorHint;
   TColorNameLookUp FLookUp;
+  struct TPlainNote {
+    int Row = -1;
+    const char16_t* Data = nullptr;
+    std::size_t Length = 0;
+    std::uint64_t Stamp = 0;
+    std::size_t Digest = 0;
+    bool Plain = false;
+  } FPlainNote;
 };
 
 }  // namespace wexo
