@@ -232,7 +232,16 @@ void TLinePainter::DrawScreenLine() {
     const std::u16string_view view = M.FLines->GetLineView(Line);
     const unsigned options = (M.FShowTabs ? 1u : 0u) | (M.FShowCRLF ? 2u : 0u) |
                              (M.FShowSpaces && M.FCtrlColorFollowSyntax ? 4u : 0u);
-    const std::uint64_t hash = HashUnits(view.data(), view.size());
+    // Every recorded edit and every change the store reports moves the stamp; the row's place,
+    // length and a sample of it tell the rest. Only when one of them moved is the row read through.
+    const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+    const std::size_t digest = SampleDigest(view.data(), view.size());
+    const bool unmoved = copy.Line == Line && copy.Stamp == stamp && copy.Data == view.data() &&
+                         copy.RowLength == rowLength && copy.Digest == digest && copy.Options == options;
+    const std::uint64_t hash = unmoved ? copy.RawHash : HashUnits(view.data(), view.size());
+    copy.Stamp = stamp;
+    copy.Data = view.data();
+    copy.Digest = digest;
     if (copy.Line != Line || copy.RawHash != hash || copy.RowLength != rowLength || copy.Options != options) {
       copy.Length = M.FLines->GetVisualBuffer(copy.Text, Line, M.FShowTabs, M.FShowCRLF,
                                               M.FShowSpaces && M.FCtrlColorFollowSyntax, false, true);

@@ -137,10 +137,14 @@ public:
   [[nodiscard]] std::size_t PointCount() const noexcept;
   /** The painted text of one long row (its copy with the shown characters substituted), kept
    *  while the row's text and the display options stand, so that a repaint neither copies nor
-   *  converts the row again (it only hashes it). */
+   *  converts the row again. */
   struct TRowCopy {
     int Line = -1;
     std::uint64_t RawHash = 0;  // of the row as the store holds it
+    // What tells, without reading the row through, that it was not edited since it was hashed.
+    std::uint64_t Stamp = 0;
+    const char16_t* Data = nullptr;
+    std::size_t Digest = 0;
     int RowLength = -1;
     unsigned Options = 0;
     std::u16string Text;
