@@ -15,12 +15,12 @@
 #include "memo/control/QXMemoUtils.h"
 #include "memo/hints/QXMemoHints.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "platform/qt/Canvas.h"
 #include "syntax/QXMemoStyles.h"
 #include "text/linestore/QXLexerState.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "text/strings/QXUniUtils.h"
-#include "text/strings/TextHash.h"
 
 namespace wexo {
 
@@ -29,8 +29,6 @@ namespace {
 // A swatch row scan that starts this far left of the first visible column finds every literal
 // that reaches into the view; columns further left are not scanned on long rows.
 constexpr int kSwatchLookBack = 256;
-// Rows from this length on keep whether they are plain while their text stands.
-constexpr std::size_t kPlainNoteLength = 16384;
 
 bool LatinWithoutTabs(std::u16string_view row) noexcept {
   // Branch-free per block so that the compiler can vectorise the pass over a long row.
@@ -240,15 +238,11 @@ void TQXMemoColors::DrawColorValues(platform::qt::TCanvas& canvas, int row, cons
 }
 
 bool TQXMemoColors::PlainRow(int row, std::u16string_view text) {
-  if (text.size() < kPlainNoteLength) return LatinWithoutTabs(text);
-  // Every recorded edit and every change the store reports moves the stamp; the row's place,
-  // length and a sample of it tell the rest.
-  const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
-  const std::size_t digest = SampleDigest(text.data(), text.size());
-  if (FPlainNote.Row != row || FPlainNote.Data != text.data() || FPlainNote.Length != text.size() ||
-      FPlainNote.Stamp != stamp || FPlainNote.Digest != digest)
-    FPlainNote = {row, text.data(), text.size(), stamp, digest, LatinWithoutTabs(text)};
-  return FPlainNote.Plain;
+  if (text.size() >= static_cast<std::size_t>(TTokenizerResume::kCopiedRowLength)) {
+    const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+    if (const TTokenizerResume::TRowCopy* copy = M.TokenizerResume().KeptCopy(row, text, stamp)) return copy->Plain;
+  }
+  return LatinWithoutTabs(text);
 }
 
 const QStaticText& TQXMemoColors::LiteralText(const std::u16string& literal, const QFont& font) {

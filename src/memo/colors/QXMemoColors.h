@@ -52,7 +52,8 @@ public:
 
 private:
   [[nodiscard]] const QStaticText& LiteralText(const std::u16string& literal, const QFont& font);
-  /** Whether the row is Latin-1 without tabs (one cell a character); a long row's answer is kept. */
+  /** Whether the row is Latin-1 without tabs (one cell a character); a long row's answer is the
+   *  one its painted copy keeps. */
   [[nodiscard]] bool PlainRow(int row, std::u16string_view text);
 
   TQXCustomMemo& M;
@@ -61,14 +62,6 @@ private:
   TColorHintInfo FColorHintInfo;
   std::unique_ptr<TColorHintForm> FColorHint;
   TColorNameLookUp FLookUp;
-  struct TPlainNote {
-    int Row = -1;
-    const char16_t* Data = nullptr;
-    std::size_t Length = 0;
-    std::uint64_t Stamp = 0;
-    std::size_t Digest = 0;
-    bool Plain = false;
-  } FPlainNote;
 };
 
 }  // namespace wexo

@@ -235,14 +235,13 @@ void TLinePainter::DrawScreenLine() {
     // Every recorded edit and every change the store reports moves the stamp; the row's place,
     // length and a sample of it tell the rest. Only when one of them moved is the row read through.
     const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
-    const std::size_t digest = SampleDigest(view.data(), view.size());
-    const bool unmoved = copy.Line == Line && copy.Stamp == stamp && copy.Data == view.data() &&
-                         copy.RowLength == rowLength && copy.Digest == digest && copy.Options == options;
+    const bool unmoved = M.TokenizerResume().KeptCopy(Line, view, stamp) != nullptr;
     const std::uint64_t hash = unmoved ? copy.RawHash : HashUnits(view.data(), view.size());
     copy.Stamp = stamp;
     copy.Data = view.data();
-    copy.Digest = digest;
+    copy.Digest = SampleDigest(view.data(), view.size());
     if (copy.Line != Line || copy.RawHash != hash || copy.RowLength != rowLength || copy.Options != options) {
+      copy.Plain = std::none_of(view.begin(), view.end(), [](char16_t c) { return c > 0xFF || c == u'\t'; });
       copy.Length = M.FLines->GetVisualBuffer(copy.Text, Line, M.FShowTabs, M.FShowCRLF,
                                               M.FShowSpaces && M.FCtrlColorFollowSyntax, false, true);
       copy.Line = Line;

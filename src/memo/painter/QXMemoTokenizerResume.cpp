@@ -116,6 +116,15 @@ TTokenizerResume::TRow& TTokenizerResume::Row(int line, std::u16string_view text
   return row;
 }
 
+const TTokenizerResume::TRowCopy* TTokenizerResume::KeptCopy(int line, std::u16string_view view,
+                                                             std::uint64_t stamp) const noexcept {
+  const TRowCopy& copy = FLongRowCopy;
+  if (copy.Line != line || copy.Stamp != stamp || copy.Data != view.data() ||
+      copy.RowLength != static_cast<int>(view.size()) || copy.Digest != SampleDigest(view.data(), view.size()))
+    return nullptr;
+  return &copy;
+}
+
 std::size_t TTokenizerResume::PointCount() const noexcept {
   std::size_t n = 0;
   for (const TRow& r : FRows) n += r.FPoints.size();

@@ -149,10 +149,15 @@ public:
     unsigned Options = 0;
     std::u16string Text;
     int Length = 0;  // what the paint reads of Text
+    bool Plain = false;  // the row is Latin-1 without tabs: a cell a character
   };
   /** Rows from this length on are painted from a kept copy. */
   static constexpr int kCopiedRowLength = 65536;
   [[nodiscard]] TRowCopy& LongRowCopy() noexcept { return FLongRowCopy; }
+  /** The kept copy when it was taken from row `line` as `view` shows it now, as far as the
+   *  document's edit `stamp`, the row's place, length and a sample of it tell (the row is not
+   *  read through); nullptr otherwise. */
+  [[nodiscard]] const TRowCopy* KeptCopy(int line, std::u16string_view view, std::uint64_t stamp) const noexcept;
 
   /** Paints so far that only carried a row's points on towards its window (for measurements). */
   [[nodiscard]] std::uint64_t CatchUpPaints() const noexcept { return FCatchUpPaints; }
