@@ -4,6 +4,9 @@
 //                                  some 200,000 literals), the view at the row's start
 //   BM_SwatchesMinifiedCssMiddle   the same row scrolled to its middle
 //   BM_SwatchesMinifiedCssScroll   a page to the right per frame from the middle
+//   BM_MinifiedCssMiddleFirstPaint the middle before any point was taken there: every frame until
+//                                  the colours reach it (the longest frame, and frames per jump)
+//   BM_SwatchPassStylesheet        the swatch pass alone over the rows of the style sheet's screen below
 //   BM_Stylesheet10kSwatchesOn     a 10,000-row style sheet with a colour on every third row, a
 //   BM_Stylesheet10kSwatchesOff    screen in its middle, with swatches on and off (the ratio is
 //                                  what the swatches add)
@@ -23,6 +26,7 @@
 #include "memo/control/QXMemo.h"
 #include "platform/qt/Canvas.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "syntax/QXSyntax.h"
 
 namespace wexo {
@@ -30,6 +34,7 @@ namespace {
 
 constexpr std::size_t kMinifiedLength = 5'000'000;
 constexpr int kSheetRows = 10'000;
+constexpr int kMinifiedMiddle = static_cast<int>(kMinifiedLength / 2);
 
 std::u16string HexOf(unsigned value) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
@@ -90,20 +95,55 @@ void PaintFrames(benchmark::State& state, TQXMemo* memo, int startColumn, int st
   bench::TimeRepaints(state, *memo, startColumn, stepColumns);
 }
 
-TQXMemo* Minified(bool swatches) {
+/** Paints the row at `column` until its points reach the window (the paints that carry them
+ *  there are BM_MinifiedCssMiddleFirstPaint's). */
+void SettleAt(TQXMemo* memo, int column) {
+  memo->SetLeftCol(column);
+  for (int i = 0; i < 10'000; ++i) {
+    const std::uint64_t before = memo->TokenizerResume().CatchUpPaints();
+    memo->viewport()->repaint();
+    QCoreApplication::processEvents();
+    if (memo->TokenizerResume().CatchUpPaints() == before) break;
+  }
+}
+
+TQXMemo* Minified(bool swatches, int settleColumn = -1) {
   TQXMemo* memo = MinifiedEditor();
   memo->SetHighlightColorValues(swatches);
+  if (settleColumn >= 0) SettleAt(memo, settleColumn);
   return memo;
 }
 void BM_SwatchesMinifiedCssStart(benchmark::State& state) { PaintFrames(state, Minified(true), 0, 0); }
 void BM_SwatchesMinifiedCssMiddle(benchmark::State& state) {
-  PaintFrames(state, Minified(true), static_cast<int>(kMinifiedLength / 2), 0);
+  PaintFrames(state, Minified(true, kMinifiedMiddle), kMinifiedMiddle, 0);
 }
 void BM_SwatchesMinifiedCssScroll(benchmark::State& state) {
-  PaintFrames(state, Minified(true), static_cast<int>(kMinifiedLength / 2), 150);
+  PaintFrames(state, Minified(true, kMinifiedMiddle), kMinifiedMiddle, 150);
 }
 void BM_MinifiedCssMiddleSwatchesOff(benchmark::State& state) {
-  PaintFrames(state, Minified(false), static_cast<int>(kMinifiedLength / 2), 0);
+  PaintFrames(state, Minified(false, kMinifiedMiddle), kMinifiedMiddle, 0);
+}
+
+/** The middle of the row painted before any point was taken there (after a jump, or an edit near
+ *  the row's start): frames until the colours reach the window. Reports the longest frame and the
+ *  frames it took. */
+void BM_MinifiedCssMiddleFirstPaint(benchmark::State& state) {
+  TQXMemo* memo = Minified(true);
+  memo->SetLeftCol(kMinifiedMiddle);
+  bench::Latencies latencies(1024);
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    memo->TokenizerResume().Clear();
+    for (;;) {
+      const std::uint64_t before = memo->TokenizerResume().CatchUpPaints();
+      latencies.Time([&] { memo->viewport()->repaint(); });
+      ++frames;
+      QCoreApplication::processEvents();
+      if (memo->TokenizerResume().CatchUpPaints() == before || frames > 100'000) break;
+    }
+  }
+  latencies.Report(state);
+  state.counters["frames_per_jump"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 
 /** The swatch pass alone over the long row's visible part, on an image of one row. */
@@ -121,6 +161,26 @@ void BM_SwatchPassMinifiedMiddle(benchmark::State& state) {
   latencies.Report(state);
 }
 
+/** The swatch pass alone over the rows of a screen of the style sheet. */
+void BM_SwatchPassStylesheet(benchmark::State& state) {
+  TQXMemo* memo = SheetEditor();
+  memo->SetHighlightColorValues(true);
+  memo->SetTopLine(kSheetRows / 2);
+  const platform::TRect area = memo->EditorRect(true, -1);
+  const int rowHeight = memo->CellSize().H;
+  const int rows = std::max(1, (area.Bottom - area.Top) / std::max(1, rowHeight));
+  QImage image(area.Right + 1, rowHeight + 1, QImage::Format_RGB32);
+  bench::Latencies latencies(64);
+  platform::qt::TCanvas canvas(&image);
+  for (auto _ : state) {
+    const platform::TRect band{area.Left, 0, area.Right, rowHeight};
+    latencies.Time([&] {
+      for (int r = 0; r < rows; ++r) memo->ColorValues().DrawColorValues(canvas, kSheetRows / 2 + r, band, false);
+    });
+  }
+  latencies.Report(state);
+}
+
 void SheetFrames(benchmark::State& state, bool swatches) {
   TQXMemo* memo = SheetEditor();
   memo->SetHighlightColorValues(swatches);
@@ -134,7 +194,9 @@ BENCHMARK(BM_SwatchesMinifiedCssStart)->Iterations(30)->Unit(benchmark::kMillise
 BENCHMARK(BM_SwatchesMinifiedCssMiddle)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwatchesMinifiedCssScroll)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinifiedCssMiddleSwatchesOff)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinifiedCssMiddleFirstPaint)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwatchPassMinifiedMiddle)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwatchPassStylesheet)->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stylesheet10kSwatchesOn)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stylesheet10kSwatchesOff)->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/qt/UiStyleMark.h"
+
 namespace wexo::app {
 
 namespace {
@@ -208,6 +210,7 @@ bool TUiStyles::Activate(const QString& name) {
     QApplication::setPalette(fromFile ? file->second.Palette : *ownPalette(name));
   }
   activeName() = name;
+  qApp->setProperty(platform::qt::kUiStyleProperty, name);
   return true;
 }
 

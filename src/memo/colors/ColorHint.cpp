@@ -12,6 +12,8 @@
 #include <QScreen>
 
 #include "common/ColorMath.h"
+#include "platform/qt/Colors.h"
+#include "platform/qt/UiStyleMark.h"
 
 namespace wexo {
 
@@ -54,11 +56,21 @@ TColorHintForm::TColorHintForm(QWidget* keyTarget)
   lblHSV = label(72, 46);
   lblHSL = label(72, 65);
   lblDec = label(72, 84);
-  FHighlightText = palette().color(QPalette::Link);
-  FText = palette().color(QPalette::WindowText);
+  ApplyStyleColors();
+}
+
+void TColorHintForm::ApplyStyleColors() {
+  // Taken at every showing: the interface style (or the desktop's light or dark look) may have
+  // changed since the last. The desktop's look gives the window colour with its text; a style of
+  // the program's own gives its panel colour, framed in its button shadow.
+  namespace pq = platform::qt;
+  const bool styled = pq::OwnUiStyleActive();
   QPalette p = Shape1->palette();
-  p.setColor(QPalette::Window, palette().color(QPalette::Base));
+  p.setColor(QPalette::Window, styled ? QApplication::palette().color(QPalette::Window) : pq::toQColor(pq::clWindow));
+  p.setColor(QPalette::WindowText, pq::toQColor(styled ? pq::clBtnShadow : pq::clActiveBorder));
   Shape1->setPalette(p);
+  FHighlightText = pq::toQColor(pq::clHotLight);
+  FText = pq::toQColor(pq::clWindowText);
 }
 
 bool TColorHintForm::Clickable(const QLabel* label) const {
@@ -74,6 +86,7 @@ void TColorHintForm::SetLabelColor(QLabel* label, const QColor& color) {
 void TColorHintForm::Fill(TColorValue color, TColorValue fill, const TColorHintInfo& info) {
   using enum TColorType;
   const QString sep = info.SpaceAfterComma ? QStringLiteral(", ") : QStringLiteral(",");
+  ApplyStyleColors();
   QPalette swatch = Shape2->palette();
   swatch.setColor(QPalette::Window, QColorOfColorValue(fill));
   Shape2->setPalette(swatch);

@@ -51,6 +51,8 @@ protected:
 
 private:
   void SetLabelColor(QLabel* label, const QColor& color);
+  /** The background, frame and text colours of the active interface style. */
+  void ApplyStyleColors();
   QWidget* FKeyTarget = nullptr;
   QColor FHighlightText;
   QColor FText;

@@ -15,6 +15,7 @@
 #include "memo/control/QXMemoUtils.h"
 #include "memo/hints/QXMemoHints.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoTokenizerResume.h"
 #include "platform/qt/Canvas.h"
 #include "syntax/QXMemoStyles.h"
 #include "text/linestore/QXLexerState.h"
@@ -155,8 +156,9 @@ void TQXMemoColors::DrawColorValues(platform::qt::TCanvas& canvas, int row, cons
   const std::u16string_view text = M.Lines().GetLineView(row);
   const int length = static_cast<int>(text.size());
   // A row of Latin-1 without tabs in a fixed-pitch font is one cell a character: measured once
-  // here instead of once a literal end (each measure reads the whole row).
-  const bool cells = M.MonospacedFont() && !M.FUseRTL && !M.BinaryMode() && LatinWithoutTabs(text);
+  // here instead of once a literal end (each measure reads the whole row), and on a long row
+  // once while its text stands.
+  const bool cells = M.MonospacedFont() && !M.FUseRTL && !M.BinaryMode() && PlainRow(row, text);
   const auto offset = [&](int column) -> long long {
     if (cells) return static_cast<long long>(column) * cell;
     if (column <= length) return M.TextLength(row, column, false, false);
@@ -210,24 +212,37 @@ void TQXMemoColors::DrawColorValues(platform::qt::TCanvas& canvas, int row, cons
     const QRect box(static_cast<int>(left), band.Top + 1, static_cast<int>(right - left), band.Height() - 2);
     std::u16string literal(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(after - first)));
     if (M.ShowSpaces()) ShowWhitespace(literal, true, M.IsASCII(), false);
-    // Drawn with the painter itself, saved and restored around, so that the canvas's record of
-    // what it last applied stays true.
+    // Drawn with the painter itself, saved once for the row and restored after its last swatch,
+    // so that the canvas's record of what it last applied stays true.
     if (!font) {
       font = canvas.CurrentQFont();
       ascent = QFontMetricsF(*font).ascent();
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setFont(*font);
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
     DrawRoundedBox(painter, box, QColor(red, green, blue), QColor(fill & 0xFF, (fill >> 8) & 0xFF, (fill >> 16) & 0xFF));
     if (!literal.empty()) {
-      painter.setClipRect(QRect(box.left(), band.Top, box.width() + 1, band.Height()), Qt::IntersectClip);
-      painter.setFont(*font);
+      // A literal of one cell a character ends inside its box; others are cut at its edge.
+      if (!cells) {
+        painter.save();
+        painter.setClipRect(QRect(box.left(), band.Top, box.width() + 1, band.Height()), Qt::IntersectClip);
+      }
       painter.setPen(colors::WantsBlackText(red, green, blue) ? Qt::black : Qt::white);
       const qreal baseline = band.Top + M.TextLead() + ascent;
       painter.drawStaticText(QPointF(static_cast<qreal>(left) + 1, baseline - ascent), LiteralText(literal, *font));
+      if (!cells) painter.restore();
     }
-    painter.restore();
   }
+  if (font) painter.restore();
+}
+
+bool TQXMemoColors::PlainRow(int row, std::u16string_view text) {
+  if (text.size() >= static_cast<std::size_t>(TTokenizerResume::kCopiedRowLength)) {
+    const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+    if (const TTokenizerResume::TRowCopy* copy = M.TokenizerResume().KeptCopy(row, text, stamp)) return copy->Plain;
+  }
+  return LatinWithoutTabs(text);
 }
 
 const QStaticText& TQXMemoColors::LiteralText(const std::u16string& literal, const QFont& font) {

@@ -8,7 +8,9 @@
 #include <QStaticText>
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "memo/colors/ColorLiterals.h"
@@ -50,6 +52,9 @@ public:
 
 private:
   [[nodiscard]] const QStaticText& LiteralText(const std::u16string& literal, const QFont& font);
+  /** Whether the row is Latin-1 without tabs (one cell a character); a long row's answer is the
+   *  one its painted copy keeps. */
+  [[nodiscard]] bool PlainRow(int row, std::u16string_view text);
 
   TQXCustomMemo& M;
   std::unordered_map<std::u16string, QStaticText> FLiteralTexts;

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -15,12 +16,14 @@
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemoUtils.h"
 #include "memo/lexer/QXMemoScanner.h"
+#include "memo/lexer/QXMemoScanResume.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/painter/QXMemoGlyphs.h"
 #include "memo/painter/QXMemoTokenizer.h"
 #include "memo/export/QXMemoExport.h"
 #include "text/linestore/QXMemoWrapHelpers.h"
 #include "text/strings/QXUniUtils.h"
+#include "text/strings/TextHash.h"
 
 namespace wexo {
 
@@ -208,6 +211,8 @@ void TLinePainter::DrawScreenLine() {
   // 9. Row text. A very long row is read only as far as the view can show it, so that its cost
   // does not grow with its length.
   std::u16string& FS = M.FS;
+  const std::u16string* text = &FS;  // the row's painted text
+  FTextKey = 0;
   const int rowLength = M.FLines->GetLineLength(Line);
   const int visibleCols = std::max(1, EditorRect.Width() / cellW);
   const std::int64_t limit = (static_cast<std::int64_t>(M.FLeftCol) + visibleCols) * 4 + 4096;
@@ -221,6 +226,34 @@ void TLinePainter::DrawScreenLine() {
     LineLength = static_cast<int>(n);
     if (M.FShowSpaces && M.FCtrlColorFollowSyntax) TQXUniUtils::WSubstituteWhiteSpace(FS, LineLength, u'\u00B7');
     if (!M.BinaryMode() && !M.FIsASCII) TQXUniUtils::WSubstituteControlCharsB(FS, LineLength, false, false, false);
+  } else if (rowLength >= TTokenizerResume::kCopiedRowLength && !M.BinaryMode() && !M.FIsASCII) {
+    // A long row is copied and converted once while it and the document stand.
+    TTokenizerResume::TRowCopy& copy = M.TokenizerResume().LongRowCopy();
+    const std::u16string_view view = M.FLines->GetLineView(Line);
+    const unsigned options = (M.FShowTabs ? 1u : 0u) | (M.FShowCRLF ? 2u : 0u) |
+                             (M.FShowSpaces && M.FCtrlColorFollowSyntax ? 4u : 0u);
+    // Every recorded edit and every change the store reports moves the stamp; the row's place,
+    // length and a sample of it tell the rest. Only when one of them moved is the row read through.
+    const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+    const bool unmoved = M.TokenizerResume().KeptCopy(Line, view, stamp) != nullptr;
+    const std::uint64_t hash = unmoved ? copy.RawHash : HashUnits(view.data(), view.size());
+    copy.Stamp = stamp;
+    copy.Data = view.data();
+    copy.Digest = SampleDigest(view.data(), view.size());
+    if (copy.Line != Line || copy.RawHash != hash || copy.RowLength != rowLength || copy.Options != options) {
+      copy.Plain = std::none_of(view.begin(), view.end(), [](char16_t c) { return c > 0xFF || c == u'\t'; });
+      copy.Length = M.FLines->GetVisualBuffer(copy.Text, Line, M.FShowTabs, M.FShowCRLF,
+                                              M.FShowSpaces && M.FCtrlColorFollowSyntax, false, true);
+      copy.Line = Line;
+      copy.RawHash = hash;
+      copy.RowLength = rowLength;
+      copy.Options = options;
+    }
+    // The painted text is the store's text converted by the options: their hashes name it.
+    FTextKey = hash ^ (static_cast<std::uint64_t>(options) + 1) * 0x9E3779B97F4A7C15ULL;
+    text = &copy.Text;
+    LineLength = copy.Length;
+    markAppended = M.FShowCRLF && LineLength == rowLength + 1;
   } else {
     LineLength = M.FLines->GetVisualBuffer(FS, Line, M.FShowTabs, M.FShowCRLF,
                                             M.FShowSpaces && M.FCtrlColorFollowSyntax, false, true);
@@ -288,7 +321,7 @@ void TLinePainter::DrawScreenLine() {
     if (DrawMode == TDrawMode::dmScreen && !M.OnPaintSegment) glyphs.HoldRuns(&painter);
     try {
       bRunsForRow = true;
-      DrawTextRuns(FS, LineLength);
+      DrawTextRuns(*text, LineLength);
       static_cast<void>(markAppended);
     } catch (...) {
       glyphs.DropRuns();
@@ -459,13 +492,15 @@ void TLinePainter::DrawTextRuns(const std::u16string& Text, int Len) {
       Len == M.FLines->GetLineLength(Line) + 1)
     Last = Len - 1;
   StartNearWindow(Text, Last, Pos, RowUrl);
-  while (Pos <= Last && !RowFull()) {
+  TTokenizerResume::TRow* points = FPoints;
+  const int tokenEnd = FCatchUpEnd > 0 ? FCatchUpEnd : Last;
+  while (Pos <= tokenEnd && !RowFull()) {
     FTabRunStart = Pos;
     const bool showTabs = (PositionSelected(Pos) && M.FShowControlCharactersInSelection) || M.FShowTabs;
-    int runEnd = Last;
+    int runEnd = tokenEnd;
     int tab = 0;
     if (showTabs) {
-      const auto found = std::u16string_view(Text.data(), static_cast<std::size_t>(Last))
+      const auto found = std::u16string_view(Text.data(), static_cast<std::size_t>(tokenEnd))
                              .find(u'\t', static_cast<std::size_t>(Pos - 1));
       if (found != std::u16string_view::npos) {
         tab = static_cast<int>(found) + 1;
@@ -480,6 +515,7 @@ void TLinePainter::DrawTextRuns(const std::u16string& Text, int Len) {
       Pos += 1;
     }
   }
+  if (FCatchUpEnd > 0 && points != nullptr) Pos = DrawWindowPlain(Text, Last, *points);
   if (!bRunsForRow) return;
 
   // 3. The line-end mark.
@@ -522,9 +558,9 @@ void TLinePainter::StartNearWindow(const std::u16string& Text, int Len, int& Pos
   FResume = nullptr;
   FResumeAt = nullptr;
   FReach = 0;
-  if (!bRunsForRow || DrawMode != TDrawMode::dmScreen || bDocumentMap || bRowClipped || Styles == nullptr ||
-      !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode ||
-      Len < TTokenizerResume::kMinRowLength || Len > TTokenizerResume::kMaxRowLength)
+  FCatchUpEnd = 0;
+  if (!bRunsForRow || DrawMode != TDrawMode::dmScreen || bDocumentMap || Styles == nullptr ||
+      !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode || Len < TTokenizerResume::kMinRowLength)
     return;
   // Embedded languages switch the editor's definitions as they go: such rows start at their start.
   if ((M.IsHtml() && M.FHtmlMultiSyntax) || !M.TokenizerResume().Enabled()) return;
@@ -537,25 +573,60 @@ void TLinePainter::StartNearWindow(const std::u16string& Text, int Len, int& Pos
   setting.Main = M.Syntax().Main();
   setting.CellWidth = cellW;
   setting.ShowTabs = M.FShowTabs;
+  setting.ShowSpaces = M.FShowSpaces && M.FCtrlColorFollowSyntax;
   setting.AllowUrlClick = M.FAllowURLClick;
   setting.CaseSensitive = M.FCaseSensitive;
   setting.AllowSyntaxInStrings = M.FAllowSyntaxInStrings;
   setting.IsHtml = M.IsHtml();
   setting.Xml = M.XML();
   setting.IsDefault = M.FisDefault;
-  FPoints = &M.TokenizerResume().Row(Line, std::u16string_view(Text.data(), static_cast<std::size_t>(Len)), Style,
-                                     setting);
+  const std::u16string_view painted(Text.data(), static_cast<std::size_t>(Len));
+  const std::uint64_t key = FTextKey != 0 ? FTextKey : HashUnits(painted.data(), painted.size());
+  FPoints = &M.TokenizerResume().Row(Line, painted, Style, setting, key);
   // A point counts when every segment before it would be passed unseen: it ends a cell left of
   // the window at least.
   const std::int64_t limit = (static_cast<std::int64_t>(RowRect.Left) - TabOriginX) / cellW - 1;
   if (limit <= 1) return;
-  FResume = FPoints->Before(static_cast<int>(std::min<std::int64_t>(limit, Len)));
-  if (FResume == nullptr || FResume->Pos <= 1) {
-    FResume = nullptr;
-    return;
+  const int window = static_cast<int>(std::min<std::int64_t>(limit, Len));
+  FResume = FPoints->Before(window);
+  if (FResume != nullptr && FResume->Pos <= 1) FResume = nullptr;
+  // A window far right of the last point: this paint carries the points kCatchUp characters on
+  // and shows the window's text plain, the next paints carry them on until they reach it. Only
+  // where points can be taken all the way (every character before the window one cell wide).
+  const int from = FResume != nullptr ? FResume->Pos : 1;
+  if (window - from > TTokenizerResume::kCatchUp && FPoints->CatchesUp() && FPoints->Allows(window + 2)) {
+    FCatchUpFrom = from;
+    FCatchUpEnd = from + TTokenizerResume::kCatchUp;
   }
+  if (FResume == nullptr) return;
   Pos = FResume->TabRunStart;
   if (Pos > 1) RowUrl = false;
+}
+
+int TLinePainter::DrawWindowPlain(const std::u16string& Text, int Last, TTokenizerResume::TRow& Row) {
+  // What the cut text may have misled goes; the next paint goes on from the last point left.
+  Row.DropReaching(FCatchUpEnd);
+  const TTokenizerPoint* reached = Row.Before(FCatchUpEnd);
+  // A paint that got no further leaves the row to be tokenized from its start.
+  if (reached == nullptr || reached->Pos <= FCatchUpFrom) Row.StopCatchingUp();
+  M.TokenizerResume().CountCatchUpPaint();
+  QTimer::singleShot(0, &M, [memo = &M] { memo->Invalidate(); });
+  FCatchUpEnd = 0;
+  const int cellW = std::max(1, M.FCellSize.W);
+  const std::int64_t first = std::max<std::int64_t>(1, (static_cast<std::int64_t>(RowRect.Left) - TabOriginX) / cellW + 1);
+  if (first > Last) return Last + 1;
+  const int last = static_cast<int>(std::min<std::int64_t>(Last, first + RowRect.Width() / cellW + 1));
+  FPoints = nullptr;
+  FResume = nullptr;
+  FResumeAt = nullptr;
+  const TQXCustomMemoStyles* styles = Styles;
+  Styles = nullptr;
+  X = SaturatedInt(static_cast<std::int64_t>(TabOriginX) + (first - 1) * cellW);
+  OutputPos = static_cast<int>(first - 1);
+  FTabRunStart = static_cast<int>(first);
+  DrawRun(Text, static_cast<int>(first), last);
+  Styles = styles;
+  return last + 1;
 }
 
 void TLinePainter::KeepCaretRowPoints() {
@@ -563,8 +634,8 @@ void TLinePainter::KeepCaretRowPoints() {
   // points taken now, that rescan starts inside the row instead of at its first character.
   if (M.FLines == nullptr || Line >= M.FLines->Count()) return;
   const std::u16string_view text = M.FLines->GetLineView(Line);
-  if (text.size() < static_cast<std::size_t>(TTokenizerResume::kMinRowLength) ||
-      text.size() > static_cast<std::size_t>(TTokenizerResume::kMaxRowLength) ||
+  if (text.size() < static_cast<std::size_t>(lexer_detail::TScanResume::kMinRowLength) ||
+      text.size() > static_cast<std::size_t>(lexer_detail::TScanResume::kMaxRowLength) ||
       M.Syntax().Scanner(TSyntaxSide::Main).KeepsPointsFor(Line, text))
     return;
   TStyle state = RowStartState;

@@ -90,6 +90,9 @@ private:
   void KeepCaretRowPoints();
   /** The pen, the output count and the painter's flags as they stood at the point. */
   void RestorePoint(const TTokenizerPoint& Point);
+  /** After a paint that only carried the points on: the window's text plain; returns the
+   *  position after it. */
+  int DrawWindowPlain(const std::u16string& Text, int Last, TTokenizerResume::TRow& Row);
   [[nodiscard]] bool PositionSelected(int P) const;
   /** The tokenizer's entry; without a syntax definition every run is one plain segment. */
   void DrawSegments(const std::u16string& Text, int Count, TStyle& State, int& EndPos);
@@ -193,6 +196,12 @@ private:
   const TTokenizerPoint* FResumeAt = nullptr;
   /** The farthest row position the tokenizer's searches read in this paint. */
   int FReach = 0;
+  /** Where this paint stops tokenizing to carry the points on towards a window too far right of
+   *  them (0: it tokenizes up to the window), and the point it started from. */
+  int FCatchUpEnd = 0;
+  int FCatchUpFrom = 0;
+  /** A hash naming the row's painted text when the row's copy already gave one (0: none yet). */
+  std::uint64_t FTextKey = 0;
   int FTabRunStart = 1;  // the run between shown tabs being drawn
   int FRunStart = 1;     // the run the tokenizer was handed
   QPainter* FPainter = nullptr;

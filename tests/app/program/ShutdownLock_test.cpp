@@ -10,20 +10,14 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 
 #include "../AppTestSupport.h"
+#include "../../common/PrivateBus.h"
 #include "app/program/ShutdownLock.h"
-
-extern char** environ;
 
 using namespace wexo;
 
@@ -70,36 +64,11 @@ class ShutdownLockTest : public ::testing::Test {
 protected:
   void SetUp() override {
     test::guiApplication();
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string a0 = "dbus-daemon", a1 = "--session", a2 = "--nofork", a3 = "--print-address=1";
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-    const bool started = posix_spawnp(&FDaemon, argv[0], &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string address;
-    pollfd pfd{out[0], POLLIN, 0};
-    while (started && ::poll(&pfd, 1, 5000) > 0) {
-      char c = 0;
-      if (::read(out[0], &c, 1) != 1 || c == '\n') break;
-      address.push_back(c);
-    }
-    ::close(out[0]);
-    if (address.empty()) GTEST_SKIP() << "no dbus-daemon for a private bus";
-    FAddress = address;
+    if (FBus.Address().empty()) GTEST_SKIP() << "no dbus-daemon for a private bus";
+    FAddress = FBus.Address();
   }
-  void TearDown() override {
-    if (FDaemon > 0) {
-      ::kill(FDaemon, SIGTERM);
-      ::waitpid(FDaemon, nullptr, 0);
-    }
-  }
+  test::PrivateBus FBus;
   std::string FAddress;
-  pid_t FDaemon = -1;
 };
 
 TEST_F(ShutdownLockTest, DocumentsAreKeptWhileTheDelayLockStillHoldsTheShutDownBack) {

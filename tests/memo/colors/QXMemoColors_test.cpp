@@ -2,6 +2,7 @@
 // colour hint after a rest of the mouse, and its conversions written back with one Undo.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 
@@ -16,6 +17,7 @@
 #include "memo/colors/QXMemoColors.h"
 #include "memo/control/QXMemo.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "platform/qt/UiStyleMark.h"
 #include "syntax/QXSyntax.h"
 
 namespace wexo {
@@ -128,6 +130,38 @@ TEST_F(MemoColorsTest, AlphaLiteralFillsTheHintWithTheAlphaNotations) {
   hint.ShowAt(QPoint(0, 0));
   EXPECT_GE(hint.x(), 0);
   EXPECT_GE(hint.y(), 0);
+}
+
+// The hint takes its colours from the interface style at every showing: the desktop's window
+// colour and text, or a style's panel colour framed in its button shadow, dark looks included.
+TEST_F(MemoColorsTest, TheHintFollowsTheInterfaceStyle) {
+  memo.SetText(u"a { color: teal; }\n");
+  TColorHintInfo info;
+  ASSERT_NE(memo.GetColorAtXY(12, 0, info), kNoColorValue);
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  dark.setColor(QPalette::Base, QColor(20, 20, 20));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  dark.setColor(QPalette::Dark, QColor(90, 90, 90));
+  TColorHintForm hint(&memo);
+  struct Look {
+    const char* Style;
+    QColor Background, Frame, Text;
+  };
+  const Look looks[] = {{"Windows", desktop.color(QPalette::Base), desktop.color(QPalette::Window), desktop.color(QPalette::Text)},
+                        {"Tablet Dark", QColor(40, 40, 40), QColor(90, 90, 90), QColor(230, 230, 230)},
+                        {"Windows", QColor(20, 20, 20), QColor(40, 40, 40), QColor(230, 230, 230)}};
+  for (const Look& look : looks) {
+    qApp->setProperty(platform::qt::kUiStyleProperty, QString::fromLatin1(look.Style));
+    QApplication::setPalette(&look == &looks[0] ? desktop : dark);
+    hint.Fill(info.Color, info.Color, info);
+    EXPECT_EQ(hint.Shape1->palette().color(QPalette::Window), look.Background) << look.Style;
+    EXPECT_EQ(hint.Shape1->palette().color(QPalette::WindowText), look.Frame) << look.Style;
+    EXPECT_EQ(hint.lblRGB->palette().color(QPalette::WindowText), look.Text) << look.Style;
+  }
+  qApp->setProperty(platform::qt::kUiStyleProperty, QVariant());
+  QApplication::setPalette(desktop);
 }
 
 }  // namespace

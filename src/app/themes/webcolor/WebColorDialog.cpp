@@ -26,12 +26,16 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/settings/LanguageFiles.h"
+#include "platform/qt/Colors.h"
+#include "platform/qt/UiStyleMark.h"
+#include "app/themes/webcolor/PortalColorPicker.h"
 #include "app/themes/webcolor/WebColorWidgets.h"
 #include "common/CssColorNames.h"
 #include "text/ini/QXIniFiles.h"
@@ -95,9 +99,13 @@ bool TWebColorForm::ScreenPickerAvailable() { return QGuiApplication::platformNa
 TWebColorForm::TWebColorForm(QWidget* parent, TCustomIniFile* settings, TNameLookUp names)
     : QDialog(parent), FSettings(settings), FNames(std::move(names)), FReadPixel(ReadScreenPixel) {
   if (!FNames) FNames = [](std::u16string_view text) { return colors::CssColorLookUp(text); };
-  setWindowTitle(LangString(u"Misc", u"171"));
+  setWindowTitle(LangString(u"Misc", u"171", u"Web Colors"));
   setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint) & ~Qt::WindowContextHelpButtonHint);
   BuildControls();
+  // Tests run offscreen with a reader of their own in place of the screen.
+  FGrabPicks = ScreenPickerAvailable() || QGuiApplication::platformName() == QLatin1String("offscreen");
+  if (!FGrabPicks) UsePortal();
+  ShowScreenPickState();
   Timer1.setInterval(500);
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer1.start();
@@ -106,7 +114,14 @@ TWebColorForm::TWebColorForm(QWidget* parent, TCustomIniFile* settings, TNameLoo
 TWebColorForm::~TWebColorForm() { StopScreenPick(); }
 
 void TWebColorForm::BuildControls() {
-  auto* root = new QVBoxLayout(this);
+  // The controls over the client area, and the bottom band across the whole width below them.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* root = new QVBoxLayout;
+  const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  root->setContentsMargins(margin, margin, margin, margin);
+  outer->addLayout(root, 1);
   auto* top = new QHBoxLayout;
   root->addLayout(top);
 
@@ -295,7 +310,11 @@ void TWebColorForm::BuildControls() {
   connect(cboutputLowercase, &QCheckBox::toggled, this, [this] { UpdateOutput(); });
 
   // Bottom band.
-  auto* band = new QHBoxLayout;
+  FBand = new QFrame(this);
+  FBand->setFixedHeight(45);
+  FBand->setAutoFillBackground(true);
+  auto* band = new QHBoxLayout(FBand);
+  band->setContentsMargins(margin, 0, margin, 0);
   band->addStretch();
   btnOk = new QPushButton(LangString(u"Buttons", u"100", u"OK"), this);
   btnCancel = new QPushButton(LangString(u"Buttons", u"101", u"Cancel"), this);
@@ -305,7 +324,7 @@ void TWebColorForm::BuildControls() {
   }
   band->addWidget(btnOk);
   band->addWidget(btnCancel);
-  root->addLayout(band);
+  outer->addWidget(FBand);
   connect(btnOk, &QPushButton::clicked, this, [this] {
     FSelColor = FPreview;
     accept();
@@ -343,8 +362,33 @@ void TWebColorForm::showEvent(QShowEvent* event) {
   }
 }
 
+void TWebColorForm::ApplyStyleColors() {
+  // The desktop's look: the client area and the pages in the window colour, the band and the user
+  // palette in the button face. A style of the program's own: all of them in its panel colour.
+  namespace pq = platform::qt;
+  const bool styled = pq::OwnUiStyleActive();
+  const QColor panel = QApplication::palette().color(QPalette::Window);
+  const QColor background = styled ? panel : pq::toQColor(pq::clWindow);
+  const QColor face = styled ? panel : pq::toQColor(pq::clBtnFace);
+  const auto fill = [](QWidget* widget, const QColor& color) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, color);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+  };
+  fill(this, background);
+  fill(FBand, face);
+  for (int i = 0; i < RzPageControl1->count(); ++i) fill(RzPageControl1->widget(i), background);
+  fill(mbUserPalette, face);
+  // The information box is framed in silver.
+  QPalette info = Shape4->palette();
+  info.setColor(QPalette::WindowText, QColor(192, 192, 192));
+  Shape4->setPalette(info);
+}
+
 void TWebColorForm::FormShow() {
   FEditChange = false;
+  ApplyStyleColors();
   mbColorPalette1->SetCellSize(16);
   mbUserPalette->SetCellSize(16 + 8);
   RzPageControl1->setCurrentIndex(kWheelPage);
@@ -633,17 +677,44 @@ void TWebColorForm::btnStandardColorsClick() {
 
 // ---- Screen picker -----------------------------------------------------------------------------
 
+void TWebColorForm::UsePortal(const QString& connectionName) {
+  FGrabPicks = false;
+  delete FPortal;
+  FPortal = new TPortalColorPicker(this, connectionName);
+  connect(FPortal, &TPortalColorPicker::Checked, this, [this] { ShowScreenPickState(); });
+  connect(FPortal, &TPortalColorPicker::Picked, this, [this](const QColor& c) { PortalPicked(ValueOfQColor(c)); });
+  FPortal->Check();
+  ShowScreenPickState();
+}
+
+bool TWebColorForm::ScreenPickWorks() const noexcept { return FGrabPicks || (FPortal != nullptr && FPortal->Available()); }
+
+void TWebColorForm::ShowScreenPickState() {
+  if (btnScreen == nullptr) return;
+  btnScreen->setToolTip(ScreenPickWorks() ? QString()
+                                          : tr("The screen picker is not available: this desktop neither lets "
+                                               "programs read the screen nor offers a colour picker of its own."));
+}
+
 void TWebColorForm::StartScreenPick() {
-  if (!ScreenPickerAvailable() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    QMessageBox::information(this, windowTitle(),
-                             tr("This desktop does not let programs read the screen's pixels, so the screen "
-                                "picker is not available here."));
+  if (!FGrabPicks) {
+    // The portal shows its own picker and answers with the colour (PortalPicked).
+    if (FPortal != nullptr && FPortal->Available() && (FPortal->Busy() || FPortal->Start())) return;
+    QMessageBox::information(this, windowTitle(), btnScreen->toolTip().isEmpty()
+                                                      ? tr("The desktop's colour picker did not answer.")
+                                                      : btnScreen->toolTip());
     return;
   }
   FPickColor = true;
   // The pointer is grabbed by this window only; the desktop's own cursor is never replaced.
   grabMouse(QCursor(Qt::CrossCursor));
   Timer1.start();
+}
+
+void TWebColorForm::PortalPicked(TColorValue color) {
+  ShowInfo(color, true);
+  TakeColor(color);
+  AlphaRefresh(false);
 }
 
 void TWebColorForm::StopScreenPick() {
@@ -715,7 +786,9 @@ void TWebColorForm::keyReleaseEvent(QKeyEvent* event) {
 void TWebColorForm::ShowUserPalette() {
   std::vector<std::optional<TColorValue>> cells;
   cells.reserve(FUserEntries.size());
-  for (const QString& entry : FUserEntries) cells.push_back(PaletteEntryColor(entry));
+  // Cells never filled are shown empty, not as black colours.
+  for (const QString& entry : FUserEntries)
+    cells.push_back(EmptyUserPaletteEntry(entry) ? std::nullopt : PaletteEntryColor(entry));
   const int marked = mbUserPalette->Marked();
   mbUserPalette->SetColors(std::move(cells));
   mbUserPalette->SetMarked(marked < static_cast<int>(FUserEntries.size()) ? marked : -1);

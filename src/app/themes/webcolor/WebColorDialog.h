@@ -38,6 +38,7 @@ namespace wexo::webcolor {
 class THsvWheel;
 class TValueBar;
 class TPaletteGrid;
+class TPortalColorPicker;
 
 /** What a caller hands the dialog. */
 struct TWebColorRequest {
@@ -84,8 +85,14 @@ public:
   [[nodiscard]] TColorValue SelColor() const noexcept { return FSelColor; }
 
   void SetScreenPixelReader(TScreenPixelReader reader) { FReadPixel = std::move(reader); }
-  /** Whether this desktop lets the picker read the screen (X11); elsewhere it is disabled. */
+  /** Whether this desktop lets the picker read the screen and grab the pointer (X11); elsewhere
+   *  the desktop portal's picker is asked, when one answers. */
   [[nodiscard]] static bool ScreenPickerAvailable();
+  /** Picks through the portal on the bus of that QDBusConnection name instead of grabbing (the
+   *  session bus when empty); the button waits for the portal's answer to a check. */
+  void UsePortal(const QString& connectionName = {});
+  /** Whether "Screen..." can pick here: the grab, or a portal that answered. */
+  [[nodiscard]] bool ScreenPickWorks() const noexcept;
 
   // Controls, named as the tests and callers address them.
   QLineEdit* Edit1 = nullptr;
@@ -167,6 +174,10 @@ private:
   void SaveUserPalette();
   void ShowUserPalette();
   void StopScreenPick();
+  void ShowScreenPickState();
+  /** The background, band, page and palette colours of the active interface style. */
+  void ApplyStyleColors();
+  void PortalPicked(TColorValue color);
   [[nodiscard]] TSliderMode Mode() const noexcept;
 
   void Edit1Change();
@@ -198,6 +209,9 @@ private:
   std::u16string FAlpha = u"1";
   bool FEditChange = false;  // guard: the dialog is updating its own controls
   bool FPickColor = false;
+  bool FGrabPicks = false;  // the pointer grab and screen reads work on this desktop
+  TPortalColorPicker* FPortal = nullptr;
+  QFrame* FBand = nullptr;  // the bottom band with OK and Cancel
   bool FSlidersAttached = true;
   bool FClosed = false;
   int SortedColumn = 1;

@@ -99,6 +99,8 @@ std::vector<QString> DefaultUserPalette() {
   return std::vector<QString>(kUserPaletteDefaultCells, QStringLiteral("clBlack"));
 }
 
+bool EmptyUserPaletteEntry(const QString& entry) { return entry == QLatin1String("clBlack"); }
+
 int AddToPalette(std::vector<QString>& entries, int marked, TColorValue color) {
   if (entries.empty()) return -1;
   const int count = static_cast<int>(entries.size());

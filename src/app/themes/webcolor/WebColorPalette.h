@@ -34,6 +34,9 @@ inline constexpr int kMaxPaletteEntries = 256;
 /** The entries of a settings text; only colour entries, at most kMaxPaletteEntries. */
 [[nodiscard]] std::vector<QString> SplitPaletteEntries(const QString& text);
 [[nodiscard]] std::vector<QString> DefaultUserPalette();
+/** Whether a user palette entry is a cell never filled: the "clBlack" the default palette holds
+ *  (Add writes every colour, black too, as "$" and digits). */
+[[nodiscard]] bool EmptyUserPaletteEntry(const QString& entry);
 
 /** Add: the marked cell (or cell 0) takes the colour, and the next cell becomes the marked one
  *  (wrapping to 0 after the last), so the user's earlier colours are never overwritten. Returns the

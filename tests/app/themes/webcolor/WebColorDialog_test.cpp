@@ -1,6 +1,7 @@
 // The web colour dialog driven as a user would: start states, entry typing, sources, settings.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "app/themes/webcolor/WebColorDialog.h"
 #include "app/themes/webcolor/WebColorWidgets.h"
 #include "../../../common/GuiApplication.h"
+#include "platform/qt/UiStyleMark.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::webcolor {
@@ -243,4 +245,53 @@ TEST_F(WebColorDialogTest, PagesPaletteAndThemeManagerCaller) {
 }
 
 }  // namespace
+// Cells of the user palette never filled show empty and take no colour when clicked; a black the
+// user adds is a colour like any other. The dialog's caption is its own, not the program's name.
+TEST_F(WebColorDialogTest, UnfilledUserPaletteCellsAreEmpty) {
+  TWebColorForm form(nullptr, &Settings, {});
+  TWebColorRequest request;
+  request.InitColorString = "FF8000";
+  form.Setup(request);
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Web Colors");
+  const auto& cells = form.mbUserPalette->Colors();
+  ASSERT_EQ(cells.size(), 24u);
+  for (const auto& cell : cells) EXPECT_FALSE(cell.has_value());
+  QTest::mouseClick(form.mbUserPalette, Qt::LeftButton, {}, form.mbUserPalette->CellRect(3).center());
+  EXPECT_EQ(form.mbUserPalette->Marked(), 3);
+  EXPECT_EQ(form.Edit1->text(), "#FF8000");
+  form.Edit1->setFocus();
+  form.Edit1->clear();
+  QTest::keyClicks(form.Edit1, "#000000");
+  form.AddToUserPalette();
+  ASSERT_TRUE(form.mbUserPalette->Colors()[3].has_value());
+  EXPECT_EQ(*form.mbUserPalette->Colors()[3], 0);
+  EXPECT_EQ(form.UserPaletteEntries()[3], "$000000");
+  form.reject();
+}
+
+// The client area, pages and user palette take the desktop's window and button colours, or all
+// a style's panel colour.
+TEST_F(WebColorDialogTest, ColoursFollowTheInterfaceStyle) {
+  const QPalette desktop = QApplication::palette();
+  QPalette dark = desktop;
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  for (const bool styled : {false, true}) {
+    qApp->setProperty(platform::qt::kUiStyleProperty, styled ? QStringLiteral("Tablet Dark") : QStringLiteral("Windows"));
+    QApplication::setPalette(styled ? dark : desktop);
+    TWebColorForm form(nullptr, &Settings, {});
+    form.Setup({});
+    form.show();
+    const QColor background = styled ? QColor(40, 40, 40) : desktop.color(QPalette::Base);
+    const QColor face = styled ? QColor(40, 40, 40) : desktop.color(QPalette::Button);
+    EXPECT_EQ(form.palette().color(QPalette::Window), background) << styled;
+    EXPECT_EQ(form.RzPageControl1->widget(0)->palette().color(QPalette::Window), background) << styled;
+    EXPECT_EQ(form.mbUserPalette->palette().color(QPalette::Window), face) << styled;
+    EXPECT_EQ(form.btnOk->parentWidget()->palette().color(QPalette::Window), face) << styled;
+    form.reject();
+  }
+  qApp->setProperty(platform::qt::kUiStyleProperty, QVariant());
+  QApplication::setPalette(desktop);
+}
+
 }  // namespace wexo::webcolor
