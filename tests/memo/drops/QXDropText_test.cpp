@@ -69,7 +69,7 @@ TEST_F(MemoDrops, LinksBecomeAnchorsOrTitleAndAddress) {
 
 TEST_F(MemoDrops, FilesGoToTheHostAndOtherTextGoesInWhole) {
   std::vector<std::u16string> dropped;
-  memo.OnDropFiles = [&](TQXCustomMemo*, const std::vector<std::u16string>& files) { dropped = files; };
+  memo.OnDropFiles = [&](TQXCustomMemo*, const std::vector<std::u16string>& files, TShiftState) { dropped = files; };
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/b c.txt"))});
   Drop(files);
