@@ -748,16 +748,144 @@ TEST_F(LineStore, CompactionWithoutMemoryLeavesEveryTextInPlace) {
     // Shrinking a row needs no memory; the compaction it triggers waits for some.
     const LargeAllocationsFailAfter failing(0);
     for (int i = 0; i < 40; ++i) EXPECT_NO_THROW(store.Put(i, expected(i, 5)));
-  }
-  EXPECT_GT(store.GarbageUnits(), store.TextUnits());
-  {
-    // Memory for one block only: the texts (more than one chunk's worth) move all at once.
-    const LargeAllocationsFailAfter failing(1);
     EXPECT_NO_THROW(store.Put(0, expected(0, 4)));
   }
-  EXPECT_EQ(store.GarbageUnits(), 0u);
+  EXPECT_GT(store.GarbageUnits(), store.TextUnits());
+  for (int i = 1; i < 40; ++i) EXPECT_EQ(store.Get(i), expected(i, 5));
+  // With memory again, the texts move a step per change until the garbage is gone.
+  for (int round = 0; round < 40; ++round) store.Put(0, expected(0, 4));
+  EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 16) + 64);
   EXPECT_EQ(store.Get(0), expected(0, 4));
   for (int i = 1; i < 40; ++i) EXPECT_EQ(store.Get(i), expected(i, 5));
+}
+
+TEST(LineStoreCompaction, AJoinOfEveryRowGivesItsChunksBackWithoutMovingTheJoinedRow) {
+  // Chunks of up to 64 K units; 40 000 rows of 40 units fill about 25 of them.
+  TLineStoreTuning tuning;
+  tuning.FirstChunkUnits = 4096;
+  tuning.MaxChunkUnits = 64 * 1024;
+  tuning.MinGarbageUnits = 1024;
+  TQXMemoStrings store(nullptr, tuning);
+  std::u16string joined;
+  for (int i = 0; i < 40'000; ++i) {
+    std::u16string row(40, static_cast<char16_t>(u'a' + i % 26));
+    row[0] = static_cast<char16_t>(u'0' + i % 10);
+    store.DoAdd(row);
+    joined += row;
+  }
+  // Every row appended to the first, then the rows joined in deleted, a hundred at a time as a
+  // replace-all of the breaks does. The deletes leave whole chunks without text: they go, and
+  // the joined row, the only live text, is never copied for it.
+  int moves = 0;
+  for (int i = 1; i < 40'000; i += 100) {
+    for (int k = i; k < i + 100 && k < 40'000; ++k) {
+      const std::u16string row = store.Get(1 + (k - i));
+      store.InsertAt(0, row, static_cast<int>(store.GetLineView(0).size()) + 1);
+    }
+    const char16_t* before = store.GetLineView(0).data();
+    store.DeleteLinesSilent(1, std::min(100, store.Count() - 1), false);
+    if (store.GetLineView(0).data() != before) ++moves;
+  }
+  ASSERT_EQ(store.Count(), 1);
+  EXPECT_EQ(moves, 0);
+  EXPECT_EQ(store.Get(0), joined);
+  EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 1024));
+  EXPECT_LE(store.ReservedUnits(), 2 * joined.size() + 2 * tuning.MaxChunkUnits);
+}
+
+TEST(LineStoreCompaction, RandomGrowthShrinkingAndDeletesKeepEveryTextAndBoundTheGarbage) {
+  for (const int seed : {5, 6, 7, 8}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    TQXMemoStrings store(nullptr, TinyStorage());
+    std::vector<std::u16string> model;
+    const auto text = [&random](std::size_t most) {
+      std::u16string made(random() % (most + 1), u'a');
+      for (char16_t& c : made) c = static_cast<char16_t>(u'a' + random() % 26);
+      return made;
+    };
+    std::size_t longestEver = 0;
+    const auto same = [&](int step) {
+      ASSERT_EQ(store.Count(), static_cast<int>(model.size())) << "step " << step;
+      for (int i = 0; i < store.Count(); ++i) ASSERT_EQ(store.Get(i), model[static_cast<std::size_t>(i)]) << "step " << step << " row " << i;
+    };
+    for (int step = 0; step < 4000; ++step) {
+      const int count = static_cast<int>(model.size());
+      const int any = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : 0;
+      switch (random() % 8) {
+        case 0:
+        case 1: {
+          const int at = static_cast<int>(random() % static_cast<unsigned>(count + 1));
+          const std::u16string added = text(30);
+          store.InsertSilent(at, added);
+          model.insert(model.begin() + at, added);
+          break;
+        }
+        case 2:
+          if (count > 0) {
+            // Long rows too: texts larger than a chunk.
+            const std::u16string put = text(random() % 10 == 0 ? 300 : 20);
+            store.Put(any, put);
+            model[static_cast<std::size_t>(any)] = put;
+          }
+          break;
+        case 3:
+          if (count > 0) {
+            // A row that grows by its end, as a join builds one.
+            const std::u16string tail = text(40);
+            std::u16string& row = model[static_cast<std::size_t>(any)];
+            store.InsertAt(any, tail, static_cast<int>(row.size()) + 1);
+            row += tail;
+          }
+          break;
+        case 4:
+          if (count > 0) {
+            const int at = static_cast<int>(random() % 10) + 1;
+            const int len = static_cast<int>(random() % 30);
+            store.DeleteAt(any, at, len);
+            std::u16string& row = model[static_cast<std::size_t>(any)];
+            if (static_cast<std::size_t>(at) <= row.size()) row.erase(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(len));
+          }
+          break;
+        case 5:
+          if (count > 0) {
+            const int last = std::min(count - 1, any + static_cast<int>(random() % 40));
+            store.DeleteLinesSilent(any, last, false);
+            model.erase(model.begin() + any, model.begin() + last + 1);
+          }
+          break;
+        case 6:
+          if (count > 1) {
+            const int to = static_cast<int>(random() % static_cast<unsigned>(count));
+            store.Move(any, to);
+            const std::u16string moved = model[static_cast<std::size_t>(any)];
+            model.erase(model.begin() + any);
+            model.insert(model.begin() + to, moved);
+          }
+          break;
+        case 7:
+          if (count > 1) {
+            const int other = static_cast<int>(random() % static_cast<unsigned>(count));
+            store.SwapLines(any, other, false);
+            std::swap(model[static_cast<std::size_t>(any)], model[static_cast<std::size_t>(other)]);
+          }
+          break;
+      }
+      for (const std::u16string& row : model) longestEver = std::max(longestEver, row.size());
+      if (step % 25 == 0) {
+        same(step);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+    same(4000);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (model.empty()) continue;
+    // Changes that make no garbage finish the sweeps: what stays is in mostly live chunks, and
+    // in the newest one.
+    for (int k = 0; k < 400; ++k) store.Put(0, model[0]);
+    EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 16) + std::max<std::size_t>(64, 2 * longestEver));
+    same(4001);
+  }
 }
 
 TEST_F(LineStore, OperationsWithoutMemoryChangeNothing) {
