@@ -83,6 +83,16 @@ BlockTotals TotalsTree::Prefix(int blocks) const noexcept {
 namespace {
 /** Chunks from this size on get their pages a step ahead of the writer. */
 constexpr std::size_t kPopulatedChunkUnits = std::size_t{2} << 20;
+
+/** `units` taken from the free space at `free`, counted live in all and in its chunk. */
+char16_t* takeArenaUnits(char16_t*& free, std::size_t& room, std::size_t& live, std::size_t& chunkLive, std::size_t units) noexcept {
+  char16_t* text = free;
+  free += units;
+  room -= units;
+  live += units;
+  chunkLive += units;
+  return text;
+}
 }  // namespace
 
 TextArena::TextArena(std::size_t firstChunkUnits, std::size_t maxChunkUnits) noexcept
@@ -162,12 +172,7 @@ char16_t* TextArena::AllocateAside(std::size_t units) {
     FAsideFree = FChunks[FAside].data;
     FAsideRoom = FChunks[FAside].units;
   }
-  char16_t* text = FAsideFree;
-  FAsideFree += units;
-  FAsideRoom -= units;
-  FLive += units;
-  FChunks[FAside].live += units;
-  return text;
+  return takeArenaUnits(FAsideFree, FAsideRoom, FLive, FChunks[FAside].live, units);
 }
 
 std::size_t TextArena::ChunkOf(const char16_t* text) const noexcept {
@@ -199,12 +204,7 @@ char16_t* TextArena::Allocate(std::size_t units) {
   if (units > FRoom) NewChunk(units);
   // Large chunks only: small documents should not pay for a megabyte they never write.
   if (FFree + units > FPopulated && FChunks[FCurrent].units >= kPopulatedChunkUnits) PopulateAhead(units);
-  char16_t* text = FFree;
-  FFree += units;
-  FRoom -= units;
-  FLive += units;
-  FChunks[FCurrent].live += units;
-  return text;
+  return takeArenaUnits(FFree, FRoom, FLive, FChunks[FCurrent].live, units);
 }
 
 void TextArena::Reserve(std::size_t units) {

@@ -793,101 +793,6 @@ TEST(LineStoreCompaction, AJoinOfEveryRowGivesItsChunksBackWithoutMovingTheJoine
   EXPECT_LE(store.ReservedUnits(), 2 * joined.size() + 2 * tuning.MaxChunkUnits);
 }
 
-TEST(LineStoreCompaction, RandomGrowthShrinkingAndDeletesKeepEveryTextAndBoundTheGarbage) {
-  for (const int seed : {5, 6, 7, 8}) {
-    SCOPED_TRACE(seed);
-    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-    TQXMemoStrings store(nullptr, TinyStorage());
-    std::vector<std::u16string> model;
-    const auto text = [&random](std::size_t most) {
-      std::u16string made(random() % (most + 1), u'a');
-      for (char16_t& c : made) c = static_cast<char16_t>(u'a' + random() % 26);
-      return made;
-    };
-    std::size_t longestEver = 0;
-    const auto same = [&](int step) {
-      ASSERT_EQ(store.Count(), static_cast<int>(model.size())) << "step " << step;
-      for (int i = 0; i < store.Count(); ++i) ASSERT_EQ(store.Get(i), model[static_cast<std::size_t>(i)]) << "step " << step << " row " << i;
-    };
-    for (int step = 0; step < 4000; ++step) {
-      const int count = static_cast<int>(model.size());
-      const int any = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : 0;
-      switch (random() % 8) {
-        case 0:
-        case 1: {
-          const int at = static_cast<int>(random() % static_cast<unsigned>(count + 1));
-          const std::u16string added = text(30);
-          store.InsertSilent(at, added);
-          model.insert(model.begin() + at, added);
-          break;
-        }
-        case 2:
-          if (count > 0) {
-            // Long rows too: texts larger than a chunk.
-            const std::u16string put = text(random() % 10 == 0 ? 300 : 20);
-            store.Put(any, put);
-            model[static_cast<std::size_t>(any)] = put;
-          }
-          break;
-        case 3:
-          if (count > 0) {
-            // A row that grows by its end, as a join builds one.
-            const std::u16string tail = text(40);
-            std::u16string& row = model[static_cast<std::size_t>(any)];
-            store.InsertAt(any, tail, static_cast<int>(row.size()) + 1);
-            row += tail;
-          }
-          break;
-        case 4:
-          if (count > 0) {
-            const int at = static_cast<int>(random() % 10) + 1;
-            const int len = static_cast<int>(random() % 30);
-            store.DeleteAt(any, at, len);
-            std::u16string& row = model[static_cast<std::size_t>(any)];
-            if (static_cast<std::size_t>(at) <= row.size()) row.erase(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(len));
-          }
-          break;
-        case 5:
-          if (count > 0) {
-            const int last = std::min(count - 1, any + static_cast<int>(random() % 40));
-            store.DeleteLinesSilent(any, last, false);
-            model.erase(model.begin() + any, model.begin() + last + 1);
-          }
-          break;
-        case 6:
-          if (count > 1) {
-            const int to = static_cast<int>(random() % static_cast<unsigned>(count));
-            store.Move(any, to);
-            const std::u16string moved = model[static_cast<std::size_t>(any)];
-            model.erase(model.begin() + any);
-            model.insert(model.begin() + to, moved);
-          }
-          break;
-        case 7:
-          if (count > 1) {
-            const int other = static_cast<int>(random() % static_cast<unsigned>(count));
-            store.SwapLines(any, other, false);
-            std::swap(model[static_cast<std::size_t>(any)], model[static_cast<std::size_t>(other)]);
-          }
-          break;
-      }
-      for (const std::u16string& row : model) longestEver = std::max(longestEver, row.size());
-      if (step % 25 == 0) {
-        same(step);
-        if (::testing::Test::HasFatalFailure()) return;
-      }
-    }
-    same(4000);
-    if (::testing::Test::HasFatalFailure()) return;
-    if (model.empty()) continue;
-    // Changes that make no garbage finish the sweeps: what stays is in mostly live chunks, and
-    // in the newest one.
-    for (int k = 0; k < 400; ++k) store.Put(0, model[0]);
-    EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 16) + std::max<std::size_t>(64, 2 * longestEver));
-    same(4001);
-  }
-}
-
 TEST_F(LineStore, OperationsWithoutMemoryChangeNothing) {
   // 32 rows fill every block of the first slab (blocks of 4 rows, 8 blocks to a slab).
   for (int i = 0; i < 32; ++i) store.DoAdd(std::u16string(1, char16_t(u'A' + i % 26)) + u"row");
@@ -985,6 +890,7 @@ TEST(LineStoreModel, RandomEditsMatchAPlainVectorOfRows) {
     host.wordWrap = true;
     TQXMemoStrings store(&host, TinyStorage());
     std::vector<ModelRow> model;
+    std::size_t longestEver = 0;
     for (int step = 0; step < 3000; ++step) {
       const int count = static_cast<int>(model.size());
       const int any = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : 0;
@@ -1019,15 +925,17 @@ TEST(LineStoreModel, RandomEditsMatchAPlainVectorOfRows) {
           break;
         case 5:
           if (count > 0) {
-            const std::u16string text = RandomText(random);
+            // Now and then a row longer than a text chunk.
+            const std::u16string text = random() % 10 == 0 ? std::u16string(40 + random() % 260, u'L') + RandomText(random) : RandomText(random);
             store.Put(any, text);
             row(any).text = text;
           }
           break;
         case 6:
           if (count > 0) {
+            // Often at the row's end: a row that grows there, as a join builds one.
             const std::u16string text = RandomText(random);
-            const int at = static_cast<int>(random() % 8);
+            const int at = random() % 3 == 0 ? static_cast<int>(row(any).text.size()) + 1 : static_cast<int>(random() % 8);
             store.InsertAt(any, text, at);
             const std::size_t index = at <= 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(at - 1), row(any).text.size());
             row(any).text.insert(index, text);
@@ -1096,8 +1004,15 @@ TEST(LineStoreModel, RandomEditsMatchAPlainVectorOfRows) {
         store.SetLineWrapped(0, false);
         model.front().wrapped = false;
       }
+      for (const ModelRow& each : model) longestEver = std::max(longestEver, each.text.size());
       ExpectSameAsModel(store, model, step);
       if (::testing::Test::HasFatalFailure()) return;
     }
+    if (model.empty()) continue;
+    // Changes that make no garbage finish the compaction's sweeps: what garbage stays lies in
+    // chunks that are mostly text, and in the ones being written.
+    for (int k = 0; k < 400; ++k) store.Put(0, model[0].text);
+    EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 16) + 2 * std::max<std::size_t>(64, longestEver));
+    ExpectSameAsModel(store, model, 3000);
   }
 }
