@@ -179,6 +179,17 @@ void populateInParallel(void* block, std::size_t bytes) noexcept {
 #endif
 }
 
+void* growLarge(void* block, std::size_t bytes, std::size_t newBytes) {
+  countAllocation();
+  const std::size_t size = roundUp(bytes == 0 ? 1 : bytes, pageSize());
+  const std::size_t newSize = roundUp(newBytes == 0 ? 1 : newBytes, pageSize());
+  if (newSize <= size) return block;
+  void* grown = ::mremap(block, size, newSize, MREMAP_MAYMOVE);
+  // The mapping keeps its page advice as it grows.
+  if (grown == MAP_FAILED) throw std::bad_alloc();
+  return grown;
+}
+
 void freeLarge(void* block, std::size_t bytes) noexcept {
   if (block != nullptr) (void)::munmap(block, roundUp(bytes == 0 ? 1 : bytes, pageSize()));
 }

@@ -36,6 +36,10 @@ void populateInParallel(void* block, std::size_t bytes) noexcept;
  *  times the clearing of the page. Contents stay as they are; where the system cannot do it,
  *  nothing happens and the pages come at their first touch as usual. */
 void populatePages(void* block, std::size_t bytes) noexcept;
+/** A block of allocateLarge of `bytes` bytes made `newBytes` (more) long, its contents kept and
+ *  moved, where needed, by the system's page tables rather than by copying them: the block's old
+ *  address is invalid afterwards. Throws std::bad_alloc, the block left as it was. */
+[[nodiscard]] void* growLarge(void* block, std::size_t bytes, std::size_t newBytes);
 /** Gives back a block of allocateLarge; `bytes` is the size asked for. */
 void freeLarge(void* block, std::size_t bytes) noexcept;
 /** For tests of what a failed allocation leaves behind: after `count` more blocks have been

@@ -89,3 +89,24 @@ TEST(LargeMemory, PopulatingPagesKeepsWhatTheBlockHolds) {
   EXPECT_TRUE(same);
   freeLarge(block, kBytes);
 }
+
+TEST(LargeMemory, GrownBlocksKeepTheirBytesAndTheNewPartIsZero) {
+  // Ordinary pages and huge ones; a failed growth leaves the block as it was.
+  for (const auto& [bytes, pages] :
+       std::vector<std::pair<std::size_t, TPageSize>>{{5000, TPageSize::Small}, {kHugePageThreshold + 123, TPageSize::Huge}}) {
+    auto* block = static_cast<unsigned char*>(allocateLarge(bytes, pages));
+    for (std::size_t i = 0; i < bytes; ++i) block[i] = static_cast<unsigned char>(i % 251 + 1);
+    failLargeAllocationsAfter(0);
+    EXPECT_THROW(static_cast<void>(growLarge(block, bytes, 3 * bytes)), std::bad_alloc);
+    failLargeAllocationsAfter(-1);
+    EXPECT_EQ(block[bytes - 1], static_cast<unsigned char>((bytes - 1) % 251 + 1));
+    auto* grown = static_cast<unsigned char*>(growLarge(block, bytes, 3 * bytes));
+    ASSERT_NE(grown, nullptr);
+    bool same = true;
+    for (std::size_t i = 0; i < bytes; ++i) same = same && grown[i] == static_cast<unsigned char>(i % 251 + 1);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(grown[3 * bytes - 1], 0);
+    grown[3 * bytes - 1] = 7;
+    freeLarge(grown, 3 * bytes);
+  }
+}

@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <map>
+
 #include "app/program/Main.h"
 #include "app/recovery/SessionRecovery.h"
 #include "app/settings/LanguageFiles.h"
@@ -48,11 +51,22 @@ void TMainForm::CreateSessionRecovery() {
   if (FIsExternalForm) return;
   FSessionRecovery = std::make_unique<TSessionRecovery>(
       QFile::encodeName(SettingsPath(QStringLiteral("temp"))).toStdString(), [] {
+        // The first window, then the further ones in the order they were made: a window's number
+        // in the list is its place here.
+        std::vector<TMainForm*> windows;
+        if (MainForm == nullptr) return std::vector<TRecoveryTab>();
+        windows.push_back(MainForm);
+        for (const QPointer<TMainForm>& each : MainForm->FExtFormList) {
+          if (each != nullptr) windows.push_back(each.data());
+        }
         std::vector<TRecoveryTab> tabs;
-        for (TMainForm* window : mainWindows()) {
+        for (std::size_t number = 0; number < windows.size(); ++number) {
+          const TMainForm* window = windows[number];
           if (window->PageControl1 == nullptr) continue;
+          const int current = window->PageControl1->currentIndex();
           for (int index = 0; index < window->PageControl1->count(); ++index) {
-            tabs.push_back(TRecoveryTab{window->GetMemoControl(index), tabCaption(*window->PageControl1, index)});
+            tabs.push_back(TRecoveryTab{window->GetMemoControl(index), tabCaption(*window->PageControl1, index),
+                                        static_cast<int>(number), index == current});
           }
         }
         return tabs;
@@ -78,7 +92,16 @@ bool TMainForm::RestorePending() const {
 
 bool TMainForm::HasSessionToRestore() const {
   const TSessionRecovery* recovery = SessionRecovery();
-  return recovery != nullptr && const_cast<TSessionRecovery*>(recovery)->Store().HasRecovery();
+  return recovery != nullptr && const_cast<TSessionRecovery*>(recovery)->Store().HasWorkToRestore();
+}
+
+bool TMainForm::FindSessionToRestore() {
+  TSessionRecovery* recovery = SessionRecovery();
+  if (recovery == nullptr) return false;
+  if (recovery->Store().HasWorkToRestore()) return true;
+  // Only files as they are on disk: nothing to ask about.
+  if (recovery->Store().HasRecovery()) PurgeTempFolder();
+  return false;
 }
 
 void TMainForm::PurgeTempFolder() {
@@ -156,6 +179,42 @@ bool TMainForm::RestoreRecoveredCopy(const TRecoveryDocument& document) {
   return true;
 }
 
+QWidget* TMainForm::RestoreRecoveredDocument(TRecoveryDocument& document, QStringList& lost) {
+  const QString path = qstring(document.Path);
+  const bool fileExists = !path.isEmpty() && QFileInfo::exists(path);
+  const auto openFile = [this, &path]() -> QWidget* {
+    if (!OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false)) return nullptr;
+    return FActiveMemo != nullptr ? FActiveMemo->parentWidget() : nullptr;
+  };
+  if (document.Text != nullptr) {
+    if (fileExists) {
+      const auto now = platform::fileStamp(QFile::encodeName(path).toStdString());
+      if (DiskFileChanged(document, now)) {
+        // The file was written after the copy was made: the user says which one counts.
+        const QString question = QFileInfo(path).fileName() + QStringLiteral("\r\n\r\n") +
+                                 LangString(u"Messages", u"151",
+                                            u"A recovered copy of this document exists. Open the file itself instead of the copy?");
+        if (Prompt(question, QString(), pbYes | pbNo, TPromptType::Confirmation) == mrYes) return openFile();
+      }
+      // The file as it is now, whole (the list keeps only its time and size): the check for
+      // changes by other programs must not take the restored document's file for a changed one.
+      document.DiskStamp = now;
+    }
+    if (!RestoreRecoveredCopy(document)) {
+      lost.append(qstring(document.Name));
+      return nullptr;
+    }
+    return FActiveMemo != nullptr ? FActiveMemo->parentWidget() : nullptr;
+  }
+  QWidget* page = fileExists ? openFile() : nullptr;
+  // A modified document whose copy is gone is named, never passed off as recovered by its file.
+  if (document.Modified) {
+    lost.append(qstring(document.Name) + QStringLiteral(" (") + qstring(document.CopyError) + QLatin1Char(')') +
+                (fileExists ? QStringLiteral(": the file was opened as it is on disk") : QString()));
+  }
+  return page;
+}
+
 void TMainForm::RestoreSession() {
   // One restore per start: a direct call must not be followed by the start's own, and events
   // served while documents open (the window's first show starts the timer) must not restore again.
@@ -166,7 +225,11 @@ void TMainForm::RestoreSession() {
   TSessionRecovery* recovery = SessionRecovery();
   if (recovery == nullptr) return;
   std::optional<TRecoveryPass> pass = recovery->Store().Read();
-  if (!pass || pass->Documents.empty()) {
+  const bool anyWork = pass && (pass->SessionEnd || std::any_of(pass->Documents.begin(), pass->Documents.end(),
+                                                                [](const TRecoveryDocument& each) { return each.Modified; }));
+  if (!anyWork || pass->Documents.empty()) {
+    // Files as they are on disk only: nothing to ask about; the last open files reopen as after
+    // any exit.
     FRestorePending = false;
     PurgeTempFolder();
     return;
@@ -185,42 +248,38 @@ void TMainForm::RestoreSession() {
       return;
     }
   }
+  // Each window's documents into a window of their own, in their order, with its active tab; those
+  // of the lowest window (all of them in a list written before windows were kept) into this one.
+  const int firstWindow =
+      std::min_element(pass->Documents.begin(), pass->Documents.end(),
+                       [](const TRecoveryDocument& a, const TRecoveryDocument& b) { return a.Window < b.Window; })
+          ->Window;
+  struct TRestoredWindow {
+    QPointer<TMainForm> Window;
+    QPointer<QWidget> Active;
+  };
+  std::map<int, TRestoredWindow> windows;
   QStringList lost;
-  BeginPageUpdate();
   for (TRecoveryDocument& document : pass->Documents) {
-    const QString path = qstring(document.Path);
-    const bool fileExists = !path.isEmpty() && QFileInfo::exists(path);
-    if (document.Text != nullptr) {
-      if (fileExists) {
-        const auto now = platform::fileStamp(QFile::encodeName(path).toStdString());
-        if (DiskFileChanged(document, now)) {
-          // The file was written after the copy was made: the user says which one counts.
-          const QString question = QFileInfo(path).fileName() + QStringLiteral("\r\n\r\n") +
-                                   LangString(u"Messages", u"151",
-                                              u"A recovered copy of this document exists. Open the file itself instead of the copy?");
-          if (Prompt(question, QString(), pbYes | pbNo, TPromptType::Confirmation) == mrYes) {
-            OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
-            continue;
-          }
-        }
-        // The file as it is now, whole (the list keeps only its time and size): the check for
-        // changes by other programs must not take the restored document's file for a changed one.
-        document.DiskStamp = now;
-      }
-      if (!RestoreRecoveredCopy(document)) lost.append(qstring(document.Name));
-      continue;
+    TRestoredWindow& restored = windows[document.Window];
+    if (restored.Window == nullptr) {
+      restored.Window = document.Window == firstWindow || FIsExternalForm ? this : CreateExtraWindow({});
+      restored.Window->FCrashOpen = true;
+      restored.Window->BeginPageUpdate();
     }
-    if (fileExists) {
-      OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
-    }
-    // A modified document whose copy is gone is named, never passed off as recovered by its file.
-    if (document.Modified) {
-      lost.append(qstring(document.Name) + QStringLiteral(" (") + qstring(document.CopyError) + QLatin1Char(')') +
-                  (fileExists ? QStringLiteral(": the file was opened as it is on disk") : QString()));
-    }
+    QWidget* page = restored.Window->RestoreRecoveredDocument(document, lost);
+    if (document.Active && page != nullptr) restored.Active = page;
   }
-  EndPageUpdate();
-  PageControl1Change();
+  for (auto& [number, restored] : windows) {
+    TMainForm* window = restored.Window.data();
+    if (window == nullptr) continue;
+    window->EndPageUpdate();
+    if (restored.Active != nullptr && window->PageControl1->indexOf(restored.Active) >= 0) {
+      window->PageControl1->setCurrentWidget(restored.Active);
+    }
+    window->PageControl1Change();
+    if (window != this) window->FCrashOpen = false;
+  }
   // The documents are in tabs now: passes take them from there. The restored pass stays until
   // the next one replaces it, so that a crash right after the restore loses nothing; such a
   // crash is asked about as any other.
@@ -256,10 +315,21 @@ void TMainForm::ReopenLastFiles() {
   if (SettingsIni == nullptr) return;
   const std::vector<std::u16string> paths = SplitOpenFiles(SettingsIni->ReadString(u"Window", u"OpenFiles", u""));
   if (!paths.empty()) {
+    std::vector<const TMainForm*> windows{this};
+    if (MainForm != nullptr && MainForm != this) windows.push_back(MainForm);
+    if (MainForm != nullptr) {
+      for (const QPointer<TMainForm>& each : MainForm->FExtFormList) {
+        if (each != nullptr && each != this) windows.push_back(each.data());
+      }
+    }
     BeginPageUpdate();
     for (const std::u16string& each : paths) {
       const QString path = qstring(each);
       if (each.front() == u'*' || !QFileInfo(path).isFile()) continue;
+      // A restored session may have brought it back in another window already.
+      if (std::any_of(windows.begin(), windows.end(), [&path](const TMainForm* window) { return window->FindDocMemo(path) >= 0; })) {
+        continue;
+      }
       OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, QString(), false);
     }
     EndPageUpdate();

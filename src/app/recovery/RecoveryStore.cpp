@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdio>
@@ -130,6 +131,8 @@ std::string formatList(const TRecoveryPass& pass, const std::vector<TRecoveryDoc
     line("CaretX", std::to_string(document.CaretX));
     line("CaretY", std::to_string(document.CaretY));
     line("TopLine", std::to_string(document.TopLine));
+    line("Window", std::to_string(document.Window));
+    if (document.Active) line("Active", "1");
     if (!copy.Copy.empty()) {
       line("Copy", copy.Copy);
       line("CopyUnits", std::to_string(copy.CopyUnits));
@@ -167,6 +170,8 @@ TRecoveryDocument documentFromBlock(const std::map<std::string, std::string>& bl
   document.CaretX = parseNumber<int>(value("CaretX"), 0);
   document.CaretY = parseNumber<int>(value("CaretY"), 0);
   document.TopLine = parseNumber<int>(value("TopLine"), 0);
+  document.Window = std::max(0, parseNumber<int>(value("Window"), 0));
+  document.Active = value("Active") == "1";
   document.Copy = std::string(value("Copy"));
   document.CopyUnits = parseNumber<std::uint64_t>(value("CopyUnits"), 0);
   document.CopyHash = parseNumber<std::uint64_t>(value("CopyHash"), 0, 16);
@@ -244,6 +249,25 @@ bool TRecoveryStore::HasRecovery() const {
   if (folder.empty()) return false;
   return platform::isOwnRegularFile(folder + "/" + std::string(kIdleList)) ||
          platform::isOwnRegularFile(folder + "/" + std::string(kSessionEndList));
+}
+
+bool TRecoveryStore::HasWorkToRestore() const {
+  const std::string folder = CurrentPassFolder();
+  if (folder.empty()) return false;
+  if (platform::isOwnRegularFile(folder + "/" + std::string(kSessionEndList))) return true;
+  const std::string list = folder + "/" + std::string(kIdleList);
+  if (!platform::isOwnRegularFile(list)) return false;
+  TListSections sections;
+  try {
+    sections = parseList(readWhole(list));
+  } catch (const std::exception&) {
+    return true;  // a list that cannot be read is asked about, not thrown away
+  }
+  for (std::size_t index = 0;; ++index) {
+    const auto block = sections.find(std::to_string(index));
+    if (block == sections.end()) return false;
+    if (documentFromBlock(block->second).Modified) return true;
+  }
 }
 
 TRecoveryWriteResult TRecoveryStore::Write(const TRecoveryPass& pass, const std::atomic<bool>* stop) {

@@ -36,6 +36,11 @@ struct TRecoveryDocument {
   bool UseBOM = false;
   int TextType = 0;  // the document's line-break type (TSysTextType's ordinal)
   int CaretX = 0, CaretY = 0, TopLine = 0;
+  /** The main window it was in, 0 for the first (lists written before windows were kept say
+   *  none: every document then belongs to the first window), and whether it was that window's
+   *  active tab. */
+  int Window = 0;
+  bool Active = false;
 
   /** Writing: the text of a modified document, each line with its own break. */
   std::shared_ptr<const std::u16string> Text;
@@ -87,6 +92,10 @@ public:
 
   /** Whether a current pass exists (without reading its copies). */
   [[nodiscard]] bool HasRecovery() const;
+  /** Whether the current pass holds anything to bring back: a modified document, or any document
+   *  after the end of a session (reopened without asking). A pass of unmodified documents only
+   *  after a crash holds nothing the settings' last open files do not. */
+  [[nodiscard]] bool HasWorkToRestore() const;
   /** The current pass has been restored: written at the end of a session or not, a later start
    *  asks before it restores it again (a crash after the restore is a crash). False when it could
    *  not be marked. */

@@ -117,6 +117,8 @@ TRecoveryPass TSessionRecovery::Describe(bool sessionEnd, std::vector<TTake>& ta
     TQXMemo* editor = tab.Editor.data();
     if (editor == nullptr || editor->Closing()) continue;
     TRecoveryDocument document = DescribeDocument(*editor, tab.Caption);
+    document.Window = tab.Window;
+    document.Active = tab.Active;
     // A binary document's bytes would come back as text: it is named at restore instead.
     if (document.Modified && !editor->BinaryMode()) {
       const std::uint64_t state = textState(*editor);

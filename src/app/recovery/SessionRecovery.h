@@ -30,10 +30,13 @@ class TQXMemo;
 
 namespace wexo::app {
 
-/** A tab as a pass sees it: its editor (none for a tab without one) and its caption. */
+/** A tab as a pass sees it: its editor (none for a tab without one), its caption, the main window
+ *  it is in (0 for the first) and whether it is that window's active tab. */
 struct TRecoveryTab {
   QPointer<TQXMemo> Editor;
   std::u16string Caption;
+  int Window = 0;
+  bool Active = false;
 };
 
 /** What a pass records of a document, its text aside. */

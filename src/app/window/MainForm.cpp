@@ -366,7 +366,7 @@ void TMainForm::FormShow() {
     FWndHandle = FHandle;
   }
 
-  if (!FIsExternalForm && HasSessionToRestore()) {
+  if (!FIsExternalForm && FindSessionToRestore()) {
     FRestorePending = true;
     CrashOpenTimer->start();
   }

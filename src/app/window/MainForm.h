@@ -756,7 +756,13 @@ public:
   void PurgeTempFolder();
   /** The process's recovery writer (the first window owns it). */
   [[nodiscard]] TSessionRecovery* SessionRecovery() const;
+  /** A pass holds something to bring back (see TRecoveryStore::HasWorkToRestore). */
   [[nodiscard]] bool HasSessionToRestore() const;
+  /** At the first show: whether a session waits to be restored; a pass with nothing to bring
+   *  back is dropped instead (the last open files then reopen as after any exit). */
+  bool FindSessionToRestore();
+  /** One document of a restored pass into this window; its tab's page, or none. */
+  QWidget* RestoreRecoveredDocument(TRecoveryDocument& document, QStringList& lost);
   /** A session to restore was found and its documents are not in tabs yet (the question may be
    *  up): no pass may replace it meanwhile. */
   [[nodiscard]] bool RestorePending() const;

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDrag>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -32,6 +33,25 @@
 namespace wexo::app {
 
 namespace {
+
+/** Follows a tab drag from window to window as the drag system delivers it: which window lies
+ *  under the pointer, other programs' windows in front of ours included, which the places of our
+ *  own windows on the screen cannot tell. */
+class TTabDragWindowWatch final : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->isWindowType()) {
+      switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: CurrentTabDrag().OverOwnWindow = true; break;
+        case QEvent::DragLeave: CurrentTabDrag().OverOwnWindow = false; break;
+        default: break;
+      }
+    }
+    return false;
+  }
+};
 
 TDocumentTabBar* documentTabBar(const TMainForm& form) {
   auto* control = qobject_cast<TPageControl*>(form.PageControl1);
@@ -367,7 +387,10 @@ void TMainForm::StartTabDrag() {
     mime->setData(QLatin1String(kTabDragMimeType), QByteArray::number(QCoreApplication::applicationPid()));
     drag->setMimeData(mime);
     drag->setPixmap(bar->grab(bar->tabRect(bar->currentIndex())));
+    TTabDragWindowWatch watch;
+    qApp->installEventFilter(&watch);
     drag->exec(Qt::MoveAction);
+    qApp->removeEventFilter(&watch);
     end = QCursor::pos();
   }
   PageControl1EndDrag(end);
@@ -402,8 +425,10 @@ void TMainForm::PageControl1EndDrag(QPoint globalPos) {
   if (drag.Dropped || drag.Page == nullptr) return;
   const int index = PageControl1->indexOf(drag.Page);
   if (index < 0) return;
-  // Let go over none of our windows (the desktop, another program): a window of its own.
-  if (QApplication::widgetAt(globalPos) == nullptr) {
+  // Let go over none of our windows (the desktop, another program's window, also one in front
+  // of ours): a window of its own.
+  const bool outside = drag.OverOwnWindow ? !*drag.OverOwnWindow : QApplication::widgetAt(globalPos) == nullptr;
+  if (outside) {
     MoveTabToNewWindow(index, globalPos);
     return;
   }

@@ -156,8 +156,17 @@ void TMainForm::CloseFirstWindowWithOthers() {
   DeleteExtForm(last);
   last->LeaveInstanceBlock();
   last->FClosingApplication = true;
+  // Its place: maximised or full screen as it was, else its size and position. Where the
+  // compositor places windows itself (Wayland) the position is not ours to set; the size and
+  // state still are.
   const QRect frame = last->frameGeometry();
-  move(frame.topLeft());
+  constexpr Qt::WindowStates kPlacedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+  const Qt::WindowStates placed = last->windowState() & kPlacedStates;
+  setWindowState((windowState() & ~kPlacedStates & ~Qt::WindowMinimized) | placed);
+  if (placed == Qt::WindowNoState) {
+    resize(last->size());
+    move(frame.topLeft());
+  }
   last->hide();
   last->deleteLater();
   activateWindow();

@@ -8,6 +8,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <optional>
+
 class QMimeData;
 class QToolButton;
 
@@ -23,6 +25,10 @@ struct TTabDrag {
   QPointer<TMainForm> Source;
   QPointer<QWidget> Page;
   bool Dropped = false;  // a tab control of ours took it
+  /** Whether the pointer was over one of our windows when the drag ended, as the drag system
+   *  saw it (another program's window in front of ours counts as that program's); none when the
+   *  drag system said nothing. */
+  std::optional<bool> OverOwnWindow;
 };
 [[nodiscard]] TTabDrag& CurrentTabDrag();
 /** Whether a drag's data is a tab drag of this process. */

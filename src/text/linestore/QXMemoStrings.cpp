@@ -142,27 +142,55 @@ void TQXMemoStrings::ReleaseRecord(const RowRecord& record) noexcept {
 }
 
 void TQXMemoStrings::AfterGarbage() noexcept {
-  if (FArena.Garbage() <= std::max(FTuning.MinGarbageUnits, FArena.Live())) return;
   try {
-    Compact();
+    if (!FArena.Draining()) {
+      if (FArena.Garbage() <= std::max(FTuning.MinGarbageUnits, FArena.Live())) return;
+      // Chunks left without text go whole: nothing moves for them (a join of every line leaves
+      // most of the garbage so).
+      FreeEmptyChunks();
+      if (FArena.Garbage() <= std::max(FTuning.MinGarbageUnits, FArena.Live())) return;
+      if (!FArena.MarkSparseChunks()) return;
+      FCompactBlock = 0;
+    }
+    CompactStep();
   } catch (...) {
     // Compaction can wait for memory: the texts stay where they are and the change stands.
   }
 }
 
-void TQXMemoStrings::Compact() {
-  const auto live = static_cast<std::size_t>(FRows.Totals().length);
-  linestore::TextArena fresh(std::clamp(live, FTuning.FirstChunkUnits, FTuning.MaxChunkUnits), FTuning.MaxChunkUnits);
-  fresh.Reserve(live);  // the only allocation: once it succeeds, no text can be left behind
+void TQXMemoStrings::FreeEmptyChunks() noexcept {
   const std::lock_guard guard(FLock);
-  FRows.ForEachText([&fresh](RowRecord& record) {
-    if (record.length == 0) return;
-    char16_t* copy = fresh.Allocate(record.length);
-    std::memcpy(copy, record.text, record.length * sizeof(char16_t));
-    record.text = copy;
-  });
-  FArena = std::move(fresh);
-  FSourceRuns.Clear();  // the texts moved
+  FArena.FreeEmptyChunks([this](const char16_t* begin, const char16_t* end) { FSourceRuns.DropWithin(begin, end); });
+}
+
+void TQXMemoStrings::CompactStep() {
+  // A bounded share per change: the window never waits for a pass over the whole document.
+  constexpr int kStepRows = 64 * 1024;
+  constexpr std::size_t kStepUnits = std::size_t{1} << 20;
+  {
+    const std::lock_guard guard(FLock);
+    const int blocks = FRows.BlockCount();
+    int rows = 0;
+    std::size_t moved = 0;
+    int block = std::min(FCompactBlock, blocks);
+    for (; block < blocks && rows < kStepRows && moved < kStepUnits; ++block) {
+      FRows.ForEachTextInBlock(block, [&](RowRecord& record) {
+        ++rows;
+        if (record.length == 0 || !FArena.InDrainingChunk(record.text)) return;
+        char16_t* copy = FArena.AllocateAside(record.length);
+        std::memcpy(copy, record.text, record.length * sizeof(char16_t));
+        FArena.Release(record.text, record.length);
+        record.text = copy;
+        moved += record.length;
+      });
+      FCompactBlock = block + 1;
+    }
+    if (block < blocks) return;
+  }
+  // The sweep is over: the drained chunks go. One whose text moved ahead of the sweep (rows
+  // inserted or moved meanwhile) keeps draining in the next sweep.
+  FCompactBlock = 0;
+  FreeEmptyChunks();
 }
 
 void TQXMemoStrings::NoteTextChange(int Index) {
@@ -223,12 +251,30 @@ void TQXMemoStrings::ReserveRowRoom(int Index, std::size_t units) {
   AfterGarbage();
 }
 
+namespace {
+/** From this length on, a growing row takes as much room again behind it: a row built by
+ *  appending (a join of many lines) is copied a few times in all, not once per append. */
+constexpr std::size_t kRowRoomFromUnits = 32 * 1024;
+}  // namespace
+
 char16_t* TQXMemoStrings::AllocateRowText(std::size_t size, std::size_t length) {
-  // From a few pages on, a growing row takes as much room again behind it: a row built by
-  // appending (a join of many lines) is copied a few times in all, not once per append.
-  constexpr std::size_t kRoomFromUnits = 32 * 1024;
-  if (size > length && size >= kRoomFromUnits) FArena.Reserve(2 * size);
+  if (size > length && size >= kRowRoomFromUnits) FArena.Reserve(2 * size);
   return FArena.Allocate(size);
+}
+
+char16_t* TQXMemoStrings::GrowRowAlone(int Index, const char16_t* own, std::size_t length, std::size_t size,
+                                       std::u16string_view* view) noexcept {
+  if (size < kRowRoomFromUnits) return nullptr;
+  const char16_t* oldBegin = nullptr;
+  const char16_t* oldEnd = nullptr;
+  char16_t* grown = FArena.GrowAlone(own, length, 2 * size, oldBegin, oldEnd);
+  if (grown == nullptr) return nullptr;
+  FRows.SetText(Index, grown, static_cast<std::uint32_t>(length));
+  FSourceRuns.DropWithin(oldBegin, oldEnd);
+  if (view != nullptr && !view->empty() && std::less_equal<>()(oldBegin, view->data()) && std::less<>()(view->data(), oldEnd)) {
+    *view = std::u16string_view(grown + (view->data() - oldBegin), view->size());
+  }
+  return grown;
 }
 
 void TQXMemoStrings::ReplaceText(int Index, std::u16string_view text) {
@@ -956,7 +1002,15 @@ int TQXMemoStrings::InsertAt(int line, std::u16string_view S, int index) {
       const RowRecord& record = FRows.Get(line);
       const std::size_t length = record.length;
       auto* own = const_cast<char16_t*>(record.text);
-      if (FArena.Resize(own, length, size)) {
+      bool inPlace = FArena.Resize(own, length, size);
+      if (!inPlace) {
+        // A long row alone in its chunk grows with the chunk: no copy of it.
+        if (char16_t* grown = GrowRowAlone(line, own, length, size, nullptr)) {
+          own = grown;
+          inPlace = FArena.Resize(own, length, size);
+        }
+      }
+      if (inPlace) {
         std::memmove(own + at + S.size(), own + at, (length - at) * sizeof(char16_t));
         std::memcpy(own + at, S.data(), S.size() * sizeof(char16_t));
         FRows.SetText(line, own, static_cast<std::uint32_t>(size));
@@ -1004,7 +1058,15 @@ void TQXMemoStrings::PutRowTail(int Index, std::size_t keep, std::u16string_view
     const std::size_t size = keep + tail.size();
     if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("Line too long");
     auto* own = const_cast<char16_t*>(record.text);
-    if (size <= length || FArena.Resize(own, length, size)) {
+    bool inPlace = size <= length || FArena.Resize(own, length, size);
+    if (!inPlace) {
+      // A long row alone in its chunk grows with the chunk: no copy of it (`tail` may view it).
+      if (char16_t* grown = GrowRowAlone(Index, own, length, size, &tail)) {
+        own = grown;
+        inPlace = FArena.Resize(own, length, size);
+      }
+    }
+    if (inPlace) {
       // A shrink leaves the units behind it readable until the next allocation: `tail` may
       // still view them.
       if (size <= length) (void)FArena.Resize(own, length, size);

@@ -710,6 +710,12 @@ private:
   /** Room for the `size` units of a row's text that had `length`: a long row that grows gets
    *  room behind it in the same chunk, so that it goes on growing in place (amortised). */
   [[nodiscard]] char16_t* AllocateRowText(std::size_t size, std::size_t length);
+  /** Row Index's text `own` of `length` units, about to be `size`: when it is the latest text
+   *  and alone in its chunk, the chunk grows (without a copy) to room for twice `size`; the
+   *  row then points at the text's new place, which is returned, and `view`, when it viewed the
+   *  old place, is moved along. nullptr, changing nothing, otherwise. */
+  [[nodiscard]] char16_t* GrowRowAlone(int Index, const char16_t* own, std::size_t length, std::size_t size,
+                                       std::u16string_view* view) noexcept;
   /** Notes the indent of row Index before its text changes (see IndentBefore). */
   void NoteTextChange(int Index);
   /** Notes the indents of the head rows among rows Index .. Index + n - 1 before they go (see
@@ -721,9 +727,14 @@ private:
   int RecutRowsAt(int first, int editedLast, bool converge, int mostRows, int& next);
   /** RecutFixedRowsFrom for forced rows (see there). */
   int RecutForcedRowsFrom(int from, int editedLast);
-  /** Compacts the texts when the garbage outgrows them; never fails the change before it. */
+  /** Once the garbage outgrows the texts: gives back the chunks left without text, and drains
+   *  the chunks where garbage outweighs text, a step per change; never fails the change before it. */
   void AfterGarbage() noexcept;
-  void Compact();
+  /** Moves the texts of the next rows that lie in draining chunks to fresh space; at the end of
+   *  a sweep over the rows, the chunks drained go. */
+  void CompactStep();
+  /** Gives back the chunks without text, with the source runs that stood in them. */
+  void FreeEmptyChunks() noexcept;
   [[nodiscard]] std::uint16_t RowBits(int Index) const;
   /** Wrapped, Hidden or SpellCheck of a row, in its object or its record. */
   void SetRowFlag(int Index, std::uint16_t bit, int attributeFlag, bool Value);
@@ -856,6 +867,7 @@ private:
   } FErasedHeads;
   int FFirstRowRecut = 0;
   linestore::TextArena FArena;
+  int FCompactBlock = 0;  // the block the next compaction step begins at
   mutable linestore::StyleTable FStyles;  // guarded by FLock, as are the next two
   int FStyleSetsSinceCollect = 0;
   int FStyleCollectPause = 0;

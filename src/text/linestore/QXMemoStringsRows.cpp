@@ -83,6 +83,16 @@ BlockTotals TotalsTree::Prefix(int blocks) const noexcept {
 namespace {
 /** Chunks from this size on get their pages a step ahead of the writer. */
 constexpr std::size_t kPopulatedChunkUnits = std::size_t{2} << 20;
+
+/** `units` taken from the free space at `free`, counted live in all and in its chunk. */
+char16_t* takeArenaUnits(char16_t*& free, std::size_t& room, std::size_t& live, std::size_t& chunkLive, std::size_t units) noexcept {
+  char16_t* text = free;
+  free += units;
+  room -= units;
+  live += units;
+  chunkLive += units;
+  return text;
+}
 }  // namespace
 
 TextArena::TextArena(std::size_t firstChunkUnits, std::size_t maxChunkUnits) noexcept
@@ -92,6 +102,12 @@ TextArena::~TextArena() { Clear(); }
 
 TextArena::TextArena(TextArena&& other) noexcept
     : FChunks(std::move(other.FChunks)),
+      FByAddress(std::move(other.FByAddress)),
+      FCurrent(std::exchange(other.FCurrent, 0)),
+      FAside(std::exchange(other.FAside, SIZE_MAX)),
+      FAsideFree(std::exchange(other.FAsideFree, nullptr)),
+      FAsideRoom(std::exchange(other.FAsideRoom, 0)),
+      FDraining(std::exchange(other.FDraining, 0)),
       FFree(std::exchange(other.FFree, nullptr)),
       FPopulated(std::exchange(other.FPopulated, nullptr)),
       FRoom(std::exchange(other.FRoom, 0)),
@@ -100,6 +116,7 @@ TextArena::TextArena(TextArena&& other) noexcept
       FLive(std::exchange(other.FLive, 0)),
       FGarbage(std::exchange(other.FGarbage, 0)) {
   other.FChunks.clear();
+  other.FByAddress.clear();
 }
 
 TextArena& TextArena::operator=(TextArena&& other) noexcept {
@@ -107,6 +124,13 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept {
     Clear();
     FChunks = std::move(other.FChunks);
     other.FChunks.clear();
+    FByAddress = std::move(other.FByAddress);
+    other.FByAddress.clear();
+    FCurrent = std::exchange(other.FCurrent, 0);
+    FAside = std::exchange(other.FAside, SIZE_MAX);
+    FAsideFree = std::exchange(other.FAsideFree, nullptr);
+    FAsideRoom = std::exchange(other.FAsideRoom, 0);
+    FDraining = std::exchange(other.FDraining, 0);
     FFree = std::exchange(other.FFree, nullptr);
     FPopulated = std::exchange(other.FPopulated, nullptr);
     FRoom = std::exchange(other.FRoom, 0);
@@ -118,16 +142,51 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept {
   return *this;
 }
 
-void TextArena::NewChunk(std::size_t atLeast) {
-  const std::size_t units = std::max(FNextChunk, atLeast);
+std::size_t TextArena::AddChunk(std::size_t units) {
+  // Room in the lists first: once the chunk exists, nothing may fail.
+  FChunks.reserve(FChunks.size() + 1);
+  FByAddress.reserve(FChunks.size() + 1);
   // The pages whose first touch costs least here: a load's text is its largest first touch.
   auto* data = static_cast<char16_t*>(platform::allocateLarge(units * sizeof(char16_t), platform::TPageSize::Cheapest));
   FChunks.push_back(Chunk{data, units});
+  const auto at = std::upper_bound(FByAddress.begin(), FByAddress.end(), data, [this](const char16_t* text, std::size_t chunk) {
+    return std::less<>()(text, FChunks[chunk].data);
+  });
+  FByAddress.insert(at, FChunks.size() - 1);
+  return FChunks.size() - 1;
+}
+
+void TextArena::NewChunk(std::size_t atLeast) {
+  FCurrent = AddChunk(std::max(FNextChunk, atLeast));
   FGarbage += FRoom;  // the unused end of the previous chunk
-  FFree = data;
-  FPopulated = data;
-  FRoom = units;
+  FFree = FChunks[FCurrent].data;
+  FPopulated = FFree;
+  FRoom = FChunks[FCurrent].units;
   FNextChunk = std::min(FNextChunk * 2, FMaxChunk);
+}
+
+char16_t* TextArena::AllocateAside(std::size_t units) {
+  if (units > FAsideRoom) {
+    FAside = AddChunk(std::max(std::min(FNextChunk, FMaxChunk), units));
+    FGarbage += FAsideRoom;  // the unused end of the previous one
+    FAsideFree = FChunks[FAside].data;
+    FAsideRoom = FChunks[FAside].units;
+  }
+  return takeArenaUnits(FAsideFree, FAsideRoom, FLive, FChunks[FAside].live, units);
+}
+
+std::size_t TextArena::ChunkOf(const char16_t* text) const noexcept {
+  const auto after = std::upper_bound(FByAddress.begin(), FByAddress.end(), text, [this](const char16_t* t, std::size_t chunk) {
+    return std::less<>()(t, FChunks[chunk].data);
+  });
+  if (after == FByAddress.begin()) return FChunks.size();
+  const Chunk& chunk = FChunks[*(after - 1)];
+  return std::less<>()(text, chunk.data + chunk.units) ? *(after - 1) : FChunks.size();
+}
+
+bool TextArena::IsLatest(const char16_t* text, std::size_t units) const noexcept {
+  // Another chunk may end right where the current one's free space begins.
+  return text != nullptr && !FChunks.empty() && text + units == FFree && std::less_equal<>()(FChunks[FCurrent].data, text);
 }
 
 void TextArena::PopulateAhead(std::size_t units) noexcept {
@@ -144,12 +203,8 @@ void TextArena::PopulateAhead(std::size_t units) noexcept {
 char16_t* TextArena::Allocate(std::size_t units) {
   if (units > FRoom) NewChunk(units);
   // Large chunks only: small documents should not pay for a megabyte they never write.
-  if (FFree + units > FPopulated && FChunks.back().units >= kPopulatedChunkUnits) PopulateAhead(units);
-  char16_t* text = FFree;
-  FFree += units;
-  FRoom -= units;
-  FLive += units;
-  return text;
+  if (FFree + units > FPopulated && FChunks[FCurrent].units >= kPopulatedChunkUnits) PopulateAhead(units);
+  return takeArenaUnits(FFree, FRoom, FLive, FChunks[FCurrent].live, units);
 }
 
 void TextArena::Reserve(std::size_t units) {
@@ -158,15 +213,18 @@ void TextArena::Reserve(std::size_t units) {
 
 char16_t* TextArena::Room(std::size_t units) {
   Reserve(units);
-  if (FChunks.back().units >= kPopulatedChunkUnits) PopulateAhead(units);
+  if (FChunks[FCurrent].units >= kPopulatedChunkUnits) PopulateAhead(units);
   return FFree;
 }
 
 bool TextArena::Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept {
-  const bool latest = text != nullptr && text + length == FFree;
+  const bool latest = IsLatest(text, length);
   if (newLength <= length) {
     const std::size_t freed = length - newLength;
+    if (freed == 0) return true;
     FLive -= freed;
+    const std::size_t chunk = latest ? FCurrent : ChunkOf(text);
+    if (chunk < FChunks.size()) FChunks[chunk].live -= freed;
     if (latest) {
       FFree -= freed;
       FRoom += freed;
@@ -180,13 +238,17 @@ bool TextArena::Resize(const char16_t* text, std::size_t length, std::size_t new
   FFree += grow;
   FRoom -= grow;
   FLive += grow;
+  FChunks[FCurrent].live += grow;
   return true;
 }
 
 void TextArena::Release(const char16_t* text, std::size_t units) noexcept {
   if (units == 0) return;
   FLive -= units;
-  if (text + units == FFree) {
+  const bool latest = IsLatest(text, units);
+  const std::size_t chunk = latest ? FCurrent : ChunkOf(text);
+  if (chunk < FChunks.size()) FChunks[chunk].live -= units;
+  if (latest) {
     FFree -= units;
     FRoom += units;
   } else {
@@ -194,15 +256,87 @@ void TextArena::Release(const char16_t* text, std::size_t units) noexcept {
   }
 }
 
-bool TextArena::Holds(const char16_t* text) const noexcept {
-  return std::any_of(FChunks.begin(), FChunks.end(), [text](const Chunk& chunk) {
-    return std::less_equal<>()(chunk.data, text) && std::less<>()(text, chunk.data + chunk.units);
-  });
+char16_t* TextArena::GrowAlone(const char16_t* text, std::size_t length, std::size_t units, const char16_t*& oldBegin,
+                               const char16_t*& oldEnd) noexcept {
+  if (length == 0 || units <= length || !IsLatest(text, length)) return nullptr;
+  Chunk& chunk = FChunks[FCurrent];
+  if (text != chunk.data || units <= chunk.units) return nullptr;
+  char16_t* grown = nullptr;
+  try {
+    grown = static_cast<char16_t*>(platform::growLarge(chunk.data, chunk.units * sizeof(char16_t), units * sizeof(char16_t)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  oldBegin = chunk.data;
+  oldEnd = chunk.data + chunk.units;
+  const std::size_t populated = static_cast<std::size_t>(FPopulated - chunk.data);
+  chunk.data = grown;
+  chunk.units = units;
+  FFree = grown + length;
+  FRoom = units - length;
+  FPopulated = grown + populated;
+  std::sort(FByAddress.begin(), FByAddress.end(),
+            [this](std::size_t a, std::size_t b) { return std::less<>()(FChunks[a].data, FChunks[b].data); });
+  return grown;
+}
+
+bool TextArena::Holds(const char16_t* text) const noexcept { return ChunkOf(text) < FChunks.size(); }
+
+void TextArena::FreeChunk(const Chunk& chunk) noexcept {
+  platform::freeLarge(chunk.data, chunk.units * sizeof(char16_t));
+  if (chunk.draining) --FDraining;
+}
+
+void TextArena::Reindex(const char16_t* current, const char16_t* aside) noexcept {
+  // The lists only shrink here: no allocation.
+  FByAddress.resize(FChunks.size());
+  for (std::size_t k = 0; k < FChunks.size(); ++k) FByAddress[k] = k;
+  std::sort(FByAddress.begin(), FByAddress.end(),
+            [this](std::size_t a, std::size_t b) { return std::less<>()(FChunks[a].data, FChunks[b].data); });
+  FCurrent = 0;
+  FAside = SIZE_MAX;
+  std::size_t garbage = 0;
+  for (std::size_t k = 0; k < FChunks.size(); ++k) {
+    const Chunk& chunk = FChunks[k];
+    std::size_t used = chunk.units;
+    if (chunk.data == current) {
+      FCurrent = k;
+      used = static_cast<std::size_t>(FFree - chunk.data);
+    } else if (chunk.data == aside) {
+      FAside = k;
+      used = static_cast<std::size_t>(FAsideFree - chunk.data);
+    }
+    garbage += used - chunk.live;
+  }
+  FGarbage = garbage;
+}
+
+bool TextArena::MarkSparseChunks() noexcept {
+  for (std::size_t k = 0; k < FChunks.size(); ++k) {
+    Chunk& chunk = FChunks[k];
+    if (k == FCurrent || k == FAside || chunk.draining) continue;
+    if (chunk.units - chunk.live > chunk.live) {
+      chunk.draining = true;
+      ++FDraining;
+    }
+  }
+  return FDraining > 0;
+}
+
+bool TextArena::InDrainingChunk(const char16_t* text) const noexcept {
+  const std::size_t chunk = ChunkOf(text);
+  return chunk < FChunks.size() && FChunks[chunk].draining;
 }
 
 void TextArena::Clear() noexcept {
   for (const Chunk& chunk : FChunks) platform::freeLarge(chunk.data, chunk.units * sizeof(char16_t));
   FChunks.clear();
+  FByAddress.clear();
+  FCurrent = 0;
+  FAside = SIZE_MAX;
+  FAsideFree = nullptr;
+  FAsideRoom = 0;
+  FDraining = 0;
   FFree = nullptr;
   FPopulated = nullptr;
   FRoom = 0;

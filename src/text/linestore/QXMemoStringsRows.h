@@ -268,10 +268,18 @@ public:
   [[nodiscard]] char16_t* Room(std::size_t units);
   /** Where the next allocation will be (after Reserve, the start of the reserved room). */
   [[nodiscard]] char16_t* NextFree() const noexcept { return FFree; }
+  /** When the text at `text` is the latest allocation and alone in its chunk, makes room behind
+   *  it for `units` units in all by growing the chunk, without copying it (the system moves its
+   *  pages); returns where the text is now, and the chunk's old place in [oldBegin, oldEnd),
+   *  where no view may be read any more. nullptr, changing nothing, when the text is not alone
+   *  or the system has no room. */
+  [[nodiscard]] char16_t* GrowAlone(const char16_t* text, std::size_t length, std::size_t units,
+                                    const char16_t*& oldBegin, const char16_t*& oldEnd) noexcept;
   /** Lengthens or shortens the text at `text` in place when it is the latest allocation (and,
    *  to lengthen it, the chunk has room); shortening any other text only counts the garbage. */
   [[nodiscard]] bool Resize(const char16_t* text, std::size_t length, std::size_t newLength) noexcept;
-  /** A text no longer referenced. */
+  /** A text no longer referenced. Its units stay readable until its chunk is given back
+   *  (FreeEmptyChunks), as views of a text just replaced expect. */
   void Release(const char16_t* text, std::size_t units) noexcept;
   /** Whether `text` points into this arena (a view of a row). */
   [[nodiscard]] bool Holds(const char16_t* text) const noexcept;
@@ -280,18 +288,58 @@ public:
   [[nodiscard]] std::size_t Live() const noexcept { return FLive; }
   [[nodiscard]] std::size_t Garbage() const noexcept { return FGarbage; }
   [[nodiscard]] std::size_t Reserved() const noexcept;
+  [[nodiscard]] std::size_t ChunkCount() const noexcept { return FChunks.size(); }
+
+  // ---- Compaction in steps -------------------------------------------------------------------
+  // Each chunk counts its live units. A chunk left without any goes back to the system whole,
+  // with nothing to move; of the others, only those where garbage outweighs the live text are
+  // drained (their texts moved, a bounded number of rows at a time), and a chunk that is mostly
+  // live stays where it is. Drained texts go to a chunk of their own (AllocateAside), never
+  // behind the latest text: a row that grows in place (a join) keeps its room.
+
+  /** Gives back every chunk that holds no live text, the two being written aside, calling
+   *  `freed(begin, end)` for each before it goes; returns how many went. */
+  template <typename F>
+  std::size_t FreeEmptyChunks(F&& freed) noexcept;
+  /** Marks for draining the chunks, the two being written aside, whose garbage outweighs their
+   *  live text; whether any is marked now. */
+  bool MarkSparseChunks() noexcept;
+  /** Whether a chunk is being drained. */
+  [[nodiscard]] bool Draining() const noexcept { return FDraining > 0; }
+  /** Whether the live text at `text` lies in a chunk being drained. */
+  [[nodiscard]] bool InDrainingChunk(const char16_t* text) const noexcept;
+  /** Room for a drained text of `units` (> 0) code units, away from the latest text; throws
+   *  std::bad_alloc. */
+  [[nodiscard]] char16_t* AllocateAside(std::size_t units);
 
 private:
   struct Chunk {
     char16_t* data;
     std::size_t units;
+    std::size_t live = 0;
+    bool draining = false;
   };
+  /** A new chunk of at least `atLeast` units; its index. */
+  std::size_t AddChunk(std::size_t atLeast);
   void NewChunk(std::size_t atLeast);
   void PopulateAhead(std::size_t units) noexcept;
+  /** The chunk holding `text`; FChunks.size() when none does. */
+  [[nodiscard]] std::size_t ChunkOf(const char16_t* text) const noexcept;
+  /** Whether the text of `units` at `text` is the latest allocation of the current chunk. */
+  [[nodiscard]] bool IsLatest(const char16_t* text, std::size_t units) const noexcept;
+  /** The indices anew after chunks went, and the garbage counted again from the chunks. */
+  void Reindex(const char16_t* current, const char16_t* aside) noexcept;
+  void FreeChunk(const Chunk& chunk) noexcept;
 
   std::vector<Chunk> FChunks;
+  std::vector<std::size_t> FByAddress;  // chunk indices in address order
+  std::size_t FCurrent = 0;             // the chunk allocations come from (when there is one)
+  std::size_t FAside = SIZE_MAX;        // the chunk drained texts go to; SIZE_MAX: none yet
+  char16_t* FAsideFree = nullptr;
+  std::size_t FAsideRoom = 0;
+  std::size_t FDraining = 0;            // chunks marked for draining
   char16_t* FFree = nullptr;
-  char16_t* FPopulated = nullptr;  // the newest chunk's pages are in place up to here
+  char16_t* FPopulated = nullptr;  // the current chunk's pages are in place up to here
   std::size_t FRoom = 0;
   std::size_t FNextChunk;
   std::size_t FMaxChunk;
@@ -398,6 +446,9 @@ public:
   /** f(record) for every row; f may change the text pointer only. */
   template <typename F>
   void ForEachText(F&& f);
+  /** The same for the rows of block b. */
+  template <typename F>
+  void ForEachTextInBlock(int b, F&& f);
 
   [[nodiscard]] BlockTotals Totals();
   /** Totals of rows 0 .. row - 1 (0 <= row <= Count). */
@@ -607,6 +658,29 @@ void RowTable::ForEachText(F&& f) {
     RowRecord* rows = block->rows();
     for (int i = 0; i < block->count; ++i) f(rows[i]);
   }
+}
+
+template <typename F>
+void RowTable::ForEachTextInBlock(int b, F&& f) {
+  RowBlock* block = FBlocks[static_cast<std::size_t>(b)];
+  RowRecord* rows = block->rows();
+  for (int i = 0; i < block->count; ++i) f(rows[i]);
+}
+
+template <typename F>
+std::size_t TextArena::FreeEmptyChunks(F&& freed) noexcept {
+  const char16_t* current = FChunks.empty() ? nullptr : FChunks[FCurrent].data;
+  const char16_t* aside = FAside < FChunks.size() ? FChunks[FAside].data : nullptr;
+  std::size_t count = 0;
+  std::erase_if(FChunks, [&](const Chunk& chunk) {
+    if (chunk.data == current || chunk.data == aside || chunk.live != 0) return false;
+    freed(static_cast<const char16_t*>(chunk.data), static_cast<const char16_t*>(chunk.data + chunk.units));
+    FreeChunk(chunk);
+    ++count;
+    return true;
+  });
+  if (count > 0) Reindex(current, aside);
+  return count;
 }
 
 }  // namespace wexo::linestore

@@ -66,6 +66,19 @@ void TSourceRuns::Assign(std::vector<TSourceRun> runs, const platform::FileStamp
   Finish(identity);
 }
 
+void TSourceRuns::DropWithin(const char16_t* begin, const char16_t* end) noexcept {
+  const auto within = [begin, end](const TSourceRun& run) {
+    return std::less_equal<>()(begin, run.Text) && std::less<>()(run.Text, end);
+  };
+  if (std::none_of(FRuns.begin(), FRuns.end(), within)) return;
+  std::erase_if(FRuns, within);
+  try {
+    Index();
+  } catch (...) {
+    Clear();
+  }
+}
+
 void TSourceRuns::Swap(TSourceRuns& other) noexcept {
   FRuns.swap(other.FRuns);
   FByText.swap(other.FByText);

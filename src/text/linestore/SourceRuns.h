@@ -46,6 +46,8 @@ public:
             std::uint64_t end);
   /** Keeps the runs only when the file still is what it was when recording began. */
   void Finish(const std::optional<platform::FileStamp>& identity) noexcept;
+  /** Drops the runs whose texts lie in [begin, end) (memory given back). */
+  void DropWithin(const char16_t* begin, const char16_t* end) noexcept;
   /** Replaces the runs with `runs`, of the file at `path` with `identity`. */
   void Assign(std::vector<TSourceRun> runs, const platform::FileStamp& identity, const std::string& path);
 

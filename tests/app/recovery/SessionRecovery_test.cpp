@@ -156,6 +156,111 @@ TEST_F(SessionRecoveryTest, ACrashAfterAnIdlePassBringsEveryModifiedDocumentBack
   EXPECT_EQ(*replaced->Documents[3].Text, u"later " + textNew);
 }
 
+TEST_F(SessionRecoveryTest, EachWindowsDocumentsComeBackInAWindowOfTheirOwn) {
+  // The first window: a (modified, active), b; a further window: c (modified), d (active), e (modified).
+  TQXMemo& a = open(write(QStringLiteral("a.txt"), "a\n"));
+  type(a, 0, 0, u"first ");
+  open(write(QStringLiteral("b.txt"), "b\n"));
+  form().PageControl1->setCurrentIndex(0);
+  app::TMainForm* further = form().CreateExtraWindow({});
+  ASSERT_NE(further, nullptr);
+  const auto openThere = [further](const QString& path) {
+    EXPECT_TRUE(further->OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false));
+    further->PageControl1Change();
+    return further->GetMemoControl(-1);
+  };
+  type(*openThere(write(QStringLiteral("c.txt"), "c\n")), 0, 0, u"second ");
+  openThere(write(QStringLiteral("d.txt"), "d\n"));
+  type(*openThere(write(QStringLiteral("e.txt"), "e\n")), 0, 0, u"third ");
+  further->PageControl1->setCurrentIndex(1);
+  ASSERT_EQ(idlePass(), kWritten);
+  const auto written = form().SessionRecovery()->Store().Read();
+  ASSERT_TRUE(written);
+  crash();
+
+  const auto names = [](app::TMainForm& window) {
+    QStringList list;
+    for (int index = 0; index < window.GetPageCount(); ++index) list.append(window.PageControl1->tabText(index));
+    return list.join(QLatin1Char(' '));
+  };
+  FAnswer = app::mrYes;
+  form().RestoreSession();
+  EXPECT_EQ(FPrompts.size(), 1);
+  EXPECT_EQ(names(form()), QStringLiteral("a.txt b.txt"));
+  EXPECT_EQ(form().PageControl1->currentIndex(), 0);
+  EXPECT_FALSE(form().windowTitle().contains(QStringLiteral("b.txt"))) << form().windowTitle().toStdString();
+  ASSERT_EQ(form().FExtFormList.size(), 1U);
+  app::TMainForm* restored = form().GetLastExtForm();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(names(*restored), QStringLiteral("c.txt d.txt e.txt"));
+  EXPECT_EQ(restored->PageControl1->currentIndex(), 1);
+  EXPECT_TRUE(restored->windowTitle().contains(QStringLiteral("d.txt"))) << restored->windowTitle().toStdString();
+  EXPECT_EQ(textOf(*restored->GetMemoControl(2)), u"third e\n");
+  EXPECT_TRUE(restored->GetMemoControl(2)->Modified());
+  // The editors answer to the window they are in: a pass takes them from there again.
+  ASSERT_EQ(idlePass(), kWritten);
+  const auto again = form().SessionRecovery()->Store().Read();
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->Documents.size(), written->Documents.size());
+  for (std::size_t index = 0; index < again->Documents.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(again->Documents[index].Name, written->Documents[index].Name);
+    EXPECT_EQ(again->Documents[index].Window, written->Documents[index].Window);
+    EXPECT_EQ(again->Documents[index].Active, written->Documents[index].Active);
+  }
+
+  // A list written before windows were kept names none: everything into the first window, and
+  // the last active block of it is the active tab.
+  crash();
+  // The second pass is current now; its list is the one rewritten.
+  const std::string current = form().SessionRecovery()->Store().CurrentPassFolder();
+  ASSERT_FALSE(current.empty());
+  const std::string listPath = current + "/_left.ini";
+  const auto withoutWindows = [&listPath] {
+    QFile file(QString::fromStdString(listPath));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray list = file.readAll();
+    file.close();
+    list.replace("Window=1\r\n", "").replace("Window=0\r\n", "");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(list) == list.size();
+  };
+  ASSERT_TRUE(withoutWindows());
+  FPrompts.clear();
+  form().RestoreSession();
+  EXPECT_EQ(names(form()), QStringLiteral("a.txt b.txt c.txt d.txt e.txt"));
+  EXPECT_TRUE(form().FExtFormList.empty());
+  EXPECT_EQ(textOf(*form().GetMemoControl(4)), u"third e\n");
+}
+
+TEST_F(SessionRecoveryTest, NothingModifiedMeansNoQuestionAndTheLastOpenFilesReopen) {
+  const QString a = write(QStringLiteral("a.txt"), "a\n");
+  const QString b = write(QStringLiteral("b.txt"), "b\n");
+  open(a);
+  open(b);
+  form().PageControl1->setCurrentIndex(0);
+  app::SettingsIni->WriteBool(u"EditorMisc", u"ReopenLastDoc", true);
+  form().SaveOpenFileList();
+  ASSERT_TRUE(app::SettingsIni->UpdateFile().Ok);
+  ASSERT_EQ(idlePass(), kWritten);
+  ASSERT_TRUE(form().SessionRecovery()->Store().HasRecovery()) << "the pass keeps the open documents";
+  EXPECT_FALSE(form().HasSessionToRestore());
+  crash();
+
+  app::TMainForm& window = form();
+  window.show();
+  EXPECT_FALSE(window.RestorePending());
+  EXPECT_FALSE(window.CrashOpenTimer->isActive());
+  EXPECT_FALSE(window.SessionRecovery()->Store().HasRecovery()) << "a pass with nothing to bring back is dropped";
+  ASSERT_TRUE(serveUntil([this] { return tabCount() == 2 && !form().LastOpenTimer->isActive(); }));
+  EXPECT_TRUE(FPrompts.isEmpty()) << FPrompts.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(QString::fromStdString(window.GetMemoControl(0)->FilePath()), a);
+  EXPECT_EQ(window.PageControl1->currentIndex(), 0);
+  // Called directly, the restore asks nothing either.
+  window.RestoreSession();
+  EXPECT_TRUE(FPrompts.isEmpty());
+}
+
 TEST_F(SessionRecoveryTest, NoMeansNothingRestoredAndNothingKept) {
   TQXMemo& a = open(write(QStringLiteral("a.txt"), "text\n"));
   type(a, 0, 0, u"more ");

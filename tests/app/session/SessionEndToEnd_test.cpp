@@ -1,10 +1,11 @@
 // The real program under a virtual X server, typed into as a user types: after kill -9 and a new
 // start that is told Yes, every modified document (two files of one name, a document never
-// saved, documents of a second window) comes back byte for byte; SIGTERM keeps everything for the
-// next start, which restores without asking; SIGTERM while the restore question is up loses
-// nothing. The texts are compared with the recovery pass the program writes at SIGTERM. Tabs are
-// dragged with the real mouse: out of the window into one of its own. Skips without Xvfb or
-// xdotool.
+// saved, documents of a second window) comes back byte for byte, each window's documents in a
+// window of their own; SIGTERM keeps everything for the next start, which restores without
+// asking; SIGTERM while the restore question is up loses nothing. The texts are compared with the
+// recovery pass the program writes at SIGTERM. Tabs are dragged with the real mouse out of the
+// window into one of their own: onto the desktop, and onto another program's window standing in
+// front of ours. Skips without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -300,72 +302,143 @@ TEST_F(SessionEndToEndTest, SigtermWhileTheRestoreQuestionIsUpLosesNothing) {
   EXPECT_EQ(modifiedTexts(), expected) << dump(modifiedTexts());
 }
 
-TEST_F(SessionEndToEndTest, TwoWindowsAreRecoveredTogether) {
+TEST_F(SessionEndToEndTest, TwoWindowsComeBackAsTwoWindowsWithTheirOrderAndActiveTabs) {
   const QString a = write("a.txt", "first window\n");
+  const QString c = write("c.txt", "also first\n");
   const QString b = write("b.txt", "second window\n");
-  start({a.toStdString()});
-  typeInto("a.txt", "", "1 ");
-  // A later start with the new-window switch: the running program opens b.txt in a window of its own.
-  const int rc = std::system((program + " /MULTI '" + b.toStdString() + "' >/dev/null 2>&1").c_str());
+  const QString d = write("d.txt", "also second\n");
+  start({a.toStdString(), c.toStdString()});
+  // c.txt, opened last, is active; Ctrl+Tab goes round to a.txt, which stays active.
+  typeInto("c.txt", "ctrl+Tab", "1 ");
+  // A later start with the new-window switch: the running program opens b.txt and d.txt in a
+  // window of their own, where d.txt is active.
+  const int rc = std::system((program + " /MULTI '" + b.toStdString() + "' '" + d.toStdString() + "' >/dev/null 2>&1").c_str());
   EXPECT_EQ(rc, 0);
   ASSERT_TRUE(waitFor([this] { return windows().size() == 2; })) << "no second window";
   std::this_thread::sleep_for(500ms);
-  typeInto("b.txt", "", "2 ");
+  typeInto("d.txt", "", "2 ");
   const std::map<std::u16string, std::u16string> expected{{a.toStdU16String(), u"1 first window\n"},
-                                                          {b.toStdU16String(), u"2 second window\n"}};
+                                                          {d.toStdU16String(), u"2 also second\n"}};
   ASSERT_TRUE(waitForPass(expected)) << dump(modifiedTexts());
   endWith(SIGKILL);
 
   restartAndAnswerYes();
+  ASSERT_TRUE(waitFor([this] { return windows().size() == 2; }, 10s)) << "the documents did not come back in two windows";
+  std::vector<std::string> titles;
+  for (const std::string& window : windows()) titles.push_back(title(window));
+  std::sort(titles.begin(), titles.end());
+  ASSERT_EQ(titles.size(), 2U);
+  EXPECT_NE(titles[0].find("a.txt"), std::string::npos) << titles[0];
+  EXPECT_NE(titles[1].find("d.txt"), std::string::npos) << titles[1];
   endWith(SIGTERM);
   EXPECT_EQ(modifiedTexts(), expected) << dump(modifiedTexts());
+  // Kept again as they came back: each window's documents in their order, its active tab marked.
+  const auto kept = pass();
+  ASSERT_TRUE(kept);
+  std::string layout;
+  for (const app::TRecoveryDocument& document : kept->Documents) {
+    layout += std::to_string(document.Window) + ":" + QFileInfo(QString::fromStdU16String(document.Path)).fileName().toStdString() +
+              (document.Active ? "*" : "") + " ";
+  }
+  EXPECT_EQ(layout, "0:a.txt* 0:c.txt 1:b.txt 1:d.txt* ");
 }
 
-TEST_F(SessionEndToEndTest, ATabDraggedOutOfTheWindowGetsAWindowOfItsOwn) {
-  const QString a = write("a.txt", "stays\n");
-  const QString b = write("b.txt", "leaves\n");
-  // Without the toolbar only the menu bar stands above the tab row.
-  const std::u16string settings = u"\xFEFF[Window]\r\nShowToolbar=0\r\nLeft=40\r\nTop=40\r\nWidth=700\r\nHeight=500\r\n";
-  write("config/Wexo/Wexo.ini", QByteArray(reinterpret_cast<const char*>(settings.data()), static_cast<qsizetype>(settings.size() * 2)));
-  start({a.toStdString(), b.toStdString()});
-  const std::vector<std::string> before = windows();
-  ASSERT_EQ(before.size(), 1U);
-  // The window's place, then the second tab's: the row is at the window's top left.
-  const std::string geometry = shellOutput("xdotool getwindowgeometry --shell " + before.front());
+/** The settings of a window at (left, top) of width × height, without the toolbar (only the menu
+ *  bar then stands above the tab row). */
+QByteArray placedWindowSettings(int left, int top, int width, int height) {
+  const QString text = QStringLiteral("\uFEFF[Window]\r\nShowToolbar=0\r\nLeft=%1\r\nTop=%2\r\nWidth=%3\r\nHeight=%4\r\n")
+                           .arg(left)
+                           .arg(top)
+                           .arg(width)
+                           .arg(height);
+  return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+/** Presses the first tab of `window` (whose title names `firstTitle` once it is active) and drags
+ *  it to (toX, toY); `beforeRelease` runs there before the button is let go. False when no tab
+ *  was found on the row. */
+bool dragFirstTab(const std::string& window, const std::string& firstTitle, int toX, int toY,
+                  const std::function<void()>& beforeRelease) {
+  const std::string geometry = shellOutput("xdotool getwindowgeometry --shell " + window);
   auto value = [&geometry](const std::string& key) {
     const std::size_t at = geometry.find(key + "=");
     return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + key.size() + 1);
   };
   const int x = value("X"), y = value("Y");
-  xdotool("windowactivate --sync " + before.front());
+  xdotool("windowactivate --sync " + window);
   // The menu bar stands above the tabs: the row is found by moving down until a click there
-  // activates the first tab (the title names a.txt); a menu opened on the way is closed again.
-  bool found = false;
-  for (int rowY = 6; rowY < 120 && !found; rowY += 5) {
+  // activates the first tab; a menu opened on the way is closed again.
+  for (int rowY = 6; rowY < 120; rowY += 5) {
     xdotool("mousemove " + std::to_string(x + 30) + " " + std::to_string(y + rowY) + " click 1");
     std::this_thread::sleep_for(150ms);
-    if (title(before.front()).find("a.txt") == std::string::npos) {
+    if (shellOutput("xdotool getwindowname " + window).find(firstTitle) == std::string::npos) {
       xdotool("key Escape");
       continue;
     }
-    {
-      found = true;
-      // Drag that tab down and out onto the empty desktop.
-      xdotool("mousedown 1");
-      xdotool("mousemove_relative --sync 0 12");
-      xdotool("mousemove_relative --sync 0 40");
-      xdotool("mousemove --sync 1200 980");
-      std::this_thread::sleep_for(300ms);
-      xdotool("mouseup 1");
-    }
+    xdotool("mousedown 1");
+    xdotool("mousemove_relative --sync 0 12");
+    xdotool("mousemove_relative --sync 0 40");
+    xdotool("mousemove --sync " + std::to_string(toX) + " " + std::to_string(toY));
+    std::this_thread::sleep_for(300ms);
+    if (beforeRelease) beforeRelease();
+    xdotool("mouseup 1");
+    return true;
   }
-  ASSERT_TRUE(found) << "no tab found on the window's row";
+  return false;
+}
+
+TEST_F(SessionEndToEndTest, ATabDraggedOutOfTheWindowGetsAWindowOfItsOwn) {
+  const QString a = write("a.txt", "stays\n");
+  const QString b = write("b.txt", "leaves\n");
+  write("config/Wexo/Wexo.ini", placedWindowSettings(40, 40, 700, 500));
+  start({a.toStdString(), b.toStdString()});
+  const std::vector<std::string> before = windows();
+  ASSERT_EQ(before.size(), 1U);
+  // Out onto the empty desktop.
+  ASSERT_TRUE(dragFirstTab(before.front(), "a.txt", 1200, 980, {})) << "no tab found on the window's row";
   ASSERT_TRUE(waitFor([this] { return windows().size() == 2; }, 10s)) << "no window of its own";
   std::vector<std::string> titles;
   for (const std::string& window : windows()) titles.push_back(title(window));
   const bool moved = (titles[0].find("a.txt") != std::string::npos && titles[1].find("b.txt") != std::string::npos) ||
                      (titles[1].find("a.txt") != std::string::npos && titles[0].find("b.txt") != std::string::npos);
   EXPECT_TRUE(moved) << titles[0] << " | " << titles[1];
+  endWith(SIGTERM);
+}
+
+TEST_F(SessionEndToEndTest, ATabDroppedOnAnotherProgramInFrontOfOurWindowGetsAWindowOfItsOwn) {
+  const QString a = write("a.txt", "stays\n");
+  const QString b = write("b.txt", "leaves\n");
+  write("config/Wexo/Wexo.ini", placedWindowSettings(40, 40, 700, 500));
+  // Another program that takes drops: a second Wexo of its own (its own settings and instance),
+  // over the lower right part of ours.
+  write("other/config/Wexo/Wexo.ini", placedWindowSettings(360, 260, 500, 400));
+  const std::string otherRuntime = (FRoot / "other").c_str();
+  const std::string otherConfig = (FRoot / "other/config").c_str();
+  const std::string otherCommand = "XDG_RUNTIME_DIR='" + otherRuntime + "' XDG_CONFIG_HOME='" + otherConfig + "' exec '" + program +
+                                   "' >/dev/null 2>&1";
+  pid_t other = test::SpawnQuietly({"sh", "-c", otherCommand});
+  ASSERT_GT(other, 0);
+  std::string otherWindow;
+  ASSERT_TRUE(waitFor([&] {
+    otherWindow = shellOutput("xdotool search --onlyvisible --pid " + std::to_string(other) + " 2>/dev/null | head -1");
+    return !otherWindow.empty();
+  })) << "the other program showed no window";
+  start({a.toStdString(), b.toStdString()});
+  const std::vector<std::string> before = windows();
+  ASSERT_EQ(before.size(), 1U);
+  // Our window comes to the front when its tab is pressed; while the tab is dragged over the
+  // part both windows cover, the other program's window is raised in front and takes the drop.
+  const bool dragged = dragFirstTab(before.front(), "a.txt", 600, 450, [&otherWindow] {
+    xdotool("windowraise " + otherWindow);
+    std::this_thread::sleep_for(300ms);
+    xdotool("mousemove_relative --sync 4 4");
+    xdotool("mousemove_relative --sync 4 4");
+    std::this_thread::sleep_for(300ms);
+  });
+  EXPECT_TRUE(dragged) << "no tab found on the window's row";
+  const bool ownWindow = waitFor([this] { return windows().size() == 2; }, 10s);
+  test::StopProcess(other);
+  ASSERT_TRUE(ownWindow) << "no window of its own";
   endWith(SIGTERM);
 }
 

@@ -440,6 +440,8 @@ TEST_F(TabBarTest, ClosingTheFirstWindowTakesOverTheLastFurtherOne) {
   ASSERT_EQ(third->GetPageCount(), 2);
   third->PageControl1->setCurrentIndex(0);
   third->move(third->pos() + QPoint(50, 30));
+  third->resize(610, 420);
+  const QPoint thirdPlace = third->frameGeometry().topLeft();
   const QPointer<TMainForm> thirdAlive = third;
 
   // Cancel in a save question leaves every window as it was.
@@ -455,6 +457,8 @@ TEST_F(TabBarTest, ClosingTheFirstWindowTakesOverTheLastFurtherOne) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(FPrompts.size(), 1) << "only the first window's own documents are asked about";
   EXPECT_TRUE(thirdAlive.isNull());
+  EXPECT_EQ(form().frameGeometry().topLeft(), thirdPlace) << "its place";
+  EXPECT_EQ(form().size(), QSize(610, 420));
   EXPECT_EQ(captions(), (QStringList{QStringLiteral("t1.txt"), QStringLiteral("t2.txt")}));
   EXPECT_EQ(form().PageControl1->currentIndex(), 0);
   ASSERT_EQ(form().FExtFormList.size(), 1U);
@@ -516,6 +520,36 @@ TEST_F(TabBarTest, DragToAnotherWindowMovesTheTabAndOutsideMakesAWindowOfItsOwn)
   EXPECT_EQ(captions(), (QStringList{QStringLiteral("c.txt"), QStringLiteral("a.txt")}));
   EXPECT_EQ(form().FExtFormList.size(), 1U);
   EXPECT_FALSE(otherAlive.isNull());
+}
+
+TEST_F(TabBarTest, WhatTheDragSystemSawDecidesWhetherTheDropWasOutsideOurWindows) {
+  // The pointer's place alone cannot tell: another program's window may stand in front of ours
+  // there, and the drag system then delivers the drag to that program.
+  struct Case {
+    const char* Name;
+    bool OverOwnWindow;
+    bool PointInsideOurWindow;
+    bool NewWindow;
+  } cases[] = {
+      {"another program's window in front of ours", false, true, true},
+      {"our own window where nothing takes tabs", true, true, false},
+      {"the drag system said ours, the place lies beyond", true, false, false},
+  };
+  openThree();
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.Name);
+    const std::size_t windowsBefore = form().FExtFormList.size();
+    const int tabsBefore = form().GetPageCount();
+    TMainForm::TabDragHandler = [&each](TMainForm& source) {
+      CurrentTabDrag().OverOwnWindow = each.OverOwnWindow;
+      return each.PointInsideOurWindow ? source.mapToGlobal(source.rect().center()) : QPoint(-5000, -5000);
+    };
+    QTest::mousePress(tabRow(form()), Qt::LeftButton, {}, tabCentre(form(), 0));
+    QTest::mouseMove(tabRow(form()), tabCentre(form(), 0) + QPoint(20, 0));
+    QTest::mouseRelease(tabRow(form()), Qt::LeftButton, {}, tabCentre(form(), 0) + QPoint(20, 0));
+    EXPECT_EQ(form().FExtFormList.size(), windowsBefore + (each.NewWindow ? 1 : 0));
+    EXPECT_EQ(form().GetPageCount(), tabsBefore - (each.NewWindow ? 1 : 0));
+  }
 }
 
 TEST_F(TabBarTest, MultiSwitchAndTheNewWindowRequestOpenTheFilesInAFurtherWindow) {

@@ -748,16 +748,49 @@ TEST_F(LineStore, CompactionWithoutMemoryLeavesEveryTextInPlace) {
     // Shrinking a row needs no memory; the compaction it triggers waits for some.
     const LargeAllocationsFailAfter failing(0);
     for (int i = 0; i < 40; ++i) EXPECT_NO_THROW(store.Put(i, expected(i, 5)));
-  }
-  EXPECT_GT(store.GarbageUnits(), store.TextUnits());
-  {
-    // Memory for one block only: the texts (more than one chunk's worth) move all at once.
-    const LargeAllocationsFailAfter failing(1);
     EXPECT_NO_THROW(store.Put(0, expected(0, 4)));
   }
-  EXPECT_EQ(store.GarbageUnits(), 0u);
+  EXPECT_GT(store.GarbageUnits(), store.TextUnits());
+  for (int i = 1; i < 40; ++i) EXPECT_EQ(store.Get(i), expected(i, 5));
+  // With memory again, the texts move a step per change until the garbage is gone.
+  for (int round = 0; round < 40; ++round) store.Put(0, expected(0, 4));
+  EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 16) + 64);
   EXPECT_EQ(store.Get(0), expected(0, 4));
   for (int i = 1; i < 40; ++i) EXPECT_EQ(store.Get(i), expected(i, 5));
+}
+
+TEST(LineStoreCompaction, AJoinOfEveryRowGivesItsChunksBackWithoutMovingTheJoinedRow) {
+  // Chunks of up to 64 K units; 40 000 rows of 40 units fill about 25 of them.
+  TLineStoreTuning tuning;
+  tuning.FirstChunkUnits = 4096;
+  tuning.MaxChunkUnits = 64 * 1024;
+  tuning.MinGarbageUnits = 1024;
+  TQXMemoStrings store(nullptr, tuning);
+  std::u16string joined;
+  for (int i = 0; i < 40'000; ++i) {
+    std::u16string row(40, static_cast<char16_t>(u'a' + i % 26));
+    row[0] = static_cast<char16_t>(u'0' + i % 10);
+    store.DoAdd(row);
+    joined += row;
+  }
+  // Every row appended to the first, then the rows joined in deleted, a hundred at a time as a
+  // replace-all of the breaks does. The deletes leave whole chunks without text: they go, and
+  // the joined row, the only live text, is never copied for it.
+  int moves = 0;
+  for (int i = 1; i < 40'000; i += 100) {
+    for (int k = i; k < i + 100 && k < 40'000; ++k) {
+      const std::u16string row = store.Get(1 + (k - i));
+      store.InsertAt(0, row, static_cast<int>(store.GetLineView(0).size()) + 1);
+    }
+    const char16_t* before = store.GetLineView(0).data();
+    store.DeleteLinesSilent(1, std::min(100, store.Count() - 1), false);
+    if (store.GetLineView(0).data() != before) ++moves;
+  }
+  ASSERT_EQ(store.Count(), 1);
+  EXPECT_EQ(moves, 0);
+  EXPECT_EQ(store.Get(0), joined);
+  EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 1024));
+  EXPECT_LE(store.ReservedUnits(), 2 * joined.size() + 2 * tuning.MaxChunkUnits);
 }
 
 TEST_F(LineStore, OperationsWithoutMemoryChangeNothing) {
@@ -857,6 +890,7 @@ TEST(LineStoreModel, RandomEditsMatchAPlainVectorOfRows) {
     host.wordWrap = true;
     TQXMemoStrings store(&host, TinyStorage());
     std::vector<ModelRow> model;
+    std::size_t longestEver = 0;
     for (int step = 0; step < 3000; ++step) {
       const int count = static_cast<int>(model.size());
       const int any = count > 0 ? static_cast<int>(random() % static_cast<unsigned>(count)) : 0;
@@ -891,15 +925,17 @@ TEST(LineStoreModel, RandomEditsMatchAPlainVectorOfRows) {
           break;
         case 5:
           if (count > 0) {
-            const std::u16string text = RandomText(random);
+            // Now and then a row longer than a text chunk.
+            const std::u16string text = random() % 10 == 0 ? std::u16string(40 + random() % 260, u'L') + RandomText(random) : RandomText(random);
             store.Put(any, text);
             row(any).text = text;
           }
           break;
         case 6:
           if (count > 0) {
+            // Often at the row's end: a row that grows there, as a join builds one.
             const std::u16string text = RandomText(random);
-            const int at = static_cast<int>(random() % 8);
+            const int at = random() % 3 == 0 ? static_cast<int>(row(any).text.size()) + 1 : static_cast<int>(random() % 8);
             store.InsertAt(any, text, at);
             const std::size_t index = at <= 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(at - 1), row(any).text.size());
             row(any).text.insert(index, text);
@@ -968,8 +1004,15 @@ TEST(LineStoreModel, RandomEditsMatchAPlainVectorOfRows) {
         store.SetLineWrapped(0, false);
         model.front().wrapped = false;
       }
+      for (const ModelRow& each : model) longestEver = std::max(longestEver, each.text.size());
       ExpectSameAsModel(store, model, step);
       if (::testing::Test::HasFatalFailure()) return;
     }
+    if (model.empty()) continue;
+    // Changes that make no garbage finish the compaction's sweeps: what garbage stays lies in
+    // chunks that are mostly text, and in the ones being written.
+    for (int k = 0; k < 400; ++k) store.Put(0, model[0].text);
+    EXPECT_LE(store.GarbageUnits(), std::max<std::size_t>(store.TextUnits(), 16) + 2 * std::max<std::size_t>(64, longestEver));
+    ExpectSameAsModel(store, model, 3000);
   }
 }
