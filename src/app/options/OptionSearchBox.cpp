@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace wexo::app {
 namespace {
 
@@ -90,8 +92,10 @@ void TOptionSearch::ClearSearch() { FBox->clear(); }
 
 void TOptionSearch::PlaceHitList() {
   const QPoint topLeft = FBox->mapTo(FHost, QPoint(0, 0));
-  FList->setGeometry(topLeft.x(), topLeft.y() + FBox->height() + 1, std::max(FBox->width() / 3 * 2, 1),
-                     std::max(FHost->height() / 3, 1));
+  // A narrow search box would cut the hits short: the list is at least half the window wide.
+  const int room = std::max(FHost->width() - topLeft.x() - 8, 1);
+  const int width = std::min(std::max(FBox->width() / 3 * 2, FHost->width() / 2), room);
+  FList->setGeometry(topLeft.x(), topLeft.y() + FBox->height() + 1, width, std::max(FHost->height() / 3, 1));
 }
 
 void TOptionSearch::SearchTextChanged(const QString& text) {

@@ -74,7 +74,10 @@ TEST_F(OptionSearchBoxTest, TypingListsTheHitsBelowTheBox) {
   EXPECT_EQ(list->currentRow(), 0);
   EXPECT_TRUE(FBox->hasFocus());
   const QPoint boxCorner = FBox->mapTo(&FHost, QPoint(0, 0));
-  EXPECT_EQ(list->geometry(), QRect(boxCorner.x(), boxCorner.y() + FBox->height() + 1, FBox->width() / 3 * 2, FHost.height() / 3));
+  EXPECT_EQ(list->geometry().topLeft(), QPoint(boxCorner.x(), boxCorner.y() + FBox->height() + 1));
+  EXPECT_EQ(list->height(), FHost.height() / 3);
+  EXPECT_GE(list->width(), FHost.width() / 2);
+  EXPECT_LE(list->geometry().right(), FHost.width());
   // No hits: the list stays, empty; Enter then does nothing and stays in the search.
   QTest::keyClicks(FBox, QStringLiteral("zz"));
   EXPECT_TRUE(list->isVisible());
