@@ -76,7 +76,6 @@ TStyleFontRow addStyleFontRow(TOptionBinder& b, QVBoxLayout& body, TOptionText l
   line.addWidget(sizeCaption);
   line.addWidget(row.Size);
 
-  QHBoxLayout& qualityLine = TOptionSection::AddRow(body);
   row.Quality = new QComboBox;
   row.Quality->setObjectName(QStringLiteral("cbo%1FontQuality").arg(QLatin1String(prefix)));
   for (std::size_t i = 0; i < kFontQualityTexts.size(); ++i) {
@@ -86,9 +85,8 @@ TStyleFontRow addStyleFontRow(TOptionBinder& b, QVBoxLayout& body, TOptionText l
     b.Text(kFontQualityTexts[i], [list, item](const QString& text) { list->setItemText(item, text); });
   }
   auto* note = new QLabel;
-  qualityLine.addSpacing(caption->sizeHint().width());
-  qualityLine.addWidget(row.Quality);
-  qualityLine.addWidget(note, 1);
+  line.addWidget(row.Quality);
+  line.addWidget(note);
 
   const QString fallbackName = fallback.family();
   const QString fallbackSize = QString::number(fallback.pointSize() > 0 ? fallback.pointSize() : 9);
