@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -29,6 +30,31 @@ constexpr const char* kHelpProperty = "wexoHelpContext";
 
 [[nodiscard]] QString qtext(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/** A spin edit that keeps typed numbers within its range: a number above the maximum becomes the
+ *  maximum as it is typed; one below the minimum becomes the minimum on Enter or leaving. */
+class TClampingSpinBox : public QSpinBox {
+public:
+  using QSpinBox::QSpinBox;
+
+protected:
+  QValidator::State validate(QString& input, int& pos) const override {
+    bool ok = false;
+    const QString digits = input.trimmed().remove(prefix()).remove(suffix()).trimmed();
+    const qlonglong number = digits.toLongLong(&ok);
+    if (ok && number > maximum()) {
+      input = prefix() + QString::number(maximum()) + suffix();
+      pos = static_cast<int>(input.size() - suffix().size());
+      return QValidator::Acceptable;
+    }
+    return QSpinBox::validate(input, pos);
+  }
+};
+
+/** A bound control is named after its key ("EditorMisc/Indent") until a page names it. */
+void nameAfterKey(QWidget* control, TOptionKey key) {
+  control->setObjectName(qtext(key.Section) + QLatin1Char('/') + qtext(key.Key));
 }
 
 }  // namespace
@@ -84,15 +110,17 @@ void TOptionBinder::SetLanguage() {
 
 // ---- Bound controls
 
-void TOptionBinder::Place(QBoxLayout& into, QLabel* label, QWidget* field, const TOptionExtras& extras) {
+void TOptionBinder::Place(QBoxLayout& into, TOptionText label, QWidget* field, const TOptionExtras& extras) {
   Help(field, extras.Help, extras.HelpText);
-  if (label == nullptr) {
+  if (label.English.empty() && label.Key.empty()) {
     into.addWidget(field);
     return;
   }
-  label->setBuddy(field);
+  auto* caption = new QLabel;
+  Caption(caption, label);
+  caption->setBuddy(field);
   QHBoxLayout& row = TOptionSection::AddRow(into);
-  row.addWidget(label);
+  row.addWidget(caption);
   row.addWidget(field);
   row.addStretch(1);
 }
@@ -100,8 +128,9 @@ void TOptionBinder::Place(QBoxLayout& into, QLabel* label, QWidget* field, const
 QCheckBox* TOptionBinder::Check(QBoxLayout& into, TOptionText caption, TOptionKey key, bool defaultValue,
                                 TOptionExtras extras) {
   auto* box = new QCheckBox;
+  nameAfterKey(box, key);
   Caption(box, caption);
-  Place(into, nullptr, box, extras);
+  Place(into, {}, box, extras);
   const bool inverted = (extras.Flags & ofInverted) != 0;
   FLoaders.push_back([this, box, key, defaultValue, inverted] {
     const bool stored = ReadBool(key, defaultValue);
@@ -114,18 +143,14 @@ QCheckBox* TOptionBinder::Check(QBoxLayout& into, TOptionText caption, TOptionKe
 
 QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey key, int defaultValue, int minimum,
                               int maximum, int step, TOptionExtras extras) {
-  auto* spin = new QSpinBox;
+  auto* spin = new TClampingSpinBox;
+  nameAfterKey(spin, key);
   spin->setRange(minimum, maximum);
   spin->setSingleStep(step);
   // Typing is kept within the range: Enter and leaving the field store the nearest valid value.
   spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   spin->setKeyboardTracking(true);
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, spin, extras);
+  Place(into, label, spin, extras);
   FLoaders.push_back([this, spin, key, defaultValue] {
     const int stored = ReadInteger(key, defaultValue);
     Quietly(spin, [&] { spin->setValue(std::clamp(stored, spin->minimum(), spin->maximum())); });
@@ -133,7 +158,9 @@ QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey ke
   OnChange(spin, &QSpinBox::valueChanged, [this, spin, key] { WriteInteger(key, spin->value()); }, extras.Flags);
   if (extras.EmptyValue) {
     const int emptyValue = *extras.EmptyValue;
-    OnChange(spin, &QSpinBox::textChanged,
+    // An emptied field gives no value of its own: it stores what emptiness stands for.
+    auto* editor = spin->findChild<QLineEdit*>();
+    OnChange(editor, &QLineEdit::textChanged,
              [this, spin, key, emptyValue] {
                if (spin->cleanText().trimmed().isEmpty()) WriteInteger(key, emptyValue);
              },
@@ -149,13 +176,9 @@ QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey ke
 QComboBox* TOptionBinder::List(QBoxLayout& into, TOptionText label, TOptionKey key, const QStringList& items,
                                std::u16string_view defaultValue, bool asInteger, TOptionExtras extras) {
   auto* list = new QComboBox;
+  nameAfterKey(list, key);
   list->addItems(items);
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, list, extras);
+  Place(into, label, list, extras);
   FLoaders.push_back([this, list, key, defaultValue, asInteger] {
     QString stored = qtext(ReadString(key, defaultValue)).trimmed();
     if (asInteger) {
@@ -184,15 +207,11 @@ QComboBox* TOptionBinder::List(QBoxLayout& into, TOptionText label, TOptionKey k
 QComboBox* TOptionBinder::EditableList(QBoxLayout& into, TOptionText label, TOptionKey key, const QStringList& items,
                                        std::u16string_view defaultValue, TOptionExtras extras) {
   auto* list = new QComboBox;
+  nameAfterKey(list, key);
   list->setEditable(true);
   list->setInsertPolicy(QComboBox::NoInsert);
   list->addItems(items);
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, list, extras);
+  Place(into, label, list, extras);
   FLoaders.push_back([this, list, key, defaultValue] {
     const QString stored = qtext(ReadString(key, defaultValue));
     Quietly(list, [&] { list->setEditText(stored); });
@@ -205,12 +224,8 @@ QComboBox* TOptionBinder::EditableList(QBoxLayout& into, TOptionText label, TOpt
 QLineEdit* TOptionBinder::Edit(QBoxLayout& into, TOptionText label, TOptionKey key, std::u16string_view defaultValue,
                                TOptionExtras extras) {
   auto* edit = new QLineEdit;
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, edit, extras);
+  nameAfterKey(edit, key);
+  Place(into, label, edit, extras);
   FLoaders.push_back([this, edit, key, defaultValue] {
     const QString stored = qtext(ReadString(key, defaultValue));
     Quietly(edit, [&] { edit->setText(stored); });
@@ -218,6 +233,32 @@ QLineEdit* TOptionBinder::Edit(QBoxLayout& into, TOptionText label, TOptionKey k
   OnChange(edit, &QLineEdit::textChanged, [this, edit, key] { WriteString(key, edit->text().toStdU16String()); },
            extras.Flags);
   return edit;
+}
+
+std::vector<QRadioButton*> TOptionBinder::Choice(QBoxLayout& into, TOptionKey key, int defaultValue,
+                                                 std::initializer_list<TOptionChoice> choices, unsigned flags) {
+  std::vector<QRadioButton*> buttons;
+  std::vector<int> values;
+  QHBoxLayout& row = TOptionSection::AddRow(into);
+  for (const TOptionChoice& choice : choices) {
+    auto* button = new QRadioButton;
+    button->setObjectName(QString::fromLatin1(choice.Name));
+    Caption(button, choice.Caption);
+    Help(button, choice.Help, choice.HelpText);
+    row.addWidget(button);
+    const int value = choice.Value;
+    OnChange(button, &QRadioButton::clicked, [this, key, value] { WriteInteger(key, value); }, flags);
+    buttons.push_back(button);
+    values.push_back(value);
+  }
+  row.addStretch(1);
+  FLoaders.push_back([this, key, defaultValue, buttons, values] {
+    const int stored = ReadInteger(key, defaultValue);
+    const auto found = std::find(values.begin(), values.end(), stored);
+    const std::size_t chosen = found == values.end() ? 0 : static_cast<std::size_t>(found - values.begin());
+    for (std::size_t i = 0; i < buttons.size(); ++i) Quietly(buttons[i], [&] { buttons[i]->setChecked(i == chosen); });
+  });
+  return buttons;
 }
 
 void TOptionBinder::Loader(std::function<void()> load) { FLoaders.push_back(std::move(load)); }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -110,6 +111,9 @@ public:
   /** The display name of a highlighter ([name] Name of the list, else the name). */
   [[nodiscard]] QString HighlighterCaption(const QString& name) const;
 
+  /** The interface style changed: the sections take its colours. */
+  void UpdateThemes() { StyleSectionPanels(); }
+
   // ---- Texts and help
   /** Sets every text from the language table (again when the language changed). */
   void SetLanguage();
@@ -130,6 +134,8 @@ private:
   void BuildFrame();
   void BuildTree();
   void StyleSectionPanels();
+  /** Tab goes from the tree through the shown page's controls in their visual order to the buttons. */
+  void UpdateTabOrder();
   void TreeItemChosen(QTreeWidgetItem* item);
   void FormClose();
   void WriteStartOptions();
@@ -163,6 +169,7 @@ private:
   IniDocument FSnapshot;  // the table at showing or at the last Apply
   bool FModified = false;
   bool FShowing = false;
+  QSize FShownSize;
 
   std::vector<std::function<void()>> FShowHooks;
   std::vector<std::function<void()>> FSaveHooks;
