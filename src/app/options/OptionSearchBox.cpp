@@ -21,8 +21,8 @@ QString qstringOf(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-/** Draws a hit as three runs: before the match, the match in bold (blue unless selected), and
- *  the rest. */
+/** Draws a hit as three runs: before the match, the match in bold (in the link colour unless
+ *  selected), and the rest. */
 class TOptionHitDelegate final : public QStyledItemDelegate {
 public:
   TOptionHitDelegate(QObject* parent, const std::u16string* query) : QStyledItemDelegate(parent), FQuery(query) {}
@@ -52,7 +52,8 @@ public:
       x += metrics.horizontalAdvance(run);
     };
     drawRun(text.left(start), normal, textColor);
-    drawRun(text.mid(start, length), bold, selected ? textColor : QColor(Qt::blue));
+    // The match stands out in the style's link colour (blue in a light style, readable in a dark one).
+    drawRun(text.mid(start, length), bold, selected ? textColor : palette.link().color());
     drawRun(text.mid(start + length), normal, textColor);
     painter->restore();
   }
