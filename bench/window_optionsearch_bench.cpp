@@ -43,7 +43,7 @@ app::TOptionDialog& Dialog() {
 }
 
 // Every key of a few search texts, from the first letter to the whole text, then emptied: the
-// longest key and the median key per pass.
+// longest and the median key over all passes.
 void OptionSearch_PerKey(benchmark::State& state) {
   app::TOptionDialog& dialog = Dialog();
   QLineEdit* box = dialog.FindBox();
@@ -53,7 +53,6 @@ void OptionSearch_PerKey(benchmark::State& state) {
   std::vector<double> keys;
   std::size_t hits = 0;
   for (auto _ : state) {
-    keys.clear();
     for (const QString& text : texts) {
       for (qsizetype n = 1; n <= text.size(); ++n) {
         const auto start = OptionSearchClock::now();
@@ -67,7 +66,7 @@ void OptionSearch_PerKey(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
   }
   std::sort(keys.begin(), keys.end());
-  state.counters["keys"] = static_cast<double>(keys.size());
+  state.counters["keys"] = static_cast<double>(keys.size());  // over all passes
   state.counters["key_max_ms"] = keys.back();
   state.counters["key_median_ms"] = keys[keys.size() / 2];
   state.counters["budget_met"] = keys.back() <= 10.0 ? 1 : 0;
