@@ -51,14 +51,17 @@ void OptionSearch_PerKey(benchmark::State& state) {
   const std::vector<QString> texts = {QStringLiteral("line numbers"), QStringLiteral("tab"), QStringLiteral("e"),
                                       QStringLiteral("printing"), QStringLiteral("highlight")};
   std::vector<double> keys;
+  std::vector<double> fills;  // the list filled, before it is drawn
   std::size_t hits = 0;
   for (auto _ : state) {
     for (const QString& text : texts) {
       for (qsizetype n = 1; n <= text.size(); ++n) {
         const auto start = OptionSearchClock::now();
         box->setText(text.left(n));
+        const auto filled = OptionSearchClock::now();
         list->repaint();
         keys.push_back(std::chrono::duration<double, std::milli>(OptionSearchClock::now() - start).count());
+        fills.push_back(std::chrono::duration<double, std::milli>(filled - start).count());
         hits += static_cast<std::size_t>(list->count());
       }
       box->clear();
@@ -69,6 +72,8 @@ void OptionSearch_PerKey(benchmark::State& state) {
   state.counters["keys"] = static_cast<double>(keys.size());  // over all passes
   state.counters["key_max_ms"] = keys.back();
   state.counters["key_median_ms"] = keys[keys.size() / 2];
+  std::sort(fills.begin(), fills.end());
+  state.counters["fill_max_ms"] = fills.back();
   state.counters["budget_met"] = keys.back() <= 10.0 ? 1 : 0;
 }
 BENCHMARK(OptionSearch_PerKey)->Unit(benchmark::kMillisecond)->Iterations(20);

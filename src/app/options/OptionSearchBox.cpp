@@ -15,8 +15,6 @@
 namespace wexo::app {
 namespace {
 
-constexpr int kHitEntryRole = Qt::UserRole + 1;
-
 QString qstringOf(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -76,6 +74,8 @@ TOptionSearch::TOptionSearch(QLineEdit* box, QWidget* host)
   FList->setVisible(false);
   FList->setFocusPolicy(Qt::ClickFocus);  // never reached by Tab
   FList->setUniformItemSizes(true);
+  // Opaque, so that redrawing the list never redraws the page beneath it.
+  FList->setAutoFillBackground(true);
   FList->setSelectionMode(QAbstractItemView::SingleSelection);
   FList->setItemDelegate(new TOptionHitDelegate(FList, &FQuery));
   FBox->installEventFilter(this);
@@ -120,13 +120,17 @@ void TOptionSearch::SearchTextChanged(const QString& text) {
 void TOptionSearch::FillSearchHits() {
   FList->setUpdatesEnabled(false);
   FList->clear();
+  FHitEntries.clear();
   const std::vector<const TOptionSearchEntry*> hits = FIndex.Find(FQuery);
   const TOptionSearchEntry* first = FIndex.Empty() ? nullptr : &FIndex.Entry(0);
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(hits.size()));
   for (const TOptionSearchEntry* hit : hits) {
-    auto* item = new QListWidgetItem(qstringOf(hit->Text));
-    item->setData(kHitEntryRole, static_cast<qlonglong>(hit - first));
-    FList->addItem(item);
+    texts << qstringOf(hit->Text);
+    FHitEntries.push_back(static_cast<std::size_t>(hit - first));
   }
+  // One insertion for all hits: the list lays itself out once.
+  FList->addItems(texts);
   FList->setUpdatesEnabled(true);
 }
 
@@ -135,11 +139,9 @@ bool TOptionSearch::ShowSearchHit(const TFindInfo* info) {
   if (info != nullptr) {
     target = *info;
   } else {
-    const QListWidgetItem* item = FList->currentItem();
-    if (item == nullptr || !FList->isVisible()) return false;
-    const qlonglong position = item->data(kHitEntryRole).toLongLong();
-    if (position < 0 || static_cast<std::size_t>(position) >= FIndex.Count()) return false;
-    target = FIndex.Entry(static_cast<std::size_t>(position)).Info;
+    const int row = FList->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= FHitEntries.size() || !FList->isVisible()) return false;
+    target = FIndex.Entry(FHitEntries[static_cast<std::size_t>(row)]).Info;
   }
   ClearSearch();
   if (FJump) FJump(target);

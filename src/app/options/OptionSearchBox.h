@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/options/OptionSearchIndex.h"
 
@@ -51,6 +52,8 @@ private:
   QWidget* FHost;
   QListWidget* FList;
   TOptionSearchIndex FIndex;
+  /** The index entry of each row of the hit list. */
+  std::vector<std::size_t> FHitEntries;
   std::u16string FQuery;
   std::function<void(const TFindInfo&)> FJump;
 };
