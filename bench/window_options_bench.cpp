@@ -64,17 +64,23 @@ void OpenAndPaint(TMainForm& form) {
 
 void BM_OptionsFirstOpen(benchmark::State& state) {
   TMainForm& form = OptionsWindow();
+  // The very first opening of the process also pays for what Qt loads once (styles, fonts).
+  static double firstInProcess = -1;
   for (auto _ : state) {
     state.PauseTiming();
     delete form.FOptions;
     form.FOptions = nullptr;
     QCoreApplication::processEvents();
     state.ResumeTiming();
+    QElapsedTimer took;
+    took.start();
     OpenAndPaint(form);
+    if (firstInProcess < 0) firstInProcess = static_cast<double>(took.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     form.FOptions->reject();
     state.ResumeTiming();
   }
+  state.counters["first_in_process_ms"] = firstInProcess;
 }
 
 void BM_OptionsReopen(benchmark::State& state) {

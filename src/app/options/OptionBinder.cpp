@@ -28,7 +28,7 @@ constexpr const char* kHelpProperty = "wexoHelpContext";
 
 [[nodiscard]] QString optionText(TOptionText text) { return LangString(text.Section, text.Key, text.English); }
 
-[[nodiscard]] QString qtext(std::u16string_view text) {
+[[nodiscard]] QString boundText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -54,7 +54,7 @@ protected:
 
 /** A bound control is named after its key ("EditorMisc/Indent") until a page names it. */
 void nameAfterKey(QWidget* control, TOptionKey key) {
-  control->setObjectName(qtext(key.Section) + QLatin1Char('/') + qtext(key.Key));
+  control->setObjectName(boundText(key.Section) + QLatin1Char('/') + boundText(key.Key));
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ QComboBox* TOptionBinder::List(QBoxLayout& into, TOptionText label, TOptionKey k
   list->addItems(items);
   Place(into, label, list, extras);
   FLoaders.push_back([this, list, key, defaultValue, asInteger] {
-    QString stored = qtext(ReadString(key, defaultValue)).trimmed();
+    QString stored = boundText(ReadString(key, defaultValue)).trimmed();
     if (asInteger) {
       bool ok = false;
       const int number = stored.toInt(&ok);
@@ -213,7 +213,7 @@ QComboBox* TOptionBinder::EditableList(QBoxLayout& into, TOptionText label, TOpt
   list->addItems(items);
   Place(into, label, list, extras);
   FLoaders.push_back([this, list, key, defaultValue] {
-    const QString stored = qtext(ReadString(key, defaultValue));
+    const QString stored = boundText(ReadString(key, defaultValue));
     Quietly(list, [&] { list->setEditText(stored); });
   });
   OnChange(list, &QComboBox::editTextChanged, [this, list, key] { WriteString(key, list->currentText().toStdU16String()); },
@@ -227,7 +227,7 @@ QLineEdit* TOptionBinder::Edit(QBoxLayout& into, TOptionText label, TOptionKey k
   nameAfterKey(edit, key);
   Place(into, label, edit, extras);
   FLoaders.push_back([this, edit, key, defaultValue] {
-    const QString stored = qtext(ReadString(key, defaultValue));
+    const QString stored = boundText(ReadString(key, defaultValue));
     Quietly(edit, [&] { edit->setText(stored); });
   });
   OnChange(edit, &QLineEdit::textChanged, [this, edit, key] { WriteString(key, edit->text().toStdU16String()); },

@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWhatsThis>
@@ -161,6 +164,20 @@ TEST_F(OptionsLifeTest, SectionsRollUpAndDownByTheirCaptionAndTheTwoButtons) {
   dialog.findChild<QToolButton*>(QStringLiteral("btnCloseAllPanels"))->click();
   EXPECT_FALSE(dialog.Section(app::TOptionSectionId::Text).IsExpanded());
   EXPECT_TRUE(dialog.Section(app::TOptionSectionId::Editing).IsExpanded());  // another page's
+  dialog.reject();
+}
+
+TEST_F(OptionsLifeTest, ShiftAndTheWheelScrollThePageDown) {
+  TOptionDialog& dialog = openOptions(app::opEditor1);
+  QScrollArea* page = dialog.PageScrollArea(app::opEditor1);
+  QScrollBar* bar = page->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const QPointF at(20, 20);
+  QWheelEvent wheel(at, page->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(page->viewport(), &wheel);
+  EXPECT_EQ(bar->value(), 3 * bar->singleStep());
+  EXPECT_EQ(page->horizontalScrollBar()->value(), 0);
   dialog.reject();
 }
 
