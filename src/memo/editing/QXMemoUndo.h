@@ -66,6 +66,8 @@ public:
   [[nodiscard]] int UndoHeadRow(int line) const override { return HeadRow(line); }
   void UndoRowsRearranged(int first, int last) override;
   void UndoRowsReplaced(int first, int last) override;
+  void UndoLinesReplacing() override;
+  void UndoLinesReplaced(int line, int oldCount, int count) override;
   [[nodiscard]] TUndoPos CaretPos() const override;
   [[nodiscard]] TUndoPos CaretRowPos() const override;
   void SetTextCursor(TUndoPos pos, bool bDisplayColumn) override;
@@ -120,6 +122,8 @@ private:
   // the last (a count from the end stays right while rows above it come and go).
   int FRewrapFirst = INT_MAX;
   int FRewrapRowsAfter = INT_MAX;
+  // Set while line runs report their lines themselves.
+  bool FLinesReported = false;
 };
 
 }  // namespace wexo

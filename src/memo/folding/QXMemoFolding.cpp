@@ -1115,6 +1115,11 @@ void TQXMemoFolding::MouseHover(int X, int Y) {
     if (FHint && FHint->isVisible() && FHint->Row == row) return;
     HideFoldHint();
     ShowFoldHint(row);
+  } else if (const int diagnosticRow = inGutter && M.LSPDiagnostics().Count() > 0 ? M.GetDiagnosticHintRow(X, Y) : -1;
+             diagnosticRow >= 0) {
+    if (FHint && FHint->isVisible() && FHint->Row == diagnosticRow) return;
+    HideFoldHint();
+    ShowDiagnosticHint(diagnosticRow);
   } else {
     HideFoldHint();
   }
@@ -1383,6 +1388,30 @@ void TQXMemoFolding::ShowFoldHint(int row) {
                          QSize((M.width() / 4) * 3, static_cast<int>(hint.Lines.size()) * lineHeight + 6)));
   hint.show();
   if (!M.hasFocus()) M.SetFocus();
+}
+
+void TQXMemoFolding::ShowDiagnosticHint(int row) {
+  const std::u16string text = M.GetDiagnosticErrorAtLine(row);
+  if (text.empty()) return;
+  if (!FHint) FHint = std::make_unique<TQXFoldHintWindow>(&M);
+  TQXFoldHintWindow& hint = *FHint;
+  hint.Lines.clear();
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find(u"\r\n", at), text.size());
+    hint.Lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  hint.Row = row;
+  hint.setFont(M.FFont);
+  hint.ColorBk = BlendColorsByPercent(M.FBkColor, colors::clBlack, 90);
+  hint.ColorText = colors::clBlack;
+  hint.ColorBorder = BlendColorsByPercent(M.FBkColor, colors::clBlack, 80);
+  const int cell = std::max(1, M.FCellSize.H);
+  const QPoint topLeft(M.EditorRect(true, -1).Left + 1, (M.GetRowFromLine(row) + 1) * cell);
+  const int lineHeight = QFontMetrics(M.FFont).boundingRect(QStringLiteral("Tg")).height() + 2;
+  hint.setGeometry(QRect(M.viewport()->mapToGlobal(topLeft),
+                         QSize((M.width() / 4) * 3, static_cast<int>(hint.Lines.size()) * lineHeight + 6)));
+  hint.show();
 }
 
 void TQXMemoFolding::HideFoldHint() {

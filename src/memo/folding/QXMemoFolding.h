@@ -151,6 +151,8 @@ public:
   void FinishFoldUpdate(bool bRedraw);
   [[nodiscard]] TFoldRestoreStrings CollectRestoreStrings();
   void ShowFoldHint(int row);
+  /** The gutter strip's hint: the language-server diagnostics that start on the row. */
+  void ShowDiagnosticHint(int row);
   void HideFoldHint();
   [[nodiscard]] TQXFoldHintWindow* FoldHint() const noexcept { return FHint.get(); }
 

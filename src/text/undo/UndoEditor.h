@@ -117,6 +117,13 @@ public:
   /** Rows first .. last (as they are now) were replaced in bulk: their states and wrapping are
    *  renewed when the step ends. */
   virtual void UndoRowsReplaced(int first, int last) { static_cast<void>(first), static_cast<void>(last); }
+  /** Whole lines are about to be replaced in runs, and then: count lines from `line` on (as
+   *  the lines now stand) replaced the `oldCount` lines that stood there. A run reported this
+   *  way needs no other change report. */
+  virtual void UndoLinesReplacing() {}
+  virtual void UndoLinesReplaced(int line, int oldCount, int count) {
+    static_cast<void>(line), static_cast<void>(oldCount), static_cast<void>(count);
+  }
 
   // ---- Group and mode records ----------------------------------------------------------------
   /** A multi-caret edit's carets go back (rows and character columns as the editor holds them);
