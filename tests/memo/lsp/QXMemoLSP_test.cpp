@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../GutterTestSupport.h"
 #include "../MemoTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/control/QXMemoUtils.h"
@@ -359,6 +360,27 @@ TEST_F(LspTest, SquigglesRunUnderTheirRangeInTheSeverityColour) {
       if (at(x, y) != QColor(Qt::white)) ++coloured;
   EXPECT_GT(coloured, 2 * cell - 2);
   EXPECT_LE(coloured, 2 * cell + 4) << "only the two ranges of row 0: nothing for the zero width one";
+}
+
+TEST_F(LspTest, TheGutterTakesTheColourOfARowsFirstDiagnostic) {
+  test::GutterProbe probe;
+  probe.LoadRows({u"zero", u"one", u"two"});
+  probe.SetLineNumbers(true);
+  probe.SetErrorLineColor(colors::RGB(200, 0, 0));
+  auto item = std::make_unique<TDiagnosticItem>();
+  item->Range = LspRange(1, 0, 1, 3);
+  item->Severity = 1;
+  probe.LSPDiagnostics().AddObject(u"", item.release());
+  platform::qt::TBitmap target;
+  const int h = probe.CellSize().H;
+  target.SetSize(120, 3 * h);
+  test::Fill(target, colors::RGB(1, 2, 3));
+  probe.Gutter().FHeight = 3 * h;
+  probe.Gutter().PaintGutter(target.Canvas(), -1, -1, false);
+  const QColor marked = test::Rgb(BlendColorsByPercent(colors::RGB(200, 0, 0), probe.BkColor(), 50));
+  EXPECT_EQ(test::PixelOf(target, 4, h + h / 2), marked) << "row 1 carries the error";
+  EXPECT_NE(test::PixelOf(target, 4, h / 2), marked);
+  EXPECT_NE(test::PixelOf(target, 4, 2 * h + h / 2), marked);
 }
 
 TEST_F(LspTest, StaleDiagnosticsKeepTheirLinesAndOnesPastTheEndAreNotDrawn) {
