@@ -48,6 +48,8 @@ void TQXCustomMemo::SetText(std::u16string_view Value) {
   FChangedWithoutRecord = false;
   FCurX = FCurY = 0;
   ClearSelection(false);
+  // A language server hears of the new text as one whole change.
+  if (FLSPSyncronized) FLSP->RowsChangedUnreported();
   LinesChanged(true, false, true);
 }
 

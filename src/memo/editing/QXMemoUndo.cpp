@@ -157,6 +157,25 @@ TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   return taken;
 }
 
+bool TQXMemoUndo::TakeUndoRange(TUndoPos from, TUndoPos to, TUndoText& expected) {
+  const bool wrapping = Wrapping();
+  const TUndoPos rowFrom = RowPos(from);
+  const TUndoPos rowTo = RowPos(to);
+  const int line = from.Y;
+  // A document that does not hold the text sees no change and no report.
+  const bool taken = TakeUndoRangeFromStore(FMemo.Lines(), rowFrom, rowTo, wrapping, expected, [&] {
+    if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged(from, to, from);
+    FMemo.LSP().TextReplacing(line, to.Y);
+  });
+  if (!taken) return false;
+  FMemo.LSP().TextReplaced(line, line);
+  if (rowTo.Y > rowFrom.Y) FMemo.Folding().NoteEditedRows(rowFrom.Y, rowFrom.Y);
+  StepHistory(rowFrom.Y);
+  TextChangedAt(rowFrom.Y);
+  RowsToRewrap(rowFrom.Y, rowFrom.Y);
+  return true;
+}
+
 void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   // The line that now follows keeps the break it had (the first inserted row takes the break of
   // the removed one).

@@ -53,6 +53,7 @@ public:
   [[nodiscard]] int UndoLineLength(int line) const override;
   void InsertUndoText(TUndoPos at, const TUndoText& text) override;
   TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) override;
+  bool TakeUndoRange(TUndoPos from, TUndoPos to, TUndoText& expected) override;
   void InsertUndoLines(int line, const TUndoLines& lines) override;
   TUndoLines DeleteUndoLines(int line, int count) override;
   [[nodiscard]] std::u16string_view UndoLineView(int line, std::u16string& scratch) const override;

@@ -20,6 +20,8 @@
  *  their text. */
 #pragma once
 
+#include <utility>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +72,19 @@ public:
   virtual void InsertUndoText(TUndoPos at, const TUndoText& text) = 0;
   /** Takes out [from, to) (both in the document, from ≤ to) and returns what it took. */
   virtual TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) = 0;
+  /** DeleteUndoRange of a range that must hold `expected` (its characters and break kinds):
+   *  false, with nothing changed, when it does not; otherwise `expected` has become the taken
+   *  text (the rows' states in its breaks). A large record's text is taken out in its own
+   *  storage instead of a fresh copy. */
+  virtual bool TakeUndoRange(TUndoPos from, TUndoPos to, TUndoText& expected) {
+    TUndoText taken = DeleteUndoRange(from, to);
+    if (!taken.SameContent(expected)) {
+      InsertUndoText(from, taken);
+      return false;
+    }
+    expected = std::move(taken);
+    return true;
+  }
   /** Inserts whole lines before `line` (UndoLineCount(): after the last line), each with its
    *  recorded state; the break that followed the last inserted line is that of the line that now
    *  follows it (unchanged). */

@@ -272,6 +272,14 @@ TEST_F(LspTest, ACommandWithoutLineReportsIsSentWholeBeforeTheNextEdit) {
   EXPECT_EQ(changes[1]->rangeLength, 0U);
 }
 
+TEST_F(LspTest, NewTextOfTheSameShapeIsSentWhole) {
+  Load(u"abc\r\ndef");
+  memo.SetText(u"xyz\r\nuvw");
+  const auto changes = Sync("the text replaced");
+  ASSERT_EQ(changes.size(), 1U);
+  EXPECT_EQ(changes[0]->rangeLength, 1U);
+}
+
 TEST_F(LspTest, WrappedLinesAreReportedWhole) {
   memo.SetWrapAtColumn(true);
   memo.SetWrapAtColumnValue(10);
