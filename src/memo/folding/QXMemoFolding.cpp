@@ -1370,8 +1370,12 @@ void TQXMemoFolding::ShowFoldHint(int row) {
     hint.Lines.push_back(M.FLines->GetVisual(r, false, false, false, true, false));
   if (row + 10 < n && Hidden(row + 10)) hint.Lines.emplace_back(u" ...");
   hint.Row = row;
-  hint.setFont(M.FFont);
+  PlaceRowHint(hint, row);
+  if (!M.hasFocus()) M.SetFocus();
+}
 
+void TQXMemoFolding::PlaceRowHint(TQXFoldHintWindow& hint, int row) {
+  hint.setFont(M.FFont);
   const TQXCustomMemoStyles* styles = M.FHasSyntaxStyles ? M.Syntax().Main() : nullptr;
   const TColor bk = styles ? static_cast<TColor>(styles->BkColor) : M.FBkColor;
   const TColor text = styles ? static_cast<TColor>(styles->TextColor) : colors::clBlack;
@@ -1380,14 +1384,13 @@ void TQXMemoFolding::ShowFoldHint(int row) {
   hint.ColorBorder = BlendColorsByPercent(bk, text, 80);
 
   const int cell = std::max(1, M.FCellSize.H);
-  // Right under the head row, in the viewport's coordinates: lower, it cut through the text of
-  // the row that follows the fold.
+  // Right under the row, in the viewport's coordinates: lower, it cut through the text of the
+  // row that follows the fold.
   const QPoint topLeft(M.EditorRect(true, -1).Left + 1, (M.GetRowFromLine(row) + 1) * cell);
   const int lineHeight = QFontMetrics(M.FFont).boundingRect(QStringLiteral("Tg")).height() + 2;
   hint.setGeometry(QRect(M.viewport()->mapToGlobal(topLeft),
                          QSize((M.width() / 4) * 3, static_cast<int>(hint.Lines.size()) * lineHeight + 6)));
   hint.show();
-  if (!M.hasFocus()) M.SetFocus();
 }
 
 void TQXMemoFolding::ShowDiagnosticHint(int row) {
@@ -1402,16 +1405,7 @@ void TQXMemoFolding::ShowDiagnosticHint(int row) {
     at = end + 2;
   }
   hint.Row = row;
-  hint.setFont(M.FFont);
-  hint.ColorBk = BlendColorsByPercent(M.FBkColor, colors::clBlack, 90);
-  hint.ColorText = colors::clBlack;
-  hint.ColorBorder = BlendColorsByPercent(M.FBkColor, colors::clBlack, 80);
-  const int cell = std::max(1, M.FCellSize.H);
-  const QPoint topLeft(M.EditorRect(true, -1).Left + 1, (M.GetRowFromLine(row) + 1) * cell);
-  const int lineHeight = QFontMetrics(M.FFont).boundingRect(QStringLiteral("Tg")).height() + 2;
-  hint.setGeometry(QRect(M.viewport()->mapToGlobal(topLeft),
-                         QSize((M.width() / 4) * 3, static_cast<int>(hint.Lines.size()) * lineHeight + 6)));
-  hint.show();
+  PlaceRowHint(hint, row);
 }
 
 void TQXMemoFolding::HideFoldHint() {
