@@ -532,8 +532,8 @@ void TQXMemoCompletion::AfterCharTyped(char16_t c, bool bHadSelection) {
     else if (c == u'/' && before(2) == u'<' && FMemo.IsCaretInTag()) start = true;
     if (start && c != u'.') FSettings.WordComplete = false;
   }
-  const bool trigger = main != nullptr && c != 0 &&
-                       (c == main->AutoCompleteCharA || c == main->AutoCompleteCharB || c == main->AutoCompleteCharC);
+  // The syntax's completion characters and a language server's trigger characters.
+  const bool trigger = FMemo.IsTriggerCharacter(c, false);
   if (!start && !FMemo.IsHtml() && !recording && FSettings.Active() && trigger) {
     start = true;
     if (c != u'.') FSettings.WordComplete = false;

@@ -2,6 +2,7 @@
  *  Construction, destruction and the default behaviour of the editor control. */
 #include "memo/painter/QXMemoTokenizerResume.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lsp/QXMemoLSP.h"
 #include "memo/hexview/QXHexView.h"
 
 #include <QApplication>
@@ -189,6 +190,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
   FLinePanel->setAlignment(Qt::AlignCenter);
   FLinePanel->hide();
   FLSPDiagnostics = std::make_unique<TElWideStringList>();
+  FLSP = std::make_unique<TQXMemoLSP>(*this);
 
   FHighlightExpressionList = std::make_unique<TElWideStringList>();
   FTodoList = std::make_unique<TElWideStringList>();
@@ -392,6 +394,7 @@ void TQXCustomMemo::DoStatusChange() {
 
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {
   if (Closing()) return;
+  if (FLSPSyncronized) FLSP->CheckShape();
   if (FBookmarks) FBookmarks->RowsChanged();
   // An edit at a folded head (Enter in it, a join below it) never leaves text in hidden rows.
   if (FoldingActive()) FFolding->KeepFoldsWholeAfterEdit();

@@ -77,6 +77,8 @@ class TQXMemoSpelling;
 class TQXMemoColors;
 class TQXMemoUrls;
 class TQXMemoHints;
+class TQXMemoLSP;
+struct TLSPRange;
 struct TLinkItemRec;
 class TQXMemoCompletion;
 class TQXHexView;
@@ -252,7 +254,8 @@ public:
                                  TDrawMode DrawMode);
   /** The row's spelling marks (memo/spelling). */
   virtual void DrawSpellErrors(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band);
-  virtual void DrawDiagnosticErrors(platform::qt::TCanvas& /*Canvas*/, int /*Line*/, const platform::TRect& /*Band*/) {}
+  /** The row's language-server diagnostics as squiggles (memo/lsp). */
+  virtual void DrawDiagnosticErrors(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band);
   /** The highlight lists' overlay passes over the row (memo/highlights). */
   virtual void DrawHighlights(platform::qt::TCanvas& Canvas, int Line, const platform::TRect& Band, bool bDocumentMap);
   /** The swatches of the row's colour literals (memo/colors). */
@@ -1620,7 +1623,9 @@ public:
   WEXO_MEMO_PROPERTY(std::u16string, SearchContinueMessage)
   WEXO_MEMO_PROPERTY(bool, ReplaceAll)
   WEXO_MEMO_PROPERTY(bool, AllowTextDiffEvent)
-  WEXO_MEMO_PROPERTY(bool, LSPSyncronized)
+  [[nodiscard]] bool LSPSyncronized() const noexcept { return FLSPSyncronized; }
+  /** On: every change of the text is queued for the host's language server (memo/lsp). */
+  void SetLSPSyncronized(bool Value);
   [[nodiscard]] TTextCoding TextCoding() const noexcept { return FTextCoding; }
   [[nodiscard]] bool HighlightSelectionWord() const noexcept { return FHighlightSelectionWord; }
   [[nodiscard]] int DoubleClickTime() const noexcept { return FDoubleClickTime; }
@@ -2379,6 +2384,14 @@ public:
   void ShowParameterHint(bool bFromHintString, bool bSignatureHelp);
   /** The hover hint of a language server's answer at the mouse (nothing in the program asks it). */
   void ShowLSPHoverHint(const TLSPCompletionItem& item, const std::vector<TLinkItemRec>& links);
+
+  // ---- Language-server glue (memo/lsp): the change queue, diagnostics, triggers ----
+  friend class TQXMemoLSP;
+  [[nodiscard]] TQXMemoLSP& LSP() const noexcept { return *FLSP; }
+  [[nodiscard]] TColor GetLSPDiagnosticColorAt(int line, int cx) const;
+  [[nodiscard]] std::u16string GetDiagnosticErrorAtLine(int line) const;
+  [[nodiscard]] bool IsTriggerCharacter(char16_t ch, bool bLSPOnly) const;
+  void ApplyChange(const std::u16string& newText, const TLSPRange& range);
   /** The picture file name at (column, row) into path; true when the position lies on one. */
   [[nodiscard]] bool IsImagePathAt(int column, int row, std::u16string& path) const;
 
@@ -2443,6 +2456,7 @@ protected:
   bool FAllowTextDiffEvent = true;
   std::unique_ptr<TElWideStringList> FLSPDiagnostics;
   bool FLSPSyncronized = false;
+  std::unique_ptr<TQXMemoLSP> FLSP;
   std::atomic<bool> FUpdateAnnotationBar{false};  // worker reads
   // Saving, reloading and backups.
   std::optional<platform::FileStamp> FDiskStamp;

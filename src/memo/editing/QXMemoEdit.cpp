@@ -7,6 +7,7 @@
 
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/lsp/QXMemoLSP.h"
 #include "text/undo/QXUndoRecords.h"
 
 namespace wexo {
@@ -47,6 +48,8 @@ void TQXCustomMemo::SetText(std::u16string_view Value) {
   FChangedWithoutRecord = false;
   FCurX = FCurY = 0;
   ClearSelection(false);
+  // A language server hears of the new text as one whole change.
+  if (FLSPSyncronized) FLSP->RowsChangedUnreported();
   LinesChanged(true, false, true);
 }
 
@@ -212,6 +215,7 @@ void TQXCustomMemo::ChangeLineHistory(int line) {
   TQXMemoStrings& store = Lines();
   if (line < 0 || line >= store.Count()) return;
   FModified = true;
+  if (FLSPSyncronized) FLSP->RowChangeMarked(line);
   const int editedLine = line;
   // The count lands on the line's head row (found by the store's totals, not row by row).
   if (FWordWrap || FForceWrap) line = GetWrapStartLine(line);
@@ -258,6 +262,7 @@ void TQXCustomMemo::ChangeRowsHistory(int first, int last) {
   first = std::max(first, 0);
   last = std::min(last, store.Count() - 1);
   if (first > last) return;
+  if (FLSPSyncronized) FLSP->RowsChangedUnreported();
   const bool wrapping = FWordWrap || FForceWrap;
   const auto each = [&](int r) {
     if (!wrapping || !store.IsLineWrapped(r)) ChangeLineHistory(r);

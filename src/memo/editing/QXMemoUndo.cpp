@@ -11,6 +11,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/folding/QXMemoFolding.h"
+#include "memo/lsp/QXMemoLSP.h"
 #include "text/undo/ReplaceAllUndo.h"
 #include "text/undo/UndoStoreEdits.h"
 
@@ -104,10 +105,13 @@ void TQXMemoUndo::InsertUndoText(TUndoPos at, const TUndoText& text) {
   TQXMemoStrings& store = FMemo.Lines();
   if (store.Count() == 0) store.DoAdd(u"");
   ClipInserted(at, text);
+  const int line = at.Y;
+  FMemo.LSP().TextReplacing(line, line);
   at = RowPos(at);
   at.Y = std::clamp(at.Y, 0, store.Count() - 1);
   // Continuation rows after the row now continue its last piece: the line stays whole.
   InsertUndoTextInStore(store, at, text);
+  FMemo.LSP().TextReplaced(line, line + static_cast<int>(text.BreakCount()));
   if (text.BreakCount() > 0) FMemo.Folding().NoteEditedRows(at.Y, at.Y + static_cast<int>(text.BreakCount()));
   StepHistory(at.Y);
   TextChangedAt(at.Y);
@@ -118,17 +122,21 @@ void TQXMemoUndo::InsertRowText(TUndoPos row, const TUndoText& text) {
   TQXMemoStrings& store = FMemo.Lines();
   if (store.Count() == 0) store.DoAdd(u"");
   row.Y = std::clamp(row.Y, 0, store.Count() - 1);
-  ClipInserted(LogicalPos(row), text);
+  const TUndoPos logical = LogicalPos(row);
+  ClipInserted(logical, text);
+  FMemo.LSP().TextReplacing(logical.Y, logical.Y);
   InsertUndoTextInStore(store, row, text);
+  FMemo.LSP().TextReplaced(logical.Y, logical.Y + static_cast<int>(text.BreakCount()));
   if (text.BreakCount() > 0) FMemo.Folding().NoteEditedRows(row.Y, row.Y + static_cast<int>(text.BreakCount()));
 }
 
 TUndoText TQXMemoUndo::DeleteRowRange(TUndoPos from, TUndoPos to) {
-  if (FMemo.ClipTabs() > 0) {
-    const TUndoPos start = LogicalPos(from);
-    FMemo.ClipTextChanged(start, LogicalPos(to), start);
-  }
+  const TUndoPos start = LogicalPos(from);
+  const TUndoPos end = LogicalPos(to);
+  if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged(start, end, start);
+  FMemo.LSP().TextReplacing(start.Y, end.Y);
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, Wrapping());
+  FMemo.LSP().TextReplaced(start.Y, start.Y);
   if (to.Y > from.Y) FMemo.Folding().NoteEditedRows(from.Y, from.Y);
   return taken;
 }
@@ -136,14 +144,36 @@ TUndoText TQXMemoUndo::DeleteRowRange(TUndoPos from, TUndoPos to) {
 TUndoText TQXMemoUndo::DeleteUndoRange(TUndoPos from, TUndoPos to) {
   const bool wrapping = Wrapping();
   if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged(from, to, from);
+  const int line = from.Y;
+  FMemo.LSP().TextReplacing(line, to.Y);
   from = RowPos(from);
   to = RowPos(to);
   TUndoText taken = DeleteUndoRangeFromStore(FMemo.Lines(), from, to, wrapping);
+  FMemo.LSP().TextReplaced(line, line);
   if (to.Y > from.Y) FMemo.Folding().NoteEditedRows(from.Y, from.Y);
   StepHistory(from.Y);
   TextChangedAt(from.Y);
   RowsToRewrap(from.Y, from.Y);
   return taken;
+}
+
+bool TQXMemoUndo::TakeUndoRange(TUndoPos from, TUndoPos to, TUndoText& expected) {
+  const bool wrapping = Wrapping();
+  const TUndoPos rowFrom = RowPos(from);
+  const TUndoPos rowTo = RowPos(to);
+  const int line = from.Y;
+  // A document that does not hold the text sees no change and no report.
+  const bool taken = TakeUndoRangeFromStore(FMemo.Lines(), rowFrom, rowTo, wrapping, expected, [&] {
+    if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged(from, to, from);
+    FMemo.LSP().TextReplacing(line, to.Y);
+  });
+  if (!taken) return false;
+  FMemo.LSP().TextReplaced(line, line);
+  if (rowTo.Y > rowFrom.Y) FMemo.Folding().NoteEditedRows(rowFrom.Y, rowFrom.Y);
+  StepHistory(rowFrom.Y);
+  TextChangedAt(rowFrom.Y);
+  RowsToRewrap(rowFrom.Y, rowFrom.Y);
+  return true;
 }
 
 void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
@@ -152,7 +182,9 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
   const int row = HeadRow(line);
   const int before = FMemo.Lines().Count();
   if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged({0, line}, {0, line}, {0, line + lines.Count()});
+  FMemo.LSP().BeforeChange();
   InsertUndoLinesInStore(FMemo.Lines(), row, lines);
+  FMemo.LSP().LinesInserted(line, lines.Count());
   FMemo.Folding().NoteEditedRows(row, row + std::max(FMemo.Lines().Count() - before, 1) - 1);
   TextChangedAt(row);
   RowsToRewrap(row, row + std::max(FMemo.Lines().Count() - before, 1) - 1);
@@ -160,6 +192,7 @@ void TQXMemoUndo::InsertUndoLines(int line, const TUndoLines& lines) {
 
 TUndoLines TQXMemoUndo::DeleteUndoLines(int line, int count) {
   if (FMemo.ClipTabs() > 0) FMemo.ClipTextChanged({0, line}, {0, line + count}, {0, line});
+  FMemo.LSP().LinesDeleting(line, count);
   if (!Wrapping()) {
     TextChangedAt(line);
     TUndoLines taken = DeleteUndoLinesFromStore(FMemo.Lines(), line, count);
@@ -187,8 +220,10 @@ void TQXMemoUndo::PutUndoLine(int line, std::u16string_view chars) {
   TQXMemoStrings& store = FMemo.Lines();
   const int row = HeadRow(line);
   if (row < 0 || row >= store.Count()) return;
+  FMemo.LSP().TextReplacing(line, line);
   if (Wrapping()) static_cast<void>(store.PutQuickLine(row, chars));
   else store.Put(row, chars);
+  FMemo.LSP().TextReplaced(line, line);
   TextChangedAt(row);
 }
 
@@ -214,6 +249,7 @@ void TQXMemoUndo::UndoRowsRearranged(int first, int last) {
   TQXMemoStrings& store = FMemo.Lines();
   last = std::min(last, store.Count() - 1);
   if (first > last) return;
+  FMemo.LSP().RowsChangedUnreported();
   FMemo.Folding().NoteEditedRows(first, last);
   if (Replaying()) FMemo.ChangeRowsHistory(first, last);
   TextChangedAt(first);
@@ -307,7 +343,15 @@ void TQXMemoUndo::EndUndoStep() {
 
 // ---- Whole rows replaced by the line tools' records ---------------------------------------------
 
+void TQXMemoUndo::UndoLinesReplacing() {
+  FMemo.LSP().BeforeChange();
+  FLinesReported = true;
+}
+
+void TQXMemoUndo::UndoLinesReplaced(int line, int oldCount, int count) { FMemo.LSP().LinesReplaced(line, oldCount, count); }
+
 void TQXMemoUndo::UndoRowsReplaced(int first, int last) {
+  if (!std::exchange(FLinesReported, false)) FMemo.LSP().RowsChangedUnreported();
   FMemo.Folding().NoteEditedRows(first, last);
   TextChangedAt(first);
   RowsToRewrap(first, last);

@@ -53,6 +53,7 @@ public:
   [[nodiscard]] int UndoLineLength(int line) const override;
   void InsertUndoText(TUndoPos at, const TUndoText& text) override;
   TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) override;
+  bool TakeUndoRange(TUndoPos from, TUndoPos to, TUndoText& expected) override;
   void InsertUndoLines(int line, const TUndoLines& lines) override;
   TUndoLines DeleteUndoLines(int line, int count) override;
   [[nodiscard]] std::u16string_view UndoLineView(int line, std::u16string& scratch) const override;
@@ -66,6 +67,8 @@ public:
   [[nodiscard]] int UndoHeadRow(int line) const override { return HeadRow(line); }
   void UndoRowsRearranged(int first, int last) override;
   void UndoRowsReplaced(int first, int last) override;
+  void UndoLinesReplacing() override;
+  void UndoLinesReplaced(int line, int oldCount, int count) override;
   [[nodiscard]] TUndoPos CaretPos() const override;
   [[nodiscard]] TUndoPos CaretRowPos() const override;
   void SetTextCursor(TUndoPos pos, bool bDisplayColumn) override;
@@ -120,6 +123,8 @@ private:
   // the last (a count from the end stays right while rows above it come and go).
   int FRewrapFirst = INT_MAX;
   int FRewrapRowsAfter = INT_MAX;
+  // Set while line runs report their lines themselves.
+  bool FLinesReported = false;
 };
 
 }  // namespace wexo

@@ -1115,6 +1115,11 @@ void TQXMemoFolding::MouseHover(int X, int Y) {
     if (FHint && FHint->isVisible() && FHint->Row == row) return;
     HideFoldHint();
     ShowFoldHint(row);
+  } else if (const int diagnosticRow = inGutter && M.LSPDiagnostics().Count() > 0 ? M.GetDiagnosticHintRow(X, Y) : -1;
+             diagnosticRow >= 0) {
+    if (FHint && FHint->isVisible() && FHint->Row == diagnosticRow) return;
+    HideFoldHint();
+    ShowDiagnosticHint(diagnosticRow);
   } else {
     HideFoldHint();
   }
@@ -1365,8 +1370,12 @@ void TQXMemoFolding::ShowFoldHint(int row) {
     hint.Lines.push_back(M.FLines->GetVisual(r, false, false, false, true, false));
   if (row + 10 < n && Hidden(row + 10)) hint.Lines.emplace_back(u" ...");
   hint.Row = row;
-  hint.setFont(M.FFont);
+  PlaceRowHint(hint, row);
+  if (!M.hasFocus()) M.SetFocus();
+}
 
+void TQXMemoFolding::PlaceRowHint(TQXFoldHintWindow& hint, int row) {
+  hint.setFont(M.FFont);
   const TQXCustomMemoStyles* styles = M.FHasSyntaxStyles ? M.Syntax().Main() : nullptr;
   const TColor bk = styles ? static_cast<TColor>(styles->BkColor) : M.FBkColor;
   const TColor text = styles ? static_cast<TColor>(styles->TextColor) : colors::clBlack;
@@ -1375,14 +1384,28 @@ void TQXMemoFolding::ShowFoldHint(int row) {
   hint.ColorBorder = BlendColorsByPercent(bk, text, 80);
 
   const int cell = std::max(1, M.FCellSize.H);
-  // Right under the head row, in the viewport's coordinates: lower, it cut through the text of
-  // the row that follows the fold.
+  // Right under the row, in the viewport's coordinates: lower, it cut through the text of the
+  // row that follows the fold.
   const QPoint topLeft(M.EditorRect(true, -1).Left + 1, (M.GetRowFromLine(row) + 1) * cell);
   const int lineHeight = QFontMetrics(M.FFont).boundingRect(QStringLiteral("Tg")).height() + 2;
   hint.setGeometry(QRect(M.viewport()->mapToGlobal(topLeft),
                          QSize((M.width() / 4) * 3, static_cast<int>(hint.Lines.size()) * lineHeight + 6)));
   hint.show();
-  if (!M.hasFocus()) M.SetFocus();
+}
+
+void TQXMemoFolding::ShowDiagnosticHint(int row) {
+  const std::u16string text = M.GetDiagnosticErrorAtLine(row);
+  if (text.empty()) return;
+  if (!FHint) FHint = std::make_unique<TQXFoldHintWindow>(&M);
+  TQXFoldHintWindow& hint = *FHint;
+  hint.Lines.clear();
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find(u"\r\n", at), text.size());
+    hint.Lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  hint.Row = row;
+  PlaceRowHint(hint, row);
 }
 
 void TQXMemoFolding::HideFoldHint() {

@@ -151,6 +151,10 @@ public:
   void FinishFoldUpdate(bool bRedraw);
   [[nodiscard]] TFoldRestoreStrings CollectRestoreStrings();
   void ShowFoldHint(int row);
+  /** The gutter strip's hint: the language-server diagnostics that start on the row. */
+  void ShowDiagnosticHint(int row);
+  /** Colours, places under the row and shows the hint window with its lines. */
+  void PlaceRowHint(TQXFoldHintWindow& hint, int row);
   void HideFoldHint();
   [[nodiscard]] TQXFoldHintWindow* FoldHint() const noexcept { return FHint.get(); }
 

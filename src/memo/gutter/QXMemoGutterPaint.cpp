@@ -310,10 +310,12 @@ void TQXGutter::PaintGutterRow(TQXCustomMemo& Editor, TCanvas& Canvas, int Row, 
 
   const int k2 = folding ? fw + cw + nm : cw + nm + 2;
   const bool continuation = Attribute.Wrapped();
+  // A row where a language server's diagnostic starts takes its severity's colour.
+  const TColor diagnostic = !flag && !marked && m.FLSPDiagnostics->Count() > 0 ? m.GetLSPDiagnosticColorAt(Row, 0) : colors::clNone;
   if (!flag && m.FLineNumbers && !continuation) {
-    if (FColorTo == colors::clNone && !marked) {
+    if ((FColorTo == colors::clNone && !marked) || diagnostic != colors::clNone) {
       Canvas.Brush().Style = TBrushStyle::bsSolid;
-      Canvas.Brush().Color = FColor;
+      Canvas.Brush().Color = diagnostic != colors::clNone ? diagnostic : FColor;
       Canvas.FillRect({L + 2, T, R - fw - cw - nm, B});
     }
     const int n = LogicalLine + m.FLineNumberStart;
@@ -336,9 +338,9 @@ void TQXGutter::PaintGutterRow(TQXCustomMemo& Editor, TCanvas& Canvas, int Row, 
     const int x = box.Right - Canvas.TextWidth(text) - (placeholder ? 2 : 0);
     Canvas.TextRect(box, x, T, text);
     if (Trace != nullptr) Trace->Numbers.push_back({Row, text});
-  } else if (!flag && FColorTo == colors::clNone) {
+  } else if (!flag && (FColorTo == colors::clNone || diagnostic != colors::clNone)) {
     Canvas.Brush().Style = TBrushStyle::bsSolid;
-    Canvas.Brush().Color = FColor;
+    Canvas.Brush().Color = diagnostic != colors::clNone ? diagnostic : FColor;
     Canvas.FillRect({L, T, R - k2, B});
   }
 

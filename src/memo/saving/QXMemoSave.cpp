@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memo/control/QXMemo.h"
+#include "memo/lsp/QXMemoLSP.h"
 #include "memo/textpasses/QXMemoTextPasses.h"
 #include "platform/File.h"
 #include "platform/SafeSave.h"
@@ -127,6 +128,8 @@ bool TQXCustomMemo::ReloadFile(bool bTempFile) {
   if (source.empty() || !platform::fileExists(source)) return false;
   HaltScope halt(*this);
   TQXMemoStrings& store = Lines();
+  // A language server hears of the reloaded text as one whole change.
+  if (FLSPSyncronized) FLSP->RowsChangedUnreported();
 
   struct TMark {
     int Row;

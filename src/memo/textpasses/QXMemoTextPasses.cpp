@@ -8,6 +8,7 @@
 
 #include "memo/control/QXMemo.h"
 #include "memo/editing/QXMemoUndo.h"
+#include "memo/lsp/QXMemoLSP.h"
 
 namespace wexo {
 
@@ -92,6 +93,7 @@ void TQXMemoTextPasses::Run(TTextPassKind kind, int first, int last, bool skipPl
     // first lines are cut at once; past a few the line goes into its first row, its other rows
     // are emptied, and the whole document is cut again once when the step ends.
     int firstRow = -1;
+    M.LSP().BeforeChange();
     for (int line = first; line <= last; ++line) {
       const int head = wrapping ? undo.HeadRow(line) : line;
       if (skipPlaceholders && !store.GetLineAttribute(head).Enabled) continue;
@@ -107,6 +109,7 @@ void TQXMemoTextPasses::Run(TTextPassKind kind, int first, int last, bool skipPl
         for (int row = head + 1; row < end; ++row) store.SetAt(row, std::u16string_view());
       }
       if (firstRow < 0) firstRow = head;
+      M.LSP().LinesReplaced(line, 1, 1);
       // A new edit: each changed line's history steps once.
       store.MarkFreshRowsChanged(head, head, [this](int r) { M.ChangeLineHistory(r); });
     }

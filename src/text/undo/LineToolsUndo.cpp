@@ -62,6 +62,7 @@ void TLineRunsUndo::ApplyRuns(IUndoEditor& memo, TQXMemoStrings& store, std::vec
     headsIn.push_back(HeadRowsOf(run.Rows));
     rowRuns.push_back(TQXMemoStrings::TRowRun{row, end - row, std::move(run.Rows)});
   }
+  memo.UndoLinesReplacing();
   store.ReplaceRowRuns(rowRuns);
   int delta = 0;
   for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -71,6 +72,7 @@ void TLineRunsUndo::ApplyRuns(IUndoEditor& memo, TQXMemoStrings& store, std::vec
     run.Count = headsIn[k];
     run.Rows = std::move(rowRuns[k].Rows);
     delta += headsIn[k] - tookOut;
+    memo.UndoLinesReplaced(run.Line, tookOut, run.Count);
   }
   const TQXMemoStrings::TRowRun& first = rowRuns.front();
   const TQXMemoStrings::TRowRun& last = rowRuns.back();

@@ -216,16 +216,12 @@ bool TUndo::InDocument(const IUndoEditor& memo, TUndoPos at) noexcept {
   return at.Y >= 0 && at.Y < memo.UndoLineCount() && at.X >= 0 && at.X <= memo.UndoLineLength(at.Y);
 }
 
-TUndoText TUndo::TakeOut(IUndoEditor& memo, TUndoPos at, const TUndoText& expected) {
+TUndoText TUndo::TakeOut(IUndoEditor& memo, TUndoPos at, TUndoText& expected) {
   if (expected.Empty()) return {};
   const TUndoPos end = expected.EndFrom(at);
   if (!InDocument(memo, at) || !InDocument(memo, end)) throw EUndoError("Undo: the recorded text lies outside the document");
-  TUndoText taken = memo.DeleteUndoRange(at, end);
-  if (!taken.SameContent(expected)) {
-    memo.InsertUndoText(at, taken);
-    throw EUndoError("Undo: the document does not hold the recorded text");
-  }
-  return taken;
+  if (!memo.TakeUndoRange(at, end, expected)) throw EUndoError("Undo: the document does not hold the recorded text");
+  return std::move(expected);
 }
 
 void TUndo::PutIn(IUndoEditor& memo, TUndoPos at, const TUndoText& text) {
@@ -234,13 +230,14 @@ void TUndo::PutIn(IUndoEditor& memo, TUndoPos at, const TUndoText& text) {
   memo.InsertUndoText(at, text);
 }
 
-TUndoText TUndo::Swap(IUndoEditor& memo, TUndoPos at, const TUndoText& inDocument, const TUndoText& replacement) {
+TUndoText TUndo::Swap(IUndoEditor& memo, TUndoPos at, TUndoText& inDocument, const TUndoText& replacement) {
   if (!InDocument(memo, at)) throw EUndoError("Undo: the recorded position lies outside the document");
   TUndoText taken = TakeOut(memo, at, inDocument);
   try {
     PutIn(memo, at, replacement);
   } catch (...) {
     memo.InsertUndoText(at, taken);
+    inDocument = std::move(taken);
     throw;
   }
   return taken;

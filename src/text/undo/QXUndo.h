@@ -196,11 +196,13 @@ protected:
 
   // Replay helpers: every failure leaves the document as it was and throws EUndoError.
   /** Takes expected out at `at`; throws when the document holds something else there. */
-  static TUndoText TakeOut(IUndoEditor& memo, TUndoPos at, const TUndoText& expected);
+  static TUndoText TakeOut(IUndoEditor& memo, TUndoPos at, TUndoText& expected);
+  static TUndoText TakeOut(IUndoEditor& memo, TUndoPos at, TUndoText&& expected) { return TakeOut(memo, at, expected); }
   /** Puts text in at `at`; throws when `at` is outside the document. */
   static void PutIn(IUndoEditor& memo, TUndoPos at, const TUndoText& text);
-  /** Replaces `inDocument` at `at` by `replacement` and returns what was taken out. */
-  static TUndoText Swap(IUndoEditor& memo, TUndoPos at, const TUndoText& inDocument, const TUndoText& replacement);
+  /** Replaces `inDocument` at `at` by `replacement` and returns what was taken out (TakeOut and
+   *  Swap take the expected text's storage for it: `expected` and `inDocument` are left empty). */
+  static TUndoText Swap(IUndoEditor& memo, TUndoPos at, TUndoText& inDocument, const TUndoText& replacement);
   [[nodiscard]] static bool InDocument(const IUndoEditor& memo, TUndoPos at) noexcept;
   /** At most n characters of text in display form. */
   [[nodiscard]] static std::u16string PlainPrefix(const TUndoText& text, std::size_t n);

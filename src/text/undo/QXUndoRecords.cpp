@@ -183,7 +183,7 @@ std::size_t TInsertLineUndo::MemoryBytes() const { return sizeof(*this) + Extras
 namespace {
 
 void swapPiece(IUndoEditor& memo, const TColumnPiece& piece, bool bUndo) {
-  const TUndoText inDocument(bUndo ? piece.Inserted : piece.Removed);
+  TUndoText inDocument(bUndo ? piece.Inserted : piece.Removed);
   const TUndoText replacement(bUndo ? piece.Removed : piece.Inserted);
   // Swap checks the row and throws without a change when it does not hold the expected text.
   struct Access : TUndo {

@@ -20,6 +20,8 @@
  *  their text. */
 #pragma once
 
+#include <utility>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +72,19 @@ public:
   virtual void InsertUndoText(TUndoPos at, const TUndoText& text) = 0;
   /** Takes out [from, to) (both in the document, from ≤ to) and returns what it took. */
   virtual TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) = 0;
+  /** DeleteUndoRange of a range that must hold `expected` (its characters and break kinds):
+   *  false, with nothing changed, when it does not; otherwise `expected` has become the taken
+   *  text (the rows' states in its breaks). A large record's text is taken out in its own
+   *  storage instead of a fresh copy. */
+  virtual bool TakeUndoRange(TUndoPos from, TUndoPos to, TUndoText& expected) {
+    TUndoText taken = DeleteUndoRange(from, to);
+    if (!taken.SameContent(expected)) {
+      InsertUndoText(from, taken);
+      return false;
+    }
+    expected = std::move(taken);
+    return true;
+  }
   /** Inserts whole lines before `line` (UndoLineCount(): after the last line), each with its
    *  recorded state; the break that followed the last inserted line is that of the line that now
    *  follows it (unchanged). */
@@ -117,6 +132,13 @@ public:
   /** Rows first .. last (as they are now) were replaced in bulk: their states and wrapping are
    *  renewed when the step ends. */
   virtual void UndoRowsReplaced(int first, int last) { static_cast<void>(first), static_cast<void>(last); }
+  /** Whole lines are about to be replaced in runs, and then: count lines from `line` on (as
+   *  the lines now stand) replaced the `oldCount` lines that stood there. A run reported this
+   *  way needs no other change report. */
+  virtual void UndoLinesReplacing() {}
+  virtual void UndoLinesReplaced(int line, int oldCount, int count) {
+    static_cast<void>(line), static_cast<void>(oldCount), static_cast<void>(count);
+  }
 
   // ---- Group and mode records ----------------------------------------------------------------
   /** A multi-caret edit's carets go back (rows and character columns as the editor holds them);

@@ -93,6 +93,45 @@ TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPo
   return taken;
 }
 
+bool TakeUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to, bool bContinuations, TUndoText& expected,
+                            const std::function<void()>& beforeChange) {
+  const std::u16string_view chars = expected.Chars();
+  const auto breaks = expected.Breaks();
+  const std::u16string_view first = store.GetLineView(from.Y);
+  const auto fromX = static_cast<std::size_t>(from.X);
+  if (from.Y == to.Y) {
+    const auto len = static_cast<std::size_t>(to.X - from.X);
+    if (!breaks.empty() || first.substr(fromX, len) != chars) return false;
+    if (beforeChange) beforeChange();
+    if (len > 0) store.DeleteAt(from.Y, from.X + 1, static_cast<int>(len));
+    return true;
+  }
+  // The rows are compared with the record's text in place: nothing is copied, and nothing
+  // changes unless all of it matches.
+  std::size_t at = first.size() - fromX;
+  if (chars.substr(0, at) != first.substr(fromX)) return false;
+  std::size_t k = 0;
+  for (int r = from.Y + 1; r <= to.Y; ++r) {
+    if (!bContinuations || !store.IsLineWrapped(r)) {
+      if (k >= breaks.size() || breaks[k].Offset != at || breaks[k].Row.Break != store.GetLineBreakBefore(r)) return false;
+      ++k;
+    }
+    const std::u16string_view row = store.GetLineView(r);
+    const std::u16string_view piece = r == to.Y ? row.substr(0, static_cast<std::size_t>(to.X)) : row;
+    if (chars.substr(at, piece.size()) != piece) return false;
+    at += piece.size();
+  }
+  if (k != breaks.size() || at != chars.size()) return false;
+  if (beforeChange) beforeChange();
+  k = 0;
+  for (int r = from.Y + 1; r <= to.Y; ++r) {
+    if (!bContinuations || !store.IsLineWrapped(r)) expected.SetBreakRow(k++, TakeUndoRowState(store, r));
+  }
+  store.PutRowTail(from.Y, fromX, store.GetLineView(to.Y).substr(static_cast<std::size_t>(to.X)));
+  store.DeleteLinesSilent(from.Y + 1, to.Y, false);
+  return true;
+}
+
 void InsertUndoLinesInStore(TQXMemoStrings& store, int line, const TUndoLines& lines) {
   const int count = lines.Count();
   for (int k = 0; k < count; ++k) {

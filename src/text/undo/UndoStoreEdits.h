@@ -4,6 +4,8 @@
  *  both apply undo text through these, so what a record replays is what the edit did. */
 #pragma once
 
+#include <functional>
+
 #include "text/linestore/QXMemoStrings.h"
 #include "text/undo/UndoText.h"
 
@@ -19,7 +21,12 @@ void InsertUndoTextInStore(TQXMemoStrings& store, TUndoPos at, const TUndoText& 
 /** Removes the range and returns it, with the states of the rows it removed. With
  *  bContinuations, positions are rows and a continuation row of a wrapped line is no break: its
  *  text joins the line's without one. */
-[[nodiscard]] TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to,
+[[nodiscard]] /** DeleteUndoRangeFromStore of a range that must hold `expected`: false, with nothing changed,
+ *  when it does not; otherwise beforeChange runs, the range goes and `expected` takes the states
+ *  of its rows. */
+bool TakeUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to, bool bContinuations, TUndoText& expected,
+                            const std::function<void()>& beforeChange = {});
+TUndoText DeleteUndoRangeFromStore(TQXMemoStrings& store, TUndoPos from, TUndoPos to,
                                                  bool bContinuations = false);
 /** Inserts whole lines before `line` (the count: after the last). */
 void InsertUndoLinesInStore(TQXMemoStrings& store, int line, const TUndoLines& lines);

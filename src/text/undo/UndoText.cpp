@@ -89,6 +89,13 @@ void TUndoText::AppendBreak(TUndoRowState row) {
   FBreaks->push_back(TUndoBreak{FChars.size(), std::move(row)});
 }
 
+void TUndoText::SetBreakRow(std::size_t k, TUndoRowState row) {
+  TUndoBreak& at = (*FBreaks)[k];
+  if (at.Row.Attribute) --FBreaks->Attributes;
+  if (row.Attribute) ++FBreaks->Attributes;
+  at.Row = std::move(row);
+}
+
 void TUndoText::Append(TUndoText&& other) {
   const std::size_t shift = FChars.size();
   FChars.append(other.FChars);

@@ -70,6 +70,8 @@ public:
   void AppendChars(std::u16string_view chars) { FChars.append(chars); }
   void AppendBreak(TUndoRowState row);
   void AppendBreak(TLineBreak kind) { AppendBreak(TUndoRowState{kind, 0, nullptr}); }
+  /** The state of the row that break k begins (k < BreakCount()). */
+  void SetBreakRow(std::size_t k, TUndoRowState row);
   /** Appends other (moved). */
   void Append(TUndoText&& other);
   /** Puts other (moved) in front. */

@@ -260,6 +260,9 @@ public:
   void InsertUndoText(TUndoPos at, const TUndoText& text) override { InsertUndoTextInStore(FStore, at, text); }
 
   TUndoText DeleteUndoRange(TUndoPos from, TUndoPos to) override { return DeleteUndoRangeFromStore(FStore, from, to); }
+  bool TakeUndoRange(TUndoPos from, TUndoPos to, TUndoText& expected) override {
+    return TakeUndoRangeFromStore(FStore, from, to, false, expected);
+  }
 
   void InsertUndoLines(int line, const TUndoLines& lines) override { InsertUndoLinesInStore(FStore, line, lines); }
 
