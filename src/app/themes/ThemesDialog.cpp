@@ -371,6 +371,9 @@ void TThemesForm::BuildControls() {
   styleLayout->addWidget(FPreview, 0, 1, 6, 1);
   cbThemeBorder = new QCheckBox(LangString(u"Options Customize", u"189", u"Theme border and title bar"), stylePage);
   styleLayout->addWidget(cbThemeBorder, 6, 0, 1, 2);
+  // The window manager draws every window's border and title bar here: the box would change
+  // nothing, so it stays hidden and its stored value is written back as it was read.
+  cbThemeBorder->setVisible(false);
   styleLayout->setRowStretch(5, 1);
   styleLayout->setColumnStretch(1, 1);
   RzPageControl1->addTab(stylePage, LangString(u"Addons", u"071", u"User interface"));
