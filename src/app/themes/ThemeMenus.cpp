@@ -75,11 +75,7 @@ TColor lightenBy(TColor colour, int percent) {
   return colors::RGB(channel(colors::GetRValue(rgb)), channel(colors::GetGValue(rgb)), channel(colors::GetBValue(rgb)));
 }
 
-TColor darkenBy(TColor colour, int percent) {
-  const TColor rgb = colors::colorToRGB(colour);
-  const auto channel = [&](int c) { return std::max(0, c - ((255 - c) * percent + 50) / 100); };
-  return colors::RGB(channel(colors::GetRValue(rgb)), channel(colors::GetGValue(rgb)), channel(colors::GetBValue(rgb)));
-}
+constexpr int kActiveTabDarkening = 240 * 20 / 100;  // lightness runs 0 to 240
 
 TTabColours readTabColours() {
   TTabColours tab{};
@@ -102,7 +98,8 @@ TTabColours readTabColours() {
   const QPalette palette = TUiStyles::PaletteOf(TUiStyles::ActiveName());
   const TColor highlight = colors::fromQColor(palette.color(QPalette::Highlight));
   tab.Active = read(u"ActiveEditorTabColor", lightenBy(highlight, 40));
-  tab.ActiveTo = read(u"ActiveEditorTabColorTo", darkenBy(highlight, 20));
+  // The gradient's end is the highlight darkened by a fifth of the lightness scale.
+  tab.ActiveTo = read(u"ActiveEditorTabColorTo", DarkenColor(highlight, kActiveTabDarkening));
   tab.ActiveText = read(u"ActiveEditorTabFontColor", colors::fromQColor(palette.color(QPalette::HighlightedText)));
   tab.InactiveText = read(u"EditorTabFontColor", colors::fromQColor(palette.color(QPalette::Disabled, QPalette::Text)));
   return tab;
