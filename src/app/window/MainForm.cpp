@@ -229,6 +229,7 @@ void TMainForm::FormCreateWindow() {
   BindResultsActions();
   BindOccurrenceActions();
   BindToolActions();
+  BindOptionsCommands();
   BindSortActions();
   BindWrapLinesActions();
   BindEmmetActions();

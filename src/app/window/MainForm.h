@@ -74,6 +74,7 @@ namespace wexo::app {
 // ---- Menus (MainMenus.h, Actions.h) ----
 class TActions;
 class TSortForm;
+class TOptionDialog;
 class TEmmetAbbreviationForm;
 class TQXPrinter;
 struct TPrintRequest;
@@ -595,6 +596,16 @@ public:
   [[nodiscard]] TSortForm* SortForm() const noexcept { return FSortForm; }
   TSortForm* FSortForm = nullptr;
   // END OF SORT BLOCK
+  // OPTIONS BLOCK: the options dialog behind Environment > Options (options/MainFormOptions.cpp).
+  void BindOptionsCommands();
+  void emiOptionsClick();
+  /** The dialog, made on first use and kept for the run. */
+  TOptionDialog& OptionsDialog();
+  /** After OK or Apply: the settings go to the window and every open editor. */
+  void OptionsApplied(bool bUpdateSyntax, bool bUpdateFolding);
+  TOptionDialog* FOptions = nullptr;  // a child of the window
+  int FLastOptionPage = -1;           // the page shown when the dialog last closed
+  // END OF OPTIONS BLOCK
   // ABBREVIATIONS BLOCK: the abbreviation engine, the clip file and the Format > Abbreviations
   // commands with their dialog (tools/MainFormEmmet.cpp).
   void BindEmmetActions();

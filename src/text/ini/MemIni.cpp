@@ -156,6 +156,16 @@ void TMemIniFileW::SetStrings(const TElWideStrings& List) {
   FDocument.setText(text);
 }
 
+IniDocument TMemIniFileW::Snapshot() const {
+  const std::scoped_lock lock(FMutex);
+  return FDocument;
+}
+
+void TMemIniFileW::Restore(const IniDocument& snapshot) {
+  const std::scoped_lock lock(FMutex);
+  FDocument = snapshot;
+}
+
 void TMemIniFileW::Rename(const std::string& FileName, bool Reload) {
   const std::scoped_lock lock(FMutex);
   FFileName = FileName;

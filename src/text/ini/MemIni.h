@@ -62,6 +62,10 @@ public:
   void GetStrings(TElWideStrings& List) const;
   /** Replaces the table with the lines of List. */
   void SetStrings(const TElWideStrings& List);
+  /** The table's whole state, kept by a dialog that edits the table in place; Restore puts it
+   *  back exactly (lines, comments and line breaks), without touching the file. */
+  [[nodiscard]] IniDocument Snapshot() const;
+  void Restore(const IniDocument& snapshot);
   /** FileName := the new name; the table is loaded from it again when Reload. */
   void Rename(const std::string& FileName, bool Reload);
 

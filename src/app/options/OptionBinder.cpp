@@ -1,0 +1,294 @@
+/** @file OptionBinder.cpp
+ *  Bound controls of the options pages. */
+#include "app/options/OptionBinder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/options/OptionDialog.h"
+#include "app/program/Main.h"
+#include "app/settings/LanguageFiles.h"
+#include "text/ini/MemIni.h"
+
+namespace wexo::app {
+
+namespace {
+
+constexpr const char* kHelpProperty = "wexoHelpContext";
+
+[[nodiscard]] QString optionText(TOptionText text) { return LangString(text.Section, text.Key, text.English); }
+
+[[nodiscard]] QString qtext(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+// ---- Texts
+
+void TOptionBinder::Text(TOptionText text, std::function<void(const QString&)> set) {
+  set(optionText(text));
+  FTexts.emplace_back(text, std::move(set));
+}
+
+void TOptionBinder::Caption(QAbstractButton* button, TOptionText text) {
+  Text(text, [button](const QString& caption) { button->setText(caption); });
+}
+
+void TOptionBinder::Caption(QLabel* label, TOptionText text) {
+  Text(text, [label](const QString& caption) { label->setText(caption); });
+}
+
+void TOptionBinder::Caption(QGroupBox* box, TOptionText text) {
+  Text(text, [box](const QString& caption) { box->setTitle(caption); });
+}
+
+QLabel* TOptionBinder::Label(QBoxLayout& into, TOptionText text) {
+  auto* label = new QLabel;
+  Caption(label, text);
+  into.addWidget(label);
+  return label;
+}
+
+void TOptionBinder::Help(QWidget* control, int number, std::u16string_view english) {
+  if (control == nullptr || number <= 0) return;
+  control->setProperty(kHelpProperty, number);
+  control->installEventFilter(&FDialog);
+  FHelp.push_back({control, number, english});
+}
+
+int TOptionBinder::HelpNumber(const QWidget* control) {
+  return control != nullptr ? control->property(kHelpProperty).toInt() : 0;
+}
+
+QString TOptionBinder::HelpText(const QWidget* control) const {
+  const int number = HelpNumber(control);
+  if (number <= 0) return {};
+  const std::u16string key = QString::number(number).toStdU16String();
+  const auto it = std::find_if(FHelp.begin(), FHelp.end(), [&](const THelp& help) { return help.Number == number; });
+  return LangString(u"ContextHints", key, it != FHelp.end() ? it->English : std::u16string_view());
+}
+
+void TOptionBinder::SetLanguage() {
+  for (const auto& [text, set] : FTexts) set(optionText(text));
+}
+
+// ---- Bound controls
+
+void TOptionBinder::Place(QBoxLayout& into, QLabel* label, QWidget* field, const TOptionExtras& extras) {
+  Help(field, extras.Help, extras.HelpText);
+  if (label == nullptr) {
+    into.addWidget(field);
+    return;
+  }
+  label->setBuddy(field);
+  QHBoxLayout& row = TOptionSection::AddRow(into);
+  row.addWidget(label);
+  row.addWidget(field);
+  row.addStretch(1);
+}
+
+QCheckBox* TOptionBinder::Check(QBoxLayout& into, TOptionText caption, TOptionKey key, bool defaultValue,
+                                TOptionExtras extras) {
+  auto* box = new QCheckBox;
+  Caption(box, caption);
+  Place(into, nullptr, box, extras);
+  const bool inverted = (extras.Flags & ofInverted) != 0;
+  FLoaders.push_back([this, box, key, defaultValue, inverted] {
+    const bool stored = ReadBool(key, defaultValue);
+    Quietly(box, [&] { box->setChecked(inverted ? !stored : stored); });
+  });
+  OnChange(box, &QCheckBox::toggled, [this, box, key, inverted] { WriteBool(key, inverted ? !box->isChecked() : box->isChecked()); },
+           extras.Flags);
+  return box;
+}
+
+QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey key, int defaultValue, int minimum,
+                              int maximum, int step, TOptionExtras extras) {
+  auto* spin = new QSpinBox;
+  spin->setRange(minimum, maximum);
+  spin->setSingleStep(step);
+  // Typing is kept within the range: Enter and leaving the field store the nearest valid value.
+  spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+  spin->setKeyboardTracking(true);
+  QLabel* caption = nullptr;
+  if (!label.English.empty() || !label.Key.empty()) {
+    caption = new QLabel;
+    Caption(caption, label);
+  }
+  Place(into, caption, spin, extras);
+  FLoaders.push_back([this, spin, key, defaultValue] {
+    const int stored = ReadInteger(key, defaultValue);
+    Quietly(spin, [&] { spin->setValue(std::clamp(stored, spin->minimum(), spin->maximum())); });
+  });
+  OnChange(spin, &QSpinBox::valueChanged, [this, spin, key] { WriteInteger(key, spin->value()); }, extras.Flags);
+  if (extras.EmptyValue) {
+    const int emptyValue = *extras.EmptyValue;
+    OnChange(spin, &QSpinBox::textChanged,
+             [this, spin, key, emptyValue] {
+               if (spin->cleanText().trimmed().isEmpty()) WriteInteger(key, emptyValue);
+             },
+             extras.Flags);
+    // Leaving an emptied field shows what it stored.
+    QObject::connect(spin, &QSpinBox::editingFinished, spin, [this, spin, emptyValue] {
+      if (spin->cleanText().trimmed().isEmpty() && !FLoading) spin->setValue(emptyValue);
+    });
+  }
+  return spin;
+}
+
+QComboBox* TOptionBinder::List(QBoxLayout& into, TOptionText label, TOptionKey key, const QStringList& items,
+                               std::u16string_view defaultValue, bool asInteger, TOptionExtras extras) {
+  auto* list = new QComboBox;
+  list->addItems(items);
+  QLabel* caption = nullptr;
+  if (!label.English.empty() || !label.Key.empty()) {
+    caption = new QLabel;
+    Caption(caption, label);
+  }
+  Place(into, caption, list, extras);
+  FLoaders.push_back([this, list, key, defaultValue, asInteger] {
+    QString stored = qtext(ReadString(key, defaultValue)).trimmed();
+    if (asInteger) {
+      bool ok = false;
+      const int number = stored.toInt(&ok);
+      if (ok) stored = QString::number(number);
+    }
+    Quietly(list, [&] { list->setCurrentIndex(list->findText(stored, Qt::MatchFixedString)); });
+  });
+  OnChange(list, &QComboBox::currentIndexChanged,
+           [this, list, key, asInteger] {
+             if (list->currentIndex() < 0) return;
+             const QString text = list->currentText();
+             if (asInteger) {
+               bool ok = false;
+               const int number = text.toInt(&ok);
+               if (ok) WriteInteger(key, number);
+             } else {
+               WriteString(key, text.toStdU16String());
+             }
+           },
+           extras.Flags);
+  return list;
+}
+
+QComboBox* TOptionBinder::EditableList(QBoxLayout& into, TOptionText label, TOptionKey key, const QStringList& items,
+                                       std::u16string_view defaultValue, TOptionExtras extras) {
+  auto* list = new QComboBox;
+  list->setEditable(true);
+  list->setInsertPolicy(QComboBox::NoInsert);
+  list->addItems(items);
+  QLabel* caption = nullptr;
+  if (!label.English.empty() || !label.Key.empty()) {
+    caption = new QLabel;
+    Caption(caption, label);
+  }
+  Place(into, caption, list, extras);
+  FLoaders.push_back([this, list, key, defaultValue] {
+    const QString stored = qtext(ReadString(key, defaultValue));
+    Quietly(list, [&] { list->setEditText(stored); });
+  });
+  OnChange(list, &QComboBox::editTextChanged, [this, list, key] { WriteString(key, list->currentText().toStdU16String()); },
+           extras.Flags);
+  return list;
+}
+
+QLineEdit* TOptionBinder::Edit(QBoxLayout& into, TOptionText label, TOptionKey key, std::u16string_view defaultValue,
+                               TOptionExtras extras) {
+  auto* edit = new QLineEdit;
+  QLabel* caption = nullptr;
+  if (!label.English.empty() || !label.Key.empty()) {
+    caption = new QLabel;
+    Caption(caption, label);
+  }
+  Place(into, caption, edit, extras);
+  FLoaders.push_back([this, edit, key, defaultValue] {
+    const QString stored = qtext(ReadString(key, defaultValue));
+    Quietly(edit, [&] { edit->setText(stored); });
+  });
+  OnChange(edit, &QLineEdit::textChanged, [this, edit, key] { WriteString(key, edit->text().toStdU16String()); },
+           extras.Flags);
+  return edit;
+}
+
+void TOptionBinder::Loader(std::function<void()> load) { FLoaders.push_back(std::move(load)); }
+
+void TOptionBinder::Rule(std::function<void()> apply) { FRules.push_back(std::move(apply)); }
+
+// ---- The table
+
+bool TOptionBinder::ReadBool(TOptionKey key, bool defaultValue) const {
+  return SettingsIni != nullptr ? SettingsIni->ReadBool(key.Section, key.Key, defaultValue) : defaultValue;
+}
+
+int TOptionBinder::ReadInteger(TOptionKey key, int defaultValue) const {
+  return SettingsIni != nullptr ? SettingsIni->ReadInteger(key.Section, key.Key, defaultValue) : defaultValue;
+}
+
+std::u16string TOptionBinder::ReadString(TOptionKey key, std::u16string_view defaultValue) const {
+  return SettingsIni != nullptr ? SettingsIni->ReadString(key.Section, key.Key, defaultValue)
+                                : std::u16string(defaultValue);
+}
+
+void TOptionBinder::WriteBool(TOptionKey key, bool value) {
+  if (FLoading || SettingsIni == nullptr) return;
+  SettingsIni->WriteBool(key.Section, key.Key, value);
+  FDialog.MarkModified();
+}
+
+void TOptionBinder::WriteInteger(TOptionKey key, int value) {
+  if (FLoading || SettingsIni == nullptr) return;
+  SettingsIni->WriteInteger(key.Section, key.Key, value);
+  FDialog.MarkModified();
+}
+
+void TOptionBinder::WriteString(TOptionKey key, std::u16string_view value) {
+  if (FLoading || SettingsIni == nullptr) return;
+  SettingsIni->WriteString(key.Section, key.Key, value);
+  FDialog.MarkModified();
+}
+
+void TOptionBinder::RunChange(const std::function<void()>& write, unsigned flags) {
+  if (FLoading) return;
+  try {
+    write();
+    if ((flags & ofHighlighters) != 0) FDialog.SetHighlighterOptionsChanged();
+    if ((flags & ofFolding) != 0) FDialog.SetFoldingOptionsChanged();
+    ApplyRules();
+  } catch (const std::exception& error) {
+    ShowErrorMessage(QString::fromUtf8(error.what()));
+  }
+}
+
+void TOptionBinder::LoadAll() {
+  FLoading = true;
+  try {
+    for (const auto& load : FLoaders) load();
+  } catch (const std::exception& error) {
+    ShowErrorMessage(QString::fromUtf8(error.what()));
+  }
+  FLoading = false;
+  ApplyRules();
+}
+
+void TOptionBinder::ApplyRules() {
+  if (FApplyingRules) return;
+  FApplyingRules = true;
+  try {
+    for (const auto& rule : FRules) rule();
+  } catch (const std::exception& error) {
+    ShowErrorMessage(QString::fromUtf8(error.what()));
+  }
+  FApplyingRules = false;
+}
+
+}  // namespace wexo::app
