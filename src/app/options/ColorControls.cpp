@@ -13,6 +13,7 @@
 
 #include <array>
 
+#include "app/options/OptionHelpers.h"
 #include "app/program/Main.h"
 #include "app/themes/webcolor/WebColorDialog.h"
 #include "text/ini/MemIni.h"
@@ -41,16 +42,6 @@ constexpr std::array kColourGrid{
     TNamedColour{colors::RGB(127, 170, 255), "Sky"},      TNamedColour{colors::RGB(255, 204, 153), "Peach"},
 };
 
-QString hexOfColour(TColor colour) {
-  if (colour == -1) return QStringLiteral("-1");
-  const TColor rgb = colors::colorToRGB(colour);
-  return QStringLiteral("%1%2%3")
-      .arg(colors::GetRValue(rgb), 2, 16, QLatin1Char('0'))
-      .arg(colors::GetGValue(rgb), 2, 16, QLatin1Char('0'))
-      .arg(colors::GetBValue(rgb), 2, 16, QLatin1Char('0'))
-      .toUpper();
-}
-
 QPixmap optionColourSwatch(TColor colour, const QColor& frame) {
   QPixmap picture(kColourSwatchSize, kColourSwatchSize);
   picture.fill(colors::toQColor(colour));
@@ -65,7 +56,7 @@ QPixmap optionColourSwatch(TColor colour, const QColor& frame) {
 std::span<const TNamedColour> OptionColourGrid() { return kColourGrid; }
 
 TColor ColorSelection(QWidget* parent, TColor colour) {
-  const QString initial = hexOfColour(colour);
+  const QString initial = ColorToHexText(colour, false);
   if (ColorSelectionHandler) return ColorSelectionHandler(initial).value_or(colour);
   webcolor::TWebColorRequest request;
   request.InitColorString = initial;
@@ -164,7 +155,7 @@ void TOptionColorEdit::ShowColour(TColor colour) {
   const int custom = count() - 1;
   if (found < 0) {
     setItemIcon(custom, QIcon(optionColourSwatch(colour, Qt::black)));
-    setItemText(custom, QStringLiteral("#") + hexOfColour(colour));
+    setItemText(custom, ColorToHexText(colour, true));
     found = custom;
   } else {
     setItemIcon(custom, QIcon());

@@ -736,8 +736,6 @@ public:
   void SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdateFolding, bool bRereadEditors = false);
   /** The menu bar's and every menu's font. */
   void ApplyMenuFont(const QString& name, int size, int quality);
-  /** Runs after SetCustomize has applied the options (the options dialog re-styles itself). */
-  std::function<void()> OnCustomized;
   /** Saves the modified documents as [AutoSave] says (the timer's handler). */
   void AutoSaveTimerTimer();
   QTimer* AutoSaveTimer = nullptr;  // [AutoSave] Interval minutes while [AutoSave] Enable is on

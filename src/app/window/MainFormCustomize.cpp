@@ -205,7 +205,6 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
   if (PageControl1 != nullptr && activeIndex >= 0 && PageControl1->currentIndex() != activeIndex) {
     PageControl1->setCurrentIndex(activeIndex);
   }
-  if (OnCustomized) OnCustomized();
 }
 
 // ---- Auto save ------------------------------------------------------------------------------------
