@@ -31,6 +31,31 @@ constexpr const char* kHelpProperty = "wexoHelpContext";
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+/** A spin edit that keeps typed numbers within its range: a number above the maximum becomes the
+ *  maximum as it is typed; one below the minimum becomes the minimum on Enter or leaving. */
+class TClampingSpinBox : public QSpinBox {
+public:
+  using QSpinBox::QSpinBox;
+
+protected:
+  QValidator::State validate(QString& input, int& pos) const override {
+    bool ok = false;
+    const QString digits = input.trimmed().remove(prefix()).remove(suffix()).trimmed();
+    const qlonglong number = digits.toLongLong(&ok);
+    if (ok && number > maximum()) {
+      input = prefix() + QString::number(maximum()) + suffix();
+      pos = static_cast<int>(input.size() - suffix().size());
+      return QValidator::Acceptable;
+    }
+    return QSpinBox::validate(input, pos);
+  }
+};
+
+/** A bound control is named after its key ("EditorMisc/Indent") until a page names it. */
+void nameAfterKey(QWidget* control, TOptionKey key) {
+  control->setObjectName(qtext(key.Section) + QLatin1Char('/') + qtext(key.Key));
+}
+
 }  // namespace
 
 // ---- Texts
@@ -100,6 +125,7 @@ void TOptionBinder::Place(QBoxLayout& into, QLabel* label, QWidget* field, const
 QCheckBox* TOptionBinder::Check(QBoxLayout& into, TOptionText caption, TOptionKey key, bool defaultValue,
                                 TOptionExtras extras) {
   auto* box = new QCheckBox;
+  nameAfterKey(box, key);
   Caption(box, caption);
   Place(into, nullptr, box, extras);
   const bool inverted = (extras.Flags & ofInverted) != 0;
@@ -114,7 +140,8 @@ QCheckBox* TOptionBinder::Check(QBoxLayout& into, TOptionText caption, TOptionKe
 
 QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey key, int defaultValue, int minimum,
                               int maximum, int step, TOptionExtras extras) {
-  auto* spin = new QSpinBox;
+  auto* spin = new TClampingSpinBox;
+  nameAfterKey(spin, key);
   spin->setRange(minimum, maximum);
   spin->setSingleStep(step);
   // Typing is kept within the range: Enter and leaving the field store the nearest valid value.
@@ -133,7 +160,9 @@ QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey ke
   OnChange(spin, &QSpinBox::valueChanged, [this, spin, key] { WriteInteger(key, spin->value()); }, extras.Flags);
   if (extras.EmptyValue) {
     const int emptyValue = *extras.EmptyValue;
-    OnChange(spin, &QSpinBox::textChanged,
+    // An emptied field gives no value of its own: it stores what emptiness stands for.
+    auto* editor = spin->findChild<QLineEdit*>();
+    OnChange(editor, &QLineEdit::textChanged,
              [this, spin, key, emptyValue] {
                if (spin->cleanText().trimmed().isEmpty()) WriteInteger(key, emptyValue);
              },
@@ -149,6 +178,7 @@ QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey ke
 QComboBox* TOptionBinder::List(QBoxLayout& into, TOptionText label, TOptionKey key, const QStringList& items,
                                std::u16string_view defaultValue, bool asInteger, TOptionExtras extras) {
   auto* list = new QComboBox;
+  nameAfterKey(list, key);
   list->addItems(items);
   QLabel* caption = nullptr;
   if (!label.English.empty() || !label.Key.empty()) {
@@ -184,6 +214,7 @@ QComboBox* TOptionBinder::List(QBoxLayout& into, TOptionText label, TOptionKey k
 QComboBox* TOptionBinder::EditableList(QBoxLayout& into, TOptionText label, TOptionKey key, const QStringList& items,
                                        std::u16string_view defaultValue, TOptionExtras extras) {
   auto* list = new QComboBox;
+  nameAfterKey(list, key);
   list->setEditable(true);
   list->setInsertPolicy(QComboBox::NoInsert);
   list->addItems(items);
@@ -205,6 +236,7 @@ QComboBox* TOptionBinder::EditableList(QBoxLayout& into, TOptionText label, TOpt
 QLineEdit* TOptionBinder::Edit(QBoxLayout& into, TOptionText label, TOptionKey key, std::u16string_view defaultValue,
                                TOptionExtras extras) {
   auto* edit = new QLineEdit;
+  nameAfterKey(edit, key);
   QLabel* caption = nullptr;
   if (!label.English.empty() || !label.Key.empty()) {
     caption = new QLabel;

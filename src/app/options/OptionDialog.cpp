@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -63,6 +64,32 @@ TOptionDialog::TOptionDialog(TMainForm* owner, QWidget* parent)
   FillOptionPages(*this);
   SetLanguage();
   StyleSectionPanels();
+  UpdateTabOrder();
+}
+
+namespace {
+
+/** The focusable widgets of a layout in the order they are laid out, nested groups included. */
+void collectTabOrder(const QLayout* layout, QList<QWidget*>& order) {
+  if (layout == nullptr) return;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->layout() != nullptr) {
+      collectTabOrder(item->layout(), order);
+    } else if (QWidget* widget = item->widget()) {
+      if ((widget->focusPolicy() & Qt::TabFocus) != 0) order.append(widget);
+      collectTabOrder(widget->layout(), order);
+    }
+  }
+}
+
+}  // namespace
+
+void TOptionDialog::UpdateTabOrder() {
+  QList<QWidget*> order{FFindBox, FOpenAllButton, FCloseAllButton, FTree};
+  for (QWidget* body : FPageBodies) collectTabOrder(body->layout(), order);
+  order.append({FOkButton, FCancelButton, FHelpButton, FApplyButton});
+  for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 TOptionDialog::~TOptionDialog() = default;
@@ -215,7 +242,10 @@ void TOptionDialog::TreeItemChosen(QTreeWidgetItem* item) {
   const int page = tag - 1;
   if (page == opHighlighters || page == opFonts) {
     TOptionSection& host = Section(page == opHighlighters ? TOptionSectionId::Highlighter : TOptionSectionId::Highlighters);
-    if (FHighlighterCombo->parentWidget() != host.BodyWidget()) host.Body().insertWidget(0, FHighlighterCombo);
+    if (FHighlighterCombo->parentWidget() != host.BodyWidget()) {
+      host.Body().insertWidget(0, FHighlighterCombo);
+      UpdateTabOrder();
+    }
     const bool changed = FHighlighterCombo->currentIndex() != 0 || FStyles.Section.isEmpty();
     {
       const QSignalBlocker blocker(FHighlighterCombo);
@@ -280,6 +310,7 @@ void TOptionDialog::Prepare(int startPage) {
   const int height =
       SettingsIni != nullptr ? SettingsIni->ReadInteger(u"Window", u"OptionsHeight", this->height()) : this->height();
   resize(std::max(width, kOptionsMinimumWidth), std::max(height, kOptionsMinimumHeight));
+  FShownSize = size();
   FFindBox->setFocus();
 }
 
@@ -350,12 +381,10 @@ void TOptionDialog::done(int result) {
 
 void TOptionDialog::FormClose() {
   QWhatsThis::hideText();
-  if (SettingsIni != nullptr) {
-    // Written only when it changed: closing an untouched dialog leaves the table as it was.
-    if (SettingsIni->ReadInteger(u"Window", u"OptionsHeight", -1) != height())
-      SettingsIni->WriteInteger(u"Window", u"OptionsHeight", height());
-    if (SettingsIni->ReadInteger(u"Window", u"OptionsWidth", -1) != width())
-      SettingsIni->WriteInteger(u"Window", u"OptionsWidth", width());
+  // Written only when the user resized it: closing an untouched dialog leaves the table as it was.
+  if (SettingsIni != nullptr && size() != FShownSize) {
+    SettingsIni->WriteInteger(u"Window", u"OptionsHeight", height());
+    SettingsIni->WriteInteger(u"Window", u"OptionsWidth", width());
   }
   FStyles = {};
   FActiveListSection.clear();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -130,6 +131,8 @@ private:
   void BuildFrame();
   void BuildTree();
   void StyleSectionPanels();
+  /** Tab goes from the tree through the shown page's controls in their visual order to the buttons. */
+  void UpdateTabOrder();
   void TreeItemChosen(QTreeWidgetItem* item);
   void FormClose();
   void WriteStartOptions();
@@ -163,6 +166,7 @@ private:
   IniDocument FSnapshot;  // the table at showing or at the last Apply
   bool FModified = false;
   bool FShowing = false;
+  QSize FShownSize;
 
   std::vector<std::function<void()>> FShowHooks;
   std::vector<std::function<void()>> FSaveHooks;
