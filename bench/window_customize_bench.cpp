@@ -57,7 +57,9 @@ struct TWindowWithDocuments {
 
     QFile in(QString::fromStdString(input));
     if (!in.open(QIODevice::ReadOnly)) return;
-    const QByteArray text = in.readAll();  // 1 MB
+    // The first megabyte of the input, cut at a line end.
+    QByteArray text = in.read(1 << 20);
+    text.truncate(text.lastIndexOf('\n') + 1);
 
     SetProgramArguments({QStringLiteral("wexo")});
     UseAppData = true;

@@ -18,7 +18,7 @@
 namespace wexo {
 namespace {
 
-namespace colors = platform::qt;
+namespace optcolours = platform::qt;
 using app::TColor;
 
 class ColorControlsTest : public ::testing::Test {
@@ -28,9 +28,9 @@ protected:
 };
 
 TEST_F(ColorControlsTest, ButtonMenuChoicesReportTheirColour) {
-  app::TOptionColorButton button(colors::RGB(0, 128, 255));
+  app::TOptionColorButton button(optcolours::RGB(0, 128, 255));
   QSignalSpy changed(&button, &app::TOptionColorButton::ColorChanged);
-  button.SetColor(colors::RGB(255, 120, 0));
+  button.SetColor(optcolours::RGB(255, 120, 0));
   EXPECT_EQ(changed.count(), 0) << "showing a colour reports nothing";
 
   QMenu* menu = button.ColorMenu();
@@ -40,7 +40,7 @@ TEST_F(ColorControlsTest, ButtonMenuChoicesReportTheirColour) {
   EXPECT_EQ(button.Color(), 16744448);
 
   menu->findChild<QToolButton*>(QStringLiteral("Yellow"))->click();
-  EXPECT_EQ(button.Color(), colors::clYellow);
+  EXPECT_EQ(button.Color(), optcolours::clYellow);
 
   // "More colors...": the dialog starts at the shown colour; Cancel keeps it, OK takes the choice.
   QString started;
@@ -50,8 +50,8 @@ TEST_F(ColorControlsTest, ButtonMenuChoicesReportTheirColour) {
   };
   menu->findChild<QAction*>(QStringLiteral("MoreColors"))->trigger();
   EXPECT_EQ(started, QStringLiteral("FFFF00"));
-  EXPECT_EQ(button.Color(), colors::clYellow);
-  app::ColorSelectionHandler = [](const QString&) -> std::optional<TColor> { return colors::RGB(70, 130, 180); };
+  EXPECT_EQ(button.Color(), optcolours::clYellow);
+  app::ColorSelectionHandler = [](const QString&) -> std::optional<TColor> { return optcolours::RGB(70, 130, 180); };
   menu->findChild<QAction*>(QStringLiteral("MoreColors"))->trigger();
   EXPECT_EQ(button.Color(), 11829830);
 }
@@ -59,22 +59,22 @@ TEST_F(ColorControlsTest, ButtonMenuChoicesReportTheirColour) {
 TEST_F(ColorControlsTest, EditShowsListedAndCustomColoursAndReportsTheUsersChoice) {
   app::TOptionColorEdit edit;
   QSignalSpy changed(&edit, &app::TOptionColorEdit::ColorChanged);
-  edit.SetSelectedColor(colors::clRed);
+  edit.SetSelectedColor(optcolours::clRed);
   EXPECT_EQ(edit.currentText(), QStringLiteral("Red"));
   edit.SetSelectedColor(3201584);  // RGB(48,218,48)
   EXPECT_EQ(edit.currentText(), QStringLiteral("Spring"));
-  edit.SetSelectedColor(colors::RGB(1, 2, 3));
+  edit.SetSelectedColor(optcolours::RGB(1, 2, 3));
   EXPECT_EQ(edit.currentText(), QStringLiteral("#010203"));
   EXPECT_EQ(changed.count(), 0);
 
   emit edit.activated(edit.findText(QStringLiteral("Navy")));
   ASSERT_EQ(changed.count(), 1);
-  EXPECT_EQ(edit.SelectedColor(), colors::clNavy);
+  EXPECT_EQ(edit.SelectedColor(), optcolours::clNavy);
   app::ColorSelectionHandler = [](const QString& initial) -> std::optional<TColor> {
-    return initial == QStringLiteral("000080") ? std::optional<TColor>(colors::RGB(255, 0, 1)) : std::nullopt;
+    return initial == QStringLiteral("000080") ? std::optional<TColor>(optcolours::RGB(255, 0, 1)) : std::nullopt;
   };
   emit edit.activated(edit.count() - 1);
-  EXPECT_EQ(edit.SelectedColor(), colors::RGB(255, 0, 1));
+  EXPECT_EQ(edit.SelectedColor(), optcolours::RGB(255, 0, 1));
   EXPECT_EQ(edit.currentText(), QStringLiteral("#FF0001"));
 }
 
@@ -90,7 +90,7 @@ TEST_F(ColorControlsTest, TheWebColourDialogsChoiceIsTakenAsItGaveIt) {
     emit form->Edit1->textEdited(form->Edit1->text());
     form->btnOk->click();
   });
-  EXPECT_EQ(app::ColorSelection(nullptr, colors::RGB(255, 120, 0)), colors::RGB(255, 136, 0));
+  EXPECT_EQ(app::ColorSelection(nullptr, optcolours::RGB(255, 120, 0)), optcolours::RGB(255, 136, 0));
   EXPECT_TRUE(entryAtStart.contains(QStringLiteral("FF7800"), Qt::CaseInsensitive)) << entryAtStart.toStdString();
 
   QTimer::singleShot(0, [] {
@@ -98,7 +98,7 @@ TEST_F(ColorControlsTest, TheWebColourDialogsChoiceIsTakenAsItGaveIt) {
     ASSERT_NE(form, nullptr);
     form->btnCancel->click();
   });
-  EXPECT_EQ(app::ColorSelection(nullptr, colors::RGB(255, 120, 0)), colors::RGB(255, 120, 0));
+  EXPECT_EQ(app::ColorSelection(nullptr, optcolours::RGB(255, 120, 0)), optcolours::RGB(255, 120, 0));
 }
 
 }  // namespace
