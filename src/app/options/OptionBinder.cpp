@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ constexpr const char* kHelpProperty = "wexoHelpContext";
 
 [[nodiscard]] QString optionText(TOptionText text) { return LangString(text.Section, text.Key, text.English); }
 
-[[nodiscard]] QString qtext(std::u16string_view text) {
+[[nodiscard]] QString boundText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -53,7 +54,7 @@ protected:
 
 /** A bound control is named after its key ("EditorMisc/Indent") until a page names it. */
 void nameAfterKey(QWidget* control, TOptionKey key) {
-  control->setObjectName(qtext(key.Section) + QLatin1Char('/') + qtext(key.Key));
+  control->setObjectName(boundText(key.Section) + QLatin1Char('/') + boundText(key.Key));
 }
 
 }  // namespace
@@ -109,15 +110,17 @@ void TOptionBinder::SetLanguage() {
 
 // ---- Bound controls
 
-void TOptionBinder::Place(QBoxLayout& into, QLabel* label, QWidget* field, const TOptionExtras& extras) {
+void TOptionBinder::Place(QBoxLayout& into, TOptionText label, QWidget* field, const TOptionExtras& extras) {
   Help(field, extras.Help, extras.HelpText);
-  if (label == nullptr) {
+  if (label.English.empty() && label.Key.empty()) {
     into.addWidget(field);
     return;
   }
-  label->setBuddy(field);
+  auto* caption = new QLabel;
+  Caption(caption, label);
+  caption->setBuddy(field);
   QHBoxLayout& row = TOptionSection::AddRow(into);
-  row.addWidget(label);
+  row.addWidget(caption);
   row.addWidget(field);
   row.addStretch(1);
 }
@@ -127,7 +130,7 @@ QCheckBox* TOptionBinder::Check(QBoxLayout& into, TOptionText caption, TOptionKe
   auto* box = new QCheckBox;
   nameAfterKey(box, key);
   Caption(box, caption);
-  Place(into, nullptr, box, extras);
+  Place(into, {}, box, extras);
   const bool inverted = (extras.Flags & ofInverted) != 0;
   FLoaders.push_back([this, box, key, defaultValue, inverted] {
     const bool stored = ReadBool(key, defaultValue);
@@ -147,12 +150,7 @@ QSpinBox* TOptionBinder::Spin(QBoxLayout& into, TOptionText label, TOptionKey ke
   // Typing is kept within the range: Enter and leaving the field store the nearest valid value.
   spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   spin->setKeyboardTracking(true);
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, spin, extras);
+  Place(into, label, spin, extras);
   FLoaders.push_back([this, spin, key, defaultValue] {
     const int stored = ReadInteger(key, defaultValue);
     Quietly(spin, [&] { spin->setValue(std::clamp(stored, spin->minimum(), spin->maximum())); });
@@ -180,14 +178,9 @@ QComboBox* TOptionBinder::List(QBoxLayout& into, TOptionText label, TOptionKey k
   auto* list = new QComboBox;
   nameAfterKey(list, key);
   list->addItems(items);
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, list, extras);
+  Place(into, label, list, extras);
   FLoaders.push_back([this, list, key, defaultValue, asInteger] {
-    QString stored = qtext(ReadString(key, defaultValue)).trimmed();
+    QString stored = boundText(ReadString(key, defaultValue)).trimmed();
     if (asInteger) {
       bool ok = false;
       const int number = stored.toInt(&ok);
@@ -218,14 +211,9 @@ QComboBox* TOptionBinder::EditableList(QBoxLayout& into, TOptionText label, TOpt
   list->setEditable(true);
   list->setInsertPolicy(QComboBox::NoInsert);
   list->addItems(items);
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, list, extras);
+  Place(into, label, list, extras);
   FLoaders.push_back([this, list, key, defaultValue] {
-    const QString stored = qtext(ReadString(key, defaultValue));
+    const QString stored = boundText(ReadString(key, defaultValue));
     Quietly(list, [&] { list->setEditText(stored); });
   });
   OnChange(list, &QComboBox::editTextChanged, [this, list, key] { WriteString(key, list->currentText().toStdU16String()); },
@@ -237,19 +225,40 @@ QLineEdit* TOptionBinder::Edit(QBoxLayout& into, TOptionText label, TOptionKey k
                                TOptionExtras extras) {
   auto* edit = new QLineEdit;
   nameAfterKey(edit, key);
-  QLabel* caption = nullptr;
-  if (!label.English.empty() || !label.Key.empty()) {
-    caption = new QLabel;
-    Caption(caption, label);
-  }
-  Place(into, caption, edit, extras);
+  Place(into, label, edit, extras);
   FLoaders.push_back([this, edit, key, defaultValue] {
-    const QString stored = qtext(ReadString(key, defaultValue));
+    const QString stored = boundText(ReadString(key, defaultValue));
     Quietly(edit, [&] { edit->setText(stored); });
   });
   OnChange(edit, &QLineEdit::textChanged, [this, edit, key] { WriteString(key, edit->text().toStdU16String()); },
            extras.Flags);
   return edit;
+}
+
+std::vector<QRadioButton*> TOptionBinder::Choice(QBoxLayout& into, TOptionKey key, int defaultValue,
+                                                 std::initializer_list<TOptionChoice> choices, unsigned flags) {
+  std::vector<QRadioButton*> buttons;
+  std::vector<int> values;
+  QHBoxLayout& row = TOptionSection::AddRow(into);
+  for (const TOptionChoice& choice : choices) {
+    auto* button = new QRadioButton;
+    button->setObjectName(QString::fromLatin1(choice.Name));
+    Caption(button, choice.Caption);
+    Help(button, choice.Help, choice.HelpText);
+    row.addWidget(button);
+    const int value = choice.Value;
+    OnChange(button, &QRadioButton::clicked, [this, key, value] { WriteInteger(key, value); }, flags);
+    buttons.push_back(button);
+    values.push_back(value);
+  }
+  row.addStretch(1);
+  FLoaders.push_back([this, key, defaultValue, buttons, values] {
+    const int stored = ReadInteger(key, defaultValue);
+    const auto found = std::find(values.begin(), values.end(), stored);
+    const std::size_t chosen = found == values.end() ? 0 : static_cast<std::size_t>(found - values.begin());
+    for (std::size_t i = 0; i < buttons.size(); ++i) Quietly(buttons[i], [&] { buttons[i]->setChecked(i == chosen); });
+  });
+  return buttons;
 }
 
 void TOptionBinder::Loader(std::function<void()> load) { FLoaders.push_back(std::move(load)); }

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QSpinBox;
 class QWidget;
 
@@ -59,6 +61,15 @@ struct TOptionExtras {
   int Help = 0;                       // the [ContextHints] number; 0: none
   std::u16string_view HelpText = {};  // its English text
   std::optional<int> EmptyValue = {};  // spin edits: what an emptied field stores
+};
+
+/** One button of a choice: the value it stands for. */
+struct TOptionChoice {
+  const char* Name;
+  TOptionText Caption;
+  int Value;
+  int Help = 0;
+  std::u16string_view HelpText = {};
 };
 
 class TOptionBinder {
@@ -99,6 +110,11 @@ public:
   QLineEdit* Edit(QBoxLayout& into, TOptionText label, TOptionKey key, std::u16string_view defaultValue,
                   TOptionExtras extras = {});
 
+  /** Radio buttons side by side for one whole-number (or Boolean) key; a stored value that no
+   *  button stands for checks the first. */
+  std::vector<QRadioButton*> Choice(QBoxLayout& into, TOptionKey key, int defaultValue,
+                                    std::initializer_list<TOptionChoice> choices, unsigned flags = ofNone);
+
   // ---- Controls with a mapping of their own.
   /** Runs at every showing, after the simple bindings; put values in with Quietly. */
   void Loader(std::function<void()> load);
@@ -126,7 +142,8 @@ public:
 
 private:
   void RunChange(const std::function<void()>& write, unsigned flags);
-  void Place(QBoxLayout& into, QLabel* label, QWidget* field, const TOptionExtras& extras);
+  /** The field, with its label before it on a row of its own when it has one. */
+  void Place(QBoxLayout& into, TOptionText label, QWidget* field, const TOptionExtras& extras);
 
   TOptionDialog& FDialog;
   std::vector<std::pair<TOptionText, std::function<void(const QString&)>>> FTexts;

@@ -20,8 +20,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "app/program/Main.h"
@@ -42,12 +44,12 @@ const QString kHighlighterSeparator = QStringLiteral("-----------------------");
 constexpr std::array<const char16_t*, 4> kScriptHighlighters = {u"FastScriptCpp", u"FastScriptJS", u"FastScriptPas",
                                                                 u"FastScriptVB"};
 
-[[nodiscard]] QString fromU16(std::u16string_view text) {
+[[nodiscard]] QString dialogText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 [[nodiscard]] QString optionsSetting(std::u16string_view section, std::u16string_view key, std::u16string_view def) {
-  return SettingsIni != nullptr ? fromU16(SettingsIni->ReadString(section, key, def)) : fromU16(def);
+  return SettingsIni != nullptr ? dialogText(SettingsIni->ReadString(section, key, def)) : dialogText(def);
 }
 
 }  // namespace
@@ -143,6 +145,7 @@ void TOptionDialog::BuildFrame() {
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     scroll->setWidget(body);
+    scroll->viewport()->installEventFilter(this);
     FScrollAreas[static_cast<std::size_t>(page)] = scroll;
     FPageBodies[static_cast<std::size_t>(page)] = body;
     FPages->addWidget(scroll);
@@ -299,6 +302,8 @@ void TOptionDialog::Prepare(int startPage) {
   if (SettingsIni != nullptr) FSnapshot = SettingsIni->Snapshot();
   FModified = false;
   FApplyButton->setEnabled(false);
+  StyleSectionPanels();  // the theme may have changed since the last showing
+  SetLanguage();         // only when the language changed while the dialog lived
   FillHighlighterLists();
   FStyles = {};
   FBinder.LoadAll();
@@ -416,9 +421,10 @@ void TOptionDialog::FillHighlighterLists() {
     FHighlighterCombo->setCurrentIndex(0);
   }
   {
+    // New documents: plain text ("0"), ASCII art ("1") or a highlighter; the separator is no choice.
     const QSignalBlocker blocker(FBlankHighlighterCombo);
     FBlankHighlighterCombo->clear();
-    FBlankHighlighterCombo->addItems(names.mid(2));
+    FBlankHighlighterCombo->addItems(names.mid(1, 2) + names.mid(4));
   }
   FHighlighterIndex = 0;
 }
@@ -459,7 +465,7 @@ void TOptionDialog::SelectHighlighter() {
 // ---- Texts, styling and help
 
 void TOptionDialog::SetLanguage() {
-  const QString language = fromU16(LanguageFileSetting(SettingsIni));
+  const QString language = dialogText(LanguageFileSetting(SettingsIni));
   if (!FCurrentLang.isEmpty() && FCurrentLang == language) return;
   setUpdatesEnabled(false);
   FBinder.SetLanguage();
@@ -488,6 +494,17 @@ bool TOptionDialog::ShowHelpFor(QWidget* control, const QPoint& globalPos) {
 }
 
 bool TOptionDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Shift and the wheel still scroll a page up and down (Qt would turn it sideways), faster.
+  if (event->type() == QEvent::Wheel && (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ShiftModifier) != 0) {
+    for (QScrollArea* scroll : FScrollAreas) {
+      if (scroll->viewport() != watched) continue;
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+      QScrollBar* bar = scroll->verticalScrollBar();
+      bar->setValue(bar->value() + (delta < 0 ? 3 : -3) * bar->singleStep() * std::max(1, std::abs(delta) / 120));
+      return true;
+    }
+  }
   if (event->type() == QEvent::QueryWhatsThis || event->type() == QEvent::WhatsThis) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && TOptionBinder::HelpNumber(widget) > 0) {

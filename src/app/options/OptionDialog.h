@@ -111,6 +111,9 @@ public:
   /** The display name of a highlighter ([name] Name of the list, else the name). */
   [[nodiscard]] QString HighlighterCaption(const QString& name) const;
 
+  /** The interface style changed: the sections take its colours. */
+  void UpdateThemes() { StyleSectionPanels(); }
+
   // ---- Texts and help
   /** Sets every text from the language table (again when the language changed). */
   void SetLanguage();

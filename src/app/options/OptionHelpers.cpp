@@ -17,7 +17,7 @@ namespace wexo::app {
 
 namespace {
 
-constexpr TColor kNoColorValue = platform::qt::clNone;
+constexpr TColor kOptionNoColor = platform::qt::clNone;
 
 [[nodiscard]] int hexPair(const QString& text, qsizetype at) {
   bool ok = false;
@@ -29,7 +29,7 @@ constexpr TColor kNoColorValue = platform::qt::clNone;
 
 QString ColorToHexText(TColor color, bool bHash) {
   const QString hash = bHash ? QStringLiteral("#") : QString();
-  if (color == -1 || color == kNoColorValue) return hash + QStringLiteral("-1");
+  if (color == -1 || color == kOptionNoColor) return hash + QStringLiteral("-1");
   TColor rgb = color;
   if (platform::qt::isSystemColor(color)) rgb = platform::qt::fromQColor(platform::qt::toQColor(color));
   return hash + QStringLiteral("%1%2%3")
@@ -41,7 +41,7 @@ QString ColorToHexText(TColor color, bool bHash) {
 
 std::optional<TColor> HexTextToColor(const QString& text) {
   const QString trimmed = text.trimmed();
-  if (trimmed.startsWith(QStringLiteral("#-1"))) return kNoColorValue;
+  if (trimmed.startsWith(QStringLiteral("#-1"))) return kOptionNoColor;
   const QString digits = trimmed.startsWith(QLatin1Char('#')) ? trimmed.mid(1) : trimmed;
   if (digits.size() != 6) return std::nullopt;
   const int red = hexPair(digits, 0);

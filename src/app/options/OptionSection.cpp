@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPalette>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,16 +22,24 @@ TOptionSection::TOptionSection(QWidget* parent) : QWidget(parent) {
 
   FHeader = new QToolButton(this);
   FHeader->setObjectName(QStringLiteral("SectionHeader"));
-  FHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  FHeader->setLayoutDirection(Qt::RightToLeft);  // the arrow on the right
+  FHeader->setToolButtonStyle(Qt::ToolButtonTextOnly);
   FHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   FHeader->setFixedHeight(kSectionCaptionHeight);
   FHeader->setAutoRaise(false);
   FHeader->setFocusPolicy(Qt::StrongFocus);
-  QFont bold = FHeader->font();
+  // The roll arrow on the right of the caption bar; clicks go to the bar.
+  auto* headerRow = new QHBoxLayout(FHeader);
+  headerRow->setContentsMargins(8, 0, 10, 0);
+  FCaption = new QLabel(FHeader);
+  FCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
+  headerRow->addWidget(FCaption);
+  headerRow->addStretch(1);
+  QFont bold = FCaption->font();
   bold.setBold(true);
-  FHeader->setFont(bold);
-  FHeader->setStyleSheet(QStringLiteral("QToolButton#SectionHeader { text-align: left; padding-left: 8px; }"));
+  FCaption->setFont(bold);
+  FArrow = new QLabel(FHeader);
+  FArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+  headerRow->addWidget(FArrow);
   outer->addWidget(FHeader);
 
   FBody = new QWidget(this);
@@ -45,9 +54,12 @@ TOptionSection::TOptionSection(QWidget* parent) : QWidget(parent) {
   UpdateArrow();
 }
 
-void TOptionSection::SetCaption(const QString& caption) { FHeader->setText(caption); }
+void TOptionSection::SetCaption(const QString& caption) {
+  FCaption->setText(caption);
+  FHeader->setAccessibleName(caption);
+}
 
-QString TOptionSection::Caption() const { return FHeader->text(); }
+QString TOptionSection::Caption() const { return FCaption->text(); }
 
 void TOptionSection::SetExpanded(bool expanded) {
   if (FExpanded == expanded) return;
@@ -56,13 +68,16 @@ void TOptionSection::SetExpanded(bool expanded) {
   UpdateArrow();
 }
 
-void TOptionSection::UpdateArrow() { FHeader->setArrowType(FExpanded ? Qt::UpArrow : Qt::DownArrow); }
+void TOptionSection::UpdateArrow() { FArrow->setText(FExpanded ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC")); }
 
 void TOptionSection::SetColors(const QColor& header, const QColor& body, const QColor& text) {
   QPalette headerPalette = FHeader->palette();
   headerPalette.setColor(QPalette::Button, header);
   headerPalette.setColor(QPalette::ButtonText, text);
+  headerPalette.setColor(QPalette::WindowText, text);
   FHeader->setPalette(headerPalette);
+  FArrow->setPalette(headerPalette);
+  FCaption->setPalette(headerPalette);
   QPalette bodyPalette = FBody->palette();
   bodyPalette.setColor(QPalette::Window, body);
   bodyPalette.setColor(QPalette::WindowText, text);

@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -40,6 +41,8 @@ private:
   void UpdateArrow();
 
   QToolButton* FHeader = nullptr;
+  QLabel* FArrow = nullptr;
+  QLabel* FCaption = nullptr;
   QWidget* FBody = nullptr;
   QVBoxLayout* FBodyLayout = nullptr;
   bool FExpanded = true;

@@ -10,6 +10,7 @@
 
 #include "OptionsFixture.h"
 #include "platform/Codec.h"
+#include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
 namespace {
@@ -454,6 +455,25 @@ TEST_F(EditorPagesTest, PairsAndInterlocks) {
   EXPECT_EQ(stored(M, u"WrapAtRightMargin"), u"0");
   EXPECT_FALSE(control<QSpinBox>(QStringLiteral("txtWrapAtColumn"))->isEnabled());
   dialog.reject();
+}
+
+TEST_F(EditorPagesTest, NewDocumentsFollowTheNewFileChoices) {
+  TOptionDialog& dialog = openOptions(app::opEditor2);
+  control<QCheckBox>(QStringLiteral("EditorMisc/Wordwrap"))->click();
+  auto* encoding = control<QComboBox>(QStringLiteral("cboDefaultEncoding"));
+  encoding->setCurrentIndex(encoding->findText(test::EncodingName(1200)));
+  control<QComboBox>(QStringLiteral("cboNewDefaultType"))->setCurrentIndex(2);
+  auto* blank = control<QComboBox>(QStringLiteral("cboBlankHighlighter"));
+  ASSERT_EQ(blank->itemText(1), QStringLiteral("ASCII Art"));
+  blank->setCurrentIndex(1);
+  emit blank->activated(1);
+  dialog.accept();
+  form().emfNewClick();
+  TQXMemo& memo = *form().GetMemoControl(-1);
+  EXPECT_TRUE(memo.WordWrap());
+  EXPECT_EQ(memo.Lines().CodePage(), 1200u);
+  EXPECT_EQ(memo.Lines().SysTextType(), TSysTextType::sttMac);
+  EXPECT_EQ(stored(M, u"BlankHighlighter"), u"1");  // ASCII art for documents without an extension
 }
 
 TEST_F(EditorPagesTest, FoldingAndHighlighterChangesAreFlaggedForTheWindow) {

@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWhatsThis>
@@ -98,6 +101,10 @@ TEST_F(OptionsLifeTest, ShowingAndBrowsingEveryPageWritesNothing) {
   dialog.reject();
   EXPECT_EQ(app::SettingsIni->Snapshot().text(), before);
   EXPECT_EQ(settingsOnDisk(), disk);
+  // OK without a change writes the file as it was.
+  openOptions(app::opEditor3);
+  dialog.accept();
+  EXPECT_EQ(settingsOnDisk(), disk);
 }
 
 TEST_F(OptionsLifeTest, TheKeyboardAloneChangesAnOptionAndClosesWithOk) {
@@ -160,6 +167,20 @@ TEST_F(OptionsLifeTest, SectionsRollUpAndDownByTheirCaptionAndTheTwoButtons) {
   dialog.reject();
 }
 
+TEST_F(OptionsLifeTest, ShiftAndTheWheelScrollThePageDown) {
+  TOptionDialog& dialog = openOptions(app::opEditor1);
+  QScrollArea* page = dialog.PageScrollArea(app::opEditor1);
+  QScrollBar* bar = page->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const QPointF at(20, 20);
+  QWheelEvent wheel(at, page->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(page->viewport(), &wheel);
+  EXPECT_EQ(bar->value(), 3 * bar->singleStep());
+  EXPECT_EQ(page->horizontalScrollBar()->value(), 0);
+  dialog.reject();
+}
+
 TEST_F(OptionsLifeTest, WindowSizeIsKeptOnlyWhenTheUserResizes) {
   TOptionDialog& dialog = openOptions();
   EXPECT_GE(dialog.width(), 780);
@@ -206,7 +227,12 @@ TEST_F(OptionsLifeTest, HighlighterEntriesAndTheSectionsTheyStandFor) {
                                 QStringLiteral("-----------------------"), QStringLiteral("Alpha"), QStringLiteral("Zed"),
                                 QStringLiteral("FastScriptCpp"), QStringLiteral("FastScriptJS"),
                                 QStringLiteral("FastScriptPas"), QStringLiteral("FastScriptVB")}));
-  EXPECT_EQ(dialog.BlankHighlighterCombo()->count(), combo->count() - 2);
+  // New documents: plain text, ASCII art or a highlighter (the separator is no choice).
+  QComboBox* blank = dialog.BlankHighlighterCombo();
+  ASSERT_EQ(blank->count(), combo->count() - 2);
+  EXPECT_EQ(blank->itemText(0), QStringLiteral("Text"));
+  EXPECT_EQ(blank->itemText(1), QStringLiteral("ASCII Art"));
+  EXPECT_EQ(blank->itemText(2), QStringLiteral("Alpha"));
   EXPECT_EQ(dialog.Styles().Section, QStringLiteral("Default"));
 
   const auto choose = [&](int index) {

@@ -317,3 +317,27 @@ TEST(DetectIniBomTest, ReadsAMarkOrGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog that edits the table in place puts a snapshot back on Cancel: the table then writes
+// the file exactly as it was, comments and line breaks included.
+TEST_F(MemIniTest, RestoringASnapshotGivesBackTheTableExactly) {
+  const std::string file = path("Snapshot.ini");
+  const std::u16string text = u"; kept\n[EditorMisc]\nIndent=1\n\n[Find]\nHistory0=needle\n";
+  put(file, utf16le(text));
+  TMemIniFileW ini(file, IniEncoding::Utf16LE);
+  const IniDocument snapshot = ini.Snapshot();
+  ini.WriteBool(u"EditorMisc", u"Indent", false);
+  ini.WriteString(u"New", u"Key", u"value");
+  ini.EraseSection(u"Find");
+  ini.Restore(snapshot);
+  EXPECT_EQ(ini.ReadString(u"Find", u"History0", u""), u"needle");
+  EXPECT_FALSE(ini.ValueExists(u"New", u"Key"));
+  const std::string copy = path("Copy.ini");
+  ini.Rename(copy, false);
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(get(copy), get(file));
+}
+
+}  // namespace

@@ -211,7 +211,7 @@ void fillWordwrap(TOptionDialog& dialog, TOptionBinder& b) {
   columnRow.addWidget(column);
   auto* columnValue = new QSpinBox;
   columnValue->setObjectName(QStringLiteral("txtWrapAtColumn"));
-  columnValue->setRange(1, 8192);
+  columnValue->setRange(1, 16384);
   columnValue->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   b.Help(columnValue, 1035, u"The column lines wrap at.");
   columnRow.addWidget(columnValue);
@@ -276,25 +276,12 @@ void fillDocumentMapAndMisc(TOptionDialog& dialog, TOptionBinder& b) {
   QGroupBox* aspBox = nullptr;
   QVBoxLayout& asp = TOptionSection::AddGroup(rows, &aspBox);
   b.Caption(aspBox, editMisc(u"034", u"Default ASP .NET Source language"));
-  auto* csharp = new QRadioButton;
-  csharp->setObjectName(QStringLiteral("rbCSharp"));
-  auto* vbnet = new QRadioButton;
-  vbnet->setObjectName(QStringLiteral("rbVBNET"));
-  b.Caption(csharp, {u"Options EditMisc", u"", u"C#"});
-  b.Caption(vbnet, {u"Options EditMisc", u"", u"VB .NET"});
-  b.Help(csharp, 1031, u"ASP .NET pages without a language of their own are highlighted as C#.");
-  b.Help(vbnet, 1032, u"ASP .NET pages without a language of their own are highlighted as VB .NET.");
-  QHBoxLayout& aspRow = TOptionSection::AddRow(asp);
-  aspRow.addWidget(csharp);
-  aspRow.addWidget(vbnet);
-  aspRow.addStretch(1);
-  b.Loader([&b, csharp, vbnet] {
-    const bool vb = b.ReadInteger(misc(u"ASPLang"), 1) == 2;
-    TOptionBinder::Quietly(csharp, [&] { csharp->setChecked(!vb); });
-    TOptionBinder::Quietly(vbnet, [&] { vbnet->setChecked(vb); });
-  });
-  b.OnChange(csharp, &QRadioButton::clicked, [&b] { b.WriteInteger(misc(u"ASPLang"), 1); }, ofHighlighters);
-  b.OnChange(vbnet, &QRadioButton::clicked, [&b] { b.WriteInteger(misc(u"ASPLang"), 2); }, ofHighlighters);
+  b.Choice(asp, misc(u"ASPLang"), 1,
+           {{"rbCSharp", {u"Options EditMisc", u"", u"C#"}, 1, 1031,
+             u"ASP .NET pages without a language of their own are highlighted as C#."},
+            {"rbVBNET", {u"Options EditMisc", u"", u"VB .NET"}, 2, 1032,
+             u"ASP .NET pages without a language of their own are highlighted as VB .NET."}},
+           ofHighlighters);
 
   b.Check(rows, editMisc(u"204", u"Show Mini Toolbar on selection"), misc(u"ShowMiniToolbar"), true,
           {.Help = 1027, .HelpText = u"A small toolbar appears beside a selection made with the mouse."});

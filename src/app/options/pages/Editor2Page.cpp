@@ -223,7 +223,7 @@ void fillNewAndOpenFiles(TOptionDialog& dialog, TOptionBinder& b) {
                              {.Help = 3027, .HelpText = u"Files larger than the size beside open without a highlighter."});
   QSpinBox* limit = b.Spin(largeRow, {}, misc2(u"LargeFileLimitValue"), 300, 100, 32000, 100, {.Help = 3027});
   limit->setObjectName(QStringLiteral("spinLargeFileLimit"));
-  limit->setSuffix(QStringLiteral(" KB"));
+  limit->setSuffix(QStringLiteral(" MB"));
   largeRow.addStretch(1);
   b.Rule([large, limit] { limit->setEnabled(large->isChecked()); });
 

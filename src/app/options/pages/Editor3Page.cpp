@@ -205,23 +205,11 @@ void fillSpellingAndHexView(TOptionDialog& dialog, TOptionBinder& b) {
   QVBoxLayout& pair = TOptionSection::AddGroup(hex, &box);
   box->setObjectName(QStringLiteral("scGroupBox1"));
   b.Caption(box, editMisc3(u"168", u"Action when switching to hex view"));
-  auto* file = new QRadioButton;
-  file->setObjectName(QStringLiteral("rbHexViewFile"));
-  auto* buffer = new QRadioButton;
-  buffer->setObjectName(QStringLiteral("rbHexViewBuffer"));
-  b.Caption(file, editMisc3(u"170", u"Open and edit file"));
-  b.Caption(buffer, editMisc3(u"169", u"Open and edit text buffer"));
-  b.Help(file, 3022, u"The hex view shows the bytes of the file on disk.");
-  b.Help(buffer, 3022, u"The hex view shows the bytes of the text being edited.");
-  pair.addWidget(file);
-  pair.addWidget(buffer);
-  b.Loader([&b, file, buffer] {
-    const bool reopen = b.ReadBool(misc3(u"HexViewReopen"), true);
-    TOptionBinder::Quietly(file, [&] { file->setChecked(reopen); });
-    TOptionBinder::Quietly(buffer, [&] { buffer->setChecked(!reopen); });
-  });
-  b.OnChange(file, &QRadioButton::clicked, [&b] { b.WriteBool(misc3(u"HexViewReopen"), true); });
-  b.OnChange(buffer, &QRadioButton::clicked, [&b] { b.WriteBool(misc3(u"HexViewReopen"), false); });
+  b.Choice(pair, misc3(u"HexViewReopen"), 1,
+           {{"rbHexViewFile", editMisc3(u"170", u"Open and edit file"), 1, 3022,
+             u"The hex view shows the bytes of the file on disk."},
+            {"rbHexViewBuffer", editMisc3(u"169", u"Open and edit text buffer"), 0, 3022,
+             u"The hex view shows the bytes of the text being edited."}});
 }
 
 }  // namespace
