@@ -23,6 +23,7 @@
 #include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 #include "BenchSupport.h"
+#include "DocumentsWindow.h"
 
 using namespace wexo;
 using namespace wexo::bench;
@@ -32,65 +33,14 @@ namespace {
 
 constexpr int kDocuments = 20;
 
-/** A main window over a settings folder of its own holding the shipped highlighters, with
- *  kDocuments C++ documents of 1 MB open. */
-struct TWindowWithDocuments {
-  QTemporaryDir Folder;
-  std::unique_ptr<TMainForm> Form;
-  bool Ok = false;
-
-  TWindowWithDocuments() {
-    const std::string input = InputPath("code_like_1m.cpp");
-    if (input.empty() || !Folder.isValid()) return;
-    qputenv("XDG_CONFIG_HOME", Folder.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", Folder.path().toUtf8());
-    const QString settings = Folder.filePath(QStringLiteral("config/Wexo"));
-    const QString shipped = QStringLiteral(WEXO_SHIPPED_DATA);
-    QDirIterator it(shipped + QStringLiteral("/Syntax"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString source = it.next();
-      const QString target = settings + QStringLiteral("/Syntax") + source.mid(shipped.size() + 7);
-      QDir().mkpath(QFileInfo(target).absolutePath());
-      QFile::copy(source, target);
-    }
-    QFile::copy(shipped + QStringLiteral("/Wexo.defaults.ini"), settings + QStringLiteral("/Wexo.defaults.ini"));
-
-    QFile in(QString::fromStdString(input));
-    if (!in.open(QIODevice::ReadOnly)) return;
-    // The first megabyte of the input, cut at a line end.
-    QByteArray text = in.read(1 << 20);
-    text.truncate(text.lastIndexOf('\n') + 1);
-
-    SetProgramArguments({QStringLiteral("wexo")});
-    UseAppData = true;
-    FinalizeMainUnit();
-    Form = std::make_unique<TMainForm>();
-    Form->resize(1200, 900);
-    Form->show();
-    for (int i = 0; i < kDocuments; ++i) {
-      const QString path = Folder.filePath(QStringLiteral("doc%1.cpp").arg(i));
-      QFile out(path);
-      if (!out.open(QIODevice::WriteOnly)) return;
-      out.write(text);
-      out.close();
-      if (!Form->OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return;
-      Form->PageControl1Change();
-    }
-    QElapsedTimer bound;
-    bound.start();
-    while (Form->Loading() && bound.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    Ok = Form->GetPageCount() == kDocuments;
-  }
-  ~TWindowWithDocuments() {
-    Form.reset();
-    UseAppData = false;
-    FinalizeMainUnit();
-  }
-};
-
 void Customize(benchmark::State& state, bool bUpdateSyntax, bool bUpdateFolding) {
   Application();
-  TWindowWithDocuments window;
+  // The first megabyte of the input, cut at a line end, in each document.
+  TWindowWithDocuments window(kDocuments, CodeLikeText([](QFile& in) {
+    QByteArray text = in.read(1 << 20);
+    text.truncate(text.lastIndexOf('\n') + 1);
+    return text;
+  }));
   if (!window.Ok) {
     state.SkipWithError("no input: code_like_1m.cpp (bench/gen_code_like.py) or the documents did not open");
     return;

@@ -185,17 +185,17 @@ void TSMFontNamesCombo::SetOptions(TSMFontListOptions value) {
 
 void TSMFontNamesCombo::SetFontName(const QString& value) {
   if (value == FontName()) return;
-  int found = -1;
-  for (int i = 0; i < count(); ++i) {
-    if (sameFontFamily(itemText(i), value)) {
-      found = i;
-      break;
-    }
-  }
   FSelecting = true;
-  setCurrentIndex(found);
+  setCurrentIndex(IndexOfFamily(value));
   FSelecting = false;
   Change();
+}
+
+int TSMFontNamesCombo::IndexOfFamily(const QString& family) const {
+  for (int i = 0; i < count(); ++i) {
+    if (sameFontFamily(itemText(i), family)) return i;
+  }
+  return -1;
 }
 
 int TSMFontNamesCombo::FontTypeOf(int index) const { return itemData(index, kFontTypeRole).toInt(); }
@@ -216,14 +216,7 @@ void TSMFontNamesCombo::ResetFontList() {
   const QString kept = FontName();
   RebuildFontList();
   FSelecting = true;
-  int found = -1;
-  for (int i = 0; i < count(); ++i) {
-    if (sameFontFamily(itemText(i), kept)) {
-      found = i;
-      break;
-    }
-  }
-  setCurrentIndex(found);
+  setCurrentIndex(IndexOfFamily(kept));
   FSelecting = false;
   // The partner lists the sizes again, also for the same family: they may have changed.
   if (FFontSizesCombo != nullptr) {

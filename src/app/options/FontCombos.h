@@ -96,6 +96,8 @@ protected:
 private:
   void Change();
   void UpdateItemHeight();
+  /** The entry of a family, ignoring case; -1 when it is not listed. */
+  [[nodiscard]] int IndexOfFamily(const QString& family) const;
 
   QPointer<TSMFontSizesCombo> FFontSizesCombo;
   TSMFontDevice FDevice = TSMFontDevice::fdScreen;

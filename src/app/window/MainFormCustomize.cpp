@@ -23,6 +23,7 @@
 #include "app/commands/QXMRUList.h"
 #include "app/filememory/FileQ.h"
 #include "app/highlighters/Highlighters.h"
+#include "app/options/OptionDialog.h"
 #include "app/program/Main.h"
 #include "app/saving/Saving.h"
 #include "app/themes/UiStyles.h"
@@ -145,6 +146,9 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
     QToolTip::setPalette(hints);
   }
 
+  // The options dialog takes the style's colours too.
+  if (FOptions != nullptr) FOptions->UpdateThemes();
+
   // The per-file memory and the recent files.
   ApplyFileMemorySettings(FileMemoryOf(*this), SettingsIni);
   ApplyMRUSettings(MRU(), SettingsIni, false);
@@ -157,10 +161,11 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
     const QFont interfaceFont = readInterfaceFont();
     if (QApplication::font() != interfaceFont) QApplication::setFont(interfaceFont);
     ApplyTabCloseButtons();
-    // The menu style has no look of its own here; the value is still kept as the system's default.
-    int menuStyle = customizeInt(u"Customize", u"MenuStyle", kDefaultMenuStyle);
-    if (menuStyle == 1) menuStyle = kDefaultMenuStyle;
-    if (SettingsIni != nullptr) SettingsIni->WriteInteger(u"Customize", u"MenuStyle", menuStyle);
+    // The menu style has no look of its own here. A stored 1 stands for the system's default and
+    // is replaced by it; an absent key stays absent, so that applying changes no file by itself.
+    if (customizeInt(u"Customize", u"MenuStyle", kDefaultMenuStyle) == 1 && SettingsIni != nullptr) {
+      SettingsIni->WriteInteger(u"Customize", u"MenuStyle", kDefaultMenuStyle);
+    }
     setMenuFonts(*this, PopTabList, menuFont);
   }
 

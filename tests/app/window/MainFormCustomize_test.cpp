@@ -57,14 +57,14 @@ protected:
   app::TDocumentTabBar* tabRow() { return static_cast<app::TPageControl*>(form().PageControl1)->DocumentTabBar(); }
 };
 
-TEST_F(CustomizeWindowTest, WithoutCustomizeSectionTheWindowTakesTheDefaultsAndKeepsTheMenuStyle) {
+TEST_F(CustomizeWindowTest, WithoutCustomizeSectionTheWindowTakesTheDefaultsAndWritesNothing) {
   showWith({});
   // The first show applied the options.
   EXPECT_EQ(app::FileMemoryOf(form()).MaxIndex(), 50);
   EXPECT_EQ(form().MRU().MaxDisplay(), 20);
   EXPECT_EQ(form().MRU().Capacity(), 50);
   EXPECT_EQ(tabRow()->CloseButtonMode(), app::TCloseButtonMode::cbmAll);
-  EXPECT_EQ(SettingsIni->ReadInteger(u"Customize", u"MenuStyle", -1), 6) << "the default is written back";
+  EXPECT_FALSE(SettingsIni->ValueExists(u"Customize", u"MenuStyle")) << "applying adds no key by itself";
   EXPECT_TRUE(form().FCheckFileStamp);
   EXPECT_FALSE(form().FTabColorsEnabled);
   EXPECT_EQ(form().menuBar()->font().family(), QApplication::font("QMenu").family());

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "app/options/PerHighlighterControls.h"
 #include "app/program/Main.h"
 #include "app/settings/LanguageFiles.h"
+#include "app/settings/MemoOptions.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo::app {
@@ -180,7 +182,8 @@ void addFontRow(TPerHighlighterView& view, QBoxLayout& into, TOptionText caption
   row.Show = [&view, names, sizes, name, size] {
     const THighlighterOptions& model = view.Model();
     const QSignalBlocker blockNames(names);
-    names->SetFontName(qtText(model.Shown(name)));
+    // A name the system lacks shows as the family the editors draw it with.
+    names->SetFontName(qtText(InstalledFontFamily(model.Shown(name))));
     sizes->ShowSize(qtText(model.Shown(size)));
   };
   // A hex-view font change writes both keys, whichever combo changed.
@@ -476,21 +479,23 @@ void FillOptionColourRows(TOptionDialog& dialog) {
       {{u"Options Elements", u"063", u"Words"}, u"HighlightColorWords", u"HighlightColorWordsText", colors::clRed, colors::clYellow,
        colors::clRed, colors::clYellow, 7010},
   };
-  QHBoxLayout& heads = TOptionSection::AddRow(highlight);
-  heads.addSpacing(146);
-  auto* backHead = captionLabel(b, {u"Options Elements", u"064", u"Background"});
-  backHead->setFixedWidth(54);
-  heads.addWidget(backHead);
-  heads.addWidget(captionLabel(b, {u"Options Elements", u"065", u"Text"}));
-  heads.addStretch(1);
+  // A grid: the row's caption, then its background and text buttons under their headings.
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(12);
+  highlight.addLayout(grid);
+  grid->addWidget(captionLabel(b, {u"Options Elements", u"064", u"Background"}), 0, 1, Qt::AlignHCenter);
+  grid->addWidget(captionLabel(b, {u"Options Elements", u"065", u"Text"}), 0, 2, Qt::AlignHCenter);
+  grid->setColumnStretch(3, 1);
+  int line = 1;
   for (const auto& row : rows) {
-    QHBoxLayout& line = TOptionSection::AddRow(highlight);
-    QLabel* caption = captionLabel(b, row.Caption);
-    caption->setFixedWidth(140);
-    line.addWidget(caption);
-    BindColorButton(b, line, {u"EditorMisc", row.BackKey}, row.BackAutomatic, row.BackDefault, row.Help);
-    BindColorButton(b, line, {u"EditorMisc", row.TextKey}, row.TextAutomatic, row.TextDefault, row.Help);
-    line.addStretch(1);
+    grid->addWidget(captionLabel(b, row.Caption), line, 0);
+    auto* back = new QHBoxLayout;
+    auto* text = new QHBoxLayout;
+    grid->addLayout(back, line, 1, Qt::AlignHCenter);
+    grid->addLayout(text, line, 2, Qt::AlignHCenter);
+    BindColorButton(b, *back, {u"EditorMisc", row.BackKey}, row.BackAutomatic, row.BackDefault, row.Help);
+    BindColorButton(b, *text, {u"EditorMisc", row.TextKey}, row.TextAutomatic, row.TextDefault, row.Help);
+    ++line;
   }
 
   // Editor 3: the indent-line colours, the fold colour and the spelling line colour.
