@@ -24,6 +24,7 @@
 #include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 #include "BenchSupport.h"
+#include "DocumentsWindow.h"
 
 using namespace wexo;
 using namespace wexo::bench;
@@ -51,52 +52,16 @@ std::u16string number(int value) {
   return {text.begin(), text.end()};
 }
 
-/** A main window over a settings folder of its own holding the shipped highlighters, with
- *  kDocuments C++ documents open and two themes in its settings. */
-struct TWindowWithDocuments {
-  QTemporaryDir Folder;
-  std::unique_ptr<TMainForm> Form;
-  bool Ok = false;
-
-  TWindowWithDocuments() {
-    const std::string input = InputPath("code_like_1m.cpp");
-    if (input.empty() || !Folder.isValid()) return;
-    qputenv("XDG_CONFIG_HOME", Folder.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", Folder.path().toUtf8());
-    const QString settings = Folder.filePath(QStringLiteral("config/Wexo"));
-    const QString shipped = QStringLiteral(WEXO_SHIPPED_DATA);
-    QDirIterator it(shipped + QStringLiteral("/Syntax"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString source = it.next();
-      const QString target = settings + QStringLiteral("/Syntax") + source.mid(shipped.size() + 7);
-      QDir().mkpath(QFileInfo(target).absolutePath());
-      QFile::copy(source, target);
-    }
-    QFile::copy(shipped + QStringLiteral("/Wexo.defaults.ini"), settings + QStringLiteral("/Wexo.defaults.ini"));
-
-    QFile in(QString::fromStdString(input));
-    if (!in.open(QIODevice::ReadOnly)) return;
-    QByteArray text;
-    for (int line = 0; line < kLines && !in.atEnd(); ++line) text += in.readLine();
-
-    SetProgramArguments({QStringLiteral("wexo")});
-    UseAppData = true;
-    FinalizeMainUnit();
-    Form = std::make_unique<TMainForm>();
-    Form->resize(1200, 900);
-    Form->show();
-    for (int i = 0; i < kDocuments; ++i) {
-      const QString path = Folder.filePath(QStringLiteral("doc%1.cpp").arg(i));
-      QFile out(path);
-      if (!out.open(QIODevice::WriteOnly)) return;
-      out.write(text);
-      out.close();
-      if (!Form->OpenDocument(path, platform::kCodePageAutoDetect, false, false, false, false, {}, false)) return;
-      Form->PageControl1Change();
-    }
-    QElapsedTimer bound;
-    bound.start();
-    while (Form->Loading() && bound.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+/** The window with kDocuments documents (the first kLines lines of the input each) and two
+ *  themes in its settings. */
+struct TThemedWindow : TWindowWithDocuments {
+  TThemedWindow()
+      : TWindowWithDocuments(kDocuments, CodeLikeText([](QFile& in) {
+          QByteArray text;
+          for (int line = 0; line < kLines && !in.atEnd(); ++line) text += in.readLine();
+          return text;
+        })) {
+    if (!Ok) return;
     // Two themes that differ in every colour the editors draw with.
     for (const auto& [section, base] : {std::pair{u"Theme_Light", 0}, std::pair{u"Theme_Dark", 1}}) {
       const int bk = base != 0 ? 0x1E1E1E : 0xFFFFFF;
@@ -108,18 +73,12 @@ struct TWindowWithDocuments {
         SettingsIni->WriteString(section, key, number(fg));
       SettingsIni->WriteString(section, u"Cpp_CommentColor", number(base != 0 ? 0x55AA55 : 0x008000));
     }
-    Ok = Form->GetPageCount() == kDocuments;
-  }
-  ~TWindowWithDocuments() {
-    Form.reset();
-    UseAppData = false;
-    FinalizeMainUnit();
   }
 };
 
 void BM_Theme_Recolour20Documents_RepaintVisible(benchmark::State& state) {
   Application();
-  TWindowWithDocuments window;
+  TThemedWindow window;
   if (!window.Ok) {
     state.SkipWithError("no input: code_like_1m.cpp (bench/gen_code_like.py) or the documents did not open");
     return;
@@ -154,7 +113,7 @@ void BM_Theme_Recolour20Documents_RepaintVisible(benchmark::State& state) {
 
 void BM_Theme_UiStyleSwitch(benchmark::State& state) {
   Application();
-  TWindowWithDocuments window;
+  TThemedWindow window;
   if (!window.Ok) {
     state.SkipWithError("no input: code_like_1m.cpp (bench/gen_code_like.py) or the documents did not open");
     return;

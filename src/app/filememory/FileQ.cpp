@@ -664,22 +664,25 @@ TFileQue& FileMemoryOf(QObject& window) {
   auto* holder = new TFileQueHolder(window, GetSettingsFolder(), max);
   holder->setObjectName(kName);
   TFileQue& q = holder->Que;
-  if (ini != nullptr) {
-    q.StoreCursor = ini->ReadBool(u"Customize", u"StoreCursor", true);
-    q.StoreEncoding = ini->ReadBool(u"Customize", u"StoreEncoding", false);
-    q.StoreHexView = ini->ReadBool(u"Customize", u"StoreHexView", false);
-    q.StoreFoldState = ini->ReadBool(u"Customize", u"StoreFoldState", true);
-    q.StoreBookmarks = ini->ReadBool(u"Customize", u"StoreBookmarks", true);
-    q.StoreReadOnly = ini->ReadBool(u"Customize", u"StoreReadOnlyState", false);
-    q.StoreWordwrap = ini->ReadBool(u"Customize", u"StoreWordwrap", true);
-    q.StoreRightMargin = ini->ReadBool(u"Customize", u"StoreRightMargin", false);
-    q.StoreHighlightedExpressions = ini->ReadBool(u"Customize", u"StoreHighlightedExpressions", true);
-    q.SetMaxIndex(ini->ReadInteger(u"Customize", u"Max", 50));
-  } else {
-    q.SetMaxIndex(50);
-  }
+  ApplyFileMemorySettings(q, ini);
   if (!q.ReadError().isEmpty()) ShowErrorMessage(q.ReadError());
   return q;
+}
+
+void ApplyFileMemorySettings(TFileQue& q, const TMemIniFileW* ini) {
+  const auto flag = [ini](std::u16string_view key, bool fallback) {
+    return ini != nullptr ? ini->ReadBool(u"Customize", key, fallback) : fallback;
+  };
+  q.StoreCursor = flag(u"StoreCursor", true);
+  q.StoreEncoding = flag(u"StoreEncoding", false);
+  q.StoreHexView = flag(u"StoreHexView", false);
+  q.StoreFoldState = flag(u"StoreFoldState", true);
+  q.StoreBookmarks = flag(u"StoreBookmarks", true);
+  q.StoreReadOnly = flag(u"StoreReadOnlyState", false);
+  q.StoreWordwrap = flag(u"StoreWordwrap", true);
+  q.StoreRightMargin = flag(u"StoreRightMargin", false);
+  q.StoreHighlightedExpressions = flag(u"StoreHighlightedExpressions", true);
+  q.SetMaxIndex(ini != nullptr ? ini->ReadInteger(u"Customize", u"Max", 50) : 50);
 }
 
 }  // namespace wexo::app

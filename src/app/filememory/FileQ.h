@@ -20,6 +20,7 @@
 class QObject;
 
 namespace wexo {
+class TMemIniFileW;
 class TQXMemo;
 class TQXCustomMemo;
 }  // namespace wexo
@@ -130,5 +131,9 @@ private:
 /** The memory of a main window, made on first use from the window's settings; it lives as long
  *  as the window. */
 [[nodiscard]] TFileQue& FileMemoryOf(QObject& window);
+
+/** The memory's switches and capacity from [Customize] (StoreCursor ... Max); null settings give
+ *  the defaults. */
+void ApplyFileMemorySettings(TFileQue& que, const TMemIniFileW* settings);
 
 }  // namespace wexo::app

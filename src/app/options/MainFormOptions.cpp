@@ -37,10 +37,8 @@ void TMainForm::emiOptionsClick() {
   }
 }
 
-void TMainForm::OptionsApplied(bool /*bUpdateSyntax*/, bool /*bUpdateFolding*/) {
-  for (int page = 0; page < GetPageCount(); ++page) {
-    if (TQXMemo* memo = GetMemoControl(page)) ApplyEditorOptions(memo);
-  }
+void TMainForm::OptionsApplied(bool bUpdateSyntax, bool bUpdateFolding) {
+  SetCustomize(false, bUpdateSyntax, bUpdateFolding, true);
 }
 
 }  // namespace wexo::app

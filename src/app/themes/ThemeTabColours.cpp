@@ -44,8 +44,8 @@ TThemeTabColours ThemeTabColours(const TCustomIniFile* settings, const QString& 
   const QPalette palette = TUiStyles::PaletteOf(style);
   const TColor highlight = tabcolors::fromQColor(palette.color(QPalette::Highlight));
   TColor start = LightenTabColour(highlight, 40);
-  // The one "darken" of the program: lower the lightness (20 of 240 steps).
-  TColor end = DarkenColor(highlight, 20);
+  // "Darken by 20 %": the lightness lowered by a fifth of its 0 … 240 scale.
+  TColor end = DarkenColor(highlight, 240 * 20 / 100);
   if (theme == QStringLiteral("Charcoal Dark Slate")) {
     start = tabcolors::RGB(102, 102, 102);
     end = editorBackground;

@@ -357,6 +357,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
   FApplicationStarted = true;
+  SetCustomize(false, false, false);
   LoadRecentFiles();
   FMemo = nullptr;
   FHasReadSearchOptions = false;

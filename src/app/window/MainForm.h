@@ -739,6 +739,23 @@ public:
   QToolBar* RzToolbar1 = nullptr;
   // END OF VIEW BLOCK
 
+  // CUSTOMIZE BLOCK: the options of the settings applied to this window and every editor on its
+  // tabs, and auto save (window/MainFormCustomize.cpp).
+  /** Applies every option of the settings to the window and its editors. Any flag set makes each
+   *  editor choose its highlighter again and read its options anew; bUpdateSyntax and
+   *  bUpdateFolding also ask the editors' workers to rescan. bUpdateTheme skips the fonts and
+   *  menus (only colours and editors change). bRereadEditors re-reads the editors' options also
+   *  without a flag (the options dialog's OK and Apply: every option takes effect at once). */
+  void SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdateFolding, bool bRereadEditors = false);
+  /** The menu bar's and every menu's font. */
+  void ApplyMenuFont(const QString& name, int size, int quality);
+  /** Saves the modified documents as [AutoSave] says (the timer's handler). */
+  void AutoSaveTimerTimer();
+  QTimer* AutoSaveTimer = nullptr;  // [AutoSave] Interval minutes while [AutoSave] Enable is on
+  bool FTabColorsEnabled = false;   // [TabColors] Enabled
+  bool FCheckFileStamp = true;      // [EditorMisc] WarnChange
+  // END OF CUSTOMIZE BLOCK
+
   // Session recovery and the last open files (recovery/MainFormRecovery.cpp).
   /** Reopens the documents of the recovery pass, asking first unless it was written at the end of
    *  the desktop session; names what could not be brought back; empties the recovery folder. */

@@ -14,6 +14,7 @@
 #include "app/saving/Saving.h"
 #include "memo/control/QXMemo.h"
 #include "platform/Codec.h"
+#include "text/ini/MemIni.h"
 
 using namespace wexo;
 using namespace wexo::app;
@@ -159,6 +160,8 @@ namespace {
 TEST_F(FileMemoryWindowTest, AFileClosedInHexViewComesBackInItWhenThatIsRemembered) {
   const QString path = writeDocument();
   FileMemoryOf(form()).StoreHexView = true;
+  // The window applies the settings' switches when it is shown.
+  SettingsIni->WriteBool(u"Customize", u"StoreHexView", true);
   ASSERT_TRUE(form().OpenFileWithErrorPrompt(path, platform::kCodePageAutoDetect, false, false, true, false, false));
   TQXMemo* memo = form().GetMemoControl(form().PageControl1->currentIndex());
   ASSERT_NE(memo, nullptr);
