@@ -8,7 +8,6 @@ void FillOptionPages(TOptionDialog& dialog) {
   FillEditor1Page(dialog);
   FillEditor2Page(dialog);
   FillEditor3Page(dialog);
-  FillHighlighterCheckBoxes(dialog);
   FillPerHighlighterSections(dialog);
   FillSearchPage(dialog);
   FillGeneralPage(dialog);

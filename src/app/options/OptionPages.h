@@ -126,9 +126,8 @@ inline constexpr int kFirstPageOfSecondGroup = opGeneral;
 void FillEditor1Page(TOptionDialog& dialog);
 void FillEditor2Page(TOptionDialog& dialog);
 void FillEditor3Page(TOptionDialog& dialog);
-/** The plain check boxes of "Highlight and margin" and "Font and tabs". */
-void FillHighlighterCheckBoxes(TOptionDialog& dialog);
-/** The fonts, tabs, margins and colours per highlighter ("Highlight and margin", "Font and tabs"). */
+/** Every row of "Highlight and margin" and "Font and tabs": fonts, tabs, margins, colours and the
+ *  plain switches, each with its override box. */
 void FillPerHighlighterSections(TOptionDialog& dialog);
 void FillSearchPage(TOptionDialog& dialog);
 void FillGeneralPage(TOptionDialog& dialog);

@@ -64,22 +64,22 @@ struct THighlighterBoxRow {
 };
 
 const std::vector<THighlighterBoxRow> kHighlighterBoxRows = {
-    {"cbLineHighlight", u"", u"LineHighlightEnabled", true},
-    {"cbLineHighlightBorder", u"", u"LineHighlightBorder", true},
-    {"cbBraceHighlight", u"", u"BraceHighlightEnabled", true},
-    {"cbAlwaysBraceHighlight", u"", u"AlwaysBraceHighlightEnabled", true},
-    {"cbFoldHighlight", u"", u"FoldHighlightEnabled", true},
-    {"cbHtmlTagsHighlight", u"", u"HighlightHtmlEnabled", true},
-    {"cbXMLTagsHighlight", u"", u"HighlightXMLEnabled", true},
-    {"cbShowLeftMargin", u" Gutter", u"Enabled", true},
-    {"cbHighlightLineChanges", u" Gutter", u"HighlightLineChanges", true},
-    {"cbNumEveryLine", u" Gutter", u"NumEveryLine", false},
-    {"cbWrapMarkers", u" Gutter", u"WrapMarkers", true},
-    {"TextLines", u" Gutter", u"LineNumbers", true},
-    {"cbPreserveTabs", u" FontAndTabs", u"PreserveTabs", true},
-    {"cbTabAsSpaces", u" FontAndTabs", u"TabAsSpaces", false},
-    {"cbEdMiscSmartTab", u" FontAndTabs", u"SmartTab", false},
-    {"cbAutoBlockOnLine", u" FontAndTabs", u"AutoBlockOnLine", false},
+    {"switch_LineHighlightEnabled", u"", u"LineHighlightEnabled", true},
+    {"switch_LineHighlightBorder", u"", u"LineHighlightBorder", true},
+    {"switch_BraceHighlightEnabled", u"", u"BraceHighlightEnabled", true},
+    {"switch_AlwaysBraceHighlightEnabled", u"", u"AlwaysBraceHighlightEnabled", true},
+    {"switch_FoldHighlightEnabled", u"", u"FoldHighlightEnabled", true},
+    {"switch_HighlightHtmlEnabled", u"", u"HighlightHtmlEnabled", true},
+    {"switch_HighlightXMLEnabled", u"", u"HighlightXMLEnabled", true},
+    {"switch_Enabled", u" Gutter", u"Enabled", true},
+    {"switch_HighlightLineChanges", u" Gutter", u"HighlightLineChanges", true},
+    {"switch_NumEveryLine", u" Gutter", u"NumEveryLine", false},
+    {"switch_WrapMarkers", u" Gutter", u"WrapMarkers", true},
+    {"switch_LineNumbers", u" Gutter", u"LineNumbers", true},
+    {"switch_PreserveTabs", u" FontAndTabs", u"PreserveTabs", true},
+    {"switch_TabAsSpaces", u" FontAndTabs", u"TabAsSpaces", false},
+    {"switch_SmartTab", u" FontAndTabs", u"SmartTab", false},
+    {"switch_AutoBlockOnLine", u" FontAndTabs", u"AutoBlockOnLine", false},
 };
 
 }  // namespace
@@ -103,8 +103,8 @@ TEST_F(HighlighterChecksTest, EveryBoxWritesItsFamilyOfTheChosenEntry) {
       ASSERT_NE(check, nullptr);
       const std::u16string own = entry.Stem + std::u16string(row.Suffix);
       const std::u16string target = entry.KeyStem + std::u16string(row.Suffix);
-      if (row.Key == u"PreserveTabs" && !box("cbTabAsSpaces")->isChecked()) box("cbTabAsSpaces")->click();  // it is only free with spaces for tabs
-      if (row.Key == u"AlwaysBraceHighlightEnabled" && !box("cbBraceHighlight")->isChecked()) box("cbBraceHighlight")->click();
+      if (row.Key == u"PreserveTabs" && !box("switch_TabAsSpaces")->isChecked()) box("switch_TabAsSpaces")->click();  // it is only free with spaces for tabs
+      if (row.Key == u"AlwaysBraceHighlightEnabled" && !box("switch_BraceHighlightEnabled")->isChecked()) box("switch_BraceHighlightEnabled")->click();
       ASSERT_TRUE(check->isEnabled());
       const bool before = check->isChecked();
       check->click();
@@ -128,24 +128,24 @@ TEST_F(HighlighterChecksTest, DefaultsShowWhatEditorsUseAndShowingWritesNothing)
   // An entry without a value of its own shows the Default section's.
   SettingsIni->WriteBool(u"Default Gutter", u"NumEveryLine", true);
   choose(1);
-  EXPECT_TRUE(box("cbNumEveryLine")->isChecked());
+  EXPECT_TRUE(box("switch_NumEveryLine")->isChecked());
 }
 
 TEST_F(HighlighterChecksTest, BoxesThatSteerOthers) {
   // Brace highlighting off: "always" is off too, before any entry is chosen as after.
-  box("cbBraceHighlight")->click();
-  EXPECT_FALSE(box("cbAlwaysBraceHighlight")->isEnabled());
-  box("cbBraceHighlight")->click();
-  EXPECT_TRUE(box("cbAlwaysBraceHighlight")->isEnabled());
+  box("switch_BraceHighlightEnabled")->click();
+  EXPECT_FALSE(box("switch_AlwaysBraceHighlightEnabled")->isEnabled());
+  box("switch_BraceHighlightEnabled")->click();
+  EXPECT_TRUE(box("switch_AlwaysBraceHighlightEnabled")->isEnabled());
 
   // Tabs inserted as tabs: they are preserved, and the entry stores so.
   choose(1);
-  box("cbTabAsSpaces")->click();
-  box("cbPreserveTabs")->click();
+  box("switch_TabAsSpaces")->click();
+  box("switch_PreserveTabs")->click();
   EXPECT_EQ(stored(u"Text FontAndTabs", u"PreserveTabs"), u"0");
-  box("cbTabAsSpaces")->click();
-  EXPECT_TRUE(box("cbPreserveTabs")->isChecked());
-  EXPECT_FALSE(box("cbPreserveTabs")->isEnabled());
+  box("switch_TabAsSpaces")->click();
+  EXPECT_TRUE(box("switch_PreserveTabs")->isChecked());
+  EXPECT_FALSE(box("switch_PreserveTabs")->isEnabled());
   EXPECT_EQ(stored(u"Text FontAndTabs", u"PreserveTabs"), u"1");
 
   // The separator line of the list stands for "ASCII Art".
@@ -157,9 +157,9 @@ TEST_F(HighlighterChecksTest, BoxesThatSteerOthers) {
 // The boxes change a plain-text editor: line highlighting, wrap markers, spaces for tabs.
 TEST_F(HighlighterChecksTest, PlainTextEditorsFollowTheTextEntry) {
   choose(1);
-  box("cbLineHighlight")->click();
-  box("cbWrapMarkers")->click();
-  box("cbTabAsSpaces")->click();
+  box("switch_LineHighlightEnabled")->click();
+  box("switch_WrapMarkers")->click();
+  box("switch_TabAsSpaces")->click();
   TQXMemo memo;
   ApplyPlainTextColors(memo, TThemeReader(SettingsIni, {}));
   EXPECT_FALSE(memo.HighlightLine());
@@ -168,8 +168,8 @@ TEST_F(HighlighterChecksTest, PlainTextEditorsFollowTheTextEntry) {
   EXPECT_TRUE(ResolveFontAndTabs(SettingsIni, u"Text", false).TabAsSpaces);
   // "Source default" steers every entry that keeps no value of its own.
   choose(0);
-  box("cbLineHighlight")->click();
-  box("cbLineHighlight")->click();
+  box("switch_LineHighlightEnabled")->click();
+  box("switch_LineHighlightEnabled")->click();
   EXPECT_EQ(stored(u"Default", u"LineHighlightEnabled"), u"1");
   EXPECT_EQ(stored(u"Text", u"LineHighlightEnabled"), u"0");
 }

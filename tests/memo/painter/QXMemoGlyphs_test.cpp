@@ -61,7 +61,9 @@ TEST_F(GlyphCacheTextTest, DrawsThePixelsDrawTextDraws) {
             FCache.DrawText(p, font, 7, 20, text);
           });
           EXPECT_TRUE(got == expected) << q.toStdString() << " bold " << bold << " underline " << underline << " pass " << pass;
-          if (!underline) EXPECT_EQ(FCache.ShapedDraws(), before + 1) << "drawn without the kept glyphs";
+          if (!underline) {
+            EXPECT_EQ(FCache.ShapedDraws(), before + 1) << "drawn without the kept glyphs";
+          }
         }
       }
     }
