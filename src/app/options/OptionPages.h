@@ -93,7 +93,7 @@ inline constexpr std::array<TOptionSectionInfo, static_cast<std::size_t>(TOption
     {TOptionSectionId::Fonts, opFonts, {u"Options Plain", u"008", u"Fonts"}},
     {TOptionSectionId::Tabs, opFonts, {u"Options EditMisc", u"001", u"Tabs"}},
     {TOptionSectionId::FontDelimiters, opFonts, {u"Options EditMisc", u"082", u"Delimiters"}},
-    {TOptionSectionId::AutoBlock, opFonts, {u"Misc", u"160", u"Auto block"}},
+    {TOptionSectionId::AutoBlock, opFonts, {u"Options EditMisc", u"112", u"Auto block"}},
     {TOptionSectionId::SearchOptions, opSearch, {u"Options Customize", u"114", u"Search options"}},
     {TOptionSectionId::HighlightColors, opSearch, {u"Options Elements", u"039", u"Highlight colors"}},
     {TOptionSectionId::ProgramStart, opGeneral, {u"Options Customize", u"107", u"Program start"}},

@@ -380,7 +380,7 @@ TElementLabels TElementLabels::FromLanguage() {
   labels.Enable = LangString(u"Options Text Margin", u"035", u"Enable");
   labels.Transparent = LangString(u"Misc", u"433", u"Transparent");
   labels.WindowEdge = LangString(u"Misc", u"369", u"Window edge");
-  labels.CtrlChars = LangString(u"Options EditMisc", u"101", u"Control characters");
+  labels.CtrlChars = LangString(u"Options EditMisc", u"233", u"Control characters");
   labels.Bold = LangString(u"Options SynFiles", u"004", u"Bold");
   labels.Underline = LangString(u"Options SynFiles", u"006", u"Underline");
   labels.Frame = LangString(u"Options SynFiles", u"008", u"Frame");

@@ -105,6 +105,11 @@ TEST_F(HighlighterChecksTest, EveryBoxWritesItsFamilyOfTheChosenEntry) {
       const std::u16string target = entry.KeyStem + std::u16string(row.Suffix);
       if (row.Key == u"PreserveTabs" && !box("switch_TabAsSpaces")->isChecked()) box("switch_TabAsSpaces")->click();  // it is only free with spaces for tabs
       if (row.Key == u"AlwaysBraceHighlightEnabled" && !box("switch_BraceHighlightEnabled")->isChecked()) box("switch_BraceHighlightEnabled")->click();
+      // A highlighter's own value is free once its override box says so.
+      if (!check->isEnabled()) {
+        auto* own = FDialog->findChild<QCheckBox*>(QStringLiteral("override_") + QString::fromStdU16String(std::u16string(row.Key)));
+        if (own != nullptr && !own->isChecked()) own->click();
+      }
       ASSERT_TRUE(check->isEnabled());
       const bool before = check->isChecked();
       check->click();
