@@ -25,6 +25,7 @@
 // Only the programs that link the widgets see Qt's headers.
 #if __has_include(<QApplication>)
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QString>
 #define WEXO_BENCH_WIDGETS 1
@@ -142,6 +143,19 @@ void TimeAtRandomPlaces(benchmark::State& state, Editor* memo, unsigned seed, st
 }
 
 #ifdef WEXO_BENCH_WIDGETS
+
+/** Notes that a watched widget was painted (installed as its event filter). */
+class PaintWatch : public QObject {
+public:
+  bool painted = false;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool result = QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint) painted = true;
+    return result;
+  }
+};
 
 /** Frames painted at once (repaint) and timed, one an iteration: the view at `startColumn`, moved
  *  `stepColumns` to the right before each frame when not 0. Reports the frame times. */

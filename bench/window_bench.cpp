@@ -26,18 +26,6 @@ using namespace wexo::app;
 
 namespace {
 
-/** Counts paints of one editor's viewport. */
-class PaintWatch : public QObject {
-public:
-  bool painted = false;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted = true;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 /** Shows a window with `arguments` and serves events until its active editor has painted. */
 void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
   Application();
@@ -52,7 +40,7 @@ void untilFirstPaint(benchmark::State& state, const QStringList& arguments) {
     state.ResumeTiming();
     auto form = std::make_unique<TMainForm>();
     form->show();
-    PaintWatch watch;
+    bench::PaintWatch watch;
     TQXMemo* watched = nullptr;
     QElapsedTimer bound;
     bound.start();

@@ -20,19 +20,6 @@ using namespace wexo::app;
 
 namespace {
 
-/** Notes the end of a paint of the dialog's shown page. */
-class OptionsPaintWatch : public QObject {
-public:
-  bool painted = false;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool result = QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::Paint) painted = true;
-    return result;
-  }
-};
-
 TMainForm& OptionsWindow() {
   static const std::unique_ptr<TMainForm> form = [] {
     bench::UseOwnSettings("wexo-options-bench");
@@ -52,7 +39,7 @@ TMainForm& OptionsWindow() {
 void OpenAndPaint(TMainForm& form) {
   TOptionDialog& dialog = form.OptionsDialog();
   dialog.Prepare(0);
-  OptionsPaintWatch watch;
+  bench::PaintWatch watch;
   QWidget* page = dialog.Page(dialog.CurrentPage());
   page->installEventFilter(&watch);
   dialog.show();

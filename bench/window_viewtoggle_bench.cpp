@@ -25,19 +25,6 @@ using namespace wexo::app;
 
 namespace {
 
-/** Notes the end of a paint of one widget. */
-class ViewTogglePaintWatch : public QObject {
-public:
-  bool painted = false;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool result = QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::Paint) painted = true;
-    return result;
-  }
-};
-
 struct OpenWindow {
   std::unique_ptr<TMainForm> Form;
   TQXMemo* Memo = nullptr;
@@ -45,7 +32,7 @@ struct OpenWindow {
 
 /** Serves events until the editor has painted once more (at most two minutes). */
 bool untilPainted(TQXMemo& memo) {
-  ViewTogglePaintWatch watch;
+  bench::PaintWatch watch;
   memo.viewport()->installEventFilter(&watch);
   memo.viewport()->update();
   QElapsedTimer bound;

@@ -3,7 +3,6 @@
 // delay, its keys work although the window binds Home, End and Del, accepting is one undo step,
 // the menu commands open it, and Word Completion follows its setting.
 #include <QApplication>
-#include <QDirIterator>
 #include <QMenu>
 #include <QTest>
 
@@ -29,14 +28,8 @@ protected:
   void SetUp() override {
     test::MainWindowFixture::SetUp();
     for (const QString& folder : {QStringLiteral("Syntax"), QStringLiteral("Language")}) {
-      const QString from = kShipped + QLatin1Char('/') + folder;
-      QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-      while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = settingsFolder() + QLatin1Char('/') + folder + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
-      }
+      copyShippedFolder(folder);
+      if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(QFile::copy(kShipped + QStringLiteral("/Wexo.defaults.ini"), settingsFolder() + QStringLiteral("/Wexo.defaults.ini")));
   }
