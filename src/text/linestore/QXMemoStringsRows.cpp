@@ -143,9 +143,10 @@ TextArena& TextArena::operator=(TextArena&& other) noexcept {
 }
 
 std::size_t TextArena::AddChunk(std::size_t units) {
-  // Room in the lists first: once the chunk exists, nothing may fail.
-  FChunks.reserve(FChunks.size() + 1);
-  FByAddress.reserve(FChunks.size() + 1);
+  // Room in the lists first: once the chunk exists, nothing may fail. Doubling, so that many
+  // small chunks cost no copy of the lists per chunk.
+  if (FChunks.size() == FChunks.capacity()) FChunks.reserve(std::max<std::size_t>(8, FChunks.size() * 2));
+  if (FByAddress.size() >= FByAddress.capacity()) FByAddress.reserve(std::max<std::size_t>(8, FByAddress.size() * 2));
   // The pages whose first touch costs least here: a load's text is its largest first touch.
   auto* data = static_cast<char16_t*>(platform::allocateLarge(units * sizeof(char16_t), platform::TPageSize::Cheapest));
   FChunks.push_back(Chunk{data, units});
