@@ -135,7 +135,7 @@ void TQXMemoSpelling::RequestSweep(TSpellSweep kind) {
 void TQXMemoSpelling::CheckVisibleRowsNow() {
   // A screen of rows whose every word is new to the dictionary can take long: what the budget
   // leaves is flagged, and the worker checks the flagged rows on screen before any other.
-  const auto until = std::chrono::steady_clock::now() + kWindowCheckBudget;
+  const auto until = std::chrono::steady_clock::now() + WindowCheckBudget;
   int first = 0, last = -1;
   VisibleRows(first, last);
   bool late = false;
@@ -209,7 +209,7 @@ void TQXMemoSpelling::RecheckMarks(std::u16string_view addedWord) {
   VisibleRows(first, last);
   // A word taken into the dictionary can only make marks go: the marks' own words are asked again.
   // The worker's pass goes over every marked row, these too: what the budget leaves waits for it.
-  const auto until = std::chrono::steady_clock::now() + kWindowCheckBudget;
+  const auto until = std::chrono::steady_clock::now() + WindowCheckBudget;
   for (int row = first; row <= last && std::chrono::steady_clock::now() < until; ++row) {
     TSpellList marks;
     std::u16string text;

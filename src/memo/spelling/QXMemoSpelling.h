@@ -118,6 +118,10 @@ public:
   /** Answers the host may have changed: the caches start afresh. */
   void DropCachedAnswers() noexcept { FGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
+  /** How long the window's thread checks rows on screen at a time (read on the window's thread
+   *  only; tests that check what is marked at once lift it, as a loaded machine may need). */
+  static inline std::chrono::milliseconds WindowCheckBudget{4};
+
 private:
   struct TSeparators {
     std::u16string UserDelimiters;
@@ -127,11 +131,8 @@ private:
   [[nodiscard]] std::shared_ptr<const TSeparators> Separators(bool bWorker);
   /** The rows on screen, first and last (hidden rows included; the caller skips them). */
   void VisibleRows(int& first, int& last) const;
-  /** Checks the rows on screen within kWindowCheckBudget; the rest are flagged for the worker. */
+  /** Checks the rows on screen within WindowCheckBudget; the rest are flagged for the worker. */
   void CheckVisibleRowsNow();
-  /** How long the window's thread checks rows on screen at a time. */
-  static constexpr std::chrono::milliseconds kWindowCheckBudget{4};
-
   TQXCustomMemo& M;
   std::atomic<std::uint64_t> FGeneration{1};
   void RequestSweep(TSpellSweep kind);

@@ -25,10 +25,16 @@ class SpellingTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { test::guiApplication(); }
   void SetUp() override {
+    // What is marked at once must not depend on how loaded the machine is; the slow-dictionary
+    // test puts the real budget back.
+    FRealBudget = TQXMemoSpelling::WindowCheckBudget;
+    TQXMemoSpelling::WindowCheckBudget = std::chrono::seconds(10);
     test::useTestFont(memo);
     memo.resize(500, 20 * memo.CellSize().H);
     host.Hook(memo);
   }
+  void TearDown() override { TQXMemoSpelling::WindowCheckBudget = FRealBudget; }
+  std::chrono::milliseconds FRealBudget{};
   TQXMemo memo;
   test::WordListHost host{{u"the", u"quick", u"brown", u"fox", u"int", u"x", u"a", u"comment", u"string", u"don't", u"typo"}};
 };
@@ -79,6 +85,7 @@ TEST_F(SpellingTest, ASlowDictionaryLeavesTheRestOfTheScreenToTheWorker) {
   test::LoadRows(memo, rows);
   const int last = memo.LastVisibleLine();
   ASSERT_GT(last, 10);
+  TQXMemoSpelling::WindowCheckBudget = FRealBudget;
   host.DelayUs = 2000;  // every word new, each answer 2 ms: more than the window's budget for a screen
   memo.UpdateSpellCheck();
   host.DelayUs = 0;
