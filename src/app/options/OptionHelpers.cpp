@@ -12,6 +12,7 @@
 
 #include "app/program/Main.h"
 #include "text/ini/MemIni.h"
+#include "text/strings/QXUniUtils.h"
 
 namespace wexo::app {
 
@@ -19,10 +20,11 @@ namespace {
 
 constexpr TColor kOptionNoColor = platform::qt::clNone;
 
+/** Two hexadecimal digits at `at` as a byte; -1 when either is no digit (a sign or a blank too). */
 [[nodiscard]] int hexPair(const QString& text, qsizetype at) {
-  bool ok = false;
-  const int value = text.mid(at, 2).toInt(&ok, 16);
-  return ok ? value : -1;
+  const int high = HexDigitValue(text[at].unicode());
+  const int low = HexDigitValue(text[at + 1].unicode());
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
 }  // namespace

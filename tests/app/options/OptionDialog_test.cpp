@@ -287,6 +287,7 @@ TEST(OptionHelpers, ColourTextsAndCharacterDescriptions) {
   EXPECT_EQ(HexTextToColor(QStringLiteral("#-1")), platform::qt::clNone);
   // No conversion error escapes: text that is no colour gives none.
   EXPECT_EQ(HexTextToColor(QStringLiteral("#GG0000")), std::nullopt);
+  EXPECT_EQ(HexTextToColor(QStringLiteral("#+F0000")), std::nullopt) << "a sign is no digit";
   EXPECT_EQ(HexTextToColor(QStringLiteral("#F80")), std::nullopt);
   EXPECT_EQ(HexTextToColor(QString()), std::nullopt);
 
