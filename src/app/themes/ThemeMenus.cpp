@@ -342,6 +342,7 @@ void TMainForm::ApplyTabColors() {
   const TColor background =
       SettingsIni != nullptr ? TThemeColors(*SettingsIni, ThemeSectionName(activeTheme())).Background() : colors::clWindow;
   const TThemeTabColours tab = ThemeTabColours(SettingsIni, activeTheme(), TUiStyles::ActiveName(), background);
+  FInactiveTabColor = tab.InactiveBack;
   PageControl1->tabBar()->setStyleSheet(
       QStringLiteral("QTabBar::tab { padding: 3px 10px; color: %1; }"
                      "QTabBar::tab:selected { color: %2; font-weight: %3;"

@@ -24,6 +24,7 @@
 
 #include "app/opening/FileType.h"
 #include "app/search/engine/SearchOptions.h"
+#include "app/window/TabColorRules.h"
 #include "memo/find/QXFindOptions.h"
 #include "platform/WindowMessage.h"
 
@@ -232,6 +233,12 @@ public:
   [[nodiscard]] QString DocumentTypeText(const TQXMemo& memo) const;
   /** The state marker of a tab: log followed, read-only, modified, or modified and saved. */
   [[nodiscard]] QColor TabMarkerColour(const TQXMemo& memo) const;
+  /** A file's tab colours by the [TabColors] rules; the inactive tabs' colour where the rules are
+   *  off or none matches. */
+  [[nodiscard]] TTabColors GetTabColors(const QString& extension, const QString& path) const;
+  /** The colours a tab is painted in over the style's own look: those of its rule, except on the
+   *  active tab (the active colours) unless the rule overrides them; none for any other tab. */
+  [[nodiscard]] std::optional<TTabColors> DocumentTabFill(int tabIndex) const;
   /** Tab markers and the document-state panel, refreshed while the window is idle. */
   void RefreshDocumentStates();
   /** Closes a tab without asking (the saving side asks first). */
@@ -753,6 +760,8 @@ public:
   void AutoSaveTimerTimer();
   QTimer* AutoSaveTimer = nullptr;  // [AutoSave] Interval minutes while [AutoSave] Enable is on
   bool FTabColorsEnabled = false;   // [TabColors] Enabled
+  std::vector<TTabColorRule> FTabColorRules;         // [TabColors] 0, 1, 2, ...
+  TColor FInactiveTabColor = platform::qt::clBtnFace;  // the theme's inactive tab background
   bool FCheckFileStamp = true;      // [EditorMisc] WarnChange
   // END OF CUSTOMIZE BLOCK
 

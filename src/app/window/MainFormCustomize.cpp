@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -170,6 +171,8 @@ void TMainForm::SetCustomize(bool bUpdateTheme, bool bUpdateSyntax, bool bUpdate
   }
 
   FTabColorsEnabled = customizeBool(u"TabColors", u"Enabled", false);
+  FTabColorRules = ReadTabColorRules(SettingsIni);
+  if (PageControl1 != nullptr) PageControl1->tabBar()->update();  // the open tabs in the rules' colours
   FCheckFileStamp = customizeBool(u"EditorMisc", u"WarnChange", true);
 
   // Auto save: its interval in minutes; the timer runs only while it is on.

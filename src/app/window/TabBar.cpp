@@ -7,15 +7,23 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QStyle>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <cstdlib>
 
+#include "app/program/Main.h"
 #include "app/window/MainForm.h"
 
 namespace wexo::app {
+
+namespace {
+constexpr int kTabGradientBands = 32;
+}  // namespace
 
 TTabDrag& CurrentTabDrag() {
   static TTabDrag drag;
@@ -122,6 +130,32 @@ void TDocumentTabBar::wheelEvent(QWheelEvent* event) {
   const int steps = std::abs(delta.y()) >= std::abs(delta.x()) ? delta.y() : delta.x();
   if (steps != 0) static_cast<void>(ScrollRow(steps < 0));
   event->accept();
+}
+
+void TDocumentTabBar::paintEvent(QPaintEvent* event) {
+  QTabBar::paintEvent(event);
+  QStylePainter painter(this);
+  // The row's arrow buttons stay on top of the tabs scrolled under them.
+  QRegion visible(rect());
+  for (const QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (button->isVisible()) visible -= button->geometry();
+  }
+  painter.setClipRegion(visible & event->region());
+  for (int index = 0; index < count(); ++index) {
+    const std::optional<TTabColors> colours = FForm.DocumentTabFill(index);
+    if (!colours) continue;
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    if (!event->region().intersects(option.rect)) continue;
+    // Inside the tab's outline: the fill, then the caption and the marker again.
+    const QRect area = option.rect.adjusted(1, 1, -1, -1);
+    if (colours->Top == colours->Bottom) {
+      painter.fillRect(area, platform::qt::toQColor(colours->Top));
+    } else {
+      DrawGradientBands(painter, colours->Top, colours->Bottom, kTabGradientBands, area, false);
+    }
+    painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+  }
 }
 
 // ---- The tab control ---------------------------------------------------------------------------

@@ -60,6 +60,8 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void tabInserted(int index) override;
+  /** The style's tabs, then the tabs in colours of their own (the user's rules) filled anew. */
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   TMainForm& FForm;
