@@ -26,15 +26,15 @@ constexpr app::TColor kRed = RGB(255, 0, 0);
 constexpr app::TColor kGreen = RGB(0, 255, 0);
 constexpr app::TColor kBlue = RGB(0, 0, 255);
 
-std::unique_ptr<TMemIniFileW> rulesTable(std::initializer_list<std::pair<const char16_t*, const char16_t*>> keys) {
+std::unique_ptr<TMemIniFileW> tabRulesTable(std::initializer_list<std::pair<const char16_t*, const char16_t*>> keys) {
   auto ini = std::make_unique<TMemIniFileW>(std::string(), IniEncoding::Utf16LE);
   for (const auto& [key, value] : keys) ini->WriteString(u"TabColors", key, value);
   return ini;
 }
 
 // Written as a user would: letter case mixed, hexadecimal and decimal colours, bad values.
-std::unique_ptr<TMemIniFileW> userRules() {
-  return rulesTable({
+std::unique_ptr<TMemIniFileW> userTabRules() {
+  return tabRulesTable({
       {u"0", u".PAS;.dpr;"},       {u"clTop0", u"255"},          {u"clBottom0", u"0x00FF00"},
       {u"1", u"./home/U/Site;"},   {u"clTop1", u"16711680"},     {u"clBottom1", u"16711680"},
       {u"OverrideActive1", u"1"},  {u"2", u".txt;"},             {u"clTop2", u"red"},
@@ -48,7 +48,7 @@ std::unique_ptr<TMemIniFileW> userRules() {
 }
 
 TEST(TabColorRules, ReadsTheRulesUpToTheFirstMissingKeyLowerCased) {
-  const std::vector<app::TTabColorRule> rules = ReadTabColorRules(userRules().get());
+  const std::vector<app::TTabColorRule> rules = ReadTabColorRules(userTabRules().get());
   ASSERT_EQ(rules.size(), 7U);
   EXPECT_EQ(rules[0].Value, ".pas;.dpr;");
   EXPECT_EQ(rules[1].Value, "./home/u/site;");
@@ -62,14 +62,14 @@ TEST(TabColorRules, ReadsTheRulesUpToTheFirstMissingKeyLowerCased) {
   EXPECT_FALSE(rules[5].Bottom.has_value()) << "missing";
 
   // An empty key ends the list like a missing one; no section at all gives no rules.
-  const auto emptyKey = rulesTable({{u"0", u".c;"}, {u"1", u""}, {u"2", u".h;"}});
+  const auto emptyKey = tabRulesTable({{u"0", u".c;"}, {u"1", u""}, {u"2", u".h;"}});
   EXPECT_EQ(ReadTabColorRules(emptyKey.get()).size(), 1U);
-  EXPECT_TRUE(ReadTabColorRules(rulesTable({{u"1", u".c;"}}).get()).empty());
+  EXPECT_TRUE(ReadTabColorRules(tabRulesTable({{u"1", u".c;"}}).get()).empty());
   EXPECT_TRUE(ReadTabColorRules(nullptr).empty());
 }
 
 TEST(TabColorRules, LooksFilesUpByExtensionThenFolderFirstMatchWinning) {
-  const std::vector<app::TTabColorRule> rules = ReadTabColorRules(userRules().get());
+  const std::vector<app::TTabColorRule> rules = ReadTabColorRules(userTabRules().get());
   struct Case {
     const char* path;
     bool ruled;
@@ -110,7 +110,7 @@ TEST(TabColorRules, LooksFilesUpByExtensionThenFolderFirstMatchWinning) {
 }
 
 TEST(TabColorRules, AFolderRuleIsTheFolderAndExactlyOneCharacterMore) {
-  const auto table = rulesTable({{u"0", u"./srv/site"}, {u"clTop0", u"255"}, {u"1", u"./srv/www;;"}, {u"clTop1", u"255"}});
+  const auto table = tabRulesTable({{u"0", u"./srv/site"}, {u"clTop0", u"255"}, {u"1", u"./srv/www;;"}, {u"clTop1", u"255"}});
   const std::vector<app::TTabColorRule> rules = ReadTabColorRules(table.get());
   const auto ruled = [&](const char* path) {
     const QString p = QString::fromUtf8(path);
