@@ -1,13 +1,16 @@
 // The user's tab colour rules on the window's tab row: a tab of a ruled file painted in its
-// rule's gradient with its caption on top, the active tab in the active colours unless its rule
-// overrides them, nothing when the rules are off, and changed rules reaching the open tabs when
-// the options are applied.
+// rule's gradient with its caption and state marker on top, the active tab in the active
+// colours unless its rule overrides them, nothing when the rules are off, and changed rules
+// reaching the open tabs when the options are applied.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
 
 #include "../MainWindowFixture.h"
 #include "app/program/Main.h"
@@ -75,9 +78,22 @@ TEST_F(TabColorsTest, RuledTabsShowTheirGradientAndTheActiveTabItsActiveColours)
   // Its caption is drawn over the fill: the middle row is not one colour.
   const QRect first = tabRow()->tabRect(0);
   const QColor fill = ruled.pixelColor(first.left() + 3, first.center().y());
+  int captionEnd = first.right() - 3;
+  for (const auto side : {QTabBar::LeftSide, QTabBar::RightSide}) {
+    if (const QWidget* button = tabRow()->tabButton(0, side)) captionEnd = std::min(captionEnd, button->geometry().left() - 1);
+  }
   int caption = 0;
-  for (int x = first.left() + 3; x < first.right() - 3; ++x) caption += ruled.pixelColor(x, first.center().y()) != fill;
+  for (int x = first.left() + 3; x < captionEnd; ++x) caption += ruled.pixelColor(x, first.center().y()) != fill;
   EXPECT_GT(caption, 0);
+  // The state marker of a modified document shows over the fill.
+  form().GetMemoControl(0)->InsertSelection(u"x", false, false, false, false, false, true);
+  form().RefreshDocumentStates();
+  const QImage marked = grabRow();
+  int yellow = 0;
+  for (int y = first.top(); y <= first.bottom(); ++y) {
+    for (int x = first.left(); x <= first.right(); ++x) yellow += marked.pixelColor(x, y) == QColor(255, 255, 0);
+  }
+  EXPECT_GT(yellow, 4);
   // The .txt tab has no rule and the active .pas tab keeps the active colours.
   EXPECT_EQ(tabEdge(ruled, 1, true), tabEdge(plain, 1, true));
   EXPECT_EQ(tabEdge(ruled, 2, true), tabEdge(plain, 2, true));
