@@ -2,6 +2,7 @@
 #include "app/window/TabColorRules.h"
 
 #include <string>
+#include <utility>
 
 #include "text/ini/QXIniFiles.h"
 
