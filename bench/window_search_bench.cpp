@@ -6,7 +6,8 @@
 //    breaks: every line joined into one), then its undo;
 //  - the same join over 0.1, 0.4, 1.6 and 6.4 MB, and over 6.25, 25 and 100 MB: the time per
 //    joined line must stay flat (linear_bound_met: the largest costs at most twice per line what
-//    the smallest does);
+//    the smallest does), each undo run from the event loop and watched as well, and the longest
+//    events of the window's thread named on stderr (SliceLog);
 //  - F3 to the one hit at the end of the 200 MB document, plain and by expression, from the top.
 //   taskset -c 4,5 build/release/bench/window_search_bench
 // Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py.
