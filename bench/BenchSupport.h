@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -183,12 +185,101 @@ inline std::u16string ReadUtf8(const std::string& path) {
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
 }
+/** One event the window's thread handled (the outermost one: events sent from inside it count
+ *  in its time), as SliceLog keeps the longest. */
+struct Slice {
+  double Ms = 0;
+  double CpuMs = 0;       // of it, the thread's own CPU time (the rest: the thread waited for a core)
+  double AtMs = 0;        // when it began, from SliceLog::Start
+  int EventType = 0;      // QEvent::Type
+  const char* Receiver = "";  // the receiver's class
+};
+
+/** The longest events of the window's thread while it is on: which kind of work stalls it. */
+class SliceLog {
+public:
+  static SliceLog& Instance() {
+    static SliceLog log;
+    return log;
+  }
+  void Start(std::size_t keep = 8) {
+    FSlices.clear();
+    FKeep = keep;
+    FStart = std::chrono::steady_clock::now();
+    FOn = true;
+  }
+  void Stop() { FOn = false; }
+  [[nodiscard]] bool On() const noexcept { return FOn; }
+  /** The longest events, longest first. */
+  [[nodiscard]] const std::vector<Slice>& Longest() const noexcept { return FSlices; }
+  /** The calling thread's CPU time in milliseconds. */
+  static double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+  void Add(std::chrono::steady_clock::time_point begin, std::chrono::steady_clock::time_point end, double cpuMs, int type,
+           const char* receiver) {
+    const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
+    if (FSlices.size() >= FKeep && ms <= FSlices.back().Ms) return;
+    const Slice slice{ms, cpuMs, std::chrono::duration<double, std::milli>(begin - FStart).count(), type, receiver};
+    FSlices.insert(std::upper_bound(FSlices.begin(), FSlices.end(), slice, [](const Slice& a, const Slice& b) { return a.Ms > b.Ms; }), slice);
+    if (FSlices.size() > FKeep) FSlices.pop_back();
+  }
+  /** "12.3 ms <type>@<class> at 456 ms; …" */
+  [[nodiscard]] std::string Describe() const {
+    std::string text;
+    for (const Slice& s : FSlices) {
+      if (!text.empty()) text += "; ";
+      char part[160];
+      std::snprintf(part, sizeof part, "%.1f ms (cpu %.1f) event %d to %s at %.0f ms", s.Ms, s.CpuMs, s.EventType, s.Receiver,
+                    s.AtMs);
+      text += part;
+    }
+    return text;
+  }
+
+private:
+  std::vector<Slice> FSlices;
+  std::size_t FKeep = 8;
+  std::chrono::steady_clock::time_point FStart;
+  bool FOn = false;
+};
+
+/** The application the benchmarks run: it times each outermost event for SliceLog. */
+class TimedApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    SliceLog& log = SliceLog::Instance();
+    if (!log.On() || FDepth > 0) return QApplication::notify(receiver, event);
+    const int type = event->type();  // the event may be gone after it is handled
+    const char* name = receiver != nullptr ? receiver->metaObject()->className() : "";
+    ++FDepth;
+    const auto begin = std::chrono::steady_clock::now();
+    const double cpu = SliceLog::ThreadCpuMs();
+    bool handled = false;
+    try {
+      handled = QApplication::notify(receiver, event);
+    } catch (...) {
+      --FDepth;
+      throw;
+    }
+    --FDepth;
+    log.Add(begin, std::chrono::steady_clock::now(), SliceLog::ThreadCpuMs() - cpu, type, name);
+    return handled;
+  }
+
+private:
+  int FDepth = 0;
+};
+
 inline QApplication& Application() {
   static int argc = 1;
   static char name[] = "wexo-bench";
   static char* argv[] = {name, nullptr};
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = new TimedApplication(argc, argv);
   return *app;
 }
 

@@ -6,18 +6,21 @@
 //    breaks: every line joined into one), then its undo;
 //  - the same join over 0.1, 0.4, 1.6 and 6.4 MB, and over 6.25, 25 and 100 MB: the time per
 //    joined line must stay flat (linear_bound_met: the largest costs at most twice per line what
-//    the smallest does);
+//    the smallest does), each undo run from the event loop and watched as well, and the longest
+//    events of the window's thread named on stderr (SliceLog);
 //  - F3 to the one hit at the end of the 200 MB document, plain and by expression, from the top.
 //   taskset -c 4,5 build/release/bench/window_search_bench
 // Input (WEXO_BENCH_DATA): source_like_200mb.txt from gen_source_like.py.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMetaObject>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +88,7 @@ bool HoldStandard() {
 struct TRun {
   double Seconds = 0;
   double LongestStallMs = 0;
+  std::string Slices;  // the longest events of the window's thread, with what they were
   double CpuSeconds = 0;        // every thread of the process
   double WindowCpuSeconds = 0;  // the window's thread
 };
@@ -107,21 +111,40 @@ TRun ReplaceAllInWindow(const QString& find, const QString& replacement) {
   form.FReplaceText = replacement;
   StallProbe probe;
   probe.Start();
+  SliceLog::Instance().Start(4);
   const double cpu = CpuSeconds(RUSAGE_SELF);
   const double windowCpu = CpuSeconds(RUSAGE_THREAD);
   const Clock::time_point start = Clock::now();
   form.ReplaceAll(false, find, replacement);
   ServeUntil([&] { return !form.SearchRunning(); }, 600'000);
-  TRun run{secondsSince(start), probe.LongestMs(), CpuSeconds(RUSAGE_SELF) - cpu, CpuSeconds(RUSAGE_THREAD) - windowCpu};
+  TRun run{secondsSince(start), probe.LongestMs(), SliceLog::Instance().Describe(), CpuSeconds(RUSAGE_SELF) - cpu,
+           CpuSeconds(RUSAGE_THREAD) - windowCpu};
+  SliceLog::Instance().Stop();
   probe.Stop();
   return run;
 }
 
-double UndoSeconds() {
+/** The undo as the window's Ctrl+Z runs it, from its event loop: request to the document given
+ *  back, with the window's thread watched. */
+TRun UndoInWindow() {
+  StallProbe probe;
+  probe.Start();
+  SliceLog::Instance().Start(4);
+  bool done = false;
   const Clock::time_point start = Clock::now();
-  Editor().Undo();
-  return secondsSince(start);
+  QMetaObject::invokeMethod(
+      &Window(), [&done] {
+        Editor().Undo();
+        done = true;
+      }, Qt::QueuedConnection);
+  ServeUntil([&] { return done; }, 600'000);
+  TRun run{secondsSince(start), probe.LongestMs(), SliceLog::Instance().Describe()};
+  SliceLog::Instance().Stop();
+  probe.Stop();
+  return run;
 }
+
+double UndoSeconds() { return UndoInWindow().Seconds; }
 
 void BM_RegexReplaceAll200MB(benchmark::State& state) {
   if (!HoldStandard()) {
@@ -197,7 +220,8 @@ void JoinLinesScales(benchmark::State& state, std::vector<std::size_t> sizes) {
       Hold(Prefix(units));
       const int lines = Editor().Lines().Count();
       const TRun run = ReplaceAllInWindow(QStringLiteral("\\n"), QStringLiteral(" "));
-      const double undo = UndoSeconds();
+      const TRun undoRun = UndoInWindow();
+      const double undo = undoRun.Seconds;
       if (Editor().Lines().Count() != lines) state.SkipWithError("the undo did not give the lines back");
       const std::string size = std::to_string(units / 1000) + "k";
       replacePerLine.push_back(run.Seconds / lines * 1e6);
@@ -205,7 +229,11 @@ void JoinLinesScales(benchmark::State& state, std::vector<std::size_t> sizes) {
       state.counters["replace_s_" + size] = run.Seconds;
       state.counters["undo_s_" + size] = undo;
       state.counters["stall_ms_" + size] = run.LongestStallMs;
+      state.counters["undo_stall_ms_" + size] = undoRun.LongestStallMs;
       state.counters["cpu_s_" + size] = run.CpuSeconds;
+      // Which events of the window's thread were the longest (QEvent type, receiver's class).
+      std::fprintf(stderr, "%s replace: %s\n%s undo: %s\n", size.c_str(), run.Slices.c_str(), size.c_str(),
+                   undoRun.Slices.c_str());
     }
     state.counters["linear_bound_met"] =
         replacePerLine.back() <= 2 * replacePerLine.front() && undoPerLine.back() <= 2 * undoPerLine.front() ? 1 : 0;

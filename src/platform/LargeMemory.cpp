@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -193,5 +196,76 @@ void* growLarge(void* block, std::size_t bytes, std::size_t newBytes) {
 void freeLarge(void* block, std::size_t bytes) noexcept {
   if (block != nullptr) (void)::munmap(block, roundUp(bytes == 0 ? 1 : bytes, pageSize()));
 }
+
+namespace {
+
+/** The helper thread of freeLargeAside: it gives back the blocks handed to it, one by one. */
+class TLargeFreer {
+public:
+  /** False when the block could not be handed over (no memory, no thread): the caller frees it. */
+  bool Give(void* block, std::size_t bytes) noexcept {
+    try {
+      std::lock_guard lock(FMutex);
+      if (!FStarted) {
+        // Never joined: it waits for blocks as long as the process lives.
+        std::thread([this] { Run(); }).detach();
+        FStarted = true;
+      }
+      FBlocks.push_back(TBlock{block, bytes});
+      ++FPending;
+    } catch (...) {
+      return false;
+    }
+    FWake.notify_one();
+    return true;
+  }
+  void Wait() noexcept {
+    std::unique_lock lock(FMutex);
+    FIdle.wait(lock, [this] { return FPending == 0; });
+  }
+
+private:
+  struct TBlock {
+    void* Block;
+    std::size_t Bytes;
+  };
+  void Run() noexcept {
+    std::unique_lock lock(FMutex);
+    for (;;) {
+      FWake.wait(lock, [this] { return !FBlocks.empty(); });
+      const TBlock block = FBlocks.front();
+      FBlocks.pop_front();
+      lock.unlock();
+      freeLarge(block.Block, block.Bytes);
+      lock.lock();
+      if (--FPending == 0) FIdle.notify_all();
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::condition_variable FIdle;
+  std::deque<TBlock> FBlocks;
+  std::size_t FPending = 0;
+  bool FStarted = false;
+};
+
+/** Made once and never destroyed: its thread may still be waiting on it at exit. */
+TLargeFreer& largeFreer() {
+  static auto* freer = new TLargeFreer();
+  return *freer;
+}
+
+/** From this size on a block is given back by the helper thread. */
+constexpr std::size_t kFreeAsideBytes = std::size_t{4} << 20;
+
+}  // namespace
+
+void freeLargeAside(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (bytes < kFreeAsideBytes || !largeFreer().Give(block, bytes)) freeLarge(block, bytes);
+}
+
+void waitForLargeFreesAside() noexcept { largeFreer().Wait(); }
 
 }  // namespace wexo::platform

@@ -42,6 +42,12 @@ void populatePages(void* block, std::size_t bytes) noexcept;
 [[nodiscard]] void* growLarge(void* block, std::size_t bytes, std::size_t newBytes);
 /** Gives back a block of allocateLarge; `bytes` is the size asked for. */
 void freeLarge(void* block, std::size_t bytes) noexcept;
+/** The same for a block nothing will read or write again, given back by a helper thread when it
+ *  is large: the system's freeing of its pages (milliseconds for tens of megabytes) does not
+ *  hold up the caller. Small blocks, and any when no thread can be had, go at once. */
+void freeLargeAside(void* block, std::size_t bytes) noexcept;
+/** Waits until the blocks given to freeLargeAside so far are back with the system. */
+void waitForLargeFreesAside() noexcept;
 /** For tests of what a failed allocation leaves behind: after `count` more blocks have been
  *  given, allocateLarge throws std::bad_alloc until this is called again; a negative count
  *  lifts the failure. */

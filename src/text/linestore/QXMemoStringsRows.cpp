@@ -284,7 +284,9 @@ char16_t* TextArena::GrowAlone(const char16_t* text, std::size_t length, std::si
 bool TextArena::Holds(const char16_t* text) const noexcept { return ChunkOf(text) < FChunks.size(); }
 
 void TextArena::FreeChunk(const Chunk& chunk) noexcept {
-  platform::freeLarge(chunk.data, chunk.units * sizeof(char16_t));
+  // Chunks go while the document is edited (a join of every line empties them by the dozen):
+  // the system's freeing of their pages is not the editing thread's wait.
+  platform::freeLargeAside(chunk.data, chunk.units * sizeof(char16_t));
   if (chunk.draining) --FDraining;
 }
 

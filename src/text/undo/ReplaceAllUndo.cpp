@@ -183,7 +183,10 @@ std::unique_ptr<TUndo> TReplaceAllUndo::Clone(IUndoEditor* AMemo) const {
   copy->FGrowTo = FGrowTo;
   copy->FLineDelta = FLineDelta;
   copy->FSwaps.reserve(FSwaps.size());
-  for (const auto& swap : FSwaps) copy->FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{swap->Held.Clone()}));
+  for (const auto& swap : FSwaps) {
+    copy->FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{swap->Held.Clone()}));
+    copy->FSwapBytes += copy->FSwaps.back()->Held.HeapBytes();
+  }
   return copy;
 }
 
@@ -195,8 +198,8 @@ std::size_t TReplaceAllUndo::MemoryBytes() const {
   std::size_t bytes = sizeof(*this) + ExtrasBytes() + FPieces.capacity() * sizeof(TReplaceAllPiece) +
                       FTexts.capacity() * sizeof(char16_t) + FMarks.capacity() * sizeof(TLineMarks) +
                       (FGroups.capacity() + FRuns.capacity()) * sizeof(TGroup) + FGrowTo.capacity() * sizeof(std::int64_t);
-  for (const auto& swap : FSwaps) bytes += sizeof(TSwapTexts) + swap->Held.HeapBytes();
-  return bytes;
+  // Kept as the swaps change: a pass of millions of joins is not walked again for its size.
+  return bytes + FSwaps.size() * sizeof(TSwapTexts) + FSwapBytes;
 }
 
 void TReplaceAllUndo::Reserve(std::size_t pieces, std::size_t units) {
@@ -243,6 +246,7 @@ void TReplaceAllUndo::AddPiece(std::int32_t oldLine, std::int32_t oldColumn, std
   if (oldAll != 0 || newAll != 0) {
     piece.Swap = static_cast<std::int32_t>(FSwaps.size());
     FSwaps.push_back(std::make_unique<TSwapTexts>(TSwapTexts{undoTextOf(newText, atEnd)}));
+    FSwapBytes += FSwaps.back()->Held.HeapBytes();
   }
   FLineDelta += newBreaks - oldBreaks;
   FTexts.append(oldText);
@@ -368,11 +372,15 @@ std::int64_t TReplaceAllUndo::GrowToOf(IUndoEditor& memo, std::size_t groupIndex
   return end < 0 ? -1 - end + FRunRest : end;
 }
 
+int TReplaceAllUndo::LastNewLine(const TReplaceAllPiece& piece) const noexcept {
+  return piece.NewLine + CountUndoBreaks(NewText(piece), nullptr, piece.AtEnd);
+}
+
 std::vector<int> TReplaceAllUndo::ChangedLines() const {
   std::vector<int> lines;
   lines.reserve(FPieces.size());
   for (const TReplaceAllPiece& piece : FPieces) {
-    const int last = piece.NewLine + CountUndoBreaks(NewText(piece), nullptr, piece.AtEnd);
+    const int last = LastNewLine(piece);
     for (int line = std::max(piece.NewLine, lines.empty() ? piece.NewLine : lines.back() + 1); line <= last; ++line)
       lines.push_back(line);
   }
@@ -495,6 +503,8 @@ std::size_t TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, b
     c += rest;
     TSwapTexts& swap = *FSwaps[static_cast<std::size_t>(piece.Swap)];
     appendUndoText(put, swap.Held);
+    FSwapBytes += out.HeapBytes();
+    FSwapBytes -= std::min(FSwapBytes, swap.Held.HeapBytes());
     swap.Held = std::move(out);
   }
   memo.InsertUndoText(from, put);

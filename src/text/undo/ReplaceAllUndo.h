@@ -74,6 +74,8 @@ public:
   void Apply(IUndoEditor& memo);
   /** The logical lines (in the document after the pass) the pass changed, ascending, each once. */
   [[nodiscard]] std::vector<int> ChangedLines() const;
+  /** The last line (in the document after the pass) the piece's new text reaches. */
+  [[nodiscard]] int LastNewLine(const TReplaceAllPiece& piece) const noexcept;
   /** Works out, once the last piece is in, how the pieces replay together (the building thread
    *  does it, so that the applying one need not). */
   void PrepareReplay() { MakeGroups(); }
@@ -148,6 +150,7 @@ private:
   std::vector<TReplaceAllPiece> FPieces;
   std::u16string FTexts;
   std::vector<std::unique_ptr<TSwapTexts>> FSwaps;
+  std::size_t FSwapBytes = 0;  // the heap bytes of the swaps' texts
   std::vector<TLineMarks> FMarks;
   // The steps of ApplySome and RollBackSome. The runs stand in text order and go in from the last
   // one back; the parts of a long run stand last first, so that they go in from its start on.

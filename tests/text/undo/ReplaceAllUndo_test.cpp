@@ -197,6 +197,44 @@ TEST(ReplaceAllUndoTest, AnEmptyRecordDoesNothing) {
   EXPECT_TRUE(editor.messages.empty());
 }
 
+// The record's size follows the texts its joins hold as they are swapped on each step, without a
+// walk over them: the line breaks it holds once applied (with the rows' marks) weigh more than
+// the blanks it holds once undone, and steps back and forth come to the same sizes again; the
+// undo list counts what the record says.
+TEST(ReplaceAllUndoTest, ItsSizeFollowsTheTextsItHoldsStepByStep) {
+  StoreUndoEditor editor;
+  Rows rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(u"row" + std::u16string(static_cast<std::size_t>(i % 4), u'x'));
+  editor.Load(rows);
+  for (const int row : {3, 100, 250}) editor.Store().GetMutableLineAttribute(row)->Bookmark = 1;
+  auto made = std::make_unique<TReplaceAllUndo>();
+  int column = 0;
+  for (int i = 0; i + 1 < 300; ++i) {
+    column += static_cast<int>(rows[static_cast<std::size_t>(i)].size());
+    made->AddPiece(i, static_cast<std::int32_t>(rows[static_cast<std::size_t>(i)].size()), 0, column, u"\n", u" ");
+    ++column;
+  }
+  const std::size_t fresh = made->MemoryBytes();
+  TReplaceAllUndo& record = applyAndPush(editor, std::move(made));
+  ASSERT_EQ(editor.Store().Count(), 1);
+  const std::size_t applied = record.MemoryBytes();
+  EXPECT_GT(applied, fresh + 299 * sizeof(TUndoBreak));
+  EXPECT_EQ(editor.List().MemoryBytes(), applied);
+  editor.List().Undo();
+  const std::size_t undone = record.MemoryBytes();
+  EXPECT_LT(undone + 299 * sizeof(TUndoBreak), applied);
+  editor.List().Redo();
+  const std::size_t redone = record.MemoryBytes();
+  for (int round = 0; round < 3; ++round) {
+    editor.List().Undo();
+    EXPECT_EQ(record.MemoryBytes(), undone);
+    EXPECT_EQ(editor.List().MemoryBytes(), undone);
+    editor.List().Redo();
+    EXPECT_EQ(record.MemoryBytes(), redone);
+  }
+  EXPECT_TRUE(editor.messages.empty());
+}
+
 TEST(ReplaceAllUndoTest, ACopyReplaysOnItsOwnEditor) {
   StoreUndoEditor editor;
   editor.Load({u"abab"});

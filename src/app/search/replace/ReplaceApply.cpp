@@ -129,24 +129,31 @@ bool TReplaceApplier::Step(const std::function<bool()>& expired) {
     }
     if (FPhase == TPhase::Replacing) {
       if (!FRecord->ApplySome(undo, expired)) return false;
-      FChangedLines = FRecord->ChangedLines();
-      FMarked = 0;
+      FMarkPiece = 0;
+      FMarkLine = 0;
       FPhase = TPhase::Marking;
       if (expired()) return false;
     }
     if (FPhase == TPhase::Marking) {
       // A new edit: each changed line's history steps once (a fresh line only gets its flag).
+      // The lines come from the pieces as the marking goes, a batch at a time: a pass of
+      // millions of joins is walked over several steps, not in one.
       TQXMemoStrings& store = memo.Lines();
       constexpr std::size_t kBatch = 4096;
-      while (FMarked < FChangedLines.size()) {
-        const std::size_t end = std::min(FChangedLines.size(), FMarked + kBatch);
-        for (; FMarked < end; ++FMarked) {
-          const int row = undo.HeadRow(FChangedLines[FMarked]);
-          store.MarkFreshRowsChanged(row, row, [&memo](int r) { memo.ChangeLineHistory(r); });
+      const std::size_t pieces = FRecord->PieceCount();
+      while (FMarkPiece < pieces) {
+        const std::size_t end = std::min(pieces, FMarkPiece + kBatch);
+        for (; FMarkPiece < end; ++FMarkPiece) {
+          const TReplaceAllPiece& piece = FRecord->Piece(FMarkPiece);
+          const int last = FRecord->LastNewLine(piece);
+          for (int line = std::max(piece.NewLine, FMarkLine); line <= last; ++line) {
+            const int row = undo.HeadRow(line);
+            store.MarkFreshRowsChanged(row, row, [&memo](int r) { memo.ChangeLineHistory(r); });
+          }
+          FMarkLine = std::max(FMarkLine, last + 1);
         }
-        if (FMarked < FChangedLines.size() && expired()) return false;
+        if (FMarkPiece < pieces && expired()) return false;
       }
-      FChangedLines = std::vector<int>();
       Finish(true);
     }
   } catch (const EUndoError&) {
@@ -177,8 +184,10 @@ double TReplaceApplier::Progress() const noexcept {
   switch (FPhase) {
     case TPhase::Start: return 0.0;
     case TPhase::Replacing: return FRecord ? 0.9 * FRecord->StepProgress() : 0.0;
-    case TPhase::Marking:
-      return 0.9 + 0.1 * (FChangedLines.empty() ? 1.0 : static_cast<double>(FMarked) / static_cast<double>(FChangedLines.size()));
+    case TPhase::Marking: {
+      const std::size_t pieces = FRecord ? FRecord->PieceCount() : 0;
+      return 0.9 + 0.1 * (pieces == 0 ? 1.0 : static_cast<double>(FMarkPiece) / static_cast<double>(pieces));
+    }
     case TPhase::Ended: return 1.0;
   }
   return 0.0;

@@ -74,8 +74,9 @@ private:
   std::u16string FError;
   TPhase FPhase = TPhase::Start;
   bool FStepOpen = false;
-  std::vector<int> FChangedLines;
-  std::size_t FMarked = 0;
+  // Marking: the next piece whose lines are marked, and the first line not marked yet.
+  std::size_t FMarkPiece = 0;
+  int FMarkLine = 0;
   TReplaceApplied FOutcome;
 };
 

@@ -38,8 +38,10 @@ std::u16string HexAddress(std::size_t offset) {
 using TClock = std::chrono::steady_clock;
 /** A slow search still shows its hits as it goes. */
 constexpr auto kFlushInterval = std::chrono::milliseconds(100);
-/** What one step of taking a text or putting in a replace pass may take of the window's time. */
-constexpr std::chrono::microseconds kStepBudget{10000};
+/** What one step of taking a text or putting in a replace pass may take of the window's time.
+ *  The next step is asked for as soon as one is answered, so the window may serve two in a row
+ *  before a timer or a key of its own: a step is kept well under half of the longest wait. */
+constexpr std::chrono::microseconds kStepBudget{6000};
 /** Replaced items handed to the window in one step: a few milliseconds of its time. */
 constexpr std::size_t kPlaceBatch = std::size_t{1} << 16;
 

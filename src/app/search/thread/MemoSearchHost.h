@@ -40,7 +40,7 @@ public:
   void AddReplacedItems(TDocumentId document, const std::u16string& file, std::span<const TReplacedPlace> items) override;
 
   /** What one prepare step takes of a text at most; the rest follows in TakeText steps. */
-  std::chrono::microseconds PrepareBudget{8000};
+  std::chrono::microseconds PrepareBudget{6000};
 
   /** The editor of an id, null when it has gone (closed, closing, or no longer on a tab). */
   [[nodiscard]] TQXMemo* Resolve(TDocumentId document);

@@ -386,6 +386,78 @@ TEST_F(ReplaceApplyTest, OnlyTheChangedLinesAreMarked) {
   EXPECT_FALSE(memo.Lines().HasOwnLineAttribute(0)) << "a first change needs no row object";
 }
 
+// The changed lines are marked from the pass's pieces a batch at a time, over several steps when
+// the pass is large: in the shortest steps the marking takes steps of its own, and marks the
+// same lines, with the same marks, as the pass applied in one go; undo takes every mark back.
+TEST_F(ReplaceApplyTest, MarkingInStepsMarksTheSameLinesAsInOneGo) {
+  // 12,000 lines: a hit on two lines of three, some hits adding a line break, some joining two
+  // lines, a saved change on a few lines beforehand.
+  std::u16string text;
+  for (int i = 0; i < 12000; ++i) {
+    text += i % 3 == 0 ? u"plain" : i % 7 == 0 ? u"split here" : u"hit";
+    text += i % 11 == 0 ? u"<join>\n" : u"\n";
+  }
+  const TReplaceSpec spec = RegexSpec(u"hit| here|<join>\\n", u"X");
+  const auto marks = [this] {
+    std::vector<TUndoLineMarks> all;
+    for (int i = 0; i < memo.Lines().Count(); ++i) all.push_back(ReadLineMarks(memo.Lines(), i));
+    return all;
+  };
+  std::vector<std::vector<TUndoLineMarks>> after;
+  for (const bool inSteps : {false, true}) {
+    SCOPED_TRACE(inSteps);
+    Load(text);
+    for (const int line : {1, 2, 300, 11998}) WriteLineMarks(memo.Lines(), line, {2, true});
+    const std::vector<TUndoLineMarks> before = marks();
+    TReplaceResult result = ReplaceAllInText(text, spec, 0, std::u16string_view::npos);
+    if (inSteps) {
+      TReplaceApplier applier(memo, result);
+      int markingSteps = 0;
+      double progress = 0;
+      bool ended = false;
+      while (!ended) {
+        ended = applier.Step([] { return true; });
+        EXPECT_GE(applier.Progress(), progress);
+        progress = applier.Progress();
+        if (!ended && progress >= 0.9) ++markingSteps;
+      }
+      ASSERT_TRUE(applier.Outcome().Applied);
+      EXPECT_GE(markingSteps, 2) << "the marking of a large pass spreads over steps";
+    } else {
+      ASSERT_TRUE(ApplyReplaceResult(memo, result).Applied);
+    }
+    after.push_back(marks());
+    memo.Undo();
+    EXPECT_EQ(marks(), before);
+  }
+  ASSERT_EQ(after[0].size(), after[1].size());
+  EXPECT_EQ(after[0], after[1]);
+  // The lines marked are those that hold a replacement, each stepped once (the loaded rows
+  // count one change, the first none); the others keep their marks, the saved one too.
+  Load(text);
+  for (const int line : {1, 2, 300, 11998}) WriteLineMarks(memo.Lines(), line, {2, true});
+  ASSERT_TRUE(ReplaceAll(spec).Applied);
+  int replaced = 0;
+  int keptSaved = 0;
+  int wasSaved = 0;
+  for (int i = 0; i < memo.Lines().Count(); ++i) {
+    const TUndoLineMarks m = ReadLineMarks(memo.Lines(), i);
+    if (memo.Lines().GetLineView(i).find(u'X') != std::u16string_view::npos) {
+      ++replaced;
+      // 3: one of the three saved lines with a hit (a line marked twice would count 3 as well).
+      EXPECT_EQ(m.ChangeHistory, i == 0 ? 1 : m.ChangeHistory >= 3 ? 3 : 2) << "line " << i;
+      wasSaved += m.ChangeHistory == 3 ? 1 : 0;
+      EXPECT_FALSE(m.ChangeSaved) << "line " << i;
+    } else {
+      EXPECT_TRUE(m == (TUndoLineMarks{1, false}) || m == (TUndoLineMarks{2, true})) << "line " << i;
+      keptSaved += m.ChangeSaved ? 1 : 0;
+    }
+  }
+  EXPECT_GT(replaced, 6000);
+  EXPECT_EQ(keptSaved, 1) << "the saved line without a hit";
+  EXPECT_LE(wasSaved, 3);
+}
+
 TEST_F(ReplaceApplyTest, FromTheCaretLeavesTheTextBeforeItUntouched) {
   LoadRows({u"ab ab", u"ab"});
   ASSERT_TRUE(ReplaceAll(PlainSpec(u"ab", u"X"), 3).Applied);
