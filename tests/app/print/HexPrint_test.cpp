@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,24 +47,77 @@ std::vector<QString> HexPdfPages(const std::string& path) {
   return {pages.begin(), pages.end()};
 }
 
-/** The hex rows of a page: the lines that begin with an address, the page's indent and the
- *  trailing blanks taken off. */
+/** A row with its runs of blanks made one blank: pdftotext -layout guesses a run's width from
+ *  the distance between the characters, which is not always the blanks' count. */
+QString HexCollapsed(QString row) { return row.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral(" ")).trimmed(); }
+
+/** The hex rows of a -layout page (the lines that begin with an address), blanks collapsed. */
 QStringList HexRowsOf(const QString& page) {
   static const QRegularExpression address(QStringLiteral("^\\s*[0-9A-F]{8} "));
   QStringList rows;
-  int indent = -1;
-  for (const QString& line : page.split(QLatin1Char('\n'))) {
-    const QRegularExpressionMatch m = address.match(line);
-    if (!m.hasMatch()) continue;
-    // Rows are centred alike: the first row's indent is every row's.
-    const int at = static_cast<int>(line.indexOf(QRegularExpression(QStringLiteral("[0-9A-F]"))));
-    if (indent < 0) indent = at;
-    EXPECT_EQ(at, indent) << line.toStdString();
-    QString row = line.mid(at);
-    while (row.endsWith(QLatin1Char(' '))) row.chop(1);
-    rows << row;
-  }
+  for (const QString& line : page.split(QLatin1Char('\n')))
+    if (address.match(line).hasMatch()) rows << HexCollapsed(line);
   return rows;
+}
+
+/** The hex rows of every page of a PDF file, rebuilt from the words' places that pdftotext
+ *  -bbox reports: each word at the column its distance from the row's address gives, in cells
+ *  as wide as the address's characters. Exact where -layout only guesses the blanks. */
+std::vector<QStringList> HexBoxRows(const std::string& path) {
+  const QString xml = HexRunOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QString::fromStdString(path), QStringLiteral("-")});
+  static const QRegularExpression word(QStringLiteral(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(.*)</word>"));
+  static const QRegularExpression address(QStringLiteral("^[0-9A-F]{8}$"));
+  struct TWord {
+    double X0, Y0, X1, Y1;
+    QString Text;
+  };
+  // A page's words come in blocks, not in row order: sorted by row, then by place in the row.
+  const auto rowsOf = [&](std::vector<TWord>& words) {
+    std::sort(words.begin(), words.end(), [](const TWord& a, const TWord& b) {
+      return std::abs(a.Y0 - b.Y0) > (a.Y1 - a.Y0) / 2 ? a.Y0 < b.Y0 : a.X0 < b.X0;
+    });
+    QStringList rows;
+    QString row;
+    double top = -1, left = 0, cell = 1;
+    bool hex = false;
+    for (const TWord& w : words) {
+      if (top < 0 || std::abs(w.Y0 - top) > (w.Y1 - w.Y0) / 2) {
+        if (hex) rows << row;
+        row.clear();
+        top = w.Y0;
+        hex = address.match(w.Text).hasMatch();
+        left = w.X0;
+        cell = (w.X1 - w.X0) / 8;
+      }
+      if (!hex) continue;
+      const int column = static_cast<int>(std::lround((w.X0 - left) / cell));
+      if (row.size() < column) row += QString(column - row.size(), QLatin1Char(' '));
+      row += w.Text;
+    }
+    if (hex) rows << row;
+    return rows;
+  };
+  std::vector<QStringList> pages;
+  std::vector<TWord> words;
+  bool open = false;
+  for (const QString& line : xml.split(QLatin1Char('\n'))) {
+    if (line.trimmed().startsWith(QStringLiteral("<page"))) {
+      if (open) pages.push_back(rowsOf(words));
+      words.clear();
+      open = true;
+      continue;
+    }
+    const QRegularExpressionMatch m = word.match(line);
+    if (!m.hasMatch()) continue;
+    QString text = m.captured(5);
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(), text});
+  }
+  if (open) pages.push_back(rowsOf(words));
+  return pages;
 }
 
 /** The rows of a file as the independent formatter writes them (without the leading blank and
@@ -73,9 +128,10 @@ QStringList HexReferenceRows(const std::string& path, const char* mode, int n, i
                                                                QString::number(n), QString::number(digits)});
   QStringList rows;
   for (QString row : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    // pdftotext reads the cells of a no-break space (U+00A0) and a soft hyphen (U+00AD) as blanks.
+    row.replace(QChar(0xA0), QLatin1Char(' ')).replace(QChar(0xAD), QLatin1Char(' '));
     while (row.endsWith(QLatin1Char(' '))) row.chop(1);
-    // pdftotext reads the soft hyphen's (U+00AD) cell as a blank.
-    rows << row.mid(1).replace(QChar(0xAD), QLatin1Char(' '));
+    rows << row.mid(1);
   }
   return rows;
 }
@@ -162,7 +218,8 @@ TEST_F(HexPrintTest, RowsReadBackAsTheFilesRows) {
   HexWriteBytes(bin, HexMixedBytes(9000));
   const std::string txt = FDir / "sample.txt";
   {
-    std::string text;
+    // With a byte order mark: the bare editor would read it in the ANSI code page.
+    std::string text = "\xEF\xBB\xBF";
     for (int i = 0; i < 120; ++i)
       text += "line " + std::to_string(i) + "\tcaf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2" + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     HexWriteBytes(txt, text);
@@ -181,7 +238,9 @@ TEST_F(HexPrintTest, RowsReadBackAsTheFilesRows) {
     ASSERT_GE(total, 2);
     ASSERT_EQ(doc->PageCount(), total);
     ASSERT_EQ(static_cast<int>(pages.size()), total);
-    QStringList got;
+    const std::vector<QStringList> boxPages = HexBoxRows(FDir / "out.pdf");
+    ASSERT_EQ(static_cast<int>(boxPages.size()), total);
+    QStringList got, boxed;
     for (int p = 0; p < total; ++p) {
       const QString& page = pages[static_cast<std::size_t>(p)];
       EXPECT_TRUE(page.contains(c.Binary ? QStringLiteral("sample.bin") : QStringLiteral("sample.txt"))) << p;
@@ -190,9 +249,14 @@ TEST_F(HexPrintTest, RowsReadBackAsTheFilesRows) {
       const QStringList rows = HexRowsOf(page);
       EXPECT_EQ(rows.size(), p + 1 < total ? perPage : want.size() - p * perPage) << p;
       got << rows;
+      boxed << boxPages[static_cast<std::size_t>(p)];
     }
     ASSERT_EQ(got.size(), want.size());
-    for (qsizetype r = 0; r < want.size(); ++r) EXPECT_EQ(got[r].toStdString(), want[r].toStdString()) << "row " << r;
+    ASSERT_EQ(boxed.size(), want.size());
+    for (qsizetype r = 0; r < want.size(); ++r) {
+      EXPECT_EQ(boxed[r].toStdString(), want[r].toStdString()) << "row " << r;
+      EXPECT_EQ(got[r].toStdString(), HexCollapsed(want[r]).toStdString()) << "row " << r;
+    }
     // The rows are the view's own text, centred in the font fitted to the paper's width.
     EXPECT_EQ(QString::fromStdU16String(M.HexViewer().GetTextFromLine(1)).mid(1).trimmed(), want[1]);
     const qreal width = static_cast<qreal>(M.HexViewer().GetTextFromLine(0).size()) *
@@ -224,7 +288,9 @@ TEST_F(HexPrintTest, PageRangesSelectionAndEmptyDocument) {
   ASSERT_GT(doc->TotalPages(), 3);
   for (int p = 0; p < 2; ++p) {
     EXPECT_TRUE(pages[p].contains(QStringLiteral("page %1 of %2").arg(p + 2).arg(doc->TotalPages())));
-    EXPECT_EQ(HexRowsOf(pages[p]), want.mid((p + 1) * perPage, perPage));
+    QStringList rows = want.mid((p + 1) * perPage, perPage);
+    for (QString& row : rows) row = HexCollapsed(row);
+    EXPECT_EQ(HexRowsOf(pages[p]), rows);
   }
   range.From = 90;
   range.To = 99;
@@ -242,7 +308,9 @@ TEST_F(HexPrintTest, PageRangesSelectionAndEmptyDocument) {
     pages = Print(selected);
     ASSERT_EQ(pages.size(), 1u) << s.From;
     EXPECT_TRUE(pages[0].contains(QStringLiteral("page 1 of 1")));
-    EXPECT_EQ(HexRowsOf(pages[0]), want.mid(s.FirstRow, s.Rows)) << s.From << ".." << s.To;
+    QStringList rows = want.mid(s.FirstRow, s.Rows);
+    for (QString& row : rows) row = HexCollapsed(row);
+    EXPECT_EQ(HexRowsOf(pages[0]), rows) << s.From << ".." << s.To;
   }
 
   HexWriteBytes(bin, "");

@@ -4,7 +4,7 @@ the editor: address, hex area, two blanks, text area.
 
 usage: hex_rows.py FILE binary|text BYTES_PER_ROW DIGITS
   binary: every byte is a unit, two digits (DIGITS 4: two bytes per group of four digits);
-  text:   the file read as UTF-8, every UTF-16 code unit a unit of four digits, a CR LF as one
+  text:   the file read as UTF-8 (a byte order mark is not text), every UTF-16 code unit a unit of four digits, a CR LF as one
           form feed unit, a lone CR or LF as itself.
 One row per line, UTF-8, the rows' trailing blanks kept."""
 import sys
@@ -15,7 +15,7 @@ data = open(path, 'rb').read()
 if mode == 'binary':
     units = list(data)
 else:
-    text = data.decode('utf-8').replace('\r\n', '\f')
+    text = data.decode('utf-8-sig').replace('\r\n', '\f')
     raw = text.encode('utf-16-le')
     units = [int.from_bytes(raw[i:i + 2], 'little') for i in range(0, len(raw), 2)]
 
