@@ -218,10 +218,12 @@ TEST_F(HexPrintTest, RowsReadBackAsTheFilesRows) {
   HexWriteBytes(bin, HexMixedBytes(9000));
   const std::string txt = FDir / "sample.txt";
   {
-    // With a byte order mark: the bare editor would read it in the ANSI code page.
+    // With a byte order mark: the bare editor would read it in the ANSI code page. The CJK
+    // character has no glyph in the page font: its rows are printed cell by cell.
     std::string text = "\xEF\xBB\xBF";
     for (int i = 0; i < 120; ++i)
-      text += "line " + std::to_string(i) + "\tcaf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2" + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+      text += "line " + std::to_string(i) + "\tcaf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2" + (i % 7 == 0 ? "\xE6\xBC\xA2" : "") +
+              (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     HexWriteBytes(txt, text);
   }
   for (const Case& c : cases) {
