@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "PreviewPageBench.h"
 #include "app/print/DocumentPrint.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexView.h"
@@ -40,17 +41,6 @@ std::unique_ptr<TQXMemo> HexDocument(bool bBinary) {
   return memo;
 }
 
-/** A page of the preview drawn at 100 % on a 96 dpi screen. */
-void DrawPreviewPage(app::TDocumentPrint& doc, int index) {
-  const double zoom = 96.0 / doc.Dpi();
-  QImage image(static_cast<int>(doc.Paper().width() * zoom) + 1, static_cast<int>(doc.Paper().height() * zoom) + 1,
-               QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.scale(zoom, zoom);
-  doc.DrawPage(painter, index);
-}
-
 void PreviewHex(benchmark::State& state, bool bBinary) {
   auto memo = HexDocument(bBinary);
   if (!memo) {
@@ -69,11 +59,11 @@ void PreviewHex(benchmark::State& state, bool bBinary) {
     const auto t0 = Clock::now();
     app::TDocumentPrint doc(*memo, settings, {});
     doc.Layout(printer);
-    DrawPreviewPage(doc, 0);
+    bench::DrawPreviewPage(doc, 0);
     const auto t1 = Clock::now();
-    DrawPreviewPage(doc, doc.PageCount() - 1);
+    bench::DrawPreviewPage(doc, doc.PageCount() - 1);
     const auto t2 = Clock::now();
-    DrawPreviewPage(doc, doc.PageCount() / 2);
+    bench::DrawPreviewPage(doc, doc.PageCount() / 2);
     const auto t3 = Clock::now();
     first = std::max(first, Ms(t1 - t0));
     last = std::max(last, Ms(t2 - t1));

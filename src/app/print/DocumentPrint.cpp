@@ -381,7 +381,6 @@ void TDocumentPrint::DrawPage(QPainter& painter, int index) {
   int off = start.Offset;
   int line = start.Line;
   TStyle state = off > 0 ? start.State : M.GetUpStyle(row - 1, false);
-  const TQXMemoStrings& lines = M.Lines();
   for (int k = 0; k < FRowsPerPage && row < FEndRow; ++k, y += H) {
     if (FLineNumbers && off == 0) {
       std::u16string label = Number(line + 1);

@@ -22,6 +22,7 @@
 #include "app/print/DocumentPrint.h"
 #include "app/print/PrintPreview.h"
 #include "app/print/Printer.h"
+#include "PrintTestSupport.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexView.h"
 #include "text/linestore/QXMemoStrings.h"
@@ -29,23 +30,7 @@
 namespace wexo::app {
 namespace {
 
-/** A run of a program; its standard output as UTF-8. */
-QString HexRunOutput(const QString& program, const QStringList& arguments) {
-  QProcess p;
-  p.start(program, arguments);
-  EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
-  EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-/** The pages of a PDF file as pdftotext -layout reads them. */
-std::vector<QString> HexPdfPages(const std::string& path) {
-  QStringList pages =
-      HexRunOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")})
-          .split(QLatin1Char('\f'));
-  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.pop_back();
-  return {pages.begin(), pages.end()};
-}
+using test::RunForOutput;
 
 /** A row with its runs of blanks made one blank: pdftotext -layout guesses a run's width from
  *  the distance between the characters, which is not always the blanks' count. */
@@ -64,7 +49,7 @@ QStringList HexRowsOf(const QString& page) {
  *  -bbox reports: each word at the column its distance from the row's address gives, in cells
  *  as wide as the address's characters. Exact where -layout only guesses the blanks. */
 std::vector<QStringList> HexBoxRows(const std::string& path) {
-  const QString xml = HexRunOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QString::fromStdString(path), QStringLiteral("-")});
+  const QString xml = RunForOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QString::fromStdString(path), QStringLiteral("-")});
   static const QRegularExpression word(QStringLiteral(
       "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(.*)</word>"));
   static const QRegularExpression address(QStringLiteral("^[0-9A-F]{8}$"));
@@ -123,7 +108,7 @@ std::vector<QStringList> HexBoxRows(const std::string& path) {
 /** The rows of a file as the independent formatter writes them (without the leading blank and
  *  the trailing blanks, as pdftotext gives them). */
 QStringList HexReferenceRows(const std::string& path, const char* mode, int n, int digits) {
-  const QString out = HexRunOutput(QStringLiteral("python3"), {QStringLiteral(WEXO_TEST_DATA_DIR "/app/print/hex_rows.py"),
+  const QString out = RunForOutput(QStringLiteral("python3"), {QStringLiteral(WEXO_TEST_DATA_DIR "/app/print/hex_rows.py"),
                                                                QString::fromStdString(path), QLatin1String(mode),
                                                                QString::number(n), QString::number(digits)});
   QStringList rows;
@@ -175,15 +160,8 @@ protected:
 
   std::vector<QString> Print(const TPrintRequest& request, TDocumentPrint** laidOut = nullptr) {
     FDoc = std::make_unique<TDocumentPrint>(M, FSettings, request);
-    TQXPrinter printer;
-    const std::string path = FDir / "out.pdf";
-    std::filesystem::remove(path);
-    printer.SetPdfFile(QString::fromStdString(path));
-    EXPECT_TRUE(FDoc->Layout(printer.Printer()));
-    EXPECT_EQ(printer.PrintPages(*FDoc, 1, FDoc->PageCount()), u"");
     if (laidOut != nullptr) *laidOut = FDoc.get();
-    if (!std::filesystem::exists(path)) return {};
-    return HexPdfPages(path);
+    return test::PrintToPdf(*FDoc, FDir / "out.pdf");
   }
 
   /** Page `index` drawn at the layout's resolution scaled to `dpi`. */
