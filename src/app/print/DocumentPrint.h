@@ -81,8 +81,6 @@ public:
   [[nodiscard]] QSize Paper() const noexcept { return FPaper; }
   [[nodiscard]] int Dpi() const noexcept { return FDpi; }
   [[nodiscard]] const platform::qt::TFont& PageFont() const noexcept { return FFont; }
-  /** Whether the layout prints hex rows. */
-  [[nodiscard]] bool HexRows() const noexcept { return FHex; }
   /** The rows' left edge: after the line numbers, or where hex rows are centred. */
   [[nodiscard]] int RowLeft() const noexcept { return FPrintRect.left() + FIndent; }
 
