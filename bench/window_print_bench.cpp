@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "BenchSupport.h"
+#include "PreviewPageBench.h"
 #include "app/print/DocumentPrint.h"
 #include "memo/control/QXMemo.h"
 #include "memo/export/QXMemoExport.h"
@@ -56,17 +57,6 @@ std::string CodeFile() {
   return path;
 }
 
-/** A page of the preview drawn at 100 % on a 96 dpi screen. */
-void DrawPreviewPage(app::TDocumentPrint& doc, int index) {
-  const double zoom = 96.0 / doc.Dpi();
-  QImage image(static_cast<int>(doc.Paper().width() * zoom) + 1, static_cast<int>(doc.Paper().height() * zoom) + 1,
-               QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.scale(zoom, zoom);
-  doc.DrawPage(painter, index);
-}
-
 void BM_Preview1MLines(benchmark::State& state) {
   bench::Application();
   const std::string path = CodeFile();
@@ -94,9 +84,9 @@ void BM_Preview1MLines(benchmark::State& state) {
     const auto t0 = Clock::now();
     app::TDocumentPrint doc(memo, settings, request);
     doc.Layout(printer);
-    DrawPreviewPage(doc, 0);
+    bench::DrawPreviewPage(doc, 0);
     const auto t1 = Clock::now();
-    DrawPreviewPage(doc, doc.PageCount() - 1);
+    bench::DrawPreviewPage(doc, doc.PageCount() - 1);
     const auto t2 = Clock::now();
     // The slowest round: the first one meets a cold line-style cache.
     first = std::max(first, Ms(t1 - t0));

@@ -3,6 +3,7 @@
 #include "app/print/DocumentPrint.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -10,8 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/hexview/QXHexView.h"
 #include "platform/qt/Canvas.h"
 #include "text/linestore/QXMemoStrings.h"
 
@@ -65,18 +68,18 @@ TDocumentPrint::TDocumentPrint(TQXCustomMemo& memo, TPrintingSettings settings, 
     : M(memo), FSettings(std::move(settings)), FRequest(request), FMeasure(1, 1, QImage::Format_RGB32) {}
 
 void TDocumentPrint::ChoosePageFont(int dpi) {
-  const QFont& source = M.HexView() ? M.Font() : M.PrintFont();
+  const QFont& source = FHex ? M.Font() : M.PrintFont();
   const int points = source.pointSize() > 0 ? source.pointSize() : 10;
   FFont = TFont(source.family().toStdU16String(), points);
   FFont.SetPixelsPerInch(dpi);
   FFont.SetColor(platform::qt::clBlack);
 }
 
-int TDocumentPrint::FitFontSize(int available, const std::u16string& sample) {
+int TDocumentPrint::FitFontSize(int available, const std::function<int(const QFont&)>& measure) {
   const auto width = [&](int size) {
     TFont f = FFont;
     f.SetSize(size);
-    return QFontMetrics(f.ToQFont(), &FMeasure).horizontalAdvance(QString::fromStdU16String(sample));
+    return measure(f.ToQFont());
   };
   int size = std::max(kMinFontSize, FFont.Size());
   const int w = width(size);
@@ -93,7 +96,7 @@ bool TDocumentPrint::Layout(const QPrinter& printer, const std::function<bool(in
 }
 
 QRect TDocumentPrint::LineRect() const {
-  return QRect(QPoint(FPrintRect.left() + FNumberWidth, 0), QPoint(FPrintRect.right(), FRowHeight - 1));
+  return QRect(QPoint(FPrintRect.left() + FIndent, 0), QPoint(FPrintRect.right(), FRowHeight - 1));
 }
 
 bool TDocumentPrint::FitsOneRow(int row) const {
@@ -106,10 +109,9 @@ bool TDocumentPrint::FitsOneRow(int row) const {
   return static_cast<long long>(length) * widest <= LineRect().width();
 }
 
-void TDocumentPrint::PrintRow(TCanvas& canvas, int row, int y, int& off, TStyle& state, bool bCalculate) {
+void TDocumentPrint::PrintRow(TCanvas& canvas, int row, int y, int& off, TStyle& state, QPoint& pt, bool bCalculate) {
   const QRect lineRect = LineRect();
   const platform::TRect rect{lineRect.left(), y, lineRect.right() + 1, y + FRowHeight};
-  QPoint pt(-1, -1);
   const TQXCustomMemoStyles* styles = nullptr;
   if (FRequest.Syntax) M.PrintLine(canvas, row, rect, off, state, pt, FRequest.WordWrap, styles, bCalculate);
   else M.PrintLineBW(canvas, row, rect, off, state, pt, FRequest.WordWrap, bCalculate);
@@ -117,8 +119,10 @@ void TDocumentPrint::PrintRow(TCanvas& canvas, int row, int y, int& off, TStyle&
 
 bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<bool(int row)>& progress) {
   FPages.clear();
+  FPageCount = 0;
   FTotalPages = 0;
   FFirstPageNumber = 1;
+  FHex = M.HexView();
   FPaper = paper;
   FDpi = std::max(1, dpi);
   FMeasure.setDotsPerMeterX(static_cast<int>(std::lround(FDpi / 0.0254)));
@@ -130,9 +134,18 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
   if (FPrintRect.width() < 1 || FPrintRect.height() < 1) FPrintRect = QRect(QPoint(0, 0), paper);
 
   ChoosePageFont(FDpi);
-  if (FRequest.AutoAdjustFontSize || M.HexView()) {
-    const std::u16string sample(static_cast<std::size_t>(std::max(M.RightMargin(), 80) + 7), u'n');
-    FFont.SetSize(FitFontSize(FPrintRect.width(), sample));
+  // Hex rows are printed on cells as wide as a "W": the font is fitted to hex row 0 in cells.
+  const qsizetype hexCells = FHex ? static_cast<qsizetype>(M.HexViewer().GetTextFromLine(0).size()) : 0;
+  const auto hexWidth = [&](const QFont& font) {
+    return static_cast<int>(std::ceil(QFontMetricsF(font, &FMeasure).horizontalAdvance(QLatin1Char('W')) * hexCells));
+  };
+  if (FHex) {
+    FFont.SetSize(FitFontSize(FPrintRect.width(), hexWidth));
+  } else if (FRequest.AutoAdjustFontSize) {
+    const QString sample(std::max(M.RightMargin(), 80) + 7, QLatin1Char('n'));
+    FFont.SetSize(FitFontSize(FPrintRect.width(), [&](const QFont& font) {
+      return QFontMetrics(font, &FMeasure).horizontalAdvance(sample);
+    }));
   }
   TCanvas canvas(&FMeasure);
   canvas.Font().Assign(FFont);
@@ -142,13 +155,24 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
   // A page always holds at least one row, however large the font or small the paper.
   FRowsPerPage = std::max(1, FPrintRect.height() / FRowHeight - reserved);
 
+  if (FHex) {
+    // Hex rows: as many as the units fill, no line numbers, centred.
+    const int n = std::max(1, M.HexViewer().BytesPerRow());
+    const std::int64_t hexRows = (M.HexViewer().UnitCount() + n - 1) / n;
+    ChooseHexRows(static_cast<int>(std::min<std::int64_t>(hexRows, std::numeric_limits<int>::max() - 1)));
+    FLineNumbers = false;
+    FIndent = std::max(0, (FPrintRect.width() - hexWidth(FFont.ToQFont())) / 2);
+    LayoutHexPages();
+    return true;
+  }
+
   // The rows printed.
   const TQXMemoStrings& lines = M.Lines();
-  const int rows = M.HexView() ? 0 : lines.Count();
+  const int rows = lines.Count();
   ChooseRows(rows);
-  FLineNumbers = FSettings.LineNumbers && !M.HexView();
+  FLineNumbers = FSettings.LineNumbers && !M.BinaryMode();
   FNumberDigits = Digits(FLastLine + 1);
-  FNumberWidth = FLineNumbers ? canvas.TextWidth(u"W") * (FNumberDigits + 2) : 0;
+  FIndent = FLineNumbers ? canvas.TextWidth(u"W") * (FNumberDigits + 2) : 0;
 
   // Page checkpoints.
   canvas.Font().Assign(FFont);
@@ -180,7 +204,8 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
         }
         ++used;
         const int before = off;
-        PrintRow(canvas, row, 0, off, state, false);
+        QPoint pt(-1, -1);
+        PrintRow(canvas, row, 0, off, state, pt, false);
         if (off <= before) break;  // no progress: the rest cannot be laid out
       } while (off > 0);
     }
@@ -199,7 +224,40 @@ bool TDocumentPrint::Layout(const QSize& paper, int dpi, const std::function<boo
     FFirstPageNumber = from;
   }
   FPages = std::move(pages);
+  FPageCount = static_cast<int>(FPages.size());
   return true;
+}
+
+void TDocumentPrint::ChooseHexRows(int rows) {
+  FSpans.clear();
+  FSpans.push_back({0, rows, 0});
+  if (FRequest.Range == TPrintRange::Selection) {
+    const TQXHexView& hex = M.HexViewer();
+    const std::int64_t n = std::max(1, hex.BytesPerRow());
+    const std::int64_t a = std::min(hex.SelStartOffset(), hex.SelEndOffset());
+    const std::int64_t b = std::max(hex.SelStartOffset(), hex.SelEndOffset());
+    // The rows that hold selected units: a selection ending at a row's start leaves that row out.
+    if (b > a) {
+      FSpans.front().Begin = static_cast<int>(std::clamp<std::int64_t>(a / n, 0, rows));
+      FSpans.front().End = static_cast<int>(std::clamp<std::int64_t>((b - 1) / n + 1, 0, rows));
+    }
+  }
+  FFirstRow = FSpans.front().Begin;
+  FEndRow = FSpans.front().End;
+  FFirstLine = FLastLine = 0;
+}
+
+void TDocumentPrint::LayoutHexPages() {
+  const long long printed = FEndRow - FFirstRow;
+  // An empty document still gives one page with its header and footer.
+  FTotalPages = static_cast<int>(std::max(1LL, (printed + FRowsPerPage - 1) / FRowsPerPage));
+  FPageCount = FTotalPages;
+  if (FRequest.Range == TPrintRange::Pages) {
+    const int from = std::max(1, FRequest.From);
+    const int to = std::min(FTotalPages, FRequest.To);
+    FFirstPageNumber = from;
+    FPageCount = std::max(0, to - from + 1);
+  }
 }
 
 void TDocumentPrint::ChooseRows(int rows) {
@@ -306,12 +364,23 @@ void TDocumentPrint::DrawPage(QPainter& painter, int index) {
     if (FSettings.FooterLine) rule(footerTop - H / 2);
   }
 
+  if (FHex) {
+    // One printed row per hex row; the position cache carries each row's end to the next.
+    const long long first = FFirstRow + static_cast<long long>(FFirstPageNumber - 1 + index) * FRowsPerPage;
+    QPoint pt(-1, -1);
+    TStyle state;
+    for (long long row = first; row < std::min<long long>(FEndRow, first + FRowsPerPage); ++row, y += H) {
+      int off = 0;
+      PrintRow(canvas, static_cast<int>(row), y, off, state, pt, false);
+    }
+    return;
+  }
+
   const TPageStart& start = FPages[static_cast<std::size_t>(index)];
   int row = start.Row;
   int off = start.Offset;
   int line = start.Line;
   TStyle state = off > 0 ? start.State : M.GetUpStyle(row - 1, false);
-  const TQXMemoStrings& lines = M.Lines();
   for (int k = 0; k < FRowsPerPage && row < FEndRow; ++k, y += H) {
     if (FLineNumbers && off == 0) {
       std::u16string label = Number(line + 1);
@@ -324,7 +393,8 @@ void TDocumentPrint::DrawPage(QPainter& painter, int index) {
       canvas.Font().Assign(FFont);
     }
     int next = off;
-    PrintRow(canvas, row, y, next, state, false);
+    QPoint pt(-1, -1);
+    PrintRow(canvas, row, y, next, state, pt, false);
     if (FRequest.WordWrap && next > off) {
       off = next;
       continue;

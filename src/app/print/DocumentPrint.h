@@ -2,8 +2,10 @@
  *  The layout of a document into printed pages: the page font, rows per page, header and footer
  *  with their macros, line numbers, word wrap, page ranges and the selection. Pages are kept as
  *  checkpoints (the row, the offset in its line and the line number a page starts with) and drawn
- *  on demand, so that a very large document previews and prints in bounded memory. Free of
- *  widgets: it draws on any painter (a printer, a PDF file, the preview, an image). */
+ *  on demand, so that a very large document previews and prints in bounded memory. A document in
+ *  the hex view prints its hex rows, one printed row each, so its pages start at multiples of the
+ *  rows per page and need no checkpoints. Free of widgets: it draws on any painter (a printer, a
+ *  PDF file, the preview, an image). */
 #pragma once
 
 #include <QDateTime>
@@ -18,6 +20,7 @@
 #include "platform/qt/Fonts.h"
 #include "text/linestore/QXLexerState.h"
 
+class QFont;
 class QPainter;
 class QPrinter;
 
@@ -68,7 +71,7 @@ public:
   bool Layout(const QPrinter& printer, const std::function<bool(int row)>& progress = {});
 
   /** Pages laid out (a page range counts only its own pages). */
-  [[nodiscard]] int PageCount() const noexcept { return static_cast<int>(FPages.size()); }
+  [[nodiscard]] int PageCount() const noexcept { return FPageCount; }
   /** The page number that page `index` shows, and the count its "$(TotalPage)" shows. */
   [[nodiscard]] int PageNumber(int index) const noexcept { return FFirstPageNumber + index; }
   [[nodiscard]] int TotalPages() const noexcept { return FTotalPages; }
@@ -78,6 +81,8 @@ public:
   [[nodiscard]] QSize Paper() const noexcept { return FPaper; }
   [[nodiscard]] int Dpi() const noexcept { return FDpi; }
   [[nodiscard]] const platform::qt::TFont& PageFont() const noexcept { return FFont; }
+  /** The rows' left edge: after the line numbers, or where hex rows are centred. */
+  [[nodiscard]] int RowLeft() const noexcept { return FPrintRect.left() + FIndent; }
 
   /** Draws page `index` (0-based) with `painter`, whose coordinates are the layout's device
    *  pixels (scale the painter to draw at another resolution). */
@@ -97,9 +102,10 @@ private:
   };
   /** One printed row of the line at `row` from `off` on, in the page's mode; `off` returns where
    *  the line continues (0: it ended). With bCalculate nothing is drawn and `state` stays. */
-  void PrintRow(platform::qt::TCanvas& canvas, int row, int y, int& off, TStyle& state, bool bCalculate);
+  void PrintRow(platform::qt::TCanvas& canvas, int row, int y, int& off, TStyle& state, QPoint& pt, bool bCalculate);
   void ChoosePageFont(int dpi);
-  [[nodiscard]] int FitFontSize(int available, const std::u16string& sample);
+  /** The largest size at which `width` of the page font fits `available`. */
+  [[nodiscard]] int FitFontSize(int available, const std::function<int(const QFont&)>& width);
   void DrawHeaderFooter(platform::qt::TCanvas& canvas, int top, const std::u16string& left,
                         const std::u16string& center, const std::u16string& right, int page);
   /** Whether the logical line starting at `row` surely fits one printed row. */
@@ -108,6 +114,10 @@ private:
   /** The rows printed: the document, the selection's lines, or with several carets the lines of
    *  each caret's selection, as spans in document order. */
   void ChooseRows(int rows);
+  /** The hex rows printed: all, or those holding the hex view's selection. */
+  void ChooseHexRows(int rows);
+  /** Hex rows need no checkpoints: the page count from the rows printed. */
+  void LayoutHexPages();
   /** `row` to the first row of the next printed line, `line` to its number. */
   void NextRow(int& row, int& line) const;
 
@@ -122,7 +132,8 @@ private:
   int FDpi = 96;
   int FRowHeight = 1;
   int FRowsPerPage = 1;
-  int FNumberWidth = 0;
+  /** Room left of the rows: the number column, or the margin that centres hex rows. */
+  int FIndent = 0;
   int FNumberDigits = 1;
   bool FLineNumbers = true;
   /** Rows Begin .. End - 1 of each span are printed; Line is the line number of Begin. */
@@ -134,6 +145,8 @@ private:
    *  the last. */
   int FFirstRow = 0, FEndRow = 0, FFirstLine = 0, FLastLine = 0;
   std::vector<TPageStart> FPages;
+  int FPageCount = 0;
+  bool FHex = false;
   int FFirstPageNumber = 1;
   int FTotalPages = 0;
 };

@@ -141,7 +141,7 @@ void TMainForm::PrintActionExecute(bool bPreview) {
   TQXMemo* memo = FMemo;
   if (memo == nullptr) return;
   TQXPrintDialog dialog(this, SettingsIni, bPreview);
-  dialog.WordWrap->setEnabled(!memo->HexView());
+  dialog.WordWrap->setEnabled(!memo->HexView() && !memo->BinaryMode());
   dialog.cbAutoAdjustFontSize->setEnabled(!memo->HexView());
   const QString path = QString::fromStdString(memo->FilePath());
   dialog.FileLabel->setText(QFileInfo(path).fileName());

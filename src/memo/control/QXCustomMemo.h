@@ -277,15 +277,13 @@ public:
   /** Prints the line that starts at row `line` from character `off` on, within `Rect` of the
    *  printer canvas, in syntax colours; `off` returns where the next printed row continues (0:
    *  the line ended), `hstl` the state for it, `APrintStyles` the definition in force at the end.
-   *  With bCalculate nothing is drawn. The editor's metrics and colours are as before afterwards. */
+   *  With bCalculate nothing is drawn. The editor's metrics and colours are as before afterwards.
+   *  In the hex view it prints hex row `line`, `pt` carrying the row's position to the next. */
   void PrintLine(platform::qt::TCanvas& PrinterCanvas, int line, const platform::TRect& Rect, int& off, TStyle& hstl,
                  QPoint& pt, bool bWrap, const TQXCustomMemoStyles*& APrintStyles, bool bCalculate);
   /** PrintLine in black and white. */
   void PrintLineBW(platform::qt::TCanvas& PrinterCanvas, int line, const platform::TRect& Rect, int& off, TStyle& hstl,
                    QPoint& pt, bool bWrap, bool bCalculate);
-  /** Draws one hex-view row for printing; the hex view's row painter supplies it. False when
-   *  there is none yet (the row is left empty). */
-  std::function<bool(platform::qt::TCanvas& Canvas, int row, const platform::TRect& Rect, QPoint& pt)> OnPrintHexRow;
   /** Called for every segment the screen output draws (tests and measurements). */
   std::function<void(const TPaintSegment&)> OnPaintSegment;
   /** Glyph faces and shaped layouts of painted text. */

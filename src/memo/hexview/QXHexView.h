@@ -21,6 +21,13 @@ class QPainter;
 
 namespace wexo {
 
+namespace platform {
+struct TRect;
+namespace qt {
+class TCanvas;
+}
+}  // namespace platform
+
 class TQXCustomMemo;
 
 class TQXHexView {
@@ -128,6 +135,15 @@ public:
   void InvalidateAllRows() noexcept;
   /** Rows built and drawn by the last paint (the others kept their picture). */
   [[nodiscard]] const std::vector<std::int64_t>& RowsBuiltByLastPaint() const noexcept { return FRowsBuilt; }
+
+  // ---- Printing (QXHexViewPrint.cpp) ---------------------------------------------------------
+  /** Hex row `line` as printed: address, hex area, two blanks, text area and one blank. */
+  [[nodiscard]] std::u16string GetTextFromLine(std::int64_t line) const;
+  /** Prints hex row `row` into `rect` of a printer canvas with cells of `cell` pixels, in the
+   *  editor's hex colours of the moment; `pt` carries where the row ended to the next row
+   *  ((-1, -1): not yet known). Nothing is drawn unless bDraw. True when the row is full. */
+  bool PrintHexRow(platform::qt::TCanvas& canvas, std::int64_t row, const platform::TRect& rect, QSize cell, QPoint& pt,
+                   bool bDraw) const;
 
 private:
   class TEditRowsScope;

@@ -9,6 +9,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/export/QXMemoExport.h"
+#include "memo/hexview/QXHexView.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "platform/qt/Canvas.h"
 #include "syntax/QXMemoStyles.h"
@@ -57,7 +58,8 @@ public:
                   QPoint& pt, bool bCalculate) {
     try {
       if (m.FHexView) {
-        if (!bCalculate && m.OnPrintHexRow) m.OnPrintHexRow(canvas, line, rect, pt);
+        // A hex row is one printed row: it never continues.
+        static_cast<void>(m.HexViewer().PrintHexRow(canvas, line, rect, QSize(m.FCellSize.W, m.FCellSize.H), pt, !bCalculate));
         m.FOffset = 0;
       } else {
         m.DrawTextLine(canvas, line, hstl, TDrawMode::dmPrinter, rect, bCalculate, false);

@@ -18,21 +18,12 @@
 #include "../../common/TemporaryFolder.h"
 #include "app/print/DocumentPrint.h"
 #include "app/print/Printer.h"
+#include "PrintTestSupport.h"
 #include "memo/control/QXMemo.h"
 
 namespace wexo::app {
 namespace {
 
-/** The pages of a PDF file as pdftotext -layout reads them. */
-std::vector<QString> PdfPages(const std::string& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-  EXPECT_TRUE(p.waitForFinished(120000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.pop_back();
-  return {pages.begin(), pages.end()};
-}
 
 QString Simplified(const QString& s) { return s.simplified(); }
 
@@ -66,15 +57,8 @@ protected:
 
   std::vector<QString> Print(const TPrintRequest& request, TDocumentPrint** laidOut = nullptr) {
     FDoc = std::make_unique<TDocumentPrint>(M, FSettings, request);
-    TQXPrinter printer;
-    const std::string path = FDir / "out.pdf";
-    std::filesystem::remove(path);
-    printer.SetPdfFile(QString::fromStdString(path));
-    EXPECT_TRUE(FDoc->Layout(printer.Printer()));
-    EXPECT_EQ(printer.PrintPages(*FDoc, 1, FDoc->PageCount()), u"");
     if (laidOut != nullptr) *laidOut = FDoc.get();
-    if (!std::filesystem::exists(path)) return {};
-    return PdfPages(path);
+    return test::PrintToPdf(*FDoc, FDir / "out.pdf");
   }
 
   std::unique_ptr<TQXMemo> FMemoOwner;
