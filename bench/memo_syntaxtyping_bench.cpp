@@ -5,6 +5,10 @@
 //                               there untimed) → end of the paint that draws its row: p50/p99/max,
 //                               the key handler alone (handler_p50_us, handler_p99_us), and apart
 //                               the keys whose paint redrew more than their row
+//   BM_KeyToColouredRowPaintMap1M  the same, forty keys at each place, with the document map off
+//                               (/map:0) and on (/map:1)
+//   BM_DocMapPaintColoured1M    one paint of every row of the document map of that file in its
+//                               syntax colours at a random top row (the whole-document pass done)
 //   BM_CommentOpenerAtTop       the whole-document pass done, the view at the first row outside
 //                               the file's opening comment, "/*" typed at the start of that top
 //                               row: the longest stall of the window's thread from the first key
@@ -62,6 +66,7 @@
 #include "BenchSupport.h"
 #include "StallProbe.h"
 #include "memo/control/QXMemo.h"
+#include "memo/docmap/QXDocumentMap.h"
 #include "memo/folding/QXMemoFoldScan.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/painter/QXMemoTokenizerResume.h"
@@ -305,14 +310,17 @@ double TypeKey(TQXMemo& memo, int key, const QString& text, Clock::time_point& s
 
 // ---- A key at random places of the 1M-row C++ file --------------------------------------------
 
-void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
+/** Key → painted row at random places, `keysPerPlace` keys at each, the document map shown or
+ *  not. */
+void KeyToColouredRowPaint(benchmark::State& state, int keysPerPlace, bool map) {
   std::string error;
   const std::unique_ptr<TQXMemo> memo = OpenedEditor(kCpp, error);
   if (!memo) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const int keysPerPlace = static_cast<int>(state.range(0));
+  memo->SetShowDocumentMap(map);
+  Drain();
   RowWatch watch;
   memo->SetPaintRecorder(&watch);
   App().PaintTarget = memo->viewport();
@@ -392,9 +400,58 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
   state.counters["move_p50_ms"] = Percentile(moves, 50);
   state.counters["move_max_ms"] = moves.empty() ? 0 : moves.back();
   state.counters["worker_passes"] = static_cast<double>(memo->BkThread()->FullPasses() - passesBefore);
+  if (map && memo->DocumentMap() != nullptr) state.counters["map_pictures"] = memo->DocumentMap()->PictureCount();
 }
+void BM_KeyToColouredRowPaint1M(benchmark::State& state) { KeyToColouredRowPaint(state, static_cast<int>(state.range(0)), false); }
 // One key at each random place, and forty at each (typing a word or two where the view is).
 BENCHMARK(BM_KeyToColouredRowPaint1M)->Arg(1)->Arg(40)->ArgNames({"keys_per_place"})->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same, forty keys at each place, with the document map off and on.
+void BM_KeyToColouredRowPaintMap1M(benchmark::State& state) { KeyToColouredRowPaint(state, 40, state.range(0) != 0); }
+BENCHMARK(BM_KeyToColouredRowPaintMap1M)->Arg(0)->Arg(1)->ArgNames({"map"})->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// ---- The document map of the 1M-row C++ file -------------------------------------------------
+
+/** One paint of every row of the map, in its syntax colours, at a random top row of the view
+ *  (moved there untimed); the whole-document pass done, so that every row's state is stored. */
+void BM_DocMapPaintColoured1M(benchmark::State& state) {
+  std::string error;
+  const std::unique_ptr<TQXMemo> memo = OpenedEditor(kCpp, error);
+  if (!memo) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  memo->SetShowDocumentMap(true);
+  Drain();
+  TQXDocumentMap* map = memo->DocumentMap();
+  if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
+    state.SkipWithError("no document map shown");
+    return;
+  }
+  QImage image(map->size(), QImage::Format_RGB32);
+  std::mt19937 rng(66);
+  const int rows = memo->Lines().Count();
+  Latencies latencies(static_cast<std::size_t>(state.max_iterations));
+  int plainMost = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    memo->SetTopLine(static_cast<int>(rng() % static_cast<unsigned>(rows)));
+    Drain();
+    state.ResumeTiming();
+    latencies.Time([&] {
+      map->DropPicture();
+      map->render(&image);
+    });
+    plainMost = std::max(plainMost, map->PlainRows());
+  }
+  latencies.Report(state);
+  state.counters["rows"] = rows;
+  state.counters["map_w"] = map->width();
+  state.counters["map_h"] = map->height();
+  state.counters["map_row_h"] = map->LineHeight();
+  state.counters["plain_rows_max"] = plainMost;
+}
+BENCHMARK(BM_DocMapPaintColoured1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // ---- "/*" at the top row ----------------------------------------------------------------------
 

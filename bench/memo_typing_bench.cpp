@@ -10,7 +10,9 @@
 //                         index built by the worker), /0 without
 //   BM_KeyToRowPaintCode1M  the same on the 1 M-line C++-like document (code_like_1m.cpp), /0 with
 //                         the document map off, /1 with it on
-//   BM_DocMapPaintCode1M  one paint of the document map of that document at a random top row
+//   BM_DocMapPaintCode1M  one paint of the document map of that document at a random top row,
+//                         every map row drawn (no highlighter: the rows are plain; the coloured
+//                         map is memo_syntaxtyping_bench's BM_DocMapPaintColoured1M)
 // Each reports p50_us, p99_us and max_us of single keys (paints).
 #include <QApplication>
 #include <QFont>
@@ -304,7 +306,11 @@ void BM_DocMapPaintCode1M(benchmark::State& state) {
     memo->SetTopLine(static_cast<int>(rng() % static_cast<unsigned>(rows)));
     Drain();
     state.ResumeTiming();
-    latencies.Time([&] { map->render(&image); });
+    // The map keeps its picture between paints: dropped, the paint draws every map row.
+    latencies.Time([&] {
+      map->DropPicture();
+      map->render(&image);
+    });
   }
   latencies.Report(state);
   state.counters["rows"] = rows;

@@ -547,7 +547,7 @@ void TLinePainter::DrawTextRuns(const std::u16string& Text, int Len) {
 
   // 4. Widest text.
   const std::int64_t widest = static_cast<std::int64_t>(M.FLeftCol) * std::max(1, M.FCellSize.W) + DrawRect.Left;
-  if (widest > M.FMaxTextWidth) {
+  if (widest > M.FMaxTextWidth && !bDocumentMap) {
     M.FMaxTextWidth = SaturatedInt(widest);
     M.FMaxLength = M.FMaxTextWidth;
   }
