@@ -64,9 +64,9 @@
 #include <unistd.h>
 
 #include "BenchSupport.h"
+#include "DocumentMapBench.h"
 #include "StallProbe.h"
 #include "memo/control/QXMemo.h"
-#include "memo/docmap/QXDocumentMap.h"
 #include "memo/folding/QXMemoFoldScan.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "memo/painter/QXMemoTokenizerResume.h"
@@ -421,35 +421,7 @@ void BM_DocMapPaintColoured1M(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  memo->SetShowDocumentMap(true);
-  Drain();
-  TQXDocumentMap* map = memo->DocumentMap();
-  if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
-    state.SkipWithError("no document map shown");
-    return;
-  }
-  QImage image(map->size(), QImage::Format_RGB32);
-  std::mt19937 rng(66);
-  const int rows = memo->Lines().Count();
-  Latencies latencies(static_cast<std::size_t>(state.max_iterations));
-  int plainMost = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    memo->SetTopLine(static_cast<int>(rng() % static_cast<unsigned>(rows)));
-    Drain();
-    state.ResumeTiming();
-    latencies.Time([&] {
-      map->DropPicture();
-      map->render(&image);
-    });
-    plainMost = std::max(plainMost, map->PlainRows());
-  }
-  latencies.Report(state);
-  state.counters["rows"] = rows;
-  state.counters["map_w"] = map->width();
-  state.counters["map_h"] = map->height();
-  state.counters["map_row_h"] = map->LineHeight();
-  state.counters["plain_rows_max"] = plainMost;
+  TimeDocumentMapPaints(state, *memo, [] { Drain(); });
 }
 BENCHMARK(BM_DocMapPaintColoured1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -123,6 +123,7 @@ TMapRowPainter::TMapRowPainter(TQXCustomMemo& memo, QPainter& painter, const TMa
                                std::int32_t background)
     : FMemo(memo),
       FPainter(painter),
+      FCanvas(std::make_unique<platform::qt::TCanvas>(painter)),
       FMetrics(metrics),
       FSavedBackground(memo.FBkColor),
       FSavedRows(memo.FMapRows),
@@ -138,20 +139,20 @@ TMapRowPainter::~TMapRowPainter() {
 
 bool TMapRowPainter::DrawRow(int line, const platform::TRect& rect, std::int32_t background) {
   FMemo.FBkColor = background;
-  FPainter.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), mapRowColor(background));
+  const QRect area(rect.Left, rect.Top, rect.Width(), rect.Height());
   if (line < 0 || line >= FMemo.Lines().Count()) {
+    FPainter.fillRect(area, mapRowColor(background));
     FNext = -1;
     return false;
   }
   bool known = true;
   TStyle start = StartOfDocumentStyle();
   if (FMemo.HasSyntax() && line > 0) {
-    if (FNext == line) {
-      start = FStyle;
-    } else {
-      start = FMemo.LineStyles().GetLineStyle(line - 1, known);
-    }
+    if (FNext == line) start = FStyle;
+    else start = FMemo.LineStyles().GetLineStyle(line - 1, known);
   }
+  // The painter fills a monospaced row itself before its text.
+  if (!known || !FMemo.FMonospacedFont) FPainter.fillRect(area, mapRowColor(background));
   if (!known) {
     DrawPlain(line, rect, background);
     ++FPlainRows;
@@ -159,8 +160,7 @@ bool TMapRowPainter::DrawRow(int line, const platform::TRect& rect, std::int32_t
     FNext = -1;
     return true;
   }
-  platform::qt::TCanvas canvas(FPainter);
-  FMemo.DrawTextLine(canvas, line, start, TDrawMode::dmScreen, rect, false, true);
+  FMemo.DrawTextLine(*FCanvas, line, start, TDrawMode::dmScreen, rect, false, true);
   FMemo.FBkColor = background;  // the painter puts back what it found
   FStyle = start;
   FNext = line + 1;

@@ -10,6 +10,7 @@
 #include <QFont>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/Geometry.h"
@@ -18,6 +19,9 @@
 class QPainter;
 
 namespace wexo {
+namespace platform::qt {
+class TCanvas;
+}
 
 class TQXCustomMemo;
 
@@ -63,6 +67,8 @@ private:
 
   TQXCustomMemo& FMemo;
   QPainter& FPainter;
+  /** One canvas for every row: a canvas hands its font to the painter once, not once a row. */
+  std::unique_ptr<platform::qt::TCanvas> FCanvas;
   const TMapRowMetrics& FMetrics;
   std::int32_t FSavedBackground;
   const TMapRowMetrics* FSavedRows;

@@ -316,7 +316,8 @@ void TLinePainter::DrawScreenLine() {
     painter.setClipRect(QRect(RowRect.Left, RowRect.Top, std::max(0, RowRect.Width()), std::max(0, RowRect.Height())),
                         Qt::IntersectClip);
     FPainter = &painter;
-    FAscent = QFontMetrics(M.FMemoFonts.BufferFont().ToQFont()).ascent();
+    // Map rows draw with the map's metrics; the editor's font is not looked up for them.
+    FAscent = bDocumentMap && M.FMapRows != nullptr ? 0 : QFontMetrics(M.FMemoFonts.BufferFont().ToQFont()).ascent();
     TGlyphCache& glyphs = M.GlyphCache();
     if (DrawMode == TDrawMode::dmScreen && !M.OnPaintSegment) glyphs.HoldRuns(&painter);
     try {
