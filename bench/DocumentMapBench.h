@@ -53,4 +53,37 @@ void TimeDocumentMapPaints(benchmark::State& state, TQXMemo& memo, Drain&& drain
   state.counters["map_width_setting"] = memo.DocumentMapWidth();
 }
 
+/** Shows `memo`'s map and scrolls the view by `step` rows an iteration from the middle of the
+ *  document, timing the map's paint that follows (moved, or drawn anew when the map's top moved
+ *  too far); `drain` serves the events untimed. Reports p50/p99/max and the paints that moved. */
+template <class Drain>
+void TimeDocumentMapScrolls(benchmark::State& state, TQXMemo& memo, int step, Drain&& drain) {
+  memo.SetShowDocumentMap(true);
+  drain();
+  TQXDocumentMap* map = memo.DocumentMap();
+  if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
+    state.SkipWithError("no document map shown");
+    return;
+  }
+  QImage image(map->size(), QImage::Format_RGB32);
+  int top = memo.Lines().Count() / 2;
+  memo.SetTopLine(top);
+  drain();
+  Latencies latencies(static_cast<std::size_t>(state.max_iterations));
+  const int shiftsBefore = map->ShiftCount();
+  for (auto _ : state) {
+    state.PauseTiming();
+    top += step;
+    memo.SetTopLine(top);
+    state.ResumeTiming();
+    latencies.Time([&] { map->render(&image); });
+    state.PauseTiming();
+    drain();
+    state.ResumeTiming();
+  }
+  latencies.Report(state);
+  state.counters["moved_paints"] = map->ShiftCount() - shiftsBefore;
+  state.counters["map_row_h"] = map->LineHeight();
+}
+
 }  // namespace wexo::bench

@@ -9,6 +9,8 @@
 //                               (/map:0) and on (/map:1)
 //   BM_DocMapPaintColoured1M    one paint of every row of the document map of that file in its
 //                               syntax colours at a random top row (the whole-document pass done)
+//   BM_DocMapScrollColoured1M   the map's paint after the view scrolls by three rows: the map's
+//                               picture moved and the rows it exposes drawn (moved_paints)
 //   BM_CommentOpenerAtTop       the whole-document pass done, the view at the first row outside
 //                               the file's opening comment, "/*" typed at the start of that top
 //                               row: the longest stall of the window's thread from the first key
@@ -424,6 +426,18 @@ void BM_DocMapPaintColoured1M(benchmark::State& state) {
   TimeDocumentMapPaints(state, *memo, [] { Drain(); });
 }
 BENCHMARK(BM_DocMapPaintColoured1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+/** The map's paint after the view scrolls by three rows (a wheel notch). */
+void BM_DocMapScrollColoured1M(benchmark::State& state) {
+  std::string error;
+  const std::unique_ptr<TQXMemo> memo = OpenedEditor(kCpp, error);
+  if (!memo) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  TimeDocumentMapScrolls(state, *memo, 3, [] { Drain(); });
+}
+BENCHMARK(BM_DocMapScrollColoured1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // ---- "/*" at the top row ----------------------------------------------------------------------
 

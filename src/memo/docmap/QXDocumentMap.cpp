@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "memo/control/QXCustomMemo.h"
@@ -152,8 +153,7 @@ TQXDocumentMap::TPictureKey TQXDocumentMap::PictureKey() const {
   TPictureKey key;
   key.Size = size();
   key.Ratio = devicePixelRatioF();
-  key.TopLine = FMemo.TopLine();
-  key.Page = FMemo.VisibleRowMax();
+  key.MapTop = docmap::MapTopLine(Bar(), height(), MapLineHeight());
   key.Rows = FMemo.Lines().Count();
   key.Shown = FMemo.GetVisibleRowCount();
   key.Folding = FMemo.FoldingActive();
@@ -170,61 +170,133 @@ TQXDocumentMap::TPictureKey TQXDocumentMap::PictureKey() const {
 void TQXDocumentMap::paintEvent(QPaintEvent* /*event*/) {
   const TPictureKey key = PictureKey();
   if (FPictureStale || !(key == FPictureKey) || FPicture.isNull()) {
-    FPicture = QImage(size() * devicePixelRatioF(), QImage::Format_RGB32);
-    FPicture.setDevicePixelRatio(devicePixelRatioF());
+    const QSize pixels = size() * devicePixelRatioF();
+    TPictureKey moved = FPictureKey;
+    moved.MapTop = key.MapTop;
+    // A scroll by fewer rows than the map shows moves the picture and draws the rows it exposes.
+    const int diff = key.MapTop - FPictureKey.MapTop;
+    const int whole = std::min(static_cast<int>(FRowLines.size()), height() / std::max(1, FLineHeight));
+    const bool shift = !FPictureStale && !FPicture.isNull() && moved == key && FPicture.size() == pixels &&
+                       devicePixelRatioF() == 1.0 && diff != 0 && std::abs(diff) < whole - 1;
+    if (FPicture.size() != pixels) {
+      FPicture = QImage(pixels, QImage::Format_RGB32);
+      FPicture.setDevicePixelRatio(devicePixelRatioF());
+    }
     QPainter picture(&FPicture);
-    PaintPicture(picture);
+    if (shift) ShiftPicture(picture, diff);
+    else PaintPicture(picture);
     FPictureKey = key;
     FPictureStale = false;
   }
   QPainter painter(this);
   painter.drawImage(0, 0, FPicture);
+  PaintFrame(painter);
 }
 
-void TQXDocumentMap::PaintPicture(QPainter& painter) {
-  ++FPictureCount;
-  FMemo.SetUpdateDocumentMap(false);
-  const QColor background = mapColor(FMemo.DocumentMapBkColor());
-  painter.fillRect(rect(), background);
-  const int dpi = FMemo.CurrentDPI() > 0 ? FMemo.CurrentDPI() : 96;
-  FLineHeight = std::max(1, docmap::MapFontHeight(FMemo.DocumentMapFontSize(), width(), dpi));
+void TQXDocumentMap::PaintFrame(QPainter& painter) {
+  // The frame around the rows in view, over the rows.
   const docmap::TMapBar bar = Bar();
-  FTopLine = docmap::MapTopLine(bar, height(), FLineHeight);
   const int right = width() - 1;
-  const int mapRows = height() / FLineHeight + 1;
-  // The line painter leaves its pen and brush behind.
-  painter.save();
-  PaintRows(painter, LineOfOrdinal(FTopLine), mapRows, right);
-  painter.restore();
-  // The frame around the rows in view.
   FPageStartTop = std::max(0, (bar.Position - FTopLine) * FLineHeight);
   const int pageBottom = FPageStartTop + (bar.Page + 1) * FLineHeight;
+  const QColor background = mapColor(FMemo.DocumentMapBkColor());
   QColor fill = blend(background, mapColor(FMemo.DocumentMapPageColorBk()), 50);
   fill.setAlpha(70);
   const QRect frame(kMapFirstColumn, FPageStartTop, right - kMapFirstColumn, std::max(1, pageBottom - FPageStartTop));
   painter.fillRect(frame, fill);
   painter.setPen(mapColor(FMemo.DocumentMapPageColor()));
+  painter.setBrush(Qt::NoBrush);
   painter.drawRect(frame.adjusted(0, 0, -1, -1));
-  painter.setPen(mapColor(BlendColorsByPercent(FMemo.DocumentMapBkColor(), colors::RGB(128, 128, 128), 80)));
-  painter.drawLine(1, 0, 1, height());
-  painter.drawLine(right, 0, right, height());
-  FPaintedTopLine = FMemo.TopLine();
-  FPaintedRows = FMemo.Lines().Count();
   DocumentMapRecord& info = FMemo.FDocumentMapInfo;
   info.LineHeight = FLineHeight;
   info.TopLine = FRowLines.empty() ? 0 : FRowLines.front();
   info.PageStartLine = FMemo.TopLine();
   info.PageStartTop = FPageStartTop;
   info.PageEndLine = FMemo.TopLine() + bar.Page;
+}
+
+void TQXDocumentMap::PaintBorders(QPainter& painter) {
+  const int right = width() - 1;
+  painter.setPen(mapColor(BlendColorsByPercent(FMemo.DocumentMapBkColor(), colors::RGB(128, 128, 128), 80)));
+  painter.drawLine(1, 0, 1, height());
+  painter.drawLine(right, 0, right, height());
+}
+
+void TQXDocumentMap::PaintPicture(QPainter& painter) {
+  ++FPictureCount;
+  FMemo.SetUpdateDocumentMap(false);
+  painter.fillRect(rect(), mapColor(FMemo.DocumentMapBkColor()));
+  FLineHeight = MapLineHeight();
+  FTopLine = docmap::MapTopLine(Bar(), height(), FLineHeight);
+  FRowLines.clear();
+  FRowPlain.clear();
+  // The line painter leaves its pen and brush behind.
+  painter.save();
+  PaintRows(painter, 0, LineOfOrdinal(FTopLine), height() / FLineHeight + 1);
+  painter.restore();
+  PaintBorders(painter);
+  PictureDrawn();
+}
+
+void TQXDocumentMap::ShiftPicture(QPainter& painter, int diff) {
+  ++FShiftCount;
+  FMemo.SetUpdateDocumentMap(false);
+  const int rows = static_cast<int>(FRowLines.size());
+  const int moved = std::abs(diff) * FLineHeight;
+  const int bytes = static_cast<int>(FPicture.bytesPerLine());
+  const int h = FPicture.height();
+  painter.end();
+  uchar* bits = FPicture.bits();
+  if (diff > 0) std::memmove(bits, bits + static_cast<std::ptrdiff_t>(moved) * bytes, static_cast<std::size_t>(h - moved) * bytes);
+  else std::memmove(bits + static_cast<std::ptrdiff_t>(moved) * bytes, bits, static_cast<std::size_t>(h - moved) * bytes);
+  painter.begin(&FPicture);
+  const QColor background = mapColor(FMemo.DocumentMapBkColor());
+  FTopLine += diff;
+  painter.save();
+  if (diff > 0) {
+    // The rows below the last kept one; a row the picture showed only in part is drawn again.
+    const int kept = std::min(rows, height() / FLineHeight) - diff;
+    FRowLines.resize(static_cast<std::size_t>(kept + diff));
+    FRowPlain.resize(static_cast<std::size_t>(kept + diff));
+    FRowLines.erase(FRowLines.begin(), FRowLines.begin() + diff);
+    FRowPlain.erase(FRowPlain.begin(), FRowPlain.begin() + diff);
+    painter.fillRect(QRect(0, kept * FLineHeight, width(), height() - kept * FLineHeight), background);
+    PaintRows(painter, kept, NextShownLine(FRowLines.back()), height() / FLineHeight + 1 - kept);
+  } else {
+    // The rows above the first kept one: drawn apart, then put before it.
+    const int count = -diff;
+    std::vector<int> lines(std::move(FRowLines));
+    std::vector<bool> plain(std::move(FRowPlain));
+    FRowLines.clear();
+    FRowPlain.clear();
+    painter.fillRect(QRect(0, 0, width(), moved), background);
+    PaintRows(painter, 0, LineOfOrdinal(FTopLine), count);
+    const std::size_t keep = std::min(lines.size(), static_cast<std::size_t>(std::max(0, height() / FLineHeight + 1 - count)));
+    FRowLines.insert(FRowLines.end(), lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(keep));
+    FRowPlain.insert(FRowPlain.end(), plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(keep));
+  }
+  painter.restore();
+  PaintBorders(painter);
+  PictureDrawn();
+}
+
+void TQXDocumentMap::PictureDrawn() {
+  FPlainRows = static_cast<int>(std::count(FRowPlain.begin(), FRowPlain.end(), true));
+  FPaintedTopLine = FMemo.TopLine();
+  FPaintedRows = FMemo.Lines().Count();
   FPictureStamp = ContentStamp();
   FWholeViewPainted = false;
   // Rows drawn plain wait for the worker to store their states; it asks for the map then.
   if (FPlainRows > 0) FMemo.SetUpdateDocumentMap(true);
 }
 
-void TQXDocumentMap::PaintRows(QPainter& painter, int firstLine, int mapRows, int right) {
-  FRowLines.clear();
-  FPlainRows = 0;
+int TQXDocumentMap::MapLineHeight() const {
+  const int dpi = FMemo.CurrentDPI() > 0 ? FMemo.CurrentDPI() : 96;
+  return std::max(1, docmap::MapFontHeight(FMemo.DocumentMapFontSize(), width(), dpi));
+}
+
+void TQXDocumentMap::PaintRows(QPainter& painter, int firstRow, int firstLine, int rowCount) {
+  const int right = width() - 1;
   const int count = FMemo.Lines().Count();
   const TColor background = FMemo.DocumentMapBkColor();
   const bool bars = FLineHeight < docmap::kMapTextMinHeight;
@@ -239,21 +311,19 @@ void TQXDocumentMap::PaintRows(QPainter& painter, int firstLine, int mapRows, in
   std::lock_guard lock(FMemo.Lines().Lock());
   docmap::TMapRowPainter rows(FMemo, painter, metrics, background);
   int line = firstLine;
-  for (int i = 0; i < mapRows && line >= 0 && line < count; ++i) {
+  for (int i = firstRow; i < firstRow + rowCount && line >= 0 && line < count; ++i) {
     const int top = i * FLineHeight;
     const TAttribute& attributes = FMemo.Lines().GetLineAttribute(line);
     const TColor rowBackground = attributes.Bookmark >= 0 || attributes.Linemark() ? FMemo.BookmarkColor() : background;
     if (attributes.ChangeSaved() || attributes.Changed())
       painter.fillRect(QRect(textLeft - kMapChangeBarWidth, top, kMapChangeBarWidth, FLineHeight),
                        attributes.ChangeSaved() ? saved : changed);
-    rows.DrawRow(line, {textLeft, top, right, top + FLineHeight}, rowBackground);
-
+    FRowPlain.push_back(rows.DrawRow(line, {textLeft, top, right, top + FLineHeight}, rowBackground));
     FRowLines.push_back(line);
     const int next = NextShownLine(line);
     if (next != line + 1) rows.Break();
     line = next;
   }
-  FPlainRows = rows.PlainRows();
 }
 
 int TQXDocumentMap::LineOfOrdinal(int ordinal) const {
@@ -374,9 +444,11 @@ bool TQXDocumentMap::eventFilter(QObject* watched, QEvent* event) {
     if (!FMemo.Closing()) Relayout();
   } else if (watched == FViewport && type == QEvent::Paint && isVisible() && !FMemo.Closing()) {
     // A scroll moves the frame now; an edit waits for typing to pause.
-    if (FMemo.TopLine() != FPaintedTopLine || FMemo.Lines().Count() != FPaintedRows) {
+    if (FMemo.Lines().Count() != FPaintedRows) {
       FPictureStale = true;
       update();
+    } else if (FMemo.TopLine() != FPaintedTopLine) {
+      update();  // the frame moves, and the rows with it when the map scrolls
     } else {
       // A paint of the whole view (a theme, a fold, states dropped below an edit) may change
       // any row's look: the map follows when typing pauses.

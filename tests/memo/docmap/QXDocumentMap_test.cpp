@@ -276,6 +276,44 @@ TEST_F(DocumentMapWidget, RowsWithoutAStoredStateArePlainUntilItIsStored) {
   EXPECT_EQ(map->PictureCount(), painted);
 }
 
+// A scroll by a few rows moves the map's picture and draws only the rows it exposes: the
+// picture is the one a paint of every row gives, scrolling down and up, comments open across
+// the rows exposed and folded blocks included.
+TEST_F(DocumentMapWidget, AScrollMovesThePictureAsAFullPaintWouldDrawIt) {
+  TQXMemo& memo = FMemo;
+  ASSERT_TRUE(LoadCpp());
+  memo.SetHighlightLine(false);
+  memo.SetDocumentMapFontSize(4);
+  std::vector<std::u16string> rows;
+  const std::u16string kinds[] = {u"/* opens", u"return 1;", u"inside words", u"closes */ x;", u"int y = 2;", u"  plain x", u"// line"};
+  for (int i = 0; i < 3000; ++i) rows.push_back(kinds[(i * 5 + i / 7) % 7]);
+  TQXCustomMemo::HaltScope halt(memo);
+  TQXDocumentMap* map = ShowWithMap(rows);
+  ASSERT_NE(map, nullptr);
+  TStyle state = StartOfDocumentStyle();
+  for (int i = 0; i < memo.Lines().Count(); ++i) state = memo.LineStyles().StateAfterRow(i, state, false);
+  // Folded blocks above and below the view: the map's rows step over them.
+  memo.SetAllowNodes(true);
+  for (const auto& [head, last] : {std::pair{979, 990}, std::pair{1040, 1052}, std::pair{1100, 1400}}) {
+    memo.Lines().GetMutableLineAttribute(head)->SetNodeClosed(true);
+    for (int i = head + 1; i <= last; ++i) memo.Lines().SetHiddenLine(i, true);
+  }
+  memo.SetTopLine(1000);
+  QCoreApplication::processEvents();
+  map->DropPicture();
+  static_cast<void>(map->grab());
+  for (const int top : {1004, 1011, 1009, 1001, 1030}) {
+    const int shifts = map->ShiftCount();
+    memo.SetTopLine(top);
+    QCoreApplication::processEvents();
+    const QImage moved = map->grab().toImage();
+    EXPECT_GT(map->ShiftCount(), shifts) << top;
+    map->DropPicture();
+    const QImage whole = map->grab().toImage();
+    EXPECT_EQ(moved, whole) << top;
+  }
+}
+
 TEST_F(DocumentMapWidget, ThePreviewShowsTheRowsInTheirColours) {
   ASSERT_TRUE(LoadCpp());
   FMemo.SetHighlightLine(false);
