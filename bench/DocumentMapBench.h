@@ -16,17 +16,25 @@
 
 namespace wexo::bench {
 
-/** Shows `memo`'s map and times one paint of it an iteration; `drain` serves the events. Reports
- *  p50/p99/max, the map's size and row height, and the most rows one paint drew plain. */
+/** Shows `memo`'s map; null (the benchmark skipped) when it did not come. */
 template <class Drain>
-void TimeDocumentMapPaints(benchmark::State& state, TQXMemo& memo, Drain&& drain) {
+TQXDocumentMap* ShowDocumentMap(benchmark::State& state, TQXMemo& memo, Drain& drain) {
   memo.SetShowDocumentMap(true);
   drain();
   TQXDocumentMap* map = memo.DocumentMap();
   if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
     state.SkipWithError("no document map shown");
-    return;
+    return nullptr;
   }
+  return map;
+}
+
+/** Shows `memo`'s map and times one paint of it an iteration; `drain` serves the events. Reports
+ *  p50/p99/max, the map's size and row height, and the most rows one paint drew plain. */
+template <class Drain>
+void TimeDocumentMapPaints(benchmark::State& state, TQXMemo& memo, Drain&& drain) {
+  TQXDocumentMap* map = ShowDocumentMap(state, memo, drain);
+  if (map == nullptr) return;
   QImage image(map->size(), QImage::Format_RGB32);
   std::mt19937 rng(66);
   const int rows = memo.Lines().Count();
@@ -58,13 +66,8 @@ void TimeDocumentMapPaints(benchmark::State& state, TQXMemo& memo, Drain&& drain
  *  too far); `drain` serves the events untimed. Reports p50/p99/max and the paints that moved. */
 template <class Drain>
 void TimeDocumentMapScrolls(benchmark::State& state, TQXMemo& memo, int step, Drain&& drain) {
-  memo.SetShowDocumentMap(true);
-  drain();
-  TQXDocumentMap* map = memo.DocumentMap();
-  if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
-    state.SkipWithError("no document map shown");
-    return;
-  }
+  TQXDocumentMap* map = ShowDocumentMap(state, memo, drain);
+  if (map == nullptr) return;
   QImage image(map->size(), QImage::Format_RGB32);
   int top = memo.Lines().Count() / 2;
   memo.SetTopLine(top);
