@@ -132,12 +132,16 @@ void TQXDocumentMap::Relayout() {
     HideDocumentMapPreview();
     return;
   }
+  setGeometry(WantedGeometry());
+  show ? QWidget::show() : hide();
+  raise();
+}
+
+QRect TQXDocumentMap::WantedGeometry() const {
   const QRect port = FMemo.viewport()->geometry();
   const int width = std::min(port.width(), FMemo.DocumentMapStripWidth() -
                                                (FMemo.verticalScrollBar()->isVisible() ? FMemo.verticalScrollBar()->width() : 0));
-  setGeometry(port.right() + 1 - width, port.top(), width, port.height());
-  show ? QWidget::show() : hide();
-  raise();
+  return {port.right() + 1 - width, port.top(), width, port.height()};
 }
 
 docmap::TMapBar TQXDocumentMap::Bar() const {
@@ -443,6 +447,8 @@ bool TQXDocumentMap::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &FMemo && type != QEvent::Paint) {
     if (!FMemo.Closing()) Relayout();
   } else if (watched == FViewport && type == QEvent::Paint && isVisible() && !FMemo.Closing()) {
+    // A new map width lays the view out again without resizing the editor.
+    if (geometry() != WantedGeometry()) Relayout();
     // A scroll moves the frame now; an edit waits for typing to pause.
     if (FMemo.Lines().Count() != FPaintedRows) {
       FPictureStale = true;

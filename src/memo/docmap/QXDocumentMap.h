@@ -42,6 +42,8 @@ public:
 
   /** Places the strip at the editor's right edge, shown as the editor says. */
   void Relayout();
+  /** Where the strip goes: the editor's right edge, as wide as the editor's map setting says. */
+  [[nodiscard]] QRect WantedGeometry() const;
   [[nodiscard]] docmap::TMapBar Bar() const;
   [[nodiscard]] int LineHeight() const noexcept { return FLineHeight; }
   [[nodiscard]] int TopLine() const noexcept { return FTopLine; }

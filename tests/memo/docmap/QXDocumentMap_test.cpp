@@ -314,23 +314,34 @@ TEST_F(DocumentMapWidget, AScrollMovesThePictureAsAFullPaintWouldDrawIt) {
   }
 }
 
-TEST_F(DocumentMapWidget, ThePreviewShowsTheRowsInTheirColours) {
+// Glyphs rather than bars: in the preview, and in a map wide enough for a font of 8 pixels.
+TEST_F(DocumentMapWidget, ThePreviewAndAWideMapDrawGlyphsInTheirColours) {
   ASSERT_TRUE(LoadCpp());
   FMemo.SetHighlightLine(false);
   std::vector<std::u16string> rows(200, u"return returned;");
   TQXDocumentMap* map = ShowWithMap(rows);
   ASSERT_NE(map, nullptr);
+  const auto reddish = [](const QImage& image) {
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 120 && c.green() < 80 && c.blue() < 80) ++red;
+      }
+    return red;
+  };
   map->repaint();
   map->UpdateDocumentMapPreview(60);
   ASSERT_NE(map->Preview(), nullptr);
-  const QImage preview = map->Preview()->grab().toImage();
-  int red = 0;
-  for (int y = 0; y < preview.height(); ++y)
-    for (int x = 0; x < preview.width(); ++x) {
-      const QColor c = preview.pixelColor(x, y);
-      if (c.red() > 120 && c.green() < 80 && c.blue() < 80) ++red;
-    }
-  EXPECT_GT(red, 20) << "keywords drawn in the keyword colour";
+  EXPECT_GT(reddish(map->Preview()->grab().toImage()), 20) << "keywords drawn in the keyword colour";
+  map->HideDocumentMapPreview();
+  FMemo.SetDocumentMapWidth(400);
+  QCoreApplication::processEvents();
+  map->DropPicture();
+  const QImage wide = map->grab().toImage();
+  ASSERT_EQ(map->LineHeight(), 8);
+  EXPECT_GT(reddish(wide), 100);
+  EXPECT_EQ(map->PlainRows(), 0);
 }
 
 // A map font taller than the control and a page larger than the map leave no track for the
