@@ -447,8 +447,10 @@ bool TQXDocumentMap::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &FMemo && type != QEvent::Paint) {
     if (!FMemo.Closing()) Relayout();
   } else if (watched == FViewport && type == QEvent::Paint && isVisible() && !FMemo.Closing()) {
-    // A new map width lays the view out again without resizing the editor.
-    if (geometry() != WantedGeometry()) Relayout();
+    // A new map width lays the view out again without resizing the editor. (A bar that comes
+    // and goes as typing widens a row waits for the editor's own layout: the picture would be
+    // drawn anew on a key.)
+    if (WantedGeometry().width() != width()) Relayout();
     // A scroll moves the frame now; an edit waits for typing to pause.
     if (FMemo.Lines().Count() != FPaintedRows) {
       FPictureStale = true;
