@@ -5,6 +5,12 @@
 //                               there untimed) → end of the paint that draws its row: p50/p99/max,
 //                               the key handler alone (handler_p50_us, handler_p99_us), and apart
 //                               the keys whose paint redrew more than their row
+//   BM_KeyToColouredRowPaintMap1M  the same, forty keys at each place, with the document map off
+//                               (/map:0) and on (/map:1)
+//   BM_DocMapPaintColoured1M    one paint of every row of the document map of that file in its
+//                               syntax colours at a random top row (the whole-document pass done)
+//   BM_DocMapScrollColoured1M   the map's paint after the view scrolls by three rows: the map's
+//                               picture moved and the rows it exposes drawn (moved_paints)
 //   BM_CommentOpenerAtTop       the whole-document pass done, the view at the first row outside
 //                               the file's opening comment, "/*" typed at the start of that top
 //                               row: the longest stall of the window's thread from the first key
@@ -60,6 +66,7 @@
 #include <unistd.h>
 
 #include "BenchSupport.h"
+#include "DocumentMapBench.h"
 #include "StallProbe.h"
 #include "memo/control/QXMemo.h"
 #include "memo/folding/QXMemoFoldScan.h"
@@ -305,14 +312,17 @@ double TypeKey(TQXMemo& memo, int key, const QString& text, Clock::time_point& s
 
 // ---- A key at random places of the 1M-row C++ file --------------------------------------------
 
-void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
+/** Key → painted row at random places, `keysPerPlace` keys at each, the document map shown or
+ *  not. */
+void KeyToColouredRowPaint(benchmark::State& state, int keysPerPlace, bool map) {
   std::string error;
   const std::unique_ptr<TQXMemo> memo = OpenedEditor(kCpp, error);
   if (!memo) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const int keysPerPlace = static_cast<int>(state.range(0));
+  memo->SetShowDocumentMap(map);
+  Drain();
   RowWatch watch;
   memo->SetPaintRecorder(&watch);
   App().PaintTarget = memo->viewport();
@@ -392,9 +402,42 @@ void BM_KeyToColouredRowPaint1M(benchmark::State& state) {
   state.counters["move_p50_ms"] = Percentile(moves, 50);
   state.counters["move_max_ms"] = moves.empty() ? 0 : moves.back();
   state.counters["worker_passes"] = static_cast<double>(memo->BkThread()->FullPasses() - passesBefore);
+  if (map && memo->DocumentMap() != nullptr) state.counters["map_pictures"] = memo->DocumentMap()->PictureCount();
 }
+void BM_KeyToColouredRowPaint1M(benchmark::State& state) { KeyToColouredRowPaint(state, static_cast<int>(state.range(0)), false); }
 // One key at each random place, and forty at each (typing a word or two where the view is).
 BENCHMARK(BM_KeyToColouredRowPaint1M)->Arg(1)->Arg(40)->ArgNames({"keys_per_place"})->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same, forty keys at each place, with the document map off and on.
+void BM_KeyToColouredRowPaintMap1M(benchmark::State& state) { KeyToColouredRowPaint(state, 40, state.range(0) != 0); }
+BENCHMARK(BM_KeyToColouredRowPaintMap1M)->Arg(0)->Arg(1)->ArgNames({"map"})->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// ---- The document map of the 1M-row C++ file -------------------------------------------------
+
+/** One paint of every row of the map, in its syntax colours, at a random top row of the view
+ *  (moved there untimed); the whole-document pass done, so that every row's state is stored. */
+void BM_DocMapPaintColoured1M(benchmark::State& state) {
+  std::string error;
+  const std::unique_ptr<TQXMemo> memo = OpenedEditor(kCpp, error);
+  if (!memo) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  TimeDocumentMapPaints(state, *memo, [] { Drain(); });
+}
+BENCHMARK(BM_DocMapPaintColoured1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+/** The map's paint after the view scrolls by three rows (a wheel notch). */
+void BM_DocMapScrollColoured1M(benchmark::State& state) {
+  std::string error;
+  const std::unique_ptr<TQXMemo> memo = OpenedEditor(kCpp, error);
+  if (!memo) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  TimeDocumentMapScrolls(state, *memo, 3, [] { Drain(); });
+}
+BENCHMARK(BM_DocMapScrollColoured1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // ---- "/*" at the top row ----------------------------------------------------------------------
 

@@ -10,7 +10,9 @@
 //                         index built by the worker), /0 without
 //   BM_KeyToRowPaintCode1M  the same on the 1 M-line C++-like document (code_like_1m.cpp), /0 with
 //                         the document map off, /1 with it on
-//   BM_DocMapPaintCode1M  one paint of the document map of that document at a random top row
+//   BM_DocMapPaintCode1M  one paint of the document map of that document at a random top row,
+//                         every map row drawn (no highlighter: the rows are plain; the coloured
+//                         map is memo_syntaxtyping_bench's BM_DocMapPaintColoured1M)
 // Each reports p50_us, p99_us and max_us of single keys (paints).
 #include <QApplication>
 #include <QFont>
@@ -30,9 +32,9 @@
 #include <unistd.h>
 
 #include "memo/control/QXMemo.h"
-#include "memo/docmap/QXDocumentMap.h"
 #include "text/linestore/QXMemoStrings.h"
 #include "BenchSupport.h"
+#include "DocumentMapBench.h"
 
 using namespace wexo;
 using namespace wexo::bench;
@@ -285,33 +287,7 @@ void BM_DocMapPaintCode1M(benchmark::State& state) {
     return;
   }
   const std::unique_ptr<TQXMemo> memo = OpenEditor(path);
-  memo->SetShowDocumentMap(true);
-  Drain();
-  // The map has no meta-object of its own: findChild would take any child widget.
-  TQXDocumentMap* map = nullptr;
-  for (QWidget* child : memo->findChildren<QWidget*>())
-    if (auto* found = dynamic_cast<TQXDocumentMap*>(child)) map = found;
-  if (map == nullptr || map->width() <= 0 || map->height() <= 0) {
-    state.SkipWithError("no document map shown");
-    return;
-  }
-  QImage image(map->size(), QImage::Format_RGB32);
-  std::mt19937 rng(66);
-  const int rows = memo->Lines().Count();
-  Latencies latencies(static_cast<std::size_t>(state.max_iterations));
-  for (auto _ : state) {
-    state.PauseTiming();
-    memo->SetTopLine(static_cast<int>(rng() % static_cast<unsigned>(rows)));
-    Drain();
-    state.ResumeTiming();
-    latencies.Time([&] { map->render(&image); });
-  }
-  latencies.Report(state);
-  state.counters["rows"] = rows;
-  state.counters["map_w"] = map->width();
-  state.counters["map_h"] = map->height();
-  state.counters["dpi"] = memo->CurrentDPI();
-  state.counters["map_width_setting"] = memo->DocumentMapWidth();
+  TimeDocumentMapPaints(state, *memo, [] { Drain(); });
 }
 BENCHMARK(BM_DocMapPaintCode1M)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

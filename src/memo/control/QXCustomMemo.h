@@ -83,6 +83,10 @@ struct TLinkItemRec;
 class TQXMemoCompletion;
 class TQXHexView;
 class TQXDocumentMap;
+namespace docmap {
+struct TMapRowMetrics;
+class TMapRowPainter;
+}
 class TAutoCompletion;
 struct TAutoCorrect;
 class TQXMemoExport;
@@ -1788,6 +1792,12 @@ public:
   /** Ignored in binary mode; the view is laid out again (docmap/QXDocumentMapSwitch.cpp). */
   void SetShowDocumentMap(bool Value);
   [[nodiscard]] TQXDocumentMap* DocumentMap() const noexcept { return FDocumentMap; }
+  /** The worker's request: repaints the map when what it shows changed (a state it drew plain
+   *  is stored now, an edit); nothing while the line store is locked. */
+  void DoInvalidateDocumentMap();
+  friend class TQXDocumentMap;
+  friend class TQXDocumentMapPreviewWindow;
+  friend class docmap::TMapRowPainter;
   void SetDocumentMapWidth(int Value) {
     FDocumentMapWidth = Value < 0 ? 0 : Value;
     ResizeEditor();
@@ -2284,6 +2294,8 @@ protected:
   std::unique_ptr<TQXMemoCompletion> FCompletion;
   std::unique_ptr<TQXHexView> FHexViewer;
   TQXDocumentMap* FDocumentMap = nullptr;  // a child widget: Qt frees it with the editor
+  /** Set while the map or its preview draws rows: the painter's glyphs take these metrics. */
+  const docmap::TMapRowMetrics* FMapRows = nullptr;
   bool FHintShowing = false;
   bool FAutoShowing = false;
   std::u16string FHintString;

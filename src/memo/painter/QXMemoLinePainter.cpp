@@ -316,7 +316,8 @@ void TLinePainter::DrawScreenLine() {
     painter.setClipRect(QRect(RowRect.Left, RowRect.Top, std::max(0, RowRect.Width()), std::max(0, RowRect.Height())),
                         Qt::IntersectClip);
     FPainter = &painter;
-    FAscent = QFontMetrics(M.FMemoFonts.BufferFont().ToQFont()).ascent();
+    // Map rows draw with the map's metrics; the editor's font is not looked up for them.
+    FAscent = bDocumentMap && M.FMapRows != nullptr ? 0 : QFontMetrics(M.FMemoFonts.BufferFont().ToQFont()).ascent();
     TGlyphCache& glyphs = M.GlyphCache();
     if (DrawMode == TDrawMode::dmScreen && !M.OnPaintSegment) glyphs.HoldRuns(&painter);
     try {
@@ -547,7 +548,7 @@ void TLinePainter::DrawTextRuns(const std::u16string& Text, int Len) {
 
   // 4. Widest text.
   const std::int64_t widest = static_cast<std::int64_t>(M.FLeftCol) * std::max(1, M.FCellSize.W) + DrawRect.Left;
-  if (widest > M.FMaxTextWidth) {
+  if (widest > M.FMaxTextWidth && !bDocumentMap) {
     M.FMaxTextWidth = SaturatedInt(widest);
     M.FMaxLength = M.FMaxTextWidth;
   }

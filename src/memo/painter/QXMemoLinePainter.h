@@ -122,6 +122,9 @@ private:
   void SplitColumnSelection();
   int CellPath();
   int ComplexPath();
+  /** A segment of a document-map or preview row in the map's metrics: words as bars in a tiny
+   *  font, else glyphs one map cell apart (memo/docmap/QXDocumentMapRows.cpp). */
+  int MapSegmentOutput();
   int DrawCharRun(int Start, int Count, int ClipLeft, int X, bool bOpaque, bool bSelected, bool bBraceRect);
   int DrawCells(int x, std::u16string_view text);
   int CellsWidth(std::u16string_view text, int x) const;

@@ -331,6 +331,13 @@ void TLinePainter::ScreenOutput(TStyle& State) {
   else SplitSelection();
   if (M.FDisableBoldItalic && !M.FMonitorLogFileMode) FontStyle = 0;
   if (M.FTextDiffMode && bDiffLine) BkColor = LineBkColor;
+  if (bDocumentMap && M.FMapRows != nullptr) {
+    const int mapW = MapSegmentOutput();
+    if (State.Properties.Index == -100) State.Properties.Index = 0;
+    OutputPos += M.FBufferLength;
+    X = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(X) + mapW, INT_MIN / 2, INT_MAX / 2));
+    return;
+  }
   const std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
   bool complex = false;
   if (M.BinaryMode()) complex = false;

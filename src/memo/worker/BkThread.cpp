@@ -1214,7 +1214,7 @@ void TBackgroundThread::DoRepaintFromCaret(bool bDropStates) {
 
 void TBackgroundThread::DoRepaintDocumentMap() {
   SynchronizeMemo([memo = &FMemo] {
-    if (!memo->Closing() && !memo->HaltBkThread()) memo->Invalidate();
+    if (!memo->Closing() && !memo->HaltBkThread()) memo->DoInvalidateDocumentMap();
   });
 }
 
