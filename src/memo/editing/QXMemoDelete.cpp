@@ -12,7 +12,7 @@ namespace wexo {
 
 namespace {
 
-bool IsBlankText(std::u16string_view s) {
+bool IsSpaceOrTabText(std::u16string_view s) {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
 }
 
@@ -167,7 +167,7 @@ void TQXCustomMemo::DeleteChar(int OldX, int OldY) {
     list.Add(std::move(record));
     ChangeLineHistory(Y);
     ChangeLineHistory(Y);
-  } else if (len == 0 && Y > 0 && IsBlankText(store.GetLineView(Y + 1))) {
+  } else if (len == 0 && Y > 0 && IsSpaceOrTabText(store.GetLineView(Y + 1))) {
     // An empty row joined with a blank one: the lower row's marks stay, so the break before the
     // empty row is the one that goes.
     const TUndoPos fromRow{store.GetLineLength(Y - 1), Y - 1};
@@ -229,8 +229,8 @@ void TQXCustomMemo::Backspace() {
   const std::u16string_view row = store.GetLineView(OldY);
   // Smart backspace: only with the caret right after the row's leading blanks.
   if (FSmartBackspace && !FWordWrap && OldX > 0 && OldX <= static_cast<int>(row.size()) &&
-      IsBlankText(row.substr(0, static_cast<std::size_t>(OldX))) &&
-      (OldX == static_cast<int>(row.size()) || !IsBlankText(row.substr(static_cast<std::size_t>(OldX), 1)))) {
+      IsSpaceOrTabText(row.substr(0, static_cast<std::size_t>(OldX))) &&
+      (OldX == static_cast<int>(row.size()) || !IsSpaceOrTabText(row.substr(static_cast<std::size_t>(OldX), 1)))) {
     const int vx = FromRealCursorPos(OldX, OldY);
     const int stop = GetIndentStopAbove(OldY - 1, vx);
     if (stop < OldX) {

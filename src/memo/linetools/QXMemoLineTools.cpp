@@ -34,7 +34,7 @@ void TrimTrailingBlanks(std::u16string& s) {
   while (!s.empty() && IsTrailingBlank(s.back())) s.pop_back();
 }
 
-[[nodiscard]] bool IsBlankText(std::u16string_view s) noexcept {
+[[nodiscard]] bool IsUnicodeBlankText(std::u16string_view s) noexcept {
   return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000' || (c >= u'\u2000' && c <= u'\u200A') || c == u'\f' || c == u'\v'; });
 }
 
@@ -715,7 +715,7 @@ void TQXMemoLineTools::DeleteBlankLines(int nFrom, int nTo) {
   std::u16string scratch;
   int kept = LineCount();
   for (int line = first; line <= last; ++line) {
-    if (kept > 1 && IsBlankText(LineText(line, scratch))) remove[static_cast<std::size_t>(line - first)] = 1, --kept;
+    if (kept > 1 && IsUnicodeBlankText(LineText(line, scratch))) remove[static_cast<std::size_t>(line - first)] = 1, --kept;
   }
   std::vector<TLineRun> runs = DeletionRuns(first, remove);
   if (runs.empty()) {
@@ -747,7 +747,7 @@ void TQXMemoLineTools::CompressLines(bool bPreserveOneBlankLine) {
   if (selection) SelectedLines(first, last);
   std::vector<char> remove(static_cast<std::size_t>(last - first + 1), 0);
   std::u16string scratch;
-  auto blank = [&](int line) { return IsBlankText(LineText(line, scratch)); };
+  auto blank = [&](int line) { return IsUnicodeBlankText(LineText(line, scratch)); };
   bool keepNext = false, inRun = false;
   int kept = lines;
   for (int line = first; line <= last; ++line) {
