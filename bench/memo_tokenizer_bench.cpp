@@ -1,13 +1,17 @@
 // The syntax tokenizer's throughput, as the HTML export drives it over every row: a 20 MB slice
 // of the standard document and a 10 MB slice of the generated C++ file, both with the shipped C++
-// highlighter. The figure is MB of UTF-8 input per second; the export's own output is counted,
-// not kept, so the time is the tokenizer's and the segment writer's.
+// highlighter. The figures are MB of UTF-8 input per second: the first export (every row's
+// state scanned and stored, as the export of a freshly loaded document) and the later ones (the
+// stored states taken). The output is counted, not kept, so the time is the scanner's, the
+// tokenizer's and the segment writer's. WEXO_BENCH_HASH=1 also hashes the output, to tell two
+// builds' outputs apart (the hash costs time of its own).
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,16 +28,18 @@ using namespace wexo;
 
 namespace {
 
-/** Counts the output's characters and hashes them (the hash tells two builds' outputs apart). */
+/** Counts the output's characters and, when asked, hashes them. */
 class TTokenizerBenchSink final : public TExportSink {
 public:
   void Text(std::u16string_view text) override {
     FChars += text.size();
-    for (const char16_t c : text) FHash = (FHash ^ c) * 16777619u;
+    if (FHashing)
+      for (const char16_t c : text) FHash = (FHash ^ c) * 16777619u;
   }
   void EndLine() override { FHash = (FHash ^ 0x0Au) * 16777619u; }
   std::uint64_t FChars = 0;
   std::uint32_t FHash = 2166136261u;
+  bool FHashing = std::getenv("WEXO_BENCH_HASH") != nullptr;
 };
 
 /** The first `bytes` bytes of a bench input, cut after a line break; empty when it is missing. */
@@ -68,8 +74,11 @@ void BM_ExportTokenize(benchmark::State& state) {
       std::abort();
     memo.Syntax().Installed();
   }
-  TTokenizerBenchSink warm;
-  memo.Export().OutputHTML(false, warm);  // row states stored once, as the worker leaves them
+  // The first export scans and stores every row's state, as the worker would have.
+  const auto c0 = std::chrono::steady_clock::now();
+  TTokenizerBenchSink first;
+  memo.Export().OutputHTML(false, first);
+  const double cold = std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
   double seconds = 0;
   std::uint32_t hash = 0;
   for (auto _ : state) {
@@ -81,6 +90,8 @@ void BM_ExportTokenize(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   state.counters["MB_per_s"] = seconds > 0 ? static_cast<double>(slice.size()) / 1e6 / seconds : 0;
+  state.counters["first_MB_per_s"] = static_cast<double>(slice.size()) / 1e6 / cold;
+  state.counters["out_chars"] = static_cast<double>(first.FChars);
   state.counters["out_hash"] = static_cast<double>(hash);
 }
 BENCHMARK(BM_ExportTokenize)->Arg(0)->Arg(1)->ArgNames({"code"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

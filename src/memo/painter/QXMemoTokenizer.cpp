@@ -32,6 +32,26 @@ bool IsWordBlank(char16_t c) noexcept { return IsBlank(c) || c == kNoBreakSpace;
 
 char16_t FoldAZ(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
+/** Whether n units at a and b are equal, four at a time: the per-word and per-run checks of a
+ *  kept set against the definition's text are short and frequent, a library call each costs more
+ *  than the comparison. */
+bool SameUnits(const char16_t* a, const char16_t* b, std::size_t n) noexcept {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+bool SameText(const std::u16string& a, const std::u16string& b) noexcept {
+  return a.size() == b.size() && SameUnits(a.data(), b.data(), a.size());
+}
+
 bool Contains(std::u16string_view set, char16_t c) noexcept {
   return c != u'\0' && set.find(c) != std::u16string_view::npos;
 }
@@ -42,9 +62,7 @@ class TWordDelimiterSet {
 public:
   static const TWordDelimiterSet& For(const std::u16string& set) {
     thread_local TWordDelimiterSet last;
-    if (!last.FBuilt || last.FSet.size() != set.size() ||
-        std::memcmp(last.FSet.data(), set.data(), set.size() * sizeof(char16_t)) != 0)
-      last.Build(set);
+    if (!last.FBuilt || !SameText(last.FSet, set)) last.Build(set);
     return last;
   }
   [[nodiscard]] bool Has(char16_t c) const noexcept {
@@ -137,20 +155,27 @@ namespace {
  *  only while this is unchanged (a definition freed and another made at its address, a
  *  definition edited in place). */
 struct TTokenizerFactsSource {
-  std::vector<std::pair<std::u16string, std::u16string>> BlockMarkers;
+  struct TMarkers {
+    std::u16string Start, Stop;
+    bool Pattern = false;
+  };
+  std::vector<TMarkers> BlockMarkers;
   std::u16string LineCommentA, LineCommentB, CommentStartA, CommentStartB, Escape, StringPrefixes, Symbols, SyntaxName;
   char16_t StringSymbol = 0, String2Symbol = 0, CharSymbol = 0;
 
   [[nodiscard]] bool Describes(const TQXCustomMemoStyles& s) const {
     if (StringSymbol != s.StringSymbol || String2Symbol != s.String2Symbol || CharSymbol != s.CharSymbol ||
-        BlockMarkers.size() != s.Blocks.size() || Symbols != s.Symbols || LineCommentA != s.LineCommentA ||
-        LineCommentB != s.LineCommentB || CommentStartA != s.CommentStartA || CommentStartB != s.CommentStartB ||
-        Escape != s.Escape || StringPrefixes != s.StringPrefixes || SyntaxName != s.SyntaxName)
+        BlockMarkers.size() != s.Blocks.size() || !SameText(Symbols, s.Symbols) || !SameText(LineCommentA, s.LineCommentA) ||
+        !SameText(LineCommentB, s.LineCommentB) || !SameText(CommentStartA, s.CommentStartA) ||
+        !SameText(CommentStartB, s.CommentStartB) || !SameText(Escape, s.Escape) || !SameText(StringPrefixes, s.StringPrefixes) ||
+        !SameText(SyntaxName, s.SyntaxName))
       return false;
     for (std::size_t i = 0; i < BlockMarkers.size(); ++i) {
       const TBlock* b = s.Blocks[i].get();
-      if (b == nullptr ? !BlockMarkers[i].first.empty() || !BlockMarkers[i].second.empty()
-                       : BlockMarkers[i].first != b->Start || BlockMarkers[i].second != b->Stop)
+      const TMarkers& m = BlockMarkers[i];
+      if (b == nullptr ? !m.Start.empty() || !m.Stop.empty() || m.Pattern
+                       : !SameText(m.Start, b->Start) || !SameText(m.Stop, b->Stop) ||
+                             m.Pattern != (!b->Name.empty() && b->Name[0] == u'#'))
         return false;
     }
     return true;
@@ -158,7 +183,7 @@ struct TTokenizerFactsSource {
   void Take(const TQXCustomMemoStyles& s) {
     BlockMarkers.clear();
     for (const auto& b : s.Blocks)
-      BlockMarkers.emplace_back(b ? b->Start : std::u16string(), b ? b->Stop : std::u16string());
+      BlockMarkers.push_back(b ? TMarkers{b->Start, b->Stop, !b->Name.empty() && b->Name[0] == u'#'} : TMarkers{});
     LineCommentA = s.LineCommentA;
     LineCommentB = s.LineCommentB;
     CommentStartA = s.CommentStartA;
@@ -198,11 +223,17 @@ const TLineTokenizer::TStylesFacts& TLineTokenizer::Facts() {
   const auto addBlockMarker = [&](const std::u16string& marker) {
     if (marker.empty()) return;
     const std::size_t first = marker.find_first_not_of(u' ');
-    if (first == std::u16string::npos) facts.WordCutAlways = true;
-    else cut.Add(marker[first]);
+    if (first == std::u16string::npos) {
+      facts.WordCutAlways = true;
+      facts.BlockAnywhere = true;
+    } else {
+      cut.Add(marker[first]);
+      facts.BlockFirst.Add(marker[first]);
+    }
   };
   for (const auto& b : s.Blocks) {
     if (!b) continue;
+    if (!b->Name.empty() && b->Name[0] == u'#') facts.BlockAnywhere = true;
     addBlockMarker(b->Start);
     addBlockMarker(b->Stop);
   }

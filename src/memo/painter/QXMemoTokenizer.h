@@ -158,6 +158,10 @@ private:
     TCharBits Symbols;
     /** A-Z folded first characters of the line-comment openers. */
     TCharBits LineCommentFirst;
+    /** First characters (after leading blanks) of the block markers; a pattern block or a
+     *  marker of blanks alone may match anywhere. */
+    TCharBits BlockFirst;
+    bool BlockAnywhere = false;
     bool AspOrPhp = false;
     bool PhpName = false;
   };

@@ -501,6 +501,11 @@ int TLineTokenizer::DrawBlock() {
   const int N = static_cast<int>(s.Blocks.size());
   if (N == 0) return aNo;
   if (!s.OnlyHighlightInBlock && (S.InComment() || StringOpen())) return aNo;
+  // Outside a block, only a marker that begins here can start one.
+  if (B.Id <= 0) {
+    const TStylesFacts& facts = Facts();
+    if (!facts.BlockAnywhere && !facts.BlockFirst.Has(At(CharPos))) return aNo;
+  }
 
   // Whether block i starts or ends here, and how long the marker is.
   const auto endsHere = [&](const TBlock& b, int& len) {
