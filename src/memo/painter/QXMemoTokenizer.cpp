@@ -134,7 +134,7 @@ bool IsStringPrefix(std::u16string_view prefixes, std::u16string_view word) noex
 }  // namespace
 
 TLineTokenizer::TLineTokenizer(TLinePainter& Painter, const std::u16string& Text, int Count, TStyle& State)
-    : P(Painter), M(Painter.M), FText(Text), FState(State) {
+    : P(Painter), M(Painter.M), Syn(Painter.M.Syntax()), FText(Text), FState(State) {
   const int first = std::clamp(Painter.CharPos, 1, static_cast<int>(Text.size()) + 1);
   FBase = first - 1;
   FCount = std::clamp(Count, 0, static_cast<int>(Text.size()) - FBase);
@@ -355,7 +355,7 @@ void TLineTokenizer::SetStyles(const TQXCustomMemoStyles* s) {
 }
 
 void TLineTokenizer::Switch(TScriptType t) {
-  SetStyles(M.Syntax().SetHtmlStylePointer(TSyntaxSide::Main, t, FState, true));
+  SetStyles(Syn.SetHtmlStylePointer(TSyntaxSide::Main, t, FState, true));
 }
 
 // ---- Entry and main loop ----------------------------------------------------------------------
@@ -436,9 +436,9 @@ void TLineTokenizer::Run(int& EndPos) {
   FDefault = M.FisDefault;
 
   // Definition in force.
-  SetStyles(M.Syntax().Main() != nullptr ? M.Syntax().Main() : Styles);
+  SetStyles(Syn.Main() != nullptr ? Syn.Main() : Styles);
   if (FMulti && FHtml) {
-    M.Syntax().SetHtmlStylePointerOld(TSyntaxSide::Main, FState);
+    Syn.SetHtmlStylePointerOld(TSyntaxSide::Main, FState);
     const TScriptType t = S.InScript() || S.ScriptType == TScriptType::scSVG ||
                                   S.ScriptType == TScriptType::scHyperscript
                               ? S.ScriptType
@@ -1179,7 +1179,7 @@ bool TLineTokenizer::DrawSymbol() {
   const char16_t c = At(CharPos);
   const TCharBits& symbols = Facts().Symbols;
   // A hexadecimal prefix that begins with a symbol ("&H1F") leaves the whole literal to DrawNumber.
-  if (const std::u16string& hex = M.Syntax().HexNumberChars(); !hex.empty() && symbols.Has(hex[0]) &&
+  if (const std::u16string& hex = Syn.HexNumberChars(); !hex.empty() && symbols.Has(hex[0]) &&
                                                                  MatchAt(CharPos, hex, false)) {
     const int first = CharPos + static_cast<int>(hex.size());
     int end = first;
@@ -1229,7 +1229,7 @@ bool TLineTokenizer::DrawSymbol() {
 
 int TLineTokenizer::GetWordLength() {
   const TQXCustomMemoStyles& s = *Styles;
-  const std::u16string& delimiters = M.Syntax().Delimiters().empty() ? s.Symbols : M.Syntax().Delimiters();
+  const std::u16string& delimiters = Syn.Delimiters().empty() ? s.Symbols : Syn.Delimiters();
   const TWordDelimiterSet& delimiterSet = TWordDelimiterSet::For(delimiters);
   const TStylesFacts& facts = Facts();
   int Wordend = CharPos;
@@ -1361,11 +1361,11 @@ bool TLineTokenizer::DrawNumber() {
   const char16_t sep = s.DigitSeparator.empty() ? u'\0' : s.DigitSeparator[0];
   if (sep != u'\0' && At(CharPos) == sep) return false;
   static constexpr std::u16string_view kEnds = u"\t \u00A0\u00B7()[]{}\"=+*/<>";
-  const std::u16string& noStart = M.Syntax().NumberStartChars();
+  const std::u16string& noStart = Syn.NumberStartChars();
   const char16_t first = At(CharPos);
   // Most words begin with no number character: they are none, whatever follows.
   if (!Contains(noStart, first) && first != u'.' && first != u'-') return false;
-  const std::u16string& noHex = M.Syntax().HexNumberChars();
+  const std::u16string& noHex = Syn.HexNumberChars();
   const bool hexPrefix = !noHex.empty() && MatchAt(CharPos, noHex, false);
   // The sign of a decimal exponent belongs to the number: 1.5e+3 and 2E-8 are one token each.
   const auto exponentSign = [&](int q) {
@@ -1382,7 +1382,7 @@ bool TLineTokenizer::DrawNumber() {
     ++candEnd;
   }
   if (candEnd == CharPos) return false;
-  const std::u16string& no = M.Syntax().NumberChars();
+  const std::u16string& no = Syn.NumberChars();
   const bool hex = hexPrefix && CharPos + static_cast<int>(noHex.size()) <= candEnd;
   // Binary and octal literals ("0b1010", "0o17") are decimal-coloured numbers with a prefix.
   const bool radix = !hex && first == u'0' && Contains(u"bBoO", At(CharPos + 1)) && IsDigit(At(CharPos + 2)) &&

@@ -20,6 +20,7 @@ class TQXCustomMemo;
 class TQXCustomMemoStyles;
 class TKeyWord;
 class TBlock;
+class TQXMemoSyntax;
 
 class TLineTokenizer {
 public:
@@ -171,6 +172,8 @@ private:
 
   TLinePainter& P;
   TQXCustomMemo& M;
+  /** The editor's syntax component (made once with the editor), asked on every word. */
+  TQXMemoSyntax& Syn;
   const std::u16string& FText;
   /** Text position of the run's first character, minus one. */
   int FBase = 0;
