@@ -94,6 +94,12 @@ void BM_ExportTokenize(benchmark::State& state) {
   state.counters["out_chars"] = static_cast<double>(first.FChars);
   state.counters["out_hash"] = static_cast<double>(hash);
 }
-BENCHMARK(BM_ExportTokenize)->Arg(0)->Arg(1)->ArgNames({"code"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ExportTokenize)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"code"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace

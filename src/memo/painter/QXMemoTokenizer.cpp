@@ -35,7 +35,7 @@ char16_t FoldAZ(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_ca
 /** Whether n units at a and b are equal, four at a time: the per-word and per-run checks of a
  *  kept set against the definition's text are short and frequent, a library call each costs more
  *  than the comparison. */
-bool SameUnits(const char16_t* a, const char16_t* b, std::size_t n) noexcept {
+bool TokenizerSameUnits(const char16_t* a, const char16_t* b, std::size_t n) noexcept {
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     std::uint64_t x = 0, y = 0;
@@ -48,8 +48,8 @@ bool SameUnits(const char16_t* a, const char16_t* b, std::size_t n) noexcept {
   return true;
 }
 
-bool SameText(const std::u16string& a, const std::u16string& b) noexcept {
-  return a.size() == b.size() && SameUnits(a.data(), b.data(), a.size());
+bool TokenizerSameText(const std::u16string& a, const std::u16string& b) noexcept {
+  return a.size() == b.size() && TokenizerSameUnits(a.data(), b.data(), a.size());
 }
 
 bool Contains(std::u16string_view set, char16_t c) noexcept {
@@ -62,7 +62,7 @@ class TWordDelimiterSet {
 public:
   static const TWordDelimiterSet& For(const std::u16string& set) {
     thread_local TWordDelimiterSet last;
-    if (!last.FBuilt || !SameText(last.FSet, set)) last.Build(set);
+    if (!last.FBuilt || !TokenizerSameText(last.FSet, set)) last.Build(set);
     return last;
   }
   [[nodiscard]] bool Has(char16_t c) const noexcept {
@@ -164,17 +164,18 @@ struct TTokenizerFactsSource {
   char16_t StringSymbol = 0, String2Symbol = 0, CharSymbol = 0;
 
   [[nodiscard]] bool Describes(const TQXCustomMemoStyles& s) const {
+    const auto same = [](const std::u16string& a, const std::u16string& b) { return TokenizerSameText(a, b); };
     if (StringSymbol != s.StringSymbol || String2Symbol != s.String2Symbol || CharSymbol != s.CharSymbol ||
-        BlockMarkers.size() != s.Blocks.size() || !SameText(Symbols, s.Symbols) || !SameText(LineCommentA, s.LineCommentA) ||
-        !SameText(LineCommentB, s.LineCommentB) || !SameText(CommentStartA, s.CommentStartA) ||
-        !SameText(CommentStartB, s.CommentStartB) || !SameText(Escape, s.Escape) || !SameText(StringPrefixes, s.StringPrefixes) ||
-        !SameText(SyntaxName, s.SyntaxName))
+        BlockMarkers.size() != s.Blocks.size() || !same(Symbols, s.Symbols) || !same(LineCommentA, s.LineCommentA) ||
+        !same(LineCommentB, s.LineCommentB) || !same(CommentStartA, s.CommentStartA) ||
+        !same(CommentStartB, s.CommentStartB) || !same(Escape, s.Escape) || !same(StringPrefixes, s.StringPrefixes) ||
+        !same(SyntaxName, s.SyntaxName))
       return false;
     for (std::size_t i = 0; i < BlockMarkers.size(); ++i) {
       const TBlock* b = s.Blocks[i].get();
       const TMarkers& m = BlockMarkers[i];
       if (b == nullptr ? !m.Start.empty() || !m.Stop.empty() || m.Pattern
-                       : !SameText(m.Start, b->Start) || !SameText(m.Stop, b->Stop) ||
+                       : !same(m.Start, b->Start) || !same(m.Stop, b->Stop) ||
                              m.Pattern != (!b->Name.empty() && b->Name[0] == u'#'))
         return false;
     }
