@@ -29,20 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::SyntaxTracer;
 
-std::string TokenFileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> TokenRows(const std::string& text) {
-  std::vector<std::string> rows;
-  std::istringstream in(text);
-  for (std::string row; std::getline(in, row);) rows.push_back(row);
-  return rows;
-}
-
 /** A fixture "Cpp.stl_vector.h" is painted with Cpp.syx: the name up to the first dot. */
 std::vector<fs::path> TokenFixtures() {
   std::vector<fs::path> files;
@@ -90,11 +76,12 @@ TEST_F(TokenizerCorpusTest, CorpusSlicesTokenizeAsRecorded) {
     const std::string definition = name.substr(0, name.find('.'));
     SCOPED_TRACE(name);
     auto memo = std::make_unique<test::SyntaxTraceMemo>();
-    // Wide enough that the rows of the slices are painted whole.
+    // Wide enough that the rows of the slices are painted whole, but for the minified one: the
+    // export's hash covers the rest of it.
     test::SetUpPaintedEditor(*memo, 3000, 200);
     ASSERT_TRUE(SyntaxTracer::LoadShipped(*memo, definition + ".syx", fs::path(definition).u16string(),
                                           definition == "Html"));
-    const std::string bytes = TokenFileText(fixture);
+    const std::string bytes = test::KeptFileText(fixture);
     memo->SetText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdU16String());
     std::string actual;
     for (int row = 0; row < memo->Lines().Count(); ++row)
@@ -107,10 +94,7 @@ TEST_F(TokenizerCorpusTest, CorpusSlicesTokenizeAsRecorded) {
       continue;
     }
     ASSERT_TRUE(fs::exists(kept)) << "no token stream: run with WEXO_UPDATE_TOKENS=1 and review it";
-    const std::vector<std::string> want = TokenRows(TokenFileText(kept));
-    const std::vector<std::string> got = TokenRows(actual);
-    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
-      EXPECT_EQ(i < got.size() ? got[i] : "(no row)", i < want.size() ? want[i] : "(no row)");
+    test::ExpectSameRows(actual, test::KeptFileText(kept));
   }
 }
 
