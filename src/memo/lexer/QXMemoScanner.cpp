@@ -265,6 +265,14 @@ bool TScanContext::LineComments() {
   if ((BlockId == -2 && !HereDoc.empty()) || ScriptStringOpen() || Halt()) return false;
   if (Opt.IsHtml && !InScript && !Opt.isDefault) return false;
   if (InComment || StringOpen()) return false;
+  // An opener matches only where its first character stands; most positions hold none.
+  const char16_t here = Ch(Pos);
+  const auto opensHere = [here](std::u16string_view list) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i] == here && here != u'|' && (i == 0 || list[i - 1] == u'|')) return true;
+    return false;
+  };
+  if (!opensHere(D->LineCommentA) && !opensHere(D->LineCommentB)) return false;
 
   const auto accept = [&](int restriction) {
     if (InLineComment && NextWrap) return true;

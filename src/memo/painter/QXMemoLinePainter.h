@@ -174,7 +174,6 @@ public:
   TColor LineBkColor = 0;
   int FontWeight = 0;
   bool bLineEndSegment = false, bLineBreakMarkSegment = false;
-  std::u16string SegmentText;
 
   // The canvas state of the segment being output.
   TColor TextColor = 0;

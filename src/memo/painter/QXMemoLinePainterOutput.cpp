@@ -153,16 +153,16 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
 void TLinePainter::OutputSegment(TStyle& State) {
   if (M.Closing()) return;
   switch (DrawMode) {
+    // The writers read the segment where the buffer holds it, without a copy per token.
     case TDrawMode::dmHTML:
-      SegmentText.assign(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
       M.Export().SetStylesInForce(Styles);
-      M.DrawHTMLSegment(SegmentText, State, bDiffLine, Line);
+      M.DrawHTMLSegment(std::u16string_view(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength)), State,
+                        bDiffLine, Line);
       OutputPos += M.FBufferLength;
       return;
     case TDrawMode::dmRTF:
-      SegmentText.assign(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
       M.Export().SetStylesInForce(Styles);
-      M.DrawRTFSegment(SegmentText, State, Line);
+      M.DrawRTFSegment(std::u16string_view(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength)), State, Line);
       OutputPos += M.FBufferLength;
       return;
     case TDrawMode::dmPrinter:

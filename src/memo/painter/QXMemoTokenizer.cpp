@@ -5,8 +5,11 @@
 #include "memo/painter/QXMemoTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/lexer/QXMemoScanner.h"
@@ -29,6 +32,26 @@ bool IsWordBlank(char16_t c) noexcept { return IsBlank(c) || c == kNoBreakSpace;
 
 char16_t FoldAZ(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
+/** Whether n units at a and b are equal, four at a time: the per-word and per-run checks of a
+ *  kept set against the definition's text are short and frequent, a library call each costs more
+ *  than the comparison. */
+bool TokenizerSameUnits(const char16_t* a, const char16_t* b, std::size_t n) noexcept {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+bool TokenizerSameText(const std::u16string& a, const std::u16string& b) noexcept {
+  return a.size() == b.size() && TokenizerSameUnits(a.data(), b.data(), a.size());
+}
+
 bool Contains(std::u16string_view set, char16_t c) noexcept {
   return c != u'\0' && set.find(c) != std::u16string_view::npos;
 }
@@ -39,24 +62,28 @@ class TWordDelimiterSet {
 public:
   static const TWordDelimiterSet& For(const std::u16string& set) {
     thread_local TWordDelimiterSet last;
-    if (!last.FBuilt || last.FSet != set) last.Build(set);
+    if (!last.FBuilt || !TokenizerSameText(last.FSet, set)) last.Build(set);
     return last;
   }
   [[nodiscard]] bool Has(char16_t c) const noexcept {
     if (c < 128) return ((FAscii[c >> 6] >> (c & 63u)) & 1u) != 0;
-    return FSet.find(c) != std::u16string::npos;
+    return !FWide.empty() && FWide.find(c) != std::u16string::npos;
   }
 
 private:
   void Build(const std::u16string& set) {
     FSet = set;
+    FWide.clear();
     FAscii[0] = FAscii[1] = 0;
     // As Contains: the NUL character is in no set.
     for (const char16_t c : set)
-      if (c != u'\0' && c < 128) FAscii[c >> 6] |= std::uint64_t{1} << (c & 63u);
+      if (c >= 128) FWide.push_back(c);
+      else if (c != u'\0') FAscii[c >> 6] |= std::uint64_t{1} << (c & 63u);
     FBuilt = true;
   }
   std::u16string FSet;
+  /** The members past ASCII (mostly none). */
+  std::u16string FWide;
   std::uint64_t FAscii[2] = {0, 0};
   bool FBuilt = false;
 };
@@ -107,7 +134,7 @@ bool IsStringPrefix(std::u16string_view prefixes, std::u16string_view word) noex
 }  // namespace
 
 TLineTokenizer::TLineTokenizer(TLinePainter& Painter, const std::u16string& Text, int Count, TStyle& State)
-    : P(Painter), M(Painter.M), FText(Text), FState(State) {
+    : P(Painter), M(Painter.M), Syn(Painter.M.Syntax()), FText(Text), FState(State) {
   const int first = std::clamp(Painter.CharPos, 1, static_cast<int>(Text.size()) + 1);
   FBase = first - 1;
   FCount = std::clamp(Count, 0, static_cast<int>(Text.size()) - FBase);
@@ -116,6 +143,120 @@ TLineTokenizer::TLineTokenizer(TLinePainter& Painter, const std::u16string& Text
 }
 
 // ---- Helpers --------------------------------------------------------------------------------
+
+void TLineTokenizer::TCharBits::Add(char16_t c) {
+  if (c < 128) Ascii[c >> 6] |= std::uint64_t{1} << (c & 63u);
+  else if (Wide.find(c) == std::u16string::npos) Wide.push_back(c);
+}
+
+namespace {
+
+/** The text of a definition its tokenizer facts are made from: a kept entry serves a definition
+ *  only while this is unchanged (a definition freed and another made at its address, a
+ *  definition edited in place). */
+struct TTokenizerFactsSource {
+  struct TMarkers {
+    std::u16string Start, Stop;
+    bool Pattern = false;
+  };
+  std::vector<TMarkers> BlockMarkers;
+  std::u16string LineCommentA, LineCommentB, CommentStartA, CommentStartB, Escape, StringPrefixes, Symbols, SyntaxName;
+  char16_t StringSymbol = 0, String2Symbol = 0, CharSymbol = 0;
+
+  [[nodiscard]] bool Describes(const TQXCustomMemoStyles& s) const {
+    const auto same = [](const std::u16string& a, const std::u16string& b) { return TokenizerSameText(a, b); };
+    if (StringSymbol != s.StringSymbol || String2Symbol != s.String2Symbol || CharSymbol != s.CharSymbol ||
+        BlockMarkers.size() != s.Blocks.size() || !same(Symbols, s.Symbols) || !same(LineCommentA, s.LineCommentA) ||
+        !same(LineCommentB, s.LineCommentB) || !same(CommentStartA, s.CommentStartA) ||
+        !same(CommentStartB, s.CommentStartB) || !same(Escape, s.Escape) || !same(StringPrefixes, s.StringPrefixes) ||
+        !same(SyntaxName, s.SyntaxName))
+      return false;
+    for (std::size_t i = 0; i < BlockMarkers.size(); ++i) {
+      const TBlock* b = s.Blocks[i].get();
+      const TMarkers& m = BlockMarkers[i];
+      if (b == nullptr ? !m.Start.empty() || !m.Stop.empty() || m.Pattern
+                       : !same(m.Start, b->Start) || !same(m.Stop, b->Stop) ||
+                             m.Pattern != (!b->Name.empty() && b->Name[0] == u'#'))
+        return false;
+    }
+    return true;
+  }
+  void Take(const TQXCustomMemoStyles& s) {
+    BlockMarkers.clear();
+    for (const auto& b : s.Blocks)
+      BlockMarkers.push_back(b ? TMarkers{b->Start, b->Stop, !b->Name.empty() && b->Name[0] == u'#'} : TMarkers{});
+    LineCommentA = s.LineCommentA;
+    LineCommentB = s.LineCommentB;
+    CommentStartA = s.CommentStartA;
+    CommentStartB = s.CommentStartB;
+    Escape = s.Escape;
+    StringPrefixes = s.StringPrefixes;
+    Symbols = s.Symbols;
+    SyntaxName = s.SyntaxName;
+    StringSymbol = s.StringSymbol;
+    String2Symbol = s.String2Symbol;
+    CharSymbol = s.CharSymbol;
+  }
+};
+
+}  // namespace
+
+const TLineTokenizer::TStylesFacts& TLineTokenizer::Facts() {
+  if (FFacts != nullptr && FFacts->For == Styles) return *FFacts;
+  // A document with embedded languages switches between a few definitions on every row.
+  struct TEntry {
+    TTokenizerFactsSource Source;
+    TStylesFacts Facts;
+  };
+  thread_local std::array<TEntry, 6> kept;
+  thread_local std::size_t next = 0;
+  const TQXCustomMemoStyles& s = *Styles;
+  for (TEntry& e : kept)
+    if (e.Facts.For == Styles && e.Source.Describes(s)) return *(FFacts = &e.Facts);
+  TEntry& entry = kept[next];
+  next = (next + 1) % kept.size();
+  entry.Source.Take(s);
+  TStylesFacts& facts = entry.Facts;
+  facts = TStylesFacts{};
+  facts.For = Styles;
+  TCharBits& cut = facts.WordCut;
+  // A block marker matches where its first character after the leading blanks stands.
+  const auto addBlockMarker = [&](const std::u16string& marker) {
+    if (marker.empty()) return;
+    const std::size_t first = marker.find_first_not_of(u' ');
+    if (first == std::u16string::npos) {
+      facts.WordCutAlways = true;
+      facts.BlockAnywhere = true;
+    } else {
+      cut.Add(marker[first]);
+      facts.BlockFirst.Add(marker[first]);
+    }
+  };
+  for (const auto& b : s.Blocks) {
+    if (!b) continue;
+    if (!b->Name.empty() && b->Name[0] == u'#') facts.BlockAnywhere = true;
+    addBlockMarker(b->Start);
+    addBlockMarker(b->Stop);
+  }
+  const auto addLineComments = [&](std::u16string_view list) {
+    ForEachAlternative(list, [&](std::u16string_view opener) {
+      cut.Add(opener[0]);
+      facts.LineCommentFirst.Add(FoldAZ(opener[0]));
+      return false;
+    });
+  };
+  addLineComments(s.LineCommentA);
+  addLineComments(s.LineCommentB);
+  for (const std::u16string* marker : {&s.CommentStartA, &s.CommentStartB, &s.Escape})
+    if (!marker->empty()) cut.Add((*marker)[0]);
+  if (s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) cut.Add(s.StringSymbol);
+  if (!s.StringPrefixes.empty() && s.String2Symbol != u'\0' && !IsDigit(s.String2Symbol)) cut.Add(s.String2Symbol);
+  if (s.CharSymbol != u'\0') cut.Add(s.CharSymbol);
+  for (const char16_t c : s.Symbols)
+    if (c != u'\0') facts.Symbols.Add(c);
+  facts.AspOrPhp = s.SyntaxName == u"ASP" || s.SyntaxName == u"PHP";
+  return *(FFacts = &facts);
+}
 
 bool TLineTokenizer::MatchAt(int p, std::u16string_view marker, bool bCaseSensitive) const noexcept {
   if (marker.empty() || p < 1 || p + static_cast<int>(marker.size()) - 1 > FCount) return false;
@@ -215,7 +356,7 @@ void TLineTokenizer::SetStyles(const TQXCustomMemoStyles* s) {
 }
 
 void TLineTokenizer::Switch(TScriptType t) {
-  SetStyles(M.Syntax().SetHtmlStylePointer(TSyntaxSide::Main, t, FState, true));
+  SetStyles(Syn.SetHtmlStylePointer(TSyntaxSide::Main, t, FState, true));
 }
 
 // ---- Entry and main loop ----------------------------------------------------------------------
@@ -296,9 +437,9 @@ void TLineTokenizer::Run(int& EndPos) {
   FDefault = M.FisDefault;
 
   // Definition in force.
-  SetStyles(M.Syntax().Main() != nullptr ? M.Syntax().Main() : Styles);
+  SetStyles(Syn.Main() != nullptr ? Syn.Main() : Styles);
   if (FMulti && FHtml) {
-    M.Syntax().SetHtmlStylePointerOld(TSyntaxSide::Main, FState);
+    Syn.SetHtmlStylePointerOld(TSyntaxSide::Main, FState);
     const TScriptType t = S.InScript() || S.ScriptType == TScriptType::scSVG ||
                                   S.ScriptType == TScriptType::scHyperscript
                               ? S.ScriptType
@@ -381,7 +522,7 @@ void TLineTokenizer::Loop(int& EndPos) {
       if (DrawTagText() != aNo) continue;
       if (CharPos > FCount) break;
       if (IsBlank(At(CharPos))) continue;
-    } else if (Styles->SyntaxName == u"ASP" || Styles->SyntaxName == u"PHP") {
+    } else if (Facts().AspOrPhp) {
       if (DrawScriptDelimiter()) continue;
     }
     // 9.
@@ -749,6 +890,8 @@ int TLineTokenizer::DrawLineComment() {
   if (FState.Block.Id >= 1 && FState.Block.Force) return aNo;
   if (FHtml && !S.InScript() && !FDefault) return aNo;
   if ((S.CommentStyle > 0 && !S.InScript()) || (S.CommentStyle == 2 && S.InScript())) return aConsumed;
+  // No opener begins with the character here: nothing to try.
+  if (!Facts().LineCommentFirst.Has(FoldAZ(At(CharPos)))) return aNo;
   const bool cs = Styles->KeywordCase;
   int answer = aNo;
   const auto tryList = [&](std::u16string_view list, int mode) {
@@ -1035,8 +1178,9 @@ bool TLineTokenizer::DrawSymbol() {
   if (HereDocOpen()) return false;
   if (CharPos < 1 || CharPos > FCount) return false;
   const char16_t c = At(CharPos);
+  const TCharBits& symbols = Facts().Symbols;
   // A hexadecimal prefix that begins with a symbol ("&H1F") leaves the whole literal to DrawNumber.
-  if (const std::u16string& hex = M.Syntax().HexNumberChars(); !hex.empty() && Contains(s.Symbols, hex[0]) &&
+  if (const std::u16string& hex = Syn.HexNumberChars(); !hex.empty() && symbols.Has(hex[0]) &&
                                                                  MatchAt(CharPos, hex, false)) {
     const int first = CharPos + static_cast<int>(hex.size());
     int end = first;
@@ -1046,7 +1190,7 @@ bool TLineTokenizer::DrawSymbol() {
   if (s.OnlyHighlightInBlock && B.Id >= 0 && s.SyntaxName == u"css") {
     if (c == u':' && !P.bInCssValue) P.bInCssValue = true;
     else if (c == u';' && P.bInCssValue) P.bInCssValue = false;
-  } else if ((!s.SymbolWordsA.empty() || !s.SymbolWordsB.empty() || !s.SymbolWordsC.empty()) && Contains(s.Symbols, c)) {
+  } else if ((!s.SymbolWordsA.empty() || !s.SymbolWordsB.empty() || !s.SymbolWordsC.empty()) && symbols.Has(c)) {
     const std::u16string* lists[3] = {&s.SymbolWordsA, &s.SymbolWordsB, &s.SymbolWordsC};
     for (int l = 0; l < 3; ++l) {
       const std::u16string& list = *lists[l];
@@ -1057,7 +1201,7 @@ bool TLineTokenizer::DrawSymbol() {
       bool ok = true;
       for (int i = 0; i < L && ok; ++i) {
         const char16_t ch = At(CharPos + i);
-        ok = Contains(s.Symbols, ch) && !Contains(s.NumericChars, ch);
+        ok = symbols.Has(ch) && !Contains(s.NumericChars, ch);
       }
       if (!ok) continue;
       std::u16string needle(u" ");
@@ -1071,7 +1215,7 @@ bool TLineTokenizer::DrawSymbol() {
       return true;
     }
   }
-  if (!Contains(s.Symbols, c)) return false;
+  if (!symbols.Has(c)) return false;
   if (s.NumbersAsSymbols && Contains(s.NumericChars, c)) {
     S.SetNumber(true);
     S.SetSymbol(false);
@@ -1086,16 +1230,33 @@ bool TLineTokenizer::DrawSymbol() {
 
 int TLineTokenizer::GetWordLength() {
   const TQXCustomMemoStyles& s = *Styles;
-  const std::u16string& delimiters = M.Syntax().Delimiters().empty() ? s.Symbols : M.Syntax().Delimiters();
+  const std::u16string& delimiters = Syn.Delimiters().empty() ? s.Symbols : Syn.Delimiters();
   const TWordDelimiterSet& delimiterSet = TWordDelimiterSet::For(delimiters);
+  const TStylesFacts& facts = Facts();
   int Wordend = CharPos;
+  bool cutCandidate = facts.WordCutAlways;
   while (Wordend <= FCount && Wordend - CharPos <= kMaxWordLength) {
     const char16_t c = At(Wordend);
     if (IsWordBlank(c) || (c != u'\0' && delimiterSet.Has(c))) break;
+    cutCandidate = cutCandidate || facts.WordCut.Has(c);
     ++Wordend;
   }
   if (Wordend - CharPos > kMaxWordLength) return 0;
   int Result = Wordend - CharPos;
+  if (!cutCandidate) {
+    // No marker can begin inside the word, so nothing cuts it; the searches for the escape and
+    // the quotes below would still have read the row up to these positions.
+    if (Result > 1) {
+      const int wordEnd = CharPos + Result;
+      int reach = 0;
+      if (!s.Escape.empty()) reach = std::min(FCount, wordEnd - 1 + static_cast<int>(s.Escape.size()) - 1) + 1;
+      if ((s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) ||
+          (!s.StringPrefixes.empty() && s.String2Symbol != u'\0' && !IsDigit(s.String2Symbol)) || s.CharSymbol != u'\0')
+        reach = std::max(reach, std::min(FCount, wordEnd - 1) + 1);
+      if (reach > 0) Reached(reach);
+    }
+    return Result;
+  }
   const int last = CharPos + Result;  // first position after the word
   const auto cut = [&](int at) {
     if (at != 0 && at < CharPos + Result) Result = at - CharPos;
@@ -1201,7 +1362,11 @@ bool TLineTokenizer::DrawNumber() {
   const char16_t sep = s.DigitSeparator.empty() ? u'\0' : s.DigitSeparator[0];
   if (sep != u'\0' && At(CharPos) == sep) return false;
   static constexpr std::u16string_view kEnds = u"\t \u00A0\u00B7()[]{}\"=+*/<>";
-  const std::u16string& noHex = M.Syntax().HexNumberChars();
+  const std::u16string& noStart = Syn.NumberStartChars();
+  const char16_t first = At(CharPos);
+  // Most words begin with no number character: they are none, whatever follows.
+  if (!Contains(noStart, first) && first != u'.' && first != u'-') return false;
+  const std::u16string& noHex = Syn.HexNumberChars();
   const bool hexPrefix = !noHex.empty() && MatchAt(CharPos, noHex, false);
   // The sign of a decimal exponent belongs to the number: 1.5e+3 and 2E-8 are one token each.
   const auto exponentSign = [&](int q) {
@@ -1218,32 +1383,22 @@ bool TLineTokenizer::DrawNumber() {
     ++candEnd;
   }
   if (candEnd == CharPos) return false;
-  const std::u16string& noStart = M.Syntax().NumberStartChars();
-  const std::u16string& no = M.Syntax().NumberChars();
-  const char16_t first = At(CharPos);
-  if (!Contains(noStart, first) && first != u'.' && first != u'-') return false;
+  const std::u16string& no = Syn.NumberChars();
   const bool hex = hexPrefix && CharPos + static_cast<int>(noHex.size()) <= candEnd;
   // Binary and octal literals ("0b1010", "0o17") are decimal-coloured numbers with a prefix.
   const bool radix = !hex && first == u'0' && Contains(u"bBoO", At(CharPos + 1)) && IsDigit(At(CharPos + 2)) &&
                      CharPos + 2 < candEnd;
-  std::u16string allowed(no);
+  // The number's characters, the separator and per kind: hexadecimal digits, "_" after a radix
+  // prefix, else the dot and the exponent mark (taken in either case: 2.5e3 is one number).
+  const std::u16string_view extra = hex ? std::u16string_view(u"ABCDEFabcdef_") : radix ? u"_" : u"._e";
+  const auto allowed = [&](char16_t c) {
+    return Contains(no, c) || Contains(extra, c) || (sep != u'\0' && c == sep);
+  };
   int p = CharPos;
-  if (hex) {
-    allowed += u"ABCDEFabcdef_";
-    if (sep != u'\0') allowed.push_back(sep);
-    p = CharPos + static_cast<int>(noHex.size());
-  } else if (radix) {
-    allowed += u"_";
-    if (sep != u'\0') allowed.push_back(sep);
-    p = CharPos + 2;
-  } else {
-    // The exponent mark is taken in either case: 2.5e3 is one number.
-    allowed += u"._e";
-    if (sep != u'\0') allowed.push_back(sep);
-  }
+  if (hex) p = CharPos + static_cast<int>(noHex.size());
+  else if (radix) p = CharPos + 2;
   int Last = p - 1;
-  while (p <= candEnd && p <= FCount &&
-         (Contains(allowed, At(p)) || (!radix && At(p) == u'-') || exponentSign(p))) {
+  while (p <= candEnd && p <= FCount && (allowed(At(p)) || (!radix && At(p) == u'-') || exponentSign(p))) {
     // Two dots make a range ("0..10"), not part of the number.
     if (!hex && At(p) == u'.' && p < FCount && At(p + 1) == u'.') break;
     Last = p;

@@ -6,6 +6,7 @@
  *  QXMemoTokenizerMarkup.cpp. */
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ class TQXCustomMemo;
 class TQXCustomMemoStyles;
 class TKeyWord;
 class TBlock;
+class TQXMemoSyntax;
 
 class TLineTokenizer {
 public:
@@ -134,8 +136,44 @@ private:
   [[nodiscard]] bool IsSvgTagEnd(int Pos, int Len) const;
   void ReportEngineError(std::u16string_view Prefix, std::u16string_view Message);
 
+  /** What the per-token rules ask of the definition in force, worked out once per definition a
+   *  run meets instead of once per word: the characters that may begin a marker cutting a word
+   *  (block markers, comment openers, escape, quotes), the symbol characters and the first
+   *  characters of line-comment openers. Sets of ASCII characters as bits, the rest listed. */
+  struct TCharBits {
+    std::uint64_t Ascii[2] = {0, 0};
+    std::u16string Wide;
+    void Add(char16_t c);
+    [[nodiscard]] bool Has(char16_t c) const noexcept {
+      if (c < 128) return ((Ascii[c >> 6] >> (c & 63u)) & 1u) != 0;
+      return !Wide.empty() && Wide.find(c) != std::u16string::npos;
+    }
+  };
+  struct TStylesFacts {
+    const TQXCustomMemoStyles* For = nullptr;
+    /** A character that may begin a marker GetWordLength cuts a word at. */
+    TCharBits WordCut;
+    /** A block marker of blanks alone matches anywhere: every word takes the full search. */
+    bool WordCutAlways = false;
+    /** Styles->Symbols, the NUL character left out as Contains leaves it out. */
+    TCharBits Symbols;
+    /** A-Z folded first characters of the line-comment openers. */
+    TCharBits LineCommentFirst;
+    /** First characters (after leading blanks) of the block markers; a pattern block or a
+     *  marker of blanks alone may match anywhere. */
+    TCharBits BlockFirst;
+    bool BlockAnywhere = false;
+    bool AspOrPhp = false;
+    bool PhpName = false;
+  };
+  /** The facts of the definition in force (Styles), kept per thread for the definitions met
+   *  last and checked against the definition's text when a run first asks. */
+  const TStylesFacts& Facts();
+
   TLinePainter& P;
   TQXCustomMemo& M;
+  /** The editor's syntax component (made once with the editor), asked on every word. */
+  TQXMemoSyntax& Syn;
   const std::u16string& FText;
   /** Text position of the run's first character, minus one. */
   int FBase = 0;
@@ -150,6 +188,9 @@ private:
   bool FXml = false;
   bool FMulti = false;
   bool FDefault = false;
+  /** The facts of the definition in force for this run (a definition does not change while
+   *  a row is drawn). */
+  const TStylesFacts* FFacts = nullptr;
 };
 
 }  // namespace wexo

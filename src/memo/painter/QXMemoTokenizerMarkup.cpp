@@ -213,8 +213,8 @@ bool TLineTokenizer::DrawHtmlTag() {
     }
     const int NameLen = TagEnd - CharPos - 1;
     if (NameLen > 0) {
-      const TSyntaxEditorSlots& syn = M.Syntax().Slots();
-      const TQXCustomMemoStyles* html = syn.HtmlStyle ? syn.HtmlStyle.get() : M.Syntax().Main();
+      const TSyntaxEditorSlots& syn = Syn.Slots();
+      const TQXCustomMemoStyles* html = syn.HtmlStyle ? syn.HtmlStyle.get() : Syn.Main();
       const TQXCustomMemoStyles* list = html;
       const bool inSvg = S.ScriptType == TScriptType::scSVG ||
                          (S.InScript() && S.ScriptTypeOld == TScriptType::scSVG);
@@ -249,9 +249,9 @@ bool TLineTokenizer::DrawHtmlTag() {
             inner.Run(endPos);
             SetStyles(P.Styles);
           } else {
-            SetStyles(M.Syntax().Main());
+            SetStyles(Syn.Main());
             if (FMulti) {
-              M.Syntax().SetHtmlStylePointerOld(TSyntaxSide::Main, FState);
+              Syn.SetHtmlStylePointerOld(TSyntaxSide::Main, FState);
               const TScriptType t = S.InScript() || S.ScriptType == TScriptType::scSVG ||
                                             S.ScriptType == TScriptType::scHyperscript
                                         ? S.ScriptType
@@ -293,7 +293,7 @@ bool TLineTokenizer::DrawHtmlTag() {
     // The ">" of a script or style tag belongs to the tag: it takes the markup's colours, not
     // those of the section it opens.
     const TQXCustomMemoStyles* section = P.Styles;
-    if (bScriptTagOpen) P.Styles = M.Syntax().Slots().HtmlStyle ? M.Syntax().Slots().HtmlStyle.get() : M.Syntax().Main();
+    if (bScriptTagOpen) P.Styles = Syn.Slots().HtmlStyle ? Syn.Slots().HtmlStyle.get() : Syn.Main();
     bScriptTagOpen = false;
     if (S.InTag()) {
       S.SetTagName(true);
@@ -501,6 +501,11 @@ int TLineTokenizer::DrawBlock() {
   const int N = static_cast<int>(s.Blocks.size());
   if (N == 0) return aNo;
   if (!s.OnlyHighlightInBlock && (S.InComment() || StringOpen())) return aNo;
+  // Outside a block, only a marker that begins here can start one.
+  if (B.Id <= 0) {
+    const TStylesFacts& facts = Facts();
+    if (!facts.BlockAnywhere && !facts.BlockFirst.Has(At(CharPos))) return aNo;
+  }
 
   // Whether block i starts or ends here, and how long the marker is.
   const auto endsHere = [&](const TBlock& b, int& len) {

@@ -20,20 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::SyntaxTracer;
 
-std::string GoldenFileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> GoldenRows(const std::string& text) {
-  std::vector<std::string> rows;
-  std::istringstream in(text);
-  for (std::string row; std::getline(in, row);) rows.push_back(row);
-  return rows;
-}
-
 /** Fixtures are named after the definition they are painted with: "Cpp.cpp" with Cpp.syx. */
 std::vector<fs::path> GoldenFixtures() {
   std::vector<fs::path> files;
@@ -57,7 +43,7 @@ protected:
 
   /** Every row of the fixture, "row: trace", in order from the top. */
   static std::string Trace(test::SyntaxTraceMemo& memo, const fs::path& fixture) {
-    const std::string bytes = GoldenFileText(fixture);
+    const std::string bytes = test::KeptFileText(fixture);
     const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     memo.SetText(text.toStdU16String());
     std::string out;
@@ -87,13 +73,7 @@ TEST_F(GoldenTracesTest, EveryShippedLanguagePaintsItsFixtureAsReviewed) {
       continue;
     }
     ASSERT_TRUE(fs::exists(golden)) << "no trace: run with WEXO_UPDATE_GOLDEN=1 and review it";
-    const std::vector<std::string> want = GoldenRows(GoldenFileText(golden));
-    const std::vector<std::string> got = GoldenRows(actual);
-    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-      const std::string w = i < want.size() ? want[i] : "(no row)";
-      const std::string g = i < got.size() ? got[i] : "(no row)";
-      EXPECT_EQ(g, w);
-    }
+    test::ExpectSameRows(actual, test::KeptFileText(golden));
   }
 }
 

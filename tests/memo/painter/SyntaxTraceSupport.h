@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,5 +179,27 @@ public:
     return Format(segments);
   }
 };
+
+/** A kept file's bytes (a fixture, a kept trace). */
+inline std::string KeptFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+/** Compares a trace with the kept one row by row, so that a failure names the rows that differ. */
+inline void ExpectSameRows(const std::string& actual, const std::string& kept) {
+  const auto rows = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) out.push_back(row);
+    return out;
+  };
+  const std::vector<std::string> want = rows(kept);
+  const std::vector<std::string> got = rows(actual);
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i)
+    EXPECT_EQ(i < got.size() ? got[i] : "(no row)", i < want.size() ? want[i] : "(no row)");
+}
 
 }  // namespace wexo::test

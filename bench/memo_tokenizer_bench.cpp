@@ -1,0 +1,105 @@
+// The syntax tokenizer's throughput, as the HTML export drives it over every row: a 20 MB slice
+// of the standard document and a 10 MB slice of the generated C++ file, both with the shipped C++
+// highlighter. The figures are MB of UTF-8 input per second: the first export (every row's
+// state scanned and stored, as the export of a freshly loaded document) and the later ones (the
+// stored states taken). The output is counted, not kept, so the time is the scanner's, the
+// tokenizer's and the segment writer's. WEXO_BENCH_HASH=1 also hashes the output, to tell two
+// builds' outputs apart (the hash costs time of its own).
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "memo/control/QXMemo.h"
+#include "memo/export/QXMemoExport.h"
+#include "memo/export/QXMemoExportSink.h"
+#include "memo/lexer/QXMemoSyntax.h"
+#include "syntax/QXSyntax.h"
+#include "BenchSupport.h"
+
+using namespace wexo;
+
+namespace {
+
+/** Counts the output's characters and, when asked, hashes them. */
+class TTokenizerBenchSink final : public TExportSink {
+public:
+  void Text(std::u16string_view text) override {
+    FChars += text.size();
+    if (FHashing)
+      for (const char16_t c : text) FHash = (FHash ^ c) * 16777619u;
+  }
+  void EndLine() override { FHash = (FHash ^ 0x0Au) * 16777619u; }
+  std::uint64_t FChars = 0;
+  std::uint32_t FHash = 2166136261u;
+  bool FHashing = std::getenv("WEXO_BENCH_HASH") != nullptr;
+};
+
+/** The first `bytes` bytes of a bench input, cut after a line break; empty when it is missing. */
+std::string InputSlice(const char* name, std::size_t bytes) {
+  const std::string path = bench::InputPath(name);
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::string text(bytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(bytes));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t cut = text.rfind('\n');
+  if (cut != std::string::npos) text.resize(cut + 1);
+  return text;
+}
+
+void BM_ExportTokenize(benchmark::State& state) {
+  bench::Application();
+  const bool code = state.range(0) != 0;
+  const std::string slice = code ? InputSlice("code_like_1m.cpp", 10'000'000)
+                                 : InputSlice(bench::kStandardInputName, 20'000'000);
+  if (slice.empty()) {
+    state.SkipWithError(bench::kNoInput);
+    return;
+  }
+  TQXMemo memo;
+  const QString text = QString::fromUtf8(slice.data(), static_cast<qsizetype>(slice.size()));
+  memo.SetText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+  {
+    TQXCustomMemo::HaltScope halt(memo);
+    TQXSyntax loader;
+    if (!loader.LoadStyleFromFile(&memo.Syntax().Slots(), std::string(WEXO_SHIPPED_SYNTAX) + "/Cpp.syx", u"C++").Ok())
+      std::abort();
+    memo.Syntax().Installed();
+  }
+  // The first export scans and stores every row's state, as the worker would have.
+  const auto c0 = std::chrono::steady_clock::now();
+  TTokenizerBenchSink first;
+  memo.Export().OutputHTML(false, first);
+  const double cold = std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+  double seconds = 0;
+  std::uint32_t hash = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    TTokenizerBenchSink sink;
+    memo.Export().OutputHTML(false, sink);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    hash = sink.FHash;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["MB_per_s"] = seconds > 0 ? static_cast<double>(slice.size()) / 1e6 / seconds : 0;
+  state.counters["first_MB_per_s"] = static_cast<double>(slice.size()) / 1e6 / cold;
+  state.counters["out_chars"] = static_cast<double>(first.FChars);
+  state.counters["out_hash"] = static_cast<double>(hash);
+}
+BENCHMARK(BM_ExportTokenize)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"code"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+}  // namespace
