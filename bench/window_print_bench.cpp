@@ -6,6 +6,7 @@
  *  - the HTML export with colours of the 200 MB standard document, encoded as UTF-8, against
  *    the same encoding of the document's rows (the save's work without the disk), and the
  *    export's peak memory over the loaded document. */
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -16,11 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "BenchSupport.h"
 #include "app/print/DocumentPrint.h"
 #include "memo/control/QXMemo.h"
 #include "memo/export/QXMemoExport.h"
+#include "memo/export/QXMemoExportJob.h"
 #include "memo/export/QXMemoExportSink.h"
 #include "platform/Codec.h"
 #include "text/loadsave/TextWriter.h"
@@ -149,6 +152,7 @@ void BM_ExportHtml200MB(benchmark::State& state) {
   InstallCpp(*memo);
   const double loaded = bench::StatusMB("VmRSS");
   double save = 0, html = 0, warm = 0, peak = 0, htmlBytes = 0;
+  double jobCold = 0, jobWarm = 0, gapCold = 0, gapWarm = 0, jobPeak = 0;
   for (auto _ : state) {
     // The save's work: every row encoded as UTF-8.
     auto t0 = Clock::now();
@@ -173,7 +177,45 @@ void BM_ExportHtml200MB(benchmark::State& state) {
     memo->Export().OutputHTML(false, again);
     benchmark::DoNotOptimize(again.Finish());
     warm = Ms(Clock::now() - t0);
+    // The window's File > Export: the job on its own thread, from no stored states (the
+    // window's worker is not running here) and again with the states the exports above left.
+    // The window's thread only serves events meanwhile: its longest gap between two turns.
+    const auto runJob = [&](double& ms, double& gap, bool bCold) {
+      if (bCold) memo->LineStyles().ClearLineStyles();
+      bench::ResetPeak();
+      const double jobBase = bench::StatusMB("VmRSS");
+      TCountingSink sink;
+      const auto start = Clock::now();
+      TQXMemoExportJob job(*memo, TQXMemoExport::TKind::Html, sink, false);
+      job.Start();
+      auto last = Clock::now();
+      gap = 0;
+      while (!job.Finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = Clock::now();
+        gap = std::max(gap, Ms(now - last));
+        last = now;
+      }
+      job.Wait();
+      ms = Ms(Clock::now() - start);
+      jobPeak = std::max(jobPeak, bench::StatusMB("VmHWM") - jobBase);
+      benchmark::DoNotOptimize(sink.Finish());
+    };
+    runJob(jobCold, gapCold, true);
+    // The states the cold job found are not stored (the window's worker stores them): the
+    // window's export stores them here, as the worker would have.
+    {
+      TCountingSink fill;
+      memo->Export().OutputHTML(false, fill);
+    }
+    runJob(jobWarm, gapWarm, false);
   }
+  state.counters["job_cold_ms"] = jobCold;
+  state.counters["job_warm_ms"] = jobWarm;
+  state.counters["job_ratio"] = save > 0 ? jobCold / save : 0;
+  state.counters["job_window_gap_ms"] = std::max(gapCold, gapWarm);
+  state.counters["job_peak_over_loaded"] = loaded > 0 ? jobPeak / loaded : 0;
   state.counters["html_warm_ms"] = warm;
   state.counters["utf8_encode_ms"] = save;
   state.counters["html_ms"] = html;
