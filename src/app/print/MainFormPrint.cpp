@@ -149,7 +149,7 @@ void TMainForm::ExportActionExecute(int kind) {
   if (chosen.isEmpty() || FMemo != memo) return;
   TQXMemoExport& exporter = memo->Export();
   if (exporter.CanExportInBackground()) {
-    RunExportJob(*memo, static_cast<TQXMemoExport::TKind>(kind), chosen, bSelection);
+    RunExportJob(*memo, kind, chosen, bSelection);
     return;
   }
   // On the window's thread, in pieces: the progress window is modal, so nothing edits the
@@ -183,34 +183,39 @@ void TMainForm::ExportActionExecute(int kind) {
 }
 
 void TMainForm::RunExportJob(TQXMemo& memo, int kind, const QString& path, bool bSelection) {
-  // The document takes no edits while its export runs: input goes nowhere but to the progress
-  // window, which is modal once shown (after a moment, so that a short export shows none).
-  TPrintAbort progress(this);
-  progress.setObjectName(QStringLiteral("ExportProgress"));
-  progress.setWindowTitle(LangString(u"Print", u"067", u"Exporting..."));
-  TExportInputHold hold(progress);
   TQXMemoExport& exporter = memo.Export();
-  TQXMemoExportJob& job = exporter.StartJob(static_cast<TQXMemoExport::TKind>(kind), path.toStdString(), bSelection);
-  QElapsedTimer shown;
-  shown.start();
-  QEventLoop loop;
-  QTimer tick;
-  tick.setInterval(30);
-  connect(&tick, &QTimer::timeout, &loop, [&] {
-    if (!progress.isVisible() && shown.elapsed() >= 300 && !job.Finished()) progress.show();
-    progress.ProgressBar->setRange(0, std::max(1, job.RowsTotal()));
-    progress.ProgressBar->setValue(std::min(job.RowsDone(), job.RowsTotal()));
-    if (progress.Aborted() || FMemo != &memo) job.Abort();
-    if (job.Finished()) loop.quit();
-  });
-  tick.start();
-  loop.exec();
-  tick.stop();
-  progress.close();
-  job.Wait();
-  const TQXMemoExportJob::TState state = job.State();
-  const std::string error = job.Error();
-  exporter.EndJob();
+  TQXMemoExportJob::TState state = TQXMemoExportJob::TState::Running;
+  std::string error;
+  {
+    // The document takes no edits while its export runs: input goes nowhere but to the
+    // progress window, which is modal once shown (after a moment, so that a short export shows
+    // none). The window paints, resizes and serves its timers meanwhile.
+    TPrintAbort progress(this);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(LangString(u"Print", u"067", u"Exporting..."));
+    const TExportInputHold hold(progress);
+    TQXMemoExportJob& job = exporter.StartJob(static_cast<TQXMemoExport::TKind>(kind), path.toStdString(), bSelection);
+    QElapsedTimer shown;
+    shown.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(30);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+      if (!progress.isVisible() && shown.elapsed() >= 300 && !job.Finished()) progress.show();
+      progress.ProgressBar->setRange(0, std::max(1, job.RowsTotal()));
+      progress.ProgressBar->setValue(std::min(job.RowsDone(), job.RowsTotal()));
+      if (progress.Aborted() || FMemo != &memo) job.Abort();
+      if (job.Finished()) loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    tick.stop();
+    progress.close();
+    job.Wait();
+    state = job.State();
+    error = job.Error();
+    exporter.EndJob();
+  }
   if (state == TQXMemoExportJob::TState::Failed)
     ShowErrorMessage(LangString(u"Print", u"064", u"Could not export the document:") + QLatin1Char('\n') +
                      QString::fromLocal8Bit(error.c_str()));

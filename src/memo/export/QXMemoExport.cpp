@@ -242,9 +242,13 @@ void TQXMemoExport::PaintLine(int row, TStyle& state, TDrawMode mode, const plat
 }
 
 int TQXMemoExport::RowsToNextLine(int row) const {
+  if (FJobOf != nullptr) {
+    // Another thread reads the store through its own readers only.
+    int rows = 1;
+    while (M.FLines->IsLineWrappedFromThread(row + rows)) ++rows;
+    return rows;
+  }
   // Most lines are one row: the next row's wrap bit says so without the store's line lookup.
-  std::unique_lock<std::recursive_mutex> lock;
-  if (FJobOf != nullptr) lock = std::unique_lock(M.FLines->Lock());
   return M.FLines->IsLineWrapped(row + 1) ? std::max(1, M.FLines->GetWrappedLineCount(row)) : 1;
 }
 
@@ -289,7 +293,13 @@ void TQXMemoExport::Prepare(TKind kind, bool bSelection) {
     // Each caret's selection is cut by the painter as the selection it is.
     if (bSelection && !M.Closing()) {
       const auto [sx, sy, ex, ey] = range;
-      planned.Cut = M.FColumnMode ? M.FromRealCursorPos(sx, sy) != M.FromRealCursorPos(ex, ey) : (sx != ex || sy != ey);
+      if (M.FColumnMode) {
+        planned.Columns = {M.FromRealCursorPos(sx, sy), M.FromRealCursorPos(ex, ey)};
+        planned.Cut = planned.Columns[0] != planned.Columns[1];
+        if (planned.Columns[1] < planned.Columns[0]) std::swap(planned.Columns[0], planned.Columns[1]);
+      } else {
+        planned.Cut = sx != ex || sy != ey;
+      }
     }
     FPlan.push_back(planned);
   }
@@ -314,6 +324,7 @@ void TQXMemoExport::ExportLines(TDrawMode mode, TExportSink& sink) {
   }
   for (const TPlannedRange& range : FPlan) {
     FCutRange = range.Sel;
+    FCutColumns = range.Columns;
     FCutToSelection = range.Cut;
     static_cast<void>(ExportRows(mode, range.First, range.Last, range.Start, sink));
   }
@@ -604,11 +615,10 @@ TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
     const std::lock_guard lock(M.FLines->Lock());
     if (row < 0 || row >= M.FLines->Count()) return start;
     bool valid = false;
-    const TStyle stored = M.FLines->GetLineStyle(row, valid);
+    const TStyle stored = JobStoredState(row, valid);
     if (valid) return stored;
     text = M.FLines->GetLineStringFromThread(row);
-    scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && row + 1 < M.FLines->Count() &&
-                                     M.FLines->IsLineWrapped(row + 1);
+    scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && M.FLines->IsLineWrappedFromThread(row + 1);
   }
   // Not stored yet: scanned here, as the window's cache would, but not stored (the window and
   // its worker store the states).
@@ -628,6 +638,16 @@ TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
 }
 
 std::uint64_t TQXMemoExport::StoreStamp() const noexcept { return M.FStoreChanges; }
+
+TStyle TQXMemoExport::JobStoredState(int row, bool& valid) const {
+  // The state stored with the row, or with the nearest enabled row above it (as the store's
+  // own reader finds it), through the readers of another thread.
+  const std::lock_guard lock(M.FLines->Lock());
+  while (row > 0 && !M.FLines->GetLineAttributeFromThread(row).Enabled) --row;
+  const TStyle stored = M.FLines->GetStoredLineStyle(row);
+  valid = stored.CachedValid();
+  return stored;
+}
 
 int TQXMemoExport::JobDiffKind(int row, bool& enabled) const {
   const std::lock_guard lock(M.FLines->Lock());

@@ -107,8 +107,10 @@ public:
   void SetStylesInForce(const TQXCustomMemoStyles* styles) noexcept { FStylesInForce = styles; }
   /** The builder exports only the selected part of each line. */
   [[nodiscard]] bool CutsToSelection() const noexcept { return FCutToSelection; }
-  /** The selection the builder cuts the lines to (start x, y, end x, y). */
+  /** The selection the builder cuts the lines to (start x, y, end x, y), and in column mode the
+   *  columns it cuts every line to (from, to). */
   [[nodiscard]] const std::array<int, 4>& CutRange() const noexcept { return FCutRange; }
+  [[nodiscard]] const std::array<int, 2>& CutColumns() const noexcept { return FCutColumns; }
   void WriteHtmlSegment(std::u16string_view text, const TStyle& state, bool bDiffLine);
   void WriteRtfSegment(std::u16string_view text, const TStyle& state);
 
@@ -156,6 +158,7 @@ private:
   /** The job's reading of the store (under its lock, never scanning into it). */
   [[nodiscard]] TStyle JobStateAfterRow(int row, const TStyle& start);
   [[nodiscard]] int JobDiffKind(int row, bool& enabled) const;
+  [[nodiscard]] TStyle JobStoredState(int row, bool& valid) const;
   [[nodiscard]] int RowsToNextLine(int row) const;
   /** The store's change notices so far (the job compares them after a halt). */
   [[nodiscard]] std::uint64_t StoreStamp() const noexcept;
@@ -169,6 +172,7 @@ private:
     int Last = -1;
     TStyle Start;
     bool Cut = false;
+    std::array<int, 2> Columns{};
   };
 
   TQXCustomMemo& M;
@@ -181,6 +185,7 @@ private:
   int FPointSize = 1;
   TRtfColorTable FRtfTable;
   std::array<int, 4> FCutRange{};
+  std::array<int, 2> FCutColumns{};
   TPainterScratch FPaint;
   /** Set on the export a job runs. */
   TQXMemoExportJob* FJobOf = nullptr;

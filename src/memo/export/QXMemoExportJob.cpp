@@ -169,21 +169,21 @@ void TQXMemoExportJob::ExportInPieces(TDrawMode mode, int first, int last, const
       const std::lock_guard storeLock(lines.Lock());
       int row = piece.First;
       for (const int target = std::min(last + 1, piece.First + kPieceRows); row < target; ++row)
-        units += lines.GetLineLength(row);
+        units += lines.GetLineLengthFromThread(row);
       bool found = false;
       for (const int bound = std::min(last + 1, row + kPieceRows); row < bound; ++row) {
-        if (!lines.IsLineWrapped(row)) {
+        if (!lines.IsLineWrappedFromThread(row)) {
           bool valid = false;
-          const TStyle above = lines.GetLineStyle(row - 1, valid);
+          const TStyle above = FExport.JobStoredState(row - 1, valid);
           if (valid && ExportPieceBoundary(above)) {
             pieces.NextState = above;
             found = true;
             break;
           }
         }
-        units += lines.GetLineLength(row);
+        units += lines.GetLineLengthFromThread(row);
       }
-      while (!found && row <= last && lines.IsLineWrapped(row)) units += lines.GetLineLength(row++);
+      while (!found && row <= last && lines.IsLineWrappedFromThread(row)) units += lines.GetLineLengthFromThread(row++);
       piece.Last = row - 1;
       piece.Taken = pieceIndex % 2 == 1 && piece.Known && units <= kPieceUnits;
       pieces.NextStart = row;

@@ -943,14 +943,14 @@ void TLinePainter::DrawExportLine() {
     // Columns of a row as indexes of its whole line.
     const auto lineIndex = [&](int row, int x) {
       int index = x;
-      for (int r = Line; r < row && r < Line + nLines; ++r) index += M.FLines->GetLineLength(r);
+      for (int r = Line; r < row && r < Line + nLines; ++r)
+        index += FScratch != nullptr ? M.FLines->GetLineLengthFromThread(r) : M.FLines->GetLineLength(r);
       return index;
     };
     if (M.FColumnMode) {
-      int a = M.FromRealCursorPos(sx, sy), b = M.FromRealCursorPos(ex, ey);
-      if (b < a) std::swap(a, b);
-      cutFrom = a;
-      cutTo = b;
+      // The export found the selection's columns before it began.
+      cutFrom = FExport.CutColumns()[0];
+      cutTo = FExport.CutColumns()[1];
     } else {
       OrderSelectionPoints(sx, sy, ex, ey, false);
       const bool first = sy >= Line && sy < Line + nLines;

@@ -20,6 +20,7 @@
 #include "app/print/PrintPreview.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "memo/export/QXMemoExport.h"
 
 namespace wexo::app {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(MainFormExportTest, ALargeExportRunsBesideTheWindowWhichTakesNoEditsAndAb
   std::string big;
   for (int i = 0; i < 60000; ++i)
     big += "int f" + std::to_string(i) + "(void) { return /* note */ \"s\"[0] < 2; }  // line\r\n";
-  const QString source = write(QStringLiteral("big.c"), big);
+  const QString source = write(QStringLiteral("big.c"), QByteArray::fromStdString(big));
   ASSERT_TRUE(form().OpenDocument(source, 65001, false, false, false, false, {}, false));
   form().PageControl1Change();
   TQXMemo& memo = *form().GetMemoControl(-1);
