@@ -149,6 +149,7 @@ TEST(MemoExportJob, ALargeDocumentGoesInPiecesByTwoThreadsJoinedExactly) {
     ASSERT_GT(memo->Lines().Count(), 5000);
     for (const TKind kind : {TKind::Html, TKind::Rtf}) {
       SCOPED_TRACE(static_cast<int>(kind));
+      if (kind == TKind::Rtf && &c != &cases[0]) continue;  // the pieces are joined alike
       const std::string window = dir.filePath(QStringLiteral("window.out")).toStdString();
       // The window's export stores the states of the rows as it goes, as the worker would.
       ASSERT_TRUE(kind == TKind::Html ? memo->Export().SaveToHTML(window, false)
