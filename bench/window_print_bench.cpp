@@ -6,6 +6,7 @@
  *  - the HTML export with colours of the 200 MB standard document, encoded as UTF-8, against
  *    the same encoding of the document's rows (the save's work without the disk), and the
  *    export's peak memory over the loaded document. */
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -16,14 +17,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "BenchSupport.h"
 #include "PreviewPageBench.h"
 #include "app/print/DocumentPrint.h"
 #include "memo/control/QXMemo.h"
 #include "memo/export/QXMemoExport.h"
+#include "memo/export/QXMemoExportJob.h"
 #include "memo/export/QXMemoExportSink.h"
 #include "platform/Codec.h"
+#include "text/loadsave/DocumentWriter.h"
 #include "text/loadsave/TextWriter.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXSyntax.h"
@@ -139,6 +143,7 @@ void BM_ExportHtml200MB(benchmark::State& state) {
   InstallCpp(*memo);
   const double loaded = bench::StatusMB("VmRSS");
   double save = 0, html = 0, warm = 0, peak = 0, htmlBytes = 0;
+  double jobCold = 0, jobWarm = 0, gapCold = 0, gapWarm = 0, jobPeak = 0;
   for (auto _ : state) {
     // The save's work: every row encoded as UTF-8.
     auto t0 = Clock::now();
@@ -163,7 +168,46 @@ void BM_ExportHtml200MB(benchmark::State& state) {
     memo->Export().OutputHTML(false, again);
     benchmark::DoNotOptimize(again.Finish());
     warm = Ms(Clock::now() - t0);
+    // The window's File > Export: the job on its own thread, from no stored states (the
+    // window's worker is not running here) and again with the states the exports above left.
+    // The window's thread only serves events meanwhile: its longest gap between two turns.
+    const auto runJob = [&](double& ms, double& gap, bool bCold) {
+      if (bCold) memo->LineStyles().ClearLineStyles();
+      bench::ResetPeak();
+      const double jobBase = bench::StatusMB("VmRSS");
+      TCountingSink sink;
+      const auto start = Clock::now();
+      TQXMemoExportJob job(*memo, TQXMemoExport::TKind::Html, sink, false);
+      job.Start();
+      auto last = Clock::now();
+      gap = 0;
+      while (!job.Finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = Clock::now();
+        gap = std::max(gap, Ms(now - last));
+        last = now;
+      }
+      job.Wait();
+      ms = Ms(Clock::now() - start);
+      jobPeak = std::max(jobPeak, bench::StatusMB("VmHWM") - jobBase);
+      benchmark::DoNotOptimize(sink.Finish());
+    };
+    runJob(jobCold, gapCold, true);
+    // The states the cold job found are not stored (the window's worker stores them): the
+    // window's export stores them here, as the worker would have.
+    {
+      TCountingSink fill;
+      memo->Export().OutputHTML(false, fill);
+    }
+    runJob(jobWarm, gapWarm, false);
   }
+  state.counters["job_cold_ms"] = jobCold;
+  state.counters["job_warm_ms"] = jobWarm;
+  state.counters["job_ratio"] = save > 0 ? jobCold / save : 0;
+  state.counters["job_warm_ratio"] = save > 0 ? jobWarm / save : 0;
+  state.counters["job_window_gap_ms"] = std::max(gapCold, gapWarm);
+  state.counters["job_peak_over_loaded"] = loaded > 0 ? jobPeak / loaded : 0;
   state.counters["html_warm_ms"] = warm;
   state.counters["utf8_encode_ms"] = save;
   state.counters["html_ms"] = html;
@@ -173,6 +217,68 @@ void BM_ExportHtml200MB(benchmark::State& state) {
   state.counters["html_MB"] = htmlBytes / 1e6;
 }
 BENCHMARK(BM_ExportHtml200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/** The editor's save of the 200 MB document against File > Export's job writing its HTML, both
+ *  to real files in the working folder (deleted afterwards): the export from no stored states
+ *  (just opened; one thread) and with the states the window's worker stores (two threads). */
+void BM_SaveVersusExportFile200MB(benchmark::State& state) {
+  auto memo = bench::EditorWithInput<TQXMemo>();
+  if (!memo) {
+    state.SkipWithError(bench::kNoInput);
+    return;
+  }
+  InstallCpp(*memo);
+  const std::string folder = (std::filesystem::current_path() / "export-bench-out").string();
+  std::filesystem::create_directories(folder);
+  const std::string saved = folder + "/saved.txt";
+  const std::string exported = folder + "/exported.html";
+  double save = 0, cold = 0, warm = 0, bytes = 0;
+  int pieces = 0;
+  const auto exportFile = [&](double& ms) {
+    const auto t0 = Clock::now();
+    TQXMemoExportJob job(*memo, TQXMemoExport::TKind::Html, exported, false);
+    job.Start();
+    job.Wait();
+    ms = Ms(Clock::now() - t0);
+    pieces = job.PiecesInParallel();
+    bytes = static_cast<double>(std::filesystem::file_size(exported));
+    std::filesystem::remove(exported);
+    return job.State() == TQXMemoExportJob::TState::Written;
+  };
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    const TSaveResult result = memo->Lines().SaveToFile(saved, nullptr, TSaveOptions{});
+    save = Ms(Clock::now() - t0);
+    std::filesystem::remove(saved);
+    if (!result.Ok()) {
+      state.SkipWithError(result.Message.c_str());
+      break;
+    }
+    memo->LineStyles().ClearLineStyles();
+    if (!exportFile(cold)) {
+      state.SkipWithError("export failed");
+      break;
+    }
+    {
+      // The states the worker stores, stored by the window's export here.
+      TCountingSink fill;
+      memo->Export().OutputHTML(false, fill);
+    }
+    if (!exportFile(warm)) {
+      state.SkipWithError("export failed");
+      break;
+    }
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["save_ms"] = save;
+  state.counters["export_cold_ms"] = cold;
+  state.counters["export_warm_ms"] = warm;
+  state.counters["ratio_cold"] = save > 0 ? cold / save : 0;
+  state.counters["ratio_warm"] = save > 0 ? warm / save : 0;
+  state.counters["pieces_in_parallel"] = pieces;
+  state.counters["html_MB"] = bytes / 1e6;
+}
+BENCHMARK(BM_SaveVersusExportFile200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace wexo

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWindow>
+#include <QTimer>
 #include <QGridLayout>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
 #include "memo/export/QXMemoExport.h"
+#include "memo/export/QXMemoExportJob.h"
 #include "text/ini/MemIni.h"
 #include "text/linestore/QXMemoStrings.h"
 
@@ -74,6 +78,43 @@ QString AskExportFileName(QWidget* owner, const TExportKind& kind, const QString
   return dialog.selectedFiles().constFirst();
 }
 
+/** While an export runs on its own thread: the user's input reaches only the progress window
+ *  (the document must take no edits; the window still paints, resizes and serves its timers). */
+class TExportInputHold final : public QObject {
+public:
+  explicit TExportInputHold(QWidget& progress) : FProgress(progress) { qApp->installEventFilter(this); }
+  ~TExportInputHold() override { qApp->removeEventFilter(this); }
+  TExportInputHold(const TExportInputHold&) = delete;
+  TExportInputHold& operator=(const TExportInputHold&) = delete;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::InputMethod:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::Close: {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() != &FProgress;
+        if (auto* window = qobject_cast<QWindow*>(watched)) return window != FProgress.windowHandle();
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+private:
+  QWidget& FProgress;
+};
+
 }  // namespace
 
 TQXPrinter& TMainForm::QXPrinter() {
@@ -106,7 +147,12 @@ void TMainForm::ExportActionExecute(int kind) {
   bool bSelection = hasSelection;
   const QString chosen = AskExportFileName(this, export_, proposed, hasSelection ? &bSelection : nullptr);
   if (chosen.isEmpty() || FMemo != memo) return;
-  // The window stays responsive under its progress window, which is modal: nothing edits the
+  TQXMemoExport& exporter = memo->Export();
+  if (exporter.CanExportInBackground()) {
+    RunExportJob(*memo, kind, chosen, bSelection);
+    return;
+  }
+  // On the window's thread, in pieces: the progress window is modal, so nothing edits the
   // document meanwhile. Abort leaves no file.
   TPrintAbort progress(this);
   progress.setWindowTitle(LangString(u"Print", u"067", u"Exporting..."));
@@ -114,7 +160,6 @@ void TMainForm::ExportActionExecute(int kind) {
   QElapsedTimer shown, served;
   shown.start();
   served.start();
-  TQXMemoExport& exporter = memo->Export();
   exporter.OnProgress = [&](int done, int total) {
     // The window appears once the export takes a moment; then the events are served every
     // 10 ms or so (the reports come every few hundred rows).
@@ -135,6 +180,45 @@ void TMainForm::ExportActionExecute(int kind) {
     return;
   }
   exporter.OnProgress = nullptr;
+}
+
+void TMainForm::RunExportJob(TQXMemo& memo, int kind, const QString& path, bool bSelection) {
+  TQXMemoExport& exporter = memo.Export();
+  TQXMemoExportJob::TState state = TQXMemoExportJob::TState::Running;
+  std::string error;
+  {
+    // The document takes no edits while its export runs: input goes nowhere but to the
+    // progress window, which is modal once shown (after a moment, so that a short export shows
+    // none). The window paints, resizes and serves its timers meanwhile.
+    TPrintAbort progress(this);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(LangString(u"Print", u"067", u"Exporting..."));
+    const TExportInputHold hold(progress);
+    TQXMemoExportJob& job = exporter.StartJob(static_cast<TQXMemoExport::TKind>(kind), path.toStdString(), bSelection);
+    QElapsedTimer shown;
+    shown.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(30);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+      if (!progress.isVisible() && shown.elapsed() >= 300 && !job.Finished()) progress.show();
+      progress.ProgressBar->setRange(0, std::max(1, job.RowsTotal()));
+      progress.ProgressBar->setValue(std::min(job.RowsDone(), job.RowsTotal()));
+      if (progress.Aborted() || FMemo != &memo) job.Abort();
+      if (job.Finished()) loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    tick.stop();
+    progress.close();
+    job.Wait();
+    state = job.State();
+    error = job.Error();
+    exporter.EndJob();
+  }
+  if (state == TQXMemoExportJob::TState::Failed)
+    ShowErrorMessage(LangString(u"Print", u"064", u"Could not export the document:") + QLatin1Char('\n') +
+                     QString::fromLocal8Bit(error.c_str()));
 }
 
 void TMainForm::PrintActionExecute(bool bPreview) {

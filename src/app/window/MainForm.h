@@ -681,6 +681,8 @@ public:
   /** File > Export: HTML (0), XHTML (1) or RTF (2) of the whole document to a file chosen in
    *  the save dialog. */
   void ExportActionExecute(int kind);
+  /** Runs an export on its own thread under a progress window with Abort. */
+  void RunExportJob(TQXMemo& memo, int kind, const QString& path, bool bSelection);
   // END OF PRINT BLOCK
   // WRAP LINES BLOCK: Format > Wrap Lines and Unwrap Lines (tools/MainFormWrap.cpp).
   void BindWrapLinesActions();

@@ -79,7 +79,7 @@ int drawMapCells(QPainter& painter, const docmap::TMapRowMetrics& m, TGlyphCache
 
 int TLinePainter::MapSegmentOutput() {
   const docmap::TMapRowMetrics& m = *M.FMapRows;
-  const std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(std::max(0, M.FBufferLength)));
+  const std::u16string_view text(FBuffer.data(), static_cast<std::size_t>(std::max(0, FBufferLength)));
   const int right = DrawRect.Right;
   if (X >= right || text.empty()) return 0;
   const int cell = std::max(1, m.CharWidth);

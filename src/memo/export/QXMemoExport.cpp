@@ -13,9 +13,12 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/control/QXMemoUtils.h"
+#include "memo/export/QXMemoExportJob.h"
 #include "memo/export/QXMemoExportSink.h"
 #include "memo/export/QXMemoExportText.h"
+#include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
+#include "memo/painter/QXMemoLinePainter.h"
 #include "platform/qt/Canvas.h"
 #include "syntax/QXMemoStyles.h"
 #include "text/codepages/CharsetMap.h"
@@ -34,9 +37,6 @@ constexpr int kClipboardWaitsMs[] = {100, 200, 300};
 /** Rows between two progress reports: a few milliseconds of work, so that the window's events
  *  wait no longer than that. */
 constexpr int kProgressRows = 256;
-
-/** Thrown through the builders when the progress report asks to stop. */
-struct TExportStopped {};
 
 /** The plain start state of the HTML and RTF builders. */
 TStyle PlainStartState() {
@@ -57,18 +57,17 @@ TStyle PlainStartState() {
 
 }  // namespace
 
-/** What every builder does around its work: the busy pointer, and the editor's background
- *  colour (the export modes replace it line by line) put back afterwards. */
+/** What every builder does around its work: the busy pointer on the window's thread, and the
+ *  builder's line state cleared afterwards. */
 class TQXMemoExport::TScope {
 public:
-  explicit TScope(TQXMemoExport& e) : E(e), FBkColor(e.M.FBkColor) {
+  explicit TScope(TQXMemoExport& e) : E(e) {
     if (QGuiApplication::instance() != nullptr && QThread::currentThread() == QGuiApplication::instance()->thread()) {
       QGuiApplication::setOverrideCursor(Qt::WaitCursor);
       FCursor = true;
     }
   }
   ~TScope() {
-    E.M.FBkColor = FBkColor;
     E.FSink = nullptr;
     E.FLineOpen = false;
     E.FLine.clear();
@@ -81,26 +80,14 @@ public:
 
 private:
   TQXMemoExport& E;
-  TColor FBkColor;
   bool FCursor = false;
 };
 
-/** Puts the editor's selection back after the builders went through the carets' selections. */
-class TQXMemoExport::TSelectionKeeper {
-public:
-  explicit TSelectionKeeper(TQXCustomMemo& memo) : M(memo), FSel{memo.FSelStartX, memo.FSelStartY, memo.FSelEndX, memo.FSelEndY} {}
-  ~TSelectionKeeper() { std::tie(M.FSelStartX, M.FSelStartY, M.FSelEndX, M.FSelEndY) = std::tie(FSel[0], FSel[1], FSel[2], FSel[3]); }
-  TSelectionKeeper(const TSelectionKeeper&) = delete;
-  TSelectionKeeper& operator=(const TSelectionKeeper&) = delete;
+TQXMemoExport::TQXMemoExport(TQXCustomMemo& memo) : M(memo), FScratch(1, 1, QImage::Format_RGB32) {
+  FPaint.Export = this;
+}
 
-private:
-  TQXCustomMemo& M;
-  std::array<int, 4> FSel;
-};
-
-TQXMemoExport::TQXMemoExport(TQXCustomMemo& memo) : M(memo), FScratch(1, 1, QImage::Format_RGB32) {}
-
-TQXMemoExport::~TQXMemoExport() = default;
+TQXMemoExport::~TQXMemoExport() { EndJob(); }
 
 void TQXMemoExport::ClearRTFTableRanges() noexcept { FRanges = TRTFTableRanges{-1, -1, -1, -1, -1, -1, -1}; }
 
@@ -164,12 +151,12 @@ std::u16string TQXMemoExport::TitleName() const {
   return QString::fromStdString(name).toStdU16String();
 }
 
-void TQXMemoExport::SelectionRows(bool bSelection, int& first, int& last) const {
+void TQXMemoExport::SelectionRows(bool bSelection, const std::array<int, 4>& sel, int& first, int& last) const {
   const int count = M.FLines->Count();
   first = 0;
   last = count - 1;
   if (!bSelection) return;
-  int sx = M.FSelStartX, sy = M.FSelStartY, ex = M.FSelEndX, ey = M.FSelEndY;
+  int sx = sel[0], sy = sel[1], ex = sel[2], ey = sel[3];
   OrderSelectionPoints(sx, sy, ex, ey, false);
   first = std::clamp(sy, 0, std::max(0, count - 1));
   last = std::clamp(ey, 0, count - 1);
@@ -199,15 +186,15 @@ std::vector<TQXMemoExport::TExportRange> TQXMemoExport::ExportRanges(bool bSelec
 }
 
 void TQXMemoExport::ReportProgress(int done, int total) {
-  if (OnProgress && !OnProgress(done, total) && FStoppable) throw TExportStopped{};
+  if (OnProgress && !OnProgress(done, total) && FStoppable) throw TStopped{};
 }
 
-template <class Build>
-bool TQXMemoExport::SaveStopping(const Build& build) {
+template <class TBuilder>
+bool TQXMemoExport::SaveStopping(const TBuilder& build) {
   FStoppable = true;
   try {
     build();
-  } catch (const TExportStopped&) {
+  } catch (const TStopped&) {
     FStoppable = false;
     return false;  // the sink's file is abandoned, its temporary removed
   } catch (...) {
@@ -215,6 +202,11 @@ bool TQXMemoExport::SaveStopping(const Build& build) {
     throw;
   }
   FStoppable = false;
+  return true;
+}
+
+bool TQXMemoExport::JobStep(int row, int total) {
+  if (FJobOf != nullptr) return FJobOf->Between(row, total, FSinceCheck);
   return true;
 }
 
@@ -239,122 +231,188 @@ void TQXMemoExport::EndLine() {
   FLineOpen = false;
 }
 
-void TQXMemoExport::ExportLines(TDrawMode mode, bool bSelection, TExportSink& sink, TStyle state) {
-  const std::vector<TExportRange> ranges = ExportRanges(bSelection);
-  TSelectionKeeper keeper(M);
-  const int total = M.FLines->Count();
+void TQXMemoExport::PaintLine(int row, TStyle& state, TDrawMode mode, const platform::TRect& rect) {
   platform::qt::TCanvas canvas(&FScratch);
-  const platform::TRect rect{0, 0, 1, 1};
-  int sinceReport = 0;
-  for (std::size_t k = 0; k < ranges.size(); ++k) {
+  // Drawing shows nothing when it fails: the line is left as far as it got.
+  try {
+    TLinePainter painter(M, canvas, row, state, mode, rect, false, false, &FPaint);
+    painter.DrawTextLine();
+  } catch (const std::exception&) {
+  }
+}
+
+int TQXMemoExport::RowsToNextLine(int row) const {
+  if (FJobOf != nullptr) {
+    // Another thread reads the store through its own readers only.
+    int rows = 1;
+    while (M.FLines->IsLineWrappedFromThread(row + rows)) ++rows;
+    return rows;
+  }
+  // Most lines are one row: the next row's wrap bit says so without the store's line lookup.
+  return M.FLines->IsLineWrapped(row + 1) ? std::max(1, M.FLines->GetWrappedLineCount(row)) : 1;
+}
+
+void TQXMemoExport::Prepare(TKind kind, bool bSelection) {
+  FSelection = bSelection;
+  FPlan.clear();
+  if (M.Closing() || !M.FLines) return;
+  FPaint.BkColor = M.FBkColor;
+  FPageBkColor = M.FBkColor;
+  FUrlColor = M.FUrlColor;
+  FMime = MimeCharset();
+  FTitle = TitleName();
+  FFontName = M.FFont.family().toStdU16String();
+  FPointSize = std::max(1, M.FFont.pointSize());
+  const TQXMemoSyntax& syntax = M.Syntax();
+  if (kind == TKind::Html) {
+    FHtmlColors = {};
+    FHtmlColors.HtmlStyle = syntax.Slots().HtmlStyle ? syntax.Slots().HtmlStyle.get() : nullptr;
+    FHtmlColors.Html = M.IsHtml();
+    FHtmlColors.FontColor = M.FMemoFonts.Font().Color();
+    FHtmlColors.FontStyle = 0;
+    FHtmlColors.UrlColor = M.FUrlColor;
+    FHtmlColors.UrlStyle = M.FUrlFontStyle;
+  } else if (kind == TKind::Rtf) {
+    ClearRTFTableRanges();
+    InitPrinting();
+    const TQXCustomMemoStyles* main = syntax.HasSyntax() ? syntax.Main() : nullptr;
+    FRtfTable = BuildRtfColorTable(FPrintStyles, &syntax.Slots(), main, M.IsHtml(), M.IsHtml() && M.HtmlMultiSyntax(),
+                                   M.FAllowURLClick);
+    FRanges = FRtfTable.Ranges;
+    FRtf = {};
+    FRtf.HtmlStyle = syntax.Slots().HtmlStyle ? syntax.Slots().HtmlStyle.get() : nullptr;
+    FRtf.Html = M.IsHtml();
+    FRtf.Print = &FPrintStyles;
+  }
+  for (const TExportRange& range : ExportRanges(bSelection)) {
+    TPlannedRange planned;
+    planned.Sel = range;
+    SelectionRows(bSelection, range, planned.First, planned.Last);
+    if (bSelection) planned.Start = M.GetUpStyle(planned.First - 1, false);
+    else planned.Start = kind == TKind::Rtf ? M.GetUpStyle(-1, false) : PlainStartState();
     // Each caret's selection is cut by the painter as the selection it is.
-    std::tie(M.FSelStartX, M.FSelStartY, M.FSelEndX, M.FSelEndY) = std::tie(ranges[k][0], ranges[k][1], ranges[k][2], ranges[k][3]);
-    int first = 0, last = -1;
-    SelectionRows(bSelection, first, last);
-    if (bSelection) state = M.GetUpStyle(first - 1, false);
-    FCutToSelection = bSelection && M.CanCopy();
-    for (int row = first; row <= last && row < M.FLines->Count() && !M.Closing();) {
-      BeginLine(sink);
-      if (mode == TDrawMode::dmRTF) FLine.append(u"{\\pard ");
-      M.DrawTextLine(canvas, row, state, mode, rect, false, false);
-      if (mode == TDrawMode::dmRTF) FLine.append(u"\\par}");
-      EndLine();
-      // Most lines are one row: the next row's wrap bit says so without the store's line lookup.
-      row += M.FLines->IsLineWrapped(row + 1) ? std::max(1, M.FLines->GetWrappedLineCount(row)) : 1;
-      if (++sinceReport >= kProgressRows) {
+    if (bSelection && !M.Closing()) {
+      const auto [sx, sy, ex, ey] = range;
+      if (M.FColumnMode) {
+        planned.Columns = {M.FromRealCursorPos(sx, sy), M.FromRealCursorPos(ex, ey)};
+        planned.Cut = planned.Columns[0] != planned.Columns[1];
+        if (planned.Columns[1] < planned.Columns[0]) std::swap(planned.Columns[0], planned.Columns[1]);
+      } else {
+        planned.Cut = sx != ex || sy != ey;
+      }
+    }
+    FPlan.push_back(planned);
+  }
+}
+
+void TQXMemoExport::Build(TKind kind, TExportSink& sink) {
+  if (M.Closing() || !M.FLines) return;
+  TScope scope(*this);
+  switch (kind) {
+    case TKind::Html: BuildHTML(sink); break;
+    case TKind::HtmlBW: BuildHTMLBW(sink); break;
+    case TKind::Rtf: BuildRTF(sink); break;
+  }
+}
+
+void TQXMemoExport::ExportLines(TDrawMode mode, TExportSink& sink) {
+  FSinceReport = 0;
+  // A whole document on a job's thread goes in pieces, two at a time where it can.
+  if (FJobOf != nullptr && FPlan.size() == 1 && !FPlan[0].Cut) {
+    FJobOf->ExportInPieces(mode, FPlan[0].First, FPlan[0].Last, FPlan[0].Start, sink);
+    return;
+  }
+  for (const TPlannedRange& range : FPlan) {
+    FCutRange = range.Sel;
+    FCutColumns = range.Columns;
+    FCutToSelection = range.Cut;
+    static_cast<void>(ExportRows(mode, range.First, range.Last, range.Start, sink));
+  }
+  FCutToSelection = false;
+}
+
+TStyle TQXMemoExport::ExportRows(TDrawMode mode, int first, int last, TStyle state, TExportSink& sink) {
+  const int total = M.FLines->Count();
+  const platform::TRect rect{0, 0, 1, 1};
+  for (int row = first; row <= last && row < total && !M.Closing();) {
+    if (!JobStep(row, total)) throw TStopped{};
+    BeginLine(sink);
+    if (mode == TDrawMode::dmRTF) FLine.append(u"{\\pard ");
+    PaintLine(row, state, mode, rect);
+    if (mode == TDrawMode::dmRTF) FLine.append(u"\\par}");
+    EndLine();
+    row += RowsToNextLine(row);
+    if (FJobOf == nullptr && ++FSinceReport >= kProgressRows) {
+      FSinceReport = 0;
+      ReportProgress(row, total);
+    }
+  }
+  return state;
+}
+
+void TQXMemoExport::BuildHTML(TExportSink& sink) {
+  for (const std::u16string& line : HtmlPageHead(FSelection, FMime, FTitle, FPageBkColor, FUrlColor)) sink.Line(line);
+  sink.Line(kHtmlPreLine);
+  ExportLines(TDrawMode::dmHTML, sink);
+  sink.Line(u"</pre>");
+  if (!FSelection) {
+    sink.Line(u"</body>");
+    sink.Line(u"</html>");
+  }
+}
+
+void TQXMemoExport::BuildHTMLBW(TExportSink& sink) {
+  if (!FSelection)
+    for (const std::u16string& line : XhtmlPageHead(FMime, FTitle)) sink.Line(line);
+  sink.Line(XhtmlPreLine(FFontName, FPointSize));
+  std::u16string escaped;
+  int sinceReport = 0;
+  const int total = M.FLines->Count();
+  for (const TPlannedRange& range : FPlan) {
+    for (int row = range.First; row <= range.Last && row < total;) {
+      if (!JobStep(row, total)) throw TStopped{};
+      int rows = 1;
+      const std::u16string line = FJobOf != nullptr ? M.FLines->GetUnwrappedLineFromThread(row, rows)
+                                                    : M.FLines->GetUnwrappedLine(row, rows);
+      escaped.clear();
+      AppendHtmlEscaped(escaped, line);
+      sink.Line(escaped);
+      row += std::max(1, rows);
+      if (FJobOf == nullptr && ++sinceReport >= kProgressRows) {
         sinceReport = 0;
         ReportProgress(row, total);
       }
     }
   }
-  FCutToSelection = false;
+  sink.Line(u"</pre>");
+  if (!FSelection) {
+    sink.Line(u"</body>");
+    sink.Line(u"</html>");
+  }
+}
+
+void TQXMemoExport::BuildRTF(TExportSink& sink) {
+  sink.Line(RtfHeaderLine(FFontName));
+  sink.Line(u"{\\colortbl;");
+  for (const std::u16string& line : FRtfTable.Lines) sink.Line(line);
+  sink.Line(u"}");
+  ExportLines(TDrawMode::dmRTF, sink);
+  sink.Line(u"}");
 }
 
 void TQXMemoExport::OutputHTML(bool bSelection, TExportSink& sink) {
-  if (M.Closing() || !M.FLines) return;
-  TScope scope(*this);
-  const TQXMemoSyntax& syntax = M.Syntax();
-  FHtmlColors = {};
-  FHtmlColors.HtmlStyle = syntax.Slots().HtmlStyle ? syntax.Slots().HtmlStyle.get() : nullptr;
-  FHtmlColors.Html = M.IsHtml();
-  FHtmlColors.FontColor = M.FMemoFonts.Font().Color();
-  FHtmlColors.FontStyle = 0;
-  FHtmlColors.UrlColor = M.FUrlColor;
-  FHtmlColors.UrlStyle = M.FUrlFontStyle;
-  for (const std::u16string& line : HtmlPageHead(bSelection, MimeCharset(), TitleName(), M.FBkColor, M.FUrlColor))
-    sink.Line(line);
-  sink.Line(kHtmlPreLine);
-  TStyle start = PlainStartState();
-  if (bSelection) {
-    int first = 0, last = 0;
-    SelectionRows(true, first, last);
-    start = M.GetUpStyle(first - 1, false);
-  }
-  ExportLines(TDrawMode::dmHTML, bSelection, sink, start);
-  sink.Line(u"</pre>");
-  if (!bSelection) {
-    sink.Line(u"</body>");
-    sink.Line(u"</html>");
-  }
+  Prepare(TKind::Html, bSelection);
+  Build(TKind::Html, sink);
 }
 
 void TQXMemoExport::OutputHTMLBW(bool bSelection, TExportSink& sink) {
-  if (M.Closing() || !M.FLines) return;
-  TScope scope(*this);
-  if (!bSelection)
-    for (const std::u16string& line : XhtmlPageHead(MimeCharset(), TitleName())) sink.Line(line);
-  sink.Line(XhtmlPreLine(M.FFont.family().toStdU16String(), std::max(1, M.FFont.pointSize())));
-  const std::vector<TExportRange> ranges = ExportRanges(bSelection);
-  TSelectionKeeper keeper(M);
-  std::u16string escaped;
-  int sinceReport = 0;
-  for (const TExportRange& range : ranges) {
-    std::tie(M.FSelStartX, M.FSelStartY, M.FSelEndX, M.FSelEndY) = std::tie(range[0], range[1], range[2], range[3]);
-    int first = 0, last = -1;
-    SelectionRows(bSelection, first, last);
-    for (int row = first; row <= last && row < M.FLines->Count();) {
-      int rows = 1;
-      const std::u16string line = M.FLines->GetUnwrappedLine(row, rows);
-      escaped.clear();
-      AppendHtmlEscaped(escaped, line);
-      sink.Line(escaped);
-      row += std::max(1, rows);
-      if (++sinceReport >= kProgressRows) {
-        sinceReport = 0;
-        ReportProgress(row, M.FLines->Count());
-      }
-    }
-  }
-  sink.Line(u"</pre>");
-  if (!bSelection) {
-    sink.Line(u"</body>");
-    sink.Line(u"</html>");
-  }
+  Prepare(TKind::HtmlBW, bSelection);
+  Build(TKind::HtmlBW, sink);
 }
 
 void TQXMemoExport::OutputRTF(bool bSelection, TExportSink& sink) {
-  if (M.Closing() || !M.FLines) return;
-  TScope scope(*this);
-  ClearRTFTableRanges();
-  InitPrinting();
-  TQXMemoSyntax& syntax = M.Syntax();
-  const TQXCustomMemoStyles* main = syntax.HasSyntax() ? syntax.Main() : nullptr;
-  const TRtfColorTable table = BuildRtfColorTable(FPrintStyles, &syntax.Slots(), main, M.IsHtml(),
-                                                  M.IsHtml() && M.HtmlMultiSyntax(), M.FAllowURLClick);
-  FRanges = table.Ranges;
-  FRtf = {};
-  FRtf.HtmlStyle = syntax.Slots().HtmlStyle ? syntax.Slots().HtmlStyle.get() : nullptr;
-  FRtf.Html = M.IsHtml();
-  FRtf.Print = &FPrintStyles;
-  sink.Line(RtfHeaderLine(M.FFont.family().toStdU16String()));
-  sink.Line(u"{\\colortbl;");
-  for (const std::u16string& line : table.Lines) sink.Line(line);
-  sink.Line(u"}");
-  int first = 0, last = 0;
-  SelectionRows(bSelection, first, last);
-  TStyle start = bSelection ? M.GetUpStyle(first - 1, false) : M.GetUpStyle(-1, false);
-  ExportLines(TDrawMode::dmRTF, bSelection, sink, start);
-  sink.Line(u"}");
+  Prepare(TKind::Rtf, bSelection);
+  Build(TKind::Rtf, sink);
 }
 
 void TQXMemoExport::OutputHTML(bool bSelection) {
@@ -380,7 +438,7 @@ void TQXMemoExport::OutputRTF(bool bSelection) {
 void TQXMemoExport::WriteHtmlSegment(std::u16string_view text, const TStyle& state, bool bDiffLine) {
   if (!FLineOpen || M.Closing()) return;
   FHtmlColors.Styles = FStylesInForce;
-  FHtmlColors.Background = M.FBkColor;
+  FHtmlColors.Background = FPaint.BkColor;
   AppendHtmlSegment(FLine, text, state, bDiffLine, FHtmlColors);
   FlushLongLine();
 }
@@ -486,8 +544,8 @@ std::u16string TQXMemoExport::GetHTMLLine(int LineNo, TStyle& Style, TDrawMode D
     }
     TExportStringSink sink;
     BeginLine(sink);
-    platform::qt::TCanvas canvas(&FScratch);
-    M.DrawTextLine(canvas, LineNo, Style, DM, PR, false, false);
+    FPaint.BkColor = M.FBkColor;
+    PaintLine(LineNo, Style, DM, PR);
     EndLine();
     result = sink.Result();
   } else if (LineNo >= 0 && LineNo < M.FLines->Count()) {
@@ -501,30 +559,101 @@ std::u16string TQXMemoExport::GetHTMLLine(int LineNo, TStyle& Style, TDrawMode D
   return result;
 }
 
-bool TQXMemoExport::SaveToHTML(const std::string& path, bool bSelection) {
-  TExportFileSink sink(path, static_cast<int>(M.FLines->CodePage()), M.FLines->UseBOM(), true);
-  if (!SaveStopping([&] { OutputHTML(bSelection, sink); })) return false;
-  sink.Commit();
+std::unique_ptr<TExportFileSink> TQXMemoExport::OpenFile(TKind kind, const std::string& path) const {
+  // RTF is 7-bit text: every character of the document is an escape.
+  if (kind == TKind::Rtf) return std::make_unique<TExportFileSink>(path, 65001, false);
+  const int codePage = static_cast<int>(M.FLines->CodePage());
+  auto sink = std::make_unique<TExportFileSink>(path, codePage, M.FLines->UseBOM(), true);
+  // XML reads UTF-8 and UTF-16 by itself; any other page must be declared.
+  if (kind == TKind::HtmlBW && !FSelection && TextFormOfCodePage(codePage) == TTextForm::CodePage && !FMime.empty())
+    sink->Line(u"<?xml version=\"1.0\" encoding=\"" + HtmlEscaped(FMime, true) + u"\"?>");
+  return sink;
+}
+
+bool TQXMemoExport::SaveTo(TKind kind, const std::string& path, bool bSelection) {
+  Prepare(kind, bSelection);
+  const std::unique_ptr<TExportFileSink> sink = OpenFile(kind, path);
+  if (!SaveStopping([&] { Build(kind, *sink); })) return false;
+  sink->Commit();
   return true;
 }
+
+bool TQXMemoExport::SaveToHTML(const std::string& path, bool bSelection) { return SaveTo(TKind::Html, path, bSelection); }
 
 bool TQXMemoExport::SaveToHtmlBW(const std::string& path, bool bSelection) {
-  const int codePage = static_cast<int>(M.FLines->CodePage());
-  TExportFileSink sink(path, codePage, M.FLines->UseBOM(), true);
-  // XML reads UTF-8 and UTF-16 by itself; any other page must be declared.
-  if (!bSelection && TextFormOfCodePage(codePage) == TTextForm::CodePage && !MimeCharset().empty())
-    sink.Line(u"<?xml version=\"1.0\" encoding=\"" + HtmlEscaped(MimeCharset(), true) + u"\"?>");
-  if (!SaveStopping([&] { OutputHTMLBW(bSelection, sink); })) return false;
-  sink.Commit();
-  return true;
+  return SaveTo(TKind::HtmlBW, path, bSelection);
 }
 
-bool TQXMemoExport::SaveToRTF(const std::string& path, bool bSelection) {
-  // RTF is 7-bit text: every character of the document is an escape.
-  TExportFileSink sink(path, 65001, false);
-  if (!SaveStopping([&] { OutputRTF(bSelection, sink); })) return false;
-  sink.Commit();
-  return true;
+bool TQXMemoExport::SaveToRTF(const std::string& path, bool bSelection) { return SaveTo(TKind::Rtf, path, bSelection); }
+
+// ---- Export on a thread of its own ---------------------------------------------------------
+
+bool TQXMemoExport::CanExportInBackground() const {
+  return !M.Closing() && M.FLines && !M.BinaryMode() && !(M.IsHtml() && M.HtmlMultiSyntax());
+}
+
+TQXMemoExportJob& TQXMemoExport::StartJob(TKind kind, const std::string& path, bool bSelection) {
+  EndJob();
+  FJob = std::make_unique<TQXMemoExportJob>(M, kind, path, bSelection);
+  FJob->Start();
+  return *FJob;
+}
+
+void TQXMemoExport::EndJob() {
+  if (!FJob) return;
+  FJob->Abort();
+  FJob->Wait();
+  FJob.reset();
+}
+
+TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
+  if (!M.Syntax().HasSyntax()) return StartOfDocumentStyle();
+  TLineScanRow scanRow;
+  scanRow.LineNo = row;
+  std::u16string text;
+  {
+    const std::lock_guard lock(M.FLines->Lock());
+    if (row < 0 || row >= M.FLines->Count()) return start;
+    bool valid = false;
+    const TStyle stored = JobStoredState(row, valid);
+    if (valid) return stored;
+    text = M.FLines->GetLineStringFromThread(row);
+    scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && M.FLines->IsLineWrappedFromThread(row + 1);
+  }
+  // Not stored yet: scanned here, as the window's cache would, but not stored (the window and
+  // its worker store the states).
+  scanRow.Text = text;
+  TLineScanOptions options;
+  options.IsHtml = M.IsHtml();
+  options.XML = M.XML();
+  options.HtmlMultiSyntax = M.HtmlMultiSyntax();
+  options.TagsCaseSensitive = M.TagsCaseSensitive();
+  options.isDefault = M.isDefault();
+  options.AllowSyntaxInStrings = M.AllowSyntaxInStrings();
+  options.ASPXLanguage = M.ASPXLanguage();
+  if (!FJobScanner) FJobScanner = std::make_unique<TLineScanner>(M.Syntax(), TSyntaxSide::Main);
+  TStyle result = row == 0 ? StartOfDocumentStyle() : start;
+  if (!FJobScanner->Scan(scanRow, 0, -1, result, options)) return start;
+  return result;
+}
+
+std::uint64_t TQXMemoExport::StoreStamp() const noexcept { return M.FStoreChanges; }
+
+TStyle TQXMemoExport::JobStoredState(int row, bool& valid) const {
+  // The state stored with the row, or with the nearest enabled row above it (as the store's
+  // own reader finds it), through the readers of another thread.
+  const std::lock_guard lock(M.FLines->Lock());
+  while (row > 0 && !M.FLines->GetLineAttributeFromThread(row).Enabled) --row;
+  const TStyle stored = M.FLines->GetStoredLineStyle(row);
+  valid = stored.CachedValid();
+  return stored;
+}
+
+int TQXMemoExport::JobDiffKind(int row, bool& enabled) const {
+  const std::lock_guard lock(M.FLines->Lock());
+  const TAttribute& attributes = M.FLines->GetLineAttributeFromThread(row);
+  enabled = attributes.Enabled;
+  return attributes.TextDiffKind;
 }
 
 // ---- The control's entry points ------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "memo/control/QXMemoTypes.h"
 #include "memo/export/QXMemoSegmentWriters.h"
 #include "memo/export/QXPrintStyles.h"
+#include "memo/painter/QXMemoPainterScratch.h"
 #include "platform/Geometry.h"
 
 namespace wexo {
@@ -28,6 +29,9 @@ class TQXCustomMemo;
 class TQXCustomMemoStyles;
 class TElWideStrings;
 class TExportSink;
+class TExportFileSink;
+class TQXMemoExportJob;
+class TLineScanner;
 
 class TQXMemoExport {
 public:
@@ -46,6 +50,30 @@ public:
   void OutputRTF(bool bSelection);
   void ClearRTFTableRanges() noexcept;
   [[nodiscard]] const TRTFTableRanges& RTFTableRanges() const noexcept { return FRanges; }
+
+  /** What the builders export: the export list prepared from the editor (its selection or
+   *  carets, the start states, the page's colours and names). Prepare runs on the window's
+   *  thread; the Build functions then read no state the window's painting writes, so that a
+   *  job may run them on another thread while the document takes no edits. */
+  enum class TKind { Html, HtmlBW, Rtf };
+  /** Thrown through the builders when the export is to stop. */
+  struct TStopped {};
+  void Prepare(TKind kind, bool bSelection);
+  void Build(TKind kind, TExportSink& sink);
+
+  // ---- Export on a thread of its own (the window's File > Export).
+  /** Whether an export of this document can run on another thread: not in the hex view nor
+   *  while closing, nor with several languages in one HTML document, whose switches the
+   *  window's painting makes in the editor itself. */
+  [[nodiscard]] bool CanExportInBackground() const;
+  /** Starts an export to `path` on a thread of its own; the running one, if any, is stopped
+   *  first. The rows must not change until the job has Finished: the caller keeps edits away,
+   *  and re-wrapping waits for the job. */
+  TQXMemoExportJob& StartJob(TKind kind, const std::string& path, bool bSelection);
+  /** The running or finished job (nullptr: none). */
+  [[nodiscard]] TQXMemoExportJob* Job() const noexcept { return FJob.get(); }
+  /** Stops the job (when running), waits for its thread, and forgets it. */
+  void EndJob();
 
   // ---- Public operations.
   /** The selection as an HTML fragment (XHTML black and white) on the clipboard as text and as
@@ -79,6 +107,10 @@ public:
   void SetStylesInForce(const TQXCustomMemoStyles* styles) noexcept { FStylesInForce = styles; }
   /** The builder exports only the selected part of each line. */
   [[nodiscard]] bool CutsToSelection() const noexcept { return FCutToSelection; }
+  /** The selection the builder cuts the lines to (start x, y, end x, y), and in column mode the
+   *  columns it cuts every line to (from, to). */
+  [[nodiscard]] const std::array<int, 4>& CutRange() const noexcept { return FCutRange; }
+  [[nodiscard]] const std::array<int, 2>& CutColumns() const noexcept { return FCutColumns; }
   void WriteHtmlSegment(std::u16string_view text, const TStyle& state, bool bDiffLine);
   void WriteRtfSegment(std::u16string_view text, const TStyle& state);
 
@@ -91,20 +123,29 @@ public:
   int PrintLineWindow(int line, int from, int count, std::u16string& out);
 
 private:
+  friend class TQXMemoExportJob;
   class TScope;
-  class TSelectionKeeper;
   /** The line loop of the HTML and RTF builders. */
-  void ExportLines(TDrawMode mode, bool bSelection, TExportSink& sink, TStyle state);
-  /** Rows from `first` to `last` (the first rows of their lines). */
-  void SelectionRows(bool bSelection, int& first, int& last) const;
+  void ExportLines(TDrawMode mode, TExportSink& sink);
+  /** The lines whose first rows lie in first .. last into `sink`, from `state`; returns the
+   *  state after them. */
+  TStyle ExportRows(TDrawMode mode, int first, int last, TStyle state, TExportSink& sink);
+  void BuildHTML(TExportSink& sink);
+  void BuildHTMLBW(TExportSink& sink);
+  void BuildRTF(TExportSink& sink);
+  /** Rows from `first` to `last` (the first rows of their lines) of the selection `sel`. */
+  void SelectionRows(bool bSelection, const std::array<int, 4>& sel, int& first, int& last) const;
   /** What the builders export, in document order, as selections (start x, y, end x, y): the
    *  whole document, the selection, or with several carets the selection of each. */
   using TExportRange = std::array<int, 4>;
   [[nodiscard]] std::vector<TExportRange> ExportRanges(bool bSelection) const;
+  bool SaveTo(TKind kind, const std::string& path, bool bSelection);
+  /** The file an export of `kind` goes to, with what precedes the builder's lines. */
+  [[nodiscard]] std::unique_ptr<TExportFileSink> OpenFile(TKind kind, const std::string& path) const;
   /** The progress report of row `done`; throws when OnProgress stops the export. */
   void ReportProgress(int done, int total);
-  template <class Build>
-  bool SaveStopping(const Build& build);
+  template <class TBuilder>
+  bool SaveStopping(const TBuilder& build);
   void BeginLine(TExportSink& sink);
   void EndLine();
   void FlushLongLine();
@@ -112,7 +153,46 @@ private:
   [[nodiscard]] std::u16string TitleName() const;
   [[nodiscard]] bool PutOnClipboard(const std::u16string& plain, const std::u16string& html, const std::u16string& rtf);
 
+  /** One line of the job's way through the rows: false stops the export. */
+  [[nodiscard]] bool JobStep(int row, int total);
+  /** The job's reading of the store (under its lock, never scanning into it). */
+  [[nodiscard]] TStyle JobStateAfterRow(int row, const TStyle& start);
+  [[nodiscard]] int JobDiffKind(int row, bool& enabled) const;
+  [[nodiscard]] TStyle JobStoredState(int row, bool& valid) const;
+  [[nodiscard]] int RowsToNextLine(int row) const;
+  /** The store's change notices so far (the job compares them after a halt). */
+  [[nodiscard]] std::uint64_t StoreStamp() const noexcept;
+  /** Paints one line in an export mode through this export's own scratch. */
+  void PaintLine(int row, TStyle& state, TDrawMode mode, const platform::TRect& rect);
+
+  /** One selection of the prepared export. */
+  struct TPlannedRange {
+    std::array<int, 4> Sel{};
+    int First = 0;
+    int Last = -1;
+    TStyle Start;
+    bool Cut = false;
+    std::array<int, 2> Columns{};
+  };
+
   TQXCustomMemo& M;
+  // The prepared export.
+  bool FSelection = false;
+  std::vector<TPlannedRange> FPlan;
+  TColor FPageBkColor = 0;
+  TColor FUrlColor = 0;
+  std::u16string FMime, FTitle, FFontName;
+  int FPointSize = 1;
+  TRtfColorTable FRtfTable;
+  std::array<int, 4> FCutRange{};
+  std::array<int, 2> FCutColumns{};
+  TPainterScratch FPaint;
+  /** Set on the export a job runs. */
+  TQXMemoExportJob* FJobOf = nullptr;
+  int FSinceReport = 0;
+  int FSinceCheck = 0;
+  std::unique_ptr<TLineScanner> FJobScanner;
+  std::unique_ptr<TQXMemoExportJob> FJob;
   StylesRecord FPrintStyles;
   TRTFTableRanges FRanges{-1, -1, -1, -1, -1, -1, -1};
   const TQXCustomMemoStyles* FStylesInForce = nullptr;

@@ -89,8 +89,15 @@ std::size_t TLinePainter::FindUrlStart(std::u16string_view text) noexcept {
 }
 
 TLinePainter::TLinePainter(TQXCustomMemo& Memo, TCanvas& ACanvas, int ALine, TStyle& AStyle, TDrawMode ADrawMode,
-                           const TRect& ARect, bool AbCalculate, bool AbDocumentMap)
+                           const TRect& ARect, bool AbCalculate, bool AbDocumentMap, TPainterScratch* Scratch)
     : M(Memo),
+      FScratch(Scratch),
+      FBuffer(Scratch != nullptr ? Scratch->Buffer : Memo.FBuffer),
+      FBufferLength(Scratch != nullptr ? Scratch->BufferLength : Memo.FBufferLength),
+      FSymbolBuffer(Scratch != nullptr ? Scratch->SymbolBuffer : Memo.FSymbolBuffer),
+      FOffset(Scratch != nullptr ? Scratch->Offset : Memo.FOffset),
+      FBkColor(Scratch != nullptr ? Scratch->BkColor : Memo.FBkColor),
+      FExport(Scratch != nullptr && Scratch->Export != nullptr ? *Scratch->Export : Memo.Export()),
       Canvas(ACanvas),
       Line(ALine),
       Style(AStyle),
@@ -108,7 +115,7 @@ void TLinePainter::DrawTextLine() {
   LineLength = 0;
   Styles = nullptr;
   Escape = std::u16string(1, u'\0');
-  M.FSymbolBuffer.clear();
+  FSymbolBuffer.clear();
   switch (DrawMode) {
     case TDrawMode::dmScreen: DrawScreenLine(); break;
     case TDrawMode::dmPrinter: DrawPrinterLine(); break;
@@ -131,7 +138,7 @@ void TLinePainter::DrawScreenLine() {
   Brace3Level = Style.Properties.Brace3Level;
   bBracesDrawn = false;
   bInCssValue = false;
-  M.FOffset = 0;
+  FOffset = 0;
 
   // 2.-3. Rectangles.
   EditorRect = M.EditorRect(false, Line);
@@ -164,20 +171,20 @@ void TLinePainter::DrawScreenLine() {
   const bool enabled = inStore && attributes.Enabled;
   ChooseSyntaxDefinition();
   LineLength = 0;
-  const TColor savedBkColor = M.FBkColor;
+  const TColor savedBkColor = FBkColor;
 
   // 6. Row background.
   const bool inSyncEdit = M.FSyncEdit && M.FSyncData.yStart <= Line && Line <= M.FSyncData.yEnd;
   if (M.FHighlightLine && Line == M.FCurY && !inSyncEdit) {
     bCurrentLine = true;
-    M.FBkColor = M.FLineHighlightColor;
+    FBkColor = M.FLineHighlightColor;
   } else if (!bDocumentMap) {
     if (inSyncEdit) {
-      M.FBkColor = M.FSyncEditBkColor;
+      FBkColor = M.FSyncEditBkColor;
       bSyncEditLine = true;
     }
   }
-  DrawCanvas.Brush().Color = M.FBkColor;
+  DrawCanvas.Brush().Color = FBkColor;
   DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
   if (M.FTextDiffMode && inStore) {
     const int kind = attributes.TextDiffKind;
@@ -186,7 +193,7 @@ void TLinePainter::DrawScreenLine() {
     else if (kind == 2) LineBkColor = colors::RGB(255, 177, 177);
     else if (kind == 3) LineBkColor = colors::RGB(177, 255, 177);
     if (attributes.Enabled) {
-      if (bDiffLine) LineBkColor = BlendColorsByPercent(LineBkColor, M.FBkColor, 30);
+      if (bDiffLine) LineBkColor = BlendColorsByPercent(LineBkColor, FBkColor, 30);
     } else if (bDiffLine) {
       DrawCanvas.Brush().Color = LineBkColor;
       DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsFDiagonal;
@@ -195,16 +202,16 @@ void TLinePainter::DrawScreenLine() {
 
   // 7. A monospaced row is filled at once; text is drawn over it.
   if (M.FMonospacedFont) {
-    if (DrawCanvas.Brush().Style != platform::qt::TBrushStyle::bsSolid) FillPixels(RowRect.Left, RowRect.Top, RowRect.Right, RowRect.Bottom, M.FBkColor);
+    if (DrawCanvas.Brush().Style != platform::qt::TBrushStyle::bsSolid) FillPixels(RowRect.Left, RowRect.Top, RowRect.Right, RowRect.Bottom, FBkColor);
     DrawCanvas.FillRect(RowRect);
   }
 
   // 8. No such row: background only (the index is checked against the store, never read past it).
   if (!inStore) {
-    DrawCanvas.Brush().Color = M.FBkColor;
+    DrawCanvas.Brush().Color = FBkColor;
     DrawCanvas.Brush().Style = platform::qt::TBrushStyle::bsSolid;
     DrawCanvas.FillRect(RowRect);
-    M.FBkColor = savedBkColor;
+    FBkColor = savedBkColor;
     return;
   }
 
@@ -288,7 +295,7 @@ void TLinePainter::DrawScreenLine() {
     bLineBlockOpen = Style.Block.IsLine;
     bLineStringOpen = Style.Properties.StringToEol();
   }
-  DrawCanvas.Brush().Color = M.FBkColor;
+  DrawCanvas.Brush().Color = FBkColor;
 
   // 12. Where the text starts.
   if (bDocumentMap) {
@@ -353,7 +360,7 @@ void TLinePainter::DrawScreenLine() {
     M.DrawSyncWordBoxes(DrawCanvas, Line, RowRect, DrawMode);
     DrawCanvas.Brush().Color = M.FSyncEditBkColor;
   } else if (enabled) {
-    DrawCanvas.Brush().Color = M.FBkColor;
+    DrawCanvas.Brush().Color = FBkColor;
   }
   if (bDiffLine) DrawCanvas.Brush().Color = LineBkColor;
 
@@ -376,7 +383,7 @@ void TLinePainter::DrawScreenLine() {
     if (!M.FMonospacedFont || (M.FTextDiffMode && bDiffLine)) {
       if (DrawRect.Left < DrawRect.Right) {
         if (DrawCanvas.Brush().Style != platform::qt::TBrushStyle::bsSolid)
-          FillPixels(DrawRect.Left, DrawRect.Top, DrawRect.Right, DrawRect.Bottom, M.FBkColor);
+          FillPixels(DrawRect.Left, DrawRect.Top, DrawRect.Right, DrawRect.Bottom, FBkColor);
         DrawCanvas.FillRect(DrawRect);
       }
     }
@@ -464,7 +471,7 @@ void TLinePainter::DrawScreenLine() {
   if (M.FMultiEditMode) M.DrawMultiCursorSelections(DrawCanvas, Line, band, bDocumentMap);
 
   // 33.
-  M.FBkColor = savedBkColor;
+  FBkColor = savedBkColor;
 }
 
 bool TLinePainter::PositionSelected(int P) const {
@@ -764,7 +771,7 @@ void TLinePainter::DrawPrinterLine() {
   DrawRect = Rect;
   RowRect = Rect;
   ChooseSyntaxDefinition();
-  const TColor savedBkColor = M.FBkColor;
+  const TColor savedBkColor = FBkColor;
   LineBkColor = colors::clWhite;
   const int lineCount = M.FLines ? M.FLines->Count() : 0;
   const bool inStore = Line >= 0 && Line < lineCount;
@@ -774,26 +781,26 @@ void TLinePainter::DrawPrinterLine() {
     bDiffLine = true;
     LineBkColor = kind == 1 ? colors::RGB(177, 177, 255) : (kind == 2 ? colors::RGB(255, 177, 177) : colors::RGB(177, 255, 177));
     if (M.GetLineAttributes(Line).Enabled) LineBkColor = BlendColorsByPercent(LineBkColor, colors::clWhite, 30);
-    M.FBkColor = LineBkColor;
+    FBkColor = LineBkColor;
     if (!bCalculate) FillPixels(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, LineBkColor);
   } else {
-    M.FBkColor = Styles != nullptr ? Styles->BkColor : colors::clWhite;
+    FBkColor = Styles != nullptr ? Styles->BkColor : colors::clWhite;
   }
   LineLength = 0;
   if (!inStore) {
-    if (!bCalculate) FillPixels(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, M.FBkColor);
-    M.FBkColor = savedBkColor;
+    if (!bCalculate) FillPixels(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, FBkColor);
+    FBkColor = savedBkColor;
     return;
   }
   // Only a row's worth of the line is read and measured, so that a very long line costs what
   // its printed rows hold, row by row.
-  const int old = std::max(0, M.FOffset);
+  const int old = std::max(0, FOffset);
   std::u16string& text = M.FSD;
-  const int lineLength = M.Export().PrintLineWindow(Line, old, 0, text);
+  const int lineLength = FExport.PrintLineWindow(Line, old, 0, text);
   LineLength = lineLength;
   if (old >= lineLength) {
-    M.FOffset = 0;
-    M.FBkColor = savedBkColor;
+    FOffset = 0;
+    FBkColor = savedBkColor;
     return;
   }
   const QFontMetrics metrics(DrawCanvas.CurrentQFont(), DrawCanvas.Device());
@@ -803,7 +810,7 @@ void TLinePainter::DrawPrinterLine() {
   int x = 0;
   bool full = false;
   for (int wanted = 256;; wanted *= 2) {
-    const int read = M.Export().PrintLineWindow(Line, old, wanted, text);
+    const int read = FExport.PrintLineWindow(Line, old, wanted, text);
     static_cast<void>(read);
     const int available = static_cast<int>(text.size());
     while (fit < available) {
@@ -836,9 +843,9 @@ void TLinePainter::DrawPrinterLine() {
   text.resize(static_cast<std::size_t>(fit));
   X = DrawRect.Left;
   OutputPos = 0;
-  M.FOffset = fit >= rest ? 0 : fit + old;
+  FOffset = fit >= rest ? 0 : fit + old;
   if (bCalculate) {
-    M.FBkColor = savedBkColor;
+    FBkColor = savedBkColor;
     return;
   }
   if (M.FPrintWrap) {
@@ -875,10 +882,10 @@ void TLinePainter::DrawPrinterLine() {
       DrawSegments(run, static_cast<int>(run.size()), Style, endPos);
     }
   }
-  if (!(M.FPrintWrap && M.FOffset > 0)) EndLineScopedStates();
+  if (!(M.FPrintWrap && FOffset > 0)) EndLineScopedStates();
   if (M.FSyncEdit && M.FSyncData.yStart <= Line && Line <= M.FSyncData.yEnd)
     M.DrawSyncWordBoxes(DrawCanvas, Line, RowRect, DrawMode);
-  M.FBkColor = savedBkColor;
+  FBkColor = savedBkColor;
 }
 
 void TLinePainter::EndLineScopedStates() {
@@ -898,23 +905,29 @@ void TLinePainter::EndLineScopedStates() {
 
 void TLinePainter::DrawExportLine() {
   bInCssValue = false;
-  M.FOffset = 0;
+  FOffset = 0;
   LineLength = 0;
   ChooseSyntaxDefinition();
-  M.FBkColor = Styles != nullptr ? Styles->BkColor : M.FBackgroundColor;
-  LineBkColor = M.FBkColor;
+  FBkColor = Styles != nullptr ? Styles->BkColor : M.FBackgroundColor;
+  LineBkColor = FBkColor;
   bDiffLine = false;
   const int lineCount = M.FLines ? M.FLines->Count() : 0;
   if (Line < 0 || Line >= lineCount) return;
-  if (M.FTextDiffMode && M.GetLineAttributes(Line).TextDiffKind > 0 && M.GetLineAttributes(Line).TextDiffKind <= 3) {
-    const int kind = M.GetLineAttributes(Line).TextDiffKind;
+  bool diffEnabled = false;
+  const int diffKind = !M.FTextDiffMode ? 0
+                       : FScratch != nullptr && FScratch->DiffKind
+                           ? FScratch->DiffKind(Line, diffEnabled)
+                           : (diffEnabled = M.GetLineAttributes(Line).Enabled, M.GetLineAttributes(Line).TextDiffKind);
+  if (diffKind > 0 && diffKind <= 3) {
+    const int kind = diffKind;
     bDiffLine = true;
     LineBkColor = kind == 1 ? colors::RGB(177, 177, 255) : (kind == 2 ? colors::RGB(255, 177, 177) : colors::RGB(177, 255, 177));
-    if (M.GetLineAttributes(Line).Enabled) LineBkColor = BlendColorsByPercent(LineBkColor, M.FBkColor, 30);
-    M.FBkColor = LineBkColor;
+    if (diffEnabled) LineBkColor = BlendColorsByPercent(LineBkColor, FBkColor, 30);
+    FBkColor = LineBkColor;
   }
   int nLines = 1;
-  std::u16string text = M.FLines->GetUnwrappedLine(Line, nLines);
+  std::u16string text = FScratch != nullptr ? M.FLines->GetUnwrappedLineFromThread(Line, nLines)
+                                            : M.FLines->GetUnwrappedLine(Line, nLines);
   nLines = std::max(1, nLines);
   // Tabs become the spaces they stand for; the selection's columns are counted in them.
   const int tabSize = std::max(1, M.FTabSize);
@@ -925,19 +938,20 @@ void TLinePainter::DrawExportLine() {
     return col + std::max(0, index - n);
   };
   int cutFrom = 0, cutTo = -1;
-  if (M.Export().CutsToSelection()) {
-    int sx = M.FSelStartX, sy = M.FSelStartY, ex = M.FSelEndX, ey = M.FSelEndY;
+  if (FExport.CutsToSelection()) {
+    const auto& cut = FExport.CutRange();
+    int sx = cut[0], sy = cut[1], ex = cut[2], ey = cut[3];
     // Columns of a row as indexes of its whole line.
     const auto lineIndex = [&](int row, int x) {
       int index = x;
-      for (int r = Line; r < row && r < Line + nLines; ++r) index += M.FLines->GetLineLength(r);
+      for (int r = Line; r < row && r < Line + nLines; ++r)
+        index += FScratch != nullptr ? M.FLines->GetLineLengthFromThread(r) : M.FLines->GetLineLength(r);
       return index;
     };
     if (M.FColumnMode) {
-      int a = M.FromRealCursorPos(sx, sy), b = M.FromRealCursorPos(ex, ey);
-      if (b < a) std::swap(a, b);
-      cutFrom = a;
-      cutTo = b;
+      // The export found the selection's columns before it began.
+      cutFrom = FExport.CutColumns()[0];
+      cutTo = FExport.CutColumns()[1];
     } else {
       OrderSelectionPoints(sx, sy, ex, ey, false);
       const bool first = sy >= Line && sy < Line + nLines;
@@ -966,7 +980,9 @@ void TLinePainter::DrawExportLine() {
   }
   // The state for the next line, as the scanner leaves the line's last row.
   TStyle state = RowStartState;
-  for (int r = Line; r < Line + nLines && r < lineCount; ++r) state = M.LineStyles().StateAfterRow(r, state, M.FShowIndentLines);
+  for (int r = Line; r < Line + nLines && r < lineCount; ++r)
+    state = FScratch != nullptr && FScratch->StateAfterRow ? FScratch->StateAfterRow(r, state)
+                                                           : M.LineStyles().StateAfterRow(r, state, M.FShowIndentLines);
   Style = state;
   EndLineScopedStates();
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "memo/control/QXMemoTypes.h"
+#include "memo/painter/QXMemoPainterScratch.h"
 #include "memo/painter/QXMemoTokenizerResume.h"
 #include "platform/Geometry.h"
 #include "platform/qt/Canvas.h"
@@ -23,6 +24,7 @@ namespace wexo {
 
 class TQXCustomMemo;
 class TQXCustomMemoStyles;
+class TQXMemoExport;
 struct TAttribute;
 
 /** The colour selected text is drawn in. A transparent selection keeps the text's own colour,
@@ -54,7 +56,7 @@ class TLinePainter {
 
 public:
   TLinePainter(TQXCustomMemo& Memo, platform::qt::TCanvas& Canvas, int Line, TStyle& Style, TDrawMode DrawMode,
-               const platform::TRect& Rect, bool bCalculate, bool bDocumentMap);
+               const platform::TRect& Rect, bool bCalculate, bool bDocumentMap, TPainterScratch* Scratch = nullptr);
   TLinePainter(const TLinePainter&) = delete;
   TLinePainter& operator=(const TLinePainter&) = delete;
 
@@ -137,6 +139,14 @@ private:
   [[nodiscard]] const QFont& SegmentFont();
 
   TQXCustomMemo& M;
+  // What the painter writes beside its own state: the editor's, or an export's own scratch.
+  TPainterScratch* FScratch;
+  std::u16string& FBuffer;
+  int& FBufferLength;
+  std::u16string& FSymbolBuffer;
+  int& FOffset;
+  TColor& FBkColor;
+  TQXMemoExport& FExport;
 
 public:
   // ---- The painter state (every routine of the painter reads and writes it) ----

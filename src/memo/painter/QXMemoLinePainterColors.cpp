@@ -111,7 +111,7 @@ void TLinePainter::ChooseSyntaxColors(TStyle& State, bool& bTagHighlighted) {
       BkColor = tag;
       bTagHighlighted = true;
     } else if (bCurrentLine) {
-      BkColor = M.FBkColor;
+      BkColor = FBkColor;
     } else if (!bDocumentMap) {
       BkColor = plain ? M.FBkTextColor : s.TextColorBK;
     }
@@ -231,7 +231,7 @@ void TLinePainter::SetSymbolColors(TStyle& State, bool& bTagHighlighted, bool Us
     BkColor = tag;
     bTagHighlighted = true;
   } else if (bCurrentLine && !bDocumentMap) {
-    BkColor = M.FBkColor;
+    BkColor = FBkColor;
   } else if (!bDocumentMap) {
     BkColor = plain ? M.FBkTextColor : s.TextColorBK;
   }
@@ -262,7 +262,7 @@ void TLinePainter::SetSymbolColors(TStyle& State, bool& bTagHighlighted, bool Us
       TextColor = s.SymbolsStyle.TextColor;
       applyStyle(s.SymbolsStyle.Style, s.SymbolsStyle.Boldness);
       TFontStyles S = FontStyle;
-      const char16_t first = M.FBufferLength > 0 ? M.FBuffer[0] : u'\0';
+      const char16_t first = FBufferLength > 0 ? FBuffer[0] : u'\0';
       int* level = nullptr;
       int kind = 0;
       bool opening = false;

@@ -85,11 +85,11 @@ void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLengt
   if (bLineBreakMarkSegment && N == 0 && Start == 1 && Count == 1) N = 1;
   N = std::min(N, static_cast<int>(Source.size()) - (Start - 1));
   N = std::max(N, 0);
-  std::u16string& buffer = M.FBuffer;
+  std::u16string& buffer = FBuffer;
   if (buffer.size() < static_cast<std::size_t>(N) + 1) buffer.resize(static_cast<std::size_t>(std::max(N, M.FForcewrapLength)) + 10);
   if (N > 0) std::copy_n(Source.data() + (Start - 1), N, buffer.data());
   buffer[static_cast<std::size_t>(N)] = u'\0';
-  M.FBufferLength = N;
+  FBufferLength = N;
 }
 
 void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State) {
@@ -102,16 +102,16 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
   if (State.Properties.Symbol() && State.Properties.Index < 10 && State.Properties.Index != 3 && Count > 0 &&
       Start >= 1 && Start <= sourceLength && !IsBracket(Text[static_cast<std::size_t>(Start - 1)])) {
     State.Properties.SetSymbol(false);
-    M.FSymbolBuffer.append(Text, static_cast<std::size_t>(Start - 1),
+    FSymbolBuffer.append(Text, static_cast<std::size_t>(Start - 1),
                            static_cast<std::size_t>(std::min(Count, sourceLength - Start + 1)));
     return;
   }
-  if (!M.FSymbolBuffer.empty()) {
+  if (!FSymbolBuffer.empty()) {
     TStyle symbolState = StartOfDocumentStyle();
     symbolState.Properties.SetSymbol(true);
     symbolState.Properties.Index = 2;
-    const std::u16string symbols = std::move(M.FSymbolBuffer);
-    M.FSymbolBuffer.clear();
+    const std::u16string symbols = std::move(FSymbolBuffer);
+    FSymbolBuffer.clear();
     const int saved = CharPos;
     CharPos -= static_cast<int>(symbols.size());
     const bool savedEnd = bLineEndSegment, savedMark = bLineBreakMarkSegment;
@@ -154,23 +154,29 @@ void TLinePainter::OutputSegment(TStyle& State) {
   if (M.Closing()) return;
   switch (DrawMode) {
     // The writers read the segment where the buffer holds it, without a copy per token.
-    case TDrawMode::dmHTML:
-      M.Export().SetStylesInForce(Styles);
-      M.DrawHTMLSegment(std::u16string_view(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength)), State,
-                        bDiffLine, Line);
-      OutputPos += M.FBufferLength;
+    case TDrawMode::dmHTML: {
+      const std::u16string_view segment(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
+      FExport.SetStylesInForce(Styles);
+      // An export's own scratch hands its segments to that export, not to the editor's hook.
+      if (FScratch != nullptr) FExport.WriteHtmlSegment(segment, State, bDiffLine);
+      else M.DrawHTMLSegment(segment, State, bDiffLine, Line);
+      OutputPos += FBufferLength;
       return;
-    case TDrawMode::dmRTF:
-      M.Export().SetStylesInForce(Styles);
-      M.DrawRTFSegment(std::u16string_view(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength)), State, Line);
-      OutputPos += M.FBufferLength;
+    }
+    case TDrawMode::dmRTF: {
+      const std::u16string_view segment(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
+      FExport.SetStylesInForce(Styles);
+      if (FScratch != nullptr) FExport.WriteRtfSegment(segment, State);
+      else M.DrawRTFSegment(segment, State, Line);
+      OutputPos += FBufferLength;
       return;
+    }
     case TDrawMode::dmPrinter:
-      if (M.FBufferLength >= 1) PrintSegment(State);
-      else OutputPos += M.FBufferLength;
+      if (FBufferLength >= 1) PrintSegment(State);
+      else OutputPos += FBufferLength;
       return;
     case TDrawMode::dmScreen:
-      if (M.FBufferLength <= 0) return;
+      if (FBufferLength <= 0) return;
       if (PassUnseenSegment(State)) return;
       ChooseScreenColors(State);
       ScreenOutput(State);
@@ -217,11 +223,11 @@ void TLinePainter::ChooseScreenColors(TStyle& State) {
         BkColor = tag;
         bTagHighlighted = true;
       } else if (bCurrentLine) {
-        BkColor = M.FBkColor;
+        BkColor = FBkColor;
       } else if (!bDocumentMap) {
         BkColor = M.FBkTextColor;
       } else {
-        BkColor = M.FBkColor;
+        BkColor = FBkColor;
       }
     }
     // Step B.
@@ -237,15 +243,15 @@ void TLinePainter::ChooseScreenColors(TStyle& State) {
   // Step E: the matching word, case-sensitive.
   if (!M.FHighlightMatchingWord.empty() && Line >= M.FHighlightMatchingWordStart &&
       Line <= M.FHighlightMatchingWordEnd &&
-      static_cast<int>(M.FHighlightMatchingWord.size()) == M.FBufferLength &&
-      std::equal(M.FHighlightMatchingWord.begin(), M.FHighlightMatchingWord.end(), M.FBuffer.begin()))
+      static_cast<int>(M.FHighlightMatchingWord.size()) == FBufferLength &&
+      std::equal(M.FHighlightMatchingWord.begin(), M.FHighlightMatchingWord.end(), FBuffer.begin()))
     BkColor = M.FHighlightMatchingWordColor;
 }
 
 // ---- Glyph output --------------------------------------------------------------------------
 
 void TLinePainter::SplitSelection() {
-  const int L = M.FBufferLength;
+  const int L = FBufferLength;
   SelPartStart = SelPartEnd = PreSelLength = SelLength = PostSelLength = 0;
   if (SelStartY == SelEndY && SelStartX == SelEndX) return;
   if (Line < SelStartY || Line > SelEndY) {
@@ -285,7 +291,7 @@ void TLinePainter::SplitSelection() {
 }
 
 void TLinePainter::SplitColumnSelection() {
-  const int L = M.FBufferLength;
+  const int L = FBufferLength;
   SelPartStart = SelPartEnd = PreSelLength = SelLength = PostSelLength = 0;
   if (SelStartY == SelEndY && SelStartX == SelEndX) return;
   if (Line < SelStartY || Line > SelEndY || SelStartX == SelEndX) {
@@ -314,9 +320,9 @@ bool TLinePainter::PassUnseenSegment(TStyle& State) {
   // window only move the pen, by a cell per character, when nothing in them is wider or tabbed.
   if (bDocumentMap || !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode) return false;
   const int cellW = std::max(1, M.FCellSize.W);
-  const int L = M.FBufferLength;
+  const int L = FBufferLength;
   if (static_cast<std::int64_t>(X) + static_cast<std::int64_t>(L + 2) * cellW > RowRect.Left) return false;
-  const char16_t* text = M.FBuffer.data();
+  const char16_t* text = FBuffer.data();
   for (int i = 0; i < L; ++i) {
     if (text[i] < u' ' || text[i] > 0xFF) return false;
   }
@@ -334,11 +340,11 @@ void TLinePainter::ScreenOutput(TStyle& State) {
   if (bDocumentMap && M.FMapRows != nullptr) {
     const int mapW = MapSegmentOutput();
     if (State.Properties.Index == -100) State.Properties.Index = 0;
-    OutputPos += M.FBufferLength;
+    OutputPos += FBufferLength;
     X = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(X) + mapW, INT_MIN / 2, INT_MAX / 2));
     return;
   }
-  const std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+  const std::u16string_view text(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
   bool complex = false;
   if (M.BinaryMode()) complex = false;
   else if (!M.FMonospacedFont) complex = true;
@@ -369,7 +375,7 @@ void TLinePainter::ScreenOutput(TStyle& State) {
     M.OnPaintSegment(segment);
   }
   if (State.Properties.Index == -100) State.Properties.Index = 0;
-  OutputPos += M.FBufferLength;
+  OutputPos += FBufferLength;
   X = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(X) + W, INT_MIN / 2, INT_MAX / 2));
 }
 
@@ -471,7 +477,7 @@ int TLinePainter::DrawCharRun(int Start, int Count, int ClipLeft, int AX, bool b
   bool ShowSpaces = M.FShowSpaces, ShowTabs = M.FShowTabs, ShowLineEnds = M.FShowCRLF;
   const TColor SavedBk = BkColor, SavedText = TextColor;
   const TFontStyles SavedStyle = FontStyle;
-  std::u16string_view run(M.FBuffer.data() + (Start - 1), static_cast<std::size_t>(Count));
+  std::u16string_view run(FBuffer.data() + (Start - 1), static_cast<std::size_t>(Count));
   const int cellW = std::max(1, M.FCellSize.W);
   int W = 0;
 
@@ -479,7 +485,7 @@ int TLinePainter::DrawCharRun(int Start, int Count, int ClipLeft, int AX, bool b
     W = Count * cellW;
     FillPixels(ClipLeft, DrawRect.Top, AX + W, DrawRect.Bottom, BkColor);
   }
-  const bool opaque = bOpaque || bSelected || BkColor != M.FBkColor || BkColor == M.FHighlightMatchingWordColor;
+  const bool opaque = bOpaque || bSelected || BkColor != FBkColor || BkColor == M.FHighlightMatchingWordColor;
   const bool italic = (FontStyle & fsItalic) != 0;
   const int width = CellsWidth(run, AX);
   // Nothing of a run left of what is drawn already, or right of the row, can show.
@@ -538,8 +544,8 @@ int TLinePainter::DrawCharRun(int Start, int Count, int ClipLeft, int AX, bool b
           if (done < Count) {
             int s = done;
             while (s < Count && run[static_cast<std::size_t>(s)] != u'\t' && IsSpaceForMark(run[static_cast<std::size_t>(s)])) ++s;
-            for (int k = done; k < s; ++k) M.FBuffer[static_cast<std::size_t>(Start - 1 + k)] = u'\u00B7';
-            const std::u16string_view dots(M.FBuffer.data() + (Start - 1 + done), static_cast<std::size_t>(s - done));
+            for (int k = done; k < s; ++k) FBuffer[static_cast<std::size_t>(Start - 1 + k)] = u'\u00B7';
+            const std::u16string_view dots(FBuffer.data() + (Start - 1 + done), static_cast<std::size_t>(s - done));
             controlColours();
             const int w = CellsWidth(dots, x);
             if (BkColor != SavedBk) FillPixels(x, DrawRect.Top, x + w, DrawRect.Bottom, BkColor);
@@ -576,7 +582,7 @@ int TLinePainter::DrawCharRun(int Start, int Count, int ClipLeft, int AX, bool b
 }
 
 int TLinePainter::CellPath() {
-  const int L = M.FBufferLength;
+  const int L = FBufferLength;
   const bool braceRect = Style.Properties.Index == -100;
   const bool plainOpaque = M.FTextDiffMode && bDiffLine;
   struct Part {
@@ -611,7 +617,7 @@ int TLinePainter::CellPath() {
     W += w;
     if (i < n - 1) DrawRect.Left = std::max(DrawRect.Left, X + W);
   }
-  const char16_t last = L > 0 ? M.FBuffer[static_cast<std::size_t>(L - 1)] : u' ';
+  const char16_t last = L > 0 ? FBuffer[static_cast<std::size_t>(L - 1)] : u' ';
   const int italicExtra = (FontStyle & fsItalic) != 0 && last != u' ' && last != u'\t' ? 1 : 0;
   DrawRect.Left = std::max(DrawRect.Left, static_cast<int>(std::min<std::int64_t>(
                                               static_cast<std::int64_t>(X) + W + italicExtra, INT_MAX / 2)));
@@ -619,11 +625,11 @@ int TLinePainter::CellPath() {
 }
 
 int TLinePainter::ComplexPath() {
-  std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+  std::u16string_view text(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
   if (M.FShowSpaces)
-    for (int i = 0; i < M.FBufferLength; ++i)
-      if (M.FBuffer[static_cast<std::size_t>(i)] == u' ' || M.FBuffer[static_cast<std::size_t>(i)] == 0xA0)
-        M.FBuffer[static_cast<std::size_t>(i)] = u'\u00B7';
+    for (int i = 0; i < FBufferLength; ++i)
+      if (FBuffer[static_cast<std::size_t>(i)] == u' ' || FBuffer[static_cast<std::size_t>(i)] == 0xA0)
+        FBuffer[static_cast<std::size_t>(i)] = u'\u00B7';
   const QFont& font = SegmentFont();
   const int tabInt = M.FTabInt > 0 ? M.FTabInt : std::max(1, M.FCellSize.W) * std::max(1, M.FTabSize);
   QTextLayout& layout = M.GlyphCache().Layout(ToQ(text), font, X - TabOriginX, tabInt, M.FUseRTL);
@@ -634,7 +640,7 @@ int TLinePainter::ComplexPath() {
     QPainter& painter = Painter();
     const int left = DrawRect.Left;
     const int right = std::min<std::int64_t>(static_cast<std::int64_t>(X) + W, DrawRect.Right);
-    if (BkColor != M.FBkColor || (M.FTextDiffMode && bDiffLine))
+    if (BkColor != FBkColor || (M.FTextDiffMode && bDiffLine))
       FillPixels(left, DrawRect.Top, static_cast<int>(right), DrawRect.Bottom, BkColor);
     QList<QTextLayout::FormatRange> selections;
     if (SelLength > 0) {
@@ -652,7 +658,7 @@ int TLinePainter::ComplexPath() {
     painter.setClipRect(clip, Qt::IntersectClip);
     layout.draw(&painter, QPointF(X, baseline - line.ascent()), selections);
     painter.restore();
-    const bool singleTab = M.FBufferLength == 1 && text[0] == u'\t';
+    const bool singleTab = FBufferLength == 1 && text[0] == u'\t';
     if (singleTab && (M.FShowTabs || (M.FShowControlCharactersInSelection && SelLength > 0))) {
       const TColor savedBk = BkColor, savedText = TextColor;
       if (SelLength > 0) {
@@ -673,7 +679,7 @@ int TLinePainter::ComplexPath() {
 }
 
 TColor TLinePainter::PrintColor(const TStyle& State, TFontStyles& Style) const {
-  const StylesRecord& ps = M.Export().PrintStyles();
+  const StylesRecord& ps = FExport.PrintStyles();
   const TStyleProperties& p = State.Properties;
   TColor color = ps.TextStyle.Color;
   Style = 0;
@@ -729,13 +735,13 @@ TColor TLinePainter::PrintColor(const TStyle& State, TFontStyles& Style) const {
 }
 
 void TLinePainter::PrintSegment(TStyle& State) {
-  if (M.FBufferLength <= 0 || DrawRect.Left >= DrawRect.Right) {
-    OutputPos += M.FBufferLength;
+  if (FBufferLength <= 0 || DrawRect.Left >= DrawRect.Right) {
+    OutputPos += FBufferLength;
     return;
   }
   TFontStyles style = 0;
   const TColor color = PrintColor(State, style);
-  const std::u16string_view text(M.FBuffer.data(), static_cast<std::size_t>(M.FBufferLength));
+  const std::u16string_view text(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
   QPainter& painter = Painter();
   QFont font = DrawCanvas.CurrentQFont();
   font.setUnderline((style & fsUnderline) != 0);
@@ -770,7 +776,7 @@ void TLinePainter::PrintSegment(TStyle& State) {
   }
   painter.restore();
   DrawRect.Left = std::max(DrawRect.Left, X);
-  OutputPos += M.FBufferLength;
+  OutputPos += FBufferLength;
 }
 
 }  // namespace wexo

@@ -380,7 +380,7 @@ void TLineTokenizer::NotePoint() {
   // A point is the whole state of a paint there: nothing held back, the pen where a cell per
   // character puts it.
   const int pos = FBase + CharPos;
-  if (!M.FSymbolBuffer.empty() || P.OutputPos != pos - 1 ||
+  if (!P.FSymbolBuffer.empty() || P.OutputPos != pos - 1 ||
       static_cast<std::int64_t>(P.X) != static_cast<std::int64_t>(P.TabOriginX) +
                                             static_cast<std::int64_t>(pos - 1) * std::max(1, M.FCellSize.W))
     return;
@@ -582,7 +582,7 @@ void TLineTokenizer::Loop(int& EndPos) {
   }
   EndPos = FBase + CharPos;
   P.CharPos = FBase + CharPos;
-  if (!M.FSymbolBuffer.empty()) P.EmitSegment(FText, P.CharPos, 0, FState);
+  if (!P.FSymbolBuffer.empty()) P.EmitSegment(FText, P.CharPos, 0, FState);
 }
 
 int TLineTokenizer::WordRunEnd() {

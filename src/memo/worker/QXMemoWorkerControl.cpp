@@ -8,6 +8,7 @@
  *  and nothing the worker reads is freed while it runs. */
 #include "memo/worker/BkThread.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/export/QXMemoExport.h"
 #include "memo/lexer/QXMemoSyntax.h"
 
 namespace wexo {
@@ -46,6 +47,7 @@ void TQXCustomMemo::SuspendThread(bool bSuspend) {
 void TQXCustomMemo::SetHaltBkThread(bool Value) { SuspendThread(Value); }
 
 void TQXCustomMemo::StopBackgroundThread(bool bFree) {
+  if (bFree && FExport) FExport->EndJob();
   if (!FBkThread || !FBkThread->Started()) return;
   FHaltBkThread.store(true, std::memory_order_relaxed);
   FBkThread->Stop();

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "memo/control/QXCustomMemo.h"
+#include "memo/export/QXMemoExportJob.h"
 #include "memo/wrap/QXMemoWrap.h"
 
 namespace wexo {
@@ -68,7 +69,9 @@ bool TQXMemoRewrap::WidthWrapped() const {
 
 bool TQXMemoRewrap::MustWait() const {
   const TQXCustomMemo& m = FMemo;
-  return m.FOpeningFile || m.FInvalidatingWrap || m.FSyncEdit || m.FMultiEditMode || m.FSizeMove;
+  // An export on its own thread reads the rows as they are cut.
+  const bool exporting = m.FExport && m.FExport->Job() != nullptr && !m.FExport->Job()->Finished();
+  return m.FOpeningFile || m.FInvalidatingWrap || m.FSyncEdit || m.FMultiEditMode || m.FSizeMove || exporting;
 }
 
 int TQXMemoRewrap::LineOfRow(int row) const {

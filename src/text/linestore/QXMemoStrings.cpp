@@ -1207,6 +1207,16 @@ std::u16string TQXMemoStrings::GetUnwrappedLineFromThread(int index, int& nLines
   return UnwrappedLine(index, nLines, FThreadCursor);
 }
 
+int TQXMemoStrings::GetLineLengthFromThread(int index) const {
+  const std::lock_guard guard(FLock);
+  return InStore(index) ? static_cast<int>(FRows.Get(index, FThreadCursor).length) : 0;
+}
+
+bool TQXMemoStrings::IsLineWrappedFromThread(int index) const {
+  const std::lock_guard guard(FLock);
+  return InStore(index) && (linestore::EffectiveBits(FRows.Get(index, FThreadCursor)) & kRowWrapped) != 0;
+}
+
 bool TQXMemoStrings::IsCsvDocument() const {
   if (!Host().HandleCSV()) return false;
   const std::size_t dot = FFileName.find_last_of('.');

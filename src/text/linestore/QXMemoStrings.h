@@ -370,6 +370,9 @@ public:
   [[nodiscard]] bool HasOwnLineAttributeFromThread(int Index) const;
   [[nodiscard]] std::u16string GetLineStringFromThread(int index) const;
   [[nodiscard]] std::u16string GetUnwrappedLineFromThread(int index, int& nLines) const;
+  /** A row's length, and whether it continues the row above; 0 and false outside. */
+  [[nodiscard]] int GetLineLengthFromThread(int index) const;
+  [[nodiscard]] bool IsLineWrappedFromThread(int index) const;
 
   // ---- Wrapped rows ------------------------------------------------------------------------
   /** Appends logical line ws as rows (cut as the editor's wrap settings say); with

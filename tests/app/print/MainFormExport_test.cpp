@@ -1,12 +1,15 @@
 // File > Export driven through the main window's menu: the save dialog proposes the document's
 // name with the format's suffix, the file written is read back by an outside reader (python3's
 // HTML and XML parsers, a small RTF reader) as the document's text, and a cancelled dialog
-// writes nothing.
+// writes nothing. A large export runs beside the window: its timers fire, typing into the
+// document changes nothing, and Abort leaves no file.
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -14,8 +17,10 @@
 #include "../MainWindowFixture.h"
 #include "app/commands/Actions.h"
 #include "app/opening/FileDialog.h"
+#include "app/print/PrintPreview.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "memo/export/QXMemoExport.h"
 
 namespace wexo::app {
 namespace {
@@ -144,6 +149,46 @@ TEST_F(MainFormExportTest, CancelWritesNothingAndAFailureIsTold) {
   ASSERT_EQ(FMessages.size(), 1);
   EXPECT_TRUE(FMessages[0].startsWith(QStringLiteral("Could not export the document:"))) << FMessages[0].toStdString();
   EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(MainFormExportTest, ALargeExportRunsBesideTheWindowWhichTakesNoEditsAndAbortLeavesNoFile) {
+  form().show();
+  std::string big;
+  for (int i = 0; i < 60000; ++i)
+    big += "int f" + std::to_string(i) + "(void) { return /* note */ \"s\"[0] < 2; }  // line\r\n";
+  const QString source = write(QStringLiteral("big.c"), QByteArray::fromStdString(big));
+  ASSERT_TRUE(form().OpenDocument(source, 65001, false, false, false, false, {}, false));
+  form().PageControl1Change();
+  TQXMemo& memo = *form().GetMemoControl(-1);
+  const std::u16string before = memo.GetText();
+  const QString target = file(QStringLiteral("big.html"));
+  // The window's own timer runs while the export does; once the progress window shows, a key
+  // typed into the document is refused, and Abort is pressed.
+  int ticks = 0;
+  bool shown = false;
+  bool typedUnchanged = false;
+  QTimer probe;
+  probe.setInterval(5);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    ++ticks;
+    auto* progress = form().findChild<TPrintAbort*>(QStringLiteral("ExportProgress"));
+    if (progress == nullptr || !progress->isVisible() || shown) return;
+    shown = true;
+    QTest::keyClick(&memo, Qt::Key_X);
+    typedUnchanged = memo.GetText() == before;
+    progress->BtnAbort->click();
+  });
+  probe.start();
+  static_cast<void>(RunMenuItem("emfExportHtml", target));
+  probe.stop();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(typedUnchanged);
+  EXPECT_GT(ticks, 10);
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_EQ(memo.GetText(), before);
+  EXPECT_FALSE(memo.Modified());
+  EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+  EXPECT_EQ(memo.Export().Job(), nullptr);
 }
 
 }  // namespace
