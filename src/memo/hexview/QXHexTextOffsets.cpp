@@ -203,8 +203,8 @@ void TextPosOfByteOffset(const TQXMemoStrings& store, std::int64_t byteOffset, i
         }
       }
       const std::u16string_view row = store.GetLineView(r);
-      platform::Codec probe(codePage);
-      const std::int64_t size = encodedSize(probe, row);
+      // The row's bytes in the stream as it stands (a fresh converter would add its header).
+      const std::int64_t size = encodedSize(codec, row);
       if (total + size > target || r == rows - 1) {
         // The longest prefix whose bytes end at or before the target, a character at a time.
         // A page with shift states is measured from the document's start (its state carries).
@@ -228,7 +228,7 @@ void TextPosOfByteOffset(const TQXMemoStrings& store, std::int64_t byteOffset, i
         x = lo;
         return;
       }
-      total += encodedSize(codec, row);
+      total += size;
     }
   } catch (...) {
     store.PlaceOfOffset(target, kTextBreaks, x, y);
