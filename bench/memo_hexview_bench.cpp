@@ -199,7 +199,7 @@ void HexSwitchBothWays(benchmark::State& state, int codePage) {
     const int y = rows - 1 - static_cast<int>(rng() % static_cast<unsigned>(std::max(1, rows / 10)));
     const int x = static_cast<int>(rng() % static_cast<unsigned>(memo.Lines().GetLineLength(y) + 1));
     {
-      TMemoryStream bytes;
+      hexview::THexBytesStream bytes;
       plain.Time([&] { static_cast<void>(memo.Lines().SaveToFile(path, &bytes)); });
     }
     {

@@ -2,6 +2,7 @@
 // encoding, every byte survives a hex edit undone, and the document saves as it was read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../../common/FileBytes.h"
@@ -270,6 +271,43 @@ TEST_F(HexRoundTrip, TheReopensPassesFindTheCaretAsTheEncoderPlacesItInEveryMult
     ++tested;
   }
   EXPECT_GE(tested, 15);
+}
+
+TEST_F(HexRoundTrip, TheWayBackSizesLongStretchesOfRowsAsTheEncoderDoes) {
+  // Enough rows for the way back to size stretches of them at once: each kind of break, wide
+  // characters, and a pair in one stretch (that one goes row by row); places before, in and after
+  // the stretches, against the encoder's bytes of the text before them.
+  std::vector<std::u16string> rows;
+  std::vector<TLineBreak> kinds;
+  std::vector<std::u16string> breaks;
+  const TLineBreak kindOf[] = {TLineBreak::CRLF, TLineBreak::LF, TLineBreak::CR};
+  const std::u16string textOf[] = {u"\r\n", u"\n", u"\r"};
+  for (int i = 0; i < 3100; ++i) {
+    std::u16string row = u"row " + std::u16string(static_cast<std::size_t>(i % 7), u'\u4E2D') + u"\u3042x";
+    if (i == 1500) row += u"\U0001F600";
+    if (i % 11 == 0) row.clear();
+    rows.push_back(row);
+    kinds.push_back(i == 0 ? TLineBreak::None : kindOf[i % 3]);
+    breaks.push_back(textOf[(i + 1) % 3]);
+  }
+  for (const int codePage : {platform::kCodePageUtf8, 54936, 932}) {
+    SCOPED_TRACE(codePage);
+    TQXMemo memo;
+    test::PlainEditor(memo);
+    test::LoadRows(memo, rows, kinds);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 1023}, std::pair{0, 1024}, std::pair{5, 1025}, std::pair{4, 1500},
+                               std::pair{2, 2047}, std::pair{6, 2048}, std::pair{1, 3000}, std::pair{2, 3099}}) {
+      const int column = std::min(x, memo.Lines().GetLineLength(y));
+      std::u16string prefix;
+      for (int r = 0; r < y; ++r) prefix += rows[static_cast<std::size_t>(r)] + breaks[static_cast<std::size_t>(r)];
+      prefix += rows[static_cast<std::size_t>(y)].substr(0, static_cast<std::size_t>(column));
+      const auto expected = static_cast<std::int64_t>(Encoded(codePage, prefix).size());
+      EXPECT_EQ(hexview::ByteOffsetOfTextPos(memo.Lines(), column, y, codePage, false), expected) << column << ',' << y;
+      int bx = -1, by = -1;
+      hexview::TextPosOfByteOffset(memo.Lines(), expected, codePage, false, bx, by);
+      EXPECT_EQ(std::make_pair(bx, by), std::make_pair(column, y));
+    }
+  }
 }
 
 TEST_F(HexRoundTrip, EveryByteValueSurvivesHexEdits) {
