@@ -46,12 +46,16 @@ std::unique_ptr<TQXMemo> HexEditor(double* switchMs, double* textMB, double* hex
   if (textMB != nullptr) *textMB = StatusMB("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   {
-    TMemoryStream bytes;
-    static_cast<void>(memo->Lines().SaveToFile(path, &bytes));
-    memo->Lines().Clear();
+    // As View > Hexadecimal view reopens it: the rows handed to a thread that writes and reads
+    // them, the window's thread taking the bytes' rows over.
+    hexview::THexReopenLoad job(memo->Lines().LoadSettings());
+    memo->Lines().HandRowsTo(job.Source());
     memo->SetBinaryMode(true);
-    bytes.Seek(0, TSeekOrigin::soBeginning);
-    memo->Lines().LoadFromFile(path, true, &bytes);
+    TLoadSettings settings = memo->Lines().LoadSettings();
+    settings.FileName = path;
+    job.Start(settings, 0, 0, -1, 0, false);
+    TDetachedLoad* load = job.Result();
+    if (load == nullptr || !memo->Lines().TakeLoadedDocument(*load, true)) return nullptr;
     memo->SetHexView(true);
   }
   if (switchMs != nullptr) *switchMs = MillisSince(start);
