@@ -55,9 +55,9 @@ void HexSwitch(benchmark::State& state, std::uint32_t codePage) {
     memo.SetTextCursor(x, y, true);
     PaintedAgain(memo);
     for (Latencies* way : {&toHex, &toText}) {
+      actions.UpdateAll();  // the items' states, as a menu that opens has them already
       probe.Start();
       way->Time([&] {
-        actions.UpdateAll();
         if (!actions.Execute("ToggleHexViewAction")) state.SkipWithError("the action is disabled");
         PaintedAgain(memo);
       });

@@ -11,6 +11,11 @@
 
 namespace wexo::hexview {
 
+namespace {
+// Bytes of a reopen from this many on are freed on a thread of their own.
+constexpr std::size_t kBytesFreedAway = std::size_t{4} << 20;
+}  // namespace
+
 std::size_t THexBytesStream::Read(void* buffer, std::size_t count) {
   const std::size_t n = FPosition < FBytes.size() ? std::min(count, FBytes.size() - FPosition) : 0;
   if (n > 0) std::memcpy(buffer, FBytes.data() + FPosition, n);
@@ -61,6 +66,15 @@ void THexReopenLoad::Start(TLoadSettings settings, int caretX, int caretY, std::
 
 THexReopenLoad::~THexReopenLoad() {
   if (FThread.joinable()) FThread.join();
+  // The bytes are as large as the document: letting them go takes tens of milliseconds, which
+  // is not the window's to wait for.
+  if (std::string bytes = FBytes.TakeBytes(); bytes.size() >= kBytesFreedAway) {
+    try {
+      std::thread([gone = std::move(bytes)]() mutable { std::string().swap(gone); }).detach();
+    } catch (...) {
+      // No thread to be had: they go here.
+    }
+  }
 }
 
 void THexReopenLoad::Run() noexcept {
