@@ -73,4 +73,10 @@ inline StandardDocumentWindow OpenStandardDocumentWindow() {
   return opened;
 }
 
+/** The standard document's window of this benchmark program, opened on first use. */
+inline StandardDocumentWindow& StandardWindow() {
+  static StandardDocumentWindow window = OpenStandardDocumentWindow();
+  return window;
+}
+
 }  // namespace wexo::bench

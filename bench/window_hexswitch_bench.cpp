@@ -29,13 +29,8 @@ using namespace wexo::app;
 
 namespace {
 
-StandardDocumentWindow& StandardHexWindow() {
-  static StandardDocumentWindow window = OpenStandardDocumentWindow();
-  return window;
-}
-
 void HexSwitch(benchmark::State& state, std::uint32_t codePage) {
-  StandardDocumentWindow& window = StandardHexWindow();
+  StandardDocumentWindow& window = StandardWindow();
   if (window.Memo == nullptr) {
     state.SkipWithError(kNoInput);
     return;

@@ -25,11 +25,6 @@ using namespace wexo::app;
 
 namespace {
 
-StandardDocumentWindow& StandardWindow() {
-  static StandardDocumentWindow window = OpenStandardDocumentWindow();
-  return window;
-}
-
 bool untilPainted(TQXMemo& memo) { return PaintedAgain(memo); }
 
 void Toggle(benchmark::State& state, std::string_view action) {
