@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexReopenLoad.h"
@@ -59,6 +60,8 @@ std::unique_ptr<TQXMemo> HexEditor(double* switchMs, double* textMB, double* hex
     memo->SetHexView(true);
   }
   if (switchMs != nullptr) *switchMs = MillisSince(start);
+  // The bytes of the switch are let go on a thread of their own: the view's memory is what stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   if (hexMB != nullptr) *hexMB = StatusMB("VmRSS");
   return memo;
 }
