@@ -85,6 +85,9 @@ void THexReopenLoad::Run() noexcept {
         const TAttribute& attribute = rows.GetLineAttribute(row);
         if (attribute.Bookmark >= 0 || attribute.Linemark()) FMarks.push_back({row, attribute.Bookmark, attribute.Linemark()});
       }
+      // About as many bytes as the document was read from (a little more for what was added).
+      const auto read = static_cast<std::size_t>(std::max<std::int64_t>(0, rows.Size()));
+      FBytes.Reserve(read + read / 16 + 4096);
       // The caret's offset on the pass that writes the bytes: no walk of its own.
       const TSaveResult written = rows.SaveToStreamMarked(FBytes, FCaretX, FCaretY, FCaretOffset);
       if (!written.Ok()) FWriteError = written.Message;

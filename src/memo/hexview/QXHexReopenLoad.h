@@ -30,6 +30,8 @@ public:
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   [[nodiscard]] std::int64_t GetSize() override { return static_cast<std::int64_t>(FBytes.size()); }
   [[nodiscard]] std::string_view View() const noexcept { return FBytes; }
+  /** Room for `bytes` in all, so that writing them moves nothing already written. */
+  void Reserve(std::size_t bytes) { FBytes.reserve(bytes); }
   /** The bytes written; the stream is empty afterwards. */
   [[nodiscard]] std::string TakeBytes() noexcept;
 
