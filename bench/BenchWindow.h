@@ -5,10 +5,16 @@
 
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <memory>
 #include <string>
 
 #include "BenchSupport.h"
 #include "app/program/Main.h"
+#include "app/window/MainForm.h"
+#include "memo/control/QXMemo.h"
 
 namespace wexo::bench {
 
@@ -22,6 +28,55 @@ inline void UseOwnSettings(const std::string& name) {
   Application();
   app::UseAppData = true;
   app::FinalizeMainUnit();
+}
+
+/** Serves events until `memo` has painted once more (at most two minutes); false if it never did. */
+inline bool PaintedAgain(TQXMemo& memo) {
+  PaintWatch watch;
+  memo.viewport()->installEventFilter(&watch);
+  memo.viewport()->update();
+  QElapsedTimer bound;
+  bound.start();
+  while (!watch.painted && bound.elapsed() < 120'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  memo.viewport()->removeEventFilter(&watch);
+  return watch.painted;
+}
+
+/** A main window of 1400 x 900 with the standard document, loaded and painted. */
+struct StandardDocumentWindow {
+  std::unique_ptr<app::TMainForm> Form;
+  TQXMemo* Memo = nullptr;  // null without the input
+};
+
+/** Opens the standard document as the command line would, in a new main window. */
+inline StandardDocumentWindow OpenStandardDocumentWindow() {
+  StandardDocumentWindow opened;
+  Application();
+  const std::string path = StandardInput();
+  if (path.empty()) return opened;
+  app::SetProgramArguments({QStringLiteral("wexo"), QString::fromStdString(path)});
+  opened.Form = std::make_unique<app::TMainForm>();
+  opened.Form->resize(1400, 900);
+  opened.Form->show();
+  QElapsedTimer bound;
+  bound.start();
+  while (bound.elapsed() < 300'000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    TQXMemo* memo = opened.Form->GetMemoControl(-1);
+    if (memo != nullptr && !opened.Form->Loading() && memo->Lines().Count() > 1000) {
+      opened.Memo = memo;
+      break;
+    }
+  }
+  app::SetProgramArguments({QStringLiteral("wexo")});
+  if (opened.Memo != nullptr) PaintedAgain(*opened.Memo);
+  return opened;
+}
+
+/** The standard document's window of this benchmark program, opened on first use. */
+inline StandardDocumentWindow& StandardWindow() {
+  static StandardDocumentWindow window = OpenStandardDocumentWindow();
+  return window;
 }
 
 }  // namespace wexo::bench

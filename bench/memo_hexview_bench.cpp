@@ -2,7 +2,8 @@
 // bytes re-read as binary, as View > Hexadecimal view does) against the text open, Ctrl+End with
 // its paint, a byte typed to its painted row, and resident memory in each view; and the caret's
 // byte offset in the document's encoding (UTF-8, and a page of many bytes per character) both
-// ways, as the switch takes it across, with the caret near the end.
+// ways, as the switch takes it across, with the caret near the end, and the longest slice of the
+// switch on the window's thread.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -10,8 +11,10 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "memo/control/QXMemo.h"
+#include "memo/hexview/QXHexReopenLoad.h"
 #include "memo/hexview/QXHexTextOffsets.h"
 #include "memo/hexview/QXHexView.h"
 #include "platform/Codec.h"
@@ -44,15 +47,21 @@ std::unique_ptr<TQXMemo> HexEditor(double* switchMs, double* textMB, double* hex
   if (textMB != nullptr) *textMB = StatusMB("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   {
-    TMemoryStream bytes;
-    static_cast<void>(memo->Lines().SaveToFile(path, &bytes));
-    memo->Lines().Clear();
+    // As View > Hexadecimal view reopens it: the rows handed to a thread that writes and reads
+    // them, the window's thread taking the bytes' rows over.
+    hexview::THexReopenLoad job(memo->Lines().LoadSettings());
+    memo->Lines().HandRowsTo(job.Source());
     memo->SetBinaryMode(true);
-    bytes.Seek(0, TSeekOrigin::soBeginning);
-    memo->Lines().LoadFromFile(path, true, &bytes);
+    TLoadSettings settings = memo->Lines().LoadSettings();
+    settings.FileName = path;
+    job.Start(settings, 0, 0, -1, 0, false);
+    TDetachedLoad* load = job.Result();
+    if (load == nullptr || !memo->Lines().TakeLoadedDocument(*load, true)) return nullptr;
     memo->SetHexView(true);
   }
   if (switchMs != nullptr) *switchMs = MillisSince(start);
+  // The bytes of the switch are let go on a thread of their own: the view's memory is what stays.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   if (hexMB != nullptr) *hexMB = StatusMB("VmRSS");
   return memo;
 }
@@ -144,9 +153,14 @@ void BM_HexTypedBytePainted200MB(benchmark::State& state) {
 }
 BENCHMARK(BM_HexTypedBytePainted200MB)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-/** The caret's byte offset in `codePage` and back, at a random place in the last tenth of the
- *  200 MB document (the offsets before the caret are what grows). */
-void HexSwitchOffsets(benchmark::State& state, int codePage) {
+/** The switch both ways as View > Hexadecimal view makes it, the 200 MB document written in
+ *  `codePage`, the caret at a random place in its last tenth (the bytes before the caret are what
+ *  a walk would go through). The window's thread writes the bytes, taking the caret's offset on
+ *  that pass, and takes the rows over; a thread reads them, going to text also finding the
+ *  caret's character. Counters: each window-thread slice (its longest is what the window stalls
+ *  for), the whole switch, what the caret's offset adds to the write (marked against a plain
+ *  write) and what finding the character adds to the thread's read. */
+void HexSwitchBothWays(benchmark::State& state, int codePage) {
   Application();
   const std::string path = StandardInput();
   if (path.empty()) {
@@ -154,33 +168,83 @@ void HexSwitchOffsets(benchmark::State& state, int codePage) {
     return;
   }
   TQXMemo memo;
+  memo.SetFilePath(path);
   memo.Lines().LoadFromFile(path);
-  const TQXMemoStrings& store = memo.Lines();
+  memo.Lines().SetCodePage(static_cast<std::uint32_t>(codePage));
+  memo.ClearUndoList();
   std::mt19937 rng(66);
-  Latencies there(static_cast<std::size_t>(state.max_iterations));
-  Latencies back(static_cast<std::size_t>(state.max_iterations));
+  Latencies slice(16), marked(16), plain(16), find(16), toHex(16), toText(16);
   int mismatches = 0;
+  // One switch as the window makes it: the rows handed to the thread, which writes and reads
+  // them; the window's thread takes the new rows over.
+  const auto reopen = [&](int toCodePage, int x, int y, std::int64_t& offset, int& bx, int& by) {
+    auto start = std::chrono::steady_clock::now();
+    hexview::THexReopenLoad job(memo.Lines().LoadSettings());
+    memo.Lines().HandRowsTo(job.Source());
+    memo.SetBinaryMode(toCodePage == 0);
+    if (toCodePage != 0) memo.Lines().SetCodePage(static_cast<std::uint32_t>(toCodePage));
+    TLoadSettings settings = memo.Lines().LoadSettings();
+    settings.FileName = path;
+    job.Start(settings, x, toCodePage == 0 ? y : -1, toCodePage != 0 ? offset : -1, toCodePage, false);
+    slice.Add(MillisSince(start) * 1000);
+    TDetachedLoad* load = job.Result();
+    start = std::chrono::steady_clock::now();
+    if (load == nullptr || !memo.Lines().TakeLoadedDocument(*load, true)) ++mismatches;
+    memo.SetHexView(toCodePage == 0);
+    if (toCodePage == 0) {
+      offset = job.CaretOffset();
+      memo.HexViewer().HexGotoAddress(offset, false);
+    } else {
+      memo.SetTextCursor(job.X(), job.Y(), true);
+    }
+    bx = job.X();
+    by = job.Y();
+    slice.Add(MillisSince(start) * 1000);
+  };
   for (auto _ : state) {
-    const int rows = store.Count();
+    const int rows = memo.Lines().Count();
     const int y = rows - 1 - static_cast<int>(rng() % static_cast<unsigned>(std::max(1, rows / 10)));
-    const int x = static_cast<int>(rng() % static_cast<unsigned>(store.GetLineLength(y) + 1));
-    std::int64_t offset = 0;
-    there.Time([&] { offset = hexview::ByteOffsetOfTextPos(store, x, y, codePage, true); });
+    const int x = static_cast<int>(rng() % static_cast<unsigned>(memo.Lines().GetLineLength(y) + 1));
+    {
+      hexview::THexBytesStream bytes;
+      plain.Time([&] { static_cast<void>(memo.Lines().SaveToFile(path, &bytes)); });
+    }
+    {
+      hexview::THexBytesStream bytes;
+      std::int64_t at = -1;
+      marked.Time([&] { static_cast<void>(memo.Lines().SaveToStreamMarked(bytes, x, y, at)); });
+    }
+    std::int64_t offset = -1;
     int bx = 0, by = 0;
-    back.Time([&] { hexview::TextPosOfByteOffset(store, offset, codePage, true, bx, by); });
+    auto start = std::chrono::steady_clock::now();
+    reopen(0, x, y, offset, bx, by);
+    toHex.Add(MillisSince(start) * 1000);
+    start = std::chrono::steady_clock::now();
+    reopen(codePage, 0, -1, offset, bx, by);
+    toText.Add(MillisSince(start) * 1000);
     if (bx != x || by != y) ++mismatches;
+    find.Time([&] { hexview::TextPosOfByteOffset(memo.Lines(), offset, codePage, false, bx, by); });
   }
-  there.Report(state);
-  state.counters["to_bytes_p99_ms"] = state.counters["p99_us"] / 1000;
-  back.Report(state);
-  state.counters["to_text_p99_ms"] = state.counters["p99_us"] / 1000;
+  const auto p50 = [&state](Latencies& l, const char* name) {
+    l.Report(state);
+    state.counters[name] = state.counters["p50_us"] / 1000;
+  };
+  p50(plain, "plain_write_ms");
+  p50(marked, "marked_write_ms");
+  p50(find, "find_char_ms");
+  p50(toHex, "switch_to_hex_ms");
+  p50(toText, "switch_to_text_ms");
+  slice.Report(state);
+  state.counters["longest_window_slice_ms"] = state.counters["max_us"] / 1000;
+  state.counters["offset_adds_to_write_ms"] = state.counters["marked_write_ms"] - state.counters["plain_write_ms"];
   state.counters["mismatches"] = mismatches;
+  for (const char* gone : {"p50_us", "p99_us", "max_us"}) state.counters.erase(gone);
 }
 
-void BM_HexSwitchOffsetUtf8_200MB(benchmark::State& state) { HexSwitchOffsets(state, platform::kCodePageUtf8); }
-BENCHMARK(BM_HexSwitchOffsetUtf8_200MB)->Iterations(10)->Unit(benchmark::kMillisecond);
+void BM_HexSwitchBothWaysUtf8_200MB(benchmark::State& state) { HexSwitchBothWays(state, platform::kCodePageUtf8); }
+BENCHMARK(BM_HexSwitchBothWaysUtf8_200MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_HexSwitchOffsetGb18030_200MB(benchmark::State& state) { HexSwitchOffsets(state, 54936); }
-BENCHMARK(BM_HexSwitchOffsetGb18030_200MB)->Iterations(5)->Unit(benchmark::kMillisecond);
+void BM_HexSwitchBothWaysGb18030_200MB(benchmark::State& state) { HexSwitchBothWays(state, 54936); }
+BENCHMARK(BM_HexSwitchBothWaysGb18030_200MB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
-#include "BenchSupport.h"
+#include "BenchWindow.h"
 
 using namespace wexo;
 using namespace wexo::bench;
@@ -25,53 +25,10 @@ using namespace wexo::app;
 
 namespace {
 
-struct OpenWindow {
-  std::unique_ptr<TMainForm> Form;
-  TQXMemo* Memo = nullptr;
-};
-
-/** Serves events until the editor has painted once more (at most two minutes). */
-bool untilPainted(TQXMemo& memo) {
-  bench::PaintWatch watch;
-  memo.viewport()->installEventFilter(&watch);
-  memo.viewport()->update();
-  QElapsedTimer bound;
-  bound.start();
-  while (!watch.painted && bound.elapsed() < 120'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  memo.viewport()->removeEventFilter(&watch);
-  return watch.painted;
-}
-
-/** The window with the standard document, loaded and painted; null editor without the input. */
-OpenWindow& StandardWindow() {
-  static OpenWindow window = [] {
-    OpenWindow opened;
-    Application();
-    const std::string path = StandardInput();
-    if (path.empty()) return opened;
-    SetProgramArguments({QStringLiteral("wexo"), QString::fromStdString(path)});
-    opened.Form = std::make_unique<TMainForm>();
-    opened.Form->resize(1400, 900);
-    opened.Form->show();
-    QElapsedTimer bound;
-    bound.start();
-    while (bound.elapsed() < 300'000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      TQXMemo* memo = opened.Form->GetMemoControl(-1);
-      if (memo != nullptr && !opened.Form->Loading() && memo->Lines().Count() > 1000) {
-        opened.Memo = memo;
-        break;
-      }
-    }
-    SetProgramArguments({QStringLiteral("wexo")});
-    if (opened.Memo != nullptr) untilPainted(*opened.Memo);
-    return opened;
-  }();
-  return window;
-}
+bool untilPainted(TQXMemo& memo) { return PaintedAgain(memo); }
 
 void Toggle(benchmark::State& state, std::string_view action) {
-  OpenWindow& window = StandardWindow();
+  StandardDocumentWindow& window = StandardWindow();
   if (window.Memo == nullptr) {
     state.SkipWithError(kNoInput);
     return;

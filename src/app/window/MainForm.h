@@ -716,7 +716,10 @@ public:
    *  0 off, -1 kept. Unsaved changes, bookmarks and line marks are kept. */
   /** bKeepUndo: the undo list stays (its records go by the rows the document will have again
    *  when undo crosses back); otherwise it is emptied. */
-  void ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, bool bKeepUndo = false);
+  /** CaretOffset: going to bytes (CodePage 0), receives the caret's byte offset in the encoding
+   *  the text had; going to text, the caret goes to the character that holds that byte. */
+  void ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, bool bKeepUndo = false,
+                            std::int64_t* CaretOffset = nullptr);
   /** Ticks the encoding, code-page and line-break items of the active document. */
   void TickEncodingMenus();
   // END OF ENCODING BLOCK

@@ -6,10 +6,14 @@
 #include <QActionGroup>
 #include <QCursor>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/commands/MainMenus.h"
@@ -20,6 +24,8 @@
 #include "memo/bookmarks/QXMemoBookmarks.h"
 #include "memo/control/QXMemo.h"
 #include "memo/encoding/QXMemoEncoding.h"
+#include "memo/hexview/QXHexReopenLoad.h"
+#include "memo/hexview/QXHexTextOffsets.h"
 #include "platform/Codec.h"
 #include "platform/CodePageList.h"
 #include "text/strings/Streams.h"
@@ -224,32 +230,29 @@ void TMainForm::LineBreakItemClick(TSysTextType type) {
   TickEncodingMenus();
 }
 
-void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, bool bKeepUndo) {
+void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, bool bKeepUndo, std::int64_t* CaretOffset) {
   TQXMemo* memo = FMemo;
   if (memo == nullptr) return;
   const QString path = QString::fromStdString(memo->FilePath());
   TQXMemoStrings& store = memo->Lines();
-
-  // Bookmarks and line marks go by row number.
-  struct TMark {
-    int Row;
-    int Bookmark;
-    bool Linemark;
-  };
-  std::vector<TMark> marks;
-  for (int row = 0; row < store.Count(); ++row) {
-    const TAttribute& attribute = store.GetLineAttribute(row);
-    if (attribute.Bookmark >= 0 || attribute.Linemark()) marks.push_back({row, attribute.Bookmark, attribute.Linemark()});
-  }
   const bool wasModified = memo->Modified();
   const TQXCustomMemo::HaltScope halt(*memo);
 
-  // The document's present bytes, in its present encoding: unsaved changes survive as bytes.
-  TMemoryStream bytes;
-  static_cast<void>(store.SaveToFile(path.toStdString(), &bytes));
+  // The rows go to a thread, which writes the document's present bytes in its present encoding
+  // (unsaved changes survive as bytes; going to bytes, the caret's offset is noted on that pass)
+  // and reads them again; going to text, it also finds the character of the caret's byte. The
+  // window meanwhile repaints and serves its messages; keys and clicks wait for the document.
+  hexview::THexReopenLoad job(store.LoadSettings());
+  const bool toBytes = CodePage == 0;
+  const int caretX = memo->CurX();
+  const int caretY = toBytes && CaretOffset != nullptr ? memo->CurY() : -1;
   memo->SetLetRefresh(false);
-  store.Clear();
-  if (CodePage != 0) {
+  store.HandRowsTo(job.Source());
+  // The editor shows an empty document until the rows come back, as a load begins.
+  memo->ClearSelection(true);
+  memo->SetCurX(0);
+  memo->SetCurY(0);
+  if (!toBytes) {
     memo->SetBinaryMode(false);
     memo->SetHexView(false);
     SetSearchHexMode(0);
@@ -262,15 +265,43 @@ void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, b
     SetSearchHexMode(1);
   }
   memo->SetIsASCII(false);
-  const QString extension = CodePage != 0 ? QStringLiteral(".") + QFileInfo(path).suffix().toLower() : QStringLiteral(".txt");
+  const QString extension = !toBytes ? QStringLiteral(".") + QFileInfo(path).suffix().toLower() : QStringLiteral(".txt");
   ChooseHighlighterByExtension(memo, extension);
-
   memo->SetLetRefresh(true);
-  bytes.Seek(0, TSeekOrigin::soBeginning);
-  store.LoadFromFile(path.toStdString(), !bKeepUndo, &bytes);
+
+  TLoadSettings settings = store.LoadSettings();
+  settings.FileName = path.toStdString();
+  const std::int64_t wanted = !toBytes && CaretOffset != nullptr ? *CaretOffset : -1;
+  job.Start(settings, caretX, caretY, wanted, CodePage, bUseBOM);
+  {
+    ++FLoadDepth;  // tabs and the window are not closed meanwhile, nothing is saved
+    const bool closeRequested = std::exchange(FCloseRequested, false);
+    QEventLoop wait;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &wait, [&job, &wait] {
+      if (job.Finished()) wait.quit();
+    });
+    tick.start(5);
+    if (!job.Finished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    --FLoadDepth;
+    if (std::exchange(FCloseRequested, closeRequested)) QTimer::singleShot(0, this, [this] { close(); });
+  }
+  int x = 0, y = 0;
+  if (TDetachedLoad* load = job.Result(); load != nullptr && store.TakeLoadedDocument(*load, !bKeepUndo)) {
+    x = job.X();
+    y = job.Y();
+  } else {
+    // What the thread could not load for the editor (a long line to cut) is loaded here.
+    hexview::THexBytesStream again{std::string(job.Bytes())};
+    store.LoadFromFile(path.toStdString(), !bKeepUndo, &again);
+    if (wanted >= 0) hexview::TextPosOfByteOffset(store, wanted, CodePage, bUseBOM, x, y);
+  }
+  if (!job.WriteError().empty()) memo->ShowErrorMessage(job.WriteError());
+  if (toBytes && CaretOffset != nullptr) *CaretOffset = std::max<std::int64_t>(0, job.CaretOffset());
   ApplyEditorOptions(memo);
 
-  for (const TMark& mark : marks) {
+  // Bookmarks and line marks go by row number.
+  for (const hexview::THexRowMark& mark : job.Marks()) {
     TAttribute* attribute = store.GetMutableLineAttribute(mark.Row);
     if (attribute == nullptr) continue;
     if (mark.Bookmark >= 0) {
@@ -284,6 +315,11 @@ void TMainForm::ReopenActiveDocument(int CodePage, bool bUseBOM, int WordWrap, b
   memo->LinesChanged(true, true, true);
   PageControl1Change();
   TickEncodingMenus();
+  if (wanted >= 0) {
+    memo->SetFindScroll(true);
+    memo->SetTextCursor(x, y, true);
+    memo->SetFindScroll(false);
+  }
 }
 
 }  // namespace wexo::app

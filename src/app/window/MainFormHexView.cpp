@@ -15,7 +15,6 @@
 #include "app/settings/LanguageFiles.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
-#include "memo/hexview/QXHexTextOffsets.h"
 #include "memo/hexview/QXHexView.h"
 #include "text/ini/MemIni.h"
 
@@ -169,30 +168,23 @@ void TMainForm::ToggleHexView(bool bFromUndo) {
   if (on) SetActiveMemoActive(false);
   const bool reopen = SettingsIni == nullptr || SettingsIni->ReadBool(u"EditorMisc", u"HexViewReopen", true);
   if (reopen && !memo->IsOpenedAsBinaryFile() && !memo->FilePath().empty()) {
+    // The caret's byte offset is taken on the reopen's own pass over the text as it writes the
+    // bytes; its character, by the thread that reads them as text.
+    std::int64_t offset = 0;
+    const bool keepUndo = bFromUndo || memo->Modified();
     if (on) {
-      const int codePage = static_cast<int>(memo->Lines().CodePage());
-      const std::int64_t offset =
-          hexview::ByteOffsetOfTextPos(memo->Lines(), memo->CurX(), memo->CurY(), codePage, memo->UseBOM());
       // The undo list is kept across a phase whose start it records (a modified document),
       // and always while undo runs through it; any other list would replay text steps on bytes.
-      const bool keepUndo = bFromUndo || memo->Modified();
       memo->HexEditBegin();
-      ReopenActiveDocument(0, false, -1, keepUndo);
+      ReopenActiveDocument(0, false, -1, keepUndo, &offset);
       memo->HexViewer().HexGotoAddress(offset, false);
       memo->Invalidate();
       return;
     }
-    const std::int64_t offset = memo->HexViewer().CaretOffset();
-    const bool keepUndo = bFromUndo || memo->Modified();
+    offset = memo->HexViewer().CaretOffset();
     memo->HexEditEnd();
-    const int codePage = static_cast<int>(memo->TextModeEncoding());
-    const bool bom = memo->TextModeEncodingBOM();
-    ReopenActiveDocument(codePage, bom, memo->TextModeWordWrap() ? 1 : 0, keepUndo);
-    int x = 0, y = 0;
-    hexview::TextPosOfByteOffset(memo->Lines(), offset, codePage, bom, x, y);
-    memo->SetFindScroll(true);
-    memo->SetTextCursor(x, y, true);
-    memo->SetFindScroll(false);
+    ReopenActiveDocument(static_cast<int>(memo->TextModeEncoding()), memo->TextModeEncodingBOM(),
+                         memo->TextModeWordWrap() ? 1 : 0, keepUndo, &offset);
     return;
   }
   memo->SetHexView(on);

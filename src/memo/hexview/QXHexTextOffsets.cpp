@@ -4,6 +4,7 @@
 #include "memo/hexview/QXHexTextOffsets.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -72,22 +73,62 @@ std::int64_t utf8Size(std::u16string_view text) {
   return bytes;
 }
 
-/** The byte sizes of texts in one stateless encoding, one reused buffer for all. */
+constexpr int kGb18030 = 54936;
+// Rows sized together on the way to a byte offset.
+constexpr int kStretchRows = 1024;
+
+/** The bytes of each character of the basic plane in GB18030, which maps every character one
+ *  to one (no sequence of characters has bytes of its own): 1, 2 or 4; 0 for the halves of
+ *  pairs, which go to the converter. Made once, on first use. */
+const std::array<std::uint8_t, 0x10000>& gb18030Widths() {
+  static const std::array<std::uint8_t, 0x10000> widths = [] {
+    std::array<std::uint8_t, 0x10000> table{};
+    platform::Codec codec(kGb18030);
+    std::string bytes;
+    for (std::uint32_t c = 0; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      const char16_t unit = static_cast<char16_t>(c);
+      bytes.clear();
+      codec.encode(std::u16string_view(&unit, 1), bytes, true);
+      table[c] = static_cast<std::uint8_t>(bytes.size());
+    }
+    return table;
+  }();
+  return widths;
+}
+
+/** The byte sizes of texts in one stateless encoding, one reused buffer for all. UTF-8 is
+ *  counted, GB18030 summed from its table where a text has no surrogates, the others encoded. */
 class TSizer {
 public:
   explicit TSizer(int codePage) : FUtf8(codePage == platform::kCodePageUtf8) {
     if (!FUtf8) FCodec.emplace(codePage);
+    if (codePage == kGb18030) FWidths = &gb18030Widths();
   }
   std::int64_t operator()(std::u16string_view text) {
     if (FUtf8) return utf8Size(text);
+    if (FWidths != nullptr && !FHeld) {
+      std::int64_t bytes = 0;
+      bool surrogate = false;
+      for (const char16_t c : text) {
+        const std::uint8_t width = (*FWidths)[c];
+        bytes += width;
+        surrogate |= width == 0;
+      }
+      if (!surrogate) return bytes;
+    }
     FBytes.clear();
     FCodec->encode(text, FBytes, false);
+    // A high half at the end waits in the converter for the next text.
+    FHeld = !text.empty() && isHighSurrogate(text.back());
     return static_cast<std::int64_t>(FBytes.size());
   }
 
 private:
   bool FUtf8;
   std::optional<platform::Codec> FCodec;
+  const std::array<std::uint8_t, 0x10000>* FWidths = nullptr;
+  bool FHeld = false;
   std::string FBytes;
 };
 
@@ -172,7 +213,22 @@ void TextPosOfByteOffset(const TQXMemoStrings& store, std::int64_t byteOffset, i
     if (!codec.isStateful()) {
       TSizer size(codePage);
       std::int64_t total = 0;
+      std::u16string stretch;
       for (int r = 0; r < rows; ++r) {
+        // Stretches of rows that end before the target are sized at once, read in order from
+        // the store; one with a surrogate goes row by row (a pair two rows share is the writer's).
+        if (r % kStretchRows == 0 && r + kStretchRows < rows) {
+          stretch.clear();
+          store.AppendRowsText(r, r + kStretchRows - 1, TLineBreak::CRLF, stretch);
+          if (std::none_of(stretch.begin(), stretch.end(), [](char16_t c) { return (c & 0xF800) == 0xD800; })) {
+            const std::int64_t bytes = (r > 0 ? size(breakText(store, r)) : 0) + size(stretch);
+            if (total + bytes <= target) {
+              total += bytes;
+              r += kStretchRows - 1;
+              continue;
+            }
+          }
+        }
         if (r > 0) {
           total += size(breakText(store, r));
           if (total > target) {  // inside the break: the end of the row before it
@@ -203,8 +259,8 @@ void TextPosOfByteOffset(const TQXMemoStrings& store, std::int64_t byteOffset, i
         }
       }
       const std::u16string_view row = store.GetLineView(r);
-      platform::Codec probe(codePage);
-      const std::int64_t size = encodedSize(probe, row);
+      // The row's bytes in the stream as it stands (a fresh converter would add its header).
+      const std::int64_t size = encodedSize(codec, row);
       if (total + size > target || r == rows - 1) {
         // The longest prefix whose bytes end at or before the target, a character at a time.
         // A page with shift states is measured from the document's start (its state carries).
@@ -228,7 +284,7 @@ void TextPosOfByteOffset(const TQXMemoStrings& store, std::int64_t byteOffset, i
         x = lo;
         return;
       }
-      total += encodedSize(codec, row);
+      total += size;
     }
   } catch (...) {
     store.PlaceOfOffset(target, kTextBreaks, x, y);

@@ -624,6 +624,10 @@ public:
    *  detection event is raised again here); the detached store is left empty. False, changing
    *  nothing, when the load cannot be taken. */
   bool TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo);
+  /** Moves the rows, with what writing them reads of this store, to the store of `Target`
+   *  (empty, made with this store's LoadSettings), which may then write them as this store
+   *  would on the thread that owns it; this store is left empty, as Clear leaves it. */
+  void HandRowsTo(TDetachedLoad& Target);
   void SetTextStr(std::u16string_view Value) override;
   /** Replaces the text with plain rows (CR, LF, CR LF only), keeping line marks and bookmarks
    *  by row index. */
@@ -637,6 +641,9 @@ public:
   /** The save, with what the user agreed to; refusals and failures leave the file as it was. */
   TSaveResult SaveToFile(const std::string& FileName, TStream* AStream, const TSaveOptions& Options);
   void SaveTextToStream(TStream& Stream);
+  /** SaveToFile into `Stream`, also giving `Offset`: where the character at column `X` of row `Y`
+   *  begins among the bytes written, taken on the same pass (see TDocumentWriter::AddRowMarked). */
+  TSaveResult SaveToStreamMarked(TStream& Stream, int X, int Y, std::int64_t& Offset);
   void SaveToStream(TStream& Stream) override;
   /** Characters the document would lose in CodePage (with the first one's place); all of them
    *  for a code page outside the converter table. */
@@ -835,7 +842,9 @@ private:
   void DropHeldAtOpen(const THeldAtOpen& held);
   void PrepareSave();
   [[nodiscard]] TWriteFormat MakeWriteFormat() const;
-  void WriteRows(TDocumentWriter& writer) const;
+  /** With `marked`: the bytes before column `markColumn` of row `markRow` go there. */
+  void WriteRows(TDocumentWriter& writer, int markRow = -1, std::size_t markColumn = 0,
+                 std::uint64_t* marked = nullptr) const;
   /** The rows through `writer`, or in pieces on a few threads where the format allows and the
    *  document is large; returns what could not be encoded. */
   TPiecesSummary WriteDocument(const TWriteFormat& format, const TTextWriter::TOutput& output,

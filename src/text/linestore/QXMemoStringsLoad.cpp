@@ -507,6 +507,24 @@ bool TQXMemoStrings::TakeLoadedDocument(TDetachedLoad& Loaded, bool bClearUndo) 
   return true;
 }
 
+void TQXMemoStrings::HandRowsTo(TDetachedLoad& Target) {
+  TQXMemoStrings& other = Target.Store();
+  if (&other == this) return;
+  {
+    const std::scoped_lock guard(FLock, other.FLock);
+    other.ClearQuick();
+    FRows.SwapContents(other.FRows);
+    std::swap(FArena, other.FArena);
+    other.FCodePage = FCodePage;
+    other.FSysTextType = FSysTextType.load();
+    other.FUseBOM = FUseBOM;
+    other.FTrailingOddByte = FTrailingOddByte;
+    other.FSize = FSize;
+    other.InvalidateCaches();
+  }
+  Clear();
+}
+
 void TQXMemoStrings::EditorLoadStarting(bool bClearUndo) {
   if (FMemo == nullptr) return;
   FMemo->ClearSelection(true);

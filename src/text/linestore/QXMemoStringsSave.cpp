@@ -165,10 +165,18 @@ private:
 
 }  // namespace
 
-void TQXMemoStrings::WriteRows(TDocumentWriter& writer) const {
+void TQXMemoStrings::WriteRows(TDocumentWriter& writer, int markRow, std::size_t markColumn, std::uint64_t* marked) const {
   if (Count() == 0) return;
   TRowFeeder feeder(writer);
-  FRows.ForEach(0, Count() - 1, [&feeder](int, const linestore::RowRecord& record) { feeder.Add(record); });
+  FRows.ForEach(0, Count() - 1, [&](int row, const linestore::RowRecord& record) {
+    if (row != markRow || marked == nullptr) {
+      feeder.Add(record);
+      return;
+    }
+    feeder.Flush();
+    const TRowForWriter text = rowForWriter(record);
+    *marked = writer.AddRowMarked(text.Text, text.Before, text.Wrapped, text.Enabled, markColumn);
+  });
   feeder.Flush();
 }
 
@@ -429,6 +437,31 @@ std::string TQXMemoStrings::LoadLossMessage(const std::string& FileName) const {
                std::to_string(FCodePage) + " as characters it writes as other bytes; saving would change them.";
   }
   return message;
+}
+
+TSaveResult TQXMemoStrings::SaveToStreamMarked(TStream& Stream, int X, int Y, std::int64_t& Offset) {
+  PrepareSave();
+  TSaveResult result;
+  const TWriteFormat format = MakeWriteFormat();
+  TDocumentWriter writer(format, [&Stream](const char* bytes, std::size_t count) { Stream.WriteBuffer(bytes, count); });
+  std::uint64_t marked = 0;
+  const bool inside = Y >= 0 && Y < Count();
+  try {
+    WriteRows(writer, inside ? Y : -1, static_cast<std::size_t>(std::max(X, 0)), &marked);
+    if (!inside) marked = writer.Writer().BytesWritten();  // past the end: the end; an empty document: its mark
+    writer.Finish();
+    marked = std::min<std::uint64_t>(marked, writer.Writer().BytesWritten());
+  } catch (const EWideCharInByteMode& error) {
+    result.Status = TSaveResult::TStatus::WideCharInByteMode;
+    result.FirstUnencodable = error.Position();
+    result.Message = error.what();
+  }
+  Offset = static_cast<std::int64_t>(marked);
+  FLastUnencodable = writer.Writer().Unencodable();
+  result.Unencodable = FLastUnencodable;
+  FCurrentStreamPos = Stream.GetSize();
+  FHeldAtOpen.reset();
+  return result;
 }
 
 void TQXMemoStrings::SaveTextToStream(TStream& Stream) {

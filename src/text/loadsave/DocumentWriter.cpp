@@ -30,6 +30,36 @@ TDocumentWriter::TDocumentWriter(const TWriteFormat& format, TTextWriter::TOutpu
   if (FFormat.Mark && !FFormat.Binary && frame.First) FWriter.WriteMark();
 }
 
+std::uint64_t TDocumentWriter::AddRowMarked(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled,
+                                            std::size_t column) {
+  const std::int64_t row = FRow++;
+  if (!enabled) return FWriter.BytesWritten();
+  column = std::min(column, text.size());
+  if (column > 0 && column < text.size() && text[column] >= 0xDC00 && text[column] <= 0xDFFF &&
+      text[column - 1] >= 0xD800 && text[column - 1] <= 0xDBFF)
+    --column;
+  // The row as AddRow writes it, its text in two calls: the second goes on the line of the first,
+  // so the bytes are the same.
+  if (FBreakWritten) FBreakWritten = false;
+  else if (FAnyRow && !wrapped && !FFormat.Binary) FWriter.WriteBreak(BreakKind(text, before));
+  FWriter.WriteRow(text.substr(0, column), row, wrapped && FAnyRow);
+  std::uint64_t at = FWriter.BytesWritten();
+  if (at == 0 && FFormat.Form == TTextForm::CodePage && !FFormat.Binary) {
+    // A page with shift states writes its header with its first text: the character begins after it.
+    platform::Codec fresh(FFormat.CodePage);
+    if (fresh.isStateful()) {
+      std::string header;
+      fresh.encode({}, header, false);
+      at = header.size();
+    }
+  }
+  FWriter.WriteRow(text.substr(column), row, true);
+  FAnyRow = true;
+  FPreviousEmpty = text.empty();
+  FPreviousBefore = wrapped ? TLineBreak::None : before;
+  return at;
+}
+
 void TDocumentWriter::WriteBreakBefore(std::u16string_view text, TLineBreak before, bool wrapped) {
   if (!FAnyRow || wrapped || FFormat.Binary) return;
   FWriter.WriteBreak(BreakKind(text, before));

@@ -62,6 +62,11 @@ public:
     FPreviousEmpty = text.empty();
     FPreviousBefore = wrapped ? TLineBreak::None : before;
   }
+  /** AddRow, noting where the character at `column` of the row's text begins: the bytes
+   *  written before it, the row's break and everything before included (a column between the
+   *  halves of a pair goes to the pair's start; past the end, to the end). A row that is not
+   *  enabled notes where the next byte goes. */
+  std::uint64_t AddRowMarked(std::u16string_view text, TLineBreak before, bool wrapped, bool enabled, std::size_t column);
   /** Whether AddLines may take rows now: a row was added before, and the form writes breaks and
    *  is one the writer takes lines in. */
   [[nodiscard]] bool TakesLines() const noexcept {

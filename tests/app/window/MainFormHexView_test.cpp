@@ -25,6 +25,7 @@
 #include "app/opening/FileDialog.h"
 #include "memo/control/QXMemo.h"
 #include "memo/hexview/QXHexView.h"
+#include "platform/Codec.h"
 #include "text/ini/MemIni.h"
 
 using namespace wexo;
@@ -57,6 +58,51 @@ TEST_F(MainFormHexViewTest, ReopensAsBytesWithTheCaretOnItsByteAndBack) {
   EXPECT_FALSE(memo->BinaryMode());
   EXPECT_EQ(std::make_pair(memo->CurX(), memo->CurY()), std::make_pair(10, 0));
   EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), u"ab\u00e9cd\u00fcefgh|rest\r\nline");
+}
+
+TEST_F(MainFormHexViewTest, TheCaretCrossesBothWaysInPagesOfManyBytesAndUnicodeWithAMark) {
+  // Chinese, kana and a pair before the caret, which stands on '|' of the second row; the bytes
+  // before it as the encoder writes them.
+  const std::u16string text = u"\u4E2D\u6587 ab\r\n\u3042\u00e9x|yz";
+  const std::u16string before = u"\u4E2D\u6587 ab\r\n\u3042\u00e9x";
+  struct TCase {
+    int CodePage;
+    bool Bom;
+  };
+  for (const TCase& c : {TCase{54936, false}, TCase{932, false}, TCase{1201, true}, TCase{65001, false}}) {
+    SCOPED_TRACE(c.CodePage);
+    const auto encoded = [&c](std::u16string_view part) {
+      platform::Codec codec(c.CodePage);
+      std::string bytes;
+      codec.encode(part, bytes, true);
+      return bytes;
+    };
+    const std::string mark = c.Bom ? encoded(u"\uFEFF") : std::string();
+    const std::u16string wanted = c.CodePage == 932 ? std::u16string(u"\u4E2D\u6587 ab\r\n\u3042x|yz") : text;
+    const std::u16string head = c.CodePage == 932 ? std::u16string(u"\u4E2D\u6587 ab\r\n\u3042x") : before;
+    const std::string bytes = mark + encoded(wanted);
+    const QString path = write(QStringLiteral("doc%1.txt").arg(c.CodePage), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    ASSERT_TRUE(form().OpenDocument(path, c.Bom ? 0 : c.CodePage, false, false, false, false, {}, false));
+    form().PageControl1Change();
+    TQXMemo* memo = form().GetMemoControl(-1);
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Lines().GetTextWithLinefeeds(), wanted);
+    const int x = c.CodePage == 932 ? 2 : 3;
+    memo->SetTextCursor(x, 1, true);
+    form().ActionList()->UpdateAll();
+    ASSERT_TRUE(form().ActionList()->Execute("ToggleHexViewAction"));
+    ASSERT_TRUE(memo->HexView() && memo->BinaryMode());
+    const auto offset = static_cast<std::int64_t>(mark.size() + encoded(head).size());
+    EXPECT_EQ(memo->HexViewer().CaretOffset(), offset);
+    EXPECT_EQ(memo->HexViewer().CharValueAtCursor(), static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)]));
+    EXPECT_EQ(memo->HexViewer().UnitCount(), static_cast<std::int64_t>(bytes.size()));
+    form().ActionList()->UpdateAll();
+    ASSERT_TRUE(form().ActionList()->Execute("ToggleHexViewAction"));
+    EXPECT_FALSE(memo->HexView() || memo->BinaryMode());
+    EXPECT_EQ(std::make_pair(memo->CurX(), memo->CurY()), std::make_pair(x, 1));
+    EXPECT_EQ(memo->Lines().GetTextWithLinefeeds(), wanted);
+    EXPECT_EQ(static_cast<int>(memo->Lines().CodePage()), c.CodePage);
+  }
 }
 
 TEST_F(MainFormHexViewTest, InsertFilePutsTheFileTextAtTheCaretOrNamesAMissingFile) {
