@@ -3,6 +3,8 @@
 // large pass served from the event loop with the document held.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <random>
 #include <string>
@@ -219,6 +221,27 @@ TEST_F(ReplaceUndoStepsTest, AListEmptiedUnderARunningUndoEndsIt) {
   memo.ClearUndoList();
   ServeSteps(memo);
   EXPECT_FALSE(memo.ReadOnly());
+}
+
+// A save while the undo runs in steps finishes it first: the file gets the text before the pass.
+TEST_F(ReplaceUndoStepsTest, ASaveFinishesARunningUndoFirst) {
+  std::u16string text;
+  for (std::size_t i = 0; i < TSteppedUndo::kStepFromPieces + 10; ++i) text += u"ab\n";
+  TQXMemo memo;
+  Prepare(memo, text);
+  ASSERT_TRUE(Apply(memo, RegexSpec(u"\\n", u"")));
+  memo.Undo();
+  ASSERT_TRUE(UndoStepping(memo));
+  const QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("saved.txt")).toStdString();
+  ASSERT_TRUE(memo.SaveToFile(path));
+  EXPECT_FALSE(UndoStepping(memo));
+  EXPECT_FALSE(memo.ReadOnly());
+  EXPECT_EQ(memo.GetText(), text);
+  EXPECT_FALSE(memo.Modified());
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdU16String(), text);
 }
 
 }  // namespace
