@@ -75,6 +75,17 @@ protected:
     return steps;
   }
 
+  /** A pass that joins more lines than one step replays, applied, and its undo begun; the text
+   *  before it. */
+  static std::u16string StartLargeUndo(TQXMemo& memo) {
+    std::u16string text;
+    for (std::size_t i = 0; i < TSteppedUndo::kStepFromPieces + 10; ++i) text += u"ab\n";
+    Prepare(memo, text);
+    EXPECT_TRUE(Apply(memo, RegexSpec(u"\\n", u"")));
+    memo.Undo();
+    return text;
+  }
+
   /** Serves the event loop until the editor's stepped undo or redo has ended; the turns it took. */
   static int ServeSteps(TQXMemo& memo) {
     QElapsedTimer clock;
@@ -211,12 +222,8 @@ TEST_F(ReplaceUndoStepsTest, TheEditorsUndoOfALargePassRunsFromTheEventLoop) {
 
 // The list emptied under a running undo: the stepping stops without touching the freed record.
 TEST_F(ReplaceUndoStepsTest, AListEmptiedUnderARunningUndoEndsIt) {
-  std::u16string text;
-  for (std::size_t i = 0; i < TSteppedUndo::kStepFromPieces + 10; ++i) text += u"ab\n";
   TQXMemo memo;
-  Prepare(memo, text);
-  ASSERT_TRUE(Apply(memo, RegexSpec(u"\\n", u"")));
-  memo.Undo();
+  StartLargeUndo(memo);
   ASSERT_TRUE(UndoStepping(memo));
   memo.ClearUndoList();
   ServeSteps(memo);
@@ -225,12 +232,8 @@ TEST_F(ReplaceUndoStepsTest, AListEmptiedUnderARunningUndoEndsIt) {
 
 // A save while the undo runs in steps finishes it first: the file gets the text before the pass.
 TEST_F(ReplaceUndoStepsTest, ASaveFinishesARunningUndoFirst) {
-  std::u16string text;
-  for (std::size_t i = 0; i < TSteppedUndo::kStepFromPieces + 10; ++i) text += u"ab\n";
   TQXMemo memo;
-  Prepare(memo, text);
-  ASSERT_TRUE(Apply(memo, RegexSpec(u"\\n", u"")));
-  memo.Undo();
+  const std::u16string text = StartLargeUndo(memo);
   ASSERT_TRUE(UndoStepping(memo));
   const QTemporaryDir dir;
   const std::string path = dir.filePath(QStringLiteral("saved.txt")).toStdString();
