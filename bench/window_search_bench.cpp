@@ -31,6 +31,7 @@
 #include "app/search/thread/WindowSearch.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "memo/editing/SteppedUndo.h"
 
 using namespace wexo;
 using namespace wexo::bench;
@@ -138,7 +139,7 @@ TRun UndoInWindow() {
         Editor().Undo();
         done = true;
       }, Qt::QueuedConnection);
-  ServeUntil([&] { return done && !Editor().UndoStepping(); }, 600'000);
+  ServeUntil([&] { return done && !UndoStepping(Editor()); }, 600'000);
   TRun run{secondsSince(start), probe.LongestMs(), SliceLog::Instance().Describe()};
   SliceLog::Instance().Stop();
   probe.Stop();
