@@ -31,6 +31,7 @@
 #include "app/search/thread/WindowSearch.h"
 #include "app/window/MainForm.h"
 #include "memo/control/QXMemo.h"
+#include "memo/editing/SteppedUndo.h"
 
 using namespace wexo;
 using namespace wexo::bench;
@@ -125,7 +126,8 @@ TRun ReplaceAllInWindow(const QString& find, const QString& replacement) {
 }
 
 /** The undo as the window's Ctrl+Z runs it, from its event loop: request to the document given
- *  back, with the window's thread watched. */
+ *  back (a large replace-all's undo goes on in steps after Undo returns), with the window's
+ *  thread watched. */
 TRun UndoInWindow() {
   StallProbe probe;
   probe.Start();
@@ -137,7 +139,7 @@ TRun UndoInWindow() {
         Editor().Undo();
         done = true;
       }, Qt::QueuedConnection);
-  ServeUntil([&] { return done; }, 600'000);
+  ServeUntil([&] { return done && !UndoStepping(Editor()); }, 600'000);
   TRun run{secondsSince(start), probe.LongestMs(), SliceLog::Instance().Describe()};
   SliceLog::Instance().Stop();
   probe.Stop();

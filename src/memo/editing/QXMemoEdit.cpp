@@ -7,6 +7,7 @@
 
 #include "memo/carets/QXMemoCarets.h"
 #include "memo/control/QXCustomMemo.h"
+#include "memo/editing/SteppedUndo.h"
 #include "memo/lsp/QXMemoLSP.h"
 #include "text/undo/QXUndoRecords.h"
 
@@ -177,15 +178,21 @@ void TQXCustomMemo::Undo() {
   // A running sync edit ends first: its one record is then the step undone.
   if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanUndo()) return;
-  FCarets->UndoStep([this] { InternalUndoList().Undo(); });
-  FModified = Modified();
+  const auto undo = [this] {
+    FCarets->UndoStep([this] { InternalUndoList().Undo(); });
+    FModified = Modified();
+  };
+  if (!StartUndoSteps(*this, true, undo)) undo();
 }
 
 void TQXCustomMemo::Redo() {
   if (FSyncEdit && !Closing() && !FReadOnly) EndSyncEdit();
   if (!CanRedo()) return;
-  FCarets->UndoStep([this] { InternalUndoList().Redo(); });
-  FModified = Modified();
+  const auto redo = [this] {
+    FCarets->UndoStep([this] { InternalUndoList().Redo(); });
+    FModified = Modified();
+  };
+  if (!StartUndoSteps(*this, false, redo)) redo();
 }
 
 bool TQXCustomMemo::CanUndo() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memo/control/QXMemo.h"
+#include "memo/editing/SteppedUndo.h"
 #include "memo/lsp/QXMemoLSP.h"
 #include "memo/textpasses/QXMemoTextPasses.h"
 #include "platform/File.h"
@@ -66,6 +67,8 @@ bool TQXCustomMemo::SaveToFile(const std::string& FileName) {
 TSaveResult TQXCustomMemo::SaveToFile(const std::string& FileName, const TMemoSaveFlags& Flags) {
   // A sync edit ends before a real save, so that its record lies before the saved state.
   if (!Flags.bSaveTempFile && FSyncEdit) EndSyncEdit();
+  // An undo running in steps ends first: a file never gets a document half undone.
+  FinishUndoSteps(*this);
   HaltScope halt(*this);
   TSaveResult result;
   try {

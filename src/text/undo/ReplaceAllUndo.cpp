@@ -7,6 +7,7 @@
 #include <bit>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -439,9 +440,26 @@ void TReplaceAllUndo::Check(IUndoEditor& memo, TDirection direction) const {
 
 void TReplaceAllUndo::Apply(IUndoEditor& memo) { Run(memo, TDirection::Apply); }
 
-void TReplaceAllUndo::PerformUndo(IUndoEditor& memo) { Run(memo, TDirection::Undo); }
+void TReplaceAllUndo::PerformUndo(IUndoEditor& memo) {
+  if (!EndsSteppedReplay(true)) Run(memo, TDirection::Undo);
+}
 
-void TReplaceAllUndo::PerformRedo(IUndoEditor& memo) { Run(memo, TDirection::Redo); }
+void TReplaceAllUndo::PerformRedo(IUndoEditor& memo) {
+  if (!EndsSteppedReplay(false)) Run(memo, TDirection::Redo);
+}
+
+void TReplaceAllUndo::ReplayEnded(bool undo, std::string error) {
+  FReplayError = std::move(error);
+  FReplayed = !FReplayError.empty() ? TReplayed::Failed : undo ? TReplayed::Undone : TReplayed::Redone;
+}
+
+bool TReplaceAllUndo::EndsSteppedReplay(bool undo) {
+  const TReplayed replayed = std::exchange(FReplayed, TReplayed::None);
+  if (replayed == TReplayed::None) return false;
+  if (replayed == TReplayed::Failed) throw EUndoError(std::exchange(FReplayError, std::string()));
+  if (replayed != (undo ? TReplayed::Undone : TReplayed::Redone)) refuse();
+  return true;
+}
 
 std::size_t TReplaceAllUndo::RunJoined(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift,
                                        std::int64_t growTo) {
@@ -559,6 +577,37 @@ void TReplaceAllUndo::Run(IUndoEditor& memo, TDirection direction) {
   }
 }
 
+bool TReplaceAllUndo::ApplyGroups(IUndoEditor& memo, const std::function<bool()>& expired) {
+  std::u16string scratch;
+  std::u16string line;
+  while (FStepAt > 0) {
+    const TGroup& group = FGroups[FStepAt - 1];
+    if (group.First == group.RunFirst) FApplyShift = TShift{};
+    // Room for the line a run makes is asked for once, at its start: asked again after the
+    // store compacted its texts (which leaves no room behind any), it would move the long
+    // line each time; the line then grows by doubling its room.
+    RunGroup(memo, group, false, FApplyShift, scratch, line, group.First == group.RunFirst ? GrowToOf(memo, FStepAt - 1) : 0);
+    if (FStepAt > 1 && FGroups[FStepAt - 2].RunFirst == group.RunFirst) {
+      // The next part of the run begins where this one ended: its lines moved by what this
+      // part added, and the rest of the line it ended on by what its last replacement put in
+      // there instead of what it took out.
+      for (std::size_t k = group.First; k < group.End; ++k) FApplyShift.Lines += LinesAdded(FPieces[k]);
+      const TReplaceAllPiece& last = FPieces[group.End - 1];
+      std::size_t oldTail = 0;
+      std::size_t newTail = 0;
+      const int oldBreaks = CountUndoBreaks(OldText(last), &oldTail, last.AtEnd);
+      const int newBreaks = CountUndoBreaks(NewText(last), &newTail, last.AtEnd);
+      const std::int64_t oldEnd = oldBreaks == 0 ? last.OldColumn + static_cast<std::int64_t>(last.OldLength) : static_cast<std::int64_t>(oldTail);
+      const std::int64_t newEnd = newBreaks == 0 ? last.NewColumn + static_cast<std::int64_t>(last.NewLength) : static_cast<std::int64_t>(newTail);
+      FApplyShift.ColumnsLine = last.OldLine + oldBreaks;
+      FApplyShift.Columns = newEnd - oldEnd;
+    }
+    --FStepAt;
+    if (FStepAt > 0 && expired()) return false;
+  }
+  return true;
+}
+
 bool TReplaceAllUndo::ApplySome(IUndoEditor& memo, const std::function<bool()>& expired) {
   constexpr std::size_t kCheckBatch = 256;
   if (FPieces.empty()) FStepPhase = TStepPhase::Done;
@@ -586,36 +635,30 @@ bool TReplaceAllUndo::ApplySome(IUndoEditor& memo, const std::function<bool()>& 
     FStepPhase = TStepPhase::Changing;
   }
   if (FStepPhase == TStepPhase::Changing) {
-    std::u16string scratch;
-    std::u16string line;
-    while (FStepAt > 0) {
-      const TGroup& group = FGroups[FStepAt - 1];
-      if (group.First == group.RunFirst) FApplyShift = TShift{};
-      // Room for the line a run makes is asked for once, at its start: asked again after the
-      // store compacted its texts (which leaves no room behind any), it would move the long
-      // line each time; the line then grows by doubling its room.
-      RunGroup(memo, group, false, FApplyShift, scratch, line, group.First == group.RunFirst ? GrowToOf(memo, FStepAt - 1) : 0);
-      if (FStepAt > 1 && FGroups[FStepAt - 2].RunFirst == group.RunFirst) {
-        // The next part of the run begins where this one ended: its lines moved by what this
-        // part added, and the rest of the line it ended on by what its last replacement put in
-        // there instead of what it took out.
-        for (std::size_t k = group.First; k < group.End; ++k) FApplyShift.Lines += LinesAdded(FPieces[k]);
-        const TReplaceAllPiece& last = FPieces[group.End - 1];
-        std::size_t oldTail = 0;
-        std::size_t newTail = 0;
-        const int oldBreaks = CountUndoBreaks(OldText(last), &oldTail, last.AtEnd);
-        const int newBreaks = CountUndoBreaks(NewText(last), &newTail, last.AtEnd);
-        const std::int64_t oldEnd = oldBreaks == 0 ? last.OldColumn + static_cast<std::int64_t>(last.OldLength) : static_cast<std::int64_t>(oldTail);
-        const std::int64_t newEnd = newBreaks == 0 ? last.NewColumn + static_cast<std::int64_t>(last.NewLength) : static_cast<std::int64_t>(newTail);
-        FApplyShift.ColumnsLine = last.OldLine + oldBreaks;
-        FApplyShift.Columns = newEnd - oldEnd;
-      }
-      --FStepAt;
-      if (FStepAt > 0 && expired()) return false;
-    }
+    if (!ApplyGroups(memo, expired)) return false;
     FStepPhase = TStepPhase::Done;
   }
   return FStepPhase == TStepPhase::Done;
+}
+
+void TReplaceAllUndo::BeginRollBack() {
+  FRollAt = FStepAt;
+  FRollShift = 0;
+  FRollRunFirst = FRollAt < FGroups.size() ? FGroups[FRollAt].RunFirst : FPieces.size();
+  for (std::size_t k = 0; k < FRollRunFirst; ++k) FRollShift -= LinesAdded(FPieces[k]);
+}
+
+bool TReplaceAllUndo::RollBackGroups(IUndoEditor& memo, const std::function<bool()>& expired) {
+  std::u16string scratch;
+  std::u16string line;
+  while (FRollAt < FGroups.size()) {
+    const TGroup& group = FGroups[FRollAt];
+    for (; FRollRunFirst < group.RunFirst; ++FRollRunFirst) FRollShift -= LinesAdded(FPieces[FRollRunFirst]);
+    RunGroup(memo, group, true, TShift{FRollShift, -1, 0}, scratch, line);
+    ++FRollAt;
+    if (FRollAt < FGroups.size() && expired()) return false;
+  }
+  return true;
 }
 
 bool TReplaceAllUndo::RollBackSome(IUndoEditor& memo, const std::function<bool()>& expired) {
@@ -630,23 +673,67 @@ bool TReplaceAllUndo::RollBackSome(IUndoEditor& memo, const std::function<bool()
     // parts in of the run under way from its last one back, then the runs after it in text
     // order. Each then stands where the record has it after the pass but for the runs before
     // its own, none of which is in: its lines move up by what those add.
-    FRollAt = FStepAt;
-    FRollShift = 0;
-    FRollRunFirst = FRollAt < FGroups.size() ? FGroups[FRollAt].RunFirst : FPieces.size();
-    for (std::size_t k = 0; k < FRollRunFirst; ++k) FRollShift -= LinesAdded(FPieces[k]);
+    BeginRollBack();
     FStepPhase = TStepPhase::RollingBack;
   }
-  std::u16string scratch;
-  std::u16string line;
-  while (FRollAt < FGroups.size()) {
-    const TGroup& group = FGroups[FRollAt];
-    for (; FRollRunFirst < group.RunFirst; ++FRollRunFirst) FRollShift -= LinesAdded(FPieces[FRollRunFirst]);
-    RunGroup(memo, group, true, TShift{FRollShift, -1, 0}, scratch, line);
-    ++FRollAt;
-    if (FRollAt < FGroups.size() && expired()) return false;
-  }
+  if (!RollBackGroups(memo, expired)) return false;
   FStepPhase = TStepPhase::Idle;
   FMarks.clear();
+  return true;
+}
+
+bool TReplaceAllUndo::ReplaySome(IUndoEditor& memo, bool undo, const std::function<bool()>& expired) {
+  constexpr std::size_t kCheckBatch = 256;
+  constexpr std::size_t kMarksBatch = 4096;
+  if (FPieces.empty()) return true;
+  if (FStepPhase != TStepPhase::ReplayChecking && FStepPhase != TStepPhase::ReplayChanging &&
+      FStepPhase != TStepPhase::ReplayMarking) {
+    MakeGroups();
+    FReplayUndo = undo;
+    FReplayAt = 0;
+    FStepPhase = TStepPhase::ReplayChecking;
+  }
+  if (FStepPhase == TStepPhase::ReplayChecking) {
+    // The whole document against the record before the first change: a refusal changes nothing.
+    const int lineCount = memo.UndoLineCount();
+    TLineCache lines(memo);
+    try {
+      while (FReplayAt < FPieces.size()) {
+        const std::size_t end = std::min(FPieces.size(), FReplayAt + kCheckBatch);
+        for (; FReplayAt < end; ++FReplayAt) CheckPiece(FPieces[FReplayAt], FReplayUndo, lineCount, lines);
+        if (FReplayAt < FPieces.size() && expired()) return false;
+      }
+    } catch (...) {
+      FStepPhase = TStepPhase::Done;
+      throw;
+    }
+    // Undo takes the groups out as a roll-back of the whole pass does; redo puts them in as the
+    // pass went in.
+    FStepAt = FReplayUndo ? 0 : FGroups.size();
+    if (FReplayUndo) BeginRollBack();
+    FApplyShift = TShift{};
+    FStepPhase = TStepPhase::ReplayChanging;
+    if (expired()) return false;
+  }
+  if (FStepPhase == TStepPhase::ReplayChanging) {
+    if (!(FReplayUndo ? RollBackGroups(memo, expired) : ApplyGroups(memo, expired))) return false;
+    FReplayAt = 0;
+    FStepPhase = TStepPhase::ReplayMarking;
+    if (expired()) return false;
+  }
+  // The marks the lines had before this step become the ones the next step puts back.
+  while (FReplayAt < FMarks.size()) {
+    const std::size_t end = std::min(FMarks.size(), FReplayAt + kMarksBatch);
+    for (; FReplayAt < end; ++FReplayAt) {
+      TLineMarks& entry = FMarks[FReplayAt];
+      const int target = FReplayUndo ? entry.OldLine : entry.NewLine;
+      const TUndoLineMarks present = memo.UndoLineMarks(target);
+      memo.SetUndoLineMarks(target, entry.Marks);
+      entry.Marks = present;
+    }
+    if (FReplayAt < FMarks.size() && expired()) return false;
+  }
+  FStepPhase = TStepPhase::Done;
   return true;
 }
 
@@ -660,6 +747,10 @@ double TReplaceAllUndo::StepProgress() const noexcept {
     case TStepPhase::Changing: return 0.3 + 0.7 * part(FGroups.size() - FStepAt, FGroups.size());
     case TStepPhase::Done: return 1.0;
     case TStepPhase::RollingBack: return part(FRollAt - FStepAt, FGroups.size() - FStepAt);
+    case TStepPhase::ReplayChecking: return 0.1 * part(FReplayAt, FPieces.size());
+    case TStepPhase::ReplayChanging:
+      return 0.1 + 0.8 * (FReplayUndo ? part(FRollAt, FGroups.size()) : part(FGroups.size() - FStepAt, FGroups.size()));
+    case TStepPhase::ReplayMarking: return 0.9 + 0.1 * part(FReplayAt, FMarks.size());
   }
   return 0.0;
 }

@@ -91,7 +91,23 @@ public:
   /** After ApplySome has begun and before it has ended: takes back what it put in, in steps as
    *  well; true when the document is as it was before the pass. */
   bool RollBackSome(IUndoEditor& memo, const std::function<bool()>& expired);
-  /** How far ApplySome (or RollBackSome) has come, from 0 to 1. */
+  /** Undo (undo true) or redo of the applied record in bounded steps, as PerformUndo and
+   *  PerformRedo do it in one: the next part until `expired` says so; true when it has ended.
+   *  The check of the whole document comes first and changes nothing: EUndoError there leaves
+   *  the document untouched (and the record as it was). After that it must be run to its end:
+   *  between steps the document holds the replay in part, and nothing but these calls may
+   *  change it. */
+  bool ReplaySome(IUndoEditor& memo, bool undo, const std::function<bool()>& expired);
+  /** After ReplaySome has ended (or failed): the list's next PerformUndo (PerformRedo) of this
+   *  record only ends that replay, so that the list and the editor take the step as their own
+   *  (a failure is thrown there, as a replay in one piece throws it). */
+  void ReplayEnded(bool undo, std::string error = std::string());
+  /** A ReplaySome has begun and not ended. */
+  [[nodiscard]] bool Replaying() const noexcept {
+    return FStepPhase == TStepPhase::ReplayChecking || FStepPhase == TStepPhase::ReplayChanging ||
+           FStepPhase == TStepPhase::ReplayMarking;
+  }
+  /** How far ApplySome, RollBackSome or ReplaySome has come, from 0 to 1. */
   [[nodiscard]] double StepProgress() const noexcept;
 
   // ---- Reading ---------------------------------------------------------------------------------
@@ -123,7 +139,9 @@ private:
   };
   class TLineCache;
   enum class TDirection : std::uint8_t { Undo, Redo, Apply };
-  enum class TStepPhase : std::uint8_t { Idle, Checking, Changing, Done, RollingBack };
+  enum class TStepPhase : std::uint8_t {
+    Idle, Checking, Changing, Done, RollingBack, ReplayChecking, ReplayChanging, ReplayMarking
+  };
   void Run(IUndoEditor& memo, TDirection direction);
   void Check(IUndoEditor& memo, TDirection direction) const;
   void CheckPiece(const TReplaceAllPiece& piece, bool undo, int lineCount, TLineCache& lines) const;
@@ -137,6 +155,12 @@ private:
     std::int64_t ColumnsLine = -1;  // the record's line whose columns move
     std::int64_t Columns = 0;
   };
+  /** The groups still out go in, from FStepAt down, as far as `expired` lets them; true when all are. */
+  bool ApplyGroups(IUndoEditor& memo, const std::function<bool()>& expired);
+  /** Taking out the groups [FStepAt, end): where the first stands. */
+  void BeginRollBack();
+  /** The groups still in come out, from FRollAt up, as far as `expired` lets them; true when all have. */
+  bool RollBackGroups(IUndoEditor& memo, const std::function<bool()>& expired);
   /** Replays a group (undo: new texts back to old ones); about how many units it wrote. */
   /** growTo: the length the line the group begins on reaches in the end (0: not known). */
   std::size_t RunGroup(IUndoEditor& memo, const TGroup& group, bool undo, TShift shift, std::u16string& scratch,
@@ -168,6 +192,13 @@ private:
   std::size_t FRollAt = 0;          // rolling back: groups [FRollAt, end) are still in
   std::size_t FRollRunFirst = 0;    // the run the last group taken out belongs to
   std::int64_t FRollShift = 0;      // where its lines stand from the record's
+  bool FReplayUndo = false;         // ReplaySome: the direction under way
+  enum class TReplayed : std::uint8_t { None, Undone, Redone, Failed };
+  TReplayed FReplayed = TReplayed::None;  // what the next PerformUndo or PerformRedo only ends
+  std::string FReplayError;
+  /** True when a replay in steps already did what the call would do. */
+  bool EndsSteppedReplay(bool undo);
+  std::size_t FReplayAt = 0;        // and the next piece to check or the next marks to swap
 };
 
 /** Where the next line break of `text` at or after `from` begins (npos: none), as the line

@@ -16,6 +16,7 @@
 #include "app/search/document/MemoResultLines.h"
 #include "app/search/replace/ReplaceApply.h"
 #include "memo/control/QXMemo.h"
+#include "memo/editing/SteppedUndo.h"  // a large pass's undo runs in steps: FinishUndoSteps ends it
 
 namespace wexo::search {
 namespace {
@@ -120,11 +121,14 @@ TEST_F(ReplaceApplyTest, OneUndoStepGivesBackTheBytesAndRedoTheReplacedOnes) {
     EXPECT_EQ(memo.InternalUndoList().Count(), 1);
     EXPECT_TRUE(memo.Modified());
     memo.Undo();
+    FinishUndoSteps(memo);
     ASSERT_EQ(memo.GetText(), text) << "round " << round;
     EXPECT_EQ(State(), before) << "round " << round;
     memo.Redo();
+    FinishUndoSteps(memo);
     ASSERT_EQ(memo.GetText(), expected) << "round " << round;
     memo.Undo();
+    FinishUndoSteps(memo);
     EXPECT_EQ(State(), before) << "round " << round;
   }
 }
@@ -175,8 +179,10 @@ TEST_F(ReplaceApplyTest, InStepsTheSamePassAndARollBackLeavesNothing) {
     ASSERT_EQ(memo.GetText(), expected) << "round " << round;
     EXPECT_EQ(memo.InternalUndoList().Count(), 1);
     memo.Undo();
+    FinishUndoSteps(memo);
     EXPECT_EQ(State(), before) << "round " << round;
     memo.Redo();
+    FinishUndoSteps(memo);
     EXPECT_EQ(memo.GetText(), expected) << "round " << round;
   }
   memo.SetWordWrap(false);
@@ -215,8 +221,10 @@ TEST_F(ReplaceApplyTest, ALongRunOfJoinedLinesGoesInByPartsAndComesBackFromAnyOf
       ASSERT_TRUE(applier.Outcome().Applied);
       ASSERT_TRUE(memo.GetText() == expected);
       memo.Undo();
+      FinishUndoSteps(memo);
       EXPECT_TRUE(State() == before);
       memo.Redo();
+      FinishUndoSteps(memo);
       EXPECT_TRUE(memo.GetText() == expected);
       continue;
     }
@@ -269,6 +277,7 @@ TEST_F(ReplaceApplyTest, ARunOfManyPartsJoinsExactlyAndUndoesExactly) {
     ASSERT_TRUE(memo.GetText() == expected);
     EXPECT_EQ(memo.Lines().Count(), 3);
     memo.Undo();
+    FinishUndoSteps(memo);
     ASSERT_TRUE(memo.GetText() == text);
     EXPECT_TRUE(State() == before);
     for (int i = 0; i < memo.Lines().Count(); ++i) {
@@ -277,8 +286,10 @@ TEST_F(ReplaceApplyTest, ARunOfManyPartsJoinsExactlyAndUndoesExactly) {
       ASSERT_EQ(marks.ChangeSaved, marksBefore[static_cast<std::size_t>(i)].ChangeSaved) << "row " << i;
     }
     memo.Redo();
+    FinishUndoSteps(memo);
     EXPECT_TRUE(memo.GetText() == expected);
     memo.Undo();
+    FinishUndoSteps(memo);
     EXPECT_TRUE(State() == before);
   }
 }
@@ -333,6 +344,7 @@ TEST_F(ReplaceApplyTest, JoinsOfRealFilesEqualPythonsSubstitution) {
       ASSERT_TRUE(applier.Outcome().Applied);
       EXPECT_TRUE(memo.GetText() == expected);
       memo.Undo();
+      FinishUndoSteps(memo);
       EXPECT_TRUE(memo.GetText() == *text);
     }
   }
@@ -350,11 +362,14 @@ TEST_F(ReplaceApplyTest, ManyJoinedLinesComeBackWithTheirBreaksAndMarks) {
   // CR LF keeps its CR (a break of its own): the joined runs end at each of them.
   EXPECT_EQ(memo.Lines().Count(), 1 + 3000 / 7 + 1);
   memo.Undo();
+  FinishUndoSteps(memo);
   EXPECT_EQ(memo.GetText(), text);
   EXPECT_EQ(State(), before);
   EXPECT_EQ(ReadLineMarks(memo.Lines(), 2000), (TUndoLineMarks{2, true}));
   memo.Redo();
+  FinishUndoSteps(memo);
   memo.Undo();
+  FinishUndoSteps(memo);
   EXPECT_EQ(State(), before);
 }
 
@@ -368,11 +383,13 @@ TEST_F(ReplaceApplyTest, AddedLineBreaksAddLinesAndUndoRestoresCountAndMarks) {
   EXPECT_TRUE(memo.IsLineChanged(2));
   EXPECT_FALSE(memo.IsLineChangedAndSaved(2));
   memo.Undo();
+  FinishUndoSteps(memo);
   EXPECT_EQ(RowTexts(), (Rows{u"x1", u"x2", u"x3"}));
   EXPECT_EQ(ReadLineMarks(memo.Lines(), 0), (TUndoLineMarks{0, false}));
   EXPECT_EQ(ReadLineMarks(memo.Lines(), 1), (TUndoLineMarks{2, true}));
   EXPECT_FALSE(memo.IsLineChanged(2));
   memo.Redo();
+  FinishUndoSteps(memo);
   EXPECT_EQ(memo.Lines().Count(), 6);
   EXPECT_TRUE(memo.IsLineChanged(2));
 }
@@ -428,6 +445,7 @@ TEST_F(ReplaceApplyTest, MarkingInStepsMarksTheSameLinesAsInOneGo) {
     }
     after.push_back(marks());
     memo.Undo();
+    FinishUndoSteps(memo);
     EXPECT_EQ(marks(), before);
   }
   ASSERT_EQ(after[0].size(), after[1].size());
@@ -495,8 +513,10 @@ TEST_F(ReplaceApplyTest, WrappedLinesAreReplacedAsWholeLines) {
   ASSERT_TRUE(ReplaceAll(PlainSpec(u"de", u"D-E")).Applied);
   EXPECT_EQ(memo.GetText(), u"abcD-Efgh\r\nij");
   memo.Undo();
+  FinishUndoSteps(memo);
   EXPECT_EQ(memo.GetText(), u"abcdefgh\r\nij");
   memo.Redo();
+  FinishUndoSteps(memo);
   EXPECT_EQ(memo.GetText(), u"abcD-Efgh\r\nij");
   memo.SetWordWrap(false);
 }
@@ -562,6 +582,7 @@ TEST_F(ReplaceApplyTest, ColumnReplaceInsideARectangleAndNothingFound) {
   }
   EXPECT_EQ(RowTexts(), (Rows{u"ab Q ab", u"xxQ Qx", u"ab"}));
   memo.Undo();
+  FinishUndoSteps(memo);
   EXPECT_EQ(RowTexts(), (Rows{u"ab ab ab", u"xxab abx", u"ab"}));
   EXPECT_EQ(memo.Modified(), wasModified);
 
