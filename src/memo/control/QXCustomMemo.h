@@ -79,6 +79,7 @@ class TQXMemoUrls;
 class TQXMemoHints;
 class TQXMemoLSP;
 struct TLSPRange;
+struct TLineScanOptions;
 struct TLinkItemRec;
 class TQXMemoCompletion;
 class TQXHexView;
@@ -312,6 +313,8 @@ public:
    *  scanned (closing, a row outside, a halted worker): Style is then to be discarded. */
   bool GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TStyle& Style, bool bCheckFolding,
                                 bool bCheckSpelling, bool bThread, bool bThreadInSync);
+  /** The scanner's switches as this editor's syntax settings give them. */
+  [[nodiscard]] TLineScanOptions LineScanOptions() const;
   void SetLineStyle(int Line, const TStyle& Value);
   /** A syntax definition with a name is in force. */
   [[nodiscard]] virtual bool HasSyntax() const { return FHasSyntaxStyles; }

@@ -623,14 +623,7 @@ TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
   // Not stored yet: scanned here, as the window's cache would, but not stored (the window and
   // its worker store the states).
   scanRow.Text = text;
-  TLineScanOptions options;
-  options.IsHtml = M.IsHtml();
-  options.XML = M.XML();
-  options.HtmlMultiSyntax = M.HtmlMultiSyntax();
-  options.TagsCaseSensitive = M.TagsCaseSensitive();
-  options.isDefault = M.isDefault();
-  options.AllowSyntaxInStrings = M.AllowSyntaxInStrings();
-  options.ASPXLanguage = M.ASPXLanguage();
+  const TLineScanOptions options = M.LineScanOptions();
   if (!FJobScanner) FJobScanner = std::make_unique<TLineScanner>(M.Syntax(), TSyntaxSide::Main);
   TStyle result = row == 0 ? StartOfDocumentStyle() : start;
   if (!FJobScanner->Scan(scanRow, 0, -1, result, options)) return start;

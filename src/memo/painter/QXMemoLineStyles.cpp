@@ -96,6 +96,18 @@ bool TQXCustomMemo::GetUpLineStyle(int LineNo, int Start, int Stop, TStyle& Styl
   return GetUpLineStyleFromThread(LineNo, Start, Stop, Style, bCheckFolding, false, false, false);
 }
 
+TLineScanOptions TQXCustomMemo::LineScanOptions() const {
+  TLineScanOptions options;
+  options.IsHtml = IsHtml();
+  options.XML = XML();
+  options.HtmlMultiSyntax = HtmlMultiSyntax();
+  options.TagsCaseSensitive = TagsCaseSensitive();
+  options.isDefault = isDefault();
+  options.AllowSyntaxInStrings = AllowSyntaxInStrings();
+  options.ASPXLanguage = ASPXLanguage();
+  return options;
+}
+
 bool TQXCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TStyle& Style, bool /*bCheckFolding*/,
                                              bool bCheckSpelling, bool bThread, bool bThreadInSync) {
   // Scanning does not depend on painting: a scan runs whether or not the editor can draw (hex
@@ -106,14 +118,7 @@ bool TQXCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
   TQXMemoSyntax& syntax = Syntax();
   const TSyntaxSide side = worker ? TSyntaxSide::Worker : TSyntaxSide::Main;
 
-  TLineScanOptions options;
-  options.IsHtml = IsHtml();
-  options.XML = XML();
-  options.HtmlMultiSyntax = HtmlMultiSyntax();
-  options.TagsCaseSensitive = TagsCaseSensitive();
-  options.isDefault = isDefault();
-  options.AllowSyntaxInStrings = AllowSyntaxInStrings();
-  options.ASPXLanguage = ASPXLanguage();
+  const TLineScanOptions options = LineScanOptions();
 
   std::u16string text;
   TLineScanRow row;
