@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -203,7 +204,7 @@ namespace {
 class TLargeFreer {
 public:
   /** False when the block could not be handed over (no memory, no thread): the caller frees it. */
-  bool Give(void* block, std::size_t bytes) noexcept {
+  bool Give(std::function<void()>& release) noexcept {
     try {
       std::lock_guard lock(FMutex);
       if (!FStarted) {
@@ -211,7 +212,7 @@ public:
         std::thread([this] { Run(); }).detach();
         FStarted = true;
       }
-      FBlocks.push_back(TBlock{block, bytes});
+      FReleases.push_back(std::move(release));
       ++FPending;
     } catch (...) {
       return false;
@@ -225,18 +226,15 @@ public:
   }
 
 private:
-  struct TBlock {
-    void* Block;
-    std::size_t Bytes;
-  };
   void Run() noexcept {
     std::unique_lock lock(FMutex);
     for (;;) {
-      FWake.wait(lock, [this] { return !FBlocks.empty(); });
-      const TBlock block = FBlocks.front();
-      FBlocks.pop_front();
+      FWake.wait(lock, [this] { return !FReleases.empty(); });
+      std::function<void()> release = std::move(FReleases.front());
+      FReleases.pop_front();
       lock.unlock();
-      freeLarge(block.Block, block.Bytes);
+      release();
+      release = nullptr;
       lock.lock();
       if (--FPending == 0) FIdle.notify_all();
     }
@@ -245,7 +243,7 @@ private:
   std::mutex FMutex;
   std::condition_variable FWake;
   std::condition_variable FIdle;
-  std::deque<TBlock> FBlocks;
+  std::deque<std::function<void()>> FReleases;
   std::size_t FPending = 0;
   bool FStarted = false;
 };
@@ -263,7 +261,24 @@ constexpr std::size_t kFreeAsideBytes = std::size_t{4} << 20;
 
 void freeLargeAside(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
-  if (bytes < kFreeAsideBytes || !largeFreer().Give(block, bytes)) freeLarge(block, bytes);
+  if (bytes < kFreeAsideBytes) {
+    freeLarge(block, bytes);
+    return;
+  }
+  std::function<void()> release;
+  try {
+    release = [block, bytes] { freeLarge(block, bytes); };
+  } catch (...) {
+    freeLarge(block, bytes);
+    return;
+  }
+  releaseAside(std::move(release));
+}
+
+void releaseAside(std::function<void()> release) noexcept {
+  if (!release) return;
+  // A release that cannot be handed over runs here.
+  if (!largeFreer().Give(release) && release) release();
 }
 
 void waitForLargeFreesAside() noexcept { largeFreer().Wait(); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace wexo::platform {
 
@@ -46,7 +47,10 @@ void freeLarge(void* block, std::size_t bytes) noexcept;
  *  is large: the system's freeing of its pages (milliseconds for tens of megabytes) does not
  *  hold up the caller. Small blocks, and any when no thread can be had, go at once. */
 void freeLargeAside(void* block, std::size_t bytes) noexcept;
-/** Waits until the blocks given to freeLargeAside so far are back with the system. */
+/** Runs `release` on the same helper thread, for other large memory whose freeing the caller
+ *  should not wait for; at once when no thread can be had. */
+void releaseAside(std::function<void()> release) noexcept;
+/** Waits until the blocks given to freeLargeAside (and the releases) so far are back with the system. */
 void waitForLargeFreesAside() noexcept;
 /** For tests of what a failed allocation leaves behind: after `count` more blocks have been
  *  given, allocateLarge throws std::bad_alloc until this is called again; a negative count

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "memo/hexview/QXHexTextOffsets.h"
+#include "platform/LargeMemory.h"
 #include "text/linestore/QXTextAttribute.h"
 
 namespace wexo::hexview {
@@ -70,9 +72,9 @@ THexReopenLoad::~THexReopenLoad() {
   // is not the window's to wait for.
   if (std::string bytes = FBytes.TakeBytes(); bytes.size() >= kBytesFreedAway) {
     try {
-      std::thread([gone = std::move(bytes)]() mutable { std::string().swap(gone); }).detach();
+      platform::releaseAside([gone = std::make_shared<std::string>(std::move(bytes))] { std::string().swap(*gone); });
     } catch (...) {
-      // No thread to be had: they go here.
+      // No memory for the hand-over: they go here.
     }
   }
 }
