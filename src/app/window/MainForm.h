@@ -289,9 +289,12 @@ public:
   /** View > Word wrap: switches the active document's word wrap; writes no setting. */
   void BindWordwrapAction();
   void WordwrapModeActionExecute();
-  /** The share of an editor's long wrap pass goes to the status line as a load's does. */
+  /** The share of an editor's long wrap pass (and of a large undo or redo run in steps) goes to
+   *  the status line as a load's does. */
   void HookWrapProgress(TQXMemo* memo);
   void WrapProgress(TQXMemo* memo, int percent);
+  /** "<verb> "<file>": <percent>%" in the document type's panel; at 100 the caption comes back. */
+  void PassProgress(TQXMemo* memo, const QString& verb, int percent);
   void ShowAnnotationBarActionExecute();
   void ApplyAnnotationBar(TQXMemo* memo, bool bShow);
   /** File > Reopen shows the recent files; choosing one opens it. */
@@ -954,7 +957,7 @@ private:
   int FLoadDepth = 0;
   bool FCloseRequested = false;
   qint64 FLastLoadEvents = 0;
-  // The wrap pass shown in the status line, and the caption it covers.
+  // The wrap pass (or stepped undo) shown in the status line, and the caption it covers.
   const TQXMemo* FWrapProgressMemo = nullptr;
   QString FWrapProgressCaption;
   QString FWrapProgressText;

@@ -52,10 +52,24 @@ void FinishUndoSteps(TQXCustomMemo& memo) {
   if (TSteppedUndo* stepped = findSteppedUndo(memo)) stepped->Finish();
 }
 
+void SetUndoStepProgress(TQXCustomMemo& memo, TSteppedUndo::TProgress progress) {
+  TSteppedUndo* stepped = findSteppedUndo(memo);
+  if (stepped == nullptr) stepped = new TSteppedUndo(memo);
+  stepped->SetProgress(std::move(progress));
+}
+
 TSteppedUndo::TSteppedUndo(TQXCustomMemo& memo) : QObject(&memo), FMemo(memo) {
   setObjectName(QString::fromLatin1(kSteppedUndoName));
   FTimer.setInterval(0);
-  connect(&FTimer, &QTimer::timeout, this, [this] { Step(false); });
+  connect(&FTimer, &QTimer::timeout, this, [this] {
+    if (Step(false) || !FProgress) return;
+    // Told whole percents only: the status line need not redraw after every part.
+    const int percent = static_cast<int>(Progress() * 100);
+    if (percent != FShownPercent) {
+      FShownPercent = percent;
+      FProgress(FUndo, Progress(), false);
+    }
+  });
 }
 
 TReplaceAllUndo* TSteppedUndo::LargeReplaceAll(const TQXUndoList& list, bool undo) {
@@ -83,6 +97,7 @@ bool TSteppedUndo::Start(bool undo, std::function<void()> finish) {
   editor->SetTextCursor(from, record->Column());
   FHeld = !FMemo.ReadOnly();
   if (FHeld) FMemo.SetReadOnly(true);
+  FShownPercent = -1;
   FTimer.start();
   return true;
 }
@@ -143,6 +158,8 @@ void TSteppedUndo::End(const std::exception* failure) {
   }
   FEditor->EndUndoStep();
   FMemo.update();
+  if (FProgress && FShownPercent >= 0) FProgress(FUndo, 1.0, true);
+  FShownPercent = -1;
 }
 
 }  // namespace wexo

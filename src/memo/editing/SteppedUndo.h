@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace wexo {
 
@@ -26,6 +27,9 @@ class TQXUndoList;
 
 class TSteppedUndo : public QObject {
 public:
+  /** Told the share done (0 to 1) as the parts run, and once more with `ended` when it ends. */
+  using TProgress = std::function<void(bool undo, double fraction, bool ended)>;
+
   /** Records with fewer replacements than this replay in one piece. */
   static constexpr std::size_t kStepFromPieces = 16384;
 
@@ -42,6 +46,7 @@ public:
   [[nodiscard]] double Progress() const noexcept;
   /** Runs what is left at once (a caller that needs the document whole now). */
   void Finish();
+  void SetProgress(TProgress progress) { FProgress = std::move(progress); }
 
 private:
   /** One bounded part; true when the replay has ended (or failed). */
@@ -54,6 +59,8 @@ private:
   bool FUndo = true;
   bool FHeld = false;
   std::function<void()> FFinish;
+  TProgress FProgress;
+  int FShownPercent = -1;
   QTimer FTimer;
 };
 
@@ -66,5 +73,7 @@ bool StartUndoSteps(TQXCustomMemo& memo, bool undo, std::function<void()> finish
 [[nodiscard]] double UndoStepProgress(const TQXCustomMemo& memo);
 /** Runs the rest of it at once. */
 void FinishUndoSteps(TQXCustomMemo& memo);
+/** Where the editor's stepped undos and redos report their progress (the window's status line). */
+void SetUndoStepProgress(TQXCustomMemo& memo, TSteppedUndo::TProgress progress);
 
 }  // namespace wexo

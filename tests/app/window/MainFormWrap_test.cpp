@@ -1,14 +1,22 @@
 // View > Word wrap: it switches the active document alone, its check follows the editor, it
-// writes no setting, and a document in binary mode keeps its wrapped rows.
+// writes no setting, and a document in binary mode keeps its wrapped rows. The status line's
+// share of a long pass, also for a large undo run in steps.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
 
 #include "../MainWindowFixture.h"
 #include "app/commands/Actions.h"
 #include "app/program/Main.h"
 #include "app/window/MainForm.h"
+#include "../search/replace/ReplaceSpecs.h"
+#include "app/search/replace/ReplaceApply.h"
+#include "app/window/StatusBar.h"
 #include "memo/control/QXMemo.h"
+#include "memo/editing/SteppedUndo.h"
 #include "text/ini/MemIni.h"
 
 namespace wexo {
@@ -71,6 +79,44 @@ TEST_F(WordwrapWindowTest, BinaryModeKeepsWrappingAndDisablesTheAction) {
   form().ActionList()->UpdateAll();
   EXPECT_TRUE(WrapAction()->isEnabled());
   EXPECT_TRUE(WrapAction()->isChecked());
+}
+
+// A large replace-all's undo and redo run in steps with the document held read-only: the document
+// type's panel says which and how far, and gets its caption back when the step has ended.
+TEST_F(WordwrapWindowTest, ALargeUndoRunInStepsShowsItsShareAndGivesTheCaptionBack) {
+  QByteArray text;
+  for (std::size_t i = 0; i < TSteppedUndo::kStepFromPieces + 500; ++i) text += "ab\n";
+  form().resize(700, 500);
+  form().show();
+  TQXMemo* memo = openDocument(QStringLiteral("joined.txt"), text);
+  ASSERT_NE(memo, nullptr);
+  const std::u16string original = memo->GetText();
+  search::TReplaceResult result =
+      search::ReplaceAllInText(search::ReplaceSnapshot(*memo), search::RegexSpec(u"\\n", u" "), 0, std::u16string_view::npos);
+  ASSERT_TRUE(search::ApplyReplaceResult(*memo, result).Applied);
+  const std::u16string joined = memo->GetText();
+  const QString caption = panel(spDocumentType);
+  ASSERT_FALSE(caption.isEmpty());
+  form().activateWindow();
+  memo->setFocus(Qt::OtherFocusReason);
+
+  for (const bool undo : {true, false}) {
+    SCOPED_TRACE(undo ? "undo" : "redo");
+    QTest::keyClick(memo, Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(UndoStepping(*memo));
+    QStringList shown;
+    QElapsedTimer clock;
+    clock.start();
+    while (UndoStepping(*memo) && clock.elapsed() < 60'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (shown.isEmpty() || shown.back() != panel(spDocumentType)) shown.append(panel(spDocumentType));
+    }
+    ASSERT_FALSE(UndoStepping(*memo));
+    const QRegularExpression share(QStringLiteral("^%1 \"joined\\.txt\": \\d{1,2}%$").arg(undo ? "Undoing" : "Redoing"));
+    EXPECT_TRUE(shown.filter(share).size() >= 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(panel(spDocumentType), caption);
+    EXPECT_EQ(memo->GetText(), undo ? original : joined);
+  }
 }
 
 }  // namespace
