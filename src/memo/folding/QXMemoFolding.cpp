@@ -769,6 +769,15 @@ bool TQXMemoFolding::RepairRows(int first, int last) {
   int r = M.FLines->GetPrevVisibleLine(first + 1, first, true);
   bool changed = false;
   while (r < n) {
+    if (r <= last) {
+      // Shown rows that keep their defaults need nothing: a join or split of millions of rows
+      // passes them in one look at the records.
+      const int next = M.FLines->NextHiddenOrOwnAttributeRow(r, last);
+      if (next > r) {
+        r = next;
+        continue;
+      }
+    }
     const bool hidden = Hidden(r);
     if (r > last && !hidden) break;
     if (hidden) {

@@ -16,19 +16,15 @@
 
 namespace wexo {
 
-namespace {
-
-/** What a printed line changes in the editor for its duration. */
-struct TPrintedLineState {
-  TColor HexAnsi, HexGutter, HexGutterText, HexText, HexGutterCurrentLine, BkColor;
-  TCellSize CellSize;
-  int TabInt;
-};
-
-}  // namespace
-
 /** Puts the fields a line routine changed back when it ends, however it ends. */
 class TPrintLineScope {
+  /** What a printed line changes in the editor for its duration. */
+  struct TPrintedLineState {
+    TColor HexAnsi, HexGutter, HexGutterText, HexText, HexGutterCurrentLine, BkColor;
+    TCellSize CellSize;
+    int TabInt;
+  };
+
 public:
   TPrintLineScope(TQXCustomMemo& m, bool bSyntax)
       : M(m),

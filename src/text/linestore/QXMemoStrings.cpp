@@ -797,6 +797,14 @@ bool TQXMemoStrings::HasOwnLineAttribute(int Index) const {
   return InStore(Index) && LoadAttr(FRows.Get(Index)) != nullptr;
 }
 
+int TQXMemoStrings::NextHiddenOrOwnAttributeRow(int First, int Last) const {
+  First = std::max(First, 0);
+  Last = std::min(Last, Count() - 1);
+  return FRows.FindIf(First, Last, [](const linestore::RowRecord& record) {
+    return (record.bits & linestore::kRowHidden) != 0 || LoadAttr(record) != nullptr;
+  });
+}
+
 TAttribute* TQXMemoStrings::GetMutableLineAttribute(int Index) { return InStore(Index) ? Materialise(Index) : nullptr; }
 
 TAttribute* TQXMemoStrings::OwnLineAttribute(int Index) { return InStore(Index) ? LoadAttr(FRows.Get(Index)) : nullptr; }

@@ -133,6 +133,10 @@ public:
   /** Whether the row holds an attribute object of its own (a row without one reads a shared
    *  default); false outside. */
   [[nodiscard]] bool HasOwnLineAttribute(int Index) const;
+  /** The first row of First .. Last (within the store) that is hidden or holds an attribute
+   *  object of its own; Last + 1 when none is: walks over long runs of plain rows skip them in
+   *  one pass over the records. */
+  [[nodiscard]] int NextHiddenOrOwnAttributeRow(int First, int Last) const;
   /** The row's own attribute for writing, created when the row has none; nullptr outside. */
   [[nodiscard]] TAttribute* GetMutableLineAttribute(int Index);
   /** The row's own attribute for writing, or nullptr when it keeps its defaults (none is

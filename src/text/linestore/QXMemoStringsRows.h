@@ -443,6 +443,9 @@ public:
   /** f(index, record) for rows first .. last in order. */
   template <typename F>
   void ForEach(int first, int last, F&& f) const;
+  /** The first row of first .. last whose record passes `pred`; last + 1 when none does. */
+  template <typename Pred>
+  [[nodiscard]] int FindIf(int first, int last, Pred&& pred) const;
   /** f(record) for every row; f may change the text pointer only. */
   template <typename F>
   void ForEachText(F&& f);
@@ -650,6 +653,24 @@ void RowTable::ForEach(int first, int last, F&& f) const {
     offset = 0;
     ++b;
   }
+}
+
+template <typename Pred>
+int RowTable::FindIf(int first, int last, Pred&& pred) const {
+  if (first > last) return last + 1;
+  Cursor cursor = FCursor;
+  auto [block, offset] = Locate(first, cursor);
+  int b = block->index;
+  int index = first;
+  while (index <= last) {
+    const RowBlock* current = FBlocks[static_cast<std::size_t>(b)];
+    const RowRecord* rows = current->rows();
+    for (int i = offset; i < current->count && index <= last; ++i, ++index)
+      if (pred(rows[i])) return index;
+    offset = 0;
+    ++b;
+  }
+  return last + 1;
 }
 
 template <typename F>

@@ -141,3 +141,32 @@ TEST_F(VisibleRows, TheWalksAgreeWithARowByRowWalk) {
     }
   }
 }
+
+// The skip over plain rows stops at the first hidden row or row with an attribute object of its
+// own, across block edges, and at Last + 1 when the range has none (clamped to the store).
+TEST_F(VisibleRows, TheNextHiddenOrAttributedRowAgreesWithARowByRowLook) {
+  std::mt19937 random(11);
+  for (int doc = 0; doc < 20; ++doc) {
+    store.Clear();
+    const int n = 1 + static_cast<int>(random() % 300);
+    Rows(n);
+    for (int marks = static_cast<int>(random() % 6); marks > 0; --marks) {
+      const int row = static_cast<int>(random() % static_cast<unsigned>(n));
+      if (random() % 2 == 0) store.SetHiddenLine(row, true);
+      else store.GetMutableLineAttribute(row)->Bookmark = 2;
+    }
+    for (int probe = 0; probe < 60; ++probe) {
+      const int first = static_cast<int>(random() % static_cast<unsigned>(n + 4)) - 2;
+      const int last = first + static_cast<int>(random() % static_cast<unsigned>(n + 4)) - 2;
+      const int lo = std::max(first, 0), hi = std::min(last, n - 1);
+      int expected = hi + 1;
+      for (int r = lo; r <= hi; ++r) {
+        if (store.GetHiddenLine(r) || store.HasOwnLineAttribute(r)) {
+          expected = r;
+          break;
+        }
+      }
+      ASSERT_EQ(store.NextHiddenOrOwnAttributeRow(first, last), expected) << "doc " << doc << " " << first << ".." << last;
+    }
+  }
+}
