@@ -26,7 +26,16 @@ bool EqualCaseless(std::u16string_view a, std::u16string_view b) {
 }
 
 bool Latin1WithoutTabs(std::u16string_view text) noexcept {
-  return std::none_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF || c == u'\t'; });
+  // Blocks without an early exit inside, so that the compiler checks many characters at once:
+  // the row can be millions of characters long.
+  constexpr std::size_t kLatin1Block = 256;
+  for (std::size_t i = 0; i < text.size(); i += kLatin1Block) {
+    const std::size_t e = std::min(text.size(), i + kLatin1Block);
+    unsigned outside = 0;
+    for (std::size_t k = i; k < e; ++k) outside |= static_cast<unsigned>(text[k] > 0xFF) | static_cast<unsigned>(text[k] == u'\t');
+    if (outside != 0) return false;
+  }
+  return true;
 }
 
 // Rows longer than this are placed in cells when they can be.

@@ -102,11 +102,15 @@ private:
   // Segments.
   void EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State);
   void FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count);
+  /** How many characters FillSegmentBuffer would copy. */
+  [[nodiscard]] int SegmentBufferLength(std::u16string_view Source, int SourceLength, int Start, int Count) const;
   void ClearSegmentFlags(TStyle& State);
   void OutputSegment(TStyle& State);
   /** A screen segment wholly left of the window: moves the pen past it; false when it may show
    *  or its width needs measuring. */
   bool PassUnseenSegment(TStyle& State);
+  /** The same for `Length` characters read where they stand (no copy into the buffer). */
+  bool PassUnseenText(const char16_t* Text, int Length, TStyle& State);
   void ChooseScreenColors(TStyle& State);
   // The token colours of a segment with a syntax definition (QXMemoLinePainterColors.cpp).
   void ChooseSyntaxColors(TStyle& State, bool& bTagHighlighted);

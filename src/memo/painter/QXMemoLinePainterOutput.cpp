@@ -79,12 +79,16 @@ void TLinePainter::ClearSegmentFlags(TStyle& State) {
   bLineBreakMarkSegment = false;
 }
 
-void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count) {
+int TLinePainter::SegmentBufferLength(std::u16string_view Source, int SourceLength, int Start, int Count) const {
   const std::int64_t available = static_cast<std::int64_t>(SourceLength) - Start + 1;
   int N = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({Count, M.FForcewrapLength, available})));
   if (bLineBreakMarkSegment && N == 0 && Start == 1 && Count == 1) N = 1;
   N = std::min(N, static_cast<int>(Source.size()) - (Start - 1));
-  N = std::max(N, 0);
+  return std::max(N, 0);
+}
+
+void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count) {
+  const int N = SegmentBufferLength(Source, SourceLength, Start, Count);
   std::u16string& buffer = FBuffer;
   if (buffer.size() < static_cast<std::size_t>(N) + 1) buffer.resize(static_cast<std::size_t>(std::max(N, M.FForcewrapLength)) + 10);
   if (N > 0) std::copy_n(Source.data() + (Start - 1), N, buffer.data());
@@ -141,6 +145,15 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
         // Never between the halves of a pair or a base and its marks: each piece is drawn alone.
         const int cut = ClusterBoundaryAtOrBefore(Text, B);
         if (cut > P - 1) B = cut;
+      }
+      // Pieces left of the window pass where they stand: a row of millions of characters
+      // scrolled far right is not copied piece by piece to be thrown away.
+      if (DrawMode == TDrawMode::dmScreen && !M.Closing()) {
+        const int n = SegmentBufferLength(Text, sourceLength, P, B - P + 1);
+        if (n > 0 && PassUnseenText(Text.data() + (P - 1), n, State)) {
+          P = B + 1;
+          continue;
+        }
       }
       FillSegmentBuffer(Text, sourceLength, P, B - P + 1);
       OutputSegment(State);
@@ -315,16 +328,21 @@ const QFont& TLinePainter::SegmentFont() {
   return M.GlyphCache().StyledFont(FBaseFont, FontStyle, weight);
 }
 
-bool TLinePainter::PassUnseenSegment(TStyle& State) {
+bool TLinePainter::PassUnseenSegment(TStyle& State) { return PassUnseenText(FBuffer.data(), FBufferLength, State); }
+
+bool TLinePainter::PassUnseenText(const char16_t* text, int L, TStyle& State) {
   // A long row scrolled far to the right is tokenized from its start; the segments left of the
   // window only move the pen, by a cell per character, when nothing in them is wider or tabbed.
   if (bDocumentMap || !M.FMonospacedFont || M.BinaryMode() || M.OnPaintSegment || M.FColumnMode) return false;
   const int cellW = std::max(1, M.FCellSize.W);
-  const int L = FBufferLength;
   if (static_cast<std::int64_t>(X) + static_cast<std::int64_t>(L + 2) * cellW > RowRect.Left) return false;
-  const char16_t* text = FBuffer.data();
-  for (int i = 0; i < L; ++i) {
-    if (text[i] < u' ' || text[i] > 0xFF) return false;
+  // Blocks without an early exit inside, so that the compiler checks many characters at once.
+  constexpr int kUnseenBlock = 256;
+  for (int i = 0; i < L; i += kUnseenBlock) {
+    const int e = std::min(L, i + kUnseenBlock);
+    unsigned outside = 0;
+    for (int k = i; k < e; ++k) outside |= static_cast<unsigned>(static_cast<char16_t>(text[k] - u' ') > 0xDF);
+    if (outside != 0) return false;
   }
   if (State.Properties.Index == -100) State.Properties.Index = 0;
   OutputPos += L;

@@ -42,12 +42,20 @@ bool SplitsPair(std::u16string_view s, int pos) noexcept {
          IsLowSurrogate(s[static_cast<std::size_t>(pos)]);
 }
 
+/** Between two characters of U+0020..U+00FF there is always a cluster boundary: none of them
+ *  extends, joins or prepends (the ones that are controls break on both sides anyway), so ICU
+ *  need not be asked. */
+bool OneCellLatin1Around(std::u16string_view s, int pos) noexcept {
+  const char16_t a = s[static_cast<std::size_t>(pos - 1)], b = s[static_cast<std::size_t>(pos)];
+  return a >= 0x20 && a <= 0xFF && b >= 0x20 && b <= 0xFF;
+}
+
 }  // namespace
 
 int ClusterBoundaryAtOrBefore(std::u16string_view s, int pos) {
   const int n = static_cast<int>(s.size());
   pos = std::clamp(pos, 0, n);
-  if (pos == 0 || pos == n) return pos;
+  if (pos == 0 || pos == n || OneCellLatin1Around(s, pos)) return pos;
   UBreakIterator* it = ThreadBreakIterator(false, s);
   if (it == nullptr) return SplitsPair(s, pos) ? pos - 1 : pos;
   if (ubrk_isBoundary(it, pos)) return pos;
@@ -61,7 +69,7 @@ int ClusterBoundaryAtOrBefore(std::u16string_view s, int pos) {
 int ClusterBoundaryAtOrAfter(std::u16string_view s, int pos) {
   const int n = static_cast<int>(s.size());
   pos = std::clamp(pos, 0, n);
-  if (pos == 0 || pos == n) return pos;
+  if (pos == 0 || pos == n || OneCellLatin1Around(s, pos)) return pos;
   UBreakIterator* it = ThreadBreakIterator(false, s);
   if (it == nullptr) return SplitsPair(s, pos) ? pos + 1 : pos;
   if (ubrk_isBoundary(it, pos)) return pos;

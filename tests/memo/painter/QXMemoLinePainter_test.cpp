@@ -370,6 +370,25 @@ TEST_F(LinePainterTest, ARowScrolledFarRightStillPaintsWithoutOverflow) {
   FMemo.FLeftCol = 0;
 }
 
+// Pieces of a long plain row left of the window pass where they stand: the window looks as the
+// row's tail does painted from its start, also where it holds wide characters and marks.
+TEST_F(LinePainterTest, APlainRowScrolledFarRightPaintsAsItsTail) {
+  const std::u16string words[] = {u"lorem ", u"ipsum, ", u"d\u00E9j\u00E0 ", u"vu; ", u"x=1+2 ", u"\u00BFqu\u00E9? "};
+  std::u16string row;
+  for (std::size_t k = 0; row.size() < 60'000; k = k * 7 + 3) row += words[k % std::size(words)];
+  // Wider characters and a mark only right of where the windows start.
+  for (const std::size_t at : {40'010u, 40'050u, 40'200u}) row.replace(at, 3, u"\u4E2Da\u0301");
+  for (const int column : {1030, 20'000, 40'000}) {
+    TestMemo scrolled, tail;
+    test::SetUpPaintedEditor(scrolled, 900, 60);
+    test::SetUpPaintedEditor(tail, 900, 60);
+    scrolled.SetText(row);
+    tail.SetText(row.substr(static_cast<std::size_t>(column)));
+    scrolled.FLeftCol = column;
+    EXPECT_EQ(test::PaintRows(scrolled, 0, 1), test::PaintRows(tail, 0, 1)) << "left column " << column;
+  }
+}
+
 // ---- Hooks of later features -----------------------------------------------------------------
 
 class HookedMemo : public TQXMemo {
