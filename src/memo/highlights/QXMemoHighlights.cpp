@@ -13,6 +13,7 @@
 #include "memo/find/QXFindMatcher.h"
 #include "platform/qt/Canvas.h"
 #include "text/linestore/QXLineStyles.h"
+#include "text/strings/TextHash.h"
 
 namespace wexo {
 
@@ -280,6 +281,28 @@ std::size_t TQXMemoHighlights::PlainScanStart(std::u16string_view row, const fin
   return q;
 }
 
+TQXMemoHighlights::TRegexPlaces& TQXMemoHighlights::RegexPlaces(int Row, std::u16string_view row,
+                                                                const std::u16string& key) {
+  const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+  const std::size_t digest = SampleDigest(row.data(), row.size());
+  const auto kept = std::find_if(FRegexPlaces.begin(), FRegexPlaces.end(), [&](const TRegexPlaces& p) {
+    return p.Row == Row && p.Key == key;
+  });
+  if (kept != FRegexPlaces.end()) {
+    if (kept->Data != row.data() || kept->Size != row.size() || kept->Stamp != stamp || kept->Digest != digest) {
+      kept->Places.clear();
+      kept->Data = row.data();
+      kept->Size = row.size();
+      kept->Stamp = stamp;
+      kept->Digest = digest;
+    }
+    return *kept;
+  }
+  constexpr std::size_t kRegexPlaceRows = 8;
+  if (FRegexPlaces.size() >= kRegexPlaceRows) FRegexPlaces.erase(FRegexPlaces.begin());
+  return FRegexPlaces.emplace_back(TRegexPlaces{Row, row.data(), row.size(), stamp, digest, key, {}});
+}
+
 TQXMemoHighlights::TCellView TQXMemoHighlights::CellView(std::u16string_view row, const TRect& Rect,
                                                           bool bNoScroll) const {
   // Measuring a very long row whole once per hit costs its length each time. In a fixed-pitch
@@ -503,7 +526,25 @@ void TQXMemoHighlights::DrawHighlights(TCanvas& Canvas, int Row, const TRect& Re
         firstHit = false;
       }
     }
+    // A regular expression on a row in cells goes on from the last place its pass reached left
+    // of the view. Only the expressions' own pass: a find's pass depends on the find's settings.
+    TRegexPlaces* places = nullptr;
+    if (cells.Width > 0 && !plain && !bFind) {
+      const std::u16string key = std::u16string(1, exact ? u'1' : u'0') + (wholeWordRule ? u'1' : u'0') +
+                                 M.FCachedDelimiters + u'\0' + entry.Text;
+      places = &RegexPlaces(Row, row, key);
+      const auto after = std::upper_bound(places->Places.begin(), places->Places.end(), cells.First);
+      if (after != places->Places.begin()) {
+        from = *std::prev(after);
+        firstHit = false;
+      }
+    }
+    const auto notePlace = [&] {
+      if (places != nullptr && from != find::npos && from > (places->Places.empty() ? 0 : places->Places.back()) + kRegexPlaceSpacing)
+        places->Places.push_back(from);
+    };
     while (!pastRight && from != find::npos && NextHit(row, from, entry.Text, exact, plain ? &*plain : nullptr, s, e, to)) {
+      notePlace();
       const std::size_t next = e > s ? e : s + 1;
       const bool isFirst = firstHit;
       firstHit = false;

@@ -120,6 +120,23 @@ private:
                const find::TFindPattern* plain, std::size_t& s, std::size_t& e, std::size_t to = std::u16string_view::npos);
   void PaintPiece(platform::qt::TCanvas& Canvas, int Row, const platform::TRect& Rect, std::size_t s, std::size_t e,
                   TColor Bk, TColor Text, bool bNoScroll, const TCellView& Cells, bool& bPastRight);
+  /** Places a regular expression's pass over a very long row from its start took up from,
+   *  every kRegexPlaceSpacing characters or so: a view far along the row resumes at the last one
+   *  left of it instead of searching from the row's start at every paint. A place the pass
+   *  reached carries everything about the pass there (hits before it end at it or before), so
+   *  the hits from it on are those of a pass from the start. Kept while the row's text stands. */
+  struct TRegexPlaces {
+    int Row = -1;
+    const char16_t* Data = nullptr;
+    std::size_t Size = 0;
+    std::uint64_t Stamp = 0;
+    std::size_t Digest = 0;
+    std::u16string Key;
+    std::vector<std::size_t> Places;  // ascending
+  };
+  static constexpr std::size_t kRegexPlaceSpacing = 65536;
+  /** The places of `key`'s pass over `row` (emptied when the row changed). */
+  TRegexPlaces& RegexPlaces(int Row, std::u16string_view row, const std::u16string& key);
   static void RemoveFromList(TElWideStringList& list, std::u16string_view ws, bool bGreedy, bool bInstant);
   static int IndexOfCaseless(const TElWideStringList& list, std::u16string_view ws);
 
@@ -129,6 +146,7 @@ private:
   std::unordered_map<std::u16string, std::unique_ptr<common::TBoundedPattern>> FPatterns;
   std::unordered_set<std::u16string> FBadPatterns;
   std::unique_ptr<common::TBoundedMatcher> FMatcher;
+  std::vector<TRegexPlaces> FRegexPlaces;  // a few rows and expressions, the latest last
 };
 
 }  // namespace wexo

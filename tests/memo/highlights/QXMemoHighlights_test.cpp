@@ -313,6 +313,41 @@ TEST_F(HighlightsTest, OnALongRowHitsThatBeginLeftOfTheViewReachIntoIt) {
   memo.RemoveHighlightExpression(u"q+");
 }
 
+// An expression's pass over a very long row goes on from the places an earlier paint's pass
+// reached: views taken in any order paint as an editor that searches from the row's start (whole
+// words rejected part way, runs whose pairs depend on where the pass began).
+TEST_F(HighlightsTest, AnExpressionResumedOnALongRowPaintsAsFromTheRowsStart) {
+  const std::u16string pieces[] = {u"lorem amet ", u"xammmet ", u"ammet, ", u"dolor ", u"aaaaaaa ", u"sit "};
+  std::u16string row;
+  for (std::size_t k = 1; row.size() < 400'000; k = k * 5 + 1) {
+    row += pieces[k % std::size(pieces)];
+    // A long run where "a.a" leaves every fourth cell unpainted, which cells depends on where
+    // the pass entered the run.
+    if (row.size() > 150'000 && row.size() < 150'100) {
+      for (int i = 0; i < 60'000; ++i) row += u"aX";
+    }
+  }
+  const auto prepare = [&](HighlightMemo& m) {
+    Load(m, {row, u""});
+    m.Caret(0, 1);
+    m.AddHighlightExpression(u"am+et", false, true, true, colors::RGB(200, 0, 0), colors::clWhite);
+    m.AddHighlightExpression(u"aa", false, false, true, colors::RGB(0, 0, 200), colors::clWhite);
+    m.AddHighlightExpression(u"a.a", false, false, true, colors::RGB(0, 150, 0), colors::clWhite);
+  };
+  prepare(memo);
+  for (const int column : {350'000, 100'000, 200'000, 260'001, 350'003, 5'000, 399'000, 210'002, 70'001}) {
+    memo.SetLeftCol(column);
+    HighlightMemo fresh;
+    test::SetUpPaintedEditor(fresh, 600, 200);
+    fresh.SetBkColor(colors::clWhite);
+    fresh.SetKeepTrailing(true);
+    prepare(fresh);
+    fresh.SetLeftCol(column);
+    ASSERT_EQ(memo.LeftCol(), column);
+    EXPECT_EQ(test::PaintRows(memo, 0, 1), test::PaintRows(fresh, 0, 1)) << "left column " << column;
+  }
+}
+
 TEST_F(HighlightsTest, WordSelectionSmartAndExpressionPasses) {
   Load(memo, {u"xaby ab <b> zz", u""});
   memo.Caret(0, 1);
