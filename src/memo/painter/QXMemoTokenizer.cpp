@@ -69,6 +69,9 @@ public:
     if (c < 128) return ((FAscii[c >> 6] >> (c & 63u)) & 1u) != 0;
     return !FWide.empty() && FWide.find(c) != std::u16string::npos;
   }
+  [[nodiscard]] std::uint64_t AsciiBits(int half) const noexcept { return FAscii[half]; }
+  /** The members past ASCII; valid until a different set is asked for on this thread. */
+  [[nodiscard]] const std::u16string& Wide() const noexcept { return FWide; }
 
 private:
   void Build(const std::u16string& set) {
@@ -140,6 +143,8 @@ TLineTokenizer::TLineTokenizer(TLinePainter& Painter, const std::u16string& Text
   FCount = std::clamp(Count, 0, static_cast<int>(Text.size()) - FBase);
   FRun = std::u16string_view(Text).substr(static_cast<std::size_t>(FBase), static_cast<std::size_t>(FCount));
   Styles = Painter.Styles;
+  TakeStyles();
+  FToTheEnd = Painter.DrawMode == TDrawMode::dmHTML || Painter.DrawMode == TDrawMode::dmRTF;
 }
 
 // ---- Helpers --------------------------------------------------------------------------------
@@ -201,8 +206,7 @@ struct TTokenizerFactsSource {
 
 }  // namespace
 
-const TLineTokenizer::TStylesFacts& TLineTokenizer::Facts() {
-  if (FFacts != nullptr && FFacts->For == Styles) return *FFacts;
+const TLineTokenizer::TStylesFacts& TLineTokenizer::LookUpFacts() {
   // A document with embedded languages switches between a few definitions on every row.
   struct TEntry {
     TTokenizerFactsSource Source;
@@ -249,6 +253,8 @@ const TLineTokenizer::TStylesFacts& TLineTokenizer::Facts() {
   addLineComments(s.LineCommentB);
   for (const std::u16string* marker : {&s.CommentStartA, &s.CommentStartB, &s.Escape})
     if (!marker->empty()) cut.Add((*marker)[0]);
+  for (const std::u16string* marker : {&s.CommentStartA, &s.CommentStartB})
+    if (!marker->empty()) facts.CommentFirst.Add(FoldAZ((*marker)[0]));
   if (s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) cut.Add(s.StringSymbol);
   if (!s.StringPrefixes.empty() && s.String2Symbol != u'\0' && !IsDigit(s.String2Symbol)) cut.Add(s.String2Symbol);
   if (s.CharSymbol != u'\0') cut.Add(s.CharSymbol);
@@ -317,8 +323,9 @@ bool TLineTokenizer::MatchBlock(std::u16string_view marker, int p) const noexcep
   return MatchBlockMarker(marker, FRun, p, FCount);
 }
 
-char16_t TLineTokenizer::EscapeChar() const noexcept {
-  return Styles != nullptr && !Styles->Escape.empty() ? Styles->Escape[0] : u'\0';
+void TLineTokenizer::TakeStyles() noexcept {
+  FEscape = Styles != nullptr && !Styles->Escape.empty() ? Styles->Escape[0] : u'\0';
+  FPhpName = Styles != nullptr && Styles->SyntaxName == u"PHP";
 }
 
 bool TLineTokenizer::IsEscaped(int p) const noexcept {
@@ -335,9 +342,7 @@ bool TLineTokenizer::OnlyBlanksBefore(int p) const noexcept {
   return true;
 }
 
-bool TLineTokenizer::RightEdge() const noexcept {
-  return P.DrawMode != TDrawMode::dmHTML && P.DrawMode != TDrawMode::dmRTF && P.DrawRect.Left >= P.DrawRect.Right;
-}
+bool TLineTokenizer::RightEdgeReached() const noexcept { return P.DrawRect.Left >= P.DrawRect.Right; }
 
 bool TLineTokenizer::DocTagsDefined() const noexcept {
   return Styles != nullptr && !Styles->KeyWords.empty() && !Styles->KeyWords.back()->Name.empty() &&
@@ -353,6 +358,7 @@ void TLineTokenizer::Emit(int From, int Len) {
 void TLineTokenizer::SetStyles(const TQXCustomMemoStyles* s) {
   Styles = s;
   P.Styles = s;
+  TakeStyles();
 }
 
 void TLineTokenizer::Switch(TScriptType t) {
@@ -480,7 +486,7 @@ void TLineTokenizer::Loop(int& EndPos) {
     }
     // 1.-2.
     if (RightEdge()) return finish();
-    DrawBlanks();
+    if (IsWordBlank(FRun[static_cast<std::size_t>(CharPos - 1)])) DrawBlanks();
     if (CharPos > FCount) return finish();
 
     // 3. A tag's attributes.
@@ -490,9 +496,11 @@ void TLineTokenizer::Loop(int& EndPos) {
       if (IsSpaceTab(At(CharPos))) continue;
     }
     // 4.-5.
-    if (DrawEscape()) continue;
-    if (DrawRegExLiteral()) continue;
-    if (DrawHeaderName()) continue;
+    // The rules below that take one character only are not asked elsewhere.
+    const char16_t here = FRun[static_cast<std::size_t>(CharPos - 1)];
+    if (here == FEscape && here != u'\0' && DrawEscape()) continue;
+    if (here == u'/' && DrawRegExLiteral()) continue;
+    if (here == u'<' && DrawHeaderName()) continue;
     {
       const int a = DrawComment();
       if (a == aConsumed) continue;
@@ -545,7 +553,7 @@ void TLineTokenizer::Loop(int& EndPos) {
     }
     // 11.
     if (!S.InComment()) {
-      if (DrawEscape()) continue;
+      if (At(CharPos) == FEscape && FEscape != u'\0' && DrawEscape()) continue;
       const int a = DrawString();
       if (a == aConsumed) continue;
       if (a == aStop) break;
@@ -556,7 +564,7 @@ void TLineTokenizer::Loop(int& EndPos) {
     // 12. Token classes (not in the plain text of an HTML document).
     int WordLen = 0;
     if (FDefault || Styles->AllowHighlightBetweenTags || !FHtml || S.InScript()) {
-      DrawBlanks();
+      if (IsWordBlank(At(CharPos))) DrawBlanks();
       if (DrawSymbol()) continue;
       if (CharPos > FCount) break;
       if (IsBlank(At(CharPos))) continue;
@@ -690,7 +698,11 @@ int TLineTokenizer::DrawComment() {
       s.CommentStartB.empty() != s.CommentEndB.empty())
     return aNo;
   const bool cs = s.KeywordCase;
-  if (S.CommentStyle <= 0) return StartComment();
+  if (S.CommentStyle <= 0) {
+    // No opener begins with the character here.
+    if (!Facts().CommentFirst.Has(FoldAZ(At(CharPos)))) return aNo;
+    return StartComment();
+  }
 
   if (S.CommentStyle == 1 && s.AllowNestedComments) return DrawNestedComment(false);
   const int EndA = Find(CharPos, s.CommentEndA, cs);
@@ -1049,8 +1061,7 @@ int TLineTokenizer::DrawString() {
 
 bool TLineTokenizer::InPhp() const noexcept {
   // PHP on its own has no section state: its definition in force says the language.
-  return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP ||
-         Styles->SyntaxName == u"PHP";
+  return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP || FPhpName;
 }
 
 void TLineTokenizer::EmitStringText(int From, int To, char16_t Q) {
@@ -1228,19 +1239,50 @@ bool TLineTokenizer::DrawSymbol() {
   return true;
 }
 
-int TLineTokenizer::GetWordLength() {
+const TLineTokenizer::TWordChars& TLineTokenizer::WordChars() {
+  if (FWordChars.For == Styles) [[likely]]
+    return FWordChars;
   const TQXCustomMemoStyles& s = *Styles;
+  // The set is the editor's for the run; only a definition of its own with no delimiters of
+  // the editor's falls back to its symbols.
   const std::u16string& delimiters = Syn.Delimiters().empty() ? s.Symbols : Syn.Delimiters();
   const TWordDelimiterSet& delimiterSet = TWordDelimiterSet::For(delimiters);
   const TStylesFacts& facts = Facts();
+  TWordChars& w = FWordChars;
+  w.For = Styles;
+  for (int half = 0; half < 2; ++half) {
+    w.Stop[half] = delimiterSet.AsciiBits(half);
+    w.Cut[half] = facts.WordCut.Ascii[half];
+  }
+  // The blanks that end a word (the wide ones are tested on their own).
+  w.Stop[0] |= (std::uint64_t{1} << u' ') | (std::uint64_t{1} << u'\t');
+  w.WideStop = delimiterSet.Wide().empty() ? nullptr : &delimiterSet.Wide();
+  return w;
+}
+
+int TLineTokenizer::GetWordLength() {
+  const TQXCustomMemoStyles& s = *Styles;
+  const TStylesFacts& facts = Facts();
+  const TWordChars& chars = WordChars();
   int Wordend = CharPos;
   bool cutCandidate = facts.WordCutAlways;
-  while (Wordend <= FCount && Wordend - CharPos <= kMaxWordLength) {
-    const char16_t c = At(Wordend);
-    if (IsWordBlank(c) || (c != u'\0' && delimiterSet.Has(c))) break;
-    cutCandidate = cutCandidate || facts.WordCut.Has(c);
+  const int scanEnd = std::min(FCount, CharPos + kMaxWordLength);
+  std::uint64_t cutBits = 0;
+  while (Wordend <= scanEnd) {
+    const char16_t c = FRun[static_cast<std::size_t>(Wordend - 1)];
+    if (c < 128) {
+      const std::uint64_t bit = std::uint64_t{1} << (c & 63u);
+      if ((chars.Stop[c >> 6] & bit) != 0) break;
+      cutBits |= chars.Cut[c >> 6] & bit;
+    } else {
+      if (c == kNoBreakSpace || c == kMiddleDot ||
+          (chars.WideStop != nullptr && chars.WideStop->find(c) != std::u16string::npos))
+        break;
+      cutCandidate = cutCandidate || facts.WordCut.Has(c);
+    }
     ++Wordend;
   }
+  cutCandidate = cutCandidate || cutBits != 0;
   if (Wordend - CharPos > kMaxWordLength) return 0;
   int Result = Wordend - CharPos;
   if (!cutCandidate) {
@@ -1312,6 +1354,23 @@ int TLineTokenizer::GetWordLength() {
   return std::max(Result, 0);
 }
 
+const TTokenizerKeywords* TLineTokenizer::Keywords() {
+  if (FKeywordsFor == Styles) [[likely]]
+    return FKeywords;
+  FKeywordsFor = Styles;
+  const TQXCustomMemoStyles& s = *Styles;
+  // The lists look words up in the editor's case mode (they are only ever read here and by
+  // other window-thread code).
+  for (const auto& group : s.KeyWords)
+    if (group && !group->RegEx && group->KeyWords && (group->Name.empty() || group->Name[0] != u'?') &&
+        group->KeyWords->CaseSensitive() != M.FCaseSensitive)
+      group->KeyWords->SetCaseSensitive(M.FCaseSensitive);
+  TTokenizerKeywords& table = Facts().Keywords;
+  if (!table.Describes(s.KeyWords, M.FCaseSensitive)) table.Build(s.KeyWords, M.FCaseSensitive);
+  FKeywords = table.Usable() ? &table : nullptr;
+  return FKeywords;
+}
+
 bool TLineTokenizer::DrawKeyword(int WordLen) {
   const TQXCustomMemoStyles& s = *Styles;
   TStyleProperties& S = FState.Properties;
@@ -1321,6 +1380,13 @@ bool TLineTokenizer::DrawKeyword(int WordLen) {
   if (s.OnlyHighlightInBlock && B.Id > 0 && s.SyntaxName == u"css" && P.bInCssValue) return false;
   if (B.Id >= 0 && B.Force) return false;
   const std::u16string_view word = FRun.substr(static_cast<std::size_t>(CharPos - 1), static_cast<std::size_t>(WordLen));
+  // One look-up tells every group that lists the word.
+  const TTokenizerKeywords* table = Keywords();
+  std::uint64_t listedIn = 0;
+  if (table != nullptr) {
+    listedIn = table->GroupsOf(word);
+    if (listedIn == 0 && table->Others() == 0) return false;
+  }
   for (std::size_t g = 0; g < s.KeyWords.size(); ++g) {
     const TKeyWord& group = *s.KeyWords[g];
     const std::u16string& name = group.Name;
@@ -1328,9 +1394,12 @@ bool TLineTokenizer::DrawKeyword(int WordLen) {
     if (!name.empty() && name[0] == u'?') continue;
     if (!group.RegEx) {
       if (!group.KeyWords) continue;
-      // The group's list is only ever read here and by other window-thread code.
-      if (group.KeyWords->CaseSensitive() != M.FCaseSensitive) group.KeyWords->SetCaseSensitive(M.FCaseSensitive);
-      if (group.KeyWords->PIndexOf(word.data(), word.size()) < 0) continue;
+      if (table != nullptr) {
+        if (!table->Holds(listedIn, g, *group.KeyWords, word)) continue;
+      } else {
+        if (group.KeyWords->CaseSensitive() != M.FCaseSensitive) group.KeyWords->SetCaseSensitive(M.FCaseSensitive);
+        if (group.KeyWords->PIndexOf(word.data(), word.size()) < 0) continue;
+      }
       S.SetKeyword(true);
       S.Index = static_cast<std::int8_t>(g);
       Emit(CharPos, WordLen);
