@@ -502,7 +502,8 @@ void TLineTokenizer::Loop(int& EndPos) {
     if (here == u'/' && DrawRegExLiteral()) continue;
     if (here == u'<' && DrawHeaderName()) continue;
     {
-      const int a = DrawComment();
+      // Outside a comment, only an opener that begins here can start one.
+      const int a = S.CommentStyle > 0 || Facts().CommentFirst.Has(FoldAZ(here)) ? DrawComment() : aNo;
       if (a == aConsumed) continue;
       if (a == aStop) break;
       if (a == aDone) return finish();
@@ -511,7 +512,8 @@ void TLineTokenizer::Loop(int& EndPos) {
     }
     // 6.
     if (!S.InComment()) {
-      const int a = DrawLineComment();
+      const int a =
+          S.CommentStyle > 0 || Facts().LineCommentFirst.Has(FoldAZ(At(CharPos))) ? DrawLineComment() : aNo;
       if (a == aConsumed) {
         P.bLineCommentOpen = true;
         CharPos = FCount + 1;
@@ -537,8 +539,10 @@ void TLineTokenizer::Loop(int& EndPos) {
     if (RightEdge()) return finish();
     // 10.
     if (!Styles->Blocks.empty() || !Styles->HereDocSymbol.empty()) {
-      if (DrawHereDoc()) break;
-      const int a = DrawBlock();
+      if ((!Styles->HereDocSymbol.empty() || InPhp()) && DrawHereDoc()) break;
+      // Outside a block, only a marker that begins here can start one.
+      const int a = FState.Block.Id > 0 || Facts().BlockAnywhere || Facts().BlockFirst.Has(At(CharPos)) ? DrawBlock()
+                                                                                                      : aNo;
       if (a == aConsumed) continue;
       if (a == aStop) break;
       if (a == aDone) return finish();
@@ -554,7 +558,7 @@ void TLineTokenizer::Loop(int& EndPos) {
     // 11.
     if (!S.InComment()) {
       if (At(CharPos) == FEscape && FEscape != u'\0' && DrawEscape()) continue;
-      const int a = DrawString();
+      const int a = StringMayOpen() ? DrawString() : aNo;
       if (a == aConsumed) continue;
       if (a == aStop) break;
       if (a == aDone) return finish();
@@ -565,14 +569,16 @@ void TLineTokenizer::Loop(int& EndPos) {
     int WordLen = 0;
     if (FDefault || Styles->AllowHighlightBetweenTags || !FHtml || S.InScript()) {
       if (IsWordBlank(At(CharPos))) DrawBlanks();
-      if (DrawSymbol()) continue;
+      // A symbol, or a colon or semicolon that moves in or out of a style sheet's value.
+      const char16_t c = At(CharPos);
+      if ((Facts().Symbols.Has(c) || c == u':' || c == u';') && DrawSymbol()) continue;
       if (CharPos > FCount) break;
       if (IsBlank(At(CharPos))) continue;
       WordLen = GetWordLength();
       if (WordLen > 0 && DrawKeyword(WordLen)) continue;
       if (CharPos > FCount) break;
       if (IsBlank(At(CharPos))) continue;
-      if (DrawNumber()) continue;
+      if (NumberMayStart(At(CharPos)) && DrawNumber()) continue;
       if (CharPos > FCount) return finish();
     }
     // 13.
@@ -1064,6 +1070,12 @@ bool TLineTokenizer::InPhp() const noexcept {
   return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP || FPhpName;
 }
 
+bool TLineTokenizer::StringMayOpen() const noexcept {
+  if (StringOpen() || (M.FAllowSyntaxInStrings && FHtml)) return true;
+  const char16_t c = At(CharPos);
+  return c != u'\0' && (c == Styles->CharSymbol || c == Styles->StringSymbol || c == Styles->String2Symbol);
+}
+
 void TLineTokenizer::EmitStringText(int From, int To, char16_t Q) {
   int n = 0;
   if (M.FAllowSyntaxInStrings && Q == u'"' && InPhp()) {
@@ -1239,9 +1251,13 @@ bool TLineTokenizer::DrawSymbol() {
   return true;
 }
 
-const TLineTokenizer::TWordChars& TLineTokenizer::WordChars() {
-  if (FWordChars.For == Styles) [[likely]]
-    return FWordChars;
+bool TLineTokenizer::NumberMayStart(char16_t c) {
+  const TWordChars& w = WordChars();
+  if (c < 128) return ((w.NumberStart[c >> 6] >> (c & 63u)) & 1u) != 0;
+  return w.WideNumberStart != nullptr && w.WideNumberStart->find(c) != std::u16string::npos;
+}
+
+const TLineTokenizer::TWordChars& TLineTokenizer::BuildWordChars() {
   const TQXCustomMemoStyles& s = *Styles;
   // The set is the editor's for the run; only a definition of its own with no delimiters of
   // the editor's falls back to its symbols.
@@ -1257,6 +1273,14 @@ const TLineTokenizer::TWordChars& TLineTokenizer::WordChars() {
   // The blanks that end a word (the wide ones are tested on their own).
   w.Stop[0] |= (std::uint64_t{1} << u' ') | (std::uint64_t{1} << u'\t');
   w.WideStop = delimiterSet.Wide().empty() ? nullptr : &delimiterSet.Wide();
+  w.NumberStart[0] = w.NumberStart[1] = 0;
+  w.WideNumberStart = nullptr;
+  const std::u16string& numberStart = Syn.NumberStartChars();
+  for (const char16_t c : numberStart)
+    if (c >= 128) w.WideNumberStart = &numberStart;
+    else if (c != u'\0') w.NumberStart[c >> 6] |= std::uint64_t{1} << (c & 63u);
+  // As DrawNumber: a point or a minus may begin a number too.
+  w.NumberStart[0] |= (std::uint64_t{1} << u'.') | (std::uint64_t{1} << u'-');
   return w;
 }
 
@@ -1354,9 +1378,7 @@ int TLineTokenizer::GetWordLength() {
   return std::max(Result, 0);
 }
 
-const TTokenizerKeywords* TLineTokenizer::Keywords() {
-  if (FKeywordsFor == Styles) [[likely]]
-    return FKeywords;
+const TTokenizerKeywords* TLineTokenizer::BuildKeywords() {
   FKeywordsFor = Styles;
   const TQXCustomMemoStyles& s = *Styles;
   // The lists look words up in the editor's case mode (they are only ever read here and by

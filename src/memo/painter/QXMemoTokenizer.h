@@ -195,11 +195,27 @@ private:
     std::uint64_t Cut[2] = {0, 0};
     /** The delimiters past ASCII, when there are any. */
     const std::u16string* WideStop = nullptr;
+    /** The characters a number may begin with (the editor's, a point and a minus). */
+    std::uint64_t NumberStart[2] = {0, 0};
+    const std::u16string* WideNumberStart = nullptr;
   };
-  const TWordChars& WordChars();
+  const TWordChars& WordChars() {
+    if (FWordChars.For == Styles) [[likely]]
+      return FWordChars;
+    return BuildWordChars();
+  }
+  const TWordChars& BuildWordChars();
   /** The keyword table of the definition in force, checked once per run and definition;
    *  nullptr where it cannot answer (more groups than it holds). */
-  const TTokenizerKeywords* Keywords();
+  const TTokenizerKeywords* Keywords() {
+    if (FKeywordsFor == Styles) [[likely]]
+      return FKeywords;
+    return BuildKeywords();
+  }
+  const TTokenizerKeywords* BuildKeywords();
+  /** Quick tests of the character here that every rule they guard makes first. */
+  [[nodiscard]] bool StringMayOpen() const noexcept;
+  [[nodiscard]] bool NumberMayStart(char16_t c);
 
   TLinePainter& P;
   TQXCustomMemo& M;

@@ -9,15 +9,6 @@
 
 namespace wexo {
 
-namespace {
-
-/** The lists fold the letters A-Z alone when they ignore case. */
-char16_t KeywordFoldAZ(char16_t c) noexcept {
-  return static_cast<char16_t>(c + (static_cast<unsigned>(c - u'A') < 26u ? 32 : 0));
-}
-
-}  // namespace
-
 bool TTokenizerKeywords::Describes(const TGroups& Groups, bool bCase) const noexcept {
   if (!FBuilt || FCase != bCase || FSources.size() != Groups.size()) return false;
   for (std::size_t g = 0; g < Groups.size(); ++g) {
@@ -74,7 +65,7 @@ void TTokenizerKeywords::Build(const TGroups& Groups, bool bCase) {
       std::u16string key = source.List->Get(i);
       if (!bCase) {
         for (char16_t& c : key) {
-          c = KeywordFoldAZ(c);
+          c = FoldAZ(c);
           // A list ignoring case matches a unit past ASCII also by its other case, where its
           // hash lets it: the list answers for itself.
           if (c >= 0x80) FAsk |= bit;
@@ -83,25 +74,6 @@ void TTokenizerKeywords::Build(const TGroups& Groups, bool bCase) {
       Insert(key, bit);
     }
   }
-}
-
-std::uint32_t TTokenizerKeywords::HashOf(std::u16string_view Word) const noexcept {
-  std::uint32_t h = 0x811C9DC5u;
-  if (FCase) {
-    for (const char16_t c : Word) h = (h ^ c) * 0x01000193u;
-  } else {
-    for (const char16_t c : Word) h = (h ^ KeywordFoldAZ(c)) * 0x01000193u;
-  }
-  return h;
-}
-
-bool TTokenizerKeywords::SameWord(const TSlot& Slot, std::u16string_view Word) const noexcept {
-  if (Slot.Length != Word.size()) return false;
-  const char16_t* key = FWords.data() + Slot.Offset;
-  if (FCase) return std::u16string_view(key, Slot.Length) == Word;
-  for (std::size_t i = 0; i < Word.size(); ++i)
-    if (key[i] != KeywordFoldAZ(Word[i])) return false;
-  return true;
 }
 
 void TTokenizerKeywords::Insert(std::u16string_view Key, std::uint64_t Bit) {
@@ -117,16 +89,6 @@ void TTokenizerKeywords::Insert(std::u16string_view Key, std::uint64_t Bit) {
       slot.Groups |= Bit;
       return;
     }
-  }
-}
-
-std::uint64_t TTokenizerKeywords::GroupsOf(std::u16string_view Word) const noexcept {
-  if (FSlots.empty()) return 0;
-  const std::uint32_t hash = HashOf(Word);
-  for (std::uint32_t i = (hash * 0x9E3779B1u) >> FShift;; i = (i + 1) & FMask) {
-    const TSlot& slot = FSlots[i];
-    if (slot.Groups == 0) return 0;
-    if (slot.Hash == hash && SameWord(slot, Word)) return slot.Groups;
   }
 }
 

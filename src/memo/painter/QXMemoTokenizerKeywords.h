@@ -29,7 +29,15 @@ public:
   /** The table answers for the groups (there are at most 64). */
   [[nodiscard]] bool Usable() const noexcept { return FUsable; }
   /** Bit g: group g's list holds Word. */
-  [[nodiscard]] std::uint64_t GroupsOf(std::u16string_view Word) const noexcept;
+  [[nodiscard]] std::uint64_t GroupsOf(std::u16string_view Word) const noexcept {
+    if (FSlots.empty()) return 0;
+    const std::uint32_t hash = HashOf(Word);
+    for (std::uint32_t i = (hash * 0x9E3779B1u) >> FShift;; i = (i + 1) & FMask) {
+      const TSlot& slot = FSlots[i];
+      if (slot.Groups == 0) return 0;
+      if (slot.Hash == hash && SameWord(slot, Word)) return slot.Groups;
+    }
+  }
   /** The groups the table alone does not answer for: pattern groups and, without case, lists
    *  with letters past ASCII, whose own lookup may also take a word in another case of them. */
   [[nodiscard]] std::uint64_t Others() const noexcept { return FPatterns | FAsk; }
@@ -52,8 +60,27 @@ private:
     std::uint32_t Offset = 0;
     std::uint32_t Length = 0;
   };
-  [[nodiscard]] std::uint32_t HashOf(std::u16string_view Word) const noexcept;
-  [[nodiscard]] bool SameWord(const TSlot& Slot, std::u16string_view Word) const noexcept;
+  /** The lists fold the letters A-Z alone when they ignore case. */
+  [[nodiscard]] static char16_t FoldAZ(char16_t c) noexcept {
+    return static_cast<char16_t>(c + (static_cast<unsigned>(c - u'A') < 26u ? 32 : 0));
+  }
+  [[nodiscard]] std::uint32_t HashOf(std::u16string_view Word) const noexcept {
+    std::uint32_t h = 0x811C9DC5u;
+    if (FCase) {
+      for (const char16_t c : Word) h = (h ^ c) * 0x01000193u;
+    } else {
+      for (const char16_t c : Word) h = (h ^ FoldAZ(c)) * 0x01000193u;
+    }
+    return h;
+  }
+  [[nodiscard]] bool SameWord(const TSlot& Slot, std::u16string_view Word) const noexcept {
+    if (Slot.Length != Word.size()) return false;
+    const char16_t* key = FWords.data() + Slot.Offset;
+    if (FCase) return std::u16string_view(key, Slot.Length) == Word;
+    for (std::size_t i = 0; i < Word.size(); ++i)
+      if (key[i] != FoldAZ(Word[i])) return false;
+    return true;
+  }
   void Insert(std::u16string_view Key, std::uint64_t Bit);
 
   std::vector<TSource> FSources;
