@@ -56,41 +56,6 @@ bool Contains(std::u16string_view set, char16_t c) noexcept {
   return c != u'\0' && set.find(c) != std::u16string_view::npos;
 }
 
-/** A character set looked up by a bit per ASCII character, the rest by a search: the word
- *  scan asks for every character of every word. The last set asked for is kept per thread. */
-class TWordDelimiterSet {
-public:
-  static const TWordDelimiterSet& For(const std::u16string& set) {
-    thread_local TWordDelimiterSet last;
-    if (!last.FBuilt || !TokenizerSameText(last.FSet, set)) last.Build(set);
-    return last;
-  }
-  [[nodiscard]] bool Has(char16_t c) const noexcept {
-    if (c < 128) return ((FAscii[c >> 6] >> (c & 63u)) & 1u) != 0;
-    return !FWide.empty() && FWide.find(c) != std::u16string::npos;
-  }
-  [[nodiscard]] std::uint64_t AsciiBits(int half) const noexcept { return FAscii[half]; }
-  /** The members past ASCII; valid until a different set is asked for on this thread. */
-  [[nodiscard]] const std::u16string& Wide() const noexcept { return FWide; }
-
-private:
-  void Build(const std::u16string& set) {
-    FSet = set;
-    FWide.clear();
-    FAscii[0] = FAscii[1] = 0;
-    // As Contains: the NUL character is in no set.
-    for (const char16_t c : set)
-      if (c >= 128) FWide.push_back(c);
-      else if (c != u'\0') FAscii[c >> 6] |= std::uint64_t{1} << (c & 63u);
-    FBuilt = true;
-  }
-  std::u16string FSet;
-  /** The members past ASCII (mostly none). */
-  std::u16string FWide;
-  std::uint64_t FAscii[2] = {0, 0};
-  bool FBuilt = false;
-};
-
 bool IsLatinWordChar(char16_t c) noexcept {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c <= 0xFF) || c > 0xFF;
 }
@@ -167,10 +132,14 @@ struct TTokenizerFactsSource {
   std::vector<TMarkers> BlockMarkers;
   std::u16string LineCommentA, LineCommentB, CommentStartA, CommentStartB, Escape, StringPrefixes, Symbols, SyntaxName;
   char16_t StringSymbol = 0, String2Symbol = 0, CharSymbol = 0;
+  /** The editor's: the characters that end a word and those a number may begin with. */
+  std::u16string Delimiters, NumberStart;
 
-  [[nodiscard]] bool Describes(const TQXCustomMemoStyles& s) const {
+  [[nodiscard]] bool Describes(const TQXCustomMemoStyles& s, const std::u16string& delimiters,
+                               const std::u16string& numberStart) const {
     const auto same = [](const std::u16string& a, const std::u16string& b) { return TokenizerSameText(a, b); };
     if (StringSymbol != s.StringSymbol || String2Symbol != s.String2Symbol || CharSymbol != s.CharSymbol ||
+        !same(Delimiters, delimiters) || !same(NumberStart, numberStart) ||
         BlockMarkers.size() != s.Blocks.size() || !same(Symbols, s.Symbols) || !same(LineCommentA, s.LineCommentA) ||
         !same(LineCommentB, s.LineCommentB) || !same(CommentStartA, s.CommentStartA) ||
         !same(CommentStartB, s.CommentStartB) || !same(Escape, s.Escape) || !same(StringPrefixes, s.StringPrefixes) ||
@@ -186,7 +155,9 @@ struct TTokenizerFactsSource {
     }
     return true;
   }
-  void Take(const TQXCustomMemoStyles& s) {
+  void Take(const TQXCustomMemoStyles& s, const std::u16string& delimiters, const std::u16string& numberStart) {
+    Delimiters = delimiters;
+    NumberStart = numberStart;
     BlockMarkers.clear();
     for (const auto& b : s.Blocks)
       BlockMarkers.push_back(b ? TMarkers{b->Start, b->Stop, !b->Name.empty() && b->Name[0] == u'#'} : TMarkers{});
@@ -215,11 +186,15 @@ const TLineTokenizer::TStylesFacts& TLineTokenizer::LookUpFacts() {
   thread_local std::array<TEntry, 6> kept;
   thread_local std::size_t next = 0;
   const TQXCustomMemoStyles& s = *Styles;
+  // The word scan's delimiters are the editor's; a definition of its own with none of the
+  // editor's falls back to its symbols.
+  const std::u16string& delimiters = Syn.Delimiters().empty() ? s.Symbols : Syn.Delimiters();
+  const std::u16string& numberStart = Syn.NumberStartChars();
   for (TEntry& e : kept)
-    if (e.Facts.For == Styles && e.Source.Describes(s)) return *(FFacts = &e.Facts);
+    if (e.Facts.For == Styles && e.Source.Describes(s, delimiters, numberStart)) return *(FFacts = &e.Facts);
   TEntry& entry = kept[next];
   next = (next + 1) % kept.size();
-  entry.Source.Take(s);
+  entry.Source.Take(s, delimiters, numberStart);
   TStylesFacts& facts = entry.Facts;
   facts = TStylesFacts{};
   facts.For = Styles;
@@ -261,6 +236,18 @@ const TLineTokenizer::TStylesFacts& TLineTokenizer::LookUpFacts() {
   for (const char16_t c : s.Symbols)
     if (c != u'\0') facts.Symbols.Add(c);
   facts.AspOrPhp = s.SyntaxName == u"ASP" || s.SyntaxName == u"PHP";
+  facts.PhpName = s.SyntaxName == u"PHP";
+  // As Contains: the NUL character is in no set.
+  for (const char16_t c : delimiters)
+    if (c != u'\0') facts.WordStop.Add(c);
+  facts.WordStop.Add(u' ');
+  facts.WordStop.Add(u'\t');
+  facts.WordStop.Add(kNoBreakSpace);
+  facts.WordStop.Add(kMiddleDot);
+  for (const char16_t c : numberStart)
+    if (c != u'\0') facts.NumberStart.Add(c);
+  facts.NumberStart.Add(u'.');
+  facts.NumberStart.Add(u'-');
   return *(FFacts = &facts);
 }
 
@@ -325,7 +312,6 @@ bool TLineTokenizer::MatchBlock(std::u16string_view marker, int p) const noexcep
 
 void TLineTokenizer::TakeStyles() noexcept {
   FEscape = Styles != nullptr && !Styles->Escape.empty() ? Styles->Escape[0] : u'\0';
-  FPhpName = Styles != nullptr && Styles->SyntaxName == u"PHP";
 }
 
 bool TLineTokenizer::IsEscaped(int p) const noexcept {
@@ -578,7 +564,7 @@ void TLineTokenizer::Loop(int& EndPos) {
       if (WordLen > 0 && DrawKeyword(WordLen)) continue;
       if (CharPos > FCount) break;
       if (IsBlank(At(CharPos))) continue;
-      if (NumberMayStart(At(CharPos)) && DrawNumber()) continue;
+      if (Facts().NumberStart.Has(At(CharPos)) && DrawNumber()) continue;
       if (CharPos > FCount) return finish();
     }
     // 13.
@@ -1065,9 +1051,10 @@ int TLineTokenizer::DrawString() {
   return aConsumed;
 }
 
-bool TLineTokenizer::InPhp() const noexcept {
+bool TLineTokenizer::InPhp() {
   // PHP on its own has no section state: its definition in force says the language.
-  return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP || FPhpName;
+  return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP ||
+         Facts().PhpName;
 }
 
 bool TLineTokenizer::StringMayOpen() const noexcept {
@@ -1251,43 +1238,10 @@ bool TLineTokenizer::DrawSymbol() {
   return true;
 }
 
-bool TLineTokenizer::NumberMayStart(char16_t c) {
-  const TWordChars& w = WordChars();
-  if (c < 128) return ((w.NumberStart[c >> 6] >> (c & 63u)) & 1u) != 0;
-  return w.WideNumberStart != nullptr && w.WideNumberStart->find(c) != std::u16string::npos;
-}
-
-const TLineTokenizer::TWordChars& TLineTokenizer::BuildWordChars() {
-  const TQXCustomMemoStyles& s = *Styles;
-  // The set is the editor's for the run; only a definition of its own with no delimiters of
-  // the editor's falls back to its symbols.
-  const std::u16string& delimiters = Syn.Delimiters().empty() ? s.Symbols : Syn.Delimiters();
-  const TWordDelimiterSet& delimiterSet = TWordDelimiterSet::For(delimiters);
-  const TStylesFacts& facts = Facts();
-  TWordChars& w = FWordChars;
-  w.For = Styles;
-  for (int half = 0; half < 2; ++half) {
-    w.Stop[half] = delimiterSet.AsciiBits(half);
-    w.Cut[half] = facts.WordCut.Ascii[half];
-  }
-  // The blanks that end a word (the wide ones are tested on their own).
-  w.Stop[0] |= (std::uint64_t{1} << u' ') | (std::uint64_t{1} << u'\t');
-  w.WideStop = delimiterSet.Wide().empty() ? nullptr : &delimiterSet.Wide();
-  w.NumberStart[0] = w.NumberStart[1] = 0;
-  w.WideNumberStart = nullptr;
-  const std::u16string& numberStart = Syn.NumberStartChars();
-  for (const char16_t c : numberStart)
-    if (c >= 128) w.WideNumberStart = &numberStart;
-    else if (c != u'\0') w.NumberStart[c >> 6] |= std::uint64_t{1} << (c & 63u);
-  // As DrawNumber: a point or a minus may begin a number too.
-  w.NumberStart[0] |= (std::uint64_t{1} << u'.') | (std::uint64_t{1} << u'-');
-  return w;
-}
-
 int TLineTokenizer::GetWordLength() {
   const TQXCustomMemoStyles& s = *Styles;
   const TStylesFacts& facts = Facts();
-  const TWordChars& chars = WordChars();
+  const TCharBits& stop = facts.WordStop;
   int Wordend = CharPos;
   bool cutCandidate = facts.WordCutAlways;
   const int scanEnd = std::min(FCount, CharPos + kMaxWordLength);
@@ -1296,12 +1250,10 @@ int TLineTokenizer::GetWordLength() {
     const char16_t c = FRun[static_cast<std::size_t>(Wordend - 1)];
     if (c < 128) {
       const std::uint64_t bit = std::uint64_t{1} << (c & 63u);
-      if ((chars.Stop[c >> 6] & bit) != 0) break;
-      cutBits |= chars.Cut[c >> 6] & bit;
+      if ((stop.Ascii[c >> 6] & bit) != 0) break;
+      cutBits |= facts.WordCut.Ascii[c >> 6] & bit;
     } else {
-      if (c == kNoBreakSpace || c == kMiddleDot ||
-          (chars.WideStop != nullptr && chars.WideStop->find(c) != std::u16string::npos))
-        break;
+      if (stop.Wide.find(c) != std::u16string::npos) break;
       cutCandidate = cutCandidate || facts.WordCut.Has(c);
     }
     ++Wordend;

@@ -107,7 +107,7 @@ private:
   int DrawString();
   /** String text From .. To; PHP variables inside double quotes in their block's colours. */
   void EmitStringText(int From, int To, char16_t Q);
-  [[nodiscard]] bool InPhp() const noexcept;
+  [[nodiscard]] bool InPhp();
   bool DrawHereDoc();
   /** Here-documents of a definition that declares its HereDocSymbol (shell, Perl, Ruby). */
   bool DrawDeclaredHereDoc();
@@ -170,14 +170,20 @@ private:
      *  marker of blanks alone may match anywhere. */
     TCharBits BlockFirst;
     bool BlockAnywhere = false;
+    /** The editor's delimiters and the blanks: what ends a word. */
+    TCharBits WordStop;
+    /** The editor's number start characters, a point and a minus: what a number may begin
+     *  with. */
+    TCharBits NumberStart;
     bool AspOrPhp = false;
     bool PhpName = false;
     /** The keyword groups' words, made when a word is first looked up (checked per run
      *  against the groups' lists and the editor's case mode). */
     mutable TTokenizerKeywords Keywords;
   };
-  /** The facts of the definition in force (Styles), kept per thread for the definitions met
-   *  last and checked against the definition's text when a run first asks. Asked by every
+  /** The facts of the definition in force (Styles) and the editor's word and number
+   *  characters, kept per thread for the definitions met last and checked against their text
+   *  when a run first asks. Asked by every
    *  token: the answer kept for the run is returned without a call. */
   const TStylesFacts& Facts() {
     if (FFacts != nullptr && FFacts->For == Styles) [[likely]]
@@ -186,25 +192,6 @@ private:
   }
   const TStylesFacts& LookUpFacts();
 
-  /** What ends a word and what may cut it, for the word scan: the ASCII characters as bits,
-   *  made once per definition a run meets (the delimiters are the editor's, the cut
-   *  characters the definition's). */
-  struct TWordChars {
-    const TQXCustomMemoStyles* For = nullptr;
-    std::uint64_t Stop[2] = {0, 0};
-    std::uint64_t Cut[2] = {0, 0};
-    /** The delimiters past ASCII, when there are any. */
-    const std::u16string* WideStop = nullptr;
-    /** The characters a number may begin with (the editor's, a point and a minus). */
-    std::uint64_t NumberStart[2] = {0, 0};
-    const std::u16string* WideNumberStart = nullptr;
-  };
-  const TWordChars& WordChars() {
-    if (FWordChars.For == Styles) [[likely]]
-      return FWordChars;
-    return BuildWordChars();
-  }
-  const TWordChars& BuildWordChars();
   /** The keyword table of the definition in force, checked once per run and definition;
    *  nullptr where it cannot answer (more groups than it holds). */
   const TTokenizerKeywords* Keywords() {
@@ -215,7 +202,6 @@ private:
   const TTokenizerKeywords* BuildKeywords();
   /** Quick tests of the character here that every rule they guard makes first. */
   [[nodiscard]] bool StringMayOpen() const noexcept;
-  [[nodiscard]] bool NumberMayStart(char16_t c);
 
   TLinePainter& P;
   TQXCustomMemo& M;
@@ -230,9 +216,8 @@ private:
   /** Next position to tokenize (the painter's CharPos, relative to the run). */
   int CharPos = 1;
   const TQXCustomMemoStyles* Styles = nullptr;
-  /** Of Styles: the escape character (NUL when none) and whether the definition is PHP's. */
+  /** The escape character of Styles (NUL when none). */
   char16_t FEscape = u'\0';
-  bool FPhpName = false;
   /** An export mode: no right edge ends the row. */
   bool FToTheEnd = false;
   bool bScriptTagOpen = false;
@@ -243,7 +228,6 @@ private:
   /** The facts of the definition in force for this run (a definition does not change while
    *  a row is drawn). */
   const TStylesFacts* FFacts = nullptr;
-  TWordChars FWordChars;
   const TQXCustomMemoStyles* FKeywordsFor = nullptr;
   const TTokenizerKeywords* FKeywords = nullptr;
 };

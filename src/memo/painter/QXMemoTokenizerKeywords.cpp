@@ -29,6 +29,9 @@ void TTokenizerKeywords::Build(const TGroups& Groups, bool bCase) {
   FSlots.clear();
   FWords.clear();
   FPatterns = FAsk = 0;
+  FFirst[0] = FFirst[1] = 0;
+  FFirstWide = false;
+  FLengths = 0;
   FMask = 0;
   FShift = 32;
   for (const auto& group : Groups) {
@@ -77,6 +80,11 @@ void TTokenizerKeywords::Build(const TGroups& Groups, bool bCase) {
 }
 
 void TTokenizerKeywords::Insert(std::u16string_view Key, std::uint64_t Bit) {
+  FLengths |= std::uint64_t{1} << std::min<std::size_t>(Key.size(), 63);
+  if (!Key.empty()) {
+    if (Key[0] < 128) FFirst[Key[0] >> 6] |= std::uint64_t{1} << (Key[0] & 63u);
+    else FFirstWide = true;
+  }
   const std::uint32_t hash = HashOf(Key);
   for (std::uint32_t i = (hash * 0x9E3779B1u) >> FShift;; i = (i + 1) & FMask) {
     TSlot& slot = FSlots[i];

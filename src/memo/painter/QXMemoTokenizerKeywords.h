@@ -4,6 +4,7 @@
  *  lists it, instead of asking each group's list in turn. */
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,13 @@ public:
   /** Bit g: group g's list holds Word. */
   [[nodiscard]] std::uint64_t GroupsOf(std::u16string_view Word) const noexcept {
     if (FSlots.empty()) return 0;
+    // Most words that are none begin with a character no listed word begins with, or have a
+    // length none has: they are told without hashing.
+    if (!Word.empty()) {
+      const char16_t first = FCase ? Word[0] : FoldAZ(Word[0]);
+      if (first < 128 ? ((FFirst[first >> 6] >> (first & 63u)) & 1u) == 0 : !FFirstWide) return 0;
+      if (((FLengths >> std::min<std::size_t>(Word.size(), 63)) & 1u) == 0) return 0;
+    }
     const std::uint32_t hash = HashOf(Word);
     for (std::uint32_t i = (hash * 0x9E3779B1u) >> FShift;; i = (i + 1) & FMask) {
       const TSlot& slot = FSlots[i];
@@ -89,6 +97,11 @@ private:
   bool FUsable = false;
   std::uint64_t FPatterns = 0;
   std::uint64_t FAsk = 0;
+  /** The first characters of the words (those past ASCII as one) and their lengths (63: 63
+   *  or more). */
+  std::uint64_t FFirst[2] = {0, 0};
+  bool FFirstWide = false;
+  std::uint64_t FLengths = 0;
   std::vector<TSlot> FSlots;
   std::uint32_t FMask = 0;
   std::uint32_t FShift = 32;
