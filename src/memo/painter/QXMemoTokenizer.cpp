@@ -178,6 +178,9 @@ struct TTokenizerFactsSource {
 }  // namespace
 
 const TLineTokenizer::TStylesFacts& TLineTokenizer::LookUpFacts() {
+  // The keyword table lives with the facts, whose entry may be taken by another definition
+  // here: it is checked again.
+  FKeywordsFor = nullptr;
   // A document with embedded languages switches between a few definitions on every row.
   struct TEntry {
     TTokenizerFactsSource Source;
@@ -1331,6 +1334,7 @@ int TLineTokenizer::GetWordLength() {
 }
 
 const TTokenizerKeywords* TLineTokenizer::BuildKeywords() {
+  TTokenizerKeywords& table = Facts().Keywords;
   FKeywordsFor = Styles;
   const TQXCustomMemoStyles& s = *Styles;
   // The lists look words up in the editor's case mode (they are only ever read here and by
@@ -1339,7 +1343,6 @@ const TTokenizerKeywords* TLineTokenizer::BuildKeywords() {
     if (group && !group->RegEx && group->KeyWords && (group->Name.empty() || group->Name[0] != u'?') &&
         group->KeyWords->CaseSensitive() != M.FCaseSensitive)
       group->KeyWords->SetCaseSensitive(M.FCaseSensitive);
-  TTokenizerKeywords& table = Facts().Keywords;
   if (!table.Describes(s.KeyWords, M.FCaseSensitive)) table.Build(s.KeyWords, M.FCaseSensitive);
   FKeywords = table.Usable() ? &table : nullptr;
   return FKeywords;
