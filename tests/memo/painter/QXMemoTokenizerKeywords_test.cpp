@@ -16,13 +16,13 @@ namespace {
 
 using TGroups = TTokenizerKeywords::TGroups;
 
-std::unique_ptr<TKeyWord> WordGroup(std::initializer_list<std::u16string_view> words) {
+std::unique_ptr<TKeyWord> KeywordGroupOf(std::initializer_list<std::u16string_view> words) {
   auto group = std::make_unique<TKeyWord>();
   for (const std::u16string_view w : words) group->KeyWords->Add(w);
   return group;
 }
 
-std::unique_ptr<TKeyWord> PatternGroup() {
+std::unique_ptr<TKeyWord> KeywordPatternGroup() {
   auto group = std::make_unique<TKeyWord>();
   group->RegEx = true;
   group->sRegEx = u"[0-9]+";
@@ -30,7 +30,7 @@ std::unique_ptr<TKeyWord> PatternGroup() {
 }
 
 /** Whether the table and every list agree on Word, the lists set to the case mode. */
-void ExpectSameAnswers(const TGroups& groups, const TTokenizerKeywords& table, std::u16string_view word) {
+void ExpectTableAnswersAsLists(const TGroups& groups, const TTokenizerKeywords& table, std::u16string_view word) {
   const std::uint64_t in = table.GroupsOf(word);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const TKeyWord& group = *groups[g];
@@ -44,21 +44,21 @@ void ExpectSameAnswers(const TGroups& groups, const TTokenizerKeywords& table, s
   }
 }
 
-void SetCase(const TGroups& groups, bool bCase) {
+void SetListsCase(const TGroups& groups, bool bCase) {
   for (const auto& group : groups)
     if (group->KeyWords) group->KeyWords->SetCaseSensitive(bCase);
 }
 
 TEST(TokenizerKeywords, AnswersAsTheListsInBothCaseModes) {
   TGroups groups;
-  groups.push_back(WordGroup({u"int", u"Return", u"stra\u00DFe", u"\u00E4rger", u"\u212Aelvin", u"\u017Ftop",
+  groups.push_back(KeywordGroupOf({u"int", u"Return", u"stra\u00DFe", u"\u00E4rger", u"\u212Aelvin", u"\u017Ftop",
                               u"\u0130f", u"caf\u00C9", u"x"}));
-  groups.push_back(PatternGroup());
-  groups.push_back(WordGroup({u"int", u"long", u"LONG", u"\u6587\u5B57"}));
-  groups.push_back(WordGroup({}));
+  groups.push_back(KeywordPatternGroup());
+  groups.push_back(KeywordGroupOf({u"int", u"long", u"LONG", u"\u6587\u5B57"}));
+  groups.push_back(KeywordGroupOf({}));
   groups.push_back(std::make_unique<TKeyWord>());
   groups.back()->KeyWords.reset();
-  groups.push_back(WordGroup({u"SELECT", u"from"}));
+  groups.push_back(KeywordGroupOf({u"SELECT", u"from"}));
   struct TCase {
     std::u16string_view Word;
     bool InFirstWithCase, InFirstWithoutCase;
@@ -91,14 +91,14 @@ TEST(TokenizerKeywords, AnswersAsTheListsInBothCaseModes) {
   };
   for (const bool bCase : {true, false}) {
     SCOPED_TRACE(bCase ? "with case" : "without case");
-    SetCase(groups, bCase);
+    SetListsCase(groups, bCase);
     TTokenizerKeywords table;
     table.Build(groups, bCase);
     ASSERT_TRUE(table.Usable());
     EXPECT_TRUE(table.Describes(groups, bCase));
     EXPECT_FALSE(table.Describes(groups, !bCase));
     for (const TCase& c : cases) {
-      ExpectSameAnswers(groups, table, c.Word);
+      ExpectTableAnswersAsLists(groups, table, c.Word);
       const std::uint64_t in = table.GroupsOf(c.Word);
       EXPECT_EQ(table.Holds(in, 0, *groups[0]->KeyWords, c.Word), bCase ? c.InFirstWithCase : c.InFirstWithoutCase)
           << "case " << (&c - cases);
@@ -123,24 +123,24 @@ TEST(TokenizerKeywords, RandomWordsOfLookAlikeLettersAnswerAsTheLists) {
   for (int round = 0; round < 6; ++round) {
     TGroups groups;
     for (int g = 0; g < 3; ++g) {
-      groups.push_back(WordGroup({}));
+      groups.push_back(KeywordGroupOf({}));
       for (int i = 0; i < 40; ++i) groups.back()->KeyWords->Add(word());
     }
     const bool bCase = round % 2 == 0;
     SCOPED_TRACE(round);
-    SetCase(groups, bCase);
+    SetListsCase(groups, bCase);
     TTokenizerKeywords table;
     table.Build(groups, bCase);
-    for (int q = 0; q < 3000; ++q) ExpectSameAnswers(groups, table, word());
+    for (int q = 0; q < 3000; ++q) ExpectTableAnswersAsLists(groups, table, word());
     // Every listed word, and each in another case unit by unit.
     for (const auto& group : groups)
       for (int i = 0; i < group->KeyWords->Count(); ++i) {
         const std::u16string listed = group->KeyWords->Get(i);
-        ExpectSameAnswers(groups, table, listed);
+        ExpectTableAnswersAsLists(groups, table, listed);
         for (std::size_t k = 0; k < listed.size(); ++k) {
           std::u16string other = listed;
           other[k] = other[k] == u'a' ? u'A' : other[k] == u'A' ? u'a' : other[k] == u'\u00E4' ? u'\u00C4' : u'\u00E4';
-          ExpectSameAnswers(groups, table, other);
+          ExpectTableAnswersAsLists(groups, table, other);
         }
       }
   }
@@ -148,8 +148,8 @@ TEST(TokenizerKeywords, RandomWordsOfLookAlikeLettersAnswerAsTheLists) {
 
 TEST(TokenizerKeywords, TellsWhenTheGroupsOrTheirListsChanged) {
   TGroups groups;
-  groups.push_back(WordGroup({u"alpha", u"beta"}));
-  groups.push_back(WordGroup({u"gamma"}));
+  groups.push_back(KeywordGroupOf({u"alpha", u"beta"}));
+  groups.push_back(KeywordGroupOf({u"gamma"}));
   TTokenizerKeywords table;
   EXPECT_FALSE(table.Describes(groups, true));
   table.Build(groups, true);
@@ -173,7 +173,7 @@ TEST(TokenizerKeywords, TellsWhenTheGroupsOrTheirListsChanged) {
   groups[1]->RegEx = true;
   EXPECT_FALSE(table.Describes(groups, true));
   table.Build(groups, true);
-  groups.push_back(WordGroup({u"gamma"}));
+  groups.push_back(KeywordGroupOf({u"gamma"}));
   EXPECT_FALSE(table.Describes(groups, true));
   table.Build(groups, true);
   EXPECT_EQ(table.GroupsOf(u"gamma"), 0b100u);
@@ -182,7 +182,7 @@ TEST(TokenizerKeywords, TellsWhenTheGroupsOrTheirListsChanged) {
 
 TEST(TokenizerKeywords, MoreGroupsThanBitsLeaveTheListsToAnswer) {
   TGroups groups;
-  for (int g = 0; g < 65; ++g) groups.push_back(WordGroup({u"w"}));
+  for (int g = 0; g < 65; ++g) groups.push_back(KeywordGroupOf({u"w"}));
   TTokenizerKeywords table;
   table.Build(groups, true);
   EXPECT_FALSE(table.Usable());
