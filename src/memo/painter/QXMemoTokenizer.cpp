@@ -56,38 +56,6 @@ bool Contains(std::u16string_view set, char16_t c) noexcept {
   return c != u'\0' && set.find(c) != std::u16string_view::npos;
 }
 
-/** A character set looked up by a bit per ASCII character, the rest by a search: the word
- *  scan asks for every character of every word. The last set asked for is kept per thread. */
-class TWordDelimiterSet {
-public:
-  static const TWordDelimiterSet& For(const std::u16string& set) {
-    thread_local TWordDelimiterSet last;
-    if (!last.FBuilt || !TokenizerSameText(last.FSet, set)) last.Build(set);
-    return last;
-  }
-  [[nodiscard]] bool Has(char16_t c) const noexcept {
-    if (c < 128) return ((FAscii[c >> 6] >> (c & 63u)) & 1u) != 0;
-    return !FWide.empty() && FWide.find(c) != std::u16string::npos;
-  }
-
-private:
-  void Build(const std::u16string& set) {
-    FSet = set;
-    FWide.clear();
-    FAscii[0] = FAscii[1] = 0;
-    // As Contains: the NUL character is in no set.
-    for (const char16_t c : set)
-      if (c >= 128) FWide.push_back(c);
-      else if (c != u'\0') FAscii[c >> 6] |= std::uint64_t{1} << (c & 63u);
-    FBuilt = true;
-  }
-  std::u16string FSet;
-  /** The members past ASCII (mostly none). */
-  std::u16string FWide;
-  std::uint64_t FAscii[2] = {0, 0};
-  bool FBuilt = false;
-};
-
 bool IsLatinWordChar(char16_t c) noexcept {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c <= 0xFF) || c > 0xFF;
 }
@@ -140,6 +108,8 @@ TLineTokenizer::TLineTokenizer(TLinePainter& Painter, const std::u16string& Text
   FCount = std::clamp(Count, 0, static_cast<int>(Text.size()) - FBase);
   FRun = std::u16string_view(Text).substr(static_cast<std::size_t>(FBase), static_cast<std::size_t>(FCount));
   Styles = Painter.Styles;
+  TakeStyles();
+  FToTheEnd = Painter.DrawMode == TDrawMode::dmHTML || Painter.DrawMode == TDrawMode::dmRTF;
 }
 
 // ---- Helpers --------------------------------------------------------------------------------
@@ -162,10 +132,14 @@ struct TTokenizerFactsSource {
   std::vector<TMarkers> BlockMarkers;
   std::u16string LineCommentA, LineCommentB, CommentStartA, CommentStartB, Escape, StringPrefixes, Symbols, SyntaxName;
   char16_t StringSymbol = 0, String2Symbol = 0, CharSymbol = 0;
+  /** The editor's: the characters that end a word and those a number may begin with. */
+  std::u16string Delimiters, NumberStart;
 
-  [[nodiscard]] bool Describes(const TQXCustomMemoStyles& s) const {
+  [[nodiscard]] bool Describes(const TQXCustomMemoStyles& s, const std::u16string& delimiters,
+                               const std::u16string& numberStart) const {
     const auto same = [](const std::u16string& a, const std::u16string& b) { return TokenizerSameText(a, b); };
     if (StringSymbol != s.StringSymbol || String2Symbol != s.String2Symbol || CharSymbol != s.CharSymbol ||
+        !same(Delimiters, delimiters) || !same(NumberStart, numberStart) ||
         BlockMarkers.size() != s.Blocks.size() || !same(Symbols, s.Symbols) || !same(LineCommentA, s.LineCommentA) ||
         !same(LineCommentB, s.LineCommentB) || !same(CommentStartA, s.CommentStartA) ||
         !same(CommentStartB, s.CommentStartB) || !same(Escape, s.Escape) || !same(StringPrefixes, s.StringPrefixes) ||
@@ -181,7 +155,9 @@ struct TTokenizerFactsSource {
     }
     return true;
   }
-  void Take(const TQXCustomMemoStyles& s) {
+  void Take(const TQXCustomMemoStyles& s, const std::u16string& delimiters, const std::u16string& numberStart) {
+    Delimiters = delimiters;
+    NumberStart = numberStart;
     BlockMarkers.clear();
     for (const auto& b : s.Blocks)
       BlockMarkers.push_back(b ? TMarkers{b->Start, b->Stop, !b->Name.empty() && b->Name[0] == u'#'} : TMarkers{});
@@ -201,8 +177,10 @@ struct TTokenizerFactsSource {
 
 }  // namespace
 
-const TLineTokenizer::TStylesFacts& TLineTokenizer::Facts() {
-  if (FFacts != nullptr && FFacts->For == Styles) return *FFacts;
+const TLineTokenizer::TStylesFacts& TLineTokenizer::LookUpFacts() {
+  // The keyword table lives with the facts, whose entry may be taken by another definition
+  // here: it is checked again.
+  FKeywordsFor = nullptr;
   // A document with embedded languages switches between a few definitions on every row.
   struct TEntry {
     TTokenizerFactsSource Source;
@@ -211,11 +189,15 @@ const TLineTokenizer::TStylesFacts& TLineTokenizer::Facts() {
   thread_local std::array<TEntry, 6> kept;
   thread_local std::size_t next = 0;
   const TQXCustomMemoStyles& s = *Styles;
+  // The word scan's delimiters are the editor's; a definition of its own with none of the
+  // editor's falls back to its symbols.
+  const std::u16string& delimiters = Syn.Delimiters().empty() ? s.Symbols : Syn.Delimiters();
+  const std::u16string& numberStart = Syn.NumberStartChars();
   for (TEntry& e : kept)
-    if (e.Facts.For == Styles && e.Source.Describes(s)) return *(FFacts = &e.Facts);
+    if (e.Facts.For == Styles && e.Source.Describes(s, delimiters, numberStart)) return *(FFacts = &e.Facts);
   TEntry& entry = kept[next];
   next = (next + 1) % kept.size();
-  entry.Source.Take(s);
+  entry.Source.Take(s, delimiters, numberStart);
   TStylesFacts& facts = entry.Facts;
   facts = TStylesFacts{};
   facts.For = Styles;
@@ -249,12 +231,26 @@ const TLineTokenizer::TStylesFacts& TLineTokenizer::Facts() {
   addLineComments(s.LineCommentB);
   for (const std::u16string* marker : {&s.CommentStartA, &s.CommentStartB, &s.Escape})
     if (!marker->empty()) cut.Add((*marker)[0]);
+  for (const std::u16string* marker : {&s.CommentStartA, &s.CommentStartB})
+    if (!marker->empty()) facts.CommentFirst.Add(FoldAZ((*marker)[0]));
   if (s.StringSymbol != u'\0' && !IsDigit(s.StringSymbol)) cut.Add(s.StringSymbol);
   if (!s.StringPrefixes.empty() && s.String2Symbol != u'\0' && !IsDigit(s.String2Symbol)) cut.Add(s.String2Symbol);
   if (s.CharSymbol != u'\0') cut.Add(s.CharSymbol);
   for (const char16_t c : s.Symbols)
     if (c != u'\0') facts.Symbols.Add(c);
   facts.AspOrPhp = s.SyntaxName == u"ASP" || s.SyntaxName == u"PHP";
+  facts.PhpName = s.SyntaxName == u"PHP";
+  // As Contains: the NUL character is in no set.
+  for (const char16_t c : delimiters)
+    if (c != u'\0') facts.WordStop.Add(c);
+  facts.WordStop.Add(u' ');
+  facts.WordStop.Add(u'\t');
+  facts.WordStop.Add(kNoBreakSpace);
+  facts.WordStop.Add(kMiddleDot);
+  for (const char16_t c : numberStart)
+    if (c != u'\0') facts.NumberStart.Add(c);
+  facts.NumberStart.Add(u'.');
+  facts.NumberStart.Add(u'-');
   return *(FFacts = &facts);
 }
 
@@ -317,8 +313,8 @@ bool TLineTokenizer::MatchBlock(std::u16string_view marker, int p) const noexcep
   return MatchBlockMarker(marker, FRun, p, FCount);
 }
 
-char16_t TLineTokenizer::EscapeChar() const noexcept {
-  return Styles != nullptr && !Styles->Escape.empty() ? Styles->Escape[0] : u'\0';
+void TLineTokenizer::TakeStyles() noexcept {
+  FEscape = Styles != nullptr && !Styles->Escape.empty() ? Styles->Escape[0] : u'\0';
 }
 
 bool TLineTokenizer::IsEscaped(int p) const noexcept {
@@ -335,9 +331,7 @@ bool TLineTokenizer::OnlyBlanksBefore(int p) const noexcept {
   return true;
 }
 
-bool TLineTokenizer::RightEdge() const noexcept {
-  return P.DrawMode != TDrawMode::dmHTML && P.DrawMode != TDrawMode::dmRTF && P.DrawRect.Left >= P.DrawRect.Right;
-}
+bool TLineTokenizer::RightEdgeReached() const noexcept { return P.DrawRect.Left >= P.DrawRect.Right; }
 
 bool TLineTokenizer::DocTagsDefined() const noexcept {
   return Styles != nullptr && !Styles->KeyWords.empty() && !Styles->KeyWords.back()->Name.empty() &&
@@ -353,6 +347,7 @@ void TLineTokenizer::Emit(int From, int Len) {
 void TLineTokenizer::SetStyles(const TQXCustomMemoStyles* s) {
   Styles = s;
   P.Styles = s;
+  TakeStyles();
 }
 
 void TLineTokenizer::Switch(TScriptType t) {
@@ -480,7 +475,7 @@ void TLineTokenizer::Loop(int& EndPos) {
     }
     // 1.-2.
     if (RightEdge()) return finish();
-    DrawBlanks();
+    if (IsWordBlank(FRun[static_cast<std::size_t>(CharPos - 1)])) DrawBlanks();
     if (CharPos > FCount) return finish();
 
     // 3. A tag's attributes.
@@ -490,11 +485,14 @@ void TLineTokenizer::Loop(int& EndPos) {
       if (IsSpaceTab(At(CharPos))) continue;
     }
     // 4.-5.
-    if (DrawEscape()) continue;
-    if (DrawRegExLiteral()) continue;
-    if (DrawHeaderName()) continue;
+    // The rules below that take one character only are not asked elsewhere.
+    const char16_t here = FRun[static_cast<std::size_t>(CharPos - 1)];
+    if (here == FEscape && here != u'\0' && DrawEscape()) continue;
+    if (here == u'/' && DrawRegExLiteral()) continue;
+    if (here == u'<' && DrawHeaderName()) continue;
     {
-      const int a = DrawComment();
+      // Outside a comment, only an opener that begins here can start one.
+      const int a = S.CommentStyle > 0 || Facts().CommentFirst.Has(FoldAZ(here)) ? DrawComment() : aNo;
       if (a == aConsumed) continue;
       if (a == aStop) break;
       if (a == aDone) return finish();
@@ -503,7 +501,8 @@ void TLineTokenizer::Loop(int& EndPos) {
     }
     // 6.
     if (!S.InComment()) {
-      const int a = DrawLineComment();
+      const int a =
+          S.CommentStyle > 0 || Facts().LineCommentFirst.Has(FoldAZ(At(CharPos))) ? DrawLineComment() : aNo;
       if (a == aConsumed) {
         P.bLineCommentOpen = true;
         CharPos = FCount + 1;
@@ -529,8 +528,10 @@ void TLineTokenizer::Loop(int& EndPos) {
     if (RightEdge()) return finish();
     // 10.
     if (!Styles->Blocks.empty() || !Styles->HereDocSymbol.empty()) {
-      if (DrawHereDoc()) break;
-      const int a = DrawBlock();
+      if ((!Styles->HereDocSymbol.empty() || InPhp()) && DrawHereDoc()) break;
+      // Outside a block, only a marker that begins here can start one.
+      const int a = FState.Block.Id > 0 || Facts().BlockAnywhere || Facts().BlockFirst.Has(At(CharPos)) ? DrawBlock()
+                                                                                                      : aNo;
       if (a == aConsumed) continue;
       if (a == aStop) break;
       if (a == aDone) return finish();
@@ -545,8 +546,8 @@ void TLineTokenizer::Loop(int& EndPos) {
     }
     // 11.
     if (!S.InComment()) {
-      if (DrawEscape()) continue;
-      const int a = DrawString();
+      if (At(CharPos) == FEscape && FEscape != u'\0' && DrawEscape()) continue;
+      const int a = StringMayOpen() ? DrawString() : aNo;
       if (a == aConsumed) continue;
       if (a == aStop) break;
       if (a == aDone) return finish();
@@ -556,15 +557,17 @@ void TLineTokenizer::Loop(int& EndPos) {
     // 12. Token classes (not in the plain text of an HTML document).
     int WordLen = 0;
     if (FDefault || Styles->AllowHighlightBetweenTags || !FHtml || S.InScript()) {
-      DrawBlanks();
-      if (DrawSymbol()) continue;
+      if (IsWordBlank(At(CharPos))) DrawBlanks();
+      // A symbol, or a colon or semicolon that moves in or out of a style sheet's value.
+      const char16_t c = At(CharPos);
+      if ((Facts().Symbols.Has(c) || c == u':' || c == u';') && DrawSymbol()) continue;
       if (CharPos > FCount) break;
       if (IsBlank(At(CharPos))) continue;
       WordLen = GetWordLength();
       if (WordLen > 0 && DrawKeyword(WordLen)) continue;
       if (CharPos > FCount) break;
       if (IsBlank(At(CharPos))) continue;
-      if (DrawNumber()) continue;
+      if (Facts().NumberStart.Has(At(CharPos)) && DrawNumber()) continue;
       if (CharPos > FCount) return finish();
     }
     // 13.
@@ -690,7 +693,11 @@ int TLineTokenizer::DrawComment() {
       s.CommentStartB.empty() != s.CommentEndB.empty())
     return aNo;
   const bool cs = s.KeywordCase;
-  if (S.CommentStyle <= 0) return StartComment();
+  if (S.CommentStyle <= 0) {
+    // No opener begins with the character here.
+    if (!Facts().CommentFirst.Has(FoldAZ(At(CharPos)))) return aNo;
+    return StartComment();
+  }
 
   if (S.CommentStyle == 1 && s.AllowNestedComments) return DrawNestedComment(false);
   const int EndA = Find(CharPos, s.CommentEndA, cs);
@@ -1047,10 +1054,16 @@ int TLineTokenizer::DrawString() {
   return aConsumed;
 }
 
-bool TLineTokenizer::InPhp() const noexcept {
+bool TLineTokenizer::InPhp() {
   // PHP on its own has no section state: its definition in force says the language.
   return FState.Properties.ScriptType == TScriptType::scPHP || Styles->ScriptType == TScriptType::scPHP ||
-         Styles->SyntaxName == u"PHP";
+         Facts().PhpName;
+}
+
+bool TLineTokenizer::StringMayOpen() const noexcept {
+  if (StringOpen() || (M.FAllowSyntaxInStrings && FHtml)) return true;
+  const char16_t c = At(CharPos);
+  return c != u'\0' && (c == Styles->CharSymbol || c == Styles->StringSymbol || c == Styles->String2Symbol);
 }
 
 void TLineTokenizer::EmitStringText(int From, int To, char16_t Q) {
@@ -1230,17 +1243,25 @@ bool TLineTokenizer::DrawSymbol() {
 
 int TLineTokenizer::GetWordLength() {
   const TQXCustomMemoStyles& s = *Styles;
-  const std::u16string& delimiters = Syn.Delimiters().empty() ? s.Symbols : Syn.Delimiters();
-  const TWordDelimiterSet& delimiterSet = TWordDelimiterSet::For(delimiters);
   const TStylesFacts& facts = Facts();
+  const TCharBits& stop = facts.WordStop;
   int Wordend = CharPos;
   bool cutCandidate = facts.WordCutAlways;
-  while (Wordend <= FCount && Wordend - CharPos <= kMaxWordLength) {
-    const char16_t c = At(Wordend);
-    if (IsWordBlank(c) || (c != u'\0' && delimiterSet.Has(c))) break;
-    cutCandidate = cutCandidate || facts.WordCut.Has(c);
+  const int scanEnd = std::min(FCount, CharPos + kMaxWordLength);
+  std::uint64_t cutBits = 0;
+  while (Wordend <= scanEnd) {
+    const char16_t c = FRun[static_cast<std::size_t>(Wordend - 1)];
+    if (c < 128) {
+      const std::uint64_t bit = std::uint64_t{1} << (c & 63u);
+      if ((stop.Ascii[c >> 6] & bit) != 0) break;
+      cutBits |= facts.WordCut.Ascii[c >> 6] & bit;
+    } else {
+      if (stop.Wide.find(c) != std::u16string::npos) break;
+      cutCandidate = cutCandidate || facts.WordCut.Has(c);
+    }
     ++Wordend;
   }
+  cutCandidate = cutCandidate || cutBits != 0;
   if (Wordend - CharPos > kMaxWordLength) return 0;
   int Result = Wordend - CharPos;
   if (!cutCandidate) {
@@ -1312,6 +1333,21 @@ int TLineTokenizer::GetWordLength() {
   return std::max(Result, 0);
 }
 
+const TTokenizerKeywords* TLineTokenizer::BuildKeywords() {
+  TTokenizerKeywords& table = Facts().Keywords;
+  FKeywordsFor = Styles;
+  const TQXCustomMemoStyles& s = *Styles;
+  // The lists look words up in the editor's case mode (they are only ever read here and by
+  // other window-thread code).
+  for (const auto& group : s.KeyWords)
+    if (group && !group->RegEx && group->KeyWords && (group->Name.empty() || group->Name[0] != u'?') &&
+        group->KeyWords->CaseSensitive() != M.FCaseSensitive)
+      group->KeyWords->SetCaseSensitive(M.FCaseSensitive);
+  if (!table.Describes(s.KeyWords, M.FCaseSensitive)) table.Build(s.KeyWords, M.FCaseSensitive);
+  FKeywords = table.Usable() ? &table : nullptr;
+  return FKeywords;
+}
+
 bool TLineTokenizer::DrawKeyword(int WordLen) {
   const TQXCustomMemoStyles& s = *Styles;
   TStyleProperties& S = FState.Properties;
@@ -1321,6 +1357,13 @@ bool TLineTokenizer::DrawKeyword(int WordLen) {
   if (s.OnlyHighlightInBlock && B.Id > 0 && s.SyntaxName == u"css" && P.bInCssValue) return false;
   if (B.Id >= 0 && B.Force) return false;
   const std::u16string_view word = FRun.substr(static_cast<std::size_t>(CharPos - 1), static_cast<std::size_t>(WordLen));
+  // One look-up tells every group that lists the word.
+  const TTokenizerKeywords* table = Keywords();
+  std::uint64_t listedIn = 0;
+  if (table != nullptr) {
+    listedIn = table->GroupsOf(word);
+    if (listedIn == 0 && table->Others() == 0) return false;
+  }
   for (std::size_t g = 0; g < s.KeyWords.size(); ++g) {
     const TKeyWord& group = *s.KeyWords[g];
     const std::u16string& name = group.Name;
@@ -1328,9 +1371,12 @@ bool TLineTokenizer::DrawKeyword(int WordLen) {
     if (!name.empty() && name[0] == u'?') continue;
     if (!group.RegEx) {
       if (!group.KeyWords) continue;
-      // The group's list is only ever read here and by other window-thread code.
-      if (group.KeyWords->CaseSensitive() != M.FCaseSensitive) group.KeyWords->SetCaseSensitive(M.FCaseSensitive);
-      if (group.KeyWords->PIndexOf(word.data(), word.size()) < 0) continue;
+      if (table != nullptr) {
+        if (!table->Holds(listedIn, g, *group.KeyWords, word)) continue;
+      } else {
+        if (group.KeyWords->CaseSensitive() != M.FCaseSensitive) group.KeyWords->SetCaseSensitive(M.FCaseSensitive);
+        if (group.KeyWords->PIndexOf(word.data(), word.size()) < 0) continue;
+      }
       S.SetKeyword(true);
       S.Index = static_cast<std::int8_t>(g);
       Emit(CharPos, WordLen);

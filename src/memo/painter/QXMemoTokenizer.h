@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "memo/painter/QXMemoTokenizerKeywords.h"
 #include "text/linestore/QXLexerState.h"
 
 namespace wexo {
@@ -59,14 +60,16 @@ private:
   [[nodiscard]] bool MatchBlock(std::u16string_view marker, int p) const noexcept;
   [[nodiscard]] bool IsEscaped(int p) const noexcept;
   [[nodiscard]] bool OnlyBlanksBefore(int p) const noexcept;
-  [[nodiscard]] bool RightEdge() const noexcept;
+  /** The row is drawn up to the window's right edge (never in the export modes). */
+  [[nodiscard]] bool RightEdge() const noexcept { return !FToTheEnd && RightEdgeReached(); }
+  [[nodiscard]] bool RightEdgeReached() const noexcept;
   [[nodiscard]] bool StringOpen() const noexcept { return FState.Properties.BracketId >= 0; }
   [[nodiscard]] bool BlockOpen() const noexcept { return FState.Block.Id > 0; }
   [[nodiscard]] bool HereDocOpen() const noexcept {
     return FState.Block.Id == -2 && !FState.Block.HereDocString.empty();
   }
   [[nodiscard]] bool DocTagsDefined() const noexcept;
-  [[nodiscard]] char16_t EscapeChar() const noexcept;
+  [[nodiscard]] char16_t EscapeChar() const noexcept { return FEscape; }
 
   /** Takes up the state a point of the row kept (instead of the run's start). */
   void Resume(const TTokenizerPoint& Point);
@@ -76,6 +79,8 @@ private:
   /** Emits the characters From .. From + Len - 1 with the state as it stands. */
   void Emit(int From, int Len);
   void SetStyles(const TQXCustomMemoStyles* s);
+  /** Keeps what the per-token rules read of the definition in force. */
+  void TakeStyles() noexcept;
   void Switch(TScriptType t);
 
   /** The main loop, from CharPos. */
@@ -102,7 +107,7 @@ private:
   int DrawString();
   /** String text From .. To; PHP variables inside double quotes in their block's colours. */
   void EmitStringText(int From, int To, char16_t Q);
-  [[nodiscard]] bool InPhp() const noexcept;
+  [[nodiscard]] bool InPhp();
   bool DrawHereDoc();
   /** Here-documents of a definition that declares its HereDocSymbol (shell, Perl, Ruby). */
   bool DrawDeclaredHereDoc();
@@ -159,16 +164,44 @@ private:
     TCharBits Symbols;
     /** A-Z folded first characters of the line-comment openers. */
     TCharBits LineCommentFirst;
+    /** A-Z folded first characters of the block comment openers. */
+    TCharBits CommentFirst;
     /** First characters (after leading blanks) of the block markers; a pattern block or a
      *  marker of blanks alone may match anywhere. */
     TCharBits BlockFirst;
     bool BlockAnywhere = false;
+    /** The editor's delimiters and the blanks: what ends a word. */
+    TCharBits WordStop;
+    /** The editor's number start characters, a point and a minus: what a number may begin
+     *  with. */
+    TCharBits NumberStart;
     bool AspOrPhp = false;
     bool PhpName = false;
+    /** The keyword groups' words, made when a word is first looked up (checked per run
+     *  against the groups' lists and the editor's case mode). */
+    mutable TTokenizerKeywords Keywords;
   };
-  /** The facts of the definition in force (Styles), kept per thread for the definitions met
-   *  last and checked against the definition's text when a run first asks. */
-  const TStylesFacts& Facts();
+  /** The facts of the definition in force (Styles) and the editor's word and number
+   *  characters, kept per thread for the definitions met last and checked against their text
+   *  when a run first asks. Asked by every
+   *  token: the answer kept for the run is returned without a call. */
+  const TStylesFacts& Facts() {
+    if (FFacts != nullptr && FFacts->For == Styles) [[likely]]
+      return *FFacts;
+    return LookUpFacts();
+  }
+  const TStylesFacts& LookUpFacts();
+
+  /** The keyword table of the definition in force, checked once per run and definition;
+   *  nullptr where it cannot answer (more groups than it holds). */
+  const TTokenizerKeywords* Keywords() {
+    if (FKeywordsFor == Styles) [[likely]]
+      return FKeywords;
+    return BuildKeywords();
+  }
+  const TTokenizerKeywords* BuildKeywords();
+  /** Quick tests of the character here that every rule they guard makes first. */
+  [[nodiscard]] bool StringMayOpen() const noexcept;
 
   TLinePainter& P;
   TQXCustomMemo& M;
@@ -183,6 +216,10 @@ private:
   /** Next position to tokenize (the painter's CharPos, relative to the run). */
   int CharPos = 1;
   const TQXCustomMemoStyles* Styles = nullptr;
+  /** The escape character of Styles (NUL when none). */
+  char16_t FEscape = u'\0';
+  /** An export mode: no right edge ends the row. */
+  bool FToTheEnd = false;
   bool bScriptTagOpen = false;
   bool FHtml = false;
   bool FXml = false;
@@ -191,6 +228,8 @@ private:
   /** The facts of the definition in force for this run (a definition does not change while
    *  a row is drawn). */
   const TStylesFacts* FFacts = nullptr;
+  const TQXCustomMemoStyles* FKeywordsFor = nullptr;
+  const TTokenizerKeywords* FKeywords = nullptr;
 };
 
 }  // namespace wexo

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 
 #include "platform/File.h"
@@ -213,7 +214,7 @@ TStringHash::TStringHash(std::size_t Size)
 
 TStringHash::~TStringHash() { Clear(); }
 
-std::uint32_t TStringHash::HashOf(std::u16string_view Key) const {
+std::uint32_t TStringHash::HashOf(std::u16string_view Key) noexcept {
   std::uint32_t hash = 0;
   for (const char16_t unit : Key) hash = std::rotl(hash, 2) ^ unit;
   return hash;
@@ -256,19 +257,12 @@ std::int32_t TStringHash::ValueOf(std::u16string_view Key) const {
 }
 
 std::int32_t TStringHash::PValueOf(const char16_t* PKey, std::size_t len, bool bCase) const {
-  const std::u16string_view query(PKey, len);
   std::uint32_t hash = 0;
   if (bCase) {
-    hash = HashOf(query);
+    hash = HashOf(std::u16string_view(PKey, len));
   } else {
-    // The lowered units are hashed a stretch at a time, without making a string.
-    std::array<char16_t, 128> buffer{};
-    std::u16string lowered;
-    const bool small = len <= buffer.size();
-    if (!small) lowered.resize(len);
-    char16_t* target = small ? buffer.data() : lowered.data();
-    std::transform(PKey, PKey + len, target, [](char16_t c) { return lowerAZ(c); });
-    hash = HashOf(std::u16string_view(target, len));
+    // HashOf over the lowered units, without making them.
+    for (std::size_t i = 0; i < len; ++i) hash = std::rotl(hash, 2) ^ lowerAZ(PKey[i]);
   }
   // A unit of the query matches the key's unit, or without bCase its lower- or upper-case form.
   for (const THashItem* item = Buckets[hash % FBucketCount]; item != nullptr; item = item->Next) {
@@ -284,7 +278,13 @@ std::int32_t TStringHash::PValueOf(const char16_t* PKey, std::size_t len, bool b
 
 THashedStringList::~THashedStringList() = default;
 
+std::uint64_t THashedStringList::NextStamp() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void THashedStringList::Changed() {
+  FStamp = NextStamp();
   TElWideStringList::Changed();
   FValueHashValid = false;
   FNameHashValid = false;

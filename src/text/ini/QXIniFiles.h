@@ -132,7 +132,7 @@ public:
 
 protected:
   /** h := (h rotated left by 2) xor unit, over the key's UTF-16 units. */
-  [[nodiscard]] virtual std::uint32_t HashOf(std::u16string_view Key) const;
+  [[nodiscard]] static std::uint32_t HashOf(std::u16string_view Key) noexcept;
   /** The link that points at the first item of the key, or at the chain's end. */
   [[nodiscard]] THashItem** Find(std::u16string_view Key) const;
 
@@ -154,6 +154,10 @@ public:
   /** The index of the entry equal to the `len` units at P, -1 when none. */
   [[nodiscard]] int PIndexOf(const char16_t* P, std::size_t len) const;
   void Changed() override;
+  /** A number the entries of no list have had in any other state: a new one at construction
+   *  and at every change, so that a table made from the entries tells whether they still
+   *  stand without reading them. */
+  [[nodiscard]] std::uint64_t Stamp() const noexcept { return FStamp; }
   /** A copy with the same entries, copies of the objects and the same options. */
   [[nodiscard]] std::unique_ptr<TObject> Clone() const override;
 
@@ -170,6 +174,8 @@ private:
   // The case setting each hash was built with: the setter does not announce a change.
   mutable bool FValueHashCaseSensitive = false;
   mutable bool FNameHashCaseSensitive = false;
+  std::uint64_t FStamp = NextStamp();
+  static std::uint64_t NextStamp() noexcept;
 };
 
 /** A section of TQXMemIniFile: its lines, and the comments and blank lines read with it, which

@@ -433,6 +433,58 @@ TEST_F(TokenizerTest, SymbolWordsKeywordsAndStringsFollowTheirEdgeCases) {
   });
 }
 
+constexpr std::string_view kKeywordGroupsSyntax = R"([Options]
+Symbols=;,()
+Case=0
+
+[Keywords]
+First=select|Größe|ärger|from
+Second=SELECT|into|sélect
+#Numbered=[0-9]+x
+Third=from|7x|where
+)";
+
+TEST_F(TokenizerTest, KeywordGroupsKeepTheirOrderCaseModeAndChangesOfTheirLists) {
+  ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kKeywordGroupsSyntax));
+  // Without case: A-Z fold, and a letter past ASCII in its other case is the listed one where
+  // the list's own look-up takes it (early in a word, as the lists hash); the first group that
+  // holds a word wins, a pattern group in its place among them.
+  ExpectRows({
+      {u"select SELECT \u00C4rger GR\u00D6\u00DFE from 7x where s\u00E9lect S\u00C9LECT into caf\u00C9",
+       "[select]kw:First [SELECT]kw:First [\u00C4rger]kw:First [GR\u00D6\u00DFE]kw:First [from]kw:First "
+       "[7x]kw:#Numbered [where]kw:Third [s\u00E9lect]kw:Second [S\u00C9LECT]kw:Second [into]kw:Second "
+       "[caf\u00C9]text"},
+  });
+  FMemo.SetCaseSensitive(true);
+  ExpectRows({
+      {u"select SELECT \u00C4rger \u00E4rger from 7x where S\u00C9LECT s\u00E9lect",
+       "[select]kw:First [SELECT]kw:Second [\u00C4rger]text [\u00E4rger]kw:First [from]kw:First [7x]kw:#Numbered "
+       "[where]kw:Third [S\u00C9LECT]text [s\u00E9lect]kw:Second"},
+  });
+  // A list changed in place between two paints.
+  TQXCustomMemoStyles& styles = *FMemo.Syntax().Slots().SyntaxStyles;
+  ExpectRows({{u"newword from", "[newword]text [from]kw:First"}});
+  styles.KeyWords[3]->KeyWords->Add(u"newword");
+  styles.KeyWords[0]->KeyWords->Delete(styles.KeyWords[0]->KeyWords->IndexOf(u"from"));
+  ExpectRows({{u"newword from", "[newword]kw:Third [from]kw:Third"}});
+  FMemo.SetCaseSensitive(false);
+  ExpectRows({{u"NEWWORD FROM Select", "[NEWWORD]kw:Third [FROM]kw:Third [Select]kw:First"}});
+}
+
+TEST_F(TokenizerTest, ManyKeywordGroupsKeepTheirOrder) {
+  // Up to 64 groups are looked up at once, more one by one: both find the first that holds a word.
+  for (const int groups : {64, 65}) {
+    std::string syx = "[Options]\nSymbols=;\nCase=1\n\n[Keywords]\n";
+    for (int g = 0; g < groups; ++g)
+      syx += "G" + std::to_string(g) + "=w" + std::to_string(g) + (g >= 62 ? "|shared" : "") + "\n";
+    SCOPED_TRACE(groups);
+    ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, syx));
+    const std::string trace = std::string("[w0]kw:G0 [w63]kw:G63 [shared]kw:G62 ") +
+                              (groups > 64 ? "[w64]kw:G64" : "[w64]text") + " [W0]text";
+    ExpectRows({{u"w0 w63 shared w64 W0", trace.c_str()}});
+  }
+}
+
 TEST_F(TokenizerTest, DocumentationCommentsShowTagTypeAndName) {
   ASSERT_TRUE(SyntaxTracer::LoadText(FMemo, kEdgeSyntax));
   ExpectRows({

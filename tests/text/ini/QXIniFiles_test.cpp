@@ -119,8 +119,18 @@ TEST(HashedStringListTest, LookupsFollowEveryChange) {
     }
     return -1;
   };
+  // A table made from the entries trusts the stamp: entries that moved bring a new one.
+  const auto entries = [&] {
+    std::vector<std::u16string> all;
+    for (int i = 0; i < list.Count(); ++i) all.push_back(list.Get(i));
+    return all;
+  };
+  THashedStringList other;
+  EXPECT_NE(other.Stamp(), list.Stamp());
   for (int step = 0; step < 3000; ++step) {
     const int count = list.Count();
+    const std::uint64_t stampBefore = list.Stamp();
+    const std::vector<std::u16string> before = entries();
     switch (random() % 10) {
       case 0:
       case 1: list.Add(pick()); break;
@@ -141,6 +151,7 @@ TEST(HashedStringListTest, LookupsFollowEveryChange) {
         if (random() % 20 == 0) list.Sort();
         break;
     }
+    if (entries() != before) ASSERT_NE(list.Stamp(), stampBefore) << "step " << step;
     for (const auto& probe : words) {
       ASSERT_EQ(list.IndexOf(probe), scan(probe, false)) << "step " << step;
       ASSERT_EQ(list.IndexOfName(probe), scan(probe, true)) << "step " << step;
