@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace wexo {
 
@@ -44,12 +45,31 @@ std::u16string FontStyleToClass(TFontStyles Style) {
 }
 
 void AppendRtfUnicodeText(std::u16string& Out, std::u16string_view Text) {
+  // Written through a buffer of whole escapes: one append per few dozen characters.
+  constexpr std::size_t kLongestEscape = 13;  // \uc1\u-32768?
+  char16_t buffer[512];
+  std::size_t at = 0;
   for (const char16_t c : Text) {
-    Out.append(u"\\uc1\\u");
-    const int n = c <= 32767 ? static_cast<int>(c) : static_cast<int>(c) - 65536;
-    AppendNumber(Out, n);
-    Out.push_back(u'?');
+    if (at > std::size(buffer) - kLongestEscape) {
+      Out.append(buffer, at);
+      at = 0;
+    }
+    for (const char16_t head : std::u16string_view(u"\\uc1\\u")) buffer[at++] = head;
+    unsigned value = c;
+    if (c > 32767) {
+      buffer[at++] = u'-';
+      value = 65536u - c;
+    }
+    char16_t digits[5];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) buffer[at++] = digits[--count];
+    buffer[at++] = u'?';
   }
+  Out.append(buffer, at);
 }
 
 std::u16string RtfUnicodeText(std::u16string_view Text) {
@@ -59,21 +79,31 @@ std::u16string RtfUnicodeText(std::u16string_view Text) {
   return out;
 }
 
+void AppendRtfStyleOn(std::u16string& Out, TFontStyles Style) {
+  const std::size_t before = Out.size();
+  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b");
+  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i");
+  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul");
+  if (Out.size() != before) Out.push_back(u' ');
+}
+
+void AppendRtfStyleOff(std::u16string& Out, TFontStyles Style) {
+  const std::size_t before = Out.size();
+  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b0");
+  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i0");
+  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul0");
+  if (Out.size() != before) Out.push_back(u' ');
+}
+
 std::u16string RtfStyleOn(TFontStyles Style) {
   std::u16string out;
-  if ((Style & platform::qt::fsBold) != 0) out += u"\\b";
-  if ((Style & platform::qt::fsItalic) != 0) out += u"\\i";
-  if ((Style & platform::qt::fsUnderline) != 0) out += u"\\ul";
-  if (!out.empty()) out.push_back(u' ');
+  AppendRtfStyleOn(out, Style);
   return out;
 }
 
 std::u16string RtfStyleOff(TFontStyles Style) {
   std::u16string out;
-  if ((Style & platform::qt::fsBold) != 0) out += u"\\b0";
-  if ((Style & platform::qt::fsItalic) != 0) out += u"\\i0";
-  if ((Style & platform::qt::fsUnderline) != 0) out += u"\\ul0";
-  if (!out.empty()) out.push_back(u' ');
+  AppendRtfStyleOff(out, Style);
   return out;
 }
 
@@ -85,9 +115,13 @@ bool IsBlankText(std::u16string_view Text) noexcept {
 
 void AppendHtmlEscaped(std::u16string& Out, std::u16string_view Text, bool bAttribute) {
   std::size_t from = 0;
-  for (std::size_t i = 0; i < Text.size(); ++i) {
+  const std::size_t n = Text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = Text[i];
+    // Letters and most text lie above '>', the last character that may need an entity.
+    if (c > u'>') continue;
     std::u16string_view entity;
-    switch (Text[i]) {
+    switch (c) {
       case u'&': entity = u"&amp;"; break;
       case u'<': entity = u"&lt;"; break;
       case u'>': entity = u"&gt;"; break;
@@ -100,11 +134,11 @@ void AppendHtmlEscaped(std::u16string& Out, std::u16string_view Text, bool bAttr
       default: break;
     }
     if (entity.empty()) continue;
-    Out.append(Text.substr(from, i - from));
+    Out.append(Text.data() + from, i - from);
     Out.append(entity);
     from = i + 1;
   }
-  Out.append(Text.substr(from));
+  Out.append(Text.data() + from, n - from);
 }
 
 std::u16string HtmlEscaped(std::u16string_view Text, bool bAttribute) {

@@ -32,9 +32,8 @@ void TakeCharStyle(TSegmentLook& look, const TCharStyle& c) {
   look.Style = c.Style;
 }
 
-void AppendColorHex(std::u16string& out, TColor color) {
+void AppendColorHex(std::u16string& out, std::uint32_t rgb) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  const auto rgb = static_cast<std::uint32_t>(platform::qt::colorToRGB(color));
   char16_t hex[7] = {u'#'};
   for (int i = 0; i < 3; ++i) {
     const unsigned byte = (rgb >> (8 * i)) & 0xFFu;
@@ -44,9 +43,11 @@ void AppendColorHex(std::u16string& out, TColor color) {
   out.append(hex, 7);
 }
 
-/** FontStyleToClass appended in place: a segment's class costs no string of its own. */
+constexpr TFontStyles kClassStyles = platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline;
+
+/** FontStyleToClass appended in place. */
 void AppendFontStyleClass(std::u16string& out, TFontStyles style) {
-  if ((style & (platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline)) == 0) return;
+  if ((style & kClassStyles) == 0) return;
   out.append(u"class=\"");
   bool first = true;
   const auto add = [&](std::u16string_view word) {
@@ -138,23 +139,40 @@ TSegmentLook HtmlLook(const TStyle& state, const THtmlSegmentColors& c) {
 
 }  // namespace
 
+std::u16string_view THtmlSpanOpenings::Get(std::uint32_t TextRgb, std::uint32_t BackRgb, bool bBack,
+                                           TFontStyles Style) {
+  // Only the bytes written count: the colours' low 24 bits, the class styles, the background's
+  // when it is written.
+  const std::uint64_t key = (TextRgb & 0xFFFFFFu) | (std::uint64_t{Style & kClassStyles} << 24) |
+                            (bBack ? (std::uint64_t{1} << 27) | (std::uint64_t{BackRgb & 0xFFFFFFu} << 32) : 0);
+  TEntry& entry = FEntries[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58)];
+  if (entry.Key == key) return entry.Text;
+  std::u16string& text = entry.Text;
+  text.assign(u"<span ");
+  AppendFontStyleClass(text, Style);
+  if (bBack) {
+    text.append(u"style=\"background-color: ");
+    AppendColorHex(text, BackRgb);
+    text.append(u";color: ");
+  } else {
+    text.append(u"style=\"color: ");
+  }
+  AppendColorHex(text, TextRgb);
+  text.append(u";\">");
+  entry.Key = key;
+  return text;
+}
+
 void AppendHtmlSegment(std::u16string& Out, std::u16string_view Text, const TStyle& State, bool bDiffLine,
                        const THtmlSegmentColors& Colors) {
   if (Text.empty()) return;
-  const TSegmentLook look = HtmlLook(State, Colors);
   const bool span = bDiffLine || !IsBlankText(Text);
   if (span) {
-    Out.append(u"<span ");
-    AppendFontStyleClass(Out, look.Style);
-    if (bDiffLine || platform::qt::colorToRGB(look.Back) == platform::qt::colorToRGB(Colors.Background)) {
-      Out.append(u"style=\"color: ");
-    } else {
-      Out.append(u"style=\"background-color: ");
-      AppendColorHex(Out, look.Back);
-      Out.append(u";color: ");
-    }
-    AppendColorHex(Out, look.Text);
-    Out.append(u";\">");
+    const TSegmentLook look = HtmlLook(State, Colors);
+    const auto back = static_cast<std::uint32_t>(platform::qt::colorToRGB(look.Back));
+    const bool bBack = !bDiffLine && back != static_cast<std::uint32_t>(platform::qt::colorToRGB(Colors.Background));
+    Out.append(Colors.Openings.Get(static_cast<std::uint32_t>(platform::qt::colorToRGB(look.Text)), back, bBack,
+                                   look.Style));
   }
   if (State.Properties.Url()) {
     Out.append(u"<a href=\"");
@@ -245,20 +263,29 @@ int RtfGroupBase(const TSyntaxEditorSlots* Slots, const TRTFTableRanges& Ranges,
 
 namespace {
 
+/** A colour index: small and not negative. */
 void AppendRtfNumber(std::u16string& out, int n) {
-  char buffer[16];
-  const int length = std::snprintf(buffer, sizeof buffer, "%d", n);
-  for (int i = 0; i < length; ++i) out.push_back(static_cast<char16_t>(buffer[i]));
+  char16_t digits[12];
+  int count = 0;
+  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 0) out.push_back(u'-');
+  while (count > 0) out.push_back(digits[--count]);
 }
 
-void AppendRtfRun(std::u16string& out, int colorIndex, TFontStyles style, std::u16string_view escaped) {
+/** A run: its colour, its style switched on, the text's escapes written straight into `out`,
+ *  the style switched off. */
+void AppendRtfRun(std::u16string& out, int colorIndex, TFontStyles style, std::u16string_view text) {
   style &= platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline;
   out.append(u"\\cf");
   AppendRtfNumber(out, colorIndex);
   out.push_back(u' ');
-  if (style != 0) out.append(RtfStyleOn(style));
-  out.append(escaped);
-  if (style != 0) out.append(RtfStyleOff(style));
+  AppendRtfStyleOn(out, style);
+  AppendRtfUnicodeText(out, text);
+  AppendRtfStyleOff(out, style);
 }
 
 struct TRtfChoice {
@@ -281,20 +308,17 @@ TRtfChoice RtfStringOutput(const TStyle& state, const TQXCustomMemoStyles* s, in
 
 void AppendRtfSegment(std::u16string& Out, std::u16string_view Text, const TStyle& State,
                       const TRtfSegmentContext& Context) {
-  std::u16string e;
-  e.reserve(Text.size() * 10);
-  AppendRtfUnicodeText(e, Text);
   const TQXCustomMemoStyles* s = Context.Styles;
   const int b = Context.GroupBase;
   const TStyleProperties& p = State.Properties;
   if (s == nullptr) {
     // Without a definition the table holds the default colour and, last, the URL colour.
-    if (!e.empty() && p.Url()) AppendRtfRun(Out, 10, platform::qt::fsUnderline, e);
-    else AppendRtfRun(Out, 1, 0, e);
+    if (!Text.empty() && p.Url()) AppendRtfRun(Out, 10, platform::qt::fsUnderline, Text);
+    else AppendRtfRun(Out, 1, 0, Text);
     return;
   }
   TRtfChoice choice{b + TRtfColorTable::kText, s->TextStyle};
-  if (!e.empty()) {
+  if (!Text.empty()) {
     const auto blocks = static_cast<int>(s->Blocks.size());
     const auto tags = static_cast<int>(s->Tags.size());
     const TQXCustomMemoStyles* html = Context.HtmlStyle != nullptr ? Context.HtmlStyle : s;
@@ -322,7 +346,7 @@ void AppendRtfSegment(std::u16string& Out, std::u16string_view Text, const TStyl
       if (p.Url()) choice = {b + TRtfColorTable::kUrl, platform::qt::fsUnderline};
     }
   }
-  AppendRtfRun(Out, choice.Index, choice.Style, e);
+  AppendRtfRun(Out, choice.Index, choice.Style, Text);
 }
 
 }  // namespace wexo
