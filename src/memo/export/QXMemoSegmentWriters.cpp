@@ -22,6 +22,11 @@ struct TSegmentLook {
   TFontStyles Style = 0;
 };
 
+/** colorToRGB without a call for the colours that are RGB already. */
+std::uint32_t PlainRgb(TColor color) {
+  return static_cast<std::uint32_t>(platform::qt::isSystemColor(color) ? platform::qt::colorToRGB(color) : color);
+}
+
 bool IsMarkupDefinition(const TQXCustomMemoStyles& s) noexcept {
   return s.ScriptType == TScriptType::scHtml || s.ScriptType == TScriptType::scSVG;
 }
@@ -169,10 +174,9 @@ void AppendHtmlSegment(std::u16string& Out, std::u16string_view Text, const TSty
   const bool span = bDiffLine || !IsBlankText(Text);
   if (span) {
     const TSegmentLook look = HtmlLook(State, Colors);
-    const auto back = static_cast<std::uint32_t>(platform::qt::colorToRGB(look.Back));
-    const bool bBack = !bDiffLine && back != static_cast<std::uint32_t>(platform::qt::colorToRGB(Colors.Background));
-    Out.append(Colors.Openings.Get(static_cast<std::uint32_t>(platform::qt::colorToRGB(look.Text)), back, bBack,
-                                   look.Style));
+    const std::uint32_t back = PlainRgb(look.Back);
+    const bool bBack = !bDiffLine && back != PlainRgb(Colors.Background);
+    Out.append(Colors.Openings.Get(PlainRgb(look.Text), back, bBack, look.Style));
   }
   if (State.Properties.Url()) {
     Out.append(u"<a href=\"");

@@ -101,7 +101,13 @@ private:
 
   // Segments.
   void EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State);
+  /** The characters of a piece output from Source: Count from Start (1-based), within the line
+   *  and the forced wrap. */
+  [[nodiscard]] int SegmentLength(std::u16string_view Source, int SourceLength, int Start, int Count) const;
   void FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count);
+  /** One piece of a segment output: the exports take it from Source, the others from the buffer. */
+  void OutputPiece(std::u16string_view Source, int SourceLength, int Start, int Count, TStyle& State);
+  void OutputExportSegment(std::u16string_view Segment, TStyle& State);
   void ClearSegmentFlags(TStyle& State);
   void OutputSegment(TStyle& State);
   /** A screen segment wholly left of the window: moves the pen past it; false when it may show
@@ -161,7 +167,6 @@ public:
   /** The syntax definition in force (null when the editor is plain). */
   const TQXCustomMemoStyles* Styles = nullptr;
   std::u16string Escape;
-  TStyle LineStartStyle;
   /** The state the row was handed, before drawing changes it: the next row's state is scanned
    *  from it when the row stores no valid one. */
   const TStyle RowStartState;

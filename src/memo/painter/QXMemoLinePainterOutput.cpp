@@ -79,18 +79,52 @@ void TLinePainter::ClearSegmentFlags(TStyle& State) {
   bLineBreakMarkSegment = false;
 }
 
-void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count) {
+int TLinePainter::SegmentLength(std::u16string_view Source, int SourceLength, int Start, int Count) const {
   const std::int64_t available = static_cast<std::int64_t>(SourceLength) - Start + 1;
   int N = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({Count, M.FForcewrapLength, available})));
   if (bLineBreakMarkSegment && N == 0 && Start == 1 && Count == 1) N = 1;
   N = std::min(N, static_cast<int>(Source.size()) - (Start - 1));
-  N = std::max(N, 0);
+  return std::max(N, 0);
+}
+
+void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count) {
+  const int N = SegmentLength(Source, SourceLength, Start, Count);
   std::u16string& buffer = FBuffer;
   if (buffer.size() < static_cast<std::size_t>(N) + 1) buffer.resize(static_cast<std::size_t>(std::max(N, M.FForcewrapLength)) + 10);
   if (N > 0) std::copy_n(Source.data() + (Start - 1), N, buffer.data());
   buffer[static_cast<std::size_t>(N)] = u'\0';
   FBufferLength = N;
 }
+
+void TLinePainter::OutputPiece(std::u16string_view Source, int SourceLength, int Start, int Count, TStyle& State) {
+  if (DrawMode == TDrawMode::dmHTML || DrawMode == TDrawMode::dmRTF) {
+    // The writers read the piece where the line holds it: no copy into the buffer.
+    const int N = SegmentLength(Source, SourceLength, Start, Count);
+    if (!M.Closing())
+      OutputExportSegment(N > 0 ? Source.substr(static_cast<std::size_t>(Start - 1), static_cast<std::size_t>(N))
+                                : std::u16string_view(),
+                          State);
+    return;
+  }
+  FillSegmentBuffer(Source, SourceLength, Start, Count);
+  OutputSegment(State);
+}
+
+namespace {
+
+/** The state the symbols a segment gathered are written in: the start of the document, as a
+ *  symbol of kind 2. Made once: a copy per segment costs more than the segment's output. */
+const TStyle& GatheredSymbolsState() {
+  static const TStyle state = [] {
+    TStyle s = StartOfDocumentStyle();
+    s.Properties.SetSymbol(true);
+    s.Properties.Index = 2;
+    return s;
+  }();
+  return state;
+}
+
+}  // namespace
 
 void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State) {
   if (M.Closing()) return;
@@ -107,24 +141,23 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
     return;
   }
   if (!FSymbolBuffer.empty()) {
-    TStyle symbolState = StartOfDocumentStyle();
-    symbolState.Properties.SetSymbol(true);
-    symbolState.Properties.Index = 2;
+    // Output may change the properties of the state it is handed (a brace's mark kind): this
+    // thread's copy, its properties set anew each time.
+    thread_local TStyle symbolState = GatheredSymbolsState();
+    symbolState.Properties = GatheredSymbolsState().Properties;
     const std::u16string symbols = std::move(FSymbolBuffer);
     FSymbolBuffer.clear();
     const int saved = CharPos;
     CharPos -= static_cast<int>(symbols.size());
     const bool savedEnd = bLineEndSegment, savedMark = bLineBreakMarkSegment;
     bLineEndSegment = bLineBreakMarkSegment = false;
-    FillSegmentBuffer(symbols, static_cast<int>(symbols.size()), 1, static_cast<int>(symbols.size()));
-    OutputSegment(symbolState);
+    OutputPiece(symbols, static_cast<int>(symbols.size()), 1, static_cast<int>(symbols.size()), symbolState);
     bLineEndSegment = savedEnd;
     bLineBreakMarkSegment = savedMark;
     CharPos = saved;
   }
   if (Count <= kMaxSegment) {
-    FillSegmentBuffer(Text, sourceLength, Start, Count);
-    OutputSegment(State);
+    OutputPiece(Text, sourceLength, Start, Count, State);
   } else {
     int P = Start;
     const int E = Start + Count;
@@ -142,35 +175,33 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
         const int cut = ClusterBoundaryAtOrBefore(Text, B);
         if (cut > P - 1) B = cut;
       }
-      FillSegmentBuffer(Text, sourceLength, P, B - P + 1);
-      OutputSegment(State);
+      OutputPiece(Text, sourceLength, P, B - P + 1, State);
       P = B + 1;
     }
   }
   ClearSegmentFlags(State);
 }
 
+void TLinePainter::OutputExportSegment(std::u16string_view Segment, TStyle& State) {
+  FExport.SetStylesInForce(Styles);
+  // An export's own scratch hands its segments to that export, not to the editor's hook.
+  if (DrawMode == TDrawMode::dmHTML) {
+    if (FScratch != nullptr) FExport.WriteHtmlSegment(Segment, State, bDiffLine);
+    else M.DrawHTMLSegment(Segment, State, bDiffLine, Line);
+  } else {
+    if (FScratch != nullptr) FExport.WriteRtfSegment(Segment, State);
+    else M.DrawRTFSegment(Segment, State, Line);
+  }
+  OutputPos += static_cast<int>(Segment.size());
+}
+
 void TLinePainter::OutputSegment(TStyle& State) {
   if (M.Closing()) return;
   switch (DrawMode) {
-    // The writers read the segment where the buffer holds it, without a copy per token.
-    case TDrawMode::dmHTML: {
-      const std::u16string_view segment(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
-      FExport.SetStylesInForce(Styles);
-      // An export's own scratch hands its segments to that export, not to the editor's hook.
-      if (FScratch != nullptr) FExport.WriteHtmlSegment(segment, State, bDiffLine);
-      else M.DrawHTMLSegment(segment, State, bDiffLine, Line);
-      OutputPos += FBufferLength;
+    case TDrawMode::dmHTML:
+    case TDrawMode::dmRTF:
+      OutputExportSegment(std::u16string_view(FBuffer.data(), static_cast<std::size_t>(FBufferLength)), State);
       return;
-    }
-    case TDrawMode::dmRTF: {
-      const std::u16string_view segment(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
-      FExport.SetStylesInForce(Styles);
-      if (FScratch != nullptr) FExport.WriteRtfSegment(segment, State);
-      else M.DrawRTFSegment(segment, State, Line);
-      OutputPos += FBufferLength;
-      return;
-    }
     case TDrawMode::dmPrinter:
       if (FBufferLength >= 1) PrintSegment(State);
       else OutputPos += FBufferLength;

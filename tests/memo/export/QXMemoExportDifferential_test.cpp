@@ -27,6 +27,7 @@
 #include "memo/control/QXMemo.h"
 #include "memo/export/QXMemoExport.h"
 #include "memo/export/QXMemoExportSink.h"
+#include "memo/painter/QXMemoLinePainter.h"
 #include "syntax/QXKeyWord.h"
 #include "syntax/QXMemoStyles.h"
 #include "syntax/QXSyntax.h"
@@ -259,6 +260,52 @@ TEST_F(MemoExportDifferential, ComparedRowsExportAsRecorded) {
     }
     compare.Leave();
   }
+}
+
+// The URL starts the exports and the screen split lines at are found through the colons: the
+// first start of each text, as a look at every letter finds it.
+TEST(MemoExportUrlStarts, ColonsFindTheFirstStart) {
+  const auto everyLetter = [](std::u16string_view text) {
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    for (std::size_t i = 0; i < text.size(); ++i)
+      for (const std::u16string_view start : TLinePainter::kUrlStarts) {
+        if (fold(text[i]) != start[0] || i + start.size() > text.size()) continue;
+        std::size_t k = 0;
+        while (k < start.size() && fold(text[i + k]) == start[k]) ++k;
+        if (k == start.size()) return i;
+      }
+    return std::u16string_view::npos;
+  };
+  std::vector<std::u16string> texts = {
+      u"", u":", u"http:", u"http:/", u"http://", u"xhttp://a", u"HTTPS://A", u"Mailto:x", u"ftp://", u"FILE://",
+      u"fhttp://", u"mailtohttp://", u"x:http://y mailto:z", u"ftp:/ ftp://", u"::::http://", u"hTtP://",
+      u"mailto:http://", u"httpfile://", u"https:/http://", u"a::b::c mailto: ftp:// http://", u"mailtftp://",
+      u"ht\u00E9tp://x http\u00A0://y file://z"};
+  for (const fs::path& dir : {kDifferentialDir, kTokenizerDir})
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() == ".tokens") continue;
+      TElWideStringList rows;
+      rows.SetTextStr(Utf16(FileText(entry.path())));
+      // A row without a colon holds no start either way.
+      for (int i = 0; i < rows.Count(); ++i)
+        if (rows.Get(i).find(u':') != std::u16string::npos) texts.push_back(rows.Get(i));
+    }
+  const std::size_t crafted = texts.size();
+  int found = 0;
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const std::u16string& text = texts[t];
+    // The crafted texts from every place; the files' rows as the split looks again after a URL.
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::u16string_view rest = std::u16string_view(text).substr(from);
+      const std::size_t expected = everyLetter(rest);
+      ASSERT_EQ(TLinePainter::FindUrlStart(rest), expected) << QString::fromStdU16String(text).toStdString() << " @" << from;
+      found += expected != std::u16string_view::npos ? 1 : 0;
+      if (t < crafted) ++from;
+      else if (expected == std::u16string_view::npos) break;
+      else from += expected + 1;
+    }
+  }
+  EXPECT_GT(found, 60);
 }
 
 }  // namespace
