@@ -81,7 +81,8 @@ void TLinePainter::ClearSegmentFlags(TStyle& State) {
 
 int TLinePainter::SegmentLength(std::u16string_view Source, int SourceLength, int Start, int Count) const {
   const std::int64_t available = static_cast<std::int64_t>(SourceLength) - Start + 1;
-  int N = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({Count, M.FForcewrapLength, available})));
+  const std::int64_t wanted = std::min<std::int64_t>(std::min(Count, M.FForcewrapLength), available);
+  int N = wanted > 0 ? static_cast<int>(wanted) : 0;
   if (bLineBreakMarkSegment && N == 0 && Start == 1 && Count == 1) N = 1;
   N = std::min(N, static_cast<int>(Source.size()) - (Start - 1));
   return std::max(N, 0);
