@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -224,8 +225,8 @@ private:
   QPainter* FPainter = nullptr;
   int FAscent = 0;
   bool FSegmentShaped = false;
-  QFont FBaseFont;
-  bool FBaseFontSet = false;
+  /** The editor's plain font, taken when a segment is first drawn (the exports draw none). */
+  std::optional<QFont> FBaseFont;
 };
 
 }  // namespace wexo

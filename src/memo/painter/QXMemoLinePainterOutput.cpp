@@ -339,12 +339,9 @@ void TLinePainter::SplitColumnSelection() {
 }
 
 const QFont& TLinePainter::SegmentFont() {
-  if (!FBaseFontSet) {
-    FBaseFont = M.PlainTextFont();
-    FBaseFontSet = true;
-  }
+  if (!FBaseFont) FBaseFont = M.PlainTextFont();
   const int weight = (FontStyle & fsBold) != 0 && FontWeight != 0 && FontWeight != 700 && !bDocumentMap ? FontWeight : 0;
-  return M.GlyphCache().StyledFont(FBaseFont, FontStyle, weight);
+  return M.GlyphCache().StyledFont(*FBaseFont, FontStyle, weight);
 }
 
 bool TLinePainter::PassUnseenSegment(TStyle& State) {
