@@ -8,6 +8,9 @@
 
 namespace wexo {
 
+// Literal lengths known when compiling: a plain u"" literal is measured on every append.
+using namespace std::string_view_literals;
+
 namespace {
 
 void AppendAscii(std::u16string& out, const char* text) {
@@ -54,7 +57,7 @@ void AppendRtfUnicodeText(std::u16string& Out, std::u16string_view Text) {
       Out.append(buffer, at);
       at = 0;
     }
-    for (const char16_t head : std::u16string_view(u"\\uc1\\u")) buffer[at++] = head;
+    for (const char16_t head : u"\\uc1\\u"sv) buffer[at++] = head;
     unsigned value = c;
     if (c > 32767) {
       buffer[at++] = u'-';
@@ -81,17 +84,17 @@ std::u16string RtfUnicodeText(std::u16string_view Text) {
 
 void AppendRtfStyleOn(std::u16string& Out, TFontStyles Style) {
   const std::size_t before = Out.size();
-  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b");
-  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i");
-  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul");
+  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b"sv);
+  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i"sv);
+  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul"sv);
   if (Out.size() != before) Out.push_back(u' ');
 }
 
 void AppendRtfStyleOff(std::u16string& Out, TFontStyles Style) {
   const std::size_t before = Out.size();
-  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b0");
-  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i0");
-  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul0");
+  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b0"sv);
+  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i0"sv);
+  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul0"sv);
   if (Out.size() != before) Out.push_back(u' ');
 }
 
@@ -122,14 +125,14 @@ void AppendHtmlEscaped(std::u16string& Out, std::u16string_view Text, bool bAttr
     if (c > u'>') continue;
     std::u16string_view entity;
     switch (c) {
-      case u'&': entity = u"&amp;"; break;
-      case u'<': entity = u"&lt;"; break;
-      case u'>': entity = u"&gt;"; break;
+      case u'&': entity = u"&amp;"sv; break;
+      case u'<': entity = u"&lt;"sv; break;
+      case u'>': entity = u"&gt;"sv; break;
       case u'"':
-        if (bAttribute) entity = u"&quot;";
+        if (bAttribute) entity = u"&quot;"sv;
         break;
       case u'\'':
-        if (bAttribute) entity = u"&#39;";
+        if (bAttribute) entity = u"&#39;"sv;
         break;
       default: break;
     }

@@ -10,6 +10,9 @@
 
 namespace wexo {
 
+// Literal lengths known when compiling: a plain u"" literal is measured on every append.
+using namespace std::string_view_literals;
+
 namespace {
 
 using platform::qt::TFontStyles;
@@ -53,7 +56,7 @@ constexpr TFontStyles kClassStyles = platform::qt::fsBold | platform::qt::fsItal
 /** FontStyleToClass appended in place. */
 void AppendFontStyleClass(std::u16string& out, TFontStyles style) {
   if ((style & kClassStyles) == 0) return;
-  out.append(u"class=\"");
+  out.append(u"class=\""sv);
   bool first = true;
   const auto add = [&](std::u16string_view word) {
     if (!first) out.push_back(u' ');
@@ -63,7 +66,7 @@ void AppendFontStyleClass(std::u16string& out, TFontStyles style) {
   if ((style & platform::qt::fsBold) != 0) add(u"bold");
   if ((style & platform::qt::fsItalic) != 0) add(u"italic");
   if ((style & platform::qt::fsUnderline) != 0) add(u"underline");
-  out.append(u"\" ");
+  out.append(u"\" "sv);
 }
 
 /** The string colours of the HTML writer, by the state's Index. */
@@ -156,14 +159,14 @@ std::u16string_view THtmlSpanOpenings::Get(std::uint32_t TextRgb, std::uint32_t 
   text.assign(u"<span ");
   AppendFontStyleClass(text, Style);
   if (bBack) {
-    text.append(u"style=\"background-color: ");
+    text.append(u"style=\"background-color: "sv);
     AppendColorHex(text, BackRgb);
-    text.append(u";color: ");
+    text.append(u";color: "sv);
   } else {
-    text.append(u"style=\"color: ");
+    text.append(u"style=\"color: "sv);
   }
   AppendColorHex(text, TextRgb);
-  text.append(u";\">");
+  text.append(u";\">"sv);
   entry.Key = key;
   return text;
 }
@@ -179,15 +182,15 @@ void AppendHtmlSegment(std::u16string& Out, std::u16string_view Text, const TSty
     Out.append(Colors.Openings.Get(PlainRgb(look.Text), back, bBack, look.Style));
   }
   if (State.Properties.Url()) {
-    Out.append(u"<a href=\"");
+    Out.append(u"<a href=\""sv);
     AppendHtmlEscaped(Out, Text, true);
-    Out.append(u"\">");
+    Out.append(u"\">"sv);
     AppendHtmlEscaped(Out, Text);
-    Out.append(u"</a>");
+    Out.append(u"</a>"sv);
   } else {
     AppendHtmlEscaped(Out, Text);
   }
-  if (span) Out.append(u"</span>");
+  if (span) Out.append(u"</span>"sv);
 }
 
 // ---- RTF ----------------------------------------------------------------------------------
@@ -284,7 +287,7 @@ void AppendRtfNumber(std::u16string& out, int n) {
  *  the style switched off. */
 void AppendRtfRun(std::u16string& out, int colorIndex, TFontStyles style, std::u16string_view text) {
   style &= platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline;
-  out.append(u"\\cf");
+  out.append(u"\\cf"sv);
   AppendRtfNumber(out, colorIndex);
   out.push_back(u' ');
   AppendRtfStyleOn(out, style);
