@@ -171,16 +171,38 @@ std::u16string_view THtmlSpanOpenings::Get(std::uint32_t TextRgb, std::uint32_t 
   return text;
 }
 
+std::u16string_view THtmlSpanOpenings::ForState(const TStyle& State, bool bDiffLine,
+                                                const THtmlSegmentColors& Colors) {
+  // What HtmlLook reads of the state: the flags from InComment (bit 2) to Url (bit 12), the kind,
+  // whether a bracket's string is open, the block; besides the export's fixed colours, the
+  // definition and the background.
+  const TStyleProperties& p = State.Properties;
+  static_assert(spInComment == 2 && spUrl == 12 && spNumber < spUrl && spTagName < spUrl);
+  const std::uint64_t key = static_cast<std::uint32_t>(Colors.Background) |
+                            (std::uint64_t{(p.Flags() >> 2) & 0x7FFu} << 32) |
+                            (std::uint64_t{static_cast<std::uint8_t>(p.Index)} << 43) |
+                            (std::uint64_t{static_cast<std::uint8_t>(State.Block.Id)} << 51) |
+                            (std::uint64_t{p.BracketId >= 0} << 59) | (std::uint64_t{State.Block.Force} << 60) |
+                            (std::uint64_t{bDiffLine} << 61);
+  const auto styles = reinterpret_cast<std::uintptr_t>(Colors.Styles);
+  TStateEntry& entry = FStates[static_cast<std::size_t>(((key ^ (styles >> 4)) * 0x9E3779B97F4A7C15ull) >> 56)];
+  if (entry.Key != key || entry.Styles != Colors.Styles) {
+    const TSegmentLook look = HtmlLook(State, Colors);
+    entry.Styles = Colors.Styles;
+    entry.Key = key;
+    entry.TextRgb = PlainRgb(look.Text);
+    entry.BackRgb = PlainRgb(look.Back);
+    entry.bBack = !bDiffLine && entry.BackRgb != PlainRgb(Colors.Background);
+    entry.Style = look.Style;
+  }
+  return Get(entry.TextRgb, entry.BackRgb, entry.bBack, entry.Style);
+}
+
 void AppendHtmlSegment(std::u16string& Out, std::u16string_view Text, const TStyle& State, bool bDiffLine,
                        const THtmlSegmentColors& Colors) {
   if (Text.empty()) return;
   const bool span = bDiffLine || !IsBlankText(Text);
-  if (span) {
-    const TSegmentLook look = HtmlLook(State, Colors);
-    const std::uint32_t back = PlainRgb(look.Back);
-    const bool bBack = !bDiffLine && back != PlainRgb(Colors.Background);
-    Out.append(Colors.Openings.Get(PlainRgb(look.Text), back, bBack, look.Style));
-  }
+  if (span) Out.append(Colors.Openings.ForState(State, bDiffLine, Colors));
   if (State.Properties.Url()) {
     Out.append(u"<a href=\""sv);
     AppendHtmlEscaped(Out, Text, true);

@@ -26,11 +26,15 @@ struct TSyntaxEditorSlots;
  *  colour, the background when it is written, and the bold, italic and underline styles. A
  *  document has few of them, while it has a span per segment. Direct-mapped: a miss formats the
  *  tag anew in place of the one it meets. */
+struct THtmlSegmentColors;
 class THtmlSpanOpenings {
 public:
   /** `<span class=".." style="..;">` for these colours (as RGB) and style. */
   [[nodiscard]] std::u16string_view Get(std::uint32_t TextRgb, std::uint32_t BackRgb, bool bBack,
                                         platform::qt::TFontStyles Style);
+  /** The opening of a segment in `State`: its look is kept by the parts of the state it comes
+   *  from (the definition in force, the background, the token's flags, kind and block). */
+  [[nodiscard]] std::u16string_view ForState(const TStyle& State, bool bDiffLine, const THtmlSegmentColors& Colors);
 
 private:
   static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
@@ -39,6 +43,14 @@ private:
     std::u16string Text;
   };
   std::array<TEntry, 64> FEntries;
+  struct TStateEntry {
+    const void* Styles = nullptr;
+    std::uint64_t Key = kNoKey;
+    std::uint32_t TextRgb = 0, BackRgb = 0;
+    bool bBack = false;
+    platform::qt::TFontStyles Style = 0;
+  };
+  std::array<TStateEntry, 256> FStates;
 };
 
 /** What the HTML writer reads besides the segment. */

@@ -201,6 +201,8 @@ TEST_F(MemoExportDifferential, StyledSegmentsExportAsRecorded) {
     SCOPED_TRACE(fixture);
     auto memo = Editor(Utf16(FileText(kDifferentialDir / fixture)));
     ASSERT_TRUE(LoadFor(*memo, fixture));
+    // Exports before the colours change keep nothing of the old colours for those after.
+    for (const char kind : {'h', 'r'}) static_cast<void>(ExportHash(*memo, kind, false, "before.restyled"));
     RestyleDefinitions(*memo);
     const std::string name = std::string("styled/") + fixture;
     const int rows = memo->Lines().Count();
