@@ -102,9 +102,6 @@ private:
 
   // Segments.
   void EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State);
-  /** The characters of a piece output from Source: Count from Start (1-based), within the line
-   *  and the forced wrap. */
-  [[nodiscard]] int SegmentLength(std::u16string_view Source, int SourceLength, int Start, int Count) const;
   void FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count);
   /** One piece of a segment output: the exports take it from Source, the others from the buffer. */
   void OutputPiece(std::u16string_view Source, int SourceLength, int Start, int Count, TStyle& State);

@@ -44,6 +44,18 @@ bool IsSpaceForMark(char16_t c) noexcept {
 
 QColor Qc(TColor color) { return platform::qt::toQColor(platform::qt::colorToRGB(color)); }
 
+/** The characters of a piece output from a source of `sourceSize` units: `count` from `start`
+ *  (1-based), within the line's `sourceLength` and the forced wrap; a line-break mark is one. */
+int PieceLength(std::size_t sourceSize, int sourceLength, int start, int count, int forcewrap,
+                bool bLineBreakMark) noexcept {
+  const std::int64_t available = static_cast<std::int64_t>(sourceLength) - start + 1;
+  const std::int64_t wanted = std::min<std::int64_t>(std::min(count, forcewrap), available);
+  int n = wanted > 0 ? static_cast<int>(wanted) : 0;
+  if (bLineBreakMark && n == 0 && start == 1 && count == 1) n = 1;
+  n = std::min(n, static_cast<int>(sourceSize) - (start - 1));
+  return std::max(n, 0);
+}
+
 QString ToQ(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
@@ -79,17 +91,8 @@ void TLinePainter::ClearSegmentFlags(TStyle& State) {
   bLineBreakMarkSegment = false;
 }
 
-int TLinePainter::SegmentLength(std::u16string_view Source, int SourceLength, int Start, int Count) const {
-  const std::int64_t available = static_cast<std::int64_t>(SourceLength) - Start + 1;
-  const std::int64_t wanted = std::min<std::int64_t>(std::min(Count, M.FForcewrapLength), available);
-  int N = wanted > 0 ? static_cast<int>(wanted) : 0;
-  if (bLineBreakMarkSegment && N == 0 && Start == 1 && Count == 1) N = 1;
-  N = std::min(N, static_cast<int>(Source.size()) - (Start - 1));
-  return std::max(N, 0);
-}
-
 void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count) {
-  const int N = SegmentLength(Source, SourceLength, Start, Count);
+  const int N = PieceLength(Source.size(), SourceLength, Start, Count, M.FForcewrapLength, bLineBreakMarkSegment);
   std::u16string& buffer = FBuffer;
   if (buffer.size() < static_cast<std::size_t>(N) + 1) buffer.resize(static_cast<std::size_t>(std::max(N, M.FForcewrapLength)) + 10);
   if (N > 0) std::copy_n(Source.data() + (Start - 1), N, buffer.data());
@@ -100,7 +103,7 @@ void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLengt
 void TLinePainter::OutputPiece(std::u16string_view Source, int SourceLength, int Start, int Count, TStyle& State) {
   if (DrawMode == TDrawMode::dmHTML || DrawMode == TDrawMode::dmRTF) {
     // The writers read the piece where the line holds it: no copy into the buffer.
-    const int N = SegmentLength(Source, SourceLength, Start, Count);
+    const int N = PieceLength(Source.size(), SourceLength, Start, Count, M.FForcewrapLength, bLineBreakMarkSegment);
     if (!M.Closing())
       OutputExportSegment(N > 0 ? Source.substr(static_cast<std::size_t>(Start - 1), static_cast<std::size_t>(N))
                                 : std::u16string_view(),
