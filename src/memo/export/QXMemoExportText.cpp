@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace wexo {
 
@@ -82,21 +83,23 @@ std::u16string RtfUnicodeText(std::u16string_view Text) {
   return out;
 }
 
-void AppendRtfStyleOn(std::u16string& Out, TFontStyles Style) {
+namespace {
+
+/** "\b", "\i", "\ul" as the set holds them, each followed by `end` ("0" switches off), and a
+ *  blank after them when any was written. */
+void AppendRtfStyleWords(std::u16string& Out, TFontStyles Style, std::u16string_view end) {
   const std::size_t before = Out.size();
-  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b"sv);
-  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i"sv);
-  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul"sv);
+  for (const auto& [flag, word] : {std::pair{platform::qt::fsBold, u"\\b"sv}, std::pair{platform::qt::fsItalic, u"\\i"sv},
+                                   std::pair{platform::qt::fsUnderline, u"\\ul"sv}})
+    if ((Style & flag) != 0) Out.append(word).append(end);
   if (Out.size() != before) Out.push_back(u' ');
 }
 
-void AppendRtfStyleOff(std::u16string& Out, TFontStyles Style) {
-  const std::size_t before = Out.size();
-  if ((Style & platform::qt::fsBold) != 0) Out.append(u"\\b0"sv);
-  if ((Style & platform::qt::fsItalic) != 0) Out.append(u"\\i0"sv);
-  if ((Style & platform::qt::fsUnderline) != 0) Out.append(u"\\ul0"sv);
-  if (Out.size() != before) Out.push_back(u' ');
-}
+}  // namespace
+
+void AppendRtfStyleOn(std::u16string& Out, TFontStyles Style) { AppendRtfStyleWords(Out, Style, {}); }
+
+void AppendRtfStyleOff(std::u16string& Out, TFontStyles Style) { AppendRtfStyleWords(Out, Style, u"0"sv); }
 
 std::u16string RtfStyleOn(TFontStyles Style) {
   std::u16string out;
