@@ -2,6 +2,7 @@
  *  Colours, font styles, escapes and the fixed lines of the exports. */
 #include "memo/export/QXMemoExportText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -48,7 +49,42 @@ std::u16string FontStyleToClass(TFontStyles Style) {
   return u"class=\"" + words + u"\" ";
 }
 
+namespace {
+
+/** "\uc1\u" + the signed 16-bit value + "?" of a unit, into `at`; returns its length. */
+std::size_t WriteRtfUnitEscape(char16_t* at, char16_t c) noexcept {
+  std::size_t n = 0;
+  for (const char16_t head : u"\\uc1\\u"sv) at[n++] = head;
+  unsigned value = c;
+  if (c > 32767) {
+    at[n++] = u'-';
+    value = 65536u - c;
+  }
+  char16_t digits[5];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) at[n++] = digits[--count];
+  at[n++] = u'?';
+  return n;
+}
+
+/** The escapes of the ASCII units, made once: most of a document's text. */
+struct TRtfAsciiEscapes {
+  static constexpr std::size_t kWidth = 10;  // \uc1\u127?
+  char16_t Text[128][kWidth] = {};
+  std::uint8_t Length[128] = {};
+  TRtfAsciiEscapes() noexcept {
+    for (char16_t c = 0; c < 128; ++c) Length[c] = static_cast<std::uint8_t>(WriteRtfUnitEscape(Text[c], c));
+  }
+};
+
+}  // namespace
+
 void AppendRtfUnicodeText(std::u16string& Out, std::u16string_view Text) {
+  static const TRtfAsciiEscapes ascii;
   // Written through a buffer of whole escapes: one append per few dozen characters.
   constexpr std::size_t kLongestEscape = 13;  // \uc1\u-32768?
   char16_t buffer[512];
@@ -58,20 +94,12 @@ void AppendRtfUnicodeText(std::u16string& Out, std::u16string_view Text) {
       Out.append(buffer, at);
       at = 0;
     }
-    for (const char16_t head : u"\\uc1\\u"sv) buffer[at++] = head;
-    unsigned value = c;
-    if (c > 32767) {
-      buffer[at++] = u'-';
-      value = 65536u - c;
+    if (c < 128) {
+      std::copy_n(ascii.Text[c], TRtfAsciiEscapes::kWidth, buffer + at);
+      at += ascii.Length[c];
+    } else {
+      at += WriteRtfUnitEscape(buffer + at, c);
     }
-    char16_t digits[5];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) buffer[at++] = digits[--count];
-    buffer[at++] = u'?';
   }
   Out.append(buffer, at);
 }

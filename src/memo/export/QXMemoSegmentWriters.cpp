@@ -312,9 +312,9 @@ void AppendRtfRun(std::u16string& out, int colorIndex, TFontStyles style, std::u
   out.append(u"\\cf"sv);
   AppendRtfNumber(out, colorIndex);
   out.push_back(u' ');
-  AppendRtfStyleOn(out, style);
+  if (style != 0) AppendRtfStyleOn(out, style);
   AppendRtfUnicodeText(out, text);
-  AppendRtfStyleOff(out, style);
+  if (style != 0) AppendRtfStyleOff(out, style);
 }
 
 struct TRtfChoice {
