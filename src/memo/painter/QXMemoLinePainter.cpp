@@ -874,7 +874,7 @@ void TLinePainter::DrawPrinterLine() {
       Style.Block.Force = false;
       Style.Properties.CommentStyle = -1;
     }
-      std::u16string run = text;
+    std::u16string run = text;
     if (M.FPrintSyntax) DrawUrlSplit(run, kPrinterUrlTerminators);
     else Style.Properties.SetUrl(false);
     if (!run.empty()) {
@@ -969,7 +969,7 @@ void TLinePainter::DrawExportLine() {
   OutputPos = 0;
   bLineCommentOpen = bLineBlockOpen = bLineStringOpen = false;
   if (!text.empty()) {
-      if (M.FAllowURLClick) DrawUrlSplit(text, kExportUrlTerminators);
+    if (M.FAllowURLClick) DrawUrlSplit(text, kExportUrlTerminators);
     else Style.Properties.SetUrl(false);
     if (!text.empty()) {
       int endPos = 0;
