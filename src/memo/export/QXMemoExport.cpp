@@ -232,10 +232,9 @@ void TQXMemoExport::EndLine() {
 }
 
 void TQXMemoExport::PaintLine(int row, TStyle& state, TDrawMode mode, const platform::TRect& rect) {
-  platform::qt::TCanvas canvas(&FScratch);
   // Drawing shows nothing when it fails: the line is left as far as it got.
   try {
-    TLinePainter painter(M, canvas, row, state, mode, rect, false, false, &FPaint);
+    TLinePainter painter(M, FScratchCanvas, row, state, mode, rect, false, false, &FPaint);
     painter.DrawTextLine();
   } catch (const std::exception&) {
   }
@@ -445,8 +444,11 @@ void TQXMemoExport::WriteHtmlSegment(std::u16string_view text, const TStyle& sta
 
 void TQXMemoExport::WriteRtfSegment(std::u16string_view text, const TStyle& state) {
   if (!FLineOpen) return;
-  FRtf.Styles = FStylesInForce;
-  FRtf.GroupBase = RtfGroupBase(&M.Syntax().Slots(), FRanges, FStylesInForce);
+  // The group changes with the definition in force only (none has group 0, as after Prepare).
+  if (FRtf.Styles != FStylesInForce) {
+    FRtf.Styles = FStylesInForce;
+    FRtf.GroupBase = RtfGroupBase(&M.Syntax().Slots(), FRanges, FStylesInForce);
+  }
   AppendRtfSegment(FLine, text, state, FRtf);
   FlushLongLine();
 }

@@ -22,6 +22,7 @@
 #include "memo/export/QXPrintStyles.h"
 #include "memo/painter/QXMemoPainterScratch.h"
 #include "platform/Geometry.h"
+#include "platform/qt/Canvas.h"
 
 namespace wexo {
 
@@ -211,8 +212,10 @@ private:
     std::int64_t RowStart = 0;
     std::int64_t Length = -1;
   } FCursor;
-  /** The surface the painter is handed in the export modes (they draw nothing). */
+  /** The surface the painter is handed in the export modes (they draw nothing), and its canvas,
+   *  made once rather than per line. */
   QImage FScratch;
+  platform::qt::TCanvas FScratchCanvas{&FScratch};
 };
 
 }  // namespace wexo

@@ -2,10 +2,16 @@
  *  Colours, font styles, escapes and the fixed lines of the exports. */
 #include "memo/export/QXMemoExportText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace wexo {
+
+// Literal lengths known when compiling: a plain u"" literal is measured on every append.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -43,13 +49,59 @@ std::u16string FontStyleToClass(TFontStyles Style) {
   return u"class=\"" + words + u"\" ";
 }
 
-void AppendRtfUnicodeText(std::u16string& Out, std::u16string_view Text) {
-  for (const char16_t c : Text) {
-    Out.append(u"\\uc1\\u");
-    const int n = c <= 32767 ? static_cast<int>(c) : static_cast<int>(c) - 65536;
-    AppendNumber(Out, n);
-    Out.push_back(u'?');
+namespace {
+
+/** "\uc1\u" + the signed 16-bit value + "?" of a unit, into `at`; returns its length. */
+std::size_t WriteRtfUnitEscape(char16_t* at, char16_t c) noexcept {
+  std::size_t n = 0;
+  for (const char16_t head : u"\\uc1\\u"sv) at[n++] = head;
+  unsigned value = c;
+  if (c > 32767) {
+    at[n++] = u'-';
+    value = 65536u - c;
   }
+  char16_t digits[5];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) at[n++] = digits[--count];
+  at[n++] = u'?';
+  return n;
+}
+
+/** The escapes of the ASCII units, made once: most of a document's text. */
+struct TRtfAsciiEscapes {
+  static constexpr std::size_t kWidth = 10;  // \uc1\u127?
+  char16_t Text[128][kWidth] = {};
+  std::uint8_t Length[128] = {};
+  TRtfAsciiEscapes() noexcept {
+    for (char16_t c = 0; c < 128; ++c) Length[c] = static_cast<std::uint8_t>(WriteRtfUnitEscape(Text[c], c));
+  }
+};
+
+}  // namespace
+
+void AppendRtfUnicodeText(std::u16string& Out, std::u16string_view Text) {
+  static const TRtfAsciiEscapes ascii;
+  // Written through a buffer of whole escapes: one append per few dozen characters.
+  constexpr std::size_t kLongestEscape = 13;  // \uc1\u-32768?
+  char16_t buffer[512];
+  std::size_t at = 0;
+  for (const char16_t c : Text) {
+    if (at > std::size(buffer) - kLongestEscape) {
+      Out.append(buffer, at);
+      at = 0;
+    }
+    if (c < 128) {
+      std::copy_n(ascii.Text[c], TRtfAsciiEscapes::kWidth, buffer + at);
+      at += ascii.Length[c];
+    } else {
+      at += WriteRtfUnitEscape(buffer + at, c);
+    }
+  }
+  Out.append(buffer, at);
 }
 
 std::u16string RtfUnicodeText(std::u16string_view Text) {
@@ -59,21 +111,33 @@ std::u16string RtfUnicodeText(std::u16string_view Text) {
   return out;
 }
 
+namespace {
+
+/** "\b", "\i", "\ul" as the set holds them, each followed by `end` ("0" switches off), and a
+ *  blank after them when any was written. */
+void AppendRtfStyleWords(std::u16string& Out, TFontStyles Style, std::u16string_view end) {
+  const std::size_t before = Out.size();
+  for (const auto& [flag, word] : {std::pair{platform::qt::fsBold, u"\\b"sv}, std::pair{platform::qt::fsItalic, u"\\i"sv},
+                                   std::pair{platform::qt::fsUnderline, u"\\ul"sv}})
+    if ((Style & flag) != 0) Out.append(word).append(end);
+  if (Out.size() != before) Out.push_back(u' ');
+}
+
+}  // namespace
+
+void AppendRtfStyleOn(std::u16string& Out, TFontStyles Style) { AppendRtfStyleWords(Out, Style, {}); }
+
+void AppendRtfStyleOff(std::u16string& Out, TFontStyles Style) { AppendRtfStyleWords(Out, Style, u"0"sv); }
+
 std::u16string RtfStyleOn(TFontStyles Style) {
   std::u16string out;
-  if ((Style & platform::qt::fsBold) != 0) out += u"\\b";
-  if ((Style & platform::qt::fsItalic) != 0) out += u"\\i";
-  if ((Style & platform::qt::fsUnderline) != 0) out += u"\\ul";
-  if (!out.empty()) out.push_back(u' ');
+  AppendRtfStyleOn(out, Style);
   return out;
 }
 
 std::u16string RtfStyleOff(TFontStyles Style) {
   std::u16string out;
-  if ((Style & platform::qt::fsBold) != 0) out += u"\\b0";
-  if ((Style & platform::qt::fsItalic) != 0) out += u"\\i0";
-  if ((Style & platform::qt::fsUnderline) != 0) out += u"\\ul0";
-  if (!out.empty()) out.push_back(u' ');
+  AppendRtfStyleOff(out, Style);
   return out;
 }
 
@@ -85,26 +149,30 @@ bool IsBlankText(std::u16string_view Text) noexcept {
 
 void AppendHtmlEscaped(std::u16string& Out, std::u16string_view Text, bool bAttribute) {
   std::size_t from = 0;
-  for (std::size_t i = 0; i < Text.size(); ++i) {
+  const std::size_t n = Text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = Text[i];
+    // Letters and most text lie above '>', the last character that may need an entity.
+    if (c > u'>') continue;
     std::u16string_view entity;
-    switch (Text[i]) {
-      case u'&': entity = u"&amp;"; break;
-      case u'<': entity = u"&lt;"; break;
-      case u'>': entity = u"&gt;"; break;
+    switch (c) {
+      case u'&': entity = u"&amp;"sv; break;
+      case u'<': entity = u"&lt;"sv; break;
+      case u'>': entity = u"&gt;"sv; break;
       case u'"':
-        if (bAttribute) entity = u"&quot;";
+        if (bAttribute) entity = u"&quot;"sv;
         break;
       case u'\'':
-        if (bAttribute) entity = u"&#39;";
+        if (bAttribute) entity = u"&#39;"sv;
         break;
       default: break;
     }
     if (entity.empty()) continue;
-    Out.append(Text.substr(from, i - from));
+    Out.append(Text.data() + from, i - from);
     Out.append(entity);
     from = i + 1;
   }
-  Out.append(Text.substr(from));
+  Out.append(Text.data() + from, n - from);
 }
 
 std::u16string HtmlEscaped(std::u16string_view Text, bool bAttribute) {

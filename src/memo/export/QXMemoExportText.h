@@ -29,6 +29,8 @@ void AppendRtfUnicodeText(std::u16string& Out, std::u16string_view Text);
 [[nodiscard]] std::u16string RtfStyleOn(TFontStyles Style);
 /** The same with "\b0", "\i0", "\ul0". */
 [[nodiscard]] std::u16string RtfStyleOff(TFontStyles Style);
+void AppendRtfStyleOn(std::u16string& Out, TFontStyles Style);
+void AppendRtfStyleOff(std::u16string& Out, TFontStyles Style);
 /** Every character is a tab, a blank or U+00A0 (true for an empty text). */
 [[nodiscard]] bool IsBlankText(std::u16string_view Text) noexcept;
 

@@ -10,6 +10,9 @@
 
 namespace wexo {
 
+// Literal lengths known when compiling: a plain u"" literal is measured on every append.
+using namespace std::string_view_literals;
+
 namespace {
 
 using platform::qt::TFontStyles;
@@ -22,6 +25,11 @@ struct TSegmentLook {
   TFontStyles Style = 0;
 };
 
+/** colorToRGB without a call for the colours that are RGB already. */
+std::uint32_t PlainRgb(TColor color) {
+  return static_cast<std::uint32_t>(platform::qt::isSystemColor(color) ? platform::qt::colorToRGB(color) : color);
+}
+
 bool IsMarkupDefinition(const TQXCustomMemoStyles& s) noexcept {
   return s.ScriptType == TScriptType::scHtml || s.ScriptType == TScriptType::scSVG;
 }
@@ -32,9 +40,8 @@ void TakeCharStyle(TSegmentLook& look, const TCharStyle& c) {
   look.Style = c.Style;
 }
 
-void AppendColorHex(std::u16string& out, TColor color) {
+void AppendColorHex(std::u16string& out, std::uint32_t rgb) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  const auto rgb = static_cast<std::uint32_t>(platform::qt::colorToRGB(color));
   char16_t hex[7] = {u'#'};
   for (int i = 0; i < 3; ++i) {
     const unsigned byte = (rgb >> (8 * i)) & 0xFFu;
@@ -44,10 +51,12 @@ void AppendColorHex(std::u16string& out, TColor color) {
   out.append(hex, 7);
 }
 
-/** FontStyleToClass appended in place: a segment's class costs no string of its own. */
+constexpr TFontStyles kClassStyles = platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline;
+
+/** FontStyleToClass appended in place. */
 void AppendFontStyleClass(std::u16string& out, TFontStyles style) {
-  if ((style & (platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline)) == 0) return;
-  out.append(u"class=\"");
+  if ((style & kClassStyles) == 0) return;
+  out.append(u"class=\""sv);
   bool first = true;
   const auto add = [&](std::u16string_view word) {
     if (!first) out.push_back(u' ');
@@ -57,7 +66,7 @@ void AppendFontStyleClass(std::u16string& out, TFontStyles style) {
   if ((style & platform::qt::fsBold) != 0) add(u"bold");
   if ((style & platform::qt::fsItalic) != 0) add(u"italic");
   if ((style & platform::qt::fsUnderline) != 0) add(u"underline");
-  out.append(u"\" ");
+  out.append(u"\" "sv);
 }
 
 /** The string colours of the HTML writer, by the state's Index. */
@@ -138,34 +147,72 @@ TSegmentLook HtmlLook(const TStyle& state, const THtmlSegmentColors& c) {
 
 }  // namespace
 
+std::u16string_view THtmlSpanOpenings::Get(std::uint32_t TextRgb, std::uint32_t BackRgb, bool bBack,
+                                           TFontStyles Style) {
+  // Only the bytes written count: the colours' low 24 bits, the class styles, the background's
+  // when it is written.
+  const std::uint64_t key = (TextRgb & 0xFFFFFFu) | (std::uint64_t{Style & kClassStyles} << 24) |
+                            (bBack ? (std::uint64_t{1} << 27) | (std::uint64_t{BackRgb & 0xFFFFFFu} << 32) : 0);
+  TEntry& entry = FEntries[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58)];
+  if (entry.Key == key) return entry.Text;
+  std::u16string& text = entry.Text;
+  text.assign(u"<span ");
+  AppendFontStyleClass(text, Style);
+  if (bBack) {
+    text.append(u"style=\"background-color: "sv);
+    AppendColorHex(text, BackRgb);
+    text.append(u";color: "sv);
+  } else {
+    text.append(u"style=\"color: "sv);
+  }
+  AppendColorHex(text, TextRgb);
+  text.append(u";\">"sv);
+  entry.Key = key;
+  return text;
+}
+
+std::u16string_view THtmlSpanOpenings::ForState(const TStyle& State, bool bDiffLine,
+                                                const THtmlSegmentColors& Colors) {
+  // What HtmlLook reads of the state: the flags from InComment (bit 2) to Url (bit 12), the kind,
+  // whether a bracket's string is open, the block; besides the export's fixed colours, the
+  // definition and the background.
+  const TStyleProperties& p = State.Properties;
+  static_assert(spInComment == 2 && spUrl == 12 && spNumber < spUrl && spTagName < spUrl);
+  const std::uint64_t key = static_cast<std::uint32_t>(Colors.Background) |
+                            (std::uint64_t{(p.Flags() >> 2) & 0x7FFu} << 32) |
+                            (std::uint64_t{static_cast<std::uint8_t>(p.Index)} << 43) |
+                            (std::uint64_t{static_cast<std::uint8_t>(State.Block.Id)} << 51) |
+                            (std::uint64_t{p.BracketId >= 0} << 59) | (std::uint64_t{State.Block.Force} << 60) |
+                            (std::uint64_t{bDiffLine} << 61);
+  const auto styles = reinterpret_cast<std::uintptr_t>(Colors.Styles);
+  TStateEntry& entry = FStates[static_cast<std::size_t>(((key ^ (styles >> 4)) * 0x9E3779B97F4A7C15ull) >> 56)];
+  if (entry.Key != key || entry.Styles != Colors.Styles) {
+    const TSegmentLook look = HtmlLook(State, Colors);
+    entry.Styles = Colors.Styles;
+    entry.Key = key;
+    entry.TextRgb = PlainRgb(look.Text);
+    entry.BackRgb = PlainRgb(look.Back);
+    entry.bBack = !bDiffLine && entry.BackRgb != PlainRgb(Colors.Background);
+    entry.Style = look.Style;
+  }
+  return Get(entry.TextRgb, entry.BackRgb, entry.bBack, entry.Style);
+}
+
 void AppendHtmlSegment(std::u16string& Out, std::u16string_view Text, const TStyle& State, bool bDiffLine,
                        const THtmlSegmentColors& Colors) {
   if (Text.empty()) return;
-  const TSegmentLook look = HtmlLook(State, Colors);
   const bool span = bDiffLine || !IsBlankText(Text);
-  if (span) {
-    Out.append(u"<span ");
-    AppendFontStyleClass(Out, look.Style);
-    if (bDiffLine || platform::qt::colorToRGB(look.Back) == platform::qt::colorToRGB(Colors.Background)) {
-      Out.append(u"style=\"color: ");
-    } else {
-      Out.append(u"style=\"background-color: ");
-      AppendColorHex(Out, look.Back);
-      Out.append(u";color: ");
-    }
-    AppendColorHex(Out, look.Text);
-    Out.append(u";\">");
-  }
+  if (span) Out.append(Colors.Openings.ForState(State, bDiffLine, Colors));
   if (State.Properties.Url()) {
-    Out.append(u"<a href=\"");
+    Out.append(u"<a href=\""sv);
     AppendHtmlEscaped(Out, Text, true);
-    Out.append(u"\">");
+    Out.append(u"\">"sv);
     AppendHtmlEscaped(Out, Text);
-    Out.append(u"</a>");
+    Out.append(u"</a>"sv);
   } else {
     AppendHtmlEscaped(Out, Text);
   }
-  if (span) Out.append(u"</span>");
+  if (span) Out.append(u"</span>"sv);
 }
 
 // ---- RTF ----------------------------------------------------------------------------------
@@ -245,20 +292,29 @@ int RtfGroupBase(const TSyntaxEditorSlots* Slots, const TRTFTableRanges& Ranges,
 
 namespace {
 
+/** A colour index: small and not negative. */
 void AppendRtfNumber(std::u16string& out, int n) {
-  char buffer[16];
-  const int length = std::snprintf(buffer, sizeof buffer, "%d", n);
-  for (int i = 0; i < length; ++i) out.push_back(static_cast<char16_t>(buffer[i]));
+  char16_t digits[12];
+  int count = 0;
+  unsigned value = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 0) out.push_back(u'-');
+  while (count > 0) out.push_back(digits[--count]);
 }
 
-void AppendRtfRun(std::u16string& out, int colorIndex, TFontStyles style, std::u16string_view escaped) {
+/** A run: its colour, its style switched on, the text's escapes written straight into `out`,
+ *  the style switched off. */
+void AppendRtfRun(std::u16string& out, int colorIndex, TFontStyles style, std::u16string_view text) {
   style &= platform::qt::fsBold | platform::qt::fsItalic | platform::qt::fsUnderline;
-  out.append(u"\\cf");
+  out.append(u"\\cf"sv);
   AppendRtfNumber(out, colorIndex);
   out.push_back(u' ');
-  if (style != 0) out.append(RtfStyleOn(style));
-  out.append(escaped);
-  if (style != 0) out.append(RtfStyleOff(style));
+  if (style != 0) AppendRtfStyleOn(out, style);
+  AppendRtfUnicodeText(out, text);
+  if (style != 0) AppendRtfStyleOff(out, style);
 }
 
 struct TRtfChoice {
@@ -281,20 +337,17 @@ TRtfChoice RtfStringOutput(const TStyle& state, const TQXCustomMemoStyles* s, in
 
 void AppendRtfSegment(std::u16string& Out, std::u16string_view Text, const TStyle& State,
                       const TRtfSegmentContext& Context) {
-  std::u16string e;
-  e.reserve(Text.size() * 10);
-  AppendRtfUnicodeText(e, Text);
   const TQXCustomMemoStyles* s = Context.Styles;
   const int b = Context.GroupBase;
   const TStyleProperties& p = State.Properties;
   if (s == nullptr) {
     // Without a definition the table holds the default colour and, last, the URL colour.
-    if (!e.empty() && p.Url()) AppendRtfRun(Out, 10, platform::qt::fsUnderline, e);
-    else AppendRtfRun(Out, 1, 0, e);
+    if (!Text.empty() && p.Url()) AppendRtfRun(Out, 10, platform::qt::fsUnderline, Text);
+    else AppendRtfRun(Out, 1, 0, Text);
     return;
   }
   TRtfChoice choice{b + TRtfColorTable::kText, s->TextStyle};
-  if (!e.empty()) {
+  if (!Text.empty()) {
     const auto blocks = static_cast<int>(s->Blocks.size());
     const auto tags = static_cast<int>(s->Tags.size());
     const TQXCustomMemoStyles* html = Context.HtmlStyle != nullptr ? Context.HtmlStyle : s;
@@ -322,7 +375,7 @@ void AppendRtfSegment(std::u16string& Out, std::u16string_view Text, const TStyl
       if (p.Url()) choice = {b + TRtfColorTable::kUrl, platform::qt::fsUnderline};
     }
   }
-  AppendRtfRun(Out, choice.Index, choice.Style, e);
+  AppendRtfRun(Out, choice.Index, choice.Style, Text);
 }
 
 }  // namespace wexo

@@ -5,6 +5,8 @@
  *  colour table whose layout the references follow. Free of widgets. */
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,37 @@ namespace wexo {
 class TQXCustomMemoStyles;
 struct TSyntaxEditorSlots;
 
+/** The opening tags of the HTML segments' spans, kept by what they depend on alone: the text
+ *  colour, the background when it is written, and the bold, italic and underline styles. A
+ *  document has few of them, while it has a span per segment. Direct-mapped: a miss formats the
+ *  tag anew in place of the one it meets. */
+struct THtmlSegmentColors;
+class THtmlSpanOpenings {
+public:
+  /** `<span class=".." style="..;">` for these colours (as RGB) and style. */
+  [[nodiscard]] std::u16string_view Get(std::uint32_t TextRgb, std::uint32_t BackRgb, bool bBack,
+                                        platform::qt::TFontStyles Style);
+  /** The opening of a segment in `State`: its look is kept by the parts of the state it comes
+   *  from (the definition in force, the background, the token's flags, kind and block). */
+  [[nodiscard]] std::u16string_view ForState(const TStyle& State, bool bDiffLine, const THtmlSegmentColors& Colors);
+
+private:
+  static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+  struct TEntry {
+    std::uint64_t Key = kNoKey;
+    std::u16string Text;
+  };
+  std::array<TEntry, 64> FEntries;
+  struct TStateEntry {
+    const void* Styles = nullptr;
+    std::uint64_t Key = kNoKey;
+    std::uint32_t TextRgb = 0, BackRgb = 0;
+    bool bBack = false;
+    platform::qt::TFontStyles Style = 0;
+  };
+  std::array<TStateEntry, 256> FStates;
+};
+
 /** What the HTML writer reads besides the segment. */
 struct THtmlSegmentColors {
   /** The definition in force (an embedded language's inside its section); null when plain. */
@@ -34,6 +67,8 @@ struct THtmlSegmentColors {
   platform::qt::TFontStyles FontStyle = 0;
   TColor UrlColor = colors::clBlue;
   platform::qt::TFontStyles UrlStyle = platform::qt::fsUnderline;
+  /** The span openings written so far: each export's own, as are these colours. */
+  mutable THtmlSpanOpenings Openings;
 };
 
 /** Appends the HTML of one segment to Out. */

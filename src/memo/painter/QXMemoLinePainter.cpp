@@ -75,15 +75,18 @@ void TQXCustomMemo::DrawTextLine(TCanvas& Canvas, int Line, TStyle& Style, TDraw
 }
 
 std::size_t TLinePainter::FindUrlStart(std::u16string_view text) noexcept {
+  // Every start holds a colon at an offset of its own: only the colons are looked at. A start
+  // found through a colon lies at most kLastColon before it, so later colons give no earlier one.
+  constexpr std::size_t kLastColon = 6;
   std::size_t best = std::u16string_view::npos;
-  for (std::size_t i = 0; i < text.size() && best == std::u16string_view::npos; ++i) {
-    const char16_t c = FoldCase(text[i]);
-    if (c != u'h' && c != u'm' && c != u'f') continue;
-    for (const std::u16string_view start : kUrlStarts)
-      if (StartsAtCaseless(text, i, start)) {
-        best = i;
-        break;
-      }
+  for (std::size_t k = text.find(u':'); k != std::u16string_view::npos; k = text.find(u':', k + 1)) {
+    if (best != std::u16string_view::npos && k > best + kLastColon) break;
+    for (const std::u16string_view start : kUrlStarts) {
+      const std::size_t colon = start.find(u':');
+      if (k < colon) continue;
+      const std::size_t at = k - colon;
+      if (at < best && StartsAtCaseless(text, at, start)) best = at;
+    }
   }
   return best;
 }
@@ -314,7 +317,6 @@ void TLinePainter::DrawScreenLine() {
   if (DrawRect.Left < RowRect.Left) DrawRect.Left = RowRect.Left;
 
   // 13.-14. The text.
-  LineStartStyle = Style;
   bLineEndSegment = false;
   const TRect beforeText = DrawRect;
   if (enabled && LineLength > 0) {
@@ -872,7 +874,6 @@ void TLinePainter::DrawPrinterLine() {
       Style.Block.Force = false;
       Style.Properties.CommentStyle = -1;
     }
-    LineStartStyle = Style;
     std::u16string run = text;
     if (M.FPrintSyntax) DrawUrlSplit(run, kPrinterUrlTerminators);
     else Style.Properties.SetUrl(false);
@@ -968,7 +969,6 @@ void TLinePainter::DrawExportLine() {
   OutputPos = 0;
   bLineCommentOpen = bLineBlockOpen = bLineStringOpen = false;
   if (!text.empty()) {
-    LineStartStyle = Style;
     if (M.FAllowURLClick) DrawUrlSplit(text, kExportUrlTerminators);
     else Style.Properties.SetUrl(false);
     if (!text.empty()) {
@@ -978,12 +978,15 @@ void TLinePainter::DrawExportLine() {
     }
     ++LineLength;
   }
-  // The state for the next line, as the scanner leaves the line's last row.
-  TStyle state = RowStartState;
-  for (int r = Line; r < Line + nLines && r < lineCount; ++r)
-    state = FScratch != nullptr && FScratch->StateAfterRow ? FScratch->StateAfterRow(r, state)
-                                                           : M.LineStyles().StateAfterRow(r, state, M.FShowIndentLines);
-  Style = state;
+  // The state for the next line, as the scanner leaves the line's last row (Line is in the
+  // store: one row at least).
+  const auto afterRow = [&](int r, const TStyle& start) {
+    return FScratch != nullptr && FScratch->StateAfterRow ? FScratch->StateAfterRow(r, start)
+                                                          : M.LineStyles().StateAfterRow(r, start, M.FShowIndentLines);
+  };
+  TStyle state = afterRow(Line, RowStartState);
+  for (int r = Line + 1; r < Line + nLines && r < lineCount; ++r) state = afterRow(r, state);
+  Style = std::move(state);
   EndLineScopedStates();
 }
 

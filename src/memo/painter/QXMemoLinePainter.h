@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -102,8 +103,9 @@ private:
   // Segments.
   void EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State);
   void FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count);
-  /** How many characters FillSegmentBuffer would copy. */
-  [[nodiscard]] int SegmentBufferLength(std::u16string_view Source, int SourceLength, int Start, int Count) const;
+  /** One piece of a segment output: the exports take it from Source, the others from the buffer. */
+  void OutputPiece(std::u16string_view Source, int SourceLength, int Start, int Count, TStyle& State);
+  void OutputExportSegment(std::u16string_view Segment, TStyle& State);
   void ClearSegmentFlags(TStyle& State);
   void OutputSegment(TStyle& State);
   /** A screen segment wholly left of the window: moves the pen past it; false when it may show
@@ -165,7 +167,6 @@ public:
   /** The syntax definition in force (null when the editor is plain). */
   const TQXCustomMemoStyles* Styles = nullptr;
   std::u16string Escape;
-  TStyle LineStartStyle;
   /** The state the row was handed, before drawing changes it: the next row's state is scanned
    *  from it when the row stores no valid one. */
   const TStyle RowStartState;
@@ -223,8 +224,8 @@ private:
   QPainter* FPainter = nullptr;
   int FAscent = 0;
   bool FSegmentShaped = false;
-  QFont FBaseFont;
-  bool FBaseFontSet = false;
+  /** The editor's plain font, taken when a segment is first drawn (the exports draw none). */
+  std::optional<QFont> FBaseFont;
 };
 
 }  // namespace wexo

@@ -44,6 +44,18 @@ bool IsSpaceForMark(char16_t c) noexcept {
 
 QColor Qc(TColor color) { return platform::qt::toQColor(platform::qt::colorToRGB(color)); }
 
+/** The characters of a piece output from a source of `sourceSize` units: `count` from `start`
+ *  (1-based), within the line's `sourceLength` and the forced wrap; a line-break mark is one. */
+int PieceLength(std::size_t sourceSize, int sourceLength, int start, int count, int forcewrap,
+                bool bLineBreakMark) noexcept {
+  const std::int64_t available = static_cast<std::int64_t>(sourceLength) - start + 1;
+  const std::int64_t wanted = std::min<std::int64_t>(std::min(count, forcewrap), available);
+  int n = wanted > 0 ? static_cast<int>(wanted) : 0;
+  if (bLineBreakMark && n == 0 && start == 1 && count == 1) n = 1;
+  n = std::min(n, static_cast<int>(sourceSize) - (start - 1));
+  return std::max(n, 0);
+}
+
 QString ToQ(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
@@ -79,22 +91,44 @@ void TLinePainter::ClearSegmentFlags(TStyle& State) {
   bLineBreakMarkSegment = false;
 }
 
-int TLinePainter::SegmentBufferLength(std::u16string_view Source, int SourceLength, int Start, int Count) const {
-  const std::int64_t available = static_cast<std::int64_t>(SourceLength) - Start + 1;
-  int N = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>({Count, M.FForcewrapLength, available})));
-  if (bLineBreakMarkSegment && N == 0 && Start == 1 && Count == 1) N = 1;
-  N = std::min(N, static_cast<int>(Source.size()) - (Start - 1));
-  return std::max(N, 0);
-}
-
 void TLinePainter::FillSegmentBuffer(std::u16string_view Source, int SourceLength, int Start, int Count) {
-  const int N = SegmentBufferLength(Source, SourceLength, Start, Count);
+  const int N = PieceLength(Source.size(), SourceLength, Start, Count, M.FForcewrapLength, bLineBreakMarkSegment);
   std::u16string& buffer = FBuffer;
   if (buffer.size() < static_cast<std::size_t>(N) + 1) buffer.resize(static_cast<std::size_t>(std::max(N, M.FForcewrapLength)) + 10);
   if (N > 0) std::copy_n(Source.data() + (Start - 1), N, buffer.data());
   buffer[static_cast<std::size_t>(N)] = u'\0';
   FBufferLength = N;
 }
+
+void TLinePainter::OutputPiece(std::u16string_view Source, int SourceLength, int Start, int Count, TStyle& State) {
+  if (DrawMode == TDrawMode::dmHTML || DrawMode == TDrawMode::dmRTF) {
+    // The writers read the piece where the line holds it: no copy into the buffer.
+    const int N = PieceLength(Source.size(), SourceLength, Start, Count, M.FForcewrapLength, bLineBreakMarkSegment);
+    if (!M.Closing())
+      OutputExportSegment(N > 0 ? Source.substr(static_cast<std::size_t>(Start - 1), static_cast<std::size_t>(N))
+                                : std::u16string_view(),
+                          State);
+    return;
+  }
+  FillSegmentBuffer(Source, SourceLength, Start, Count);
+  OutputSegment(State);
+}
+
+namespace {
+
+/** The state the symbols a segment gathered are written in: the start of the document, as a
+ *  symbol of kind 2. Made once: a copy per segment costs more than the segment's output. */
+const TStyle& GatheredSymbolsState() {
+  static const TStyle state = [] {
+    TStyle s = StartOfDocumentStyle();
+    s.Properties.SetSymbol(true);
+    s.Properties.Index = 2;
+    return s;
+  }();
+  return state;
+}
+
+}  // namespace
 
 void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count, TStyle& State) {
   if (M.Closing()) return;
@@ -111,24 +145,23 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
     return;
   }
   if (!FSymbolBuffer.empty()) {
-    TStyle symbolState = StartOfDocumentStyle();
-    symbolState.Properties.SetSymbol(true);
-    symbolState.Properties.Index = 2;
+    // Output may change the properties of the state it is handed (a brace's mark kind): this
+    // thread's copy, its properties set anew each time.
+    thread_local TStyle symbolState = GatheredSymbolsState();
+    symbolState.Properties = GatheredSymbolsState().Properties;
     const std::u16string symbols = std::move(FSymbolBuffer);
     FSymbolBuffer.clear();
     const int saved = CharPos;
     CharPos -= static_cast<int>(symbols.size());
     const bool savedEnd = bLineEndSegment, savedMark = bLineBreakMarkSegment;
     bLineEndSegment = bLineBreakMarkSegment = false;
-    FillSegmentBuffer(symbols, static_cast<int>(symbols.size()), 1, static_cast<int>(symbols.size()));
-    OutputSegment(symbolState);
+    OutputPiece(symbols, static_cast<int>(symbols.size()), 1, static_cast<int>(symbols.size()), symbolState);
     bLineEndSegment = savedEnd;
     bLineBreakMarkSegment = savedMark;
     CharPos = saved;
   }
   if (Count <= kMaxSegment) {
-    FillSegmentBuffer(Text, sourceLength, Start, Count);
-    OutputSegment(State);
+    OutputPiece(Text, sourceLength, Start, Count, State);
   } else {
     int P = Start;
     const int E = Start + Count;
@@ -149,41 +182,39 @@ void TLinePainter::EmitSegment(const std::u16string& Text, int Start, int Count,
       // Pieces left of the window pass where they stand: a row of millions of characters
       // scrolled far right is not copied piece by piece to be thrown away.
       if (DrawMode == TDrawMode::dmScreen && !M.Closing()) {
-        const int n = SegmentBufferLength(Text, sourceLength, P, B - P + 1);
+        const int n = PieceLength(Text.size(), sourceLength, P, B - P + 1, M.FForcewrapLength, bLineBreakMarkSegment);
         if (n > 0 && PassUnseenText(Text.data() + (P - 1), n, State)) {
           P = B + 1;
           continue;
         }
       }
-      FillSegmentBuffer(Text, sourceLength, P, B - P + 1);
-      OutputSegment(State);
+      OutputPiece(Text, sourceLength, P, B - P + 1, State);
       P = B + 1;
     }
   }
   ClearSegmentFlags(State);
 }
 
+void TLinePainter::OutputExportSegment(std::u16string_view Segment, TStyle& State) {
+  FExport.SetStylesInForce(Styles);
+  // An export's own scratch hands its segments to that export, not to the editor's hook.
+  if (DrawMode == TDrawMode::dmHTML) {
+    if (FScratch != nullptr) FExport.WriteHtmlSegment(Segment, State, bDiffLine);
+    else M.DrawHTMLSegment(Segment, State, bDiffLine, Line);
+  } else {
+    if (FScratch != nullptr) FExport.WriteRtfSegment(Segment, State);
+    else M.DrawRTFSegment(Segment, State, Line);
+  }
+  OutputPos += static_cast<int>(Segment.size());
+}
+
 void TLinePainter::OutputSegment(TStyle& State) {
   if (M.Closing()) return;
   switch (DrawMode) {
-    // The writers read the segment where the buffer holds it, without a copy per token.
-    case TDrawMode::dmHTML: {
-      const std::u16string_view segment(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
-      FExport.SetStylesInForce(Styles);
-      // An export's own scratch hands its segments to that export, not to the editor's hook.
-      if (FScratch != nullptr) FExport.WriteHtmlSegment(segment, State, bDiffLine);
-      else M.DrawHTMLSegment(segment, State, bDiffLine, Line);
-      OutputPos += FBufferLength;
+    case TDrawMode::dmHTML:
+    case TDrawMode::dmRTF:
+      OutputExportSegment(std::u16string_view(FBuffer.data(), static_cast<std::size_t>(FBufferLength)), State);
       return;
-    }
-    case TDrawMode::dmRTF: {
-      const std::u16string_view segment(FBuffer.data(), static_cast<std::size_t>(FBufferLength));
-      FExport.SetStylesInForce(Styles);
-      if (FScratch != nullptr) FExport.WriteRtfSegment(segment, State);
-      else M.DrawRTFSegment(segment, State, Line);
-      OutputPos += FBufferLength;
-      return;
-    }
     case TDrawMode::dmPrinter:
       if (FBufferLength >= 1) PrintSegment(State);
       else OutputPos += FBufferLength;
@@ -320,12 +351,9 @@ void TLinePainter::SplitColumnSelection() {
 }
 
 const QFont& TLinePainter::SegmentFont() {
-  if (!FBaseFontSet) {
-    FBaseFont = M.PlainTextFont();
-    FBaseFontSet = true;
-  }
+  if (!FBaseFont) FBaseFont = M.PlainTextFont();
   const int weight = (FontStyle & fsBold) != 0 && FontWeight != 0 && FontWeight != 700 && !bDocumentMap ? FontWeight : 0;
-  return M.GlyphCache().StyledFont(FBaseFont, FontStyle, weight);
+  return M.GlyphCache().StyledFont(*FBaseFont, FontStyle, weight);
 }
 
 bool TLinePainter::PassUnseenSegment(TStyle& State) { return PassUnseenText(FBuffer.data(), FBufferLength, State); }
