@@ -108,12 +108,16 @@ struct TScanContext : TScanCarry {
 
   // Searches from a later position give the same answer as an earlier search whose hit lies at
   // or after it: remembering them keeps rows with many tokens linear.
+  // Markers longer than a memo's key are searched afresh every time. Only the first NextMemo
+  // entries (at most all) are filled.
   struct TFindMemo {
-    std::u16string Key;
-    int From = 0;
-    int Result = 0;
+    static constexpr std::size_t kMaxKey = 12;
+    std::array<char16_t, kMaxKey> Key;
+    std::size_t KeyLength;
+    int From;
+    int Result;
   };
-  std::array<TFindMemo, 16> FindMemos{};
+  std::array<TFindMemo, 16> FindMemos;
   unsigned NextMemo = 0;
 
   // ---- helpers ----

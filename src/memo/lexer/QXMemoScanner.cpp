@@ -163,14 +163,27 @@ int TScanContext::Find(std::u16string_view marker, int p) {
     Reach = std::max(Reach, r == 0 ? Size + 1 : r + static_cast<int>(marker.size()) - 1);
     return r;
   };
-  for (TFindMemo& m : FindMemos)
-    if (m.From > 0 && m.Key == marker && p >= m.From && (m.Result == 0 || p <= m.Result)) return reached(m.Result);
+  const std::size_t n = marker.size();
+  const bool memoable = n <= TFindMemo::kMaxKey;
+  if (memoable) {
+    const std::size_t filled = std::min<std::size_t>(NextMemo, FindMemos.size());
+    for (std::size_t k = 0; k < filled; ++k) {
+      const TFindMemo& m = FindMemos[k];
+      if (m.KeyLength != n || p < m.From || (m.Result != 0 && p > m.Result) || m.Key[0] != marker[0] ||
+          !std::equal(marker.begin(), marker.end(), m.Key.begin()))
+        continue;
+      return reached(m.Result);
+    }
+  }
   const std::size_t at = S.substr(0, static_cast<std::size_t>(Size)).find(marker, static_cast<std::size_t>(p - 1));
   const int result = reached(at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1);
-  TFindMemo& slot = FindMemos[NextMemo++ % FindMemos.size()];
-  slot.Key.assign(marker);
-  slot.From = p;
-  slot.Result = result;
+  if (memoable) {
+    TFindMemo& slot = FindMemos[NextMemo++ % FindMemos.size()];
+    std::copy(marker.begin(), marker.end(), slot.Key.begin());
+    slot.KeyLength = n;
+    slot.From = p;
+    slot.Result = result;
+  }
   return result;
 }
 
