@@ -365,12 +365,15 @@ TEST(LineStyleTable, BracketDepthsHashApartAndAFullTableFindsEveryState) {
   EXPECT_TRUE(table.Full());
   // The start state (0, 0) is id 0; the table's other ids go to the first states met.
   EXPECT_EQ(ids[0], 0);
-  for (int i = 1; i < 65536; ++i)
+  for (int i = 1; i < 65536; ++i) {
     ASSERT_EQ(ids[static_cast<std::size_t>(i)], i < linestore::kMaxStyleIds ? i : -1) << i;
+  }
   for (int i = 0; i < 65536; i += 97) {
     const int again = table.Intern(state(i >> 8, i & 255));
     EXPECT_EQ(again, i < linestore::kMaxStyleIds ? i : -1) << i;
-    if (again >= 0) EXPECT_EQ(table.At(static_cast<std::uint16_t>(again)), state(i >> 8, i & 255));
+    if (again >= 0) {
+      EXPECT_EQ(table.At(static_cast<std::uint16_t>(again)), state(i >> 8, i & 255));
+    }
   }
   // Compacting keeps the kept states findable under their new ids.
   std::vector<bool> used(static_cast<std::size_t>(table.Size()), false);
