@@ -4,7 +4,12 @@
  *  side and as the worker side (with its bracket and to-do reports). The figure to judge is CPU
  *  time per pass (target: at most 1.5 s for 1 M lines). Inputs: a C++-like text generated here
  *  from a fixed seed (comments, block comments, strings with escapes, preprocessor lines, nested
- *  braces), and /work-style source_1m.txt from WEXO_BENCH_DATA when it is there. */
+ *  braces), and /work-style source_1m.txt from WEXO_BENCH_DATA when it is there.
+ *
+ *  The export's state pass (BM_StatePass*): 20 MB of the standard document and of the generated
+ *  C++ file from WEXO_BENCH_DATA, in MB/s of UTF-8 input, the scanner alone (cache:0) and through
+ *  the line-style cache storing every row as the window's export does (cache:1, the state
+ *  table's cost included; "states" is how many distinct states the table then holds). */
 #include <benchmark/benchmark.h>
 
 #include <fstream>
