@@ -4,10 +4,16 @@
  *  side and as the worker side (with its bracket and to-do reports). The figure to judge is CPU
  *  time per pass (target: at most 1.5 s for 1 M lines). Inputs: a C++-like text generated here
  *  from a fixed seed (comments, block comments, strings with escapes, preprocessor lines, nested
- *  braces), and /work-style source_1m.txt from WEXO_BENCH_DATA when it is there. */
+ *  braces), and /work-style source_1m.txt from WEXO_BENCH_DATA when it is there.
+ *
+ *  The export's state pass (BM_StatePass*): 20 MB of the standard document and of the generated
+ *  C++ file from WEXO_BENCH_DATA, in MB/s of UTF-8 input, the scanner alone (cache:0) and through
+ *  the line-style cache storing every row as the window's export does (cache:1, the state
+ *  table's cost included; "states" is how many distinct states the table then holds). */
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +23,7 @@
 #include "memo/lexer/QXMemoScanner.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXSyntax.h"
+#include "text/linestore/QXLineStyles.h"
 
 namespace wexo {
 namespace {
@@ -125,6 +132,59 @@ void BM_FullPassSource1M(benchmark::State& state) {
   ScanAll(state, EditorWith(text), state.range(0) != 0);
 }
 BENCHMARK(BM_FullPassSource1M)->Arg(0)->Arg(1)->ArgName("worker")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/** The first `bytes` of a bench input (cut at a row end), as UTF-16; empty when it is missing. */
+std::u16string InputSlice(const char* name, std::size_t bytes) {
+  const std::string path = bench::InputPath(name);
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::string utf8(bytes, '\0');
+  in.read(utf8.data(), static_cast<std::streamsize>(bytes));
+  utf8.resize(static_cast<std::size_t>(in.gcount()));
+  if (const std::size_t end = utf8.rfind('\n'); end != std::string::npos) utf8.resize(end + 1);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
+}
+
+constexpr std::size_t kSliceBytes = 20u << 20;
+
+/** The state pass of the export over a 20 MB slice (MB/s of UTF-8 input): mode 0 the window
+ *  side's scanner from row to row (TLineScanner::Scan alone); mode 1 the line-style cache's
+ *  StateAfterRow from no stored states, scanning and storing every row as the window's export
+ *  does (the state table's cost included). */
+void StatePass(benchmark::State& state, const char* name) {
+  static std::map<std::string, std::u16string> texts;
+  std::u16string& text = texts[name];
+  if (text.empty()) text = InputSlice(name, kSliceBytes);
+  if (text.empty()) {
+    state.SkipWithError("no bench input in WEXO_BENCH_DATA");
+    return;
+  }
+  TQXMemo& memo = EditorWith(text);
+  const int rows = memo.Lines().Count();
+  const double mb = static_cast<double>(QString::fromStdU16String(text).toUtf8().size()) / (1 << 20);
+  TLineScanner& scanner = memo.Syntax().Scanner(TSyntaxSide::Main);
+  const TLineScanOptions options = memo.LineScanOptions();
+  const bool cache = state.range(0) != 0;
+  for (auto _ : state) {
+    memo.LineStyles().ClearLineStyles();
+    TStyle s = StartOfDocumentStyle();
+    for (int r = 0; r < rows; ++r) {
+      if (cache) s = memo.LineStyles().StateAfterRow(r, s, false);
+      else scanner.Scan({memo.Lines().GetLineView(r), r, false}, 0, -1, s, options);
+    }
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["rows"] = rows;
+  state.counters["MB"] = mb;
+  state.counters["MB/s"] = benchmark::Counter(mb * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (cache) state.counters["states"] = memo.Lines().StoredStyleCount();
+}
+
+void BM_StatePassSourceLike20MB(benchmark::State& state) { StatePass(state, "source_like_200mb.txt"); }
+BENCHMARK(BM_StatePassSourceLike20MB)->Arg(0)->Arg(1)->ArgName("cache")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StatePassCodeLike20MB(benchmark::State& state) { StatePass(state, "code_like_1m.cpp"); }
+BENCHMARK(BM_StatePassCodeLike20MB)->Arg(0)->Arg(1)->ArgName("cache")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace wexo

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "memo/control/QXMemoUtils.h"
 #include "memo/lexer/QXMemoScanner.h"
@@ -17,6 +18,53 @@ namespace wexo::lexer_detail {
 
 /** Rule results: nothing applied, consumed (pos moved), or the rest of the row is done. */
 enum : int { kNone = 0, kConsumed = 1, kRowDone = 2 };
+
+/** What a definition's markers leave alone, made once per definition and scanner: the characters
+ *  at which, outside comments, strings, blocks and markup, no rule acts but the bracket count and
+ *  the word skip, and the first characters of the block starts. */
+struct TScanFacts {
+  using TBits = std::array<std::uint64_t, 4>;  // characters below 256
+  TBits Plain{};
+  bool HighPlain = true;  // characters from 256 up
+  TBits BlockFirst{};
+  bool HighBlockFirst = false;
+  /** A pattern block, or a start of blanks alone, may begin anywhere. */
+  bool BlockAnywhere = false;
+  /** The last kind of string the definition has (what the string rule leaves in Index at a
+   *  character that opens none); -1 when it has none. */
+  int LastQuoteKind = -1;
+
+  static bool Has(const TBits& bits, char16_t c) noexcept { return ((bits[c >> 6] >> (c & 63)) & 1u) != 0; }
+  static void Set(TBits& bits, char16_t c, bool on) noexcept {
+    if (on) bits[c >> 6] |= std::uint64_t{1} << (c & 63);
+    else bits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+  }
+  [[nodiscard]] bool IsPlain(char16_t c) const noexcept { return c < 256 ? Has(Plain, c) : HighPlain; }
+  [[nodiscard]] bool MayStartBlock(char16_t c) const noexcept {
+    return BlockAnywhere || (c < 256 ? Has(BlockFirst, c) : HighBlockFirst);
+  }
+  /** The facts of d. */
+  void Build(const TQXCustomMemoStyles& d);
+};
+
+/** A definition's facts with the markers they were made from. */
+struct TScanFactsEntry {
+  const TQXCustomMemoStyles* D = nullptr;
+  std::u16string LineCommentA, LineCommentB, CommentStartA, CommentStartB, Escape, HereDocSymbol;
+  char16_t CharSymbol = 0, StringSymbol = 0, String2Symbol = 0;
+  struct TBlockStart {
+    std::u16string Start;
+    bool Present = false;
+    bool Pattern = false;
+    bool operator==(const TBlockStart&) const = default;
+  };
+  std::vector<TBlockStart> Blocks;
+  TScanFacts Facts;
+
+  /** Whether the facts still describe d (its address and its markers). */
+  [[nodiscard]] bool Describes(const TQXCustomMemoStyles& d) const noexcept;
+  void Take(const TQXCustomMemoStyles& d);
+};
 
 /** Working copies of the state a scan carries along the row, written back at the row end. */
 struct TScanCarry {
@@ -40,6 +88,7 @@ struct TScanContext : TScanCarry {
   TLineScanSink* Sink;
   const std::atomic<bool>* HaltFlag;
   const TQXCustomMemoStyles* D = nullptr;  // the definition object in force
+  const TScanFacts* F = nullptr;           // its facts
 
   std::u16string_view S;  // the scanned text
   int Size = 0;
@@ -59,12 +108,16 @@ struct TScanContext : TScanCarry {
 
   // Searches from a later position give the same answer as an earlier search whose hit lies at
   // or after it: remembering them keeps rows with many tokens linear.
+  // Markers longer than a memo's key are searched afresh every time. Only the first NextMemo
+  // entries (at most all) are filled.
   struct TFindMemo {
-    std::u16string Key;
-    int From = 0;
-    int Result = 0;
+    static constexpr std::size_t kMaxKey = 12;
+    std::array<char16_t, kMaxKey> Key;
+    std::size_t KeyLength;
+    int From;
+    int Result;
   };
-  std::array<TFindMemo, 16> FindMemos{};
+  std::array<TFindMemo, 16> FindMemos;
   unsigned NextMemo = 0;
 
   // ---- helpers ----
@@ -91,6 +144,13 @@ struct TScanContext : TScanCarry {
     return MatchBlockMarker(marker, S, p, Size);
   }
   [[nodiscard]] bool StringOpen() const noexcept { return BracketId >= 0; }
+  /** Outside comments, strings and blocks: where a plain character leaves every rule idle. */
+  [[nodiscard]] bool PlainState() const noexcept {
+    return !InComment && !InLineComment && BracketId < 0 && Style.Properties.ScriptStringId < 0 && BlockId == -1 &&
+           !SkipOnce;
+  }
+  /** Sets the definition in force and its facts. */
+  void SetDefinition(const TQXCustomMemoStyles* d);
   [[nodiscard]] bool ScriptStringOpen() const noexcept { return Style.Properties.ScriptStringId >= 0; }
   [[nodiscard]] int BlockCount() const noexcept { return static_cast<int>(D->Blocks.size()); }
   [[nodiscard]] const TBlock* OpenBlock() const noexcept {

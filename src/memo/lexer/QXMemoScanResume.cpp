@@ -20,7 +20,7 @@ void TScanPoint::Restore(TScanContext& c) const {
   c.Pos = Pos;
   c.Reach = Reach;
   c.Style = Style;
-  c.D = D;
+  if (D != nullptr) c.SetDefinition(D);
   static_cast<TScanCarry&>(c) = Carry;
   // The once-per-position marks lie left of every later position.
   c.LastBrace = c.LastComment = c.LastTag = c.LastHereBlock = c.LastString = 0;

@@ -32,6 +32,129 @@ void TLineScanMarks::SpellCheck(int Column, int Length) {
 
 namespace lexer_detail {
 
+namespace {
+
+bool IsScanBlockPattern(const TBlock& b) noexcept { return !b.Name.empty() && b.Name[0] == u'#'; }
+
+bool IsScanBracket(char16_t c) noexcept {
+  return c == u'(' || c == u')' || c == u'{' || c == u'}' || c == u'[' || c == u']';
+}
+
+/** Word characters of the word skip: blanks, ASCII letters, digits and underscore, and every
+ *  character from U+00C0 up. */
+constexpr std::array<std::uint64_t, 2> kScanWordAscii = [] {
+  std::array<std::uint64_t, 2> bits{};
+  const auto add = [&bits](int c) { bits[static_cast<std::size_t>(c >> 6)] |= std::uint64_t{1} << (c & 63); };
+  add('\t');
+  add(' ');
+  add('_');
+  for (int c = '0'; c <= '9'; ++c) add(c);
+  for (int c = 'A'; c <= 'Z'; ++c) add(c);
+  for (int c = 'a'; c <= 'z'; ++c) add(c);
+  return bits;
+}();
+
+inline bool IsScanWordChar(char16_t c) noexcept {
+  return c < 128 ? ((kScanWordAscii[c >> 6] >> (c & 63)) & 1u) != 0 : c >= u'\u00C0';
+}
+
+/** Equal texts, compared inline: the markers are short and checked at every row's scan. */
+inline bool SameScanText(const std::u16string& a, const std::u16string& b) noexcept {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char16_t* x = a.data();
+  const char16_t* y = b.data();
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void TScanFacts::Build(const TQXCustomMemoStyles& d) {
+  *this = TScanFacts{};
+  Plain.fill(~std::uint64_t{0});
+  HighPlain = true;
+  const auto notPlain = [this](char16_t c) {
+    if (c < 256) Set(Plain, c, false);
+    else HighPlain = false;
+  };
+  // Characters some rule reacts to outside comments, strings and blocks: digits (numbers),
+  // blanks, the escape, "/" (regular expressions), "<" (header names), the comment openers,
+  // the quotes, the here-document symbol and the block starts. The NUL of an absent marker too.
+  notPlain(0);
+  notPlain(u' ');
+  notPlain(u'\t');
+  for (char16_t c = u'0'; c <= u'9'; ++c) notPlain(c);
+  notPlain(u'/');
+  notPlain(u'<');
+  if (!d.Escape.empty()) notPlain(d.Escape[0]);
+  if (!d.CommentStartA.empty()) notPlain(d.CommentStartA[0]);
+  if (!d.CommentStartB.empty()) notPlain(d.CommentStartB[0]);
+  for (const std::u16string* list : {&d.LineCommentA, &d.LineCommentB})
+    for (std::size_t i = 0; i < list->size(); ++i)
+      if ((*list)[i] != u'|' && (i == 0 || (*list)[i - 1] == u'|')) notPlain((*list)[i]);
+  if (!d.HereDocSymbol.empty()) notPlain(d.HereDocSymbol[0]);
+  const char16_t quotes[] = {d.CharSymbol, d.StringSymbol == u'1' ? u'"' : d.StringSymbol,
+                             d.String2Symbol == u'1' ? u'"' : d.String2Symbol};
+  for (int kind = 0; kind < 3; ++kind) {
+    if (quotes[kind] == 0) continue;
+    notPlain(quotes[kind]);
+    LastQuoteKind = kind;
+  }
+  for (const auto& block : d.Blocks) {
+    if (!block || block->Start.empty()) continue;
+    const std::size_t first = block->Start.find_first_not_of(u' ');
+    if (IsScanBlockPattern(*block) || first == std::u16string::npos) {
+      BlockAnywhere = true;
+      continue;
+    }
+    const char16_t c = block->Start[first];
+    notPlain(c);
+    if (c < 256) Set(BlockFirst, c, true);
+    else HighBlockFirst = true;
+  }
+}
+
+bool TScanFactsEntry::Describes(const TQXCustomMemoStyles& d) const noexcept {
+  if (D != &d || CharSymbol != d.CharSymbol || StringSymbol != d.StringSymbol || String2Symbol != d.String2Symbol ||
+      Blocks.size() != d.Blocks.size() || !SameScanText(LineCommentA, d.LineCommentA) ||
+      !SameScanText(LineCommentB, d.LineCommentB) || !SameScanText(CommentStartA, d.CommentStartA) ||
+      !SameScanText(CommentStartB, d.CommentStartB) || !SameScanText(Escape, d.Escape) ||
+      !SameScanText(HereDocSymbol, d.HereDocSymbol))
+    return false;
+  for (std::size_t i = 0; i < Blocks.size(); ++i) {
+    const TBlock* b = d.Blocks[i].get();
+    const TBlockStart& kept = Blocks[i];
+    if (b == nullptr ? kept.Present
+                     : !kept.Present || kept.Pattern != IsScanBlockPattern(*b) || !SameScanText(kept.Start, b->Start))
+      return false;
+  }
+  return true;
+}
+
+void TScanFactsEntry::Take(const TQXCustomMemoStyles& d) {
+  D = &d;
+  LineCommentA = d.LineCommentA;
+  LineCommentB = d.LineCommentB;
+  CommentStartA = d.CommentStartA;
+  CommentStartB = d.CommentStartB;
+  Escape = d.Escape;
+  HereDocSymbol = d.HereDocSymbol;
+  CharSymbol = d.CharSymbol;
+  StringSymbol = d.StringSymbol;
+  String2Symbol = d.String2Symbol;
+  Blocks.clear();
+  for (const auto& b : d.Blocks)
+    Blocks.push_back(b ? TBlockStart{b->Start, true, IsScanBlockPattern(*b)} : TBlockStart{});
+  Facts.Build(d);
+}
+
+void TScanContext::SetDefinition(const TQXCustomMemoStyles* d) {
+  D = d;
+  F = &Scanner.Facts(*d);
+}
+
 int TScanContext::Find(std::u16string_view marker, int p) {
   if (marker.empty() || p > Size) return 0;
   p = std::max(p, 1);
@@ -40,14 +163,27 @@ int TScanContext::Find(std::u16string_view marker, int p) {
     Reach = std::max(Reach, r == 0 ? Size + 1 : r + static_cast<int>(marker.size()) - 1);
     return r;
   };
-  for (TFindMemo& m : FindMemos)
-    if (m.From > 0 && m.Key == marker && p >= m.From && (m.Result == 0 || p <= m.Result)) return reached(m.Result);
+  const std::size_t n = marker.size();
+  const bool memoable = n <= TFindMemo::kMaxKey;
+  if (memoable) {
+    const std::size_t filled = std::min<std::size_t>(NextMemo, FindMemos.size());
+    for (std::size_t k = 0; k < filled; ++k) {
+      const TFindMemo& m = FindMemos[k];
+      if (m.KeyLength != n || p < m.From || (m.Result != 0 && p > m.Result) || m.Key[0] != marker[0] ||
+          !std::equal(marker.begin(), marker.end(), m.Key.begin()))
+        continue;
+      return reached(m.Result);
+    }
+  }
   const std::size_t at = S.substr(0, static_cast<std::size_t>(Size)).find(marker, static_cast<std::size_t>(p - 1));
   const int result = reached(at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1);
-  TFindMemo& slot = FindMemos[NextMemo++ % FindMemos.size()];
-  slot.Key.assign(marker);
-  slot.From = p;
-  slot.Result = result;
+  if (memoable) {
+    TFindMemo& slot = FindMemos[NextMemo++ % FindMemos.size()];
+    std::copy(marker.begin(), marker.end(), slot.Key.begin());
+    slot.KeyLength = n;
+    slot.From = p;
+    slot.Result = result;
+  }
   return result;
 }
 
@@ -73,7 +209,7 @@ int TScanContext::FindTodo(int p) {
 void TScanContext::Switch(TScriptType t, bool bSetOld) {
   if (!Opt.IsHtml || !Opt.HtmlMultiSyntax) return;
   const TQXCustomMemoStyles* next = Scanner.Syntax().SetHtmlStylePointer(Scanner.Side(), t, Style, bSetOld);
-  if (next) D = next;
+  if (next) SetDefinition(next);
   // A block id belongs to the definition that opened it.
   if (BlockId > BlockCount()) BlockId = -1;
 }
@@ -507,19 +643,21 @@ bool TScanContext::HeaderName() {
 
 // R11: a run of word characters is passed in one step (up to the stop of an open block).
 void TScanContext::WordSkip() {
-  const auto isWord = [](char16_t c) {
-    return c == u'\t' || c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_' ||
-           (c >= u'a' && c <= u'z') || c >= u'\u00C0';
-  };
   const int p0 = Pos;
   bool stopMet = false;
-  const TBlock* open = OpenBlock();
-  while (Pos <= Size && isWord(Ch(Pos))) {
-    if (open && MatchBlockMarkerAt(open->Stop, Pos)) {
-      stopMet = true;
-      break;
+  if (const TBlock* open = OpenBlock()) {
+    while (Pos <= Size && IsScanWordChar(Ch(Pos))) {
+      if (MatchBlockMarkerAt(open->Stop, Pos)) {
+        stopMet = true;
+        break;
+      }
+      ++Pos;
     }
-    ++Pos;
+  } else {
+    const char16_t* text = S.data();
+    int p = Pos;
+    while (p <= Size && IsScanWordChar(text[p - 1])) ++p;
+    Pos = p;
   }
   Style.Properties.SetStringClosed(false);
   Style.Properties.SetStringOpened(false);
@@ -529,12 +667,30 @@ void TScanContext::WordSkip() {
 
 }  // namespace lexer_detail
 
+const TScanFacts& TLineScanner::Facts(const TQXCustomMemoStyles& D) {
+  // A scan meets one definition, or the few of a document with embedded languages.
+  constexpr std::size_t kKept = 16;
+  for (std::size_t i = 0; i < FFacts.size(); ++i) {
+    TScanFactsEntry& entry = *FFacts[i];
+    if (entry.D != &D) continue;
+    if (!entry.Describes(D)) entry.Take(D);
+    if (i > 0) std::swap(FFacts[i], FFacts[0]);
+    return FFacts[0]->Facts;
+  }
+  if (FFacts.size() >= kKept) FFacts.pop_back();
+  auto entry = std::make_unique<TScanFactsEntry>();
+  entry->Take(D);
+  FFacts.insert(FFacts.begin(), std::move(entry));
+  return FFacts[0]->Facts;
+}
+
 bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& Style, const TLineScanOptions& Options,
                         TLineScanSink* Sink, const std::atomic<bool>* Halt) {
   TScanContext c(*this, Style, Options, Sink, Halt);
   if (Row.LineNo < 0 || c.Halt()) return false;
-  c.D = FSyntax.Current(FSide);
-  if (!c.D || c.D->SyntaxName.empty()) return true;
+  const TQXCustomMemoStyles* current = FSyntax.Current(FSide);
+  if (!current || current->SyntaxName.empty()) return true;
+  c.SetDefinition(current);
 
   auto& P = Style.Properties;
   // Working copies.
@@ -565,7 +721,7 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
     FSyntax.SetHtmlStylePointerOld(FSide, Style);
     const TQXCustomMemoStyles* d =
         FSyntax.SetHtmlStylePointer(FSide, c.InScript ? P.ScriptType : TScriptType::scNone, Style, false);
-    if (d) c.D = d;
+    if (d) c.SetDefinition(d);
   }
   if (c.BlockId > c.BlockCount()) c.BlockId = -1;
 
@@ -607,6 +763,7 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
         if (const lexer_detail::TScanPoint* point = resume->Begin(c.LineNo, c.S, key)) point->Restore(c);
       }
     }
+    const bool markupFree = !Options.IsHtml && !Options.XML;
     bool converged = false;
     int loopPos = 0;
     int samePasses = 0;
@@ -631,6 +788,27 @@ bool TLineScanner::Scan(const TLineScanRow& Row, int Start, int Stop, TStyle& St
       P.SetStringClosed(false);
       P.SetStringOpened(false);
       if (c.Pos > c.Size) break;
+      // A character no rule reacts to, outside comments, strings and blocks: what the two passes
+      // of the loop there would do, in one (the bracket count, the string rule's kind, the word
+      // skip), unless a pass at this position has run before.
+      if (markupFree && samePasses == 0 && c.PlainState() && !c.F->BlockAnywhere) {
+        const char16_t ch = c.S[static_cast<std::size_t>(c.Pos - 1)];
+        if (c.F->IsPlain(ch) && c.LastHereBlock != c.Pos && c.LastString != c.Pos) {
+          if (IsScanBracket(ch)) c.CountBracket();
+          c.LastComment = c.LastHereBlock = c.LastString = c.Pos;
+          if (c.Pos != loopPos) {
+            // The second pass begins at a new position: the loop's top there.
+            loopPos = c.Pos;
+            if (resume != nullptr && resume->AtLoopTop(c)) {
+              converged = true;
+              break;
+            }
+          }
+          if (c.F->LastQuoteKind >= 0) c.Index = c.F->LastQuoteKind;
+          c.WordSkip();
+          continue;
+        }
+      }
       // 2, 3, 4, 5.
       c.NumberSkip();
       c.BetweenTags(1);

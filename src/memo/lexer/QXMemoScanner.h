@@ -27,7 +27,9 @@ class TBoundedPattern;
 
 namespace lexer_detail {
 class TScanResume;
-}
+struct TScanFacts;
+struct TScanFactsEntry;
+}  // namespace lexer_detail
 
 /** The editor's options a scan reads (a snapshot taken per call). */
 struct TLineScanOptions {
@@ -144,6 +146,11 @@ public:
    *  MatchLength; 0 when none or on failure. */
   int FindBlockRegEx(std::u16string_view Pattern, std::u16string_view Subject, int Start, int& MatchLength);
 
+  /** What D's markers leave alone (for the scan's rules): kept per definition, checked against
+   *  its markers at every use, so that a definition changed in place or another at the same
+   *  address gets facts of its own. */
+  [[nodiscard]] const lexer_detail::TScanFacts& Facts(const TQXCustomMemoStyles& D);
+
   /** The index of the first tag group of D that lists the tag name Name; -1 when none. */
   [[nodiscard]] int TagGroupOf(const TQXCustomMemoStyles& D, std::u16string_view Name, bool bCaseSensitive);
 
@@ -160,6 +167,7 @@ private:
   std::unordered_map<const TQXCustomMemoStyles*, std::unique_ptr<TTagGroups>> FTagGroups;
   std::uint64_t FGeneration = 0;
   std::unique_ptr<lexer_detail::TScanResume> FResume;
+  std::vector<std::unique_ptr<lexer_detail::TScanFactsEntry>> FFacts;
 };
 
 /** The terminator word of a here-document from the text after its symbol: up to and including

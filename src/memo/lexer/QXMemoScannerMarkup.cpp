@@ -483,7 +483,8 @@ bool TScanContext::HereDocs() {
 }
 
 bool TScanContext::LongerBlockStarts(std::u16string_view Opener) const noexcept {
-  if (BlockId != -1 || D->Blocks.empty() || (Opt.IsHtml && !InScript) || StringOpen() || ScriptStringOpen())
+  if (BlockId != -1 || D->Blocks.empty() || (Opt.IsHtml && !InScript) || StringOpen() || ScriptStringOpen() ||
+      !F->MayStartBlock(Ch(Pos)))
     return false;
   for (const auto& block : D->Blocks) {
     const TBlock* b = block.get();
@@ -520,8 +521,8 @@ int TScanContext::Blocks() {
   const std::u16string_view text = S.substr(0, static_cast<std::size_t>(Size));
   const char16_t esc = D->BlockEsc.empty() ? char16_t(0) : D->BlockEsc[0];
 
-  // 1. Opening.
-  for (int k = 0; k < n; ++k) {
+  // 1. Opening (only where a block's start may begin).
+  for (int k = F->MayStartBlock(Ch(Pos)) ? 0 : n; k < n; ++k) {
     const TBlock* b = D->Blocks[static_cast<std::size_t>(k)].get();
     if (!b) continue;
     if (b->FirstOnLine && Pos > 1) continue;

@@ -120,18 +120,25 @@ bool TQXCustomMemo::GetUpLineStyleFromThread(int LineNo, int Start, int Stop, TS
 
   const TLineScanOptions options = LineScanOptions();
 
-  std::u16string text;
+  // Another thread scans a copy; the window's thread, which alone changes the text, the row
+  // where it lies.
+  std::u16string copy;
   TLineScanRow row;
   row.LineNo = LineNo;
   {
     std::unique_lock<std::recursive_mutex> lock;
     if (bThread) lock = std::unique_lock(FLines->Lock());
     if (LineNo >= FLines->Count()) return false;
-    text = bThread ? FLines->GetLineStringFromThread(LineNo) : std::u16string(FLines->GetLineView(LineNo));
+    if (bThread) {
+      copy = FLines->GetLineStringFromThread(LineNo);
+      row.Text = copy;
+    } else {
+      row.Text = FLines->GetLineView(LineNo);
+    }
     row.NextIsWrapContinuation =
         (WordWrap() || ForceWrap()) && LineNo + 1 < FLines->Count() && FLines->IsLineWrapped(LineNo + 1);
   }
-  row.Text = text;
+  const std::u16string_view text = row.Text;
 
   const bool whole = Start == 0 && (Stop == -1 || Stop >= static_cast<int>(text.size()));
   // The window side's scans change no attribute but the spelling marks it was asked for; the

@@ -75,34 +75,53 @@ void ShiftBraceLevels(TStyle& style, const TBraceShift& shift) noexcept {
 
 namespace {
 
-void Mix(std::size_t& seed, std::size_t value) noexcept {
-  seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+/** One word into the hash: multiplied in and its bits spread over the whole word, so that states
+ *  differing only in one small field (the bracket depths) hash apart. */
+std::uint64_t MixStyleWord(std::uint64_t seed, std::uint64_t value) noexcept {
+  std::uint64_t h = (seed ^ value) * 0xff51afd7ed558ccdull;
+  h ^= h >> 32;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 29);
+}
+
+std::uint64_t SmallFieldByte(std::int8_t v, int at) noexcept {
+  return static_cast<std::uint64_t>(static_cast<std::uint8_t>(v)) << (8 * at);
 }
 
 }  // namespace
 
 std::size_t HashStyle(const TStyle& Style) noexcept {
   const TStyleProperties& p = Style.Properties;
-  std::size_t seed = Style.Flags();
-  Mix(seed, static_cast<std::uint32_t>(Style.NodeSection));
-  Mix(seed, p.Flags());
-  Mix(seed, static_cast<std::size_t>(p.ScriptType) | static_cast<std::size_t>(p.ScriptTypeOld) << 8 |
-                static_cast<std::size_t>(p.HyperscriptEnd) << 16);
-  const std::int8_t small[] = {p.BracketId,          p.CachedBracketId, p.Index,       p.TagNr,
-                               p.CommentStyle,       p.NestedCommentIndex, p.ScriptStringId, p.Brace1Level,
-                               p.Brace2Level,        p.Brace3Level,     Style.Block.Id};
-  for (const std::int8_t v : small) Mix(seed, static_cast<std::uint8_t>(v));
   const TBlockStyle& b = Style.Block;
-  const bool switches[] = {b.Force,           b.IsLine,           b.HighlightKeywords, b.HighlightSymbols,
-                           b.HighlightBlocks, b.HighlightNumbers, b.HighlightStrings,  b.HighlightChars};
-  std::size_t bits = 0;
-  for (const bool v : switches) bits = bits << 1 | (v ? 1u : 0u);
-  Mix(seed, bits);
-  if (!b.HereDocString.empty()) Mix(seed, std::hash<std::u16string>{}(b.HereDocString));
-  for (const std::int8_t v : b.Cache) Mix(seed, static_cast<std::uint8_t>(v));
-  Mix(seed, Style.NodeStyles.size());
-  Mix(seed, Style.RegionStyles.size());
-  return seed;
+  constexpr std::uint64_t kValid = 1u << sfCachedValid;
+  std::uint64_t h = MixStyleWord(0x9e3779b97f4a7c15ull, (Style.Flags() & ~kValid) |
+                                                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(Style.NodeSection)) << 16);
+  h = MixStyleWord(h, p.Flags() | static_cast<std::uint64_t>(p.ScriptType) << 32 |
+                          static_cast<std::uint64_t>(p.ScriptTypeOld) << 40 |
+                          static_cast<std::uint64_t>(p.HyperscriptEnd) << 48);
+  h = MixStyleWord(h, SmallFieldByte(p.BracketId, 0) | SmallFieldByte(p.CachedBracketId, 1) |
+                          SmallFieldByte(p.Index, 2) | SmallFieldByte(p.TagNr, 3) | SmallFieldByte(p.CommentStyle, 4) |
+                          SmallFieldByte(p.NestedCommentIndex, 5) | SmallFieldByte(p.ScriptStringId, 6) |
+                          SmallFieldByte(b.Id, 7));
+  std::uint64_t switches = 0;
+  for (const bool v : {b.Force, b.IsLine, b.HighlightKeywords, b.HighlightSymbols, b.HighlightBlocks,
+                       b.HighlightNumbers, b.HighlightStrings, b.HighlightChars})
+    switches = switches << 1 | (v ? 1u : 0u);
+  h = MixStyleWord(h, SmallFieldByte(p.Brace1Level, 0) | SmallFieldByte(p.Brace2Level, 1) |
+                          SmallFieldByte(p.Brace3Level, 2) | switches << 24 |
+                          static_cast<std::uint64_t>(b.Cache.size()) << 32 |
+                          static_cast<std::uint64_t>(Style.NodeStyles.size() & 0xFFFF) << 40 |
+                          static_cast<std::uint64_t>(Style.RegionStyles.size() & 0xFF) << 56);
+  if (!b.HereDocString.empty()) h = MixStyleWord(h, std::hash<std::u16string>{}(b.HereDocString));
+  for (const std::int8_t v : b.Cache) h = MixStyleWord(h, static_cast<std::uint8_t>(v));
+  return static_cast<std::size_t>(h);
+}
+
+bool SameStyleButValid(const TStyle& a, const TStyle& b) noexcept {
+  constexpr unsigned kValid = 1u << sfCachedValid;
+  return (a.Flags() & ~kValid) == (b.Flags() & ~kValid) && a.NodeSection == b.NodeSection &&
+         a.Properties == b.Properties && a.Block == b.Block && a.NodeStyles == b.NodeStyles &&
+         a.RegionStyles == b.RegionStyles;
 }
 
 std::u16string GetTodoString(int index) { return index == 1 ? u"NOTE" : u"TODO"; }

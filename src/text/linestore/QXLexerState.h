@@ -243,8 +243,11 @@ void ClearStyle(TStyle& aStyle, bool bFolding);
 /** The start-of-document state that a new row holds: Clear(true) of an all-zero state, so the
  *  fields Clear keeps are zero as well. */
 [[nodiscard]] const TStyle& StartOfDocumentStyle();
-/** A hash that agrees with == (for sharing equal states). */
+/** A hash that agrees with SameStyleButValid (for sharing equal states): the valid bit is left
+ *  out. */
 [[nodiscard]] std::size_t HashStyle(const TStyle& Style) noexcept;
+/** Whether a and b are equal but for the valid bit (without copying either). */
+[[nodiscard]] bool SameStyleButValid(const TStyle& a, const TStyle& b) noexcept;
 /** The marker word of a to-do kind: "NOTE" for 1, "TODO" for every other index. */
 [[nodiscard]] std::u16string GetTodoString(int index);
 

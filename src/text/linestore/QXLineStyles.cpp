@@ -20,9 +20,7 @@ TStyle TLineStyleCache::GetLineStyle(int index, bool& bCashed) const {
 
 void TLineStyleCache::SetLineStyle(int index, const TStyle& LineStyle) {
   if (FHost.Closing() || index < 0 || index >= FLines.Count()) return;
-  TStyle stored = LineStyle;
-  stored.SetCachedValid(true);
-  FLines.SetLineStyle(index, stored);
+  FLines.SetLineStyle(index, LineStyle, true);
 }
 
 void TLineStyleCache::SetLineStyleFromThread(int index, const TStyle& LineStyle) {
@@ -79,11 +77,7 @@ namespace {
 /** Whether a row's end state hands the same to the next row: the scanner reads every field of
  *  its incoming state (bracket depths, nesting, the block stack and here-document word among
  *  them), so only the valid mark may differ. */
-bool SameCarry(TStyle a, TStyle b) noexcept {
-  a.SetCachedValid(false);
-  b.SetCachedValid(false);
-  return a == b;
-}
+bool SameCarry(const TStyle& a, const TStyle& b) noexcept { return SameStyleButValid(a, b); }
 
 }  // namespace
 
@@ -219,9 +213,7 @@ TStyle TLineStyleCache::GetUpStyle(int stopat, bool bFolding) {
     // States scanned from a blank-row restart began from a guess: kept for the next paint, but
     // not valid, so that the worker's pass and later walks replace them with exact ones.
     if (blankRestart) {
-      TStyle guess = result;
-      guess.SetCachedValid(false);
-      FLines.SetLineStyle(r, guess);
+      FLines.SetLineStyle(r, result, false);
     } else {
       SetLineStyle(r, result);
     }
@@ -233,23 +225,19 @@ TStyle TLineStyleCache::StateAfterRow(int row, const TStyle& Start, bool bFoldin
   if (FHost.Closing() || row < 0 || row >= FLines.Count() || !FHost.HasSyntax() ||
       !FLines.GetLineAttribute(row).Enabled)
     return GetUpStyle(row, bFolding);
-  bool valid = false;
-  TStyle stored = GetLineStyle(row, valid);
-  if (valid) return stored;
+  // The row is enabled: its own stored state, copied only when it is valid.
+  if (FLines.IsLineStyleValid(row)) {
+    bool valid = false;
+    TStyle stored = GetLineStyle(row, valid);
+    if (valid) return stored;
+  }
   // Without this, a view painted from guesses walked back a hundred rows for every row.
   TStyle result = row == 0 ? StartOfDocumentStyle() : Start;
   if (!Scan(row, 0, -1, result, bFolding)) return GetUpStyle(row, bFolding);
-  bool aboveValid = row == 0;
-  if (row > 0) {
-    const TStyle above = GetLineStyle(row - 1, aboveValid);
-    aboveValid = aboveValid && SameCarry(above, Start);
-  }
-  if (aboveValid) {
+  if (row == 0 || FLines.IsLineStyleValidAs(row - 1, Start)) {
     SetLineStyle(row, result);
   } else {
-    TStyle guess = result;
-    guess.SetCachedValid(false);
-    FLines.SetLineStyle(row, guess);
+    FLines.SetLineStyle(row, result, false);
     AddGuesses(row, row);
   }
   return result;

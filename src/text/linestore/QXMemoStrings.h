@@ -174,6 +174,11 @@ public:
   /** Copies Value into the row's state unchanged (its CachedValid bit included), under the
    *  lock; nothing outside. Either thread. */
   void SetLineStyle(int Index, const TStyle& Value);
+  /** The same with the valid bit given apart from Value's own (no copy of Value is made). */
+  void SetLineStyle(int Index, const TStyle& Value, bool bValid);
+  /** Whether the state GetLineStyle would give for Index is valid and equals Style but for the
+   *  valid bit, without copying it. Main thread. */
+  [[nodiscard]] bool IsLineStyleValidAs(int Index, const TStyle& Style) const;
   /** Clears the valid bit of every row's state; the states themselves stay. */
   void ClearLineStyles();
   /** The same for rows Index (negative: 0) to the last. O(1): however many rows follow, none

@@ -13,20 +13,10 @@ namespace wexo {
 
 namespace linestore {
 
-namespace {
-
-/** The state as the table keeps it: without the valid bit, which the row holds. */
-TStyle WithoutValidBit(const TStyle& style) {
-  TStyle kept = style;
-  kept.SetCachedValid(false);
-  return kept;
-}
-
-}  // namespace
-
 StyleTable::StyleTable(int capacity) : FCapacity(std::clamp(capacity, 2, kMaxStyleIds)) {
   FEntries.push_back(StartOfDocumentStyle());
-  FIndex.emplace(HashStyle(FEntries.front()), std::uint16_t{0});
+  FHashes.push_back(HashStyle(FEntries.front()));
+  Reindex();
 }
 
 const TStyle& StyleTable::At(std::uint16_t id) const noexcept {
@@ -34,42 +24,66 @@ const TStyle& StyleTable::At(std::uint16_t id) const noexcept {
   return i < FEntries.size() ? FEntries[i] : FEntries.front();
 }
 
+std::size_t StyleTable::SlotOf(const TStyle& style, std::size_t hash) const noexcept {
+  const std::size_t mask = FIndex.size() - 1;
+  std::size_t slot = hash & mask;
+  for (;; slot = (slot + 1) & mask) {
+    const std::uint16_t held = FIndex[slot];
+    if (held == 0) return slot;
+    const std::size_t id = held - 1u;
+    if (FHashes[id] == hash && SameStyleButValid(FEntries[id], style)) return slot;
+  }
+}
+
+void StyleTable::Index(std::uint16_t id) {
+  // Half full at most, so that a miss stops at an empty slot soon.
+  if (FEntries.size() * 2 > FIndex.size()) {
+    Reindex();
+    return;
+  }
+  FIndex[SlotOf(FEntries[id], FHashes[id])] = static_cast<std::uint16_t>(id + 1u);
+}
+
+void StyleTable::Reindex() {
+  std::size_t slots = 16;
+  while (slots < FEntries.size() * 2) slots *= 2;
+  FIndex.assign(slots, 0);
+  for (std::size_t i = 0; i < FEntries.size(); ++i) {
+    FIndex[SlotOf(FEntries[i], FHashes[i])] = static_cast<std::uint16_t>(i + 1u);
+  }
+}
+
 int StyleTable::Intern(const TStyle& style) {
-  const bool valid = style.CachedValid();
-  const TStyle* key = &style;
-  TStyle stripped;
-  if (valid) {
-    stripped = WithoutValidBit(style);
-    key = &stripped;
-  }
-  const std::size_t hash = HashStyle(*key);
-  const auto [first, last] = FIndex.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    if (FEntries[it->second] == *key) return it->second;
-  }
+  const std::size_t hash = HashStyle(style);
+  const std::size_t slot = SlotOf(style, hash);
+  if (const std::uint16_t held = FIndex[slot]; held != 0) return held - 1;
   if (Full()) return -1;
   const auto id = static_cast<std::uint16_t>(FEntries.size());
-  FEntries.push_back(valid ? std::move(stripped) : style);
-  FIndex.emplace(hash, id);
+  FEntries.push_back(style);
+  FEntries.back().SetCachedValid(false);
+  FHashes.push_back(hash);
+  Index(id);
   return id;
 }
 
 std::vector<std::uint16_t> StyleTable::Compact(const std::vector<bool>& used) {
   std::vector<std::uint16_t> renumbered(FEntries.size(), 0);
   std::vector<TStyle> kept;
+  std::vector<std::size_t> keptHashes;
   kept.reserve(FEntries.size());
+  keptHashes.reserve(FEntries.size());
   kept.push_back(std::move(FEntries.front()));
+  keptHashes.push_back(FHashes.front());
   for (std::size_t i = 1; i < FEntries.size(); ++i) {
     if (i < used.size() && used[i]) {
       renumbered[i] = static_cast<std::uint16_t>(kept.size());
       kept.push_back(std::move(FEntries[i]));
+      keptHashes.push_back(FHashes[i]);
     }
   }
   FEntries = std::move(kept);
-  FIndex.clear();
-  for (std::size_t i = 0; i < FEntries.size(); ++i) {
-    FIndex.emplace(HashStyle(FEntries[i]), static_cast<std::uint16_t>(i));
-  }
+  FHashes = std::move(keptHashes);
+  Reindex();
   return renumbered;
 }
 
@@ -106,7 +120,19 @@ bool TQXMemoStrings::IsLineStyleValid(int Index) const {
   return (FRows.StyleWord(Index, FThreadCursor) & kStyleValid) != 0;
 }
 
-void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
+bool TQXMemoStrings::IsLineStyleValidAs(int Index, const TStyle& Style) const {
+  if (!InStore(Index)) return false;
+  int row = Index;
+  while (row > 0 && !GetLineAttribute(row).Enabled) --row;
+  const std::lock_guard guard(FLock);
+  if (!InStore(row)) return false;
+  const std::uint16_t word = FRows.StyleWord(row, FThreadCursor);
+  return (word & kStyleValid) != 0 && SameStyleButValid(FStyles.At(word), Style);
+}
+
+void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value) { SetLineStyle(Index, Value, Value.CachedValid()); }
+
+void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value, bool bValid) {
   const std::lock_guard guard(FLock);
   if (!InStore(Index)) return;
   if (FStyleSetsSinceCollect < std::numeric_limits<int>::max()) ++FStyleSetsSinceCollect;
@@ -125,7 +151,7 @@ void TQXMemoStrings::SetLineStyle(int Index, const TStyle& Value) {
     FRows.StoreStyle(Index, 0, FThreadCursor);
     return;
   }
-  FRows.StoreStyle(Index, static_cast<std::uint16_t>(id | (Value.CachedValid() ? kStyleValid : 0)), FThreadCursor);
+  FRows.StoreStyle(Index, static_cast<std::uint16_t>(id | (bValid ? kStyleValid : 0)), FThreadCursor);
 }
 
 void TQXMemoStrings::CollectStyles() {

@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "text/linestore/QXLexerState.h"
@@ -43,9 +42,18 @@ public:
   [[nodiscard]] std::vector<std::uint16_t> Compact(const std::vector<bool>& used);
 
 private:
+  /** The slot of `style` in FIndex, or of the empty slot where it would go. */
+  [[nodiscard]] std::size_t SlotOf(const TStyle& style, std::size_t hash) const noexcept;
+  void Index(std::uint16_t id);
+  void Reindex();
+
   int FCapacity;
   std::vector<TStyle> FEntries;
-  std::unordered_multimap<std::size_t, std::uint16_t> FIndex;
+  std::vector<std::size_t> FHashes;  // of each entry
+  // Open addressing over a power-of-two count of slots, at most half of them used: each holds
+  // an id plus one, 0 when empty. A look-up reads a few adjacent slots and compares whole states
+  // only where the hashes agree.
+  std::vector<std::uint16_t> FIndex;
 };
 
 }  // namespace wexo::linestore

@@ -338,6 +338,68 @@ TEST(LineStyleTable, UnusedStatesAreReclaimedAndAFullTableOnlyStopsStoring) {
   EXPECT_TRUE(valid);
 }
 
+TEST(LineStyleTable, BracketDepthsHashApartAndAFullTableFindsEveryState) {
+  // Code whose three bracket depths wander (the standard document's) meets every combination of
+  // two of them: 65,536 states that differ in two bytes. Equal hashes would chain them.
+  const auto state = [](int a, int b) {
+    TStyle s = StartOfDocumentStyle();
+    s.Properties.Brace1Level = static_cast<std::int8_t>(a);
+    s.Properties.Brace2Level = static_cast<std::int8_t>(b);
+    return s;
+  };
+  std::vector<std::size_t> hashes;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) hashes.push_back(HashStyle(state(a, b)));
+  std::sort(hashes.begin(), hashes.end());
+  EXPECT_EQ(std::unique(hashes.begin(), hashes.end()) - hashes.begin(), 65536);
+  // The valid bit is no part of a state's identity.
+  TStyle valid = state(3, 4);
+  valid.SetCachedValid(true);
+  EXPECT_EQ(HashStyle(valid), HashStyle(state(3, 4)));
+  EXPECT_TRUE(SameStyleButValid(valid, state(3, 4)));
+  EXPECT_FALSE(SameStyleButValid(valid, state(4, 3)));
+
+  linestore::StyleTable table;
+  std::vector<int> ids;
+  for (int i = 0; i < 65536; ++i) ids.push_back(table.Intern(state(i >> 8, i & 255)));
+  EXPECT_TRUE(table.Full());
+  // The start state (0, 0) is id 0; the table's other ids go to the first states met.
+  EXPECT_EQ(ids[0], 0);
+  for (int i = 1; i < 65536; ++i) {
+    ASSERT_EQ(ids[static_cast<std::size_t>(i)], i < linestore::kMaxStyleIds ? i : -1) << i;
+  }
+  for (int i = 0; i < 65536; i += 97) {
+    const int again = table.Intern(state(i >> 8, i & 255));
+    EXPECT_EQ(again, i < linestore::kMaxStyleIds ? i : -1) << i;
+    if (again >= 0) {
+      EXPECT_EQ(table.At(static_cast<std::uint16_t>(again)), state(i >> 8, i & 255));
+    }
+  }
+  // Compacting keeps the kept states findable under their new ids.
+  std::vector<bool> used(static_cast<std::size_t>(table.Size()), false);
+  for (int i = 0; i < table.Size(); i += 3) used[static_cast<std::size_t>(i)] = true;
+  const std::vector<std::uint16_t> renumbered = table.Compact(used);
+  for (int i = 3; i < linestore::kMaxStyleIds; i += 3 * 101)
+    EXPECT_EQ(table.Intern(state(i >> 8, i & 255)), renumbered[static_cast<std::size_t>(i)]) << i;
+  const int size = table.Size();
+  EXPECT_EQ(table.Intern(state(0, 1)), size);  // dropped, then added anew
+}
+
+TEST(LineStyleTable, ValidAsComparesTheStateOfTheRowGetLineStyleReads) {
+  TQXMemoStrings store(nullptr, TinyStorage());
+  for (int i = 0; i < 4; ++i) store.DoAdd(u"x");
+  store.SetLineStyle(1, WithBraces(7, false), true);
+  EXPECT_TRUE(store.IsLineStyleValidAs(1, WithBraces(7, false)));
+  EXPECT_TRUE(store.IsLineStyleValidAs(1, WithBraces(7, true)));
+  EXPECT_FALSE(store.IsLineStyleValidAs(1, WithBraces(8, false)));
+  // A disabled row reads the nearest enabled row above it, as GetLineStyle does.
+  store.GetMutableLineAttribute(2)->Enabled = false;
+  EXPECT_TRUE(store.IsLineStyleValidAs(2, WithBraces(7, false)));
+  store.SetLineStyle(3, WithBraces(7, true), false);
+  EXPECT_FALSE(store.IsLineStyleValidAs(3, WithBraces(7, false)));
+  EXPECT_FALSE(store.IsLineStyleValidAs(9, WithBraces(7, false)));
+}
+
 // ---- The cache: walking back and rescanning ---------------------------------------------------------
 
 TEST_F(LineStyles, NoRowsOrNoSyntaxGiveTheStartState) {
