@@ -205,8 +205,8 @@ bool TQXMemoExport::SaveStopping(const TBuilder& build) {
   return true;
 }
 
-bool TQXMemoExport::JobStep(int row, int total) {
-  if (FJobOf != nullptr) return FJobOf->Between(row, total, FSinceCheck);
+bool TQXMemoExport::JobStep(int row, int /*total*/) {
+  if (FJobOf != nullptr) return FJobOf->Between(*this, row);
   return true;
 }
 
@@ -317,9 +317,13 @@ void TQXMemoExport::Build(TKind kind, TExportSink& sink) {
 
 void TQXMemoExport::ExportLines(TDrawMode mode, TExportSink& sink) {
   FSinceReport = 0;
-  // A whole document on a job's thread goes in pieces, two at a time where it can.
-  if (FJobOf != nullptr && FPlan.size() == 1 && !FPlan[0].Cut) {
+  // One range on a job's thread goes in pieces, by as many threads as it has.
+  if (FJobOf != nullptr && FPlan.size() == 1) {
+    FCutRange = FPlan[0].Sel;
+    FCutColumns = FPlan[0].Columns;
+    FCutToSelection = FPlan[0].Cut;
     FJobOf->ExportInPieces(mode, FPlan[0].First, FPlan[0].Last, FPlan[0].Start, sink);
+    FCutToSelection = false;
     return;
   }
   for (const TPlannedRange& range : FPlan) {
@@ -336,6 +340,7 @@ TStyle TQXMemoExport::ExportRows(TDrawMode mode, int first, int last, TStyle sta
   const platform::TRect rect{0, 0, 1, 1};
   for (int row = first; row <= last && row < total && !M.Closing();) {
     if (!JobStep(row, total)) throw TStopped{};
+    if (FOnLine) FOnLine(row, state);
     BeginLine(sink);
     if (mode == TDrawMode::dmRTF) FLine.append(u"{\\pard ");
     PaintLine(row, state, mode, rect);
@@ -607,7 +612,10 @@ void TQXMemoExport::EndJob() {
 }
 
 TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
-  if (!M.Syntax().HasSyntax()) return StartOfDocumentStyle();
+  if (!M.Syntax().HasSyntax()) {
+    ++FFixedStates;
+    return StartOfDocumentStyle();
+  }
   TLineScanRow scanRow;
   scanRow.LineNo = row;
   std::u16string text;
@@ -616,7 +624,10 @@ TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
     if (row < 0 || row >= M.FLines->Count()) return start;
     bool valid = false;
     const TStyle stored = JobStoredState(row, valid);
-    if (valid) return stored;
+    if (valid) {
+      ++FFixedStates;
+      return stored;
+    }
     text = M.FLines->GetLineStringFromThread(row);
     scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && M.FLines->IsLineWrappedFromThread(row + 1);
   }

@@ -191,6 +191,14 @@ private:
   TQXMemoExportJob* FJobOf = nullptr;
   int FSinceReport = 0;
   int FSinceCheck = 0;
+  /** A job's piece exported ahead of the writer: its rows are not the job's progress. */
+  bool FAhead = false;
+  /** Called by ExportRows before each line with its first row and start state (a job's pieces
+   *  record where their lines begin). */
+  std::function<void(int row, const TStyle& state)> FOnLine;
+  /** How many of JobStateAfterRow's states did not depend on the start it was given (stored
+   *  ones): a run of rows that met one ends in the same state from whatever start. */
+  std::uint32_t FFixedStates = 0;
   std::unique_ptr<TLineScanner> FJobScanner;
   std::unique_ptr<TQXMemoExportJob> FJob;
   StylesRecord FPrintStyles;
