@@ -38,6 +38,9 @@ constexpr int kClipboardWaitsMs[] = {100, 200, 300};
  *  wait no longer than that. */
 constexpr int kProgressRows = 256;
 
+/** Rows a job reads ahead under one hold of the store's lock. */
+constexpr int kJobRowsRead = 256;
+
 /** The plain start state of the HTML and RTF builders. */
 TStyle PlainStartState() {
   TStyle s;
@@ -232,20 +235,20 @@ void TQXMemoExport::EndLine() {
 }
 
 void TQXMemoExport::PaintLine(int row, TStyle& state, TDrawMode mode, const platform::TRect& rect) {
-  platform::qt::TCanvas canvas(&FScratch);
+  if (!FCanvas) FCanvas = std::make_unique<platform::qt::TCanvas>(&FScratch);
   // Drawing shows nothing when it fails: the line is left as far as it got.
   try {
-    TLinePainter painter(M, canvas, row, state, mode, rect, false, false, &FPaint);
+    TLinePainter painter(M, *FCanvas, row, state, mode, rect, false, false, &FPaint);
     painter.DrawTextLine();
   } catch (const std::exception&) {
   }
 }
 
-int TQXMemoExport::RowsToNextLine(int row) const {
+int TQXMemoExport::RowsToNextLine(int row) {
   if (FJobOf != nullptr) {
-    // Another thread reads the store through its own readers only.
+    // Another thread reads the store through its own readers only, many rows at a time.
     int rows = 1;
-    while (M.FLines->IsLineWrappedFromThread(row + rows)) ++rows;
+    while (JobRowWrapped(row + rows)) ++rows;
     return rows;
   }
   // Most lines are one row: the next row's wrap bit says so without the store's line lookup.
@@ -611,29 +614,54 @@ void TQXMemoExport::EndJob() {
   FJob.reset();
 }
 
+void TQXMemoExport::ReadJobRows(int row) {
+  TJobRows& r = FJobRows;
+  const std::lock_guard lock(M.FLines->Lock());
+  const int count = M.FLines->Count();
+  r.From = row;
+  r.Count = row < 0 ? 0 : std::clamp(count - row, 0, kJobRowsRead);
+  r.Stored.resize(static_cast<std::size_t>(r.Count));
+  r.Valid.resize(static_cast<std::size_t>(r.Count));
+  r.NextWrapped.resize(static_cast<std::size_t>(r.Count));
+  r.Ends.resize(static_cast<std::size_t>(r.Count));
+  r.Text.clear();
+  for (int k = 0; k < r.Count; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    bool valid = false;
+    r.Stored[at] = JobStoredState(row + k, valid);
+    r.Valid[at] = valid ? 1 : 0;
+    r.NextWrapped[at] = M.FLines->IsLineWrappedFromThread(row + k + 1) ? 1 : 0;
+    if (!valid) r.Text += M.FLines->GetLineStringFromThread(row + k);
+    r.Ends[at] = r.Text.size();
+  }
+}
+
+bool TQXMemoExport::JobRowWrapped(int row) {
+  const int above = row - 1;
+  if (above < FJobRows.From || above >= FJobRows.From + FJobRows.Count) ReadJobRows(above);
+  return above >= FJobRows.From && above < FJobRows.From + FJobRows.Count &&
+         FJobRows.NextWrapped[static_cast<std::size_t>(above - FJobRows.From)] != 0;
+}
+
 TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
   if (!M.Syntax().HasSyntax()) {
     ++FFixedStates;
     return StartOfDocumentStyle();
   }
-  TLineScanRow scanRow;
-  scanRow.LineNo = row;
-  std::u16string text;
-  {
-    const std::lock_guard lock(M.FLines->Lock());
-    if (row < 0 || row >= M.FLines->Count()) return start;
-    bool valid = false;
-    const TStyle stored = JobStoredState(row, valid);
-    if (valid) {
-      ++FFixedStates;
-      return stored;
-    }
-    text = M.FLines->GetLineStringFromThread(row);
-    scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && M.FLines->IsLineWrappedFromThread(row + 1);
+  if (row < FJobRows.From || row >= FJobRows.From + FJobRows.Count) ReadJobRows(row);
+  if (row < FJobRows.From || row >= FJobRows.From + FJobRows.Count) return start;
+  const auto at = static_cast<std::size_t>(row - FJobRows.From);
+  if (FJobRows.Valid[at] != 0) {
+    ++FFixedStates;
+    return FJobRows.Stored[at];
   }
   // Not stored yet: scanned here, as the window's cache would, but not stored (the window and
   // its worker store the states).
-  scanRow.Text = text;
+  TLineScanRow scanRow;
+  scanRow.LineNo = row;
+  const std::size_t begin = at == 0 ? 0 : FJobRows.Ends[at - 1];
+  scanRow.Text = std::u16string_view(FJobRows.Text).substr(begin, FJobRows.Ends[at] - begin);
+  scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && FJobRows.NextWrapped[at] != 0;
   const TLineScanOptions options = M.LineScanOptions();
   if (!FJobScanner) FJobScanner = std::make_unique<TLineScanner>(M.Syntax(), TSyntaxSide::Main);
   TStyle result = row == 0 ? StartOfDocumentStyle() : start;

@@ -93,6 +93,8 @@ struct TQXMemoExportJob::TPieces {
   int NextStart = 0;
   bool Cut = false;
   bool Quit = false;
+  /** Pieces written, whose buffers the next ones use again instead of new memory. */
+  std::vector<TPiece> Spare;
 };
 
 TQXMemoExportJob::TQXMemoExportJob(TQXCustomMemo& memo, TQXMemoExport::TKind kind, std::string path, bool bSelection)
@@ -203,7 +205,7 @@ void TQXMemoExportJob::ExportPieceAhead(TQXMemoExport& exporter, TExportLineEnco
   piece.Lines.clear();
   piece.Text.clear();
   piece.Encoded = encoder != nullptr;
-  if (encoder != nullptr) static_cast<void>(encoder->Take());
+  if (encoder != nullptr) static_cast<void>(encoder->Take(std::move(piece.Bytes)));
   TPieceOutSink out(encoder, piece.Text);
   exporter.FOnLine = [&](int row, const TStyle& s) {
     TPiece::TLine& line = piece.Lines.emplace_back();
@@ -290,6 +292,14 @@ void TQXMemoExportJob::ExportInPieces(TDrawMode mode, int first, int last, const
   const auto cutUpTo = [&](int index) {
     while (!pieces.Cut && pieces.Front + static_cast<int>(pieces.List.size()) <= index) {
       TPiece& piece = pieces.List.emplace_back();
+      if (!pieces.Spare.empty()) {
+        TPiece& spare = pieces.Spare.back();
+        piece.Bases = std::move(spare.Bases);
+        piece.Lines = std::move(spare.Lines);
+        piece.Bytes = std::move(spare.Bytes);
+        piece.Text = std::move(spare.Text);
+        pieces.Spare.pop_back();
+      }
       piece.First = pieces.NextStart;
       std::int64_t units = 0;
       const std::lock_guard storeLock(lines.Lock());
@@ -406,6 +416,10 @@ void TQXMemoExportJob::ExportInPieces(TDrawMode mode, int first, int last, const
     lock.unlock();
     if (taken.Status == TPiece::TStatus::Done) TakePiece(mode, taken, state, sink);
     else state = FExport.ExportRows(mode, taken.First, taken.Last, state, sink);
+    if (taken.Status == TPiece::TStatus::Done) {
+      lock.lock();
+      if (static_cast<int>(pieces.Spare.size()) <= threads) pieces.Spare.push_back(std::move(taken));
+    }
   }
 }
 

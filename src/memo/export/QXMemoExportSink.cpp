@@ -73,10 +73,11 @@ std::size_t TExportLineEncoder::Size() const noexcept { return static_cast<std::
 
 std::uint64_t TExportLineEncoder::Unencodable() const noexcept { return FWriter->Unencodable(); }
 
-std::string TExportLineEncoder::Take() {
+std::string TExportLineEncoder::Take(std::string buffer) {
   FWriter->Flush();
   FBase = FWriter->BytesWritten();
   std::string bytes = std::move(FBytes);
+  FBytes = std::move(buffer);
   FBytes.clear();
   return bytes;
 }

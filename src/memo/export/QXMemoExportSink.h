@@ -61,8 +61,9 @@ public:
   [[nodiscard]] std::size_t Size() const noexcept;
   /** Characters written as the substitute so far (all lines). */
   [[nodiscard]] std::uint64_t Unencodable() const noexcept;
-  /** The bytes since the last Take. */
-  [[nodiscard]] std::string Take();
+  /** The bytes since the last Take; the bytes from now on go to `buffer` (emptied; a buffer
+   *  given back, whose memory is used again). */
+  [[nodiscard]] std::string Take(std::string buffer = {});
   /** Whether `codePage` has an encoder (the Unicode forms). */
   [[nodiscard]] static bool Encodes(int codePage) noexcept;
 
