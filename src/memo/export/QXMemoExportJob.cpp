@@ -10,6 +10,10 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "memo/control/QXCustomMemo.h"
@@ -31,6 +35,8 @@ constexpr std::int64_t kPieceUnits = std::int64_t{1} << 17;
  *  met what a few lines before it opened or closed. */
 constexpr int kWarmRows = 32;
 constexpr int kMaxPieceThreads = 15;
+/** How much lower the piece threads' priority is than the job's (Linux nice steps). */
+constexpr int kPieceThreadNice = 4;
 
 struct TExportRowsChanged : std::runtime_error {
   TExportRowsChanged() : std::runtime_error("The document changed while it was being exported.") {}
@@ -53,6 +59,17 @@ private:
   TExportLineEncoder* FEncoder;
   std::u16string& FText;
 };
+
+/** A piece thread yields to the window's thread and the worker where they compete for a core:
+ *  idle cores it takes all the same. */
+void LowerExportThreadPriority() noexcept {
+#ifdef __linux__
+  const auto self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, self);
+  if (errno == 0) static_cast<void>(::setpriority(PRIO_PROCESS, self, std::min(nice + kPieceThreadNice, 19)));
+#endif
+}
 
 }  // namespace
 
@@ -376,6 +393,7 @@ void TQXMemoExportJob::ExportInPieces(TDrawMode mode, int first, int last, const
     TExportLineEncoder* encoder = encoders[static_cast<std::size_t>(k + 1)].get();
     try {
       workers.emplace_back([&, encoder] {
+        LowerExportThreadPriority();
         try {
           std::unique_lock lock(pieces.Mutex);
           for (;;) {
