@@ -666,6 +666,7 @@ TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
   if (!FJobScanner) FJobScanner = std::make_unique<TLineScanner>(M.Syntax(), TSyntaxSide::Main);
   TStyle result = row == 0 ? StartOfDocumentStyle() : start;
   if (!FJobScanner->Scan(scanRow, 0, -1, result, options)) return start;
+  if (row == 0) ++FFixedStates;  // the first row starts from the document's start, not `start`
   return result;
 }
 
