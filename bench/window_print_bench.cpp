@@ -126,6 +126,16 @@ public:
     FWriter.Finish();
     return FBytes;
   }
+  // The export job's threads encode their pieces as a UTF-8 file sink's would; their bytes
+  // are counted here.
+  [[nodiscard]] std::unique_ptr<TExportLineEncoder> LineEncoder() const override {
+    return std::make_unique<TExportLineEncoder>(65001);
+  }
+  void Encoded(std::string_view bytes, std::int64_t lines, std::uint64_t) override {
+    FWriter.Flush();
+    FBytes += bytes.size();
+    FLine += lines;
+  }
 
 private:
   std::uint64_t FBytes = 0;
@@ -144,6 +154,7 @@ void BM_ExportHtml200MB(benchmark::State& state) {
   const double loaded = bench::StatusMB("VmRSS");
   double save = 0, html = 0, warm = 0, peak = 0, htmlBytes = 0;
   double jobCold = 0, jobWarm = 0, gapCold = 0, gapWarm = 0, jobPeak = 0;
+  int threads = 0, piecesCold = 0, piecesWarm = 0, redoneCold = 0, redoneWarm = 0;
   for (auto _ : state) {
     // The save's work: every row encoded as UTF-8.
     auto t0 = Clock::now();
@@ -171,7 +182,7 @@ void BM_ExportHtml200MB(benchmark::State& state) {
     // The window's File > Export: the job on its own thread, from no stored states (the
     // window's worker is not running here) and again with the states the exports above left.
     // The window's thread only serves events meanwhile: its longest gap between two turns.
-    const auto runJob = [&](double& ms, double& gap, bool bCold) {
+    const auto runJob = [&](double& ms, double& gap, int& pieces, int& redone, bool bCold) {
       if (bCold) memo->LineStyles().ClearLineStyles();
       bench::ResetPeak();
       const double jobBase = bench::StatusMB("VmRSS");
@@ -190,23 +201,31 @@ void BM_ExportHtml200MB(benchmark::State& state) {
       }
       job.Wait();
       ms = Ms(Clock::now() - start);
+      threads = job.PieceThreads();
+      pieces = job.PiecesInParallel();
+      redone = job.RowsRedone();
       jobPeak = std::max(jobPeak, bench::StatusMB("VmHWM") - jobBase);
       benchmark::DoNotOptimize(sink.Finish());
     };
-    runJob(jobCold, gapCold, true);
+    runJob(jobCold, gapCold, piecesCold, redoneCold, true);
     // The states the cold job found are not stored (the window's worker stores them): the
     // window's export stores them here, as the worker would have.
     {
       TCountingSink fill;
       memo->Export().OutputHTML(false, fill);
     }
-    runJob(jobWarm, gapWarm, false);
+    runJob(jobWarm, gapWarm, piecesWarm, redoneWarm, false);
   }
   state.counters["job_cold_ms"] = jobCold;
   state.counters["job_warm_ms"] = jobWarm;
   state.counters["job_ratio"] = save > 0 ? jobCold / save : 0;
   state.counters["job_warm_ratio"] = save > 0 ? jobWarm / save : 0;
   state.counters["job_window_gap_ms"] = std::max(gapCold, gapWarm);
+  state.counters["job_piece_threads"] = threads;
+  state.counters["job_pieces_cold"] = piecesCold;
+  state.counters["job_pieces_warm"] = piecesWarm;
+  state.counters["job_rows_redone_cold"] = redoneCold;
+  state.counters["job_rows_redone_warm"] = redoneWarm;
   state.counters["job_peak_over_loaded"] = loaded > 0 ? jobPeak / loaded : 0;
   state.counters["html_warm_ms"] = warm;
   state.counters["utf8_encode_ms"] = save;
@@ -220,7 +239,8 @@ BENCHMARK(BM_ExportHtml200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /** The editor's save of the 200 MB document against File > Export's job writing its HTML, both
  *  to real files in the working folder (deleted afterwards): the export from no stored states
- *  (just opened; one thread) and with the states the window's worker stores (two threads). */
+ *  (just opened) and with the states the window's worker stores, by as many threads as the
+ *  process has cores. */
 void BM_SaveVersusExportFile200MB(benchmark::State& state) {
   auto memo = bench::EditorWithInput<TQXMemo>();
   if (!memo) {
@@ -232,15 +252,20 @@ void BM_SaveVersusExportFile200MB(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   const std::string saved = folder + "/saved.txt";
   const std::string exported = folder + "/exported.html";
-  double save = 0, cold = 0, warm = 0, bytes = 0;
-  int pieces = 0;
+  double save = 0, cold = 0, warm = 0, bytes = 0, peak = 0;
+  int pieces = 0, threads = 0;
+  const double loaded = bench::StatusMB("VmRSS");
   const auto exportFile = [&](double& ms) {
+    bench::ResetPeak();
+    const double base = bench::StatusMB("VmRSS");
     const auto t0 = Clock::now();
     TQXMemoExportJob job(*memo, TQXMemoExport::TKind::Html, exported, false);
     job.Start();
     job.Wait();
     ms = Ms(Clock::now() - t0);
+    peak = std::max(peak, bench::StatusMB("VmHWM") - base);
     pieces = job.PiecesInParallel();
+    threads = job.PieceThreads();
     bytes = static_cast<double>(std::filesystem::file_size(exported));
     std::filesystem::remove(exported);
     return job.State() == TQXMemoExportJob::TState::Written;
@@ -276,6 +301,8 @@ void BM_SaveVersusExportFile200MB(benchmark::State& state) {
   state.counters["ratio_cold"] = save > 0 ? cold / save : 0;
   state.counters["ratio_warm"] = save > 0 ? warm / save : 0;
   state.counters["pieces_in_parallel"] = pieces;
+  state.counters["piece_threads"] = threads;
+  state.counters["peak_over_loaded"] = loaded > 0 ? peak / loaded : 0;
   state.counters["html_MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_SaveVersusExportFile200MB)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -38,6 +38,9 @@ constexpr int kClipboardWaitsMs[] = {100, 200, 300};
  *  wait no longer than that. */
 constexpr int kProgressRows = 256;
 
+/** Rows a job reads ahead under one hold of the store's lock. */
+constexpr int kJobRowsRead = 256;
+
 /** The plain start state of the HTML and RTF builders. */
 TStyle PlainStartState() {
   TStyle s;
@@ -205,8 +208,8 @@ bool TQXMemoExport::SaveStopping(const TBuilder& build) {
   return true;
 }
 
-bool TQXMemoExport::JobStep(int row, int total) {
-  if (FJobOf != nullptr) return FJobOf->Between(row, total, FSinceCheck);
+bool TQXMemoExport::JobStep(int row, int /*total*/) {
+  if (FJobOf != nullptr) return FJobOf->Between(*this, row);
   return true;
 }
 
@@ -232,19 +235,20 @@ void TQXMemoExport::EndLine() {
 }
 
 void TQXMemoExport::PaintLine(int row, TStyle& state, TDrawMode mode, const platform::TRect& rect) {
+  if (!FCanvas) FCanvas = std::make_unique<platform::qt::TCanvas>(&FScratch);
   // Drawing shows nothing when it fails: the line is left as far as it got.
   try {
-    TLinePainter painter(M, FScratchCanvas, row, state, mode, rect, false, false, &FPaint);
+    TLinePainter painter(M, *FCanvas, row, state, mode, rect, false, false, &FPaint);
     painter.DrawTextLine();
   } catch (const std::exception&) {
   }
 }
 
-int TQXMemoExport::RowsToNextLine(int row) const {
+int TQXMemoExport::RowsToNextLine(int row) {
   if (FJobOf != nullptr) {
-    // Another thread reads the store through its own readers only.
+    // Another thread reads the store through its own readers only, many rows at a time.
     int rows = 1;
-    while (M.FLines->IsLineWrappedFromThread(row + rows)) ++rows;
+    while (JobRowWrapped(row + rows)) ++rows;
     return rows;
   }
   // Most lines are one row: the next row's wrap bit says so without the store's line lookup.
@@ -316,9 +320,13 @@ void TQXMemoExport::Build(TKind kind, TExportSink& sink) {
 
 void TQXMemoExport::ExportLines(TDrawMode mode, TExportSink& sink) {
   FSinceReport = 0;
-  // A whole document on a job's thread goes in pieces, two at a time where it can.
-  if (FJobOf != nullptr && FPlan.size() == 1 && !FPlan[0].Cut) {
+  // One range on a job's thread goes in pieces, by as many threads as it has.
+  if (FJobOf != nullptr && FPlan.size() == 1) {
+    FCutRange = FPlan[0].Sel;
+    FCutColumns = FPlan[0].Columns;
+    FCutToSelection = FPlan[0].Cut;
     FJobOf->ExportInPieces(mode, FPlan[0].First, FPlan[0].Last, FPlan[0].Start, sink);
+    FCutToSelection = false;
     return;
   }
   for (const TPlannedRange& range : FPlan) {
@@ -335,6 +343,7 @@ TStyle TQXMemoExport::ExportRows(TDrawMode mode, int first, int last, TStyle sta
   const platform::TRect rect{0, 0, 1, 1};
   for (int row = first; row <= last && row < total && !M.Closing();) {
     if (!JobStep(row, total)) throw TStopped{};
+    if (FOnLine) FOnLine(row, state);
     BeginLine(sink);
     if (mode == TDrawMode::dmRTF) FLine.append(u"{\\pard ");
     PaintLine(row, state, mode, rect);
@@ -608,27 +617,59 @@ void TQXMemoExport::EndJob() {
   FJob.reset();
 }
 
-TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
-  if (!M.Syntax().HasSyntax()) return StartOfDocumentStyle();
-  TLineScanRow scanRow;
-  scanRow.LineNo = row;
-  std::u16string text;
-  {
-    const std::lock_guard lock(M.FLines->Lock());
-    if (row < 0 || row >= M.FLines->Count()) return start;
+void TQXMemoExport::ReadJobRows(int row) {
+  TJobRows& r = FJobRows;
+  const std::lock_guard lock(M.FLines->Lock());
+  const int count = M.FLines->Count();
+  r.From = row;
+  r.Count = row < 0 ? 0 : std::clamp(count - row, 0, kJobRowsRead);
+  r.Stored.resize(static_cast<std::size_t>(r.Count));
+  r.Valid.resize(static_cast<std::size_t>(r.Count));
+  r.NextWrapped.resize(static_cast<std::size_t>(r.Count));
+  r.Ends.resize(static_cast<std::size_t>(r.Count));
+  r.Text.clear();
+  for (int k = 0; k < r.Count; ++k) {
+    const auto at = static_cast<std::size_t>(k);
     bool valid = false;
-    const TStyle stored = JobStoredState(row, valid);
-    if (valid) return stored;
-    text = M.FLines->GetLineStringFromThread(row);
-    scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && M.FLines->IsLineWrappedFromThread(row + 1);
+    r.Stored[at] = JobStoredState(row + k, valid);
+    r.Valid[at] = valid ? 1 : 0;
+    r.NextWrapped[at] = M.FLines->IsLineWrappedFromThread(row + k + 1) ? 1 : 0;
+    if (!valid) r.Text += M.FLines->GetLineStringFromThread(row + k);
+    r.Ends[at] = r.Text.size();
+  }
+}
+
+bool TQXMemoExport::JobRowWrapped(int row) {
+  const int above = row - 1;
+  if (above < FJobRows.From || above >= FJobRows.From + FJobRows.Count) ReadJobRows(above);
+  return above >= FJobRows.From && above < FJobRows.From + FJobRows.Count &&
+         FJobRows.NextWrapped[static_cast<std::size_t>(above - FJobRows.From)] != 0;
+}
+
+TStyle TQXMemoExport::JobStateAfterRow(int row, const TStyle& start) {
+  if (!M.Syntax().HasSyntax()) {
+    ++FFixedStates;
+    return StartOfDocumentStyle();
+  }
+  if (row < FJobRows.From || row >= FJobRows.From + FJobRows.Count) ReadJobRows(row);
+  if (row < FJobRows.From || row >= FJobRows.From + FJobRows.Count) return start;
+  const auto at = static_cast<std::size_t>(row - FJobRows.From);
+  if (FJobRows.Valid[at] != 0) {
+    ++FFixedStates;
+    return FJobRows.Stored[at];
   }
   // Not stored yet: scanned here, as the window's cache would, but not stored (the window and
   // its worker store the states).
-  scanRow.Text = text;
+  TLineScanRow scanRow;
+  scanRow.LineNo = row;
+  const std::size_t begin = at == 0 ? 0 : FJobRows.Ends[at - 1];
+  scanRow.Text = std::u16string_view(FJobRows.Text).substr(begin, FJobRows.Ends[at] - begin);
+  scanRow.NextIsWrapContinuation = (M.WordWrap() || M.ForceWrap()) && FJobRows.NextWrapped[at] != 0;
   const TLineScanOptions options = M.LineScanOptions();
   if (!FJobScanner) FJobScanner = std::make_unique<TLineScanner>(M.Syntax(), TSyntaxSide::Main);
   TStyle result = row == 0 ? StartOfDocumentStyle() : start;
   if (!FJobScanner->Scan(scanRow, 0, -1, result, options)) return start;
+  if (row == 0) ++FFixedStates;  // the first row starts from the document's start, not `start`
   return result;
 }
 

@@ -33,6 +33,9 @@ class TExportSink;
 class TExportFileSink;
 class TQXMemoExportJob;
 class TLineScanner;
+namespace platform::qt {
+class TCanvas;
+}
 
 class TQXMemoExport {
 public:
@@ -160,7 +163,11 @@ private:
   [[nodiscard]] TStyle JobStateAfterRow(int row, const TStyle& start);
   [[nodiscard]] int JobDiffKind(int row, bool& enabled) const;
   [[nodiscard]] TStyle JobStoredState(int row, bool& valid) const;
-  [[nodiscard]] int RowsToNextLine(int row) const;
+  [[nodiscard]] int RowsToNextLine(int row);
+  /** Reads rows `row` on for the job (TJobRows) under one hold of the store's lock. */
+  void ReadJobRows(int row);
+  /** Whether `row` continues the row above, for the job. */
+  [[nodiscard]] bool JobRowWrapped(int row);
   /** The store's change notices so far (the job compares them after a halt). */
   [[nodiscard]] std::uint64_t StoreStamp() const noexcept;
   /** Paints one line in an export mode through this export's own scratch. */
@@ -192,7 +199,28 @@ private:
   TQXMemoExportJob* FJobOf = nullptr;
   int FSinceReport = 0;
   int FSinceCheck = 0;
+  /** A job's piece exported ahead of the writer: its rows are not the job's progress. */
+  bool FAhead = false;
+  /** Called by ExportRows before each line with its first row and start state (a job's pieces
+   *  record where their lines begin). */
+  std::function<void(int row, const TStyle& state)> FOnLine;
+  /** How many of JobStateAfterRow's states did not depend on the start it was given (stored
+   *  ones): a run of rows that met one ends in the same state from whatever start. */
+  std::uint32_t FFixedStates = 0;
   std::unique_ptr<TLineScanner> FJobScanner;
+  /** Rows the job read ahead under one hold of the store's lock, so that the threads of a job
+   *  take it once for many rows instead of a few times a row: each row's stored state and
+   *  whether it is valid, its text, and whether the row after it continues its line. Rows do
+   *  not change while a job runs; a state stored meanwhile is one a row would be scanned to. */
+  struct TJobRows {
+    int From = 0;
+    int Count = 0;
+    std::vector<TStyle> Stored;
+    std::vector<std::uint8_t> Valid;
+    std::vector<std::uint8_t> NextWrapped;
+    std::u16string Text;
+    std::vector<std::size_t> Ends;
+  } FJobRows;
   std::unique_ptr<TQXMemoExportJob> FJob;
   StylesRecord FPrintStyles;
   TRTFTableRanges FRanges{-1, -1, -1, -1, -1, -1, -1};
@@ -212,10 +240,10 @@ private:
     std::int64_t RowStart = 0;
     std::int64_t Length = -1;
   } FCursor;
-  /** The surface the painter is handed in the export modes (they draw nothing), and its canvas,
-   *  made once rather than per line. */
+  /** The surface the painter is handed in the export modes (they draw nothing), and the canvas
+   *  on it, made once: a canvas's font is the application's, whose reading every thread shares. */
   QImage FScratch;
-  platform::qt::TCanvas FScratchCanvas{&FScratch};
+  std::unique_ptr<platform::qt::TCanvas> FCanvas;
 };
 
 }  // namespace wexo

@@ -12,16 +12,20 @@
  *  job paints with its own scratch and scanner, so the window goes on painting. */
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "memo/export/QXMemoExport.h"
 
 namespace wexo {
+
+class TExportLineEncoder;
 
 class TQXMemoExportJob {
 public:
@@ -47,37 +51,61 @@ public:
   [[nodiscard]] int RowsTotal() const noexcept { return FTotal; }
   /** Why a failed job failed (the save's message). */
   [[nodiscard]] std::string Error() const;
-  /** Pieces a second thread exported and that were taken (for tests and measurements). */
+  /** Pieces exported ahead of the writer whose lines were taken (all or from where their start
+   *  state met the writer's), and the rows the writer exported again where a piece began from a
+   *  state that did not meet it (for tests and measurements). */
   [[nodiscard]] int PiecesInParallel() const noexcept { return FParallelPieces.load(std::memory_order_relaxed); }
-  /** Off, the job exports on its one thread (to measure what the second one gains). */
+  [[nodiscard]] int RowsRedone() const noexcept { return FRowsRedone.load(std::memory_order_relaxed); }
+  /** Off, the job exports on its one thread (to measure what the others gain). */
   void SetParallel(bool Value) noexcept { FParallel = Value; }
+  /** Threads that export pieces ahead of the writer (the writer exports too); before Start. */
+  void SetPieceThreads(int Value) noexcept;
+  [[nodiscard]] int PieceThreads() const noexcept { return static_cast<int>(FHelpers.size()); }
+  /** Rows of a piece (tests cut small pieces); before Start. */
+  void SetPieceRows(int Value) noexcept { FPieceRows = std::max(1, Value); }
+  /** Piece threads by default: one less than the cores this process may run on, at least one. */
+  [[nodiscard]] static int DefaultPieceThreads() noexcept;
 
 private:
   friend class TQXMemoExport;
   void Run() noexcept;
-  /** Between two lines: false when aborted; throws when the rows changed under the job. */
-  bool Between(int row, int total, int& sinceCheck);
-  /** The lines of rows first .. last from `start` into `sink`, in pieces: where the store holds
-   *  a valid state at the end of a line that carries nothing line-scoped, a piece may begin
-   *  there, exported by a second thread into memory and written in order. A piece is taken only
-   *  when it began from the very state the lines before it ended in; otherwise it is exported
-   *  again from that state, so the output is the one-thread output byte for byte. */
+  /** Between two lines of `exporter`: false when aborted; throws when the rows changed under the
+   *  job. */
+  bool Between(TQXMemoExport& exporter, int row);
+  /** The lines of rows first .. last from `start` into `sink`, in pieces of whole lines. The
+   *  threads export pieces ahead of the writer into memory (encoded where the sink takes bytes),
+   *  each from a guessed start state, and record the state each of its lines began from. The
+   *  writer takes a piece's lines from the first one whose recorded state is the state the
+   *  writer reached there but for bracket depths (which the export's output never reads and the
+   *  scanner only counts on), exporting the lines before it again itself; so the output is the
+   *  one-thread output byte for byte. */
   void ExportInPieces(TDrawMode mode, int first, int last, const TStyle& start, TExportSink& sink);
   struct TPieces;
+  struct TPiece;
+  /** Exports `piece` ahead of the writer through `exporter` (a thread's own). */
+  void ExportPieceAhead(TQXMemoExport& exporter, TExportLineEncoder* encoder, TDrawMode mode, int first,
+                        const TStyle& start, TPiece& piece);
+  /** Writes `piece` (exported ahead) from the writer's state `state`, which it leaves at the
+   *  state after the piece. */
+  void TakePiece(TDrawMode mode, TPiece& piece, TStyle& state, TExportSink& sink);
 
   TQXCustomMemo& M;
   TQXMemoExport FExport;
-  /** The second thread's own export (painter scratch, scanner, line buffer). */
-  std::unique_ptr<TQXMemoExport> FHelper;
+  /** Each piece thread's own export (painter scratch, scanner, line buffer). */
+  std::vector<std::unique_ptr<TQXMemoExport>> FHelpers;
   TQXMemoExport::TKind FKind;
   std::string FPath;
+  bool FSelection = false;
+  bool FInPieces = false;  // the plan is one range: it may go in pieces
   TExportSink* FSink = nullptr;
   int FTotal = 0;
   std::atomic<int> FDone{0};
   std::atomic<TState> FState{TState::Running};
   std::atomic<bool> FStop{false};
   bool FParallel = true;
+  int FPieceRows;
   std::atomic<int> FParallelPieces{0};
+  std::atomic<int> FRowsRedone{0};
   /** What says that the rows are the ones the job started on. */
   int FRowCount = 0;
   std::uint64_t FStamp = 0;

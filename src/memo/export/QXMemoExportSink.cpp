@@ -2,6 +2,7 @@
  *  The exports' line sinks. */
 #include "memo/export/QXMemoExportSink.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/Codec.h"
@@ -37,7 +38,52 @@ void TExportStringSink::Text(std::u16string_view text) {
   FText.append(text);
 }
 
-TExportFileSink::TExportFileSink(const std::string& path, int codePage, bool bMark, bool bCharacterReferences) {
+TExportLineEncoder::TExportLineEncoder(int codePage) {
+  // A buffer of its own size: the bytes go to FBytes as it fills.
+  FWriter = std::make_unique<TTextWriter>(TextFormOfCodePage(codePage), codePage, [this](const char* bytes, std::size_t count) {
+    FBytes.append(bytes, count);
+  }, std::size_t{1} << 16);
+}
+
+TExportLineEncoder::~TExportLineEncoder() = default;
+
+bool TExportLineEncoder::Encodes(int codePage) noexcept {
+  const TTextForm form = TextFormOfCodePage(codePage);
+  return form == TTextForm::Utf8 || form == TTextForm::Utf16LE || form == TTextForm::Utf16BE;
+}
+
+void TExportLineEncoder::Text(std::u16string_view text) {
+  const bool continuation = FLineOpen;
+  if (!FLineOpen) {
+    FWriter->WriteBreak(TLineBreak::CRLF);
+    FLineOpen = true;
+  }
+  FWriter->WriteRow(text, FLine, continuation);
+}
+
+void TExportLineEncoder::EndLine() {
+  if (!FLineOpen) Text({});
+  // The substitute of a lone high surrogate now, not before the next break: the same bytes.
+  if (!FWriter->BetweenLines()) FWriter->EndText();
+  FLineOpen = false;
+  ++FLine;
+}
+
+std::size_t TExportLineEncoder::Size() const noexcept { return static_cast<std::size_t>(FWriter->BytesWritten() - FBase); }
+
+std::uint64_t TExportLineEncoder::Unencodable() const noexcept { return FWriter->Unencodable(); }
+
+std::string TExportLineEncoder::Take(std::string buffer) {
+  FWriter->Flush();
+  FBase = FWriter->BytesWritten();
+  std::string bytes = std::move(FBytes);
+  FBytes = std::move(buffer);
+  FBytes.clear();
+  return bytes;
+}
+
+TExportFileSink::TExportFileSink(const std::string& path, int codePage, bool bMark, bool bCharacterReferences)
+    : FCodePage(codePage) {
   const TTextForm form = TextFormOfCodePage(codePage);
   if (bCharacterReferences && form == TTextForm::CodePage) {
     FProbe = std::make_unique<platform::Codec>(codePage);
@@ -149,6 +195,28 @@ void TExportFileSink::Commit() {
   FFile->commit();
 }
 
-std::uint64_t TExportFileSink::Unencodable() const noexcept { return FWriter->Unencodable(); }
+std::uint64_t TExportFileSink::Unencodable() const noexcept { return FWriter->Unencodable() + FUnencodableElsewhere; }
+
+std::unique_ptr<TExportLineEncoder> TExportFileSink::LineEncoder() const {
+  // With references each character is probed against the page here; the other forms encode
+  // the same anywhere.
+  if (FProbe || !TExportLineEncoder::Encodes(FCodePage)) return nullptr;
+  return std::make_unique<TExportLineEncoder>(FCodePage);
+}
+
+void TExportFileSink::Encoded(std::string_view bytes, std::int64_t lines, std::uint64_t unencodable) {
+  if (lines <= 0) return;
+  // What the line before still holds goes first, as the next break would write it.
+  if (!FWriter->BetweenLines()) FWriter->EndText();
+  if (FLine == 0) {
+    // The file's first line has no break before it.
+    const std::size_t skip = std::min<std::size_t>(bytes.size(), FCodePage == 65001 ? 2 : 4);
+    bytes.remove_prefix(skip);
+  }
+  FWriter->WriteBytes(bytes);
+  FWriter->SkipLines(lines, 0, FLine);
+  FLine += lines;
+  FUnencodableElsewhere += unencodable;
+}
 
 }  // namespace wexo

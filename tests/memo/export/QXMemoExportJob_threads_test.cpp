@@ -1,6 +1,6 @@
 // The export on a thread of its own: it writes byte for byte what the window's export writes
 // (whose outputs the golden test keeps), while the window paints the same document and the
-// worker stores lexer states; a large document goes in pieces by two threads, joined exactly;
+// worker stores lexer states; a large document goes in pieces by several threads, joined exactly;
 // Abort leaves no file and the old target as it was; rows changed under a job stop it with an
 // error and no file. Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ TEST(MemoExportJob, WritesWhatTheWindowsExportWritesWhileTheWindowPaints) {
   }
 }
 
-TEST(MemoExportJob, ALargeDocumentGoesInPiecesByTwoThreadsJoinedExactly) {
+TEST(MemoExportJob, ALargeDocumentGoesInPiecesByTheJobsThreadsJoinedExactly) {
   test::guiApplication();
   const struct {
     const char* Fixture;
