@@ -62,6 +62,19 @@ inline std::string InputPath(const char* name = kStandardInputName) {
   return {};
 }
 
+/** The first `bytes` bytes of a bench input, cut after its last line break; empty when it is
+ *  missing. */
+inline std::string InputSlice(const char* name, std::size_t bytes) {
+  const std::string path = InputPath(name);
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::string text(bytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(bytes));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (const std::size_t cut = text.rfind('\n'); cut != std::string::npos) text.resize(cut + 1);
+  return text;
+}
+
 /** The standard document, the 200 MB source-like text every large-input benchmark loads: where
  *  InputPath finds it, else generated once into the data folder from its fixed seed. Empty when
  *  it can be neither found nor made. */

@@ -18,6 +18,7 @@
 #include "memo/control/QXMemo.h"
 #include "memo/export/QXMemoExport.h"
 #include "memo/export/QXMemoExportSink.h"
+#include "ExportBenchSink.h"
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXSyntax.h"
 
@@ -25,37 +26,10 @@ using namespace wexo;
 
 namespace {
 
-/** Counts the output's characters and, when asked, hashes them. */
-class TExportBenchSink final : public TExportSink {
-public:
-  void Text(std::u16string_view text) override {
-    FChars += text.size();
-    if (FHashing)
-      for (const char16_t c : text) FHash = (FHash ^ c) * 1099511628211u;
-  }
-  void EndLine() override { FHash = (FHash ^ 0x0Au) * 1099511628211u; }
-  std::uint64_t FChars = 0;
-  std::uint64_t FHash = 14695981039346656037u;
-  bool FHashing = std::getenv("WEXO_BENCH_HASH") != nullptr;
-};
-
-/** The first `bytes` bytes of the standard document, cut after a line break; empty when missing. */
-std::string StandardSlice(std::size_t bytes) {
-  const std::string path = bench::InputPath();
-  if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::string text(bytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(bytes));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  const std::size_t cut = text.rfind('\n');
-  if (cut != std::string::npos) text.resize(cut + 1);
-  return text;
-}
-
 void BM_ExportWriters(benchmark::State& state) {
   bench::Application();
   const bool rtf = state.range(0) != 0;
-  const std::string slice = StandardSlice(20'000'000);
+  const std::string slice = bench::InputSlice(bench::kStandardInputName, 20'000'000);
   if (slice.empty()) {
     state.SkipWithError(bench::kNoInput);
     return;
@@ -71,18 +45,18 @@ void BM_ExportWriters(benchmark::State& state) {
       std::abort();
     memo.Syntax().Installed();
   }
-  const auto run = [&](TExportBenchSink& sink) {
+  const auto run = [&](bench::TExportHashSink& sink) {
     if (rtf) memo.Export().OutputRTF(false, sink);
     else memo.Export().OutputHTML(false, sink);
   };
   // The first export scans and stores every row's state, as the window's worker would have.
-  TExportBenchSink first;
+  bench::TExportHashSink first;
   run(first);
   double seconds = 0;
   std::uint64_t hash = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    TExportBenchSink sink;
+    bench::TExportHashSink sink;
     run(sink);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     hash = sink.FHash;

@@ -134,14 +134,8 @@ void BM_FullPassSource1M(benchmark::State& state) {
 BENCHMARK(BM_FullPassSource1M)->Arg(0)->Arg(1)->ArgName("worker")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /** The first `bytes` of a bench input (cut at a row end), as UTF-16; empty when it is missing. */
-std::u16string InputSlice(const char* name, std::size_t bytes) {
-  const std::string path = bench::InputPath(name);
-  if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::string utf8(bytes, '\0');
-  in.read(utf8.data(), static_cast<std::streamsize>(bytes));
-  utf8.resize(static_cast<std::size_t>(in.gcount()));
-  if (const std::size_t end = utf8.rfind('\n'); end != std::string::npos) utf8.resize(end + 1);
+std::u16string InputSlice16(const char* name, std::size_t bytes) {
+  const std::string utf8 = bench::InputSlice(name, bytes);
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
 }
 
@@ -154,7 +148,7 @@ constexpr std::size_t kSliceBytes = 20u << 20;
 void StatePass(benchmark::State& state, const char* name) {
   static std::map<std::string, std::u16string> texts;
   std::u16string& text = texts[name];
-  if (text.empty()) text = InputSlice(name, kSliceBytes);
+  if (text.empty()) text = InputSlice16(name, kSliceBytes);
   if (text.empty()) {
     state.SkipWithError("no bench input in WEXO_BENCH_DATA");
     return;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -23,43 +24,17 @@
 #include "memo/lexer/QXMemoSyntax.h"
 #include "syntax/QXSyntax.h"
 #include "BenchSupport.h"
+#include "ExportBenchSink.h"
 
 using namespace wexo;
 
 namespace {
 
-/** Counts the output's characters and, when asked, hashes them. */
-class TTokenizerBenchSink final : public TExportSink {
-public:
-  void Text(std::u16string_view text) override {
-    FChars += text.size();
-    if (FHashing)
-      for (const char16_t c : text) FHash = (FHash ^ c) * 16777619u;
-  }
-  void EndLine() override { FHash = (FHash ^ 0x0Au) * 16777619u; }
-  std::uint64_t FChars = 0;
-  std::uint32_t FHash = 2166136261u;
-  bool FHashing = std::getenv("WEXO_BENCH_HASH") != nullptr;
-};
-
-/** The first `bytes` bytes of a bench input, cut after a line break; empty when it is missing. */
-std::string InputSlice(const char* name, std::size_t bytes) {
-  const std::string path = bench::InputPath(name);
-  if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::string text(bytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(bytes));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  const std::size_t cut = text.rfind('\n');
-  if (cut != std::string::npos) text.resize(cut + 1);
-  return text;
-}
-
 void BM_ExportTokenize(benchmark::State& state) {
   bench::Application();
   const bool code = state.range(0) != 0;
-  const std::string slice = code ? InputSlice("code_like_1m.cpp", 10'000'000)
-                                 : InputSlice(bench::kStandardInputName, 20'000'000);
+  const std::string slice = code ? bench::InputSlice("code_like_1m.cpp", 10'000'000)
+                                 : bench::InputSlice(bench::kStandardInputName, 20'000'000);
   if (slice.empty()) {
     state.SkipWithError(bench::kNoInput);
     return;
@@ -76,14 +51,14 @@ void BM_ExportTokenize(benchmark::State& state) {
   }
   // The first export scans and stores every row's state, as the worker would have.
   const auto c0 = std::chrono::steady_clock::now();
-  TTokenizerBenchSink first;
+  bench::TExportHashSink first;
   memo.Export().OutputHTML(false, first);
   const double cold = std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
   double seconds = 0;
-  std::uint32_t hash = 0;
+  std::uint64_t hash = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    TTokenizerBenchSink sink;
+    bench::TExportHashSink sink;
     memo.Export().OutputHTML(false, sink);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     hash = sink.FHash;
@@ -92,7 +67,7 @@ void BM_ExportTokenize(benchmark::State& state) {
   state.counters["MB_per_s"] = seconds > 0 ? static_cast<double>(slice.size()) / 1e6 / seconds : 0;
   state.counters["first_MB_per_s"] = static_cast<double>(slice.size()) / 1e6 / cold;
   state.counters["out_chars"] = static_cast<double>(first.FChars);
-  state.counters["out_hash"] = static_cast<double>(hash);
+  if (first.FHashing) std::fprintf(stderr, "output hash %016llx\n", static_cast<unsigned long long>(hash));
 }
 BENCHMARK(BM_ExportTokenize)
     ->Arg(0)
