@@ -800,7 +800,7 @@ bool TQXMemoStrings::HasOwnLineAttribute(int Index) const {
 int TQXMemoStrings::NextHiddenOrOwnAttributeRow(int First, int Last) const {
   First = std::max(First, 0);
   Last = std::min(Last, Count() - 1);
-  return FRows.FindIf(First, Last, [](const linestore::RowRecord& record) {
+  return FRows.FindIf(First, Last, [](int, const linestore::RowRecord& record) {
     return (record.bits & linestore::kRowHidden) != 0 || LoadAttr(record) != nullptr;
   });
 }

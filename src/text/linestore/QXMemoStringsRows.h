@@ -443,7 +443,8 @@ public:
   /** f(index, record) for rows first .. last in order. */
   template <typename F>
   void ForEach(int first, int last, F&& f) const;
-  /** The first row of first .. last whose record passes `pred`; last + 1 when none does. */
+  /** The first row of first .. last whose record passes pred(index, record); last + 1 when none
+   *  does. */
   template <typename Pred>
   [[nodiscard]] int FindIf(int first, int last, Pred&& pred) const;
   /** f(record) for every row; f may change the text pointer only. */
@@ -641,18 +642,10 @@ void RowTable::AppendPlainFilled(int n, Fill&& fill) {
 
 template <typename F>
 void RowTable::ForEach(int first, int last, F&& f) const {
-  if (first > last) return;
-  Cursor cursor = FCursor;
-  auto [block, offset] = Locate(first, cursor);
-  int b = block->index;
-  int index = first;
-  while (index <= last) {
-    const RowBlock* current = FBlocks[static_cast<std::size_t>(b)];
-    const RowRecord* rows = current->rows();
-    for (int i = offset; i < current->count && index <= last; ++i, ++index) f(index, rows[i]);
-    offset = 0;
-    ++b;
-  }
+  static_cast<void>(FindIf(first, last, [&](int index, const RowRecord& record) {
+    f(index, record);
+    return false;
+  }));
 }
 
 template <typename Pred>
@@ -666,7 +659,7 @@ int RowTable::FindIf(int first, int last, Pred&& pred) const {
     const RowBlock* current = FBlocks[static_cast<std::size_t>(b)];
     const RowRecord* rows = current->rows();
     for (int i = offset; i < current->count && index <= last; ++i, ++index)
-      if (pred(rows[i])) return index;
+      if (pred(index, rows[i])) return index;
     offset = 0;
     ++b;
   }
