@@ -239,7 +239,7 @@ void TQXMemoColors::DrawColorValues(platform::qt::TCanvas& canvas, int row, cons
 
 bool TQXMemoColors::PlainRow(int row, std::u16string_view text) {
   if (text.size() >= static_cast<std::size_t>(TTokenizerResume::kCopiedRowLength)) {
-    const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+    const std::uint64_t stamp = M.TextStamp();
     if (const TTokenizerResume::TRowCopy* copy = M.TokenizerResume().KeptCopy(row, text, stamp)) return copy->Plain;
   }
   return LatinWithoutTabs(text);

@@ -248,7 +248,7 @@ TQXCustomMemo::TQXCustomMemo(QWidget* AOwner)
     if (OnChange) OnChange(this);
   });
   // What the measures keep of long rows goes with any recorded edit or change the store reports.
-  FMemoFonts.SetTextStamp([this] { return FUndo->List().StateId() * 0x9E3779B97F4A7C15ULL + FStoreChanges; });
+  FMemoFonts.SetTextStamp([this] { return TextStamp(); });
 
   FSpellLineColor = colors::clRed;
   FSpellLineWidth = 1;
@@ -390,6 +390,10 @@ void TQXCustomMemo::DoSelectionChange(bool bMultiSelectionChange) {
 
 void TQXCustomMemo::DoStatusChange() {
   if (OnStatusChange) OnStatusChange(this);
+}
+
+std::uint64_t TQXCustomMemo::TextStamp() const noexcept {
+  return InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + FStoreChanges;
 }
 
 void TQXCustomMemo::LinesChanged(bool bRedraw, bool /*bNew*/, bool /*SetCaret*/) {

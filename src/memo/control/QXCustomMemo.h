@@ -843,6 +843,9 @@ public:
   // Change state and undo.
   [[nodiscard]] TQXUndoList& InternalUndoList() noexcept { return FUndo->List(); }
   [[nodiscard]] const TQXUndoList& InternalUndoList() const noexcept { return FUndo->List(); }
+  /** Moves with every recorded edit and every change the store reports: what a long row's kept
+   *  facts are checked against, so that the row need not be read through. */
+  [[nodiscard]] std::uint64_t TextStamp() const noexcept;
   [[nodiscard]] TQXMemoUndo& UndoEditor() noexcept { return *FUndo; }
   void ClearAndSetModified(bool bClear, bool bOnlyIfModified);
   void Undo();

@@ -283,7 +283,7 @@ std::size_t TQXMemoHighlights::PlainScanStart(std::u16string_view row, const fin
 
 TQXMemoHighlights::TRegexPlaces& TQXMemoHighlights::RegexPlaces(int Row, std::u16string_view row,
                                                                 const std::u16string& key) {
-  const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+  const std::uint64_t stamp = M.TextStamp();
   const std::size_t digest = SampleDigest(row.data(), row.size());
   const auto kept = std::find_if(FRegexPlaces.begin(), FRegexPlaces.end(), [&](const TRegexPlaces& p) {
     return p.Row == Row && p.Key == key;

@@ -244,7 +244,7 @@ void TLinePainter::DrawScreenLine() {
                              (M.FShowSpaces && M.FCtrlColorFollowSyntax ? 4u : 0u);
     // Every recorded edit and every change the store reports moves the stamp; the row's place,
     // length and a sample of it tell the rest. Only when one of them moved is the row read through.
-    const std::uint64_t stamp = M.InternalUndoList().StateId() * 0x9E3779B97F4A7C15ULL + M.FStoreChanges;
+    const std::uint64_t stamp = M.TextStamp();
     const bool unmoved = M.TokenizerResume().KeptCopy(Line, view, stamp) != nullptr;
     const std::uint64_t hash = unmoved ? copy.RawHash : HashUnits(view.data(), view.size());
     copy.Stamp = stamp;
