@@ -9,7 +9,6 @@
 #include <vector>
 
 #ifdef __linux__
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 
 #include "memo/control/QXCustomMemo.h"
 #include "memo/export/QXMemoExportSink.h"
+#include "platform/Processors.h"
 #include "text/linestore/QXMemoStrings.h"
 
 namespace wexo {
@@ -138,13 +138,7 @@ TQXMemoExportJob::~TQXMemoExportJob() {
 }
 
 int TQXMemoExportJob::DefaultPieceThreads() noexcept {
-  int cores = 0;
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
-#endif
-  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = static_cast<int>(std::min(platform::usableProcessors(), 64U));
   return std::clamp(cores - 1, 1, kMaxPieceThreads);
 }
 

@@ -11,9 +11,10 @@
 #include <mutex>
 #include <thread>
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/Processors.h"
 
 namespace wexo {
 
@@ -132,16 +133,6 @@ namespace {
 // that the few buffers a save holds are not fresh pages for every save.
 std::atomic<std::size_t> gSavePieceUnits{std::size_t{1} << 18};
 
-/** The processors this process may run on: more threads than that only take turns. */
-std::size_t usableProcessors() noexcept {
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-  return std::thread::hardware_concurrency();
-}
-
 }  // namespace
 
 std::size_t test_hooks::exchangeSavePieceUnits(std::size_t units) noexcept { return gSavePieceUnits.exchange(units); }
@@ -179,7 +170,7 @@ TPiecesSummary WriteInPieces(const TWriteFormat& format, const std::vector<std::
     std::int64_t Lines = 0;
   };
   const std::size_t count = firstRows.size();
-  const std::size_t threads = std::clamp<std::size_t>(usableProcessors(), 1, 4);
+  const std::size_t threads = std::clamp<std::size_t>(platform::usableProcessors(), 1, 4);
   // Pieces encoded but not yet written: enough to keep every thread busy while one is written.
   const std::size_t window = 2 * threads + 1;
   // Room for a piece of the planned size in the widest form; a larger piece spills over. The

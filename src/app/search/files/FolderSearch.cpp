@@ -7,8 +7,6 @@
  *  and flags, never while reading or searching. */
 #include "app/search/files/FolderSearch.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +20,7 @@
 
 #include "app/search/files/FileSearcher.h"
 #include "app/search/files/FolderWalker.h"
+#include "platform/Processors.h"
 
 namespace wexo::search {
 
@@ -323,13 +322,7 @@ TFolderSearchTotals Pipeline::Run(const TFileReportHandler& handler) {
 
 }  // namespace
 
-unsigned DefaultFolderSearchThreads() noexcept {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&allowed));
-  return std::max(1U, std::thread::hardware_concurrency());
-}
+unsigned DefaultFolderSearchThreads() noexcept { return platform::usableProcessors(); }
 
 TFolderSearchTotals SearchFolders(const TFolderSearchRequest& request, const TFileReportHandler& handler,
                                   const std::atomic<bool>& cancel) {
